@@ -1,0 +1,11 @@
+#pragma once
+// Progress_Form: window created once at start (global instance `Progress_Form`).
+#include <QWidget>
+
+class TProgress_Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit TProgress_Form(QWidget* parent = nullptr);
+};
+
+extern TProgress_Form* Progress_Form;

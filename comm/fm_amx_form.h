@@ -1,0 +1,11 @@
+#pragma once
+// 3rd Party Control: window created once at start (global instance `Fm_amx`).
+#include <QWidget>
+
+class TFm_amx : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFm_amx(QWidget* parent = nullptr);
+};
+
+extern TFm_amx* Fm_amx;

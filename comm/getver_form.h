@@ -1,0 +1,11 @@
+#pragma once
+// Version Check: window created once at start (global instance `GetVer_Form`).
+#include <QWidget>
+
+class TGetVer_Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGetVer_Form(QWidget* parent = nullptr);
+};
+
+extern TGetVer_Form* GetVer_Form;

@@ -1,0 +1,11 @@
+#pragma once
+// MCU Update : window created once at start (global instance `Update_form`).
+#include <QWidget>
+
+class TUpdate_form : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpdate_form(QWidget* parent = nullptr);
+};
+
+extern TUpdate_form* Update_form;

@@ -1,0 +1,9 @@
+#include "controls/eqgrp_form.h"
+
+TEQGrp_Form* EQGrp_Form = nullptr;
+
+TEQGrp_Form::TEQGrp_Form(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("EQGrp_Form"));
+    setWindowTitle(QStringLiteral(""));
+}

@@ -1,0 +1,9 @@
+#include "core/fm_option_form.h"
+
+TFm_option* Fm_option = nullptr;
+
+TFm_option::TFm_option(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Fm_option"));
+    setWindowTitle(QStringLiteral("Options"));
+}

@@ -1,0 +1,9 @@
+#include "designer/bus_form.h"
+
+TBus_Form* Bus_Form = nullptr;
+
+TBus_Form::TBus_Form(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Bus_Form"));
+    setWindowTitle(QStringLiteral("Data Bus Stream"));
+}

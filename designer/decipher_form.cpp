@@ -1,0 +1,9 @@
+#include "designer/decipher_form.h"
+
+TDecipherForm* DecipherForm = nullptr;
+
+TDecipherForm::TDecipherForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("DecipherForm"));
+    setWindowTitle(QStringLiteral("Decipher"));
+}

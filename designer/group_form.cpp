@@ -1,0 +1,9 @@
+#include "designer/group_form.h"
+
+TGroupForm* GroupForm = nullptr;
+
+TGroupForm::TGroupForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("GroupForm"));
+    setWindowTitle(QStringLiteral("GroupForm"));
+}

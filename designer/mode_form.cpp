@@ -1,0 +1,9 @@
+#include "designer/mode_form.h"
+
+TModeForm* ModeForm = nullptr;
+
+TModeForm::TModeForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("ModeForm"));
+    setWindowTitle(QStringLiteral("Tool"));
+}

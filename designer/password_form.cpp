@@ -1,0 +1,9 @@
+#include "designer/password_form.h"
+
+Tpassword_form* password_form = nullptr;
+
+Tpassword_form::Tpassword_form(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("password_form"));
+    setWindowTitle(QStringLiteral("Set Password"));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Set Password: window created once at start (global instance `password_form`).
+#include <QWidget>
+
+class Tpassword_form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tpassword_form(QWidget* parent = nullptr);
+};
+
+extern Tpassword_form* password_form;

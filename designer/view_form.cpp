@@ -1,0 +1,9 @@
+#include "designer/view_form.h"
+
+TViewForm* ViewForm = nullptr;
+
+TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("ViewForm"));
+    setWindowTitle(QStringLiteral("Logic and Analog Control"));
+}

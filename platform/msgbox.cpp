@@ -1,0 +1,64 @@
+#include "platform/msgbox.h"
+
+#include "platform/debug_log.h"
+
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+MsgResponder& responder()
+{
+    static MsgResponder r;
+    return r;
+}
+
+QMessageBox::StandardButtons to_qt(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::OK: return QMessageBox::Ok;
+    case MsgButtons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon to_qt(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Stop: return QMessageBox::Critical;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
+                      MsgButtons buttons, QWidget* parent)
+{
+    debug_log(QStringLiteral("msgbox [%1] %2").arg(caption, text));
+    if (responder())
+        return responder()(MsgBoxCall{caption, text, icon, buttons});
+    QMessageBox box(to_qt(icon), caption, text, to_qt(buttons), parent);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    case QMessageBox::Retry: return MsgAnswer::Retry;
+    case QMessageBox::Ok: return MsgAnswer::OK;
+    default:
+        // Closed with Escape or the window frame.
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No
+             : buttons == MsgButtons::OK    ? MsgAnswer::OK
+                                            : MsgAnswer::Cancel;
+    }
+}
+
+void set_message_box_responder(MsgResponder r) { responder() = std::move(r); }
+bool has_message_box_responder() { return static_cast<bool>(responder()); }
+
+} // namespace platform

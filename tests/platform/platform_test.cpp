@@ -1,0 +1,99 @@
+#include "platform/binio.h"
+#include "platform/debug_log.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "platform/vcl_timer.h"
+#include "support/msgbox_recorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(MessageBox, ResponderRecordsAndAnswersAndLogs)
+{
+    QStringList log;
+    platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
+    MsgBoxRecorder rec;
+    rec.answers.push_back(platform::MsgAnswer::No);
+    auto a = platform::message_box("Warning", "Save?", platform::MsgIcon::Warning, platform::MsgButtons::YesNo);
+    EXPECT_EQ(a, platform::MsgAnswer::No);
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0].caption, "Warning");
+    EXPECT_EQ(log.value(0), "msgbox [Warning] Save?");
+    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+}
+
+TEST(DebugLog, AppendsToFileNamedByEnvironment)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dbg.txt");
+    qputenv("TESSALY_DEBUG_LOG", path.toLocal8Bit());
+    platform::debug_log("first line");
+    platform::debug_log("second", platform::DebugChannel::DebugView1);
+    qunsetenv("TESSALY_DEBUG_LOG");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("first line\nsecond\n"));
+}
+
+TEST(BinaryHelpers, LittleEndianRoundTripAndShortRead)
+{
+    QByteArray b;
+    platform::put_u16le(b, 0x1234);
+    platform::put_u32le(b, 0x12345678);
+    platform::put_f32le(b, 1.5f);
+    EXPECT_EQ(b.left(6), QByteArray::fromHex("341278563412"));
+    platform::ByteReader r(b);
+    EXPECT_EQ(r.u16(), 0x1234);
+    EXPECT_EQ(r.u32(), 0x12345678u);
+    EXPECT_FLOAT_EQ(r.f32(), 1.5f);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.u16(), 0);
+    EXPECT_FALSE(r.ok());
+}
+
+TEST(Paths, ProgramFileAndFileNamePart)
+{
+    qputenv("TESSALY_HOME", "/opt/x");
+    EXPECT_EQ(platform::program_dir(), "/opt/x/");
+    EXPECT_EQ(platform::program_file("bmps\\startup.bmp"), "/opt/x/bmps/startup.bmp");
+    qputenv("TESSALY_HOME", TESSALY_BIN_DIR);
+    EXPECT_EQ(platform::file_name_part("C:\\a\\b/c.orv"), "c.orv");
+    EXPECT_EQ(platform::file_name_part("plain"), "plain");
+}
+
+TEST(VclTimer, EnablingARunningTimerKeepsItsCount)
+{
+    platform::VclTimer t(nullptr, 50);
+    int fired = 0;
+    t.set_handler([&] { ++fired; });
+    QElapsedTimer clock;
+    clock.start();
+    t.set_enabled(true);
+    while (clock.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    t.set_enabled(true); // must not restart the 50 ms period
+    while (fired == 0 && clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(fired, 1);
+    EXPECT_LT(clock.elapsed(), 75);
+    t.tick();
+    EXPECT_EQ(fired, 2);
+}
+
+TEST(SingleInstance, SecondCopyIsRefusedAndRaisesTheFirst)
+{
+    platform::SingleInstance first("Corvanix System");
+    ASSERT_TRUE(first.acquire());
+    bool raised = false;
+    first.set_raise_handler([&] { raised = true; });
+    platform::SingleInstance second("Corvanix System");
+    EXPECT_FALSE(second.acquire());
+    // The first copy answers from its event loop; ask from the same thread with a short wait.
+    second.ask_running_copy_to_raise(200);
+    for (int i = 0; i < 50 && !raised; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(raised);
+}

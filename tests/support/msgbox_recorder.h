@@ -1,0 +1,38 @@
+#pragma once
+// Records every message box shown while it lives and answers from a queue
+// (default: OK for OK boxes, Yes for questions).
+#include "platform/msgbox.h"
+
+#include <deque>
+#include <vector>
+
+class MsgBoxRecorder {
+public:
+    MsgBoxRecorder()
+    {
+        platform::set_message_box_responder([this](const platform::MsgBoxCall& c) {
+            calls.push_back(c);
+            if (!answers.empty()) {
+                auto a = answers.front();
+                answers.pop_front();
+                return a;
+            }
+            return c.buttons == platform::MsgButtons::OK || c.buttons == platform::MsgButtons::OKCancel
+                       ? platform::MsgAnswer::OK
+                       : platform::MsgAnswer::Yes;
+        });
+    }
+    ~MsgBoxRecorder() { platform::set_message_box_responder({}); }
+    MsgBoxRecorder(const MsgBoxRecorder&) = delete;
+    MsgBoxRecorder& operator=(const MsgBoxRecorder&) = delete;
+
+    bool saw(const QString& text) const
+    {
+        for (const auto& c : calls)
+            if (c.text == text) return true;
+        return false;
+    }
+
+    std::vector<platform::MsgBoxCall> calls;
+    std::deque<platform::MsgAnswer> answers;
+};
