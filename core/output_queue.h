@@ -1,0 +1,49 @@
+#pragma once
+// The 50 ms output queue of changed DSP parameters. Rows are held by their row number;
+// a row already queued is not added again. The first queued row starts the 50 ms
+// (enabling a running timer keeps its count); the tick sends every queued row once, in
+// queue order, and stops the timer. A row is sent with its value at the moment of sending.
+#include "platform/vcl_timer.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OutputQueue {
+public:
+    static constexpr int kIntervalMs = 50;
+    using Sender = std::function<void(int row)>;
+
+    // `send` defaults to send_dsp_parameter (dsp/dsp_output.h).
+    explicit OutputQueue(Sender send = {});
+    ~OutputQueue();
+    OutputQueue(const OutputQueue&) = delete;
+    OutputQueue& operator=(const OutputQueue&) = delete;
+
+    // Appends `row` unless it waits already, and enables the timer.
+    void queue(int row);
+    // The timer's expiry: sends each waiting row in order, empties the queue, stops the timer.
+    void tick();
+    // Gives every waiting row its new number; rows mapped to -1 leave the queue.
+    void renumber(const std::function<int(int old_row)>& map);
+    // Drops every waiting row without sending and stops the timer.
+    void clear();
+
+    const std::vector<int>& rows() const { return rows_; }
+    bool empty() const { return rows_.empty(); }
+    // The queue's timer (`Tm_dsp_output`).
+    platform::VclTimer& timer() { return *timer_; }
+
+private:
+    std::vector<int> rows_;
+    std::unique_ptr<platform::VclTimer> timer_;
+    Sender send_;
+};
+
+// The program's queue (owned by the main window); null while none exists.
+OutputQueue* program_output_queue();
+void set_program_output_queue(OutputQueue* queue);
+
+// Renumbers the program's queue after parameter rows moved (map returns the new row
+// number, or -1 for a removed row, which then leaves the queue). No queue: nothing happens.
+void output_queue_renumber(const std::function<int(int old_row)>& map);
