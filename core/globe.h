@@ -6,12 +6,122 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class QWidget;
 struct dsp_node_s;
-struct button_group_s;
+
+// Link of an intrusive ring node; a node type derives from it.
+struct ring_link {
+    ring_link* next = nullptr;
+    ring_link* prev = nullptr;
+};
+
+// Intrusive ring of heap nodes of type Node (derived from ring_link). The ring owns its nodes:
+// erase() and clear() free them. Iteration runs from the first (head side) to the last node.
+template <class Node>
+class intrusive_ring {
+public:
+    intrusive_ring() { head_.next = head_.prev = &head_; }
+    ~intrusive_ring() { clear(); }
+    intrusive_ring(const intrusive_ring&) = delete;
+    intrusive_ring& operator=(const intrusive_ring&) = delete;
+
+    bool empty() const { return head_.next == &head_; }
+    std::size_t size() const
+    {
+        std::size_t n = 0;
+        for (const ring_link* l = head_.next; l != &head_; l = l->next)
+            ++n;
+        return n;
+    }
+    Node* first() const { return empty() ? nullptr : static_cast<Node*>(head_.next); }
+    Node* last() const { return empty() ? nullptr : static_cast<Node*>(head_.prev); }
+    // The node after / before `n`, null at the end.
+    Node* next(const Node* n) const { return n->next == &head_ ? nullptr : static_cast<Node*>(n->next); }
+    Node* prev(const Node* n) const { return n->prev == &head_ ? nullptr : static_cast<Node*>(n->prev); }
+
+    Node* push_back(Node* n) { link_before(&head_, n); return n; }
+    Node* push_front(Node* n) { link_before(head_.next, n); return n; }
+    bool contains(const Node* n) const
+    {
+        for (const ring_link* l = head_.next; l != &head_; l = l->next)
+            if (l == n)
+                return true;
+        return false;
+    }
+    // Unlinks `n` (which must be in this ring) without freeing it.
+    static void unlink(Node* n)
+    {
+        n->prev->next = n->next;
+        n->next->prev = n->prev;
+        n->next = n->prev = nullptr;
+    }
+    // Unlinks and frees `n`; returns the node that followed it (null at the end).
+    Node* erase(Node* n)
+    {
+        Node* after = next(n);
+        unlink(n);
+        delete n;
+        return after;
+    }
+    void clear()
+    {
+        while (!empty())
+            erase(first());
+    }
+
+    class iterator {
+    public:
+        explicit iterator(ring_link* l) : l_(l) {}
+        Node& operator*() const { return *static_cast<Node*>(l_); }
+        Node* operator->() const { return static_cast<Node*>(l_); }
+        iterator& operator++() { l_ = l_->next; return *this; }
+        bool operator==(const iterator& o) const { return l_ == o.l_; }
+        bool operator!=(const iterator& o) const { return l_ != o.l_; }
+    private:
+        ring_link* l_;
+    };
+    iterator begin() const { return iterator(head_.next); }
+    iterator end() const { return iterator(const_cast<ring_link*>(&head_)); }
+
+private:
+    static void link_before(ring_link* at, Node* n)
+    {
+        n->next = at;
+        n->prev = at->prev;
+        at->prev->next = n;
+        at->prev = n;
+    }
+    ring_link head_;
+};
+
+// Exclusive group of check buttons; a node of `button_groups`.
+struct button_group_s : ring_link {
+    QWidget* design_block = nullptr;  // module-window data the group belongs to
+    int32_t group = 0;                // element table field 8
+    int32_t pressed_row = -1;         // -1 none
+    int32_t extra_members = 0;        // 0 for a group with one member
+};
+
+// One channel binding of a control (or of a row whose control does not exist yet).
+struct ttl_binding_s : ring_link {
+    int32_t module_id = 0;            // 0 until a control exists
+    int32_t row = 0;
+    uint16_t spare_word = 0;
+    QWidget* control = nullptr;       // null until the control exists
+    int32_t channel = 0;              // 1..32
+};
+
+// Data-bus channel reservation; a node of `bus_channels` (nothing adds one).
+struct bus_channel_s : ring_link {
+    int32_t channel = 0;
+    int32_t parameter = 0;
+    int32_t module_id = 0;
+    uint8_t used = 0;
+};
 
 // Graph curve slot bound to a row (owned by the row).
 struct curve_binding_s {
@@ -94,3 +204,75 @@ extern uint8_t retrieve_in_progress;
 extern QStringList picture_list;
 extern QWidget* monitor_window;
 extern uint8_t monitor_window_shown;
+
+// Channel use counter (channels 1..8; entry n-1 for channel n).
+struct exter_ch_s {
+    int32_t use_count = 0;
+};
+constexpr int kChannelCounters = 8;
+extern std::vector<exter_ch_s> analog_channel_use;
+extern std::vector<exter_ch_s> ttl_in_channel_use;
+
+// A control copied for paste.
+struct CopyObject {
+    int32_t row = -1;           // parameter row number
+    QByteArray class_name;      // class name text of the control
+    QWidget* source = nullptr;  // the copied control
+};
+extern std::vector<CopyObject> control_clipboard;
+
+// Grids of the channel assignment window: one table per page (kind 1 TTL In, 2 TTL Out,
+// 3 analog), each with one grid per channel.
+struct channel_grid_s {
+    QWidget* grid = nullptr;
+    int32_t channel = 0;
+};
+struct channel_table_s {
+    int32_t kind = 0;
+    std::vector<channel_grid_s> grids;
+};
+extern std::vector<channel_table_s> channel_view_tables;
+
+// Element 0 is the design-lock password (memory only).
+extern QStringList lock_password;
+
+namespace Box {
+// One group button of a level and its group window.
+struct Boxobj {
+    QWidget* button = nullptr;         // the group button (TCont_Button)
+    int32_t group = 0;                 // the button's group number
+    QByteArray caption;
+    int32_t left = 0;                  // group window rectangle
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<QWidget*> members;     // controls and nested group buttons of its window
+};
+} // namespace Box
+
+// Group buttons by nesting level: level 0 on the Monitor window, level n+1 in a group
+// window opened by a level-n button.
+constexpr int kBoxLevels = 20;
+extern std::array<std::vector<Box::Boxobj>, kBoxLevels> box_levels;
+extern int32_t group_count;
+extern int32_t box_window_count;
+
+// Channel bindings (see core/channel_binding.h): new nodes go to the tail, except TTL Out
+// nodes made by the channel menus, which go to the head.
+extern intrusive_ring<ttl_binding_s> ttl_in_bindings;
+extern intrusive_ring<ttl_binding_s> ttl_out_bindings;
+extern intrusive_ring<ttl_binding_s> analog_bindings;
+extern intrusive_ring<button_group_s> button_groups;
+extern intrusive_ring<bus_channel_s> bus_channels;
+
+// 1 while a label's edit box is open for re-editing on a panel window.
+extern uint8_t label_editing;
+
+// Program start / end: empty every shared list (the 20 box levels included) / free them.
+void globe_init_globals();
+void globe_free_globals();
+
+// Once when the main window is first shown: design-window slots 0..3 and 5 := null (slot 4
+// kept), app_closing := 0, editor_kind := 2, current_file_name := "", button_groups emptied
+// (rows lose their group), dsp_test_running := 0.
+void reset_document_globals();

@@ -1,0 +1,41 @@
+#pragma once
+// The 16-bit scaled value word the processor takes for many control values: magnitude in
+// bits 0-11 (a negative value: the low 12 bits of its 13-bit two's complement), sign in
+// bit 12, scale code 0-6 in bits 13-15 (value = magnitude x the code's factor). Also the
+// small numeric helpers and the file-name extraction shared by the program.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+struct scale_entry_s {
+    float factor;        // magnitude -> value
+    int32_t multiplier;  // value -> magnitude: > 0 multiplies, < 0 divides by its size
+};
+
+inline constexpr int kScaleCodes = 7;
+extern std::array<scale_entry_s, kScaleCodes> scale_table;
+
+// Fills the scale table (codes 0..6: factors 0.001 .. 1000).
+void init_scale_table();
+
+// Encodes `value` into a scaled value word. Mode 1: the scale follows the size of the value
+// (no sign, no range test). Other modes: scale code 3 - digits, 1.0 added before truncating a
+// non-negative value (the processor reads it so). Returns false with word 0 when the magnitude
+// reaches 2047, when the digit count gives no scale code, or for a value that is not finite.
+bool encode_scaled_value(int32_t mode, float value, int32_t digits, uint32_t* word);
+
+// Decodes a scaled value word. Returns false with value 0 for scale code 7, which has no
+// factor; true otherwise.
+bool decode_scaled_value(uint32_t word, int32_t unused, float* value);
+
+// Number of set bits of a 16-bit value.
+int count_bits16(uint16_t v);
+
+// Base-2 logarithm; x <= 0 is taken as 1e-7.
+double log2_value(float x);
+
+// The file name of a path: the text after the last '/' or '\' (all of it when it has none).
+QString strip_path(const QString& path);
+QByteArray strip_path(const QByteArray& path);

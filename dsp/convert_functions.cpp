@@ -1,0 +1,96 @@
+#include "dsp/convert_functions.h"
+
+#include "core/value_word.h"
+
+#include <cmath>
+
+convert_table_s convert_functions;
+
+namespace {
+
+constexpr float kConversion0Factor = 48.0f;
+
+float from_device_0(float raw) { return raw * (1.0f / kConversion0Factor); }
+float to_device_0(const parameterlist& row) { return row.value * kConversion0Factor; }
+
+// trunc(v) reduced to 16 bits; values beyond the integer range keep their low bits.
+uint16_t low16_trunc(float v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    const double t = std::fmod(std::trunc(static_cast<double>(v)), 65536.0);
+    return static_cast<uint16_t>(static_cast<int64_t>(t) & 0xFFFF);
+}
+
+} // namespace
+
+void init_convert_functions()
+{
+    convert_functions.from_device.fill(nullptr);
+    convert_functions.to_device.fill(nullptr);
+    convert_functions.from_device[0] = from_device_0;
+    convert_functions.to_device[0] = to_device_0;
+}
+
+float row_output_value(const parameterlist& row)
+{
+    const int n = row.conversion;
+    if (n >= 0 && n < kConversionSlots && convert_functions.to_device[static_cast<std::size_t>(n)])
+        return convert_functions.to_device[static_cast<std::size_t>(n)](row);
+    return row.value;
+}
+
+float row_input_value(const parameterlist& row, float raw)
+{
+    const int n = row.conversion_copy;
+    if (n >= 0 && n < kConversionSlots && convert_functions.from_device[static_cast<std::size_t>(n)])
+        return convert_functions.from_device[static_cast<std::size_t>(n)](raw);
+    return raw;
+}
+
+uint16_t scaled_row_word(const parameterlist& row, float v)
+{
+    uint32_t w = 0;
+    encode_scaled_value(row.scale_mode, v, row.digits, &w);
+    return static_cast<uint16_t>(w);
+}
+
+uint16_t whole_row_word(float v) { return low16_trunc(v); }
+
+uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count)
+{
+    uint16_t w = 0;
+    for (int i = 0; i < count; ++i) {
+        const dsp_word_field_s& f = fields[i];
+        uint16_t bits;
+        if (f.variable) {
+            const uint32_t shifted = f.shift >= 0 && f.shift < 16
+                                         ? static_cast<uint32_t>(low16_trunc(f.value)) << f.shift
+                                         : 0u;
+            bits = static_cast<uint16_t>(shifted & f.mask);
+        } else {
+            bits = f.bits;
+        }
+        w = static_cast<uint16_t>((w & ~f.mask) | bits);
+    }
+    return w;
+}
+
+uint16_t dsp_row_word(const parameterlist& row, float v,
+                      const std::function<uint16_t(int32_t dsp_address)>& word_at)
+{
+    if (row.digits != 0)
+        return scaled_row_word(row, v);
+    if (row.dsp_bit == -1)
+        return whole_row_word(v);
+    if (editor_kind == 1 && word_at)
+        return word_at(row.dsp_address);
+    return 0;
+}
+
+uint16_t mcu_row_word(const parameterlist& row, float v)
+{
+    if (row.digits != 0)
+        return scaled_row_word(row, v);
+    return whole_row_word(v);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Value conversions between a parameter row's value and what the processor holds, and the
+// encodings of a row's value into the 16-bit word that is sent.
+//
+// `convert_functions` has 256 from-device slots (raw 16-bit value as a float -> row value) and
+// 256 to-device slots (row -> value to send). A row's `conversion` selects the to-device slot,
+// `conversion_copy` the from-device slot; -1 means none. Only conversion 0 is installed
+// (x / 48 and value x 48). A row naming an empty slot is sent and received unconverted.
+#include "core/globe.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+using from_device_fn = float (*)(float raw);
+using to_device_fn = float (*)(const parameterlist& row);
+
+inline constexpr int kConversionSlots = 256;
+
+struct convert_table_s {
+    std::array<from_device_fn, kConversionSlots> from_device{};
+    std::array<to_device_fn, kConversionSlots> to_device{};
+};
+extern convert_table_s convert_functions;
+
+// Empties every slot and installs conversion 0.
+void init_convert_functions();
+
+// The value to send for a row: its value, or the result of its to-device conversion.
+float row_output_value(const parameterlist& row);
+// The row value for a raw value from the processor, through the row's from-device conversion.
+float row_input_value(const parameterlist& row, float raw);
+
+// Scaled value word of v for a row with digits (0 when the encoder refuses the value).
+uint16_t scaled_row_word(const parameterlist& row, float v);
+// Whole-word rows: the low 16 bits of v truncated toward zero (-1.5 gives 0xFFFF).
+uint16_t whole_row_word(float v);
+
+// One field of a DSP word as the compiled address table gives it.
+struct dsp_word_field_s {
+    uint16_t mask = 0;
+    int shift = 0;
+    bool variable = false;  // true: taken from a row value; false: fixed bits
+    float value = 0.0f;     // the bound row's value (variable fields)
+    uint16_t bits = 0;      // the fixed bits, already in place (fixed fields)
+};
+// Composes a whole DSP word from its fields in order: each field's bits replace the bits of
+// its mask (variable: (trunc(value) << shift) & mask).
+uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count);
+
+// The word sent for a DSP row: the scaled value word when the row has digits, the truncated
+// value for a whole-word row (dsp_bit -1), else the composed word of its DSP address from
+// `word_at` in a single-processor design (0 otherwise or when `word_at` is empty).
+uint16_t dsp_row_word(const parameterlist& row, float v,
+                      const std::function<uint16_t(int32_t dsp_address)>& word_at);
+// The word sent for an MCU row: scaled value word with digits, otherwise the truncated value.
+uint16_t mcu_row_word(const parameterlist& row, float v);
