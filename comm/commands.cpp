@@ -1,0 +1,547 @@
+#include "comm/commands.h"
+
+#include "comm/address_access.h"
+#include "comm/link_state.h"
+#include "core/comm_hooks.h"
+#include "core/globe.h"
+#include "platform/debug_log.h"
+
+using namespace frame;
+
+int32_t display_index = 0;
+int32_t read_space = 0;
+QString system_file_name;
+
+namespace {
+FrameEngine* g_engine = nullptr;
+
+constexpr int kBlockGroupBytes = 10;   // E2/E6: five words per frame
+constexpr int kDisplayGroup = 5;       // E8: five addresses per frame
+constexpr int kDeleteGroup = 5;        // EA: five pairs per frame
+constexpr int kReadGroup = 4;          // F0: four addresses per frame
+
+QByteArray payload(std::initializer_list<int> bytes)
+{
+    QByteArray p;
+    p.reserve(int(bytes.size()));
+    for (int b : bytes)
+        p.append(char(b & 0xFF));
+    return p;
+}
+
+void put_word_hi(QByteArray& p, uint16_t w)
+{
+    p.append(char(w >> 8));
+    p.append(char(w & 0xFF));
+}
+
+// E2 and E6: groups of ten bytes, the two bytes of every pair exchanged.
+void queue_block(FrameEngine& e, uint8_t code, const QByteArray& data)
+{
+    int index = 0;
+    for (qsizetype pos = 0; pos < data.size(); pos += kBlockGroupBytes, ++index) {
+        const qsizetype n = std::min<qsizetype>(kBlockGroupBytes, data.size() - pos);
+        QByteArray p = payload({code, index & 0xFF});
+        for (qsizetype i = 0; i < n; i += 2) {
+            if (i + 1 < n) {
+                p.append(data[pos + i + 1]);
+                p.append(data[pos + i]);
+            } else {
+                p.append(data[pos + i]);
+            }
+        }
+        e.queue_frame(p);
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------- builders
+
+bool rs232_queue_a0_request(FrameEngine& e, uint8_t a, uint8_t b)
+{
+    const bool wait = request_waits != 0;
+    if (wait)
+        request_waits = 0;
+    e.queue_frame(payload({kCodeRequest, a, b}), wait);
+    return true;
+}
+
+bool rs232_queue_identify(FrameEngine& e)
+{
+    e.queue_frame(payload({kCodeIdentify}));
+    return true;
+}
+
+bool rs232_queue_ack(FrameEngine& e, uint8_t sequence, uint8_t error)
+{
+    e.queue_frame_first(payload({kCodeAck, error, sequence}));
+    return true;
+}
+
+bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1)
+{
+    if (p0 == 0x40) {
+        e.queue_frame(payload({kCodeControl, 0x40, value, p1}));
+        return true;
+    }
+    const bool wait = request_waits != 0;
+    if (wait)
+        request_waits = 0;
+    e.queue_frame(payload({kCodeControl, p0, value}), wait);
+    return true;
+}
+
+bool rs232_queue_mode(FrameEngine& e, uint8_t n)
+{
+    e.queue_frame(payload({kCodeMode, n}));
+    if (n == 2)
+        e.disconnect_after_ack = true;
+    return true;
+}
+
+bool rs232_queue_table_mark(FrameEngine& e, uint8_t space, uint8_t sub)
+{
+    e.queue_frame(payload({kCodeTableMark, space, sub}));
+    return true;
+}
+
+bool rs232_queue_table_data(FrameEngine& e, const QByteArray& data)
+{
+    queue_block(e, kCodeTableData, data);
+    return true;
+}
+
+bool rs232_queue_dsp_code_mark(FrameEngine& e, uint8_t a, uint8_t b)
+{
+    e.queue_frame(payload({kCodeDspCodeMark, a, b}));
+    return true;
+}
+
+bool rs232_queue_dsp_code_data(FrameEngine& e, const QByteArray& data)
+{
+    queue_block(e, kCodeDspCodeData, data);
+    return true;
+}
+
+bool rs232_queue_display_add(FrameEngine& e, const uint16_t* addresses, int word_count)
+{
+    for (int pos = 0; pos < word_count; pos += kDisplayGroup) {
+        const int n = std::min(kDisplayGroup, word_count - pos);
+        QByteArray p = payload({kCodeDisplayAdd, display_index & 0xFF});
+        for (int i = 0; i < n; ++i)
+            put_word_hi(p, addresses[pos + i]);
+        e.queue_frame(p);
+        if (n == kDisplayGroup)
+            display_index += kDisplayGroup;
+    }
+    return true;
+}
+
+bool rs232_queue_display_delete(FrameEngine& e, const uint8_t* pairs, int pair_count)
+{
+    for (int pos = 0; pos < pair_count; pos += kDeleteGroup) {
+        const int n = std::min(kDeleteGroup, pair_count - pos);
+        QByteArray p = payload({kCodeDisplayDelete});
+        p.append(reinterpret_cast<const char*>(pairs + 2 * pos), 2 * n);
+        e.queue_frame(p);
+    }
+    return true;
+}
+
+bool rs232_queue_read_addresses(FrameEngine& e, const uint16_t* addresses, int count)
+{
+    for (int pos = 0; pos < count; pos += kReadGroup) {
+        const int n = std::min(kReadGroup, count - pos);
+        QByteArray p = payload({kCodeRead, read_space & 0xFF});
+        for (int i = 0; i < n; ++i)
+            put_word_hi(p, addresses[pos + i]);
+        e.queue_frame(p);
+    }
+    return true;
+}
+
+bool rs232_queue_write_addresses(FrameEngine& e, const QByteArray& block)
+{
+    QByteArray p = payload({kCodeWrite});
+    p.append(block.left(kMaxTxPayload - 1));
+    e.queue_frame(p);
+    return true;
+}
+
+bool rs232_queue_read_block(FrameEngine& e, uint8_t space, uint16_t address, uint16_t word_count)
+{
+    QByteArray p = payload({kCodeReadBlock, space});
+    put_word_hi(p, address);
+    put_word_hi(p, word_count);
+    e.queue_frame(p);
+    return true;
+}
+
+const std::array<TxCommandInfo, 14> tx_command_table = {{
+    {kCodeRequest, "rs232_queue_a0_request", 2, true},
+    {kCodeIdentify, "rs232_queue_identify", 0, false},
+    {kCodeAck, "rs232_queue_ack", 2, false},
+    {kCodeControl, "rs232_queue_control", 3, true},
+    {kCodeMode, "rs232_queue_mode", 1, false},
+    {kCodeTableMark, "rs232_queue_table_mark", 2, false},
+    {kCodeTableData, "rs232_queue_table_data", 11, false},
+    {kCodeDspCodeMark, "rs232_queue_dsp_code_mark", 2, false},
+    {kCodeDspCodeData, "rs232_queue_dsp_code_data", 11, false},
+    {kCodeDisplayAdd, "rs232_queue_display_add", 11, false},
+    {kCodeDisplayDelete, "rs232_queue_display_delete", 10, false},
+    {kCodeRead, "rs232_queue_read_addresses", 9, false},
+    {kCodeWrite, "rs232_queue_write_addresses", 9, false},
+    {kCodeReadBlock, "rs232_queue_read_block", 5, false},
+}};
+
+const TxCommandInfo* tx_command_info(uint8_t code)
+{
+    for (const auto& c : tx_command_table)
+        if (c.code == code)
+            return &c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- writers on the link
+
+FrameEngine* link_engine() { return g_engine; }
+void set_link_engine(FrameEngine* e) { g_engine = e; }
+
+namespace {
+// F2 frames from the last entry to the first, two entries per frame when the earlier
+// one agrees in bit 15; `min_remaining` entries must remain for a pair.
+void queue_writes(FrameEngine& e, const uint16_t* addresses, int count, const uint16_t* values,
+                  const std::function<uint8_t(uint16_t)>& space_of, int min_remaining)
+{
+    int i = count - 1;
+    while (i >= 0) {
+        QByteArray block;
+        block.append(char(space_of(addresses[i])));
+        put_word_hi(block, addresses[i]);
+        put_word_hi(block, values[i]);
+        const int remaining = i + 1;
+        if (remaining >= min_remaining && i >= 1 && ((addresses[i - 1] ^ addresses[i]) & 0x8000) == 0) {
+            put_word_hi(block, addresses[i - 1]);
+            put_word_hi(block, values[i - 1]);
+            i -= 2;
+        } else {
+            i -= 1;
+        }
+        rs232_queue_write_addresses(e, block);
+    }
+}
+} // namespace
+
+int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
+{
+    if (!device_on_line || !g_engine || count <= 0)
+        return 0;
+    queue_writes(*g_engine, addresses, count, values,
+                 [dsp](uint16_t a) { return uint8_t(dsp + 1 + ((a & 0x8000) ? 1 : 0)); }, 3);
+    return 0;
+}
+
+int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values)
+{
+    if (!device_on_line || !g_engine || count <= 0)
+        return 0;
+    queue_writes(*g_engine, addresses, count, values, [unit](uint16_t) { return uint8_t(unit * 64 + 4); }, 3);
+    return 0;
+}
+
+void rs232_send_display_add(int start_index, int word_count, const uint16_t* addresses)
+{
+    display_index = start_index;
+    if (g_engine && word_count > 0)
+        rs232_queue_display_add(*g_engine, addresses, word_count);
+}
+
+void rs232_send_display_delete(int pair_count, const uint8_t* pairs)
+{
+    if (g_engine && pair_count > 0)
+        rs232_queue_display_delete(*g_engine, pairs, pair_count);
+}
+
+void rs232_read_versions()
+{
+    if (link_control().read_versions_hook) {
+        link_control().read_versions_hook();
+        return;
+    }
+    if (g_engine)
+        rs232_queue_read_block(*g_engine, 4, 0x1020, 24);
+}
+
+// ---------------------------------------------------------------- receive handlers
+
+namespace {
+TableUploadState g_upload;
+
+int record_n(const QByteArray& r) { return r.isEmpty() ? 0 : static_cast<uint8_t>(r[0]); }
+// Data byte k (1-based) of a record.
+uint8_t data_byte(const QByteArray& r, int k) { return byte_at(r, 2 + k); }
+
+void memo(const QString& line)
+{
+    if (link_handler_hooks().connect_memo)
+        link_handler_hooks().connect_memo(line);
+}
+
+void status_log(const QString& line)
+{
+    if (link_handler_hooks().status_log)
+        link_handler_hooks().status_log(line, 0);
+    else
+        platform::debug_log(line);
+}
+
+void upload_led(int which, bool on)
+{
+    if (link_handler_hooks().upload_led)
+        link_handler_hooks().upload_led(which, on);
+}
+
+QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+} // namespace
+
+TableUploadState& table_upload() { return g_upload; }
+void clear_table_upload() { g_upload = TableUploadState{}; }
+
+LinkHandlerHooks& link_handler_hooks()
+{
+    static LinkHandlerHooks h;
+    return h;
+}
+
+void rs232_rx_display_values(const QByteArray& record)
+{
+    const int n = record_n(record);
+    const int bytes = n - 4;
+    if (bytes < 2 || bytes > 10)
+        return;
+    const QByteArray values = record.mid(4, bytes);
+    forward_display_values(bytes / 2, data_byte(record, 1), values);
+}
+
+void rs232_rx_address_values(const QByteArray& record)
+{
+    const int n = record_n(record);
+    if (n != 8 && n != 12)
+        return;
+    const int count = n == 8 ? 1 : 2;
+    const uint8_t selector = data_byte(record, 1);
+    uint16_t addresses[2] = {0, 0};
+    uint16_t values[2] = {0, 0};
+    for (int i = 0; i < count; ++i) {
+        const int k = 2 + 4 * i;
+        addresses[i] = uint16_t((data_byte(record, k) << 8) | data_byte(record, k + 1));
+        values[i] = uint16_t((data_byte(record, k + 2) << 8) | data_byte(record, k + 3));
+    }
+    const int space = selector & 0x0F;
+    const int unit = selector >> 6;
+    const uint16_t a = addresses[0];
+    auto& hooks = link_handler_hooks();
+
+    if (space >= 4) {
+        // System words answer the system block read; an MCU read that asked for one of
+        // these addresses gets its reply instead.
+        const bool asked = access_busy && access_read_pending && rs232_access_reads(a);
+        if (a >= 0x0002 && a <= 0x0023 && !asked) {
+            if (hooks.on_system_words)
+                hooks.on_system_words(addresses, values, count);
+            return;
+        }
+        if (!background_operation && a >= 0x1020 && a <= 0x104C) {
+            if (hooks.on_version_words)
+                hooks.on_version_words(addresses, values, count);
+            return;
+        }
+        if (a == 0x101E) {
+            if (hardware_kind_request) {
+                hardware_kind = uint8_t(values[0] & 0xFF);
+                hardware_kind_request = 0;
+            } else if (hooks.firmware_window_words) {
+                hooks.firmware_window_words(addresses, values, count);
+            }
+            return;
+        }
+        if (retrieve_mode)
+            return;
+        if (access_busy && access_read_pending)
+            rs232_access_on_reply(addresses, count);
+        forward_mcu_values(unit, addresses, values, count);
+        return;
+    }
+    // DSP reply (read space 2 or 3).
+    if (retrieve_mode)
+        return;
+    rs232_dsp_reply(addresses, values, count);
+}
+
+void rs232_rx_ignore_fc(const QByteArray&) {}
+void rs232_rx_ignore_b0(const QByteArray&) {}
+
+void rs232_rx_status(const QByteArray& record)
+{
+    const int n = record_n(record);
+    if (n < 4)
+        return;
+    const uint8_t status = data_byte(record, 1);
+    const uint8_t result = n >= 5 ? data_byte(record, 2) : 0;
+    const uint8_t param = n >= 6 ? data_byte(record, 3) : 0;
+    auto& hooks = link_handler_hooks();
+    switch (status) {
+    case 0x20:
+    case 0x22:
+    case 0x40:
+        if (n >= 5 && hooks.table_store_status)
+            hooks.table_store_status(status, result);
+        break;
+    case 0x42:
+        if (n >= 5 && hooks.dsp_update_status)
+            hooks.dsp_update_status(result);
+        break;
+    case 0x62:
+        if (n >= 6)
+            rs232_on_preset_report(result, param);
+        break;
+    default:
+        break;
+    }
+}
+
+void rs232_rx_resend_display(const QByteArray&)
+{
+    forward_display_resend(system_file_name, 0);
+}
+
+void rs232_rx_table_header(const QByteArray& record)
+{
+    const int n = record_n(record);
+    if (n < 5)
+        return;
+    const uint8_t space = data_byte(record, 1);
+    const uint8_t sub = data_byte(record, 2);
+    TableUploadState& u = g_upload;
+    if (sub == 0) {
+        if (n < 7)
+            return; // a begin without its length
+        const int length = (data_byte(record, 3) << 8) | data_byte(record, 4);
+        if (space == 2 && !u.dsp_upload_running) {
+            upload_led(0, true);
+            u.dsp_upload_running = true;
+            u.uploaded_dsp_table = QByteArray((length + 1) & ~1, '\0');
+            u.table_length = length;
+            u.dsp_table_match = false;
+            u.dsp_table_expected = true;
+        } else if (space == 4 && !u.mcu_upload_running) {
+            upload_led(1, true);
+            u.mcu_upload_running = true;
+            u.uploaded_mcu_table = QByteArray((length + 1) & ~1, '\0');
+            u.table_length = length;
+            u.mcu_table_match = false;
+            u.mcu_table_expected = true;
+        }
+        u.table_last_index = 255;
+        u.table_received = 0;
+        return;
+    }
+    if (sub != 1)
+        return;
+    const bool dsp = space == 2 && u.dsp_table_expected;
+    const bool mcu = space == 4 && u.mcu_table_expected;
+    if (dsp || mcu) {
+        upload_led(dsp ? 0 : 1, false);
+        (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
+        QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
+        if (link_handler_hooks().upload_table_show) {
+            memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
+                 + QString::number(u.table_length));
+            const int end = dsp ? u.table_length : u.table_length - 2;
+            for (int k = 0; k + 1 < end && k + 1 < table.size(); k += 2) {
+                const uint8_t b0 = static_cast<uint8_t>(table[k]);
+                const uint8_t b1 = static_cast<uint8_t>(table[k + 1]);
+                memo(dsp ? hex2(b1) + hex2(b0) : hex2(b0) + hex2(b1));
+            }
+        }
+        bool& match = dsp ? u.dsp_table_match : u.mcu_table_match;
+        if (u.table_received == u.table_length) {
+            const QByteArray exact = table.left(u.table_length);
+            if (!retrieve_mode)
+                match = dsp ? forward_compare_dsp_table(0, exact, u.table_length)
+                            : forward_compare_mcu_table(exact, u.table_length - 2);
+            else
+                (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
+            (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
+            if (link_handler_hooks().connection_messages)
+                memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
+        } else {
+            match = false;
+        }
+        if (!retrieve_mode) {
+            if (match) {
+                status_log(dsp ? QStringLiteral("DSP table check success.") : QStringLiteral("MCU table check success."));
+            } else {
+                status_log(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."));
+                sync_in_progress = 0;
+            }
+        }
+        (dsp ? u.dsp_table_expected : u.mcu_table_expected) = false;
+    }
+    u.table_last_index = 0;
+}
+
+void rs232_rx_table_data(const QByteArray& record)
+{
+    const int n = record_n(record);
+    if (n < 4)
+        return;
+    TableUploadState& u = g_upload;
+    const int index = data_byte(record, 1);
+    const int step = std::abs(index - u.table_last_index);
+    if (step != 1 && step != 255)
+        return;
+    QByteArray* table = u.dsp_upload_running ? &u.uploaded_dsp_table
+                        : u.mcu_upload_running ? &u.uploaded_mcu_table : nullptr;
+    const bool swap = !u.dsp_upload_running;
+    for (int k = 4; k + 1 <= n - 1 && u.table_received < u.table_length; k += 2) {
+        if (table && u.table_received + 1 < table->size()) {
+            const char b0 = record[k];
+            const char b1 = record[k + 1];
+            (*table)[u.table_received] = swap ? b1 : b0;
+            (*table)[u.table_received + 1] = swap ? b0 : b1;
+        }
+        u.table_received += 2;
+    }
+    u.table_last_index = index;
+}
+
+const std::array<RxHandlerInfo, 8> rx_handler_info = {{
+    {kCodeDisplayValues, "rs232_rx_display_values", rs232_rx_display_values},
+    {kCodeAddressValues, "rs232_rx_address_values", rs232_rx_address_values},
+    {kCodeIgnoreFC, "rs232_rx_ignore_fc", rs232_rx_ignore_fc},
+    {kCodeIdentify, "rs232_rx_ignore_b0", rs232_rx_ignore_b0},
+    {kCodeStatus, "rs232_rx_status", rs232_rx_status},
+    {kCodeDisplayResend, "rs232_rx_resend_display", rs232_rx_resend_display},
+    {kCodeTableHeader, "rs232_rx_table_header", rs232_rx_table_header},
+    {kCodeTableUpload, "rs232_rx_table_data", rs232_rx_table_data},
+}};
+
+const std::array<RxHandler, 256>& rx_handler_table()
+{
+    static const std::array<RxHandler, 256> table = [] {
+        std::array<RxHandler, 256> t{};
+        for (const auto& h : rx_handler_info)
+            t[h.code] = h.handler;
+        return t;
+    }();
+    return table;
+}
+
+void rs232_dispatch(const QByteArray& record)
+{
+    if (record.size() < 3)
+        return;
+    if (RxHandler h = rx_handler_table()[static_cast<uint8_t>(record[2])])
+        h(record);
+}

@@ -1,0 +1,380 @@
+#include "comm/frame_engine.h"
+
+#include "comm/link_state.h"
+#include "core/globe.h"
+
+using namespace frame;
+
+void FrameEngine::queue_frame(const QByteArray& payload, bool wait_for_reply)
+{
+    tx_queue_.push_back(TxNode{payload, wait_for_reply});
+}
+
+void FrameEngine::queue_frame_first(const QByteArray& payload)
+{
+    tx_queue_.push_front(TxNode{payload, false});
+}
+
+bool FrameEngine::drop_head_frame()
+{
+    if (tx_queue_.empty())
+        return false;
+    tx_queue_.pop_front();
+    return true;
+}
+
+void FrameEngine::log(const QString& line)
+{
+    if (frame_log_on)
+        host_.link_log(line);
+}
+
+void FrameEngine::write_frame(const QByteArray& bytes)
+{
+    ++frames_written_;
+    host_.link_write(bytes);
+    if (frame_log_on)
+        log(QStringLiteral("A   P=>")
+            + hex_with_code(reinterpret_cast<const uint8_t*>(bytes.constData()) + 1, int(bytes.size()) - 1, 2));
+}
+
+void FrameEngine::transmit_next()
+{
+    if (resend_pending && !last_frame.isEmpty()) {
+        write_frame(last_frame);
+        resend_pending = false;
+        awaiting_ack = true;
+        host_.link_timer(LinkTimer::AckWait, true);
+        return;
+    }
+    resend_pending = false;
+    if (tx_queue_.empty())
+        return;
+    const TxNode& head = tx_queue_.front();
+    const uint8_t code = byte_at(head.payload, 0);
+    if (!awaiting_ack) {
+        const uint8_t seq = static_cast<uint8_t>(tx_sequence);
+        QByteArray bytes = build(seq, head.payload);
+        if (head.wait_for_reply)
+            wait_sequence = seq;
+        if (++tx_sequence > 255)
+            tx_sequence = 0;
+        last_frame = bytes;
+        tx_queue_.pop_front();
+        write_frame(bytes);
+        if (code != kCodeAck) {
+            awaiting_ack = true;
+            host_.link_timer(LinkTimer::AckWait, true);
+        }
+        return;
+    }
+    // Awaiting an acknowledgement: only our own acknowledgements may pass.
+    if (code == kCodeAck) {
+        QByteArray bytes = build(static_cast<uint8_t>(tx_sequence), head.payload);
+        if (++tx_sequence > 255)
+            tx_sequence = 0;
+        tx_queue_.pop_front();
+        write_frame(bytes);
+    }
+}
+
+void FrameEngine::on_transmit_timer()
+{
+    host_.link_timer(LinkTimer::Transmit, false);
+    if (tx_queue_.empty())
+        host_.link_timer(LinkTimer::KeepAlive, true);
+    else
+        transmit_next();
+    host_.link_timer(LinkTimer::Transmit, true);
+}
+
+void FrameEngine::on_keepalive_timer()
+{
+    host_.link_timer(LinkTimer::KeepAlive, false);
+    queue_frame(QByteArray::fromRawData("\xD0\x01", 2));
+    keepalive_sent = true;
+    transmit_next();
+}
+
+void FrameEngine::on_ack_timeout()
+{
+    host_.link_timer(LinkTimer::AckWait, false);
+    resend_pending = true;
+    awaiting_ack = false;
+    log(busy_answer ? QStringLiteral("MCU Busy ") : QStringLiteral("Time Out "));
+    busy_answer = false;
+    ++ack_timeout_count;
+    if (ack_timeout_count >= kMaxAckTimeouts || busy_count >= kMaxBusyAnswers) {
+        sync_in_progress = 0;
+        disconnect_after_ack = false;
+        host_.link_failed();
+        return;
+    }
+    transmit_next();
+}
+
+void FrameEngine::prepare_connection()
+{
+    keepalive_sent = true;
+    awaiting_ack = false;
+    resend_pending = false;
+}
+
+void FrameEngine::reset()
+{
+    ++generation_;
+    tx_queue_.clear();
+    rx_queue_.clear();
+    tx_sequence = 0;
+    last_frame.clear();
+    resend_pending = false;
+    awaiting_ack = false;
+    ack_timeout_count = 0;
+    busy_count = 0;
+    busy_answer = false;
+    keepalive_sent = false;
+    disconnect_after_ack = false;
+    rx_partial = false;
+    rx_partial_frame_.clear();
+    rx_partial_count_ = 0;
+    rx_ack_received_ = false;
+    rx_ack_record_.clear();
+    rx_ack_pending = false;
+    rx_checksum_error = false;
+    rx_device_sequence = 0;
+    rx_buf_.clear();
+    rx_pos_ = 0;
+}
+
+// ---------------------------------------------------------------- receive
+
+void FrameEngine::receive(const QByteArray& bytes)
+{
+    log(QStringLiteral("Even ACT:") + QString::number(bytes.size()));
+    const quint64 gen = generation_;
+    rx_buf_ = bytes;
+    rx_pos_ = 0;
+    int count = int(bytes.size());
+    while (count > 0 && gen == generation_)
+        count = parse_received(count);
+    if (gen == generation_)
+        rx_buf_.clear();
+}
+
+uint8_t FrameEngine::read_byte()
+{
+    return rx_pos_ < rx_buf_.size() ? static_cast<uint8_t>(rx_buf_[rx_pos_++]) : 0;
+}
+
+static bool length_ok(uint8_t l) { return l >= kMinRxLength && l <= kMaxRxLength; }
+
+int FrameEngine::parse_received(int count)
+{
+    if (!rx_partial) {
+        const uint8_t b = read_byte();
+        --count;
+        if (b != kStart)
+            return end_step(count);
+        if (count <= 0) {
+            rx_partial = true;
+            rx_partial_frame_.clear();
+            rx_partial_count_ = 0;
+            return end_step(count);
+        }
+        const uint8_t l = read_byte();
+        --count;
+        if (!length_ok(l))
+            return count;
+        const int n = l - kLengthBase;
+        QByteArray record(n + 1, '\0');
+        record[0] = char(n);
+        if (count < n) {
+            for (int i = 0; i < count; ++i)
+                record[1 + i] = char(read_byte());
+            rx_partial_count_ = count;
+            rx_partial_frame_ = record;
+            rx_partial = true;
+            return end_step(0);
+        }
+        for (int i = 1; i <= n; ++i)
+            record[i] = char(read_byte());
+        count -= n;
+        check_record(record, false);
+        handle_frame(record);
+        return end_step(count);
+    }
+
+    if (rx_partial_frame_.isEmpty()) {
+        const uint8_t l = read_byte();
+        --count;
+        if (!length_ok(l)) {
+            rx_partial = false;
+            rx_partial_count_ = 0;
+            return count;
+        }
+        const int n = l - kLengthBase;
+        rx_partial_frame_ = QByteArray(n + 1, '\0');
+        rx_partial_frame_[0] = char(n);
+        rx_partial_count_ = 0;
+    }
+    const int n = static_cast<uint8_t>(rx_partial_frame_[0]);
+    while (rx_partial_count_ < n && count > 0) {
+        rx_partial_frame_[1 + rx_partial_count_] = char(read_byte());
+        ++rx_partial_count_;
+        --count;
+    }
+    if (rx_partial_count_ == n) {
+        const QByteArray record = rx_partial_frame_;
+        rx_partial = false;
+        rx_partial_frame_.clear();
+        rx_partial_count_ = 0;
+        check_record(record, true);
+        handle_frame(record);
+    }
+    return end_step(count);
+}
+
+void FrameEngine::check_record(const QByteArray& record, bool completed_from_partial)
+{
+    const int n = static_cast<uint8_t>(record[0]);
+    const auto* p = reinterpret_cast<const uint8_t*>(record.constData());
+    unsigned sum = kLengthBase + n;
+    for (int i = 1; i < n; ++i)
+        sum += p[i];
+    const uint8_t computed = static_cast<uint8_t>(sum & 0xFF);
+    rx_checksum_error = computed != p[n];
+    if (frame_log_on) {
+        QString line = QStringLiteral("MCU=>") + hex_with_code(p, n + 1, 2);
+        if (!rx_checksum_error)
+            line += completed_from_partial ? QStringLiteral(" CHS OK!!") : QStringLiteral(" CHS OK");
+        else
+            line += (completed_from_partial ? QStringLiteral(" CHS Error!! ") : QStringLiteral(" CHS Error "))
+                    + hex_with_code(&computed, 1, -1).trimmed();
+        log(line);
+    }
+}
+
+void FrameEngine::handle_frame(const QByteArray& record)
+{
+    const uint8_t code = static_cast<uint8_t>(record[2]);
+    if (code == kCodeAck) {
+        // A damaged acknowledgement says nothing reliable: it is left to the time-out.
+        if (rx_checksum_error) {
+            rx_checksum_error = false;
+            return;
+        }
+        rx_ack_received_ = true;
+        rx_ack_record_ = record;
+        return;
+    }
+    const bool damaged = rx_checksum_error;
+    rx_ack_pending = true;
+    rx_device_sequence = static_cast<uint8_t>(record[1]);
+    send_ack(rx_device_sequence, code);
+    if (damaged)
+        return; // acknowledged with error; the processor sends it again
+    rx_queue_.push_back(record);
+    const quint64 gen = generation_;
+    while (!rx_queue_.empty() && gen == generation_) {
+        const QByteArray head = rx_queue_.front();
+        rx_queue_.pop_front();
+        host_.link_dispatch(head);
+    }
+}
+
+void FrameEngine::send_ack(int sequence, uint8_t code)
+{
+    if (!rx_ack_pending)
+        return;
+    const bool silent = code == kCodeAck || code == kCodeDisplayValues || code == kCodeMode;
+    if (disconnect_after_ack || !silent) {
+        QByteArray ack(3, '\0');
+        ack[0] = char(kCodeAck);
+        ack[1] = char(rx_checksum_error ? 1 : 0);
+        ack[2] = char(sequence);
+        queue_frame_first(ack);
+    }
+    rx_ack_pending = false;
+    rx_checksum_error = false;
+}
+
+int FrameEngine::end_step(int count)
+{
+    if (rx_ack_received_) {
+        rx_ack_received_ = false;
+        const QByteArray record = rx_ack_record_;
+        rx_ack_record_.clear();
+        handle_ack(record);
+    }
+    if (!tx_queue_.empty())
+        transmit_next();
+    return count;
+}
+
+void FrameEngine::handle_ack(const QByteArray& record)
+{
+    // n = 5 for [C0, status, echo]; a shorter acknowledgement carries no echo.
+    if (static_cast<uint8_t>(record[0]) < 5)
+        return;
+    const uint8_t status = static_cast<uint8_t>(record[3]);
+    const uint8_t echo = static_cast<uint8_t>(record[4]);
+    if (!last_frame.isEmpty() && echo == last_frame_sequence()) {
+        if (status == kAckOk || status == kAckNoPreset || status == kAckDspUpdate) {
+            last_ack_status = status;
+            if (disconnect_after_ack) {
+                host_.link_timer(LinkTimer::AckWait, false);
+                rx_ack_pending = false;
+                disconnect_after_ack = false;
+                resend_pending = false;
+                host_.link_closed(status);
+                return;
+            }
+            if (status == kAckNoPreset && !no_preset_notice_shown) {
+                if (no_preset_count > kNoPresetNoticeAfter) {
+                    no_preset_notice_shown = 1;
+                    last_ack_status = 0;
+                    no_preset_count = 0;
+                    if (!versions_for_window && !store_active && !background_operation && !dsp_update_running
+                        && !retrieve_mode)
+                        host_.link_no_preset_notice();
+                    else if (retrieve_mode)
+                        retrieve_failed = 1;
+                } else {
+                    ++no_preset_count;
+                }
+            }
+            if (link_just_opened || !third_party_was_on_line) {
+                link_just_opened = 0;
+                device_on_line = 1;
+                host_.link_on_line();
+            }
+            busy_answer = false;
+            busy_count = 0;
+            ack_timeout_count = 0;
+            host_.link_timer(LinkTimer::AckWait, false);
+            resend_pending = false;
+            awaiting_ack = false;
+            if (!tx_queue_.empty())
+                transmit_next();
+        } else if (status == kAckSendAgain) {
+            busy_answer = false;
+            host_.link_timer(LinkTimer::AckWait, false);
+            resend_pending = true;
+            awaiting_ack = false;
+            busy_count = 0;
+            ack_timeout_count = 0;
+        }
+    }
+    if (status == kAckBusy) {
+        busy_answer = true;
+        ++busy_count;
+        ack_timeout_count = 0;
+    }
+    if (keepalive_sent) {
+        host_.link_timer(LinkTimer::KeepAlive, true);
+        keepalive_sent = false;
+    } else {
+        host_.link_timer(LinkTimer::KeepAlive, false);
+    }
+    host_.link_ack_echo(echo, status);
+}

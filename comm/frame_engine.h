@@ -1,0 +1,121 @@
+#pragma once
+// The stop-and-wait link engine: transmit queue, sequence numbers, acknowledgement,
+// resend, busy and time-out rules, keep-alive and the receive parser. It holds no port
+// and no timer: bytes go out through LinkHost::link_write, timers are started and
+// stopped through LinkHost::link_timer, and the host calls the three timer steps and
+// receive() with the bytes that arrived. One frame awaits its acknowledgement at a time.
+#include "comm/frame.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <deque>
+
+enum class LinkTimer { Transmit, KeepAlive, AckWait };
+
+constexpr int kTransmitIntervalMs = 10;
+constexpr int kKeepAliveIntervalMs = 200;
+constexpr int kAckWaitIntervalMs = 100;
+constexpr int kMaxAckTimeouts = 10;
+constexpr int kMaxBusyAnswers = 200;
+constexpr int kNoPresetNoticeAfter = 10;
+
+// What the engine needs from its owner (the communication window or a test wiring).
+class LinkHost {
+public:
+    virtual ~LinkHost() = default;
+    // Writes the bytes of one frame to the port.
+    virtual void link_write(const QByteArray& bytes) = 0;
+    // Enables (a running timer keeps its count) or stops one of the three timers.
+    virtual void link_timer(LinkTimer timer, bool on) = 0;
+    // One line of the frame log (only called while frame logging is on).
+    virtual void link_log(const QString&) {}
+    // An accepted acknowledgement declared the processor on line.
+    virtual void link_on_line() {}
+    // The twelfth acknowledgement with status 0x21: the "No preset" notice is due.
+    virtual void link_no_preset_notice() {}
+    // Ten time-outs or 200 busy answers: the host closes the port and resets.
+    virtual void link_failed() {}
+    // The acknowledgement after D0 02 (or another disconnect) came: close and reset.
+    virtual void link_closed(uint8_t /*status*/) {}
+    // Every acknowledgement that was handled, for request completion.
+    virtual void link_ack_echo(uint8_t /*echo*/, uint8_t /*status*/) {}
+    // A received frame other than an acknowledgement, checksum correct: the record
+    // (n, sequence, code, data, checksum).
+    virtual void link_dispatch(const QByteArray& /*record*/) {}
+};
+
+struct TxNode {
+    QByteArray payload; // code followed by data
+    bool wait_for_reply = false;
+};
+
+class FrameEngine {
+public:
+    explicit FrameEngine(LinkHost& host) : host_(host) {}
+
+    // --- transmit queue
+    void queue_frame(const QByteArray& payload, bool wait_for_reply = false);
+    // At the head, for C0 acknowledgements only.
+    void queue_frame_first(const QByteArray& payload);
+    bool drop_head_frame();
+    const std::deque<TxNode>& tx_queue() const { return tx_queue_; }
+
+    // --- steps called by the host
+    void transmit_next();
+    void on_transmit_timer();
+    void on_keepalive_timer();
+    void on_ack_timeout();
+    // Receive event with the bytes that arrived.
+    void receive(const QByteArray& bytes);
+    // Prepares a fresh connection (keep-alive starts with the first acknowledgement).
+    void prepare_connection();
+    // Engine part of the return to off line: queues, counters, parser, sequence.
+    void reset();
+
+    // --- state (read by the host, tests and the command layer)
+    int32_t tx_sequence = 0;
+    QByteArray last_frame;
+    bool resend_pending = false;
+    bool awaiting_ack = false;
+    int32_t ack_timeout_count = 0;
+    int32_t busy_count = 0;
+    bool busy_answer = false;
+    bool keepalive_sent = false;
+    bool disconnect_after_ack = false;
+    bool frame_log_on = false;
+
+    // Receive state.
+    bool rx_partial = false;
+    bool rx_ack_pending = false;
+    bool rx_checksum_error = false;
+    int32_t rx_device_sequence = 0;
+
+    uint8_t last_frame_sequence() const { return frame::byte_at(last_frame, 2); }
+    quint64 frames_written() const { return frames_written_; }
+
+private:
+    int parse_received(int count);
+    int end_step(int count);
+    uint8_t read_byte();
+    void check_record(const QByteArray& record, bool completed_from_partial);
+    void handle_frame(const QByteArray& record);
+    void send_ack(int sequence, uint8_t code);
+    void handle_ack(const QByteArray& record);
+    void write_frame(const QByteArray& bytes);
+    void log(const QString& line);
+
+    LinkHost& host_;
+    std::deque<TxNode> tx_queue_;
+    std::deque<QByteArray> rx_queue_;
+
+    QByteArray rx_partial_frame_; // empty while only the start byte has been seen
+    int32_t rx_partial_count_ = 0;
+    bool rx_ack_received_ = false;
+    QByteArray rx_ack_record_;
+
+    QByteArray rx_buf_;
+    int rx_pos_ = 0;
+    quint64 generation_ = 0; // grows with every reset; a receive step stops when it changes
+    quint64 frames_written_ = 0;
+};

@@ -1,0 +1,128 @@
+#pragma once
+// The processor's serial side, simulated: a full peer of the link that answers as the
+// processor does (identify, acknowledgements, keep-alive, session open and close, MCU and
+// DSP word reads and writes, block reads, control requests and preset change, table store
+// and upload, display list and meter reports, DSP code blocks). Bytes come in through
+// feed() and go out through the output callback; faults are options. Handlers sit in a
+// table indexed by the command code, so further commands are added in one place.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct ProcSimFaults {
+    int no_ack = 0;        // frames left without acknowledgement (-1: all)
+    int busy = 0;          // acknowledgements with status 0x02 (-1: all)
+    int send_again = 0;    // acknowledgements with status 0x01 (-1: all)
+    int bad_checksum = 0;  // own frames sent with a wrong checksum (-1: all)
+    bool silent = false;   // answers nothing, not even the identify frame
+    bool no_preset = false; // accepted frames acknowledged with status 0x21
+    int refuse_tables = 0; // table stores answered "refused" (-1: all)
+};
+
+class ProcSim {
+public:
+    static constexpr int kMcuBytes = 0x10000;
+    static constexpr int kDspWords = 0x10000;
+    static constexpr int kPresets = 3;
+    static constexpr int kMaxDisplay = 512;
+
+    ProcSim();
+
+    // Bytes from the line.
+    void feed(const QByteArray& bytes);
+    // Where the simulator's bytes go.
+    std::function<void(const QByteArray&)> output;
+
+    // --- memory
+    uint16_t mcu_word(uint16_t address) const;
+    void set_mcu_word(uint16_t address, uint16_t value);
+    uint16_t dsp_word(uint16_t address) const { return dsp_[address]; }
+    void set_dsp_word(uint16_t address, uint16_t value) { dsp_[address] = value; }
+    // Version words, hardware kind and system words as a processor of that kind has them.
+    void set_hardware(bool advanced);
+    void set_system_file_name(const QByteArray& name, bool rate_96k);
+
+    // --- own frames
+    void send_frame(uint8_t code, const QByteArray& data);
+    // EB frames with the current values of the display list.
+    void report_display_values();
+    // E9: asks the PC for the display list again.
+    void request_display_resend();
+    // C2 0x62: the preset was changed at the processor.
+    void report_preset_change(int preset);
+
+    // --- presets
+    struct Preset {
+        QByteArray dsp_table; // memory order (low byte first)
+        QByteArray mcu_table;
+        QByteArray third_party;
+        bool stored = false;
+    };
+    std::array<Preset, kPresets> presets;
+    int current_preset = 0;
+    bool save_presets(const QString& path) const;
+    bool load_presets(const QString& path);
+    QString preset_file; // saved after every store when set
+
+    // --- state seen by tests and the tool
+    ProcSimFaults faults;
+    QByteArray device_type = "ORV";
+    bool on_line = false;
+    bool powered = true;
+    int commits = 0;                  // C4 20 00
+    int ttl_preset_lock = -1;         // >= 0: preset changes answer "already set to TTL IN"
+    std::vector<QByteArray> received; // every frame from the PC, whole, as received
+    std::vector<QByteArray> acks_received; // the PC's C0 frames
+    std::vector<uint16_t> display_list() const;
+    QByteArray dsp_code;
+    std::vector<std::pair<int, int>> calibrations; // A0 requests
+    quint64 bytes_in = 0;
+
+private:
+    using Handler = void (ProcSim::*)(uint8_t seq, const QByteArray& data);
+    struct HandlerInfo {
+        uint8_t code;
+        Handler handler;
+        bool acknowledged;
+    };
+    static const std::array<HandlerInfo, 14> kHandlers;
+
+    void parse();
+    void handle(const QByteArray& frame);
+    void send_ack(uint8_t status, uint8_t echo);
+    void write_frame(uint8_t code, const QByteArray& data);
+    static bool take(int& counter);
+
+    void on_identify(uint8_t seq, const QByteArray& d);
+    void on_mode(uint8_t seq, const QByteArray& d);
+    void on_request(uint8_t seq, const QByteArray& d);
+    void on_control(uint8_t seq, const QByteArray& d);
+    void on_table_mark(uint8_t seq, const QByteArray& d);
+    void on_table_data(uint8_t seq, const QByteArray& d);
+    void on_code_mark(uint8_t seq, const QByteArray& d);
+    void on_code_data(uint8_t seq, const QByteArray& d);
+    void on_display_add(uint8_t seq, const QByteArray& d);
+    void on_display_delete(uint8_t seq, const QByteArray& d);
+    void on_read(uint8_t seq, const QByteArray& d);
+    void on_write(uint8_t seq, const QByteArray& d);
+    void on_read_block(uint8_t seq, const QByteArray& d);
+    void on_ack(uint8_t seq, const QByteArray& d);
+
+    void send_pairs(uint8_t selector, const std::vector<std::pair<uint16_t, uint16_t>>& pairs);
+    uint16_t read_word(int space, uint16_t address) const;
+    void upload_table(int which, int preset);
+    void compact_display();
+
+    QByteArray in_;
+    QByteArray last_handled_; // a repeated frame is acknowledged again, not run again
+    uint8_t sequence_ = 0;
+    std::vector<uint8_t> mcu_;
+    std::vector<uint16_t> dsp_;
+    std::vector<int32_t> display_; // -1: released, removed at the next use
+    int store_space_ = 0;
+    QByteArray store_buffer_;
+    bool code_running_ = false;
+};

@@ -1,0 +1,65 @@
+// The processor simulator: opens a pseudo-terminal, prints its device path as the first
+// line, and answers there as the processor does until it is ended.
+#include "comm/procsim_pty.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Serial-side simulator of the audio processor"));
+    p.addHelpOption();
+    const QCommandLineOption no_ack(QStringLiteral("no-ack"), QStringLiteral("Acknowledge nothing."));
+    const QCommandLineOption busy(QStringLiteral("busy"), QStringLiteral("Answer every frame with busy."));
+    const QCommandLineOption again(QStringLiteral("send-again"), QStringLiteral("Ask for every frame again."));
+    const QCommandLineOption bad(QStringLiteral("bad-checksum"), QStringLiteral("Send frames with wrong checksums."));
+    const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing, not even the probe."));
+    const QCommandLineOption no_preset(QStringLiteral("no-preset"), QStringLiteral("Hold no preset (status 21)."));
+    const QCommandLineOption refuse(QStringLiteral("refuse-tables"), QStringLiteral("Refuse every table store."));
+    const QCommandLineOption advanced(QStringLiteral("advanced"), QStringLiteral("Advanced hardware versions."));
+    const QCommandLineOption type(QStringLiteral("type"), QStringLiteral("Device type answered to the probe."),
+                                  QStringLiteral("ORV|BRX"), QStringLiteral("ORV"));
+    const QCommandLineOption presets(QStringLiteral("presets"), QStringLiteral("File that keeps the presets."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption meters(QStringLiteral("meters"), QStringLiteral("Report meter values every N ms."),
+                                    QStringLiteral("ms"), QStringLiteral("0"));
+    p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, advanced, type, presets, meters});
+    p.process(app);
+
+    ProcSimPty pty;
+    if (!pty.open()) {
+        std::fprintf(stderr, "procsim: cannot open a pseudo-terminal: %s\n", qPrintable(pty.error_text()));
+        return 1;
+    }
+    ProcSim& sim = pty.sim();
+    if (p.isSet(no_ack)) sim.faults.no_ack = -1;
+    if (p.isSet(busy)) sim.faults.busy = -1;
+    if (p.isSet(again)) sim.faults.send_again = -1;
+    if (p.isSet(bad)) sim.faults.bad_checksum = -1;
+    if (p.isSet(silent)) sim.faults.silent = true;
+    if (p.isSet(no_preset)) sim.faults.no_preset = true;
+    if (p.isSet(refuse)) sim.faults.refuse_tables = -1;
+    sim.set_hardware(p.isSet(advanced));
+    sim.device_type = p.value(type).toLatin1();
+    if (p.isSet(presets)) {
+        sim.preset_file = p.value(presets);
+        sim.load_presets(sim.preset_file);
+    }
+    std::printf("%s\n", qPrintable(pty.device_path()));
+    std::fflush(stdout);
+
+    QTimer meter_timer;
+    const int meter_ms = p.value(meters).toInt();
+    if (meter_ms > 0) {
+        QObject::connect(&meter_timer, &QTimer::timeout, [&sim] {
+            if (sim.on_line)
+                sim.report_display_values();
+        });
+        meter_timer.start(meter_ms);
+    }
+    return app.exec();
+}
