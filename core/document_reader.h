@@ -1,0 +1,72 @@
+#pragma once
+// Bounds-checked reading of design documents: every count, length and value read through
+// doc_reader is checked against the bytes that remain, and the first failure is kept as a
+// doc_error_s naming the section, the item and the byte offset.
+#include "platform/binio.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// Why a document was refused.
+enum class doc_error_kind { none, version, magic, sample_rate, damaged };
+
+struct doc_error_s {
+    doc_error_kind kind = doc_error_kind::none;
+    QString section;   // "parameter table", "DSP design", ...
+    QString text;      // what is wrong, e.g. "row 3: name length 5000 exceeds the file"
+    qsizetype offset = 0; // byte offset in the document where the problem was found
+    int32_t version = 0;  // the version read (kind version)
+
+    bool failed() const { return kind != doc_error_kind::none; }
+    // The sentence shown to the user: the header texts of the document format, or a
+    // description of the damage with its place.
+    QString message() const;
+};
+
+class doc_reader {
+public:
+    explicit doc_reader(const QByteArray& data, qsizetype base_offset = 0)
+        : in_(data), base_(base_offset) {}
+
+    // Names the section that the following reads belong to (for error texts).
+    void set_section(const QString& section) { section_ = section; }
+
+    bool ok() const { return !error_.failed(); }
+    const doc_error_s& error() const { return error_; }
+    qsizetype pos() const { return base_ + in_.pos(); }
+    qsizetype remaining() const { return in_.remaining(); }
+    bool at_end() const { return in_.at_end(); }
+
+    bool u8(uint8_t& v, const char* what);
+    bool u16(uint16_t& v, const char* what);
+    bool u32(uint32_t& v, const char* what);
+    bool i32(int32_t& v, const char* what);
+    bool f32(float& v, const char* what);
+    bool f64(double& v, const char* what);
+    bool bytes(QByteArray& v, qsizetype n, const char* what);
+    // A text stored as a 32-bit length and that many bytes; the length must lie within
+    // 0..max_len and within the file.
+    bool text(QByteArray& v, qsizetype max_len, const QString& what);
+    // A 32-bit record count: not negative, and n records of at least min_record_bytes each
+    // must fit in what remains.
+    bool count(int32_t& n, qsizetype min_record_bytes, const QString& what);
+    bool count_u32(uint32_t& n, qsizetype min_record_bytes, const QString& what);
+
+    // Records a failure at the current offset; always returns false.
+    bool fail(const QString& text);
+    bool fail(doc_error_kind kind, const QString& text);
+    // Records a failure found at an earlier offset; always returns false.
+    bool fail_at(qsizetype offset, const QString& text);
+
+private:
+    bool truncated(const char* what);
+
+    platform::ByteReader in_;
+    qsizetype base_;
+    QString section_;
+    doc_error_s error_;
+};
+
+// Largest text accepted in the panel sections (picture paths, captions, labels, items).
+constexpr qsizetype kMaxPanelText = 4096;
