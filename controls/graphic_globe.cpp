@@ -78,11 +78,6 @@ void write_texts(QImage& panel, const panel_text_s* texts, size_t n)
 
 } // namespace
 
-bool pt_in_rect(const rect_s& rect, int x, int y)
-{
-    return rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom;
-}
-
 QImage draw_switch_face(int width, int height, const QColor& lamp, bool down)
 {
     const int w = width, h = height;

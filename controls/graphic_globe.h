@@ -3,22 +3,13 @@
 // drawn mute-switch faces, the selector's hit zones and the inclusive point-in-rectangle test.
 // The main window loads the bitmaps once at creation and frees them once at destruction; in
 // between they are read-only and shared by every control.
+#include "controls/hit_test.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
-
-// Rectangle as four int32 bounds, all inclusive for `pt_in_rect`.
-struct rect_s {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
-
-// True when left <= x <= right and top <= y <= bottom.
-bool pt_in_rect(const rect_s& rect, int x, int y);
 
 // The shared bitmaps, in load order.
 enum control_bitmap_id : int {

@@ -1,0 +1,292 @@
+#include "controls/bmp_knob.h"
+
+#include "controls/up_down.h"
+#include "controls/vcl_canvas.h"
+#include "core/value_text.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kWidth = 41;
+constexpr int kHeight = 57;
+constexpr int kFaceSize = 34;
+constexpr int kFaceX = 3;          // the face is drawn at (3, 0)
+constexpr int kBadgeX = 25;        // badge on the face
+constexpr int kBadgeY = 27;
+constexpr int kDragShift = 12;     // press and move points are taken 12 pixels lower
+
+// Face shown when the picture cannot be had: button face with a plain dial outline.
+QImage plain_face()
+{
+    QImage img(kFaceSize, kFaceSize, QImage::Format_RGB32);
+    img.fill(vcl::clBtnFace);
+    QPainter p(&img);
+    vcl::ellipse(p, 1, 1, kFaceSize - 1, kFaceSize - 1, vcl::clBtnShadow, vcl::clBtnFace);
+    return img;
+}
+
+} // namespace
+
+TBMPKnob::TBMPKnob(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BMPKnob"));
+    resize(kWidth, kHeight);
+
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("Edit"));
+    QFont f = edit_->font();
+    f.setPointSize(8);
+    edit_->setFont(f);
+    edit_->setGeometry(0, 41, 41, 16);
+    edit_->setTextMargins(0, 0, 0, 0);
+    edit_->setFrame(true);
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textEdited, this, [this] { edit_dirty_ = true; });
+
+    up_down_ = new TUpDown(this);
+    up_down_->setGeometry(3, 34, 35, 7);
+    up_down_->on_changing = [this](updown_direction d) { UpDown_Changing(d); };
+
+    build_popup(this, {{"&Copy"}, {"&Analog", channel_analog, "VR&", 32}, {"Delete"}});
+}
+
+TBMPKnob::~TBMPKnob() = default;
+
+void TBMPKnob::show_text()
+{
+    edit_->setText(knob_value_text(position_, digits_));
+    edit_dirty_ = false;
+}
+
+void TBMPKnob::SetCurValue(float v)
+{
+    position_ = constrain_value(v, max_, min_);
+    show_text();
+    update();
+}
+
+void TBMPKnob::set_user_value(float v)
+{
+    SetCurValue(v);
+    KnobChange();
+}
+
+void TBMPKnob::SetMaxValue(float v)
+{
+    max_ = v;
+    update();
+}
+
+void TBMPKnob::SetMinValue(float v)
+{
+    min_ = v;
+    update();
+}
+
+void TBMPKnob::SetDrag(bool on)
+{
+    if (on != allow_drag_) {
+        allow_drag_ = on;
+        update();
+    }
+    edit_->setEnabled(on);
+    up_down_->setEnabled(on);
+    if (!on) dragging_ = false;
+}
+
+void TBMPKnob::SetTickColor(const QColor& c)
+{
+    if (c == tick_color_) return;
+    tick_color_ = c;
+    update();
+}
+
+void TBMPKnob::SetMarkStyle(TBMarkStyle s)
+{
+    if (s == mark_style_) return;
+    mark_style_ = s;
+    update();
+}
+
+void TBMPKnob::set_external()
+{
+    if (row_channel(channel_analog) != 0) update();
+}
+
+void TBMPKnob::KnobChange()
+{
+    if (OnChange) OnChange(this);
+}
+
+// ---- drawing -------------------------------------------------------------------------------
+
+const QImage& TBMPKnob::face()
+{
+    static const QImage none;
+    if (picture_list.isEmpty()) return none;
+    QString path = default_face_path;
+    if (picture_index >= 0 && picture_index < picture_list.size()) {
+        const QString& entry = picture_list.at(picture_index);
+        if (entry != QStringLiteral("0")) path = entry;
+    }
+    if (!face_loaded_ || path != face_path_) {
+        face_path_ = path;
+        face_loaded_ = true;
+        QImageReader reader(path, "BMP");
+        face_ = reader.read();
+        if (face_.isNull()) face_ = plain_face();
+        face_ = face_.convertToFormat(QImage::Format_RGB32);
+    }
+    return face_;
+}
+
+void TBMPKnob::paintEvent(QPaintEvent*)
+{
+    const QImage& picture = face();
+    if (picture.isNull()) return;
+    QImage img = picture.copy();
+    {
+        QPainter p(&img);
+        const float theta = knob_mark_angle(position_, min_, max_);
+        if (mark_style_ == msBLine) {
+            vcl::line(p, QPoint(17, 17), knob_line_end(theta), tick_color_, 2);
+        } else {
+            const QPoint c = knob_dot_centre(theta);
+            vcl::ellipse(p, c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3, tick_color_, tick_color_);
+        }
+        draw_badge(p, channel_analog, badge_analog_colour, kBadgeX, kBadgeY);
+    }
+    QPainter w(this);
+    w.drawImage(kFaceX, 0, img);
+}
+
+// ---- mouse ---------------------------------------------------------------------------------
+
+void TBMPKnob::mousePressEvent(QMouseEvent* e)
+{
+    if (OnMouseDown) OnMouseDown(this, e);
+    if (e->button() != Qt::LeftButton) return;
+    press_x_ = int(e->position().x());
+    press_y_ = int(e->position().y()) + kDragShift;
+    if (allow_drag_) dragging_ = true;
+}
+
+void TBMPKnob::mouseMoveEvent(QMouseEvent* e)
+{
+    if (OnMouseMove) OnMouseMove(this, e);
+    if (!dragging_) return;
+    const int x = int(e->position().x());
+    const int y = int(e->position().y()) + kDragShift;
+    if (x != press_x_ && y != press_y_) UpdatePosition(x, y);
+}
+
+void TBMPKnob::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (OnMouseUp) OnMouseUp(this, e);
+    dragging_ = false;
+    tracker_.release();
+}
+
+void TBMPKnob::contextMenuEvent(QContextMenuEvent* e)
+{
+    open_popup(e->globalPos());
+}
+
+void TBMPKnob::UpdatePosition(int x, int y)
+{
+    const float a = knob_pointer_angle(x, y, width() / 2, height() / 2);
+    if (const std::optional<float> from = tracker_.move(a))
+        set_user_value(knob_value_from_angle(*from, min_, max_));
+}
+
+// ---- arrows --------------------------------------------------------------------------------
+
+float TBMPKnob::read_back() const
+{
+    return text_to_value(QString::number(double(position_), 'g', 9));
+}
+
+void TBMPKnob::UpDown_Changing(updown_direction d)
+{
+    if (!allow_drag_) return;
+    const float v = read_back();
+    const bool in_range = v >= min_ && v <= max_;
+    switch (d) {
+    case updown_direction::up:
+        if (in_range) {
+            DoUp();
+            last_arrow_up_ = true;
+        }
+        break;
+    case updown_direction::down:
+        if (in_range) {
+            DoDown();
+            last_arrow_up_ = false;
+        }
+        break;
+    case updown_direction::none:
+        if (last_arrow_up_) DoUp();
+        else DoDown();
+        break;
+    }
+}
+
+void TBMPKnob::DoUp()
+{
+    set_user_value(read_back() + knob_arrow_step(digits_));
+}
+
+void TBMPKnob::DoDown()
+{
+    set_user_value(read_back() - knob_arrow_step(digits_));
+}
+
+// ---- edit box ------------------------------------------------------------------------------
+
+void TBMPKnob::apply_text()
+{
+    const QString text = edit_->text();
+    if (text.isEmpty()) return;
+    float v = text_to_value(text);
+    if (v > max_) v = max_;
+    if (v < min_) v = min_;
+    set_user_value(v);
+}
+
+void TBMPKnob::EditKeyPress()
+{
+    if (!allow_drag_ || edit_->text().isEmpty()) return;
+    apply_text();
+    edit_->clearFocus();
+}
+
+// Leaving the box applies only a text the user has typed since the value was last shown, so
+// a value applied with Enter is not applied and sent a second time.
+void TBMPKnob::edit_exit()
+{
+    if (!allow_drag_ || !edit_dirty_) return;
+    apply_text();
+}
+
+bool TBMPKnob::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == edit_) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                EditKeyPress();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            edit_exit();
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,116 @@
+#include "controls/control_common.h"
+
+#include "controls/vcl_canvas.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
+
+QImage draw_channel_badge(const QColor& colour, int channel)
+{
+    QImage badge(11, 8, QImage::Format_RGB32);
+    badge.fill(colour);
+    QPainter p(&badge);
+    vcl::rectangle(p, 0, 0, 11, 8, colour, colour);
+    const QString text = QString::number(channel);
+    const QFont font = vcl::badge_font();
+    vcl::text_out(p, 5 - vcl::text_width(font, text) / 2, -1, text, font, vcl::clBlack);
+    return badge;
+}
+
+const parameterlist* table_row(int32_t row)
+{
+    if (row < 0 || size_t(row) >= parameter_table.size()) return nullptr;
+    return &parameter_table[size_t(row)];
+}
+
+panel_control::~panel_control() = default;
+
+void panel_control::build_popup(QWidget* owner, std::initializer_list<popup_item_spec> items)
+{
+    popup_ = new QMenu(owner);
+    popup_->setObjectName(QStringLiteral("PopupMenu1"));
+    for (const popup_item_spec& spec : items) {
+        const QString caption = QString::fromLatin1(spec.caption);
+        if (spec.channel_kind == 0) {
+            popup_->addAction(caption);
+            continue;
+        }
+        QMenu* sub = popup_->addMenu(caption);
+        auto* group = new QActionGroup(sub);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        QAction* none = sub->addAction(QStringLiteral("None"));
+        none->setCheckable(true);
+        group->addAction(none);
+        for (int n = 1; n <= spec.count; ++n) {
+            QAction* a = sub->addAction(QString::fromLatin1(spec.prefix) + QString::number(n));
+            a->setCheckable(true);
+            group->addAction(a);
+        }
+        if (spec.channel_kind > 0 && spec.channel_kind < int(channel_menus_.size()))
+            channel_menus_[size_t(spec.channel_kind)] = sub;
+    }
+}
+
+QAction* panel_control::popup_item(const QString& caption) const
+{
+    if (!popup_) return nullptr;
+    for (QAction* a : popup_->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+QMenu* panel_control::channel_menu(channel_kind kind) const
+{
+    const int k = int(kind);
+    return (k > 0 && k < int(channel_menus_.size())) ? channel_menus_[size_t(k)] : nullptr;
+}
+
+void panel_control::set_channel_item(channel_kind kind, int channel)
+{
+    QMenu* sub = channel_menu(kind);
+    if (!sub) return;
+    const QList<QAction*> items = sub->actions();
+    if (channel < 0 || channel >= items.size()) return;
+    for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == channel);
+}
+
+int panel_control::checked_channel_item(channel_kind kind) const
+{
+    QMenu* sub = channel_menu(kind);
+    if (!sub) return -1;
+    const QList<QAction*> items = sub->actions();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked()) return i;
+    return -1;
+}
+
+void panel_control::set_popup_item_visible(const QString& caption, bool visible)
+{
+    if (QAction* a = popup_item(caption)) a->setVisible(visible);
+}
+
+int panel_control::row_channel(channel_kind kind) const
+{
+    const parameterlist* r = table_row(para_idx_);
+    if (!r) return 0;
+    switch (kind) {
+    case channel_ttl_in: return r->ttl_in_channel;
+    case channel_ttl_out: return r->ttl_out_channel;
+    case channel_analog: return r->analog_channel;
+    }
+    return 0;
+}
+
+void panel_control::draw_badge(QPainter& p, channel_kind kind, const QColor& colour, int x,
+                               int y) const
+{
+    const int n = row_channel(kind);
+    if (n != 0) p.drawImage(x, y, draw_channel_badge(colour, n));
+}
+
+void panel_control::open_popup(const QPoint& global_pos)
+{
+    if (popup_) popup_->popup(global_pos);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// What every panel control that shows a parameter row shares: the row binding (`para_idx`,
+// `module_id`, control and module names), the popup menu with its items by caption and its
+// channel submenus, the channel badges, and the mouse hooks that the panel windows use for
+// selection (raised before the control's own handling, as the class library's mouse events).
+#include "core/globe.h"
+#include "core/param_control.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <initializer_list>
+
+class QAction;
+class QMenu;
+class QMouseEvent;
+class QPainter;
+class QWidget;
+
+// Change event of a control: raised by user changes only, with the control as sender.
+using control_event = std::function<void(QWidget* sender)>;
+// Mouse hook of a control: raised first on every press, move and release.
+using control_mouse_event = std::function<void(QWidget* sender, QMouseEvent* event)>;
+
+// Badge colours of the channel kinds.
+inline const QColor badge_analog_colour(255, 255, 0);     // yellow
+inline const QColor badge_ttl_in_colour(127, 255, 127);   // light green
+inline const QColor badge_ttl_out_colour(190, 125, 255); // violet
+
+// The 11 x 8 channel badge: solid rectangle (0, 0, 11, 8) in `colour`, the channel number in
+// black "Arial" size 6 at x = 5 - (text width div 2), y = -1.
+QImage draw_channel_badge(const QColor& colour, int channel);
+
+// The bound row, or null when `row` is not a row of `parameter_table`.
+const parameterlist* table_row(int32_t row);
+
+// One top-level item of a control's popup menu; a channel kind other than 0 makes it a
+// submenu of "None" and `prefix` followed by 1..count.
+struct popup_item_spec {
+    const char* caption;
+    int channel_kind = 0;
+    const char* prefix = nullptr;
+    int count = 0;
+};
+
+class panel_control : public param_control {
+public:
+    ~panel_control() override;
+
+    int32_t para_idx() const override { return para_idx_; }
+    void set_para_idx(int32_t row) override { para_idx_ = row; }
+    int32_t module_id() const override { return module_id_; }
+    void set_module_id(int32_t id) override { module_id_ = id; }
+
+    // Ticks item `channel` (0 "None") of the kind's submenu and unticks the others; a number
+    // beyond the submenu changes nothing.
+    void set_channel_item(channel_kind kind, int channel) override;
+    void set_popup_item_visible(const QString& caption, bool visible) override;
+
+    // The popup menu; its top-level item by caption (null when none); a channel submenu.
+    QMenu* popup_menu() const { return popup_; }
+    QAction* popup_item(const QString& caption) const;
+    QMenu* channel_menu(channel_kind kind) const;
+    // The ticked item of a channel submenu, -1 when none.
+    int checked_channel_item(channel_kind kind) const;
+
+    QString control_name;
+    QString module_name;
+
+    control_mouse_event OnMouseDown;
+    control_mouse_event OnMouseMove;
+    control_mouse_event OnMouseUp;
+
+protected:
+    void build_popup(QWidget* owner, std::initializer_list<popup_item_spec> items);
+    // The bound row's channel byte of a kind; 0 when unbound or without a row.
+    int row_channel(channel_kind kind) const;
+    // Draws the channel badge of `kind` at (x, y) when the row has such a channel.
+    void draw_badge(QPainter& p, channel_kind kind, const QColor& colour, int x, int y) const;
+    // Opens the popup menu at a global position (the class library's right-click menu).
+    void open_popup(const QPoint& global_pos);
+
+    int32_t para_idx_ = -1;
+    int32_t module_id_ = 0;
+    QMenu* popup_ = nullptr;
+    std::array<QMenu*, 4> channel_menus_{};
+};

@@ -1,0 +1,225 @@
+#include "controls/dovirivbar.h"
+
+#include "controls/graphic_globe.h"
+#include "controls/knob_math.h"
+#include "controls/vcl_canvas.h"
+#include "core/value_text.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr QSize kHorizontalSize(190, 23);
+constexpr QSize kVerticalSize(40, 172);
+constexpr int kEditWidth = 40;
+constexpr int kEditHeight = 21;
+} // namespace
+
+TDovirivBar::TDovirivBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DovirivBar"));
+    resize(kHorizontalSize);
+    // The scale exists from the start, so that a drag before the limits are set cannot divide
+    // by zero.
+    scale_ = fader_scale(min_, max_);
+    build_popup(this, {{"&Copy"}, {"&Analog", channel_analog, "VR&", 32}, {"Delete"},
+                       {"Vertical"}, {"Horizontal"}});
+}
+
+TDovirivBar::~TDovirivBar() = default;
+
+void TDovirivBar::create_edit()
+{
+    if (!edit_) {
+        edit_ = new QLineEdit(this);
+        edit_->setObjectName(QStringLiteral("Edit"));
+        QFont f = edit_->font();
+        f.setPointSize(8);
+        edit_->setFont(f);
+        edit_->setTextMargins(0, 0, 0, 0);
+        edit_->setEnabled(allow_drag_);
+        edit_->installEventFilter(this);
+        connect(edit_, &QLineEdit::textEdited, this, [this] { edit_dirty_ = true; });
+        edit_->show();
+        show_text();
+    }
+    if (orientation_ == TzelOrientation::Horizontal)
+        edit_->setGeometry(152, 1, kEditWidth, kEditHeight);
+    else
+        edit_->setGeometry(1, 152, kEditWidth, kEditHeight);
+}
+
+void TDovirivBar::place_thumb()
+{
+    thumb_ = fader_thumb_position(position_, min_, digits_, scale_, orientation_);
+    thumb_rect_ = fader_thumb_rect(thumb_, orientation_);
+}
+
+void TDovirivBar::show_text()
+{
+    if (!edit_) return;
+    edit_->setText(fader_value_text(position_, digits_));
+    edit_dirty_ = false;
+}
+
+void TDovirivBar::SetCurValue(float v)
+{
+    position_ = constrain_value(v, max_, min_);
+    place_thumb();
+    show_text();
+    update();
+}
+
+void TDovirivBar::set_user_value(float v)
+{
+    const float old = position_;
+    position_ = constrain_value(v, max_, min_);
+    place_thumb();
+    show_text();
+    if (std::fabs(position_ - old) > 0.001f) update();
+}
+
+void TDovirivBar::SetMaxValue(float v)
+{
+    max_ = v;
+    scale_ = fader_scale(min_, max_);
+}
+
+void TDovirivBar::SetMinValue(float v)
+{
+    min_ = v;
+    scale_ = fader_scale(min_, max_);
+}
+
+void TDovirivBar::SetDrag(bool on)
+{
+    if (on != allow_drag_) {
+        allow_drag_ = on;
+        update();
+    }
+    if (edit_) edit_->setEnabled(on);
+    if (!on) dragging_ = false;
+}
+
+void TDovirivBar::SetOrientation(TzelOrientation o)
+{
+    if (o != orientation_) {
+        orientation_ = o;
+        resize(o == TzelOrientation::Horizontal ? kHorizontalSize : kVerticalSize);
+        place_thumb();
+    }
+    update();
+    create_edit();
+}
+
+void TDovirivBar::set_external()
+{
+    if (row_channel(channel_analog) != 0) update();
+}
+
+void TDovirivBar::ZelChange()
+{
+    if (OnChange) OnChange(this);
+}
+
+void TDovirivBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (orientation_ == TzelOrientation::Horizontal) {
+        p.drawImage(0, 0, control_bitmap(bmp_fader_track_h));
+        p.drawImage(thumb_, 3, control_bitmap(bmp_fader_thumb_h));
+        draw_badge(p, channel_analog, badge_analog_colour, 138, 14);
+    } else {
+        p.drawImage(9, 0, control_bitmap(bmp_fader_track_v));
+        p.drawImage(10, thumb_, control_bitmap(bmp_fader_thumb_v));
+        draw_badge(p, channel_analog, badge_analog_colour, 21, 141);
+    }
+}
+
+void TDovirivBar::mousePressEvent(QMouseEvent* e)
+{
+    if (OnMouseDown) OnMouseDown(this, e);
+    const int x = int(e->position().x()), y = int(e->position().y());
+    if (e->button() == Qt::LeftButton && allow_drag_ && pt_in_rect(thumb_rect_, x, y)) {
+        dragging_ = true;
+        press_coord_ = orientation_ == TzelOrientation::Horizontal ? x : y;
+        thumb_at_press_ = thumb_;
+    }
+    update();
+}
+
+void TDovirivBar::mouseMoveEvent(QMouseEvent* e)
+{
+    if (OnMouseMove) OnMouseMove(this, e);
+    if (!dragging_) return;
+    const int coord = orientation_ == TzelOrientation::Horizontal ? int(e->position().x())
+                                                                  : int(e->position().y());
+    const int p = std::clamp(coord - press_coord_ + thumb_at_press_, kFaderTrackStart,
+                             kFaderTrackEnd);
+    position_ = fader_value_from_thumb(p, min_, scale_, orientation_);
+    if (digits_ != 0) thumb_ = p;
+    else thumb_ = fader_thumb_position(position_, min_, 0, scale_, orientation_);
+    thumb_rect_ = fader_thumb_rect(thumb_, orientation_);
+    show_text();
+    update();
+    ZelChange();
+}
+
+void TDovirivBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (OnMouseUp) OnMouseUp(this, e);
+    dragging_ = false;
+}
+
+void TDovirivBar::contextMenuEvent(QContextMenuEvent* e)
+{
+    open_popup(e->globalPos());
+}
+
+// Both Enter and leaving the box read the text the same way, "k" and "M" included.
+void TDovirivBar::apply_text()
+{
+    const QString text = edit_->text();
+    if (text.isEmpty()) return;
+    float v = text_to_value(text);
+    if (v > max_) v = max_;
+    if (v < min_) v = min_;
+    set_user_value(v);
+    ZelChange();
+}
+
+void TDovirivBar::EditKeyPress()
+{
+    if (!edit_ || !allow_drag_ || edit_->text().isEmpty()) return;
+    apply_text();
+    edit_->clearFocus();
+}
+
+// Leaving the box applies only a text typed since the value was last shown.
+void TDovirivBar::edit_exit()
+{
+    if (!edit_ || !allow_drag_ || !edit_dirty_) return;
+    apply_text();
+}
+
+bool TDovirivBar::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == edit_ && edit_) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                EditKeyPress();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            edit_exit();
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,140 @@
+#include "controls/orv_combo_box.h"
+
+#include "platform/debug_log.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+TORVComboBox::TORVComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("ORVComboBox"));
+    setEditable(false);
+    build_popup(this, {{"&Copy"}, {"Delete"}, {"&Analog", channel_analog, "VR&", 8}});
+}
+
+TORVComboBox::~TORVComboBox() = default;
+
+void TORVComboBox::set_items(const QString& names, const QString& values)
+{
+    int extra = 0;
+    items_ = parse_combo_items(names, values, &extra);
+    if (extra > 0)
+        platform::debug_log(QStringLiteral("ORVComboBox %1: %2 value(s) beyond the %3 item(s) "
+                                           "not used")
+                                .arg(control_name)
+                                .arg(extra)
+                                .arg(items_.size()));
+    fill_items();
+}
+
+void TORVComboBox::assign_items(const std::vector<combo_s>& items)
+{
+    if (&items != &items_) items_ = items;
+    fill_items();
+}
+
+void TORVComboBox::fill_items()
+{
+    for (const combo_s& item : items_) addItem(item.name);
+}
+
+void TORVComboBox::select_by_value(float v)
+{
+    const int i = find_combo_value(items_, v);
+    if (i < 0) return;
+    cur_value = v;
+    const QSignalBlocker block(this);
+    setCurrentIndex(i);
+}
+
+void TORVComboBox::close_up()
+{
+    const int i = currentIndex();
+    if (i < 0 || size_t(i) >= items_.size()) return;
+    cur_value = items_[size_t(i)].value;
+    fire_change();
+}
+
+void TORVComboBox::fire_change()
+{
+    if (on_value_changed) on_value_changed(this);
+}
+
+void TORVComboBox::draw_analog_badge()
+{
+    const int n = row_channel(channel_analog);
+    if (n == 0) return;
+    badge_ = draw_channel_badge(badge_analog_colour, n);
+    update();
+}
+
+void TORVComboBox::showPopup()
+{
+    if (drag_auto_) return;
+    popup_open_ = true;
+    QComboBox::showPopup();
+}
+
+void TORVComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (!popup_open_) return;
+    popup_open_ = false;
+    close_up();
+}
+
+void TORVComboBox::paintEvent(QPaintEvent* e)
+{
+    QComboBox::paintEvent(e);
+    if (badge_.isNull() || row_channel(channel_analog) == 0) return;
+    QPainter p(this);
+    p.drawImage(1, height() - badge_.height() - 1, badge_);
+}
+
+void TORVComboBox::mousePressEvent(QMouseEvent* e)
+{
+    if (OnMouseDown) OnMouseDown(this, e);
+    if (drag_auto_) return;
+    QComboBox::mousePressEvent(e);
+}
+
+void TORVComboBox::mouseMoveEvent(QMouseEvent* e)
+{
+    if (OnMouseMove) OnMouseMove(this, e);
+    QComboBox::mouseMoveEvent(e);
+}
+
+void TORVComboBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (OnMouseUp) OnMouseUp(this, e);
+    if (drag_auto_) return;
+    QComboBox::mouseReleaseEvent(e);
+}
+
+void TORVComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (drag_auto_) return;
+    const int before = currentIndex();
+    QComboBox::keyPressEvent(e);
+    // A choice made with the keys, the list closed, is applied like a choice from the list.
+    if (!popup_open_ && currentIndex() != before) close_up();
+}
+
+void TORVComboBox::wheelEvent(QWheelEvent* e)
+{
+    if (drag_auto_) {
+        e->ignore();
+        return;
+    }
+    const int before = currentIndex();
+    QComboBox::wheelEvent(e);
+    if (!popup_open_ && currentIndex() != before) close_up();
+}
+
+void TORVComboBox::contextMenuEvent(QContextMenuEvent* e)
+{
+    open_popup(e->globalPos());
+}
