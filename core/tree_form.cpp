@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TTreeForm* TreeForm = nullptr;
 
 QMimeData* encode_module_drag(int32_t type_id, int32_t catalogue_row)
@@ -108,8 +110,12 @@ void TTreeForm::load_component_tree(int mode, TOrv* catalogue)
     const int wanted = mode == kSingleDesign ? 1 : mode == kBrixSystem ? 2 : 0;
     std::array<QTreeWidgetItem*, kMaxLevel + 1> last{};
     for (const catalogue_node_s& n : nodes_) {
-        if (!(n.flags & wanted))
+        if (!(n.flags & wanted)) {
+            // Entries below a row that is not offered are not offered either.
+            for (int l = std::max(n.level, 0); l <= kMaxLevel; ++l)
+                last[static_cast<std::size_t>(l)] = nullptr;
             continue;
+        }
         if (n.level < 0 || n.level > kMaxLevel) {
             platform::debug_log(QStringLiteral("Components: \"%1\": level %2 out of range")
                                     .arg(QString::fromLatin1(n.name))

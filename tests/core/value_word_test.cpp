@@ -1,0 +1,130 @@
+#include "core/value_word.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(ScaleTable, FactorsAndMultipliers)
+{
+    init_scale_table();
+    const float factors[] = {0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f};
+    const int32_t multipliers[] = {1000, 100, 10, 1, -10, -100, -1000};
+    for (int c = 0; c < kScaleCodes; ++c) {
+        EXPECT_EQ(scale_table[c].factor, factors[c]) << c;
+        EXPECT_EQ(scale_table[c].multiplier, multipliers[c]) << c;
+    }
+}
+
+TEST(ScaledValueWord, Encode)
+{
+    init_scale_table();
+    struct Case {
+        int32_t mode;
+        float value;
+        int32_t digits;
+        bool ok;
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {0, 12.34f, 1, true, 0x407C},   // 123.4 + 1.0 -> 124, code 2
+        {0, 5.0f, 0, true, 0x6006},     // 1.0 is added before truncating
+        {0, -5.0f, 0, true, 0x7FFB},    // sign bit and 13-bit two's complement
+        {0, 2046.0f, 0, false, 0},      // 2047 is out of range
+        {0, -2046.0f, 0, true, 0x7802},
+        {0, -2047.0f, 0, false, 0},
+        {0, 0.0f, 3, true, 0x0001},     // code 0: 0 + 1
+        {0, 1.5f, 2, true, 0x2097},     // 150 + 1 = 151, code 1
+        {2, 12.34f, 1, true, 0x407C},   // any mode but 1 is digit-chosen
+        {0, 1.0f, 4, false, 0},         // no scale code for 4 digits
+        {0, 1.0f, -4, false, 0},
+        {0, 1.0f, -3, true, 0xC001},    // code 6: 1/1000 -> 0.001, +1 -> 1
+        {1, 99.9f, 0, true, 0x43E7},    // code 2, 999
+        {1, 250.0f, 0, true, 0x60FA},   // code 3
+        {1, 12345.0f, 0, true, 0xA07B}, // code 5, 123
+        {1, 5000.0f, 0, true, 0x81F4},  // code 4, 500
+        {1, -1.0f, 0, true, 0x4FF6},    // no sign: low 12 bits of -10
+        {1, 1e12f, 0, true, 0xA000 | (static_cast<uint32_t>(static_cast<int64_t>(1e10) % 65536) & 0xFFF)},
+        {0, NAN, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t w = 0xDEAD;
+        EXPECT_EQ(encode_scaled_value(c.mode, c.value, c.digits, &w), c.ok)
+            << "mode " << c.mode << " value " << c.value << " digits " << c.digits;
+        EXPECT_EQ(w, c.word) << std::hex << "mode " << c.mode << " value " << c.value;
+    }
+}
+
+TEST(ScaledValueWord, Decode)
+{
+    init_scale_table();
+    struct Case {
+        uint32_t word;
+        bool ok;
+        float value;
+    };
+    const Case cases[] = {
+        {0x407C, true, 124 * 0.1f},
+        {0x6006, true, 6.0f},
+        {0x7FFB, true, -5.0f},
+        {0x0001, true, 0.001f},
+        {0xD000, true, -4096000.0f},  // code 6, sign, magnitude 0
+        {0xA07B, true, 12300.0f},
+        {0xE123, false, 0.0f},        // code 7 has no factor
+    };
+    for (const Case& c : cases) {
+        float v = 99.0f;
+        EXPECT_EQ(decode_scaled_value(c.word, 0, &v), c.ok) << std::hex << c.word;
+        EXPECT_FLOAT_EQ(v, c.value) << std::hex << c.word;
+    }
+    float v = 0;
+    decode_scaled_value(0x407C, 0, &v);
+    EXPECT_NEAR(v, 12.4f, 1e-5);
+}
+
+TEST(ScaledValueWord, RoundTripKeepsTheEncodedMagnitude)
+{
+    init_scale_table();
+    for (int digits = 0; digits <= 3; ++digits) {
+        for (int n = -2000; n < 2000; n += 37) {
+            const float value = static_cast<float>(n) * scale_table[3 - digits].factor;
+            uint32_t w = 0;
+            ASSERT_TRUE(encode_scaled_value(0, value, digits, &w));
+            float back = 0;
+            decode_scaled_value(w, 0, &back);
+            const int expected = n >= 0 ? n + 1 : n;  // the encoder's +1.0
+            EXPECT_NEAR(back, expected * scale_table[3 - digits].factor,
+                        scale_table[3 - digits].factor * 1.01f)
+                << "digits " << digits << " n " << n;
+        }
+    }
+}
+
+TEST(NumericUtilities, CountBitsAndLog2)
+{
+    EXPECT_EQ(count_bits16(0xFFFF), 16);
+    EXPECT_EQ(count_bits16(0), 0);
+    EXPECT_EQ(count_bits16(0x8001), 2);
+    EXPECT_DOUBLE_EQ(log2_value(8.0f), 3.0);
+    EXPECT_NEAR(log2_value(0.0f), std::log2(1e-7), 1e-6);
+    EXPECT_NEAR(log2_value(-4.0f), -23.253, 1e-3);
+}
+
+TEST(NumericUtilities, StripPathSplitsAtBothSeparators)
+{
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"C:\\Designs\\hall.orv", "hall.orv"},
+        {"/home/u/designs/hall.orv", "hall.orv"},
+        {"hall.orv", "hall.orv"},
+        {"C:\\Designs\\", ""},
+        {"mixed/dir\\file.bmp", "file.bmp"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(strip_path(QString::fromLatin1(c.path)), QString::fromLatin1(c.name)) << c.path;
+        EXPECT_EQ(strip_path(QByteArray(c.path)), QByteArray(c.name)) << c.path;
+    }
+}
