@@ -91,12 +91,19 @@ void ellipse(QPainter& p, int x1, int y1, int x2, int y2, const QColor& pen,
 
 void polygon(QPainter& p, std::initializer_list<QPoint> points, const QColor& colour)
 {
+    if (points.size() == 0) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(colour, 1));
+    p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawPolygon(points.begin(), int(points.size()));
     p.restore();
+    // The outline passes through every vertex.
+    const QPoint* prev = points.end() - 1;
+    for (const QPoint& pt : points) {
+        line(p, *prev, pt, colour, 1);
+        prev = &pt;
+    }
 }
 
 void text_out(QPainter& p, int x, int y, const QString& text, const QFont& font,
