@@ -48,9 +48,11 @@ public:
 
     control_event on_value_changed;
 
-protected:
-    void hidePopup() override;
+    // Opening (refused in automatic drag mode) and closing the list; closing is a close-up.
     void showPopup() override;
+    void hidePopup() override;
+
+protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

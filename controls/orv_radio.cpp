@@ -144,10 +144,8 @@ void TOrv_radio::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.drawImage(0, 0, panel_);
     if (highlight_shown_) {
-        p.setPen(QPen(vcl::clRed, 1));
-        p.setBrush(Qt::NoBrush);
-        if (highlighted_zone_ == 2) p.drawRect(QRect(QPoint(8, 23), QPoint(42, 42)));
-        else if (highlighted_zone_ == 1) p.drawRect(QRect(QPoint(5, 4), QPoint(189, 21)));
+        if (highlighted_zone_ == 2) vcl::frame_rectangle(p, 8, 23, 43, 43, vcl::clRed);
+        else if (highlighted_zone_ == 1) vcl::frame_rectangle(p, 5, 4, 190, 22, vcl::clRed);
     }
 }
 

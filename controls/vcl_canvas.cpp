@@ -77,6 +77,17 @@ void rectangle(QPainter& p, int x1, int y1, int x2, int y2, const QColor& pen,
     p.restore();
 }
 
+void frame_rectangle(QPainter& p, int x1, int y1, int x2, int y2, const QColor& pen)
+{
+    if (x2 <= x1 || y2 <= y1) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(pen, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    p.restore();
+}
+
 void ellipse(QPainter& p, int x1, int y1, int x2, int y2, const QColor& pen,
              const QColor& brush)
 {

@@ -45,6 +45,8 @@ void polyline(QPainter& p, std::initializer_list<QPoint> points, const QColor& c
 // with a pen of width 1 in `pen`.
 void rectangle(QPainter& p, int x1, int y1, int x2, int y2, const QColor& pen,
                const QColor& brush);
+// Outline of the rectangle (x1, y1, x2, y2) with a clear brush: cells x1..x2-1 by y1..y2-1.
+void frame_rectangle(QPainter& p, int x1, int y1, int x2, int y2, const QColor& pen);
 // Filled ellipse inside the rectangle (x1, y1, x2, y2) (same cell rule).
 void ellipse(QPainter& p, int x1, int y1, int x2, int y2, const QColor& pen,
              const QColor& brush);
