@@ -1,9 +1,358 @@
 #include "designer/component_form.h"
 
+#include "controls/bmp_knob.h"
+#include "controls/dovirivbar.h"
+#include "controls/eqgrp_form.h"
+#include "controls/grp_form.h"
+#include "controls/orv_combo_box.h"
+#include "controls/orv_radio.h"
+#include "controls/scheck_button.h"
+#include "controls/simple_controls.h"
+#include "core/channel_binding.h"
+#include "core/globe.h"
+#include "core/main_form.h"
+#include "designer/module_window_build.h"
+#include "designer/module_window_changes.h"
+#include "designer/module_window_display.h"
+#include "designer/module_window_graph.h"
+#include "designer/module_window_services.h"
+#include "dsp/dsp_design.h"
+#include "platform/msgbox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRadioButton>
+
+#include <algorithm>
+
 TComponentForm* ComponentForm = nullptr;
 
-TComponentForm::TComponentForm(QWidget* parent) : QWidget(parent, Qt::Window)
+namespace {
+
+channel_menu_handler& channel_handler()
+{
+    static channel_menu_handler h;
+    return h;
+}
+
+void forward_channel_click(QWidget* control, int kind, QAction* item)
+{
+    if (!channel_handler() || !item)
+        return;
+    const QMenu* sub = qobject_cast<QMenu*>(item->parent());
+    const int index = sub ? static_cast<int>(sub->actions().indexOf(item)) : -1;
+    if (index >= 0)
+        channel_handler()(control, kind, index);
+}
+
+parameterlist* row_ptr(int32_t row)
+{
+    if (row < 0 || row >= static_cast<int32_t>(parameter_table.size()))
+        return nullptr;
+    return &parameter_table[static_cast<size_t>(row)];
+}
+
+int32_t row_of(QWidget* control)
+{
+    const param_control* pc = as_param_control(control);
+    return pc ? pc->para_idx() : -1;
+}
+
+} // namespace
+
+void set_channel_menu_handler(channel_menu_handler fn)
+{
+    channel_handler() = std::move(fn);
+}
+
+TComponentForm::TComponentForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ComponentForm"));
     setWindowTitle(QStringLiteral(""));
+    // The instance made at start-up puts the module windows into the design window's hooks.
+    if (!ComponentForm)
+        install_module_window_services();
+}
+
+TComponentForm::~TComponentForm()
+{
+    second_level_controls.clear();
+}
+
+void TComponentForm::set_module(dsp_node_s* m, DspDesign* d, QWidget* design_form, const QByteArray& name)
+{
+    module = m;
+    design = d;
+    design_window = design_form;
+    module_name = name;
+    if (m) {
+        module_id = m->id;
+        if (m->type)
+            layout_table = QString::fromLatin1(m->type->element_table_name);
+    }
+    dsp_number = d ? static_cast<int32_t>(d->brix_unit) : 0;
+}
+
+void TComponentForm::ShowAllForm(int mode)
+{
+    layout_problems problems(layout_table);
+    const std::vector<layout_line_s> lines = read_layout_table(layout_table, problems);
+
+    // The module's rows: the first run of rows with its id and DSP number.
+    int32_t first = -1;
+    int32_t last = -1;
+    const auto count = static_cast<int32_t>(parameter_table.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const auto& r = parameter_table[static_cast<size_t>(i)];
+        if (r.module_id == static_cast<int32_t>(module_id) && r.dsp_index == dsp_number) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0) {
+        problems.report();
+        platform::message_box(QStringLiteral("Error"), QStringLiteral("ShowAllForm index out of range"),
+                              platform::MsgIcon::Stop);
+        return;
+    }
+    last = first;
+    while (last + 1 < count) {
+        const auto& r = parameter_table[static_cast<size_t>(last + 1)];
+        if (r.module_id != static_cast<int32_t>(module_id) || r.dsp_index != dsp_number)
+            break;
+        ++last;
+    }
+    first_row = first;
+    last_row = last;
+
+    module_build_s b;
+    b.window = this;
+    b.parent = this;
+    b.mode = mode;
+    b.problems = &problems;
+    b.next_row = first;
+    b.last_row = last;
+    b.module_rows = last - first + 1;
+    for (const layout_line_s& l : lines)
+        build_first_level_line(b, l);
+
+    // The window fits the right and bottom edges of its controls.
+    QRect bounds;
+    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!c->isWindow())
+            bounds = bounds.united(c->geometry());
+    setFixedSize(std::max(bounds.right() + 1, 1), std::max(bounds.bottom() + 1, 1));
+
+    // EQ binding.
+    for (int32_t i = first; i <= last; ++i) {
+        parameterlist& r = parameter_table[static_cast<size_t>(i)];
+        r.eq_window = nullptr;
+        if (r.eq_band == -1 || !eq_window)
+            continue;
+        const QByteArray cls = control_class_name(r.main_control);
+        if (cls == ctl_class::knob) {
+            auto* k = static_cast<TBMPKnob*>(r.main_control);
+            int which = -1;
+            if (r.display_text == "Bandwidth@3")
+                which = module_graph::eq_bandwidth;
+            else if (r.display_text == "CenterFreq@1")
+                which = module_graph::eq_freq;
+            else if (r.display_text == "Level@2")
+                which = module_graph::eq_gain;
+            if (which < 0)
+                continue;
+            if (which == module_graph::eq_bandwidth)
+                module_graph::set_band_bandwidth(eq_window, r.eq_band, k->Position(), false);
+            else if (which == module_graph::eq_freq)
+                module_graph::set_band_freq(eq_window, r.eq_band, k->Position(), false);
+            else
+                module_graph::set_band_gain(eq_window, r.eq_band, k->Position(), false);
+            module_graph::set_band_limits(eq_window, r.eq_band, which, k->Min(), k->Max());
+            module_graph::set_band_row(eq_window, r.eq_band, which, i);
+            r.eq_window = eq_window;
+        } else if (cls == ctl_class::check_button) {
+            if (r.display_text == "Bypass" || r.display_text == "Bypass_All") {
+                module_graph::set_band_bypass(eq_window, r.eq_band, r.value != 0.0f, false);
+                module_graph::set_bypass_row(eq_window, r.display_text == "Bypass_All" ? -2 : r.eq_band, i);
+            } else if (r.display_text == "Symm") {
+                module_graph::set_symm(eq_window, static_cast<int32_t>(r.value), false);
+            } else {
+                continue;
+            }
+            r.eq_window = eq_window;
+        }
+    }
+
+    // A loaded design: rows whose control is not in this window keep their channels.
+    if (mode == 1) {
+        for (int32_t i = first; i <= last; ++i) {
+            const parameterlist& r = parameter_table[static_cast<size_t>(i)];
+            if (r.main_control)
+                continue;
+            if ((r.ttl_in_flags & 0x02) && r.ttl_in_channel != 0)
+                set_ttl_in_channel(i, r.ttl_in_channel);
+            if ((r.ttl_out_flags & 0x02) && r.ttl_out_channel != 0)
+                set_ttl_out_channel(i, r.ttl_out_channel);
+            if ((r.analog_flags & 0x02) && r.analog_channel != 0)
+                set_ttl_analog_channel(i, r.analog_channel);
+        }
+    }
+
+    if (eq_window)
+        module_graph::recalc_all(eq_window);
+    last_mode = static_cast<uint8_t>(mode);
+
+    dump_curve_links(b.curve_links);
+    for (const curve_link_s& l : bind_curve_links(b.curve_links, graph_window)) {
+        const QByteArray text = row_ptr(l.row) ? row_ptr(l.row)->display_text : QByteArray();
+        problems.add_text(QStringLiteral("Error in table \"%1\": the curve link of \"%2\" (curve %3, slot %4) "
+                                         "has no graph window slot to bind.")
+                              .arg(layout_table, QString::fromLatin1(text))
+                              .arg(l.curve)
+                              .arg(l.parameter));
+    }
+    free_curve_links(b.curve_links);
+    problems.report();
+}
+
+void TComponentForm::KnobChange(QWidget* sender)
+{
+    if (auto* k = qobject_cast<TBMPKnob*>(sender))
+        apply_knob_change(sender, k->para_idx(), k->Position());
+}
+
+void TComponentForm::BarChange(QWidget* sender)
+{
+    if (auto* f = qobject_cast<TDovirivBar*>(sender))
+        apply_bar_change(sender, f->para_idx(), f->Position());
+}
+
+void TComponentForm::ComboChange(QWidget* sender)
+{
+    if (auto* c = qobject_cast<TORVComboBox*>(sender))
+        apply_combo_change(sender, c->para_idx(), c->cur_value);
+}
+
+void TComponentForm::RadioChange(QWidget* sender)
+{
+    if (auto* s = qobject_cast<TOrv_radio*>(sender))
+        apply_radio_change(sender, s->para_idx(), s->Position());
+}
+
+void TComponentForm::BtnChange(QWidget* sender)
+{
+    if (auto* b = qobject_cast<TSCheckButton*>(sender))
+        apply_btn_change(sender, b->para_idx(), b->Down());
+}
+
+void TComponentForm::CheckBoxChang(QWidget* sender)
+{
+    if (auto* c = qobject_cast<TBrixCheckBox*>(sender))
+        apply_check_box_change(c->para_idx(), c->isChecked());
+}
+
+void TComponentForm::ShowBUS(QWidget* sender)
+{
+    auto* btn = qobject_cast<TBRIX_Button*>(sender);
+    if (!btn || !btn->bus_form)
+        return;
+    QWidget* dialog = btn->bus_form;
+    for (const auto& node : bus_channels) {
+        for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
+            bool ok = false;
+            const int channel = radio->text().mid(2, 2).toInt(&ok);
+            if (ok && channel == node.channel)
+                radio->setEnabled(node.used != 1);
+        }
+    }
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog->show();
+    dialog->raise();
+}
+
+void TComponentForm::control_copy_click(QWidget* control)
+{
+    if (!control)
+        return;
+    const CopyObject entry{widget_param_index(control), control_class_name(control), control};
+    auto it = std::find_if(control_clipboard.begin(), control_clipboard.end(),
+                           [control](const CopyObject& c) { return c.source == control; });
+    if (it != control_clipboard.end())
+        control_clipboard.erase(it);
+    else
+        control_clipboard.push_back(entry);
+    if (control_clipboard.empty())
+        control_clipboard.push_back(entry);
+    // A control that goes leaves the clipboard with it.
+    if (!control->property("clipboard_watch").toBool()) {
+        control->setProperty("clipboard_watch", true);
+        QObject::connect(control, &QObject::destroyed, [control](QObject*) {
+            std::erase_if(control_clipboard, [control](const CopyObject& c) { return c.source == control; });
+        });
+    }
+}
+
+void TComponentForm::control_mouse_down(QWidget*, QMouseEvent*) {}
+
+void TComponentForm::TTL_InClick(QWidget* control, QAction* item)
+{
+    forward_channel_click(control, channel_ttl_in, item);
+}
+
+void TComponentForm::TTL_OutClick(QWidget* control, QAction* item)
+{
+    forward_channel_click(control, channel_ttl_out, item);
+}
+
+void TComponentForm::Analog_Click(QWidget* control, QAction* item)
+{
+    forward_channel_click(control, channel_analog, item);
+}
+
+void TComponentForm::Bar_Analog_Click(QWidget* control, QAction* item)
+{
+    forward_channel_click(control, channel_analog, item);
+}
+
+void TComponentForm::combo_Analog_Click(QWidget* control, QAction* item)
+{
+    forward_channel_click(control, channel_analog, item);
+}
+
+void TComponentForm::add_meters_to_show_list()
+{
+    resend_window_meters(this);
+}
+
+void TComponentForm::FormShow()
+{
+    register_window_meters(this);
+}
+
+void TComponentForm::FormClose()
+{
+    if (MainForm)
+        MainForm->remove_window_menu(this);
+    release_window_meters(this);
+}
+
+void TComponentForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TComponentForm::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    e->accept();
+}
+
+void TComponentForm::keyPressEvent(QKeyEvent* e)
+{
+    QWidget::keyPressEvent(e);
 }

@@ -1,0 +1,72 @@
+#pragma once
+// Graph buttons: the push buttons that open a module's graph window. `TGrp_Btn` opens a
+// parameter graph window (`TGrp_form` family), `TEQGrp_Btn` the multi-band EQ window
+// (`TEQGrp_Form`). A module control window creates one next to the graph window it creates;
+// mirrors pasted on panel windows open the same window. The button does not own the window.
+#include "core/param_control.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QPushButton>
+
+class QAction;
+class QMenu;
+
+// What both graph buttons share: popup "Copy" / "Delete", operable switch, bindings, click.
+class TGraphButtonBase : public QPushButton, public param_control {
+    Q_OBJECT
+public:
+    explicit TGraphButtonBase(QWidget* owner = nullptr);
+
+    // Shows the graph window (not modal) and lists it in the main window's Window menu, while
+    // operable and a window is set; otherwise nothing.
+    void Bt_Click();
+    // Operable switch (control mode); the button is not repainted.
+    void SetDrag(bool flag);
+    bool AllowUserDrag() const { return allow_user_drag_; }
+
+    QWidget* graph_window() const { return graph_window_; }
+    void set_graph_window(QWidget* window) { graph_window_ = window; }
+
+    QMenu* popup_menu() const { return popup_; }
+    QAction* copy_item() const { return copy_item_; }
+    QAction* delete_item() const { return delete_item_; }
+
+    QByteArray control_name;
+    QByteArray hint_prefix;
+
+    // param_control
+    int32_t para_idx() const override { return para_idx_; }
+    void set_para_idx(int32_t row) override { para_idx_ = row; }
+    int32_t module_id() const override { return module_id_; }
+    void set_module_id(int32_t id) override { module_id_ = id; }
+    void set_drag(bool on) override { SetDrag(on); }
+    void set_popup_item_visible(const QString& caption, bool visible) override;
+
+private:
+    bool allow_user_drag_ = true;
+    QPointer<QWidget> graph_window_;
+    QMenu* popup_;
+    QAction* copy_item_;
+    QAction* delete_item_;
+    int32_t module_id_ = 0;
+    int32_t para_idx_ = -1;
+};
+
+// Opens a parameter graph window; the creator captions it with the control's name.
+class TGrp_Btn : public TGraphButtonBase {
+    Q_OBJECT
+public:
+    explicit TGrp_Btn(QWidget* owner = nullptr);
+    // The graph window rebases every curve row by `offset`.
+    void rebase_graph_rows(int32_t offset) override;
+};
+
+// Opens the EQ window; the creator captions it "Graphic".
+class TEQGrp_Btn : public TGraphButtonBase {
+    Q_OBJECT
+public:
+    explicit TEQGrp_Btn(QWidget* owner = nullptr);
+    // The EQ window lowers its band rows and its bypass-all row by `offset`.
+    void rebase_graph_rows(int32_t offset) override;
+};

@@ -1,0 +1,744 @@
+#include "designer/module_window_build.h"
+
+#include "controls/bmp_knob.h"
+#include "controls/brix_imled.h"
+#include "controls/dovirivbar.h"
+#include "controls/eqgrp_form.h"
+#include "controls/grp_btn.h"
+#include "controls/grp_form.h"
+#include "controls/ledbar.h"
+#include "controls/orv_combo_box.h"
+#include "controls/orv_radio.h"
+#include "controls/scheck_button.h"
+#include "controls/simple_controls.h"
+#include "core/channel_binding.h"
+#include "core/globe.h"
+#include "designer/bus_form.h"
+#include "designer/component_form.h"
+#include "designer/module_window_graph.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+constexpr int kBoundBit = 0x02;
+constexpr int kMenuBit = 0x01;
+constexpr int kSingleDesignChannels = 8;
+constexpr int32_t kGreen = 0x008000;
+constexpr int32_t kRed = 0x0000FF;
+
+parameterlist* row_ptr(int32_t row)
+{
+    if (row < 0 || row >= static_cast<int32_t>(parameter_table.size()))
+        return nullptr;
+    return &parameter_table[static_cast<size_t>(row)];
+}
+
+QFont small_font(const QWidget* w)
+{
+    QFont f = w->font();
+    f.setPointSize(8);
+    return f;
+}
+
+QString module_caption(const TComponentForm* w)
+{
+    return QString::fromLatin1(w->module_name) + QStringLiteral("(%1)").arg((w->module_id & 0xFFFF) + 1);
+}
+
+// Popup "Copy" / "&Copy", the mouse hook and a hidden "Delete" of a panel control.
+void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const char* copy_caption)
+{
+    TComponentForm* w = b.window;
+    if (QAction* copy = pc->popup_item(QString::fromLatin1(copy_caption)))
+        QObject::connect(copy, &QAction::triggered, w, [w, control] { w->control_copy_click(control); });
+    pc->OnMouseDown = [w](QWidget* s, QMouseEvent* e) { w->control_mouse_down(s, e); };
+    pc->set_popup_item_visible(QStringLiteral("Delete"), false);
+}
+
+// Wires every item of a channel submenu to its handler.
+template <class Handler>
+void wire_channel_menu(module_build_s& b, QWidget* control, panel_control* pc, int kind, Handler handler)
+{
+    QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
+    if (!sub)
+        return;
+    TComponentForm* w = b.window;
+    for (QAction* item : sub->actions())
+        QObject::connect(item, &QAction::triggered, w, [w, control, item, handler] { (w->*handler)(control, item); });
+}
+
+void set_hint(QWidget* control, const QString& hint)
+{
+    control->setToolTip(hint);
+}
+
+QString channel_hint(const char* text, int channel)
+{
+    return QString::fromLatin1(text) + QString::number(channel);
+}
+
+void report_bad_number(module_build_s& b, const layout_line_s& l, int column, const char* what)
+{
+    b.problems->add(l.line, QStringLiteral("column %1 \"%2\" is not %3")
+                                .arg(column)
+                                .arg(QString::fromLatin1(l.text[static_cast<size_t>(column)]))
+                                .arg(QString::fromLatin1(what)));
+}
+
+// The name digit in the second character of `text`; 0 and a problem when there is none.
+int name_digit(module_build_s& b, const layout_line_s& l, const QByteArray& text, int column)
+{
+    int32_t d = 0;
+    if (!second_char_digit(text, &d)) {
+        b.problems->add(l.line, QStringLiteral("column %1 \"%2\" has no digit as its second character")
+                                    .arg(column)
+                                    .arg(QString::fromLatin1(text)));
+        return 0;
+    }
+    return d;
+}
+
+void note_curve_link(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    if (row < 0)
+        return;
+    if (!parse_curve_link(l.text[13], b.curve_links, row))
+        report_bad_number(b, l, 13, "a curve link \"@curve/#slot\"");
+}
+
+// Starting value of a knob, fader or combo box.
+float start_value(const module_build_s& b, const layout_line_s& l, const parameterlist* r)
+{
+    if (b.mode == 1 && r)
+        return r->value;
+    return layout_decimal(l.text[15]);
+}
+
+QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level, int32_t row)
+{
+    auto* k = new TBMPKnob(b.parent);
+    k->move(l.left(), l.top());
+    k->SetDigits(l.num[14]);
+    k->SetMinValue(layout_decimal(l.text[7]));
+    k->SetMaxValue(layout_decimal(l.text[8]));
+    k->control_name = QString::fromLatin1(l.text[2]);
+    k->module_name = QString::fromLatin1(b.window->module_name);
+    k->default_face_path = platform::program_file(QStringLiteral("05.bmp"));
+    k->picture_index = 0;
+    k->picture_list = picture_list;
+    k->set_module_id(static_cast<int32_t>(b.window->module_id));
+    wire_common(b, k, k, "&Copy");
+    TComponentForm* w = b.window;
+    k->OnChange = [w](QWidget* s) { w->KnobChange(s); };
+    if (editor_kind == 1)
+        cut_channel_menu(k, channel_analog);
+    wire_channel_menu(b, k, k, channel_analog, &TComponentForm::Analog_Click);
+
+    bind_control_row(k, k, row, b.window->module_id);
+    const parameterlist* r = row_ptr(row);
+    if (r && (r->analog_flags & kBoundBit)) {
+        const int ch = r->analog_channel;
+        k->set_channel_item(channel_analog, ch);
+        set_ttl_analog_channel(row, ch);
+        k->SetDrag(false);
+        set_hint(k, channel_hint("Set Analog Channel ", ch));
+    } else {
+        set_hint(k, unbound_hint(b.window->module_name, second_level ? " - " : " _ ", l.text[2]));
+    }
+    if (r) {
+        int32_t d = 0;
+        if (second_char_digit(r->name, &d))
+            k->picture_index = d;
+        else
+            b.problems->add(l.line, QStringLiteral("the parameter name \"%1\" has no digit as its second character")
+                                        .arg(QString::fromLatin1(r->name)));
+    }
+    if (second_level || b.mode == 1) {
+        k->SetCurValue(r ? r->value : 0.0f);
+        k->set_external();
+    } else {
+        k->SetCurValue(start_value(b, l, r));
+    }
+    if (!second_level)
+        note_curve_link(b, l, row);
+    return k;
+}
+
+QWidget* build_fader(module_build_s& b, const layout_line_s& l, bool second_level, int32_t row)
+{
+    auto* f = new TDovirivBar(b.parent);
+    f->move(l.left(), l.top());
+    f->SetDigits(l.num[14]);
+    f->SetMinValue(layout_decimal(l.text[7]));
+    f->SetMaxValue(layout_decimal(l.text[8]));
+    f->control_name = QString::fromLatin1(l.text[2]);
+    f->module_name = QString::fromLatin1(b.window->module_name);
+    f->name_digit = name_digit(b, l, l.text[9], 9);
+    f->set_module_id(static_cast<int32_t>(b.window->module_id));
+    f->create_edit();
+    wire_common(b, f, f, "&Copy");
+    f->set_popup_item_visible(QStringLiteral("Vertical"), false);
+    f->set_popup_item_visible(QStringLiteral("Horizontal"), false);
+    TComponentForm* w = b.window;
+    f->OnChange = [w](QWidget* s) { w->BarChange(s); };
+    if (editor_kind == 1)
+        cut_channel_menu(f, channel_analog);
+    wire_channel_menu(b, f, f, channel_analog, &TComponentForm::Bar_Analog_Click);
+
+    bind_control_row(f, f, row, b.window->module_id);
+    const parameterlist* r = row_ptr(row);
+    if (r && (r->analog_flags & kBoundBit)) {
+        const int ch = r->analog_channel;
+        f->set_channel_item(channel_analog, ch);
+        set_ttl_analog_channel(row, ch);
+        f->SetDrag(false);
+        set_hint(f, channel_hint("Set Analog Channel ", ch));
+    } else {
+        set_hint(f, unbound_hint(b.window->module_name, " - ", l.text[2]));
+    }
+    if (second_level || b.mode == 1) {
+        f->SetCurValue(r ? r->value : 0.0f);
+        f->set_external();
+    } else {
+        f->SetCurValue(start_value(b, l, r));
+    }
+    if (!second_level)
+        note_curve_link(b, l, row);
+    return f;
+}
+
+QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    auto* m = new TLedBar(b.parent);
+    m->move(l.left(), l.top());
+    m->set_module_id(static_cast<int32_t>(b.window->module_id));
+    const QByteArray& c9 = l.text[9];
+    const qsizetype slash = c9.indexOf('/');
+    m->unit_text = QString::fromLatin1(slash < 0 ? c9 : c9.left(slash));
+    const qsizetype hash = c9.indexOf('#');
+    if (hash >= 0) {
+        QByteArray mark = c9.mid(hash + 1);
+        const qsizetype end = mark.indexOf('/');
+        if (end >= 0)
+            mark.truncate(end);
+        m->zero_mark = QString::fromLatin1(mark);
+    }
+    m->SetMinValue(layout_decimal(l.text[7]));
+    m->SetMaxValue(layout_decimal(l.text[8]));
+    m->control_name = QString::fromLatin1(l.text[2]);
+    m->module_name = QString::fromLatin1(b.window->module_name);
+    wire_common(b, m, m, "&Copy");
+    m->set_popup_item_visible(QStringLiteral("Vertical"), false);
+    m->set_popup_item_visible(QStringLiteral("Horizontal"), false);
+    bind_control_row(m, m, row, b.window->module_id);
+    set_hint(m, unbound_hint(b.window->module_name, " - ", l.text[2]));
+    if (const parameterlist* r = row_ptr(row))
+        m->SetPosition(r->value);
+    m->SetPosition(m->MinValue());
+    return m;
+}
+
+QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    auto* lamp = new TBrix_imled(b.parent);
+    lamp->move(l.left(), l.top());
+    lamp->control_name = QString::fromLatin1(l.text[2]);
+    lamp->module_name = QString::fromLatin1(b.window->module_name);
+    lamp->set_module_id(static_cast<int32_t>(b.window->module_id));
+    int32_t type = 0;
+    if (!layout_int(l.text[7], &type))
+        report_bad_number(b, l, 7, "a lamp type");
+    lamp->SetType(type);
+    wire_common(b, lamp, lamp, "&Copy");
+    bind_control_row(lamp, lamp, row, b.window->module_id);
+    const parameterlist* r = row_ptr(row);
+    if (r && (r->ttl_out_flags & kMenuBit)) {
+        if (editor_kind == 1)
+            cut_channel_menu(lamp, channel_ttl_out);
+        wire_channel_menu(b, lamp, lamp, channel_ttl_out, &TComponentForm::TTL_OutClick);
+    } else if (QMenu* sub = lamp->channel_menu(channel_ttl_out)) {
+        sub->menuAction()->setVisible(false);
+    }
+    lamp->SetChecked(r && r->value == 1.0f);
+    if (r && (r->ttl_out_flags & kBoundBit)) {
+        const int ch = r->ttl_out_channel;
+        lamp->set_channel_item(channel_ttl_out, ch);
+        if (ch != 0)
+            set_ttl_out_channel(row, ch);
+        set_hint(lamp, QStringLiteral("Set TTL_Out"));
+    } else {
+        set_hint(lamp, unbound_hint(b.window->module_name, " - ", l.text[2]));
+    }
+    return lamp;
+}
+
+// Colour of a check button from its row (red when the row has none; the row takes red).
+void colour_check_button(TSCheckButton* btn, int32_t row, bool mask)
+{
+    parameterlist* r = row_ptr(row);
+    if (mask) {
+        btn->SetColor(colour_from_number(kGreen));
+    } else if (r && r->colour != 0) {
+        btn->SetColor(colour_from_number(r->colour));
+    } else {
+        btn->SetColor(colour_from_number(kRed));
+        if (r)
+            r->colour = kRed;
+    }
+    btn->init_back_bmps();
+    btn->RePaint();
+}
+
+QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    auto* btn = new TSCheckButton(b.parent);
+    btn->move(l.left(), l.top());
+    btn->control_name = QString::fromLatin1(l.text[2]);
+    btn->module_name = QString::fromLatin1(b.window->module_name);
+    btn->set_module_id(static_cast<int32_t>(b.window->module_id));
+    const QByteArray& c9 = l.text[9];
+    btn->name_digit = name_digit(b, l, c9, 9);
+    btn->momentary = 0;
+    const qsizetype hash = c9.indexOf('#');
+    if (hash >= 0) {
+        QByteArray flag = c9.mid(hash + 1);
+        const qsizetype end = flag.indexOf('/');
+        if (end >= 0)
+            flag.truncate(end);
+        int32_t m = 0;
+        if (!flag.isEmpty() && !layout_int(flag, &m))
+            report_bad_number(b, l, 9, "a momentary flag after \"#\"");
+        btn->momentary = m;
+    }
+    wire_common(b, btn, btn, "Copy");
+    TComponentForm* w = b.window;
+    btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
+    bind_control_row(btn, btn, row, b.window->module_id);
+    const parameterlist* r = row_ptr(row);
+
+    for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
+        if (editor_kind == 1)
+            cut_channel_menu(btn, kind);
+        wire_channel_menu(b, btn, btn, kind,
+                          kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
+    }
+    const bool offers_in = r && (r->ttl_in_flags & kMenuBit);
+    const bool offers_out = r && (r->ttl_out_flags & kMenuBit);
+    if (QMenu* sub = btn->channel_menu(channel_ttl_in))
+        sub->menuAction()->setVisible(offers_in);
+    if (QMenu* sub = btn->channel_menu(channel_ttl_out))
+        sub->menuAction()->setVisible(offers_out);
+
+    btn->SetDown(r && r->value == 1.0f);
+    const bool in_bound = r && (r->ttl_in_flags & kBoundBit);
+    const bool out_bound = r && (r->ttl_out_flags & kBoundBit);
+    if (in_bound) {
+        const int ch = r->ttl_in_channel;
+        btn->set_channel_item(channel_ttl_in, ch);
+        if (ch != 0)
+            set_ttl_in_channel(row, ch);
+        btn->SetDrag(false);
+        set_hint(btn, channel_hint("Set TTL_In Channel ", ch));
+    }
+    if (out_bound) {
+        const int ch = r->ttl_out_channel;
+        btn->set_channel_item(channel_ttl_out, ch);
+        if (ch != 0)
+            set_ttl_out_channel(row, ch);
+        if (in_bound)
+            btn->SetDrag(false);
+        set_hint(btn, channel_hint("Set TTL_Out Channel ", ch));
+    }
+    // The name hint only when no channel is bound: a bound channel keeps its hint.
+    if (!in_bound && !out_bound)
+        set_hint(btn, unbound_hint(b.window->module_name, " _ ", l.text[2]));
+
+    colour_check_button(btn, row, l.text[17] == "Mask");
+    if (row >= 0) {
+        bool bad = false;
+        btn->mode = register_button_group(l.text[8], b.window, row, &bad);
+        if (bad)
+            report_bad_number(b, l, 8, "a button group number");
+    }
+    note_curve_link(b, l, row);
+    return btn;
+}
+
+QWidget* build_combo(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    auto* c = new TORVComboBox(b.parent);
+    c->move(l.left(), l.top());
+    c->resize(l.width(), l.height());
+    c->setEditable(false);
+    c->set_items(QString::fromLatin1(l.text[7]), QString::fromLatin1(l.text[8]));
+    c->set_module_id(static_cast<int32_t>(b.window->module_id));
+    c->control_name = QString::fromLatin1(l.text[2]);
+    c->module_name = QString::fromLatin1(b.window->module_name);
+    wire_common(b, c, c, "&Copy");
+    TComponentForm* w = b.window;
+    c->on_value_changed = [w](QWidget* s) { w->ComboChange(s); };
+    wire_channel_menu(b, c, c, channel_analog, &TComponentForm::combo_Analog_Click);
+    bind_control_row(c, c, row, b.window->module_id);
+    const parameterlist* r = row_ptr(row);
+    if (r && (r->analog_flags & kBoundBit)) {
+        const int ch = r->analog_channel;
+        c->set_channel_item(channel_analog, ch);
+        set_ttl_analog_channel(row, ch);
+        set_hint(c, channel_hint("Set Analog Channel ", ch));
+        c->set_drag_auto(true);
+    } else {
+        set_hint(c, unbound_hint(b.window->module_name, " - ", l.text[2]));
+    }
+    c->select_by_value(start_value(b, l, r));
+    note_curve_link(b, l, row);
+    return c;
+}
+
+void style_graph_button(QPushButton* btn, const layout_line_s& l, module_build_s& b)
+{
+    btn->resize(l.width(), l.height());
+    if (!l.text[11].isEmpty()) {
+        int32_t colour = 0;
+        if (layout_int(l.text[11], &colour)) {
+            btn->setAutoFillBackground(true);
+            btn->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour_from_number(colour).name()));
+        } else {
+            report_bad_number(b, l, 11, "a colour number");
+        }
+    }
+    btn->setFont(small_font(btn));
+    btn->setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    TComponentForm* w = b.window;
+    TGrp_form* graph = module_graph::create_graphic_window(w, l.text[7]);
+    if (graph) {
+        graph->move(w->x() + l.width(), w->y() + l.height());
+        QString error;
+        if (!module_graph::init_graph(graph, l.text[7], l.text[8], l.text[9], &error))
+            b.problems->add(l.line, error);
+        graph->setWindowTitle(QStringLiteral("Graphic - ") + module_caption(w));
+        w->graph_window = graph;
+    } else {
+        b.problems->add(l.line, QStringLiteral("column 7 \"%1\" names no graph type 0 to 8 after \"@\"")
+                                    .arg(QString::fromLatin1(l.text[7])));
+    }
+    auto* btn = new TGrp_Btn(b.parent);
+    btn->move(l.left(), l.top());
+    style_graph_button(btn, l, b);
+    btn->setText(QString::fromLatin1(l.text[2]));
+    btn->set_graph_window(graph);
+    btn->set_module_id(static_cast<int32_t>(w->module_id));
+    btn->control_name = l.text[2];
+    btn->hint_prefix = w->module_name;
+    btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
+    QObject::connect(btn->copy_item(), &QAction::triggered, w, [w, btn] { w->control_copy_click(btn); });
+    btn->delete_item()->setVisible(false);
+    bind_control_row(btn, btn, row, w->module_id);
+    return btn;
+}
+
+QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    TComponentForm* w = b.window;
+    auto* eq = new TEQGrp_Form(w);
+    eq->setWindowFlag(Qt::Window, true);
+    eq->hide();
+    eq->move(w->x() + l.left(), w->y() + l.top());
+    int bands = l.num[14];
+    if (bands < 0 || bands > module_graph::kMaxEqBands) {
+        b.problems->add(l.line, QStringLiteral("column 14 gives %1 EQ bands (0 to %2 allowed)")
+                                    .arg(bands)
+                                    .arg(module_graph::kMaxEqBands));
+        bands = bands < 0 ? 0 : module_graph::kMaxEqBands;
+    }
+    eq->setWindowTitle(QStringLiteral("EQ Graphic - ") + module_caption(w));
+    module_graph::init_bands(eq, bands);
+    w->eq_window = eq;
+
+    auto* btn = new TEQGrp_Btn(b.parent);
+    btn->move(l.left(), l.top());
+    style_graph_button(btn, l, b);
+    btn->setText(QStringLiteral("Graphic"));
+    btn->set_graph_window(eq);
+    btn->set_module_id(static_cast<int32_t>(w->module_id));
+    btn->control_name = l.text[2];
+    btn->hint_prefix = w->module_name;
+    btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
+    QObject::connect(btn->copy_item(), &QAction::triggered, w, [w, btn] { w->control_copy_click(btn); });
+    btn->delete_item()->setVisible(false);
+    bind_control_row(btn, btn, row, w->module_id);
+    return btn;
+}
+
+QWidget* build_group_box(module_build_s& b, const layout_line_s& l)
+{
+    auto* g = new QGroupBox(QString::fromLatin1(l.text[7]), b.parent);
+    g->setGeometry(l.left(), l.top(), l.width(), l.height());
+    return g;
+}
+
+QWidget* build_panel(module_build_s& b, const layout_line_s& l)
+{
+    auto* p = new QFrame(b.parent);
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    p->setGeometry(l.left(), l.top(), l.width(), l.height());
+    return p;
+}
+
+QWidget* build_pan_label(module_build_s& b, const layout_line_s& l)
+{
+    auto* lab = new TPanLabel(b.parent);
+    lab->move(l.left(), l.top());
+    lab->SetFont(small_font(lab));
+    lab->SetAutoSize(true);
+    lab->SetCaption(QString::fromLatin1(l.text[7]));
+    return lab;
+}
+
+QWidget* build_check_box(module_build_s& b, const layout_line_s& l, bool second_level, int32_t row)
+{
+    auto* cb = new TBrixCheckBox(b.parent);
+    cb->move(l.left(), l.top());
+    cb->setText(QString::fromLatin1(l.text[7]));
+    cb->resize(l.width(), second_level ? l.height() : cb->sizeHint().height());
+    cb->set_module_id(static_cast<int32_t>(b.window->module_id));
+    bind_control_row(cb, cb, row, b.window->module_id);
+    const parameterlist* r = row_ptr(row);
+    cb->setChecked(r && r->value == 1.0f);
+    TComponentForm* w = b.window;
+    QObject::connect(cb, &QCheckBox::clicked, w, [w, cb] { w->CheckBoxChang(cb); });
+    return cb;
+}
+
+QWidget* build_brix_button(module_build_s& b, const layout_line_s& l)
+{
+    auto* btn = new TBRIX_Button(b.parent);
+    btn->setGeometry(l.left(), l.top(), l.width(), l.height());
+    btn->setText(QString::fromLatin1(l.text[7]));
+    // The dialog belongs to the program, not to the window; it goes when the program ends.
+    auto* dialog = new TBus_Form(nullptr);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, &QObject::deleteLater);
+    dialog->setProperty("brix_button", QVariant::fromValue<QObject*>(btn));
+    btn->bus_form = dialog;
+    TComponentForm* w = b.window;
+    QObject::connect(btn, &QPushButton::clicked, w, [w, btn] { w->ShowBUS(btn); });
+    return btn;
+}
+
+QWidget* build_level_button(module_build_s& b, const layout_line_s& l)
+{
+    auto* btn = new Tleve_button(b.parent);
+    btn->setGeometry(l.left(), l.top(), l.width(), l.height());
+    btn->setText(QString::fromLatin1(l.text[7]));
+    TComponentForm* w = b.window;
+    QObject::connect(btn, &QPushButton::clicked, w, [w, btn] { w->LevelClick(btn); });
+    return btn;
+}
+
+// Second-level check button: labels from column 7, no TTL In submenu.
+QWidget* build_check_button_2(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    auto* btn = new TSCheckButton(b.parent);
+    btn->move(l.left(), l.top());
+    btn->control_name = QString::fromLatin1(l.text[2]);
+    btn->name_digit = name_digit(b, l, l.text[9], 9);
+    TComponentForm* w = b.window;
+    btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
+
+    // Up to three labels, each text followed by "_": kept (hidden), up label, down label.
+    QByteArray rest = l.text[7];
+    std::vector<TPanLabel*> labels;
+    qsizetype cut = 0;
+    while (labels.size() < 3 && (cut = rest.indexOf('_')) >= 0) {
+        auto* lab = new TPanLabel(b.parent);
+        lab->SetFont(small_font(lab));
+        lab->SetAutoSize(true);
+        lab->SetCaption(QString::fromLatin1(rest.left(cut)));
+        rest.remove(0, cut + 1);
+        const int k = static_cast<int>(labels.size());
+        lab->move(k == 0 ? 0 : l.left() + btn->width() + 5, l.top());
+        if (k == 0)
+            lab->hide();
+        else if (k == 2)
+            lab->inner_label()->hide();
+        labels.push_back(lab);
+    }
+    if (labels.size() > 0)
+        btn->first_label = labels[0]->inner_label();
+    if (labels.size() > 1)
+        btn->up_label = labels[1]->inner_label();
+    if (labels.size() > 2)
+        btn->down_label = labels[2]->inner_label();
+
+    btn->set_module_id(static_cast<int32_t>(w->module_id));
+    btn->module_name = QString::fromLatin1(w->module_name);
+    if (QMenu* sub = btn->channel_menu(channel_ttl_in))
+        btn->popup_menu()->removeAction(sub->menuAction());
+    wire_common(b, btn, btn, "Copy");
+    for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
+        if (editor_kind == 1)
+            cut_channel_menu(btn, kind);
+        wire_channel_menu(b, btn, btn, kind,
+                          kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
+    }
+
+    bind_control_row(btn, btn, row, w->module_id);
+    const parameterlist* r = row_ptr(row);
+    btn->SetDown(r && r->value == 1.0f);
+    if (QMenu* sub = btn->channel_menu(channel_ttl_out))
+        sub->menuAction()->setVisible(r && (r->ttl_out_flags & kMenuBit));
+    const bool in_bound = r && (r->ttl_in_flags & kBoundBit);
+    const bool out_bound = r && (r->ttl_out_flags & kBoundBit);
+    if (in_bound) {
+        btn->set_channel_item(channel_ttl_in, r->ttl_in_channel);
+        set_ttl_in_channel(row, r->ttl_in_channel);
+        btn->SetDrag(false);
+        set_hint(btn, channel_hint("Set TTL In Channel ", r->ttl_in_channel));
+    }
+    if (out_bound) {
+        btn->set_channel_item(channel_ttl_out, r->ttl_out_channel);
+        set_ttl_out_channel(row, r->ttl_out_channel);
+        set_hint(btn, channel_hint("Set TTL Out Channel ", r->ttl_out_channel));
+    }
+    if (!in_bound && !out_bound)
+        set_hint(btn, unbound_hint(w->module_name, " - ", l.text[2]));
+    colour_check_button(btn, row, false);
+    btn->RePaint();
+    return btn;
+}
+
+QWidget* build_selector_2(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    auto* s = new TOrv_radio(b.parent);
+    s->move(l.left(), l.top());
+    s->control_name = QString::fromLatin1(l.text[2]);
+    s->module_name = QString::fromLatin1(b.window->module_name);
+    s->set_module_id(static_cast<int32_t>(b.window->module_id));
+    wire_common(b, s, s, "&Copy");
+    s->init_rb(0);
+    TComponentForm* w = b.window;
+    s->OnChange = [w](QWidget* sender) { w->RadioChange(sender); };
+    bind_control_row(s, s, row, w->module_id);
+    set_hint(s, unbound_hint(w->module_name, " - ", l.text[2]));
+    if (const parameterlist* r = row_ptr(row))
+        s->SetCurValue(r->value);
+    return s;
+}
+
+} // namespace
+
+int32_t module_build_s::take_row(const layout_line_s& line)
+{
+    if (next_row > last_row) {
+        problems->add(line.line, QStringLiteral("\"%1\" binds no row of the module, which has %2 rows")
+                                     .arg(QString::fromLatin1(line.keyword()))
+                                     .arg(module_rows));
+        return -1;
+    }
+    return next_row++;
+}
+
+QString unbound_hint(const QByteArray& module_name, const char* separator, const QByteArray& name)
+{
+    return QString::fromLatin1(module_name) + QString::fromLatin1(separator) + QString::fromLatin1(name);
+}
+
+void bind_control_row(QWidget* control, param_control* pc, int32_t row, uint32_t module_id)
+{
+    pc->set_module_id(static_cast<int32_t>(module_id));
+    parameterlist* r = row_ptr(row);
+    if (!r) {
+        pc->set_para_idx(-1);
+        return;
+    }
+    r->main_control = control;
+    pc->set_para_idx(row);
+}
+
+void cut_channel_menu(panel_control* pc, int kind)
+{
+    QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
+    if (!sub)
+        return;
+    const QList<QAction*> items = sub->actions();
+    for (qsizetype i = items.size() - 1; i > kSingleDesignChannels; --i) {
+        sub->removeAction(items[i]);
+        delete items[i];
+    }
+}
+
+QColor colour_from_number(int32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QWidget* build_first_level_line(module_build_s& b, const layout_line_s& l)
+{
+    const QByteArray& k = l.keyword();
+    if (is_second_level(k))
+        return nullptr;
+    if (k == layout_kw::group_box)
+        return build_group_box(b, l);
+    if (k == layout_kw::panel)
+        return build_panel(b, l);
+    if (k == layout_kw::pan_label)
+        return build_pan_label(b, l);
+    if (k == layout_kw::brix_button)
+        return build_brix_button(b, l);
+    if (k == layout_kw::level_button)
+        return build_level_button(b, l);
+    if (!first_level_binds_row(k))
+        return nullptr;
+    const int32_t row = b.take_row(l);
+    if (k == layout_kw::grp_btn)
+        return build_grp_btn(b, l, row);
+    if (k == layout_kw::eq_grp_btn)
+        return build_eq_grp_btn(b, l, row);
+    if (k == layout_kw::brix_check_box)
+        return build_check_box(b, l, false, row);
+    if (k == layout_kw::lamp)
+        return build_lamp(b, l, row);
+    if (k == layout_kw::check_button)
+        return build_check_button(b, l, row);
+    if (k == layout_kw::knob)
+        return build_knob(b, l, false, row);
+    if (k == layout_kw::fader)
+        return build_fader(b, l, false, row);
+    if (k == layout_kw::meter)
+        return build_meter(b, l, row);
+    if (k == layout_kw::combo)
+        return build_combo(b, l, row);
+    return nullptr;
+}
+
+QWidget* build_second_level_line(module_build_s& b, const layout_line_s& l, int32_t row)
+{
+    const QByteArray& k = l.keyword();
+    if (k == layout_kw::group_box_2)
+        return build_group_box(b, l);
+    if (k == layout_kw::panel_2)
+        return build_panel(b, l);
+    if (k == layout_kw::pan_label_2)
+        return build_pan_label(b, l);
+    if (k == layout_kw::brix_check_box_2)
+        return build_check_box(b, l, true, row);
+    if (k == layout_kw::fader_2)
+        return build_fader(b, l, true, row);
+    if (k == layout_kw::check_button_2)
+        return build_check_button_2(b, l, row);
+    if (k == layout_kw::knob_2)
+        return build_knob(b, l, true, row);
+    if (k == layout_kw::selector_2)
+        return build_selector_2(b, l, row);
+    return nullptr;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The builders that turn layout lines into the controls of a module control window (first
+// level) and of its second-level window: geometry, properties, popup menus, hints, start
+// values, row binding and event wiring. Used by TComponentForm only.
+#include "designer/module_window_groups.h"
+#include "designer/module_window_layout.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+class TComponentForm;
+class param_control;
+class panel_control;
+struct parameterlist;
+
+// State of one build: where controls go, which rows they take, what went wrong.
+struct module_build_s {
+    TComponentForm* window = nullptr;  // receiver of every handler
+    QWidget* parent = nullptr;         // parent of the controls
+    int mode = 0;                      // 0 layout defaults, 1 stored values
+    layout_problems* problems = nullptr;
+    std::vector<curve_link_s> curve_links;
+
+    // First level: the module's rows handed out in table order.
+    int32_t next_row = 0;
+    int32_t last_row = -1;
+    int32_t module_rows = 0;
+
+    // Takes the next row of the module for a row-binding line; -1 (and a problem naming the
+    // line) when the module has no row left for it.
+    int32_t take_row(const layout_line_s& line);
+};
+
+// Builds the control of one first-level line (lines of other keywords do nothing). Returns the
+// control made, null when none.
+QWidget* build_first_level_line(module_build_s& b, const layout_line_s& line);
+
+// Builds the control of one "_2" line into a second-level window. `row` is the row of the
+// level group the control binds (-1: none); returns the control made, null when none.
+QWidget* build_second_level_line(module_build_s& b, const layout_line_s& line, int32_t row);
+
+// Binds a control to a row: the row's main control, the control's para_idx and module id.
+void bind_control_row(QWidget* control, param_control* pc, int32_t row, uint32_t module_id);
+
+// The hint of a control: module name, separator, control name.
+QString unbound_hint(const QByteArray& module_name, const char* separator, const QByteArray& name);
+
+// Deletes the channel items 32 down to 9 of a submenu in a single-processor design.
+void cut_channel_menu(panel_control* pc, int kind);
+
+// Platform colour number (blue * 65536 + green * 256 + red) as a colour and back.
+QColor colour_from_number(int32_t c);

@@ -1,0 +1,28 @@
+#pragma once
+// The road of a parameter change that the user makes on a panel control: the value goes into
+// the control's row, every other control of the row follows (`set_param_widgets`), the row's
+// EQ window and graph window are told, and the row goes out: DSP rows through the 50 ms output
+// queue, selectors at once to the MCU, check boxes not at all. The module control windows'
+// change handlers (and those of every mirror control) read the control's value and call these;
+// they use only the control that raised the event and its row. A row number outside the
+// parameter table changes nothing.
+#include <cstdint>
+
+class QWidget;
+
+// Knob: value stored, controls updated, EQ band (bandwidth, centre frequency, gain by the row's
+// display text) and curve link told, row queued.
+void apply_knob_change(QWidget* sender, int32_t row, float value);
+// Fader and combo box: as the knob without the EQ window.
+void apply_bar_change(QWidget* sender, int32_t row, float value);
+void apply_combo_change(QWidget* sender, int32_t row, float value);
+// Selector: value stored, controls updated, curve link told, row sent to the MCU at once.
+void apply_radio_change(QWidget* sender, int32_t row, float value);
+// Check button: 1.0 down, 0.0 up. In an exclusive group the button pressed before is released
+// and queued ahead of this row. EQ bypass / bypass-all / symmetry and curve link told; queued.
+void apply_btn_change(QWidget* sender, int32_t row, bool down);
+// Check box: the value only (1.0 checked, 0.0 not); nothing else is updated or sent.
+void apply_check_box_change(int32_t row, bool checked);
+
+// Puts a row into the program's 50 ms output queue (the main window's).
+void queue_row_output(int32_t row);

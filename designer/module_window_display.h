@@ -1,0 +1,27 @@
+#pragma once
+// The lamps and meters of a module control window in the processor's display list: a shown
+// window registers the DSP word addresses of its lamps and meters (one count per control), a
+// closed window releases them. The list is the current design window's.
+#include <cstdint>
+#include <vector>
+
+class DisplayList;
+class QWidget;
+
+// The display list of a design window, kept with the window (created on first use, freed with
+// the window). Null for a null window.
+DisplayList* design_display_list(QWidget* design_window);
+// The display list of the current design window (slot 4 of the design-window table), or null.
+DisplayList* current_display_list();
+
+// Rows of the window's lamps ("TBrix_imled") and meters ("TLedBar"), in component order.
+std::vector<int> window_meter_rows(QWidget* window);
+
+// A window shown: its lamps and meters of DSP rows enter the current display list (only while
+// on line, no synchronisation running and no preset change pending); new addresses are sent.
+void register_window_meters(QWidget* window);
+// The resend after the list was cleared: the same without the on-line tests.
+void resend_window_meters(QWidget* window);
+// A window closed: its lamps and meters leave the list (only while on line); released
+// positions are sent.
+void release_window_meters(QWidget* window);

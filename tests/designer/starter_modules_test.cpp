@@ -1,0 +1,157 @@
+// Placing each starter module type in a real design window (dragged from the palette) builds
+// its hidden control window from the installed layout table, bound control by control to the
+// module's rows; a double click on the module shows it and lists it in the Window menu. Each
+// window (and a second-level window where the type has one) is written to
+// <build>/gallery/module_<name>.png.
+#include "module_window_fixture.h"
+
+#include "controls/grp_btn.h"
+#include "controls/simple_controls.h"
+#include "core/design_windows.h"
+#include "core/msg_form.h"
+#include "core/tree_form.h"
+#include "dsp/dspd_form.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+using namespace mwtest;
+
+namespace {
+
+class StarterModuleTest : public ModuleWindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        design_windows[kSingleDesignSlot] = nullptr;
+        MSGForm = new TMSGForm;
+        TreeForm = new TTreeForm;
+        form = new_dsp_window(true);
+        ASSERT_EQ(design_windows[kSingleDesignSlot], form);
+    }
+    void TearDown() override
+    {
+        close_dsp_window();
+        delete TreeForm;
+        TreeForm = nullptr;
+        delete MSGForm;
+        MSGForm = nullptr;
+        ModuleWindowTest::TearDown();
+    }
+
+    QTreeWidgetItem* palette_item(const QString& name) const
+    {
+        for (QTreeWidgetItemIterator it(TreeForm->DSP_RTView); *it; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+
+    // Drops a palette entry onto the canvas at a client point.
+    dsp_node_s* drop(const QString& name, QPoint at)
+    {
+        QTreeWidgetItem* item = palette_item(name);
+        if (!item)
+            return nullptr;
+        QTreeWidget* view = TreeForm->DSP_RTView;
+        std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(item)}));
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &dropped);
+        const auto& mods = form->design().modules();
+        return mods.empty() ? nullptr : mods.front();
+    }
+
+    static void save_gallery(QWidget* w, const QString& name)
+    {
+        const QString dir = QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/../gallery");
+        QDir().mkpath(dir);
+        w->grab().save(dir + QStringLiteral("/module_") + name + QStringLiteral(".png"));
+    }
+
+    TDSPDForm* form = nullptr;
+};
+
+TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
+{
+    const starter_type_s& t = starter_types()[static_cast<size_t>(GetParam())];
+    const QString name = QString::fromLatin1(t.name);
+    dsp_node_s* m = drop(name, QPoint(60, 60));
+    ASSERT_NE(m, nullptr) << t.name;
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.calls.front().text.toStdString();
+
+    auto* w = qobject_cast<TComponentForm*>(m->module_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), name + QStringLiteral("(1)"));
+
+    // Every control that binds a row is its row's main control; every row of the module
+    // outside a level group has one, and the rows run in table order.
+    std::vector<int> bound;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        const param_control* pc = as_param_control(c);
+        if (!pc || c->window() != w)
+            continue;
+        ASSERT_GE(pc->para_idx(), 0) << c->metaObject()->className();
+        EXPECT_EQ(parameter_table[static_cast<size_t>(pc->para_idx())].main_control, c);
+        bound.push_back(pc->para_idx());
+    }
+    const std::vector<int> rows = rows_of(w);
+    int group_rows = 0;
+    for (int r : rows) {
+        if (parameter_table[static_cast<size_t>(r)].main_control)
+            continue;
+        ++group_rows;
+        ASSERT_FALSE(m->elements.empty()) << "row " << r << " has no control";
+        EXPECT_GE(r, m->elements.front().first_row);
+    }
+    EXPECT_EQ(bound.size() + static_cast<size_t>(group_rows), rows.size());
+    std::sort(bound.begin(), bound.end());
+    ASSERT_FALSE(bound.empty());
+    EXPECT_EQ(bound.front(), rows.front());
+
+    // A double click on the module shows the window and lists it.
+    const QPoint on_module(m->x - form->design().scroll_x + 10, m->y - form->design().scroll_y + 10);
+    QTest::mouseDClick(form, Qt::LeftButton, Qt::NoModifier, on_module);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(listed_in_window_menu(w));
+    save_gallery(w, name);
+
+    // A module with a level button: its second-level window too.
+    for (Tleve_button* level : w->findChildren<Tleve_button*>()) {
+        level->click();
+        auto* second = qobject_cast<TComponentForm*>(level->level_window);
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(second->isVisible());
+        EXPECT_TRUE(listed_in_window_menu(second));
+        EXPECT_EQ(second->windowTitle(), w->windowTitle() + QStringLiteral(" - ") + level->text());
+        for (QWidget* c : w->second_level_controls) {
+            const param_control* pc = as_param_control(c);
+            ASSERT_NE(pc, nullptr);
+            ASSERT_GE(pc->para_idx(), 0);
+            EXPECT_EQ(parameter_table[static_cast<size_t>(pc->para_idx())].main_control, c);
+        }
+        EXPECT_EQ(static_cast<int>(w->second_level_controls.size()), group_rows);
+        save_gallery(second, name + QStringLiteral("_") + level->text());
+    }
+    // A graph window opened by its button: the graph window of the type's curve.
+    for (TGraphButtonBase* g : w->findChildren<TGraphButtonBase*>()) {
+        g->click();
+        ASSERT_NE(g->graph_window(), nullptr);
+        EXPECT_TRUE(g->graph_window()->isVisible());
+        EXPECT_TRUE(listed_in_window_menu(g->graph_window()));
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.calls.front().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStarterTypes, StarterModuleTest, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(starter_types()[static_cast<size_t>(info.param)].name);
+                         });
+
+} // namespace
