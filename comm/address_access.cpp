@@ -126,10 +126,15 @@ uint8_t rs232_address_access(const uint16_t* addresses, const uint16_t* values, 
 void rs232_queue_mcu_access(const uint16_t* addresses, const uint16_t* values, int count, int write)
 {
     FrameEngine* e = link_engine();
-    if (!e || count <= 0)
+    if (count <= 0)
+        return;
+    if (write)
+        access_write_pending = 1;
+    else
+        access_read_pending = 1;
+    if (!e)
         return;
     if (write) {
-        access_write_pending = 1;
         int i = count - 1;
         while (i >= 0) {
             QByteArray block;
@@ -152,7 +157,6 @@ void rs232_queue_mcu_access(const uint16_t* addresses, const uint16_t* values, i
         // Goes out with wait_for_reply when a supervised write asked for it.
         rs232_queue_control(*e, 0x20, 0x00);
     } else {
-        access_read_pending = 1;
         read_space = 4;
         rs232_queue_read_addresses(*e, addresses, count);
     }

@@ -18,3 +18,9 @@ uint8_t link_just_opened = 0;
 uint8_t third_party_was_on_line = 0;
 uint8_t hardware_kind_request = 0;
 uint8_t hardware_kind = 0;
+
+uint8_t dsp_table_sending = 0;
+uint8_t mcu_table_sending = 0;
+uint8_t dsp_store_failed = 0;
+uint8_t mcu_store_failed = 0;
+int32_t table_resend_count = 0;

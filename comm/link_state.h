@@ -30,3 +30,10 @@ extern uint8_t link_just_opened;
 extern uint8_t third_party_was_on_line;
 extern uint8_t hardware_kind_request;
 extern uint8_t hardware_kind;
+
+// Table store marks (read by the store window, set by the store answers).
+extern uint8_t dsp_table_sending;
+extern uint8_t mcu_table_sending;
+extern uint8_t dsp_store_failed;
+extern uint8_t mcu_store_failed;
+extern int32_t table_resend_count;

@@ -2,6 +2,8 @@
 
 #include "comm/address_access.h"
 #include "core/globe.h"
+#include "dsp/dsp_design.h"
+#include "dsp/dspd_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 
@@ -162,7 +164,13 @@ void forward_read_variables()
 
 bool forward_param_pins_connected(int) { return false; }
 void forward_close_elements() {}
-void* find_module(int, int32_t) { return nullptr; }
+void* find_module(int, int32_t module_id)
+{
+    if (editor_kind != kSingleDesign)
+        return nullptr;
+    auto* form = dynamic_cast<TDSPDForm*>(design_windows[kSingleDesignSlot]);
+    return form ? form->design().find_module(uint32_t(module_id)) : nullptr;
+}
 bool forward_dsp_constant_bits(uint16_t, uint16_t*, uint16_t*) { return false; }
 
 void on_address_access_failed()

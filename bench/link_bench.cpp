@@ -1,0 +1,90 @@
+// Frames per second the link carries to the processor simulator over a pseudo-terminal
+// when a 2048-byte table is stored, against the bound that one frame per transmit tick
+// (10 ms) would set. Real timers, real serial port, stop-and-wait with acknowledgements.
+#include "comm/com_form.h"
+#include "comm/commands.h"
+#include "comm/connect_form.h"
+#include "comm/procsim_pty.h"
+#include "core/globe.h"
+#include "platform/vcl_timer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+constexpr int kTableBytes = 2048;
+constexpr int kRounds = 5;
+
+bool run_until(const std::function<bool()>& done, int limit_ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limit_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ProcSimPty sim;
+    if (!sim.open()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
+        return 1;
+    }
+    qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
+    Connect_Form = new TConnect_Form;
+    COM_Form = new TCOM_Form;
+    COM_Form->Connect_Timer->set_enabled(false);
+    if (!Connect_Form->go_on_line(sim.device_path()) || !run_until([] { return device_on_line != 0; }, 3000)) {
+        std::fprintf(stderr, "simulator did not come on line\n");
+        return 1;
+    }
+    QByteArray table(kTableBytes, '\0');
+    for (int i = 0; i < kTableBytes; ++i)
+        table[i] = char(i * 7);
+    const int frames_per_table = (kTableBytes + 9) / 10 + 2;
+    double best = 0.0;
+    double total_frames = 0.0;
+    double total_seconds = 0.0;
+    for (int round = 0; round < kRounds; ++round) {
+        const size_t before = sim.sim().received.size();
+        QElapsedTimer t;
+        t.start();
+        FrameEngine& e = COM_Form->engine();
+        rs232_queue_table_mark(e, 2, 0);
+        rs232_queue_table_data(e, table);
+        rs232_queue_table_mark(e, 2, 1);
+        if (!run_until([&] { return sim.sim().received.size() >= before + size_t(frames_per_table)
+                                    && e.tx_queue().empty() && !e.awaiting_ack; },
+                       30000)) {
+            std::fprintf(stderr, "table not carried\n");
+            return 1;
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const double fps = frames_per_table / seconds;
+        best = std::max(best, fps);
+        total_frames += frames_per_table;
+        total_seconds += seconds;
+        if (sim.sim().presets[0].dsp_table != table) {
+            std::fprintf(stderr, "stored table differs\n");
+            return 1;
+        }
+    }
+    const double bound = 1000.0 / kTransmitIntervalMs;
+    const double mean = total_frames / total_seconds;
+    std::printf("link_bench: %d frames per %d-byte table\n", frames_per_table, kTableBytes);
+    std::printf("link_bench: mean %.0f frames/s, best %.0f frames/s\n", mean, best);
+    std::printf("link_bench: bound of one frame per %d ms tick: %.0f frames/s, ratio %.2f\n", kTransmitIntervalMs,
+                bound, mean / bound);
+    delete COM_Form;
+    delete Connect_Form;
+    return 0;
+}

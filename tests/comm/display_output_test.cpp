@@ -1,0 +1,187 @@
+// The display list with its add and delete frames, and the parameter senders.
+#include "comm/commands.h"
+#include "comm/link_state.h"
+#include "core/globe.h"
+#include "dsp/convert_functions.h"
+#include "dsp/display_list.h"
+#include "dsp/dsp_output.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+
+struct QueueHost : LinkHost {
+    void link_write(const QByteArray&) override {}
+    void link_timer(LinkTimer, bool) override {}
+};
+
+class Sending : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        set_link_engine(&engine);
+        device_on_line = 1;
+        sync_in_progress = 0;
+        parameter_table.clear();
+        init_convert_functions();
+    }
+    void TearDown() override
+    {
+        set_link_engine(nullptr);
+        device_on_line = 0;
+        parameter_table.clear();
+        set_dsp_word_source({});
+        editor_kind = 2;
+    }
+    // A DSP meter row at an address.
+    int meter_row(uint16_t address)
+    {
+        parameterlist p;
+        p.output_target = 0;
+        p.dsp_address = address;
+        parameter_table.push_back(p);
+        return int(parameter_table.size()) - 1;
+    }
+    std::vector<QByteArray> sent()
+    {
+        std::vector<QByteArray> out;
+        for (const TxNode& n : engine.tx_queue())
+            out.push_back(n.payload);
+        return out;
+    }
+    QueueHost host;
+    FrameEngine engine{host};
+};
+} // namespace
+
+TEST_F(Sending, SameMeterInTwoWindowsIsRegisteredOnceAndReleasedWithTheLast)
+{
+    DisplayList list;
+    const int r = meter_row(0x0123);
+    add_display_items(list, {r});
+    add_display_items(list, {r});
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_EQ(list.count(0), 2);
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{hex("e8 00 0123")}));
+    del_display_items(list, {r});
+    EXPECT_EQ(sent().size(), 1u) << "closing one window sends nothing";
+    del_display_items(list, {r});
+    EXPECT_EQ(sent().back(), hex("ea 00 01"));
+    EXPECT_EQ(list.size(), 0);
+}
+
+TEST_F(Sending, ReleasedPositionsGoAsRangesAndTheListClosesUp)
+{
+    DisplayList list;
+    std::vector<int> rows;
+    for (uint16_t a = 0x10; a < 0x17; ++a)
+        rows.push_back(meter_row(a));
+    add_display_items(list, rows);
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{hex("e8 00 0010 0011 0012 0013 0014"), hex("e8 05 0015 0016")}));
+    del_display_items(list, {rows[2], rows[3], rows[5]});
+    EXPECT_EQ(sent().back(), hex("ea 02 02 05 01"));
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list.address(0), 0x10);
+    EXPECT_EQ(list.address(1), 0x11);
+    EXPECT_EQ(list.address(2), 0x14);
+    EXPECT_EQ(list.address(3), 0x16);
+    // New meters are appended after the closed-up list.
+    add_display_items(list, {meter_row(0x20)});
+    EXPECT_EQ(sent().back(), hex("e8 04 0020"));
+}
+
+TEST_F(Sending, RegistrationIsHeldBackOffLineAndWhileSynchronising)
+{
+    DisplayList list;
+    const int r = meter_row(0x0200);
+    parameterlist mcu_row;
+    mcu_row.output_target = 1;
+    parameter_table.push_back(mcu_row);
+    device_on_line = 0;
+    add_display_items(list, {r});
+    device_on_line = 1;
+    sync_in_progress = 1;
+    add_display_items(list, {r});
+    sync_in_progress = 0;
+    EXPECT_EQ(list.size(), 0);
+    add_display_items(list, {int(parameter_table.size()) - 1, 999});
+    EXPECT_EQ(list.size(), 0) << "MCU-bound and unknown rows are not meters of the DSP";
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(Sending, ListStopsWhereFramesCanNoLongerNamePositions)
+{
+    DisplayList list;
+    std::vector<uint16_t> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(uint16_t(0x1000 + i));
+    int first = -1;
+    EXPECT_EQ(list.add(many, &first).size(), 256u);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(list.size(), 256);
+    const auto ranges = list.release(std::vector<uint16_t>(many.begin(), many.begin() + 256));
+    EXPECT_EQ(ranges, (std::vector<DisplayList::Range>{{0, 255}, {255, 1}}));
+    EXPECT_EQ(list.size(), 0);
+    list.add({1, 2});
+    list.clear();
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_EQ(list.address(0), DisplayList::kNoAddress);
+}
+
+TEST_F(Sending, ParameterWordsByKindOfRow)
+{
+    struct Case {
+        const char* name;
+        parameterlist row;
+        QByteArray expected;
+    };
+    auto whole = [](float v, int conversion) {
+        parameterlist p;
+        p.output_target = 0;
+        p.dsp_address = 0x0040;
+        p.dsp_bit = -1;
+        p.value = v;
+        p.conversion = conversion;
+        return p;
+    };
+    parameterlist bit = whole(1.0f, -1);
+    bit.dsp_bit = 3;
+    parameterlist dsp1 = whole(5.0f, -1);
+    dsp1.dsp_address = 0x8041;
+    const Case cases[] = {
+        {"whole word -1.5", whole(-1.5f, -1), hex("f2 01 0040 ffff")},
+        {"conversion 0 of 2.0", whole(2.0f, 0), hex("f2 01 0040 0060")},
+        {"one-bit row sends the composed word", bit, hex("f2 01 0040 a5a5")},
+        {"DSP1 address", dsp1, hex("f2 02 8041 0005")},
+    };
+    editor_kind = 1;
+    set_dsp_word_source([](int32_t a) { return uint16_t(a == 0x0040 ? 0xA5A5 : 0); });
+    for (const Case& c : cases) {
+        while (engine.drop_head_frame()) {
+        }
+        parameter_table = {c.row};
+        clear_sent_dsp_rows();
+        send_dsp_parameter(0);
+        EXPECT_EQ(sent_dsp_rows(), std::vector<int>{0}) << c.name;
+        EXPECT_EQ(sent(), std::vector<QByteArray>{c.expected}) << c.name;
+    }
+}
+
+TEST_F(Sending, SendersActOnlyForTheirTargetAndOnLine)
+{
+    parameterlist m;
+    m.output_target = 1;
+    m.mcu_address = 0x1012;
+    m.value = 3.0f;
+    m.dsp_index = 0;
+    parameter_table = {m};
+    send_dsp_parameter(0);
+    EXPECT_TRUE(sent().empty()) << "an MCU row is not sent to the DSP";
+    send_mcu_parameter(0);
+    EXPECT_EQ(sent(), std::vector<QByteArray>{hex("f2 04 1012 0003")});
+    device_on_line = 0;
+    send_mcu_parameter(0);
+    send_dsp_parameter(7);
+    EXPECT_EQ(sent().size(), 1u);
+}

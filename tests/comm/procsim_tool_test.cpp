@@ -1,0 +1,52 @@
+// The simulator as the start script runs it: a separate process that prints its device
+// path first and answers there; the port can be closed and opened again.
+#include "comm/frame.h"
+#include "platform/serial_port.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+
+QByteArray exchange(platform::SerialPort& port, const QByteArray& out, int want)
+{
+    port.write(out);
+    QByteArray in;
+    for (int i = 0; i < 100 && in.size() < want; ++i)
+        if (port.wait_for_ready_read(50))
+            in += port.read_all();
+    return in;
+}
+} // namespace
+
+TEST(ProcsimTool, PrintsItsPortFirstAndAnswersAcrossReopens)
+{
+    const QString exe = QStringLiteral(TESSALY_BIN_DIR "/procsim");
+    if (!QFileInfo::exists(exe))
+        GTEST_SKIP() << "procsim is not built";
+    QProcess sim;
+    sim.start(exe, {QStringLiteral("--type"), QStringLiteral("BRX")});
+    ASSERT_TRUE(sim.waitForStarted());
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    EXPECT_TRUE(path.startsWith(QStringLiteral("/dev/pts/"))) << qPrintable(path);
+
+    for (int round = 0; round < 2; ++round) {
+        platform::SerialPort port;
+        port.set_port_name(path);
+        ASSERT_TRUE(port.open()) << qPrintable(port.error_text());
+        const QByteArray answer = exchange(port, hex("aa c3 00 b0 73"), 9);
+        QByteArray want = hex("aa c7 00 b0") + QByteArray("BRX", 3) + QByteArray(1, '\0');
+        want.append(char(frame::checksum(want.mid(1))));
+        EXPECT_EQ(answer, want) << round;
+        const QByteArray ack = exchange(port, hex("aa c4 00 d0 01 95"), 7);
+        ASSERT_EQ(ack.size(), 7) << round;
+        EXPECT_EQ(ack.left(2), hex("aa c5")) << round;
+        EXPECT_EQ(ack.mid(3, 3), hex("c0 00 00")) << round; // accepted, echo 0
+        port.close();
+    }
+    sim.kill();
+    sim.waitForFinished();
+}
