@@ -299,20 +299,22 @@ void set_widget_drag(QWidget* c, int mode)
 
 void set_widgets_enabled(int mode)
 {
+    // The design lock wins: while it is set nothing is operable, whatever the mode.
     const bool locked = design_locked();
+    const int mirror_mode = locked ? 0 : mode;
     for (auto& r : parameter_table) {
         const uint8_t flags[3] = {r.ttl_in_flags, r.ttl_out_flags, r.analog_flags};
         if (r.main_control) {
             for (uint8_t f : flags)
-                set_widget_drag(r.main_control, (f & 2) ? 0 : (locked ? mode : 1));
+                set_widget_drag(r.main_control, (f & 2) || locked ? 0 : 1);
         }
         for (QWidget* m : r.mirrors)
             for (uint8_t f : flags)
-                set_widget_drag(m, (f & 2) ? 0 : mode);
+                set_widget_drag(m, (f & 2) ? 0 : mirror_mode);
     }
     for (auto& level : box_levels)
         for (auto& box : level)
-            set_widget_drag(box.button, mode);
+            set_widget_drag(box.button, mirror_mode);
 }
 
 int32_t widget_param_index(QWidget* c)

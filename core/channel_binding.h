@@ -47,8 +47,9 @@ void set_param_widgets_mode(int mode);
 // Popup items of one control at a place (1 module control window, 2 Monitor or group window);
 // mode 1 hides them, any other value shows them.
 void set_widget_menus_mode(QWidget* control, int place, int mode);
-// Makes the controls of all rows (main controls and mirrors) and every group button operable
-// (1) or not (0), within what their channel bindings allow.
+// Makes the controls of all rows and every group button operable or not: while the design
+// lock is set none is operable; otherwise controls bound to a channel are not, module-window
+// controls are, and mirrors and group buttons follow `mode` (1 operable, 0 not).
 void set_widgets_enabled(int mode);
 // One control: mode 1 operable when its binding allows, otherwise not operable.
 void set_widget_drag(QWidget* control, int mode);

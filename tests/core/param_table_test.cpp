@@ -618,15 +618,24 @@ TEST_F(Modes, WidgetsEnabledRespectsLockAndBindings)
     EXPECT_FALSE(rec(mirror).drag);
     EXPECT_FALSE(rec(group).drag);
 
-    bool locked = true;
-    set_design_lock_query([&] { return locked; });
-    set_widgets_enabled(0);
-    EXPECT_FALSE(rec(parameter_table[free_row].main_control).drag);
     set_widgets_enabled(1);
     EXPECT_TRUE(rec(parameter_table[free_row].main_control).drag);
     EXPECT_TRUE(rec(mirror).drag);
     EXPECT_TRUE(rec(group).drag);
     EXPECT_FALSE(rec(parameter_table[bound_row].main_control).drag);
+
+    // Locked: nothing is operable, also when the link comes on line.
+    bool locked = true;
+    set_design_lock_query([&] { return locked; });
+    for (int mode : {0, 1}) {
+        set_widgets_enabled(mode);
+        EXPECT_FALSE(rec(parameter_table[free_row].main_control).drag) << mode;
+        EXPECT_FALSE(rec(mirror).drag) << mode;
+        EXPECT_FALSE(rec(group).drag) << mode;
+    }
+    locked = false;
+    set_widgets_enabled(1);
+    EXPECT_TRUE(rec(mirror).drag);
 }
 
 TEST_F(Modes, ParamIndexOfControls)
