@@ -6,6 +6,7 @@
 #include "dsp/dspd_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
+#include "platform/vcl_timer.h"
 
 #include <QWidget>
 
@@ -191,7 +192,25 @@ void on_address_write_done(uint16_t mcu_address)
         r.option_reply_written(mcu_address);
 }
 
-void request_update_version(QWidget*) {}
+void request_update_version(platform::VclTimer* update_timer)
+{
+    const uint16_t addresses[1] = {0x101E};
+    const uint16_t values[1] = {0};
+    QString failure;
+    if (rs232_acquire_link() != 0)
+        failure = QStringLiteral("Update not successful. Please try again. ");
+    else if (rs232_address_access(addresses, values, 1, 0) != 0)
+        failure = QStringLiteral("Read address error. Please try again. ");
+    if (failure.isEmpty()) {
+        if (update_timer)
+            update_timer->set_enabled(true);
+        return;
+    }
+    rs232_release_link();
+    platform::message_box(QStringLiteral("Error"), failure, platform::MsgIcon::None, platform::MsgButtons::OK);
+    if (comm_hook_receivers().update_refused)
+        comm_hook_receivers().update_refused();
+}
 
 void copy_file_name_padded(const QByteArray& path, uint8_t field[30])
 {

@@ -8,6 +8,9 @@
 #include <functional>
 
 class QWidget;
+namespace platform {
+class VclTimer;
+}
 
 // --- value hooks (result 0, -1 for a reply of another unit)
 int forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
@@ -36,8 +39,10 @@ bool forward_dsp_constant_bits(uint16_t address, uint16_t* value_bits, uint16_t*
 void on_address_access_failed();
 void on_address_write_done(uint16_t mcu_address);
 
-// Asks for the hardware-kind word 0x101E on behalf of a firmware-update window.
-void request_update_version(QWidget* update_timer_owner);
+// Asks for the hardware-kind word 0x101E on behalf of a firmware-update window and
+// enables its timer, which then waits for the reply. On failure the window is told
+// through CommHookReceivers::update_refused after the message box.
+void request_update_version(platform::VclTimer* update_timer);
 
 // The 30-byte file-name field: the name after the last backslash, zero padded.
 void copy_file_name_padded(const QByteArray& path, uint8_t field[30]);
@@ -67,6 +72,8 @@ struct CommHookReceivers {
     std::function<void()> design_resend_display_add;
     std::function<void()> design_clear_display_list;
     std::function<void()> design_read_variable;
+    // The firmware-update window of the build's hardware: update_refused := 1, reset_update.
+    std::function<void()> update_refused;
 };
 CommHookReceivers& comm_hook_receivers();
 
