@@ -1,0 +1,92 @@
+#include "dsp/compile_driver.h"
+
+#include "dsp/design_services.h"
+#include "dsp/mcu_table.h"
+#include "platform/debug_log.h"
+
+compile_hooks_s& compile_hooks()
+{
+    static compile_hooks_s hooks;
+    return hooks;
+}
+
+std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
+                                                   compile_progress* progress, QString* error)
+{
+    compile_context c(design, progress);
+    if (progress) {
+        progress->begin_store_table();
+        progress->show_store_table_progress(100.0f, 10.0f, QStringLiteral("DSP address initialing"));
+        progress->begin_store_table();
+        progress->show_store_table_progress(100.0f, 15.0f, QStringLiteral("MCU address initialing"));
+    }
+    assign_lines(c, sorted);
+    if (!c.failed()) {
+        reset_block_entries(c);
+        init_hash_tables(c, true);
+        reset_parameter_bindings(c);
+        build_dsp_table(c, sorted);
+    }
+    if (!c.failed())
+        build_mcu_table(c);
+    if (c.failed()) {
+        if (error)
+            *error = c.error;
+        return nullptr;
+    }
+    return std::make_unique<compile_result>(std::move(c.result));
+}
+
+int compile_design(DspDesign& design, int mode, compile_progress* progress, QString* error)
+{
+    auto refuse = [&](const QString& text) {
+        if (progress)
+            progress->show_compile_error(text);
+        if (error)
+            *error = text;
+        return kCompileRefused;
+    };
+    if (!design_services().check_offline(true))
+        return refuse(compile_text::on_line);
+    if (design.usage()[0].load > kCompileLoadLimit)
+        return refuse(compile_text::performance);
+    switch (design.check_resource(mode)) {
+    case resource_no_path:
+        return refuse(compile_text::no_path);
+    case resource_insufficient:
+        return refuse(compile_text::resources);
+    default:
+        break;
+    }
+
+    const std::vector<dsp_node_s*> sorted = sort_node_list(design);
+    if (compile_hooks().clear_second_log)
+        compile_hooks().clear_second_log();
+    if (progress) {
+        progress->begin_display_address();
+        for (int i = 0; i < kDisplayPositions; ++i) {
+            const float task = static_cast<float>(i) * 100.0f / kDisplayPositions;
+            progress->show_display_address_progress(task, task * 5.0f * 0.01f);
+        }
+        progress->show_display_address_progress(100.0f, 5.0f);
+    }
+
+    QString failure;
+    std::unique_ptr<compile_result> result = run_compile_passes(design, sorted, progress, &failure);
+    if (!result)
+        return refuse(failure);
+
+    if (compile_hooks().reset_display_list)
+        compile_hooks().reset_display_list(design);
+    commit_compile_result(design, *result);
+    design.show_dsp_table();
+    design.show_mcu_table();
+    design.show_hash_table();
+    design_services().set_compiled(1);
+    design_services().set_modified(1);
+    if (progress)
+        progress->show_compile_success();
+    if (compile_hooks().refresh_third_party)
+        compile_hooks().refresh_third_party(design);
+    return kCompiled;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The compile driver: the single entry that turns a single-processor design into compiled
+// tables. It refuses on line, when the last load estimate of DSP0 is above 103 % and when
+// the partition finds no input-to-output path or too few resources; otherwise it runs the
+// DSP passes and the MCU table builder on fresh pools, reports each step to a progress sink,
+// and swaps the result into the design only when every pass succeeded. A failing pass (a
+// missing parameter row, a table that breaks its rules, an exhausted pool, an unresolved
+// label) reports a message naming the module and table and leaves the previous tables, the
+// parameter rows' bindings and the compiled flag as they were.
+// Plain code (QtCore); the Compile dialog (dsp/fm_compile_form.h) is one progress sink.
+#include "dsp/dsp_compiler.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace compile_text {
+inline const QString on_line = QStringLiteral("You can't compile in on-line status");
+inline const QString performance = QStringLiteral("DSP performance exceeded");
+inline const QString no_path = QStringLiteral("No input-output path");
+inline const QString resources = QStringLiteral("Resource insufficient");
+inline const QString no_window = QStringLiteral("No working edit window ");
+} // namespace compile_text
+
+// DSP0 load of the last estimate above which a compile is refused (percent).
+inline constexpr float kCompileLoadLimit = 103.0f;
+// Positions of the display list reset by a compile.
+inline constexpr int kDisplayPositions = 512;
+
+// What a compile does beside the design and its rows; each hook may be empty.
+struct compile_hooks_s {
+    // Empties the second debug log (DebugForm1) at the start of a compile.
+    std::function<void()> clear_second_log;
+    // Sets the design's display list length and every reference count to 0.
+    std::function<void(DspDesign& design)> reset_display_list;
+    // Refills the "3rd Party Control" table from the design after a successful compile.
+    std::function<void(DspDesign& design)> refresh_third_party;
+};
+compile_hooks_s& compile_hooks();
+
+// Result of a compile: 0 compiled, -1 refused or failed.
+inline constexpr int kCompiled = 0;
+inline constexpr int kCompileRefused = -1;
+
+// Compiles `design` (mode: the document kind, 1 for a single-processor design). The
+// refusal or failure text goes to progress->show_compile_error and to `error`; success
+// ends with show_compile_success. The status window is told "Compiled" and "Modified"
+// through the design services.
+int compile_design(DspDesign& design, int mode, compile_progress* progress, QString* error = nullptr);
+
+// The passes of a compile without the refusals and without touching the design: the
+// result of a successful run, or null with `error` set (tests and the silent compile).
+std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
+                                                   compile_progress* progress, QString* error);

@@ -1,0 +1,322 @@
+// The compile of whole designs: the command lists, module headers and blocks of
+// Input -> Invert -> Output, the MCU table's bytes, the refusals, and the rule that a compile
+// that fails leaves the previous tables, bindings and compiled flag as they were.
+#include "compiler_fixture.h"
+
+#include "dsp/mcu_table.h"
+
+using namespace compiler_test;
+
+namespace {
+
+// Everything a compile writes into a design, for comparing before and after.
+struct design_snapshot {
+    std::vector<std::vector<uint8_t>> data, masks;
+    std::vector<uint32_t> next_free;
+    QStringList hash;
+    std::vector<std::array<int32_t, 5>> bindings;
+    std::vector<uint32_t> wire_lines;
+    std::array<uint16_t, 16> channel_lines{};
+    uint8_t compiled = 0;
+
+    static design_snapshot of(const DspDesign& d)
+    {
+        design_snapshot s;
+        const design_pools& p = d.pools;
+        std::vector<const memory_pool*> pools = {&p.cline, &p.exterior, &p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
+        for (const auto& set : p.dsp)
+            for (const memory_pool* m : {&set.line, &set.cmd_rt, &set.cmd_nrt, &set.param})
+                pools.push_back(m);
+        for (const memory_pool* m : pools) {
+            s.data.push_back(m->first()->data);
+            s.masks.push_back(m->first()->mask);
+            s.next_free.push_back(m->first()->next_free);
+        }
+        s.hash = hash_table_dump(d.hash);
+        for (const parameterlist& r : parameter_table)
+            s.bindings.push_back({r.mcu_address, r.dsp_address, r.dsp_bit, r.mcu_bit, r.output_target});
+        for (const dsp_wire_s* w : d.wires())
+            s.wire_lines.push_back(w->line_address);
+        s.channel_lines = d.channel_lines;
+        s.compiled = design_compiled;
+        return s;
+    }
+    bool operator==(const design_snapshot&) const = default;
+};
+
+QByteArray hex(const QByteArray& b)
+{
+    return b.toHex(' ').toUpper();
+}
+
+} // namespace
+
+class CompileTest : public CompilerTest {
+public:
+    // Input -> Invert -> Output.
+    void build_invert_chain()
+    {
+        in = place(kInput, 10, 20);
+        inv = place(kInvert, 150, 40);
+        out = place(kOutput, 300, 60);
+        ASSERT_NE(wire(in, 0, inv, 0), nullptr);
+        ASSERT_NE(wire(inv, 0, out, 0), nullptr);
+        changed();
+    }
+    dsp_node_s *in = nullptr, *inv = nullptr, *out = nullptr;
+};
+
+TEST_F(CompileTest, InputInvertOutputDspTables)
+{
+    build_invert_chain();
+    QString error;
+    ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
+    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(design_modified, 1);
+
+    // Headers in ascending id order: Input (66), Output (67), Invert (81); word 5 is the
+    // offset of the module's first real-time block from the parameter area's start.
+    const std::vector<uint16_t> headers = {
+        0x0042, 10, 20, 0x0000, 0x0001, 0x0012, // Input
+        0x0043, 300, 60, 0x0001, 0x0000, 0x0017, // Output
+        0x0051, 150, 40, 0x0001, 0x0001, 0x001D, // Invert
+    };
+    EXPECT_EQ(words(0, 0x0012, 0x0024), headers);
+    // Positions and masks are not compared with the processor's table.
+    EXPECT_EQ(dsp_mask(0, 0x0013), 0x0000);
+    EXPECT_EQ(dsp_mask(0, 0x0014), 0x0000);
+    EXPECT_EQ(dsp_mask(0, 0x0012), 0xFFFF);
+    EXPECT_EQ(dsp_mask(0, 0x0017), 0xFFFF);
+
+    // Real-time list: function number and block address per function, then 0.
+    EXPECT_EQ(words(0, 0x1D00, 0x1D08), (std::vector<uint16_t>{1, 0x0024, 2, 0x0029, 3, 0x002F, 0, 0}));
+    EXPECT_EQ(design->pools.dsp[0].cmd_rt.first()->next_free, 0x1D07u);
+    EXPECT_EQ(words(0, 0x1F00, 0x1F02), (std::vector<uint16_t>{0, 0}));
+    EXPECT_EQ(design->pools.dsp[0].cmd_nrt.first()->next_free, 0x1F01u);
+    // DSP1 holds nothing but the two end words.
+    EXPECT_EQ(design->pools.dsp[1].cmd_rt.first()->next_free, 0x9D01u);
+    EXPECT_EQ(design->pools.dsp[1].cmd_nrt.first()->next_free, 0x9F01u);
+    EXPECT_EQ(design->pools.dsp[1].param.first()->next_free, 0x8012u);
+
+    // Invert block: input line, output line, the invert bit (a value) and 15 fixed bits.
+    EXPECT_EQ(words(0, 0x002F, 0x0032), (std::vector<uint16_t>{0xC500, 0xC501, 0x0000}));
+    EXPECT_EQ(dsp_mask(0, 0x002F), 0xFFFF);
+    EXPECT_EQ(dsp_mask(0, 0x0030), 0xFFFF);
+    EXPECT_EQ(dsp_mask(0, 0x0031), 0xFFFE);
+    EXPECT_EQ(design->pools.dsp[0].param.first()->next_free, 0x0032u);
+    const int32_t invert_row = row_of(inv, "Invert");
+    ASSERT_GE(invert_row, 0);
+    EXPECT_EQ(parameter_table[static_cast<size_t>(invert_row)].dsp_address, 0x0031);
+    EXPECT_EQ(parameter_table[static_cast<size_t>(invert_row)].dsp_bit, 0);
+    EXPECT_EQ(parameter_table[static_cast<size_t>(invert_row)].output_target, 0);
+
+    // Lines on the wires and pins, block entries.
+    EXPECT_EQ(design->wires().front()->line_address, 0xC500u);
+    EXPECT_EQ(design->wires().back()->line_address, 0xC501u);
+    EXPECT_EQ(inv->inputs[0].line_address, 0xC500);
+    EXPECT_EQ(inv->outputs[0].line_address, 0xC501);
+    EXPECT_EQ(inv->input_block->rt_entry, 0x002Fu);
+    EXPECT_EQ(inv->input_block->nrt_entry, 0xFFFFu);
+    EXPECT_EQ(in->input_block->rt_entry, 0x0024u);
+    EXPECT_EQ(out->input_block->rt_entry, 0x0029u);
+    EXPECT_EQ(design->channel_lines[0], 0xC500);
+    EXPECT_EQ(design->channel_lines[8], 0xC501);
+}
+
+TEST_F(CompileTest, InputInvertOutputMcuTable)
+{
+    for (uint8_t rate : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(rate);
+        design = std::make_unique<DspDesign>();
+        parameter_table.clear();
+        sample_rate_code = rate;
+        build_invert_chain();
+        QString error;
+        ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
+        const QByteArray t = mcu_table();
+        ASSERT_EQ(t.size(), 2048);
+        EXPECT_EQ(hex(t.mid(0, 32)), hex(QByteArray(32, 0)));
+        EXPECT_EQ(hex(t.mid(32, 6)), rate ? "01 01 34 12 FA 00" : "00 01 34 12 FA 00");
+        EXPECT_EQ(hex(t.mid(48, 22)), "01 00 60 00 06 00 8E 00 0B 00 AA 00 0C 00 CC 00 0D 00 EE 00 00 00");
+        // Audio input block at 96: no lamp, no external inputs, floor -60.0, threshold 0.0,
+        // the line of input channel 1.
+        EXPECT_EQ(hex(t.mid(96, 46)),
+                  "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                  "00 00 70 C2 00 00 00 00 00 C5 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        // Audio output block at 142: the line of output channel 1.
+        EXPECT_EQ(hex(t.mid(142, 28)), "00 00 00 00 00 00 70 C2 00 00 00 00 01 C5 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        // TTL input at 170: eight empty lists, all at 204.
+        EXPECT_EQ(hex(t.mid(170, 34)),
+                  "00 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00");
+        EXPECT_EQ(hex(t.mid(204, 34)), hex(QByteArray(34, 0)));
+        // Analog input at 238: eight empty lists at 286, then the end marker.
+        EXPECT_EQ(hex(t.mid(238, 16)), hex(QByteArray(16, 0)));
+        EXPECT_EQ(hex(t.mid(254, 32)),
+                  "00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01");
+        EXPECT_EQ(hex(t.mid(286, 4)), "34 12 00 00");
+        EXPECT_EQ(design->pools.mcu_param.first()->next_free, 288u);
+        EXPECT_EQ(design->pools.mcu_cmd_list.first()->next_free, 70u);
+        EXPECT_EQ(design->ttl_input_block_address, 170);
+        // Usage: the report words are the processor's, the rest is fixed.
+        const table_segment_s& p = *design->pools.mcu_param.first();
+        EXPECT_EQ(p.mask[0], 0x00);
+        EXPECT_EQ(p.mask[4], 0xFF);
+        EXPECT_EQ(p.mask[6], 0x00);
+    }
+}
+
+TEST_F(CompileTest, McuBindingsOfTheEndModules)
+{
+    build_invert_chain();
+    ASSERT_EQ(compile(), kCompiled);
+    struct binding_case {
+        const dsp_node_s* const* module;
+        const char* text;
+        int32_t link, channel;
+        int32_t address, bit;
+    };
+    const binding_case cases[] = {
+        {&in, "Signal_in", -1, 0, 96, 0},
+        {&in, "Signal_in", -1, 7, 96, 7},
+        {&in, "Overload", -1, 3, 98, 3},
+        {&out, "Signal_out", 0, -1, 142, 0},
+        {&out, "Overload", 5, -1, 144, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int32_t r = row_of(*c.module, c.text, c.link, c.channel);
+        ASSERT_GE(r, 0);
+        const parameterlist& row = parameter_table[static_cast<size_t>(r)];
+        EXPECT_EQ(row.mcu_address, c.address);
+        EXPECT_EQ(row.mcu_bit, c.bit);
+        EXPECT_EQ(row.output_target, 1);
+    }
+    EXPECT_EQ(design->hash.mcu_entry_count(), 8 + 8 + 8 + 8);
+}
+
+TEST_F(CompileTest, RefusalsLeaveTheDesignUntouched)
+{
+    struct refusal_case {
+        const char* what;
+        std::function<void(CompileTest&)> arrange;
+        QString text;
+    };
+    const refusal_case cases[] = {
+        {"on line", [](CompileTest&) { device_on_line = 1; }, QStringLiteral("You can't compile in on-line status")},
+        {"overloaded estimate", [](CompileTest& t) { t.design->set_usage(0, dsp_usage_s{103.5f, 2}); },
+         QStringLiteral("DSP performance exceeded")},
+        {"no input-output path", [](CompileTest& t) {
+             t.design->delete_wire(t.design->wires().back());
+             t.design->delete_wire(t.design->wires().front());
+             t.changed();
+         }, QStringLiteral("No input-output path")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        design = std::make_unique<DspDesign>();
+        parameter_table.clear();
+        device_on_line = 0;
+        build_invert_chain();
+        ASSERT_EQ(compile(), kCompiled);
+        const design_snapshot before = design_snapshot::of(*design);
+        c.arrange(*this);
+        QString error;
+        EXPECT_EQ(compile(&error), kCompileRefused);
+        EXPECT_EQ(error, c.text);
+        design_snapshot after = design_snapshot::of(*design);
+        after.wire_lines = before.wire_lines; // the path case deleted its wires
+        EXPECT_TRUE(after == before);
+        device_on_line = 0;
+    }
+}
+
+TEST_F(CompileTest, EmptyDesignHasNoPath)
+{
+    QString error;
+    EXPECT_EQ(compile(&error), kCompileRefused);
+    EXPECT_EQ(error, QStringLiteral("No input-output path"));
+    EXPECT_EQ(design_compiled, 0);
+}
+
+TEST_F(CompileTest, TableErrorsFailTheCompileAndKeepThePreviousTables)
+{
+    struct failure_case {
+        const char* what;
+        const char* table;   // replaces Fn_Invert
+        const char* reason;
+    };
+    const failure_case cases[] = {
+        {"missing parameter row",
+         "Fn_Begin,Real_Time,3,0,\nIn_Line,Specific,0,16,\nOut_Line,Specific,0,16,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n",
+         "Invert<1>, function table \"Fn_Invert\": row 4: no parameter row \"Polarity\" (input -1, output -1, element -1)"},
+        {"table that breaks a rule",
+         "Fn_Begin,Real_Time,3,0,\nIn_Line,,0,16,\nFn_End,,0,0,\n",
+         "Invert<1>, function table \"Fn_Invert\": row 2: \"In_Line\" without \"Specific\" needs a cycle over inputs"},
+        {"exhausted exterior pool",
+         "Fn_Begin,Real_Time,3,0,\nExterior,,4000,16,\nExterior,,200,16,\nFn_End,,0,0,\n",
+         "Invert<1>, function table \"Fn_Invert\": row 3: the exterior pool is exhausted"},
+        {"unresolved label",
+         "Fn_Begin,Real_Time,3,0,\nCycle_Begin,I,0,0,\nIn_Line,,0,16,There\nCycle_End,,0,0,\nAddress,There,0,16,\nFn_End,,0,0,\n",
+         "Invert<1>, function table \"Fn_Invert\": row 5: label \"There\" is not written for input -1, output -1, element -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        design = std::make_unique<DspDesign>();
+        parameter_table.clear();
+        clear_fundef_cache();
+        build_invert_chain();
+        ASSERT_EQ(compile(), kCompiled);
+        const design_snapshot before = design_snapshot::of(*design);
+        design_modified = 0;
+        install_fundef_table("Fn_Invert", c.table);
+        QString error;
+        EXPECT_EQ(compile(&error), kCompileRefused);
+        EXPECT_EQ(error, QString::fromLatin1(c.reason));
+        EXPECT_TRUE(design_snapshot::of(*design) == before);
+        EXPECT_EQ(design_compiled, 1);
+        EXPECT_EQ(design_modified, 0);
+    }
+    clear_fundef_cache();
+}
+
+TEST_F(CompileTest, SortedNodeListAndDumps)
+{
+    build_invert_chain();
+    DebugCapture log;
+    bool cleared = false;
+    compile_hooks().clear_second_log = [&] {
+        cleared = true;
+        log.second.clear();
+    };
+    ASSERT_EQ(compile(), kCompiled);
+    EXPECT_TRUE(cleared);
+    const int at = static_cast<int>(log.lines.indexOf(QStringLiteral("sorted node_list:")));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(log.lines.mid(at + 1, 3), (QStringList{QStringLiteral("   Input module (66) (0)"),
+                                                     QStringLiteral("   Output module (67) (0)"),
+                                                     QStringLiteral("   Invert (81) (0)")}));
+    // One "ERR_NO_FN_NO" per module and pass ends every function search.
+    EXPECT_EQ(log.count(QStringLiteral("ERR_NO_FN_NO")), 6);
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("======= show dsp table =========")));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("======= show mcu table =========")));
+    EXPECT_EQ(log.second.value(0), QStringLiteral("====== DSP HASH TABLE ======"));
+}
+
+TEST_F(CompileTest, HooksRunOnSuccessOnly)
+{
+    build_invert_chain();
+    int display = 0, third_party = 0;
+    compile_hooks().reset_display_list = [&](DspDesign&) { ++display; };
+    compile_hooks().refresh_third_party = [&](DspDesign&) { ++third_party; };
+    ASSERT_EQ(compile(), kCompiled);
+    EXPECT_EQ(display, 1);
+    EXPECT_EQ(third_party, 1);
+    device_on_line = 1;
+    EXPECT_EQ(compile(), kCompileRefused);
+    device_on_line = 0;
+    install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
+    EXPECT_EQ(compile(), kCompileRefused);
+    EXPECT_EQ(display, 1);
+    EXPECT_EQ(third_party, 1);
+    clear_fundef_cache();
+}
