@@ -1,0 +1,878 @@
+// Editing of a DSP design on the canvas: selection and dragging (EDIT), wire drawing and
+// deleting (WIRE), the rubber band, auto-scroll steps and the drag limits.
+#include "dsp/design_services.h"
+#include "dsp/dsp_design.h"
+
+#include <algorithm>
+
+namespace {
+
+bool rects_meet(int32_t l1, int32_t t1, int32_t r1, int32_t b1, int32_t l2, int32_t t2, int32_t r2, int32_t b2)
+{
+    return l1 <= r2 && l2 <= r1 && t1 <= b2 && t2 <= b1;
+}
+
+} // namespace
+
+// ---- geometry -------------------------------------------------------------------------------
+
+void DspDesign::set_viewport(int width, int height, int sb_v_width, int sb_h_height)
+{
+    view_width_ = width;
+    view_height_ = height;
+    sb_v_width_ = sb_v_width;
+    sb_h_height_ = sb_h_height;
+}
+
+void DspDesign::set_drag_limits_from_window(int width, int height)
+{
+    drag_limit_x_ = width + 2470;
+    drag_limit_y_ = height + 1955;
+}
+
+void DspDesign::set_scroll(int32_t sx, int32_t sy)
+{
+    scroll_x = sx;
+    scroll_y = sy;
+}
+
+bool DspDesign::module_contains_point(const dsp_node_s* m, int32_t mx, int32_t my) const
+{
+    return m->contains(mx + scroll_x, my + scroll_y);
+}
+
+dsp_node_s* DspDesign::module_at(int32_t mx, int32_t my) const
+{
+    for (auto* m : modules_)
+        if (module_contains_point(m, mx, my))
+            return m;
+    return nullptr;
+}
+
+void DspDesign::bring_to_front(dsp_node_s* m)
+{
+    auto it = std::find(modules_.begin(), modules_.end(), m);
+    if (it != modules_.end())
+        std::rotate(modules_.begin(), it, it + 1);
+}
+
+int DspDesign::pin_row_at(const dsp_node_s* m, int32_t my) const
+{
+    return (my + scroll_y - m->y) / kPinPitch;
+}
+
+int DspDesign::input_index_at_row(const dsp_node_s* m, int row) const
+{
+    if (row < 0 || row >= kMaxPins)
+        return -1;
+    const pin_place_s& p = m->places[static_cast<size_t>(row)];
+    return p.present && p.pin_index < m->input_count ? p.pin_index : -1;
+}
+
+int DspDesign::output_index_at_row(const dsp_node_s* m, int row) const
+{
+    if (row < 0 || row >= kMaxPins)
+        return -1;
+    const pin_place_s& p = m->places[static_cast<size_t>(kMaxPins + row)];
+    return p.present && p.pin_index < m->output_count ? p.pin_index : -1;
+}
+
+// ---- selection ------------------------------------------------------------------------------
+
+void DspDesign::select_module(dsp_node_s* m)
+{
+    if (!m->selected) {
+        m->selected = 1;
+        selected_.push_back(m);
+    }
+    redraw_module(m);
+}
+
+void DspDesign::clear_selection()
+{
+    for (auto* m : selected_) {
+        m->selected = 0;
+        redraw_module(m);
+    }
+    selected_.clear();
+}
+
+void DspDesign::selection_bounds()
+{
+    if (selected_.empty()) {
+        selection_box = {0, 0, 0, 0};
+        return;
+    }
+    int32_t right = INT32_MIN, bottom = INT32_MIN, left = INT32_MAX, top = INT32_MAX;
+    for (const auto* m : selected_) {
+        right = std::max(right, m->x + m->width);
+        bottom = std::max(bottom, m->y + m->height);
+        left = std::min(left, m->x);
+        top = std::min(top, m->y);
+    }
+    selection_box = {right, bottom, left, top};
+}
+
+void DspDesign::select_in_band()
+{
+    clear_selection();
+    const int32_t l = std::min(band_x, mouse_x) + scroll_x, r = std::max(band_x, mouse_x) + scroll_x;
+    const int32_t t = std::min(band_y, mouse_y) + scroll_y, b = std::max(band_y, mouse_y) + scroll_y;
+    const std::vector<dsp_node_s*> all = modules_;
+    for (auto* m : all) {
+        if (rects_meet(m->x, m->y, m->x + m->width, m->y + m->height, l, t, r, b)) {
+            select_module(m);
+            bring_to_front(m);
+        }
+    }
+}
+
+void DspDesign::move_selection(int32_t dx, int32_t dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    selection_box[0] += dx;
+    selection_box[1] += dy;
+    selection_box[2] += dx;
+    selection_box[3] += dy;
+    for (auto* m : selected_) {
+        m->x += dx;
+        m->y += dy;
+        for (auto& p : m->places) {
+            p.left += dx;
+            p.right += dx;
+            p.top += dy;
+            p.bottom += dy;
+        }
+        for (int i = 0; i < m->input_count; ++i) {
+            if (dsp_wire_s* w = m->inputs[static_cast<size_t>(i)].wire) {
+                w->end_x += dx;
+                w->end_y += dy;
+                update_wire_slopes(*w);
+            }
+        }
+        for (int j = 0; j < m->output_count; ++j) {
+            for (auto* w : output_wires(m, j)) {
+                w->start_x += dx;
+                w->start_y += dy;
+                update_wire_slopes(*w);
+            }
+        }
+    }
+}
+
+void DspDesign::set_edit_mode()
+{
+    mode_ = edit_mode::edit;
+    cancel_pending_wires();
+    clear_wire_selection();
+}
+
+void DspDesign::set_wire_mode()
+{
+    mode_ = edit_mode::wire;
+    clear_selection();
+}
+
+// ---- drag limits and auto-scroll ------------------------------------------------------------
+
+namespace {
+
+// One direction of clamp_drag_step: box edges lo/hi, limit, cursor canvas coordinate.
+void clamp_axis(int32_t& d, int8_t& held, int32_t& anchor, int32_t lo, int32_t hi, int32_t limit, int32_t c)
+{
+    if (held != 0) {
+        const bool back = held > 0 ? c < anchor : c > anchor;
+        if (!back) {
+            d = 0;
+            return;
+        }
+        held = 0;
+        d = c - anchor;
+    }
+    if (hi + d > limit) {
+        const int32_t prev = c - d;
+        d = limit - hi;
+        held = 1;
+        anchor = prev + d;
+    } else if (lo + d < 0) {
+        const int32_t prev = c - d;
+        d = -lo;
+        held = -1;
+        anchor = prev + d;
+    }
+}
+
+} // namespace
+
+void DspDesign::clamp_drag_step(int32_t& dx, int32_t& dy, int32_t cx, int32_t cy)
+{
+    clamp_axis(dx, held_x, held_anchor_x, selection_box[2], selection_box[0], drag_limit_x_, cx);
+    clamp_axis(dy, held_y, held_anchor_y, selection_box[3], selection_box[1], drag_limit_y_, cy);
+}
+
+void DspDesign::clamp_scroll_step(int32_t& dx, int32_t& dy) const
+{
+    auto axis = [](int32_t& d, int32_t point, int32_t limit) {
+        if (point < 0 || point > limit) {
+            d = 0;
+            return;
+        }
+        if (point + d > limit)
+            d = limit - point;
+        else if (point + d < 0)
+            d = -point;
+    };
+    axis(dx, mouse_x + scroll_x, drag_limit_x_);
+    axis(dy, mouse_y + scroll_y, drag_limit_y_);
+}
+
+void DspDesign::check_drag_scroll(int32_t mx, int32_t my)
+{
+    auto_step_x = auto_step_y = 0;
+    const int32_t right = view_width_ - sb_v_width_ - 10;
+    const int32_t bottom = view_height_ - sb_h_height_ - 30;
+    if (!held_x) {
+        if (mx > right) {
+            auto_step_x = mx - right;
+            set_timer(timer_drag, true);
+        } else if (mx < 0) {
+            auto_step_x = mx;
+            set_timer(timer_drag, true);
+        }
+    }
+    if (!held_y) {
+        if (my > bottom) {
+            auto_step_y = my - bottom;
+            set_timer(timer_drag, true);
+        } else if (my < 0) {
+            auto_step_y = my;
+            set_timer(timer_drag, true);
+        }
+    }
+}
+
+void DspDesign::check_band_scroll(int32_t mx, int32_t my)
+{
+    auto_step_x = auto_step_y = 0;
+    const int32_t right = view_width_ - sb_v_width_ - 10;
+    const int32_t bottom = view_height_ - sb_h_height_ - 30;
+    if (!held_x) {
+        if (mx > right) {
+            auto_step_x = mx - right;
+            set_timer(timer_editsel, true);
+        } else if (mx < 0) {
+            auto_step_x = mx;
+            set_timer(timer_editsel, true);
+        }
+    }
+    if (!held_y) {
+        if (my > bottom) {
+            auto_step_y = my - bottom;
+            set_timer(timer_editsel, true);
+        } else if (my < 0) {
+            auto_step_y = my;
+            set_timer(timer_editsel, true);
+        }
+    }
+}
+
+void DspDesign::tm_drag_tick()
+{
+    int32_t dx = auto_step_x, dy = auto_step_y;
+    clamp_drag_step(dx, dy, mouse_x + scroll_x + dx, mouse_y + scroll_y + dy);
+    move_selection(dx, dy);
+    scroll_x += dx;
+    scroll_y += dy;
+    set_timer(timer_drag, false);
+    check_drag_scroll(mouse_x, mouse_y);
+}
+
+void DspDesign::tm_editsel_tick()
+{
+    set_timer(timer_editsel, false);
+    int32_t dx = auto_step_x, dy = auto_step_y;
+    clamp_scroll_step(dx, dy);
+    scroll_x += dx;
+    scroll_y += dy;
+    band_x -= dx;
+    band_y -= dy;
+    check_band_scroll(mouse_x, mouse_y);
+}
+
+void DspDesign::tm_connect_tick()
+{
+    set_timer(timer_connect, false);
+    int32_t dx = auto_step_x, dy = auto_step_y;
+    clamp_scroll_step(dx, dy);
+    scroll_x += dx;
+    scroll_y += dy;
+    check_band_scroll(mouse_x, mouse_y);
+}
+
+// ---- mouse and keys -------------------------------------------------------------------------
+
+bool DspDesign::refuse_when_locked() const
+{
+    if (!design_services().design_locked())
+        return false;
+    design_services().message(QString(), design_text::locked, design_box_icon::none);
+    return true;
+}
+
+dsp_node_s* DspDesign::drop_module(int32_t type_id, const QByteArray& name, int32_t mx, int32_t my)
+{
+    if (refuse_when_locked())
+        return nullptr;
+    mouse_x = mx;
+    mouse_y = my;
+    if (!design_services().check_offline(true))
+        return nullptr;
+    dsp_node_s* m = add_module(type_id, name, false, 0, mx + scroll_x, my + scroll_y);
+    if (m) {
+        bring_to_front(m);
+        create_component_form(m, name);
+    }
+    return m;
+}
+
+void DspDesign::mouse_down_left(int32_t mx, int32_t my)
+{
+    if (refuse_when_locked())
+        return;
+    mouse_x = mx;
+    mouse_y = my;
+    dsp_node_s* m = module_at(mx, my);
+    if (mode_ == edit_mode::edit) {
+        if (m) {
+            dragging = true;
+            if (m->selected) {
+                const std::vector<dsp_node_s*> sel = selected_;
+                for (auto* s : sel)
+                    bring_to_front(s);
+            } else {
+                clear_selection();
+                select_module(m);
+                bring_to_front(m);
+            }
+            selection_bounds();
+        } else {
+            clear_selection();
+            band_active = true;
+            band_x = mx;
+            band_y = my;
+        }
+        return;
+    }
+    if (!m) {
+        cancel_pending_wires();
+        band_active = true;
+        band_x = mx;
+        band_y = my;
+        return;
+    }
+    drawing = false;
+    if (design_services().check_offline(false) && start_wire(m, mx, my)) {
+        bring_to_front(m);
+        drawing = true;
+        moved = false;
+    }
+    clear_wire_selection();
+}
+
+popup_kind DspDesign::mouse_down_right(int32_t mx, int32_t my)
+{
+    if (refuse_when_locked())
+        return popup_kind::mode_menu;
+    mouse_x = mx;
+    mouse_y = my;
+    if (mode_ == edit_mode::edit) {
+        if (dsp_node_s* m = module_at(mx, my)) {
+            if (m->selected) {
+                const std::vector<dsp_node_s*> sel = selected_;
+                for (auto* s : sel)
+                    bring_to_front(s);
+            } else {
+                clear_selection();
+                select_module(m);
+                bring_to_front(m);
+            }
+            selection_bounds();
+        }
+    }
+    return choose_popup(mx, my);
+}
+
+popup_kind DspDesign::choose_popup(int32_t mx, int32_t my)
+{
+    if (mode_ == edit_mode::edit) {
+        if (dsp_node_s* m = module_at(mx, my)) {
+            bring_to_front(m);
+            popup_module_ = m;
+            return popup_kind::node_menu;
+        }
+    }
+    return popup_kind::mode_menu;
+}
+
+void DspDesign::mouse_move(int32_t mx, int32_t my)
+{
+    if (ignore_moves)
+        return;
+    step_x = mx - mouse_x;
+    step_y = my - mouse_y;
+    mouse_x = mx;
+    mouse_y = my;
+    if (mode_ == edit_mode::edit && dragging) {
+        set_timer(timer_drag, false);
+        if (!selected_.empty()) {
+            int32_t dx = step_x, dy = step_y;
+            clamp_drag_step(dx, dy, mx + scroll_x, my + scroll_y);
+            move_selection(dx, dy);
+            check_drag_scroll(mx, my);
+            if (step_x != 0 || step_y != 0)
+                set_modified_pane();
+        }
+    }
+    if (band_active) {
+        set_timer(timer_editsel, false);
+        check_band_scroll(mx, my);
+    }
+    if (mode_ == edit_mode::wire) {
+        hovered_wire_ = nullptr;
+        if (drawing) {
+            set_timer(timer_connect, false);
+            check_band_scroll(mx, my);
+            track_wire_target(mx, my);
+            moved = true;
+        } else if (!band_active) {
+            for (auto* w : wires_) {
+                if (wire_crosses_box(*w, mx + scroll_x, my + scroll_y, 1.0, 1.0)) {
+                    hovered_wire_ = w;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void DspDesign::mouse_up(bool left)
+{
+    if (left) {
+        if (mode_ == edit_mode::edit) {
+            dragging = false;
+            held_x = held_y = 0;
+            set_timer(timer_drag, false);
+            if (band_active)
+                select_in_band();
+        } else {
+            if (drawing && moved) {
+                finish_wires(mouse_x, mouse_y);
+                design_changed(kResetCompiled);
+            } else if (drawing && !band_marked) {
+                cancel_pending_wires();
+            }
+            if (band_active)
+                band_wiring();
+            drawing = false;
+        }
+        band_active = false;
+        // A released button ends the band and the drawing, and with them their scrolling.
+        set_timer(timer_editsel, false);
+        set_timer(timer_connect, false);
+    }
+    ignore_moves = false;
+}
+
+dsp_node_s* DspDesign::double_click()
+{
+    dsp_node_s* m = module_at(mouse_x, mouse_y);
+    ignore_moves = true;
+    return m;
+}
+
+void DspDesign::key_delete()
+{
+    if (refuse_when_locked())
+        return;
+    if (!design_services().check_offline(true))
+        return;
+    if (mode_ == edit_mode::edit)
+        delete_selected_modules();
+    else
+        delete_selected_wires();
+    design_changed(kResetCompiled);
+}
+
+void DspDesign::popup_delete()
+{
+    if (refuse_when_locked())
+        return;
+    if (!design_services().check_offline(true))
+        return;
+    delete_selected_modules();
+    design_changed(kResetCompiled);
+}
+
+// ---- wires ----------------------------------------------------------------------------------
+
+dsp_wire_s* DspDesign::new_pending_wire() const
+{
+    return new dsp_wire_s;
+}
+
+void DspDesign::start_wire_at_input(dsp_node_s* m, int i)
+{
+    node_pin_s& pin = m->inputs[static_cast<size_t>(i)];
+    if (pin.wire)
+        return;
+    dsp_wire_s* w = new_pending_wire();
+    w->destination = m;
+    w->destination_input = static_cast<uint32_t>(i);
+    w->end_x = m->x;
+    w->end_y = m->y + pin.row * kPinPitch + 5;
+    w->pin_type = static_cast<uint8_t>(pin.pin_type);
+    pending_inputs_.push_front(w);
+}
+
+void DspDesign::start_wire_at_output(dsp_node_s* m, int j)
+{
+    node_pin_s& pin = m->outputs[static_cast<size_t>(j)];
+    dsp_wire_s* w = new_pending_wire();
+    w->source = m;
+    w->source_output = static_cast<uint32_t>(j);
+    w->start_x = m->x + m->width;
+    w->start_y = m->y + pin.row * kPinPitch + 5;
+    w->pin_type = static_cast<uint8_t>(pin.pin_type);
+    pending_outputs_.push_front(w);
+}
+
+void DspDesign::start_wires_at_module(dsp_node_s* m)
+{
+    for (int i = 0; i < m->input_count; ++i)
+        start_wire_at_input(m, i);
+    for (int j = 0; j < m->output_count; ++j)
+        start_wire_at_output(m, j);
+}
+
+bool DspDesign::start_wire(dsp_node_s* m, int32_t mx, int32_t my)
+{
+    const int32_t off = mx + scroll_x - m->x;
+    const int row = pin_row_at(m, my);
+    if (off < kPinStrip) {
+        if (m->input_count == 0 || row > m->inputs[static_cast<size_t>(m->input_count - 1)].row)
+            return false;
+        const int i = input_index_at_row(m, row);
+        if (i < 0)
+            return false;
+        if (m->input_place(row).marked)
+            return !pending_inputs_.empty() || !pending_outputs_.empty();
+        cancel_pending_wires();
+        start_wire_at_input(m, i);
+        return !pending_inputs_.empty();
+    }
+    if (off >= m->width - kPinStrip) {
+        if (m->output_count == 0 || row > m->outputs[static_cast<size_t>(m->output_count - 1)].row)
+            return false;
+        const int j = output_index_at_row(m, row);
+        if (j < 0)
+            return false;
+        if (m->output_place(row).marked)
+            return !pending_inputs_.empty() || !pending_outputs_.empty();
+        cancel_pending_wires();
+        start_wire_at_output(m, j);
+        return !pending_outputs_.empty();
+    }
+    cancel_pending_wires();
+    start_wires_at_module(m);
+    return !pending_inputs_.empty() || !pending_outputs_.empty();
+}
+
+bool DspDesign::start_wires_in_band(dsp_node_s* m, int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    bool made = false;
+    for (int i = 0; i < m->input_count; ++i) {
+        node_pin_s& pin = m->inputs[static_cast<size_t>(i)];
+        pin_place_s& place = m->input_place(pin.row);
+        if (pin.wire || !place.present || !rects_meet(place.left, place.top, place.right, place.bottom, l, t, r, b))
+            continue;
+        place.marked = 1;
+        start_wire_at_input(m, i);
+        made = true;
+    }
+    for (int j = 0; j < m->output_count; ++j) {
+        node_pin_s& pin = m->outputs[static_cast<size_t>(j)];
+        pin_place_s& place = m->output_place(pin.row);
+        if (!place.present || !rects_meet(place.left, place.top, place.right, place.bottom, l, t, r, b))
+            continue;
+        place.marked = 1;
+        start_wire_at_output(m, j);
+        made = true;
+    }
+    return made;
+}
+
+void DspDesign::band_wiring()
+{
+    band_marked = false;
+    const int32_t l = std::min(band_x, mouse_x) + scroll_x, r = std::max(band_x, mouse_x) + scroll_x;
+    const int32_t t = std::min(band_y, mouse_y) + scroll_y, b = std::max(band_y, mouse_y) + scroll_y;
+    const std::vector<dsp_node_s*> all = modules_;
+    for (auto* m : all) {
+        if (!rects_meet(m->x, m->y, m->x + m->width, m->y + m->height, l, t, r, b))
+            continue;
+        bring_to_front(m);
+        if (start_wires_in_band(m, l, t, r, b)) {
+            if (std::find(marked_modules_.begin(), marked_modules_.end(), m) == marked_modules_.end())
+                marked_modules_.push_back(m);
+            redraw_module(m);
+            band_marked = true;
+        }
+    }
+    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    for (auto* w : wires_) {
+        if (wire_crosses_box(*w, cx, cy, r - l, b - t)) {
+            w->state = 1;
+            if (std::find(selected_wires_.begin(), selected_wires_.end(), w) == selected_wires_.end())
+                selected_wires_.push_back(w);
+            wires_selected = true;
+        }
+    }
+}
+
+void DspDesign::track_wire_target(int32_t mx, int32_t my)
+{
+    over_module = false;
+    if (dsp_node_s* m = module_at(mx, my)) {
+        end_wires_at_module(m, mx, my);
+        over_module = true;
+    }
+}
+
+void DspDesign::end_wires_at_module(dsp_node_s* m, int32_t mx, int32_t my)
+{
+    int row = pin_row_at(m, my);
+    const int32_t off = mx + scroll_x - m->x;
+    if (2 * off > m->width) {
+        if (pending_inputs_.size() == 1) {
+            if (output_index_at_row(m, row) < 0)
+                return;
+        } else if (off < m->width - kPinStrip) {
+            row = 0;
+        }
+        end_wires_at_outputs(m, row);
+        return;
+    }
+    if (pending_outputs_.size() == 1) {
+        if (input_index_at_row(m, row) < 0)
+            return;
+    } else if (off >= kPinStrip) {
+        row = 0;
+    }
+    end_wires_at_inputs(m, row);
+}
+
+void DspDesign::end_wires_at_inputs(dsp_node_s* m, int row)
+{
+    for (auto* w : pending_inputs_)
+        w->source = nullptr;
+    if (m->input_count == 0) {
+        for (auto* w : pending_outputs_)
+            w->destination = nullptr;
+        return;
+    }
+    row = std::clamp(row, 0, static_cast<int>(m->inputs[static_cast<size_t>(m->input_count - 1)].row));
+    int k = input_index_at_row(m, row);
+    if (k < 0)
+        k = 0;
+    auto set_end = [m](dsp_wire_s* w, int i) {
+        w->destination = m;
+        w->destination_input = static_cast<uint32_t>(i);
+        w->end_x = m->x;
+        w->end_y = m->y + m->inputs[static_cast<size_t>(i)].row * kPinPitch + 5;
+    };
+    if (pending_outputs_.size() == 1) {
+        dsp_wire_s* w = pending_outputs_.front();
+        w->destination = nullptr;
+        const node_pin_s& pin = m->inputs[static_cast<size_t>(k)];
+        if (pin.pin_type == w->pin_type && !pin.wire && w->source != m)
+            set_end(w, k);
+        return;
+    }
+    std::vector<int> candidates;
+    for (int n = 0; n < m->input_count; ++n) {
+        const int i = (k + n) % m->input_count;
+        if (!m->inputs[static_cast<size_t>(i)].wire)
+            candidates.push_back(i);
+    }
+    for (auto it = pending_outputs_.rbegin(); it != pending_outputs_.rend(); ++it) {
+        dsp_wire_s* w = *it;
+        w->destination = nullptr;
+        if (w->source == m)
+            continue;
+        auto c = std::find_if(candidates.begin(), candidates.end(), [&](int i) {
+            return m->inputs[static_cast<size_t>(i)].pin_type == w->pin_type;
+        });
+        if (c == candidates.end())
+            continue;
+        set_end(w, *c);
+        candidates.erase(c);
+    }
+}
+
+void DspDesign::end_wires_at_outputs(dsp_node_s* m, int row)
+{
+    for (auto* w : pending_outputs_)
+        w->destination = nullptr;
+    if (m->output_count == 0) {
+        for (auto* w : pending_inputs_)
+            w->source = nullptr;
+        return;
+    }
+    row = std::clamp(row, 0, static_cast<int>(m->outputs[static_cast<size_t>(m->output_count - 1)].row));
+    int k = output_index_at_row(m, row);
+    if (k < 0)
+        k = 0;
+    auto set_start = [m](dsp_wire_s* w, int j) {
+        w->source = m;
+        w->source_output = static_cast<uint32_t>(j);
+        w->start_x = m->x + m->width;
+        w->start_y = m->y + m->outputs[static_cast<size_t>(j)].row * kPinPitch + 5;
+    };
+    if (pending_inputs_.size() == 1) {
+        dsp_wire_s* w = pending_inputs_.front();
+        w->source = nullptr;
+        if (m->outputs[static_cast<size_t>(k)].pin_type == w->pin_type && w->destination != m)
+            set_start(w, k);
+        return;
+    }
+    std::vector<int> candidates;
+    for (int n = 0; n < m->output_count; ++n)
+        candidates.push_back((k + n) % m->output_count);
+    for (auto it = pending_inputs_.rbegin(); it != pending_inputs_.rend(); ++it) {
+        dsp_wire_s* w = *it;
+        w->source = nullptr;
+        auto c = std::find_if(candidates.begin(), candidates.end(), [&](int j) {
+            return m->outputs[static_cast<size_t>(j)].pin_type == w->pin_type;
+        });
+        if (c == candidates.end())
+            continue;
+        const int j = *c;
+        candidates.erase(c);
+        if (w->destination != m)
+            set_start(w, j);
+    }
+}
+
+void DspDesign::commit_pending_wires()
+{
+    auto unmark = [](dsp_wire_s* w, bool from_input) {
+        if (from_input)
+            w->destination->input_place(w->destination->inputs[w->destination_input].row).marked = 0;
+        else
+            w->source->output_place(w->source->outputs[w->source_output].row).marked = 0;
+    };
+    auto valid = [](const dsp_wire_s* w) {
+        const node_pin_s& ip = w->destination->inputs[w->destination_input];
+        const node_pin_s& op = w->source->outputs[w->source_output];
+        return w->source != w->destination && !ip.wire && ip.pin_type == op.pin_type;
+    };
+    for (auto it = pending_inputs_.begin(); it != pending_inputs_.end();) {
+        dsp_wire_s* w = *it;
+        if (!w->source || !valid(w)) {
+            ++it;
+            continue;
+        }
+        it = pending_inputs_.erase(it);
+        unmark(w, true);
+        commit_wire(w);
+    }
+    for (auto it = pending_outputs_.begin(); it != pending_outputs_.end();) {
+        dsp_wire_s* w = *it;
+        if (!w->destination || !valid(w)) {
+            ++it;
+            continue;
+        }
+        it = pending_outputs_.erase(it);
+        unmark(w, false);
+        commit_wire(w);
+    }
+}
+
+void DspDesign::finish_wires(int32_t mx, int32_t my)
+{
+    if (dsp_node_s* m = module_at(mx, my)) {
+        end_wires_at_module(m, mx, my);
+        commit_pending_wires();
+        cancel_pending_wires();
+        return;
+    }
+    if (!band_marked)
+        cancel_pending_wires();
+}
+
+void DspDesign::drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs)
+{
+    for (auto* w : ring) {
+        if (from_inputs && w->destination)
+            w->destination->input_place(w->destination->inputs[w->destination_input].row).marked = 0;
+        if (!from_inputs && w->source)
+            w->source->output_place(w->source->outputs[w->source_output].row).marked = 0;
+        delete w;
+    }
+    ring.clear();
+}
+
+void DspDesign::cancel_pending_wires()
+{
+    drop_pending(pending_inputs_, true);
+    drop_pending(pending_outputs_, false);
+    for (auto* m : marked_modules_)
+        redraw_module(m);
+    marked_modules_.clear();
+    band_marked = false;
+}
+
+void DspDesign::clear_wire_selection()
+{
+    for (auto* w : selected_wires_)
+        w->state = 0;
+    selected_wires_.clear();
+    wires_selected = false;
+}
+
+void DspDesign::delete_wires_at_cursor(dsp_node_s* m, int32_t mx, int32_t my)
+{
+    const int32_t off = mx + scroll_x - m->x;
+    const int row = pin_row_at(m, my);
+    if (off < kPinStrip) {
+        const int i = input_index_at_row(m, row);
+        if (i >= 0)
+            delete_wire(m->inputs[static_cast<size_t>(i)].wire);
+    } else if (off >= m->width - kPinStrip) {
+        const int j = output_index_at_row(m, row);
+        if (j >= 0)
+            delete_output_wires(m, j);
+    } else {
+        delete_module_wires(m);
+    }
+}
+
+void DspDesign::delete_selected_wires()
+{
+    if (hovered_wire_) {
+        dsp_wire_s* w = hovered_wire_;
+        hovered_wire_ = nullptr;
+        delete_wire(w);
+        return;
+    }
+    if (dsp_node_s* m = module_at(mouse_x, mouse_y)) {
+        delete_wires_at_cursor(m, mouse_x, mouse_y);
+        return;
+    }
+    const std::vector<dsp_wire_s*> doomed = selected_wires_;
+    for (auto* w : doomed)
+        delete_wire(w);
+    selected_wires_.clear();
+    wires_selected = false;
+}

@@ -1,0 +1,410 @@
+#pragma once
+// The DSP design model: placed modules with their pins, the wires between them, the end
+// modules, the editing state of the canvas (selection, pending wires, rubber band, drag),
+// the loop check and active paths, the load estimate and partition onto DSP0 and DSP1, and
+// the compiled memory pools and hash tables. Plain code (QtCore, QtGui images): the compiler
+// and the document codec use it without a window; TDSPDForm draws it and feeds it events.
+//
+// Coordinates: module positions, pin places and wire points are canvas coordinates;
+// mouse positions are client coordinates; canvas = client + (scroll_x, scroll_y).
+#include "dsp/fn_library.h"
+#include "dsp/memory_pools.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class DspDesign;
+struct dsp_wire_s;
+struct dsp_node_s;
+struct group_edge_s;
+
+inline constexpr int kMaxPins = 64;
+inline constexpr int kCanvasWidth = 2500;
+inline constexpr int kCanvasHeight = 2000;
+inline constexpr int kPinStrip = 8;   // width of the pin strips at both sides of a module
+inline constexpr int kPinPitch = 10;  // rows are 10 pixels apart
+inline constexpr double kInfiniteSlope = 1099511627775.0;
+inline constexpr uint32_t kMaxLines = 512;
+
+// One pin of a module.
+struct node_pin_s {
+    uint8_t row = 0;                   // position in the catalogue's pin string
+    dsp_wire_s* wire = nullptr;        // input: its wire; output: its first wire in the ring
+    int32_t pin_type = 0;              // wires join only pins of equal type
+    std::vector<int32_t> dependencies; // input: the outputs it feeds, ascending
+    uint8_t visit_state = 0;           // scratch of the loop check and active paths
+    uint8_t scratch = 0;
+    uint8_t used = 0;                  // lies on an active path (the "connected" flag)
+    uint16_t line_address = kNoAddress;
+};
+
+// Canvas rectangle of a pin row (64 input rows then 64 output rows).
+struct pin_place_s {
+    uint8_t present = 0;
+    uint8_t marked = 0; // start of a pending wire
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    node_pin_s* pin = nullptr;
+    int32_t pin_index = 0;
+};
+
+// A cost block of a placed module: its partition group and edges.
+struct node_block_s {
+    uint8_t group = 2; // 0 DSP0, 1 DSP1, 2 unassigned
+    const fn_block_s* cost_block = nullptr;
+    dsp_node_s* module = nullptr;
+    std::vector<group_edge_s*> incoming;
+    std::vector<group_edge_s*> outgoing;
+    uint32_t rt_entry = kNoAddress;
+    uint32_t nrt_entry = kNoAddress;
+};
+
+// Edge lists of the partition, in this order.
+enum edge_list_id : uint8_t { grp_dsp0 = 0, grp_dsp1 = 1, grp_none = 2, grp_done = 3 };
+
+// A weighted connection between two blocks.
+struct group_edge_s {
+    node_block_s* downstream = nullptr;
+    node_block_s* upstream = nullptr;
+    uint32_t count = 0;
+    float weight = 0.0f;
+    edge_list_id list = grp_none;
+    std::list<group_edge_s*>::iterator pos; // place in its list
+};
+
+struct dsp_usage_s {
+    float load = 0.0f;  // percent of one DSP
+    uint32_t lines = 0; // driven output pins
+};
+
+// Element group of a module's parameter rows (a multi-row element).
+struct element_group_s {
+    int32_t first_row = 0;
+    QWidget* window = nullptr; // its second-level window, none at first
+    QByteArray name;
+};
+
+// One placed module.
+struct dsp_node_s {
+    uint32_t id = 0; // registration index << 16 | instance
+    int32_t width = 0, height = 0;
+    const fn_descriptor_s* type = nullptr;
+    std::vector<std::unique_ptr<node_block_s>> blocks;
+    node_block_s* input_block = nullptr;
+    node_block_s* output_block = nullptr;
+    QByteArray title; // stars replaced by blanks after creation
+    int32_t x = 0, y = 0;
+    std::array<node_pin_s, kMaxPins> inputs{};
+    std::array<node_pin_s, kMaxPins> outputs{};
+    uint8_t input_count = 0, output_count = 0;
+    uint16_t used_input_mask = 0, used_output_mask = 0;
+    uint8_t used_input_count = 0, used_output_count = 0;
+    QImage picture;       // plain picture
+    QImage shown_picture; // with selection and pin marks
+    std::array<pin_place_s, 2 * kMaxPins> places{}; // input rows 0..63, output rows 64..127
+    uint8_t selected = 0;
+    std::vector<element_group_s> elements;
+    QWidget* module_window = nullptr;
+    DspDesign* owner = nullptr;
+    QByteArray catalogue_name; // catalogue column 1 of its row
+
+    uint16_t instance() const { return static_cast<uint16_t>(id & 0xFFFF); }
+    uint16_t registration_index() const { return static_cast<uint16_t>(id >> 16); }
+    pin_place_s& input_place(int row) { return places[static_cast<size_t>(row)]; }
+    pin_place_s& output_place(int row) { return places[static_cast<size_t>(kMaxPins + row)]; }
+    // Whether a canvas point lies in [x, x + width] x [y, y + height].
+    bool contains(int32_t cx, int32_t cy) const
+    {
+        return cx >= x && cx <= x + width && cy >= y && cy <= y + height;
+    }
+};
+
+// One wire (committed or pending).
+struct dsp_wire_s {
+    dsp_node_s* destination = nullptr;
+    uint32_t destination_input = 0;
+    dsp_node_s* source = nullptr;
+    uint32_t source_output = 0;
+    int32_t start_x = 0, start_y = 0; // output pin point
+    int32_t end_x = 0, end_y = 0;     // input pin point
+    double slope = 0.0, inverse_slope = 0.0;
+    uint8_t state = 0; // 1 selected
+    uint8_t pin_type = 0;
+    uint8_t in_loop = 0;
+    uint8_t active = 0;
+    uint32_t line_address = kNoAddress;
+    std::list<dsp_wire_s*>::iterator pos; // place in the wire ring (committed wires)
+};
+
+// Slopes of a wire from its end points.
+void update_wire_slopes(dsp_wire_s& w);
+// Whether the wire's segment meets the box of the given size centred on a canvas point.
+bool wire_crosses_box(const dsp_wire_s& w, double cx, double cy, double box_w, double box_h);
+
+// End-module slots.
+enum end_module_slot : int { end_input = 0, end_external_input = 1, end_output = 2, end_external_output = 3 };
+
+enum class edit_mode : int32_t { edit = 1, wire = 2 };
+enum class popup_kind { mode_menu, node_menu };
+
+// Flag bit of design_changed: an edit by the user.
+inline constexpr int kResetCompiled = 1;
+
+// Results of check_resource.
+enum resource_result : int { resource_placed = 0, resource_no_path = 1, resource_insufficient = 2 };
+
+// Usage limit flags of compute_usage.
+inline constexpr int kLoadExceeded = 1;
+inline constexpr int kLinesExceeded = 4;
+inline constexpr float kLoadLimit = 100000.0f;
+
+// The auto-scroll timers of the canvas.
+enum design_timer : int { timer_drag = 0, timer_editsel = 1, timer_connect = 2 };
+
+class DspDesign {
+public:
+    DspDesign();
+    ~DspDesign();
+    DspDesign(const DspDesign&) = delete;
+    DspDesign& operator=(const DspDesign&) = delete;
+
+    // ---- modules and wires --------------------------------------------------------------
+    // Builds a module from the catalogue row of `type_id`; keep_id true uses `id` unchanged.
+    // Null for an unknown type, a type without library row, or a refused second end module
+    // (the refusal has been shown through design_services).
+    dsp_node_s* add_module(int32_t type_id, const QByteArray& table_name, bool keep_id, uint32_t id,
+                           int32_t x, int32_t y);
+    // Lowest instance number not used by a module of that registration index.
+    uint16_t new_node_id(uint16_t registration_index) const;
+    // Records the first row, builds the module's parameter rows and asks for its module window.
+    void create_component_form(dsp_node_s* module, const QByteArray& name);
+    // After a document load: the module windows of every module (rows come from the document).
+    void create_component_forms();
+    dsp_node_s* find_module(uint32_t id) const;
+    int module_count() const { return static_cast<int>(modules_.size()); }
+    int wire_count() const { return static_cast<int>(wires_.size()); }
+    const std::vector<dsp_node_s*>& modules() const { return modules_; } // front-most first
+    const std::list<dsp_wire_s*>& wires() const { return wires_; }
+    dsp_node_s* end_module(end_module_slot s) const { return end_modules_[s]; }
+
+    // Makes a wire from an output to an input and commits it; null when the pins do not
+    // exist, the types differ, the input has a wire or both ends are one module.
+    dsp_wire_s* connect(dsp_node_s* source, int output, dsp_node_s* destination, int input);
+    // Commits a pending (or new) wire into the wire ring, grouped by source output.
+    void commit_wire(dsp_wire_s* w);
+    void delete_wire(dsp_wire_s* w);
+    void delete_output_wires(dsp_node_s* m, int output);
+    void delete_module_wires(dsp_node_s* m);
+    void delete_module(dsp_node_s* m);
+    void delete_selected_modules();
+    void delete_all_modules();
+    // The wires of one output, in ring order.
+    std::vector<dsp_wire_s*> output_wires(const dsp_node_s* m, int output) const;
+
+    // ---- graph checks (loop, active paths, estimate) ----------------------------------------
+    bool check_system_loop();
+    bool mark_active_paths();
+    // Loop check, active paths (flags bit 0: an edit makes the design "Not Compiled" when the
+    // paths changed), module redraw and the load estimate shown in the status window.
+    // Returns false when a loop stopped it.
+    bool design_changed(int flags);
+    void update_resource_status();
+    int check_resource(int mode);
+    int compute_usage();
+    const std::array<dsp_usage_s, 2>& usage() const { return usage_; }
+    void set_usage(int dsp, const dsp_usage_s& u) { usage_[static_cast<size_t>(dsp & 1)] = u; }
+    const std::list<group_edge_s*>& edge_list(edge_list_id id) const { return edge_lists_[id]; }
+    void free_edges();
+    void free_block_links(dsp_node_s* m);
+    void init_partition_lists();
+
+    // ---- pools and hash tables --------------------------------------------------------------
+    design_pools pools;
+    address_hash_tables hash;
+    void reset_dsp_pools();
+    void reset_mcu_pools();
+    void add_dsp_hash_entry(uint32_t bit_address, uint32_t width, int32_t row, uint8_t variable,
+                            uint32_t value)
+    {
+        hash.add_dsp_entry(bit_address, width, row, variable, value);
+    }
+    void init_hash_tables() { hash.clear(); }
+    void free_hash_tables() { hash.clear(); }
+    void show_dsp_table() const;
+    void show_mcu_table() const;
+    void show_hash_table() const;
+
+    // Compiler state kept with the design.
+    uint32_t compiling_function = 0;
+    std::array<uint16_t, 2> output_channel_counters{}; // Output, External Output
+    std::array<uint32_t, 8> external_input_items{};
+    std::array<uint32_t, 8> led_items{};
+    uint16_t ttl_input_block_address = 0;
+    std::array<uint16_t, 16> channel_lines{}; // eight input, eight output channels
+    int32_t display_item_count = 0;
+    uint8_t eq_refresh = 0;
+    uint32_t brix_unit = 0; // DSP unit number in a BRIX system, 0 otherwise
+
+    // ---- pictures ---------------------------------------------------------------------------
+    void redraw_module(dsp_node_s* m);
+    void redraw_all_modules();
+
+    // ---- editing (client coordinates) -------------------------------------------------------
+    // Window geometry the editor needs: window size and scroll bar thickness.
+    void set_viewport(int width, int height, int sb_v_width, int sb_h_height);
+    // Drag limits from the window's size at construction.
+    void set_drag_limits_from_window(int width, int height);
+    int32_t drag_limit_x() const { return drag_limit_x_; }
+    int32_t drag_limit_y() const { return drag_limit_y_; }
+
+    edit_mode mode() const { return mode_; }
+    void set_edit_mode();  // Edit1Click without the window's parts
+    void set_wire_mode();  // Wire1Click without the window's parts
+
+    dsp_node_s* module_at(int32_t mx, int32_t my) const;
+    bool module_contains_point(const dsp_node_s* m, int32_t mx, int32_t my) const;
+    void bring_to_front(dsp_node_s* m);
+    void select_module(dsp_node_s* m);
+    void clear_selection();
+    void select_in_band();
+    void selection_bounds();
+    void move_selection(int32_t dx, int32_t dy);
+    const std::vector<dsp_node_s*>& selected_modules() const { return selected_; }
+
+    // Event entry points; they return true when the window should repaint.
+    // A drop of a catalogue type at a client point: lock, off-line, add, window.
+    dsp_node_s* drop_module(int32_t type_id, const QByteArray& name, int32_t mx, int32_t my);
+    void mouse_down_left(int32_t mx, int32_t my);
+    // Right button: selects in EDIT mode and returns the popup to show.
+    popup_kind mouse_down_right(int32_t mx, int32_t my);
+    void mouse_move(int32_t mx, int32_t my);
+    void mouse_up(bool left);
+    // Double click: the module whose window should show (ignore flag set); null when none.
+    dsp_node_s* double_click();
+    // The Delete key (lock, off-line check, delete, design_changed).
+    void key_delete();
+    // The popup's "Delete": the same steps as the Delete key in EDIT mode.
+    void popup_delete();
+    // Whether a press / drop / key is refused because the design is locked (message shown).
+    bool refuse_when_locked() const;
+
+    // Wire drawing.
+    bool start_wire(dsp_node_s* m, int32_t mx, int32_t my);
+    void start_wire_at_input(dsp_node_s* m, int input);
+    void start_wire_at_output(dsp_node_s* m, int output);
+    void start_wires_at_module(dsp_node_s* m);
+    bool start_wires_in_band(dsp_node_s* m, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void band_wiring();
+    void track_wire_target(int32_t mx, int32_t my);
+    void end_wires_at_module(dsp_node_s* m, int32_t mx, int32_t my);
+    void end_wires_at_inputs(dsp_node_s* m, int row);
+    void end_wires_at_outputs(dsp_node_s* m, int row);
+    void commit_pending_wires();
+    void finish_wires(int32_t mx, int32_t my);
+    void cancel_pending_wires();
+    void clear_wire_selection();
+    void delete_selected_wires();
+    void delete_wires_at_cursor(dsp_node_s* m, int32_t mx, int32_t my);
+    const std::list<dsp_wire_s*>& pending_input_wires() const { return pending_inputs_; }
+    const std::list<dsp_wire_s*>& pending_output_wires() const { return pending_outputs_; }
+    const std::vector<dsp_wire_s*>& selected_wires() const { return selected_wires_; }
+    dsp_wire_s* hovered_wire() const { return hovered_wire_; }
+    popup_kind choose_popup(int32_t mx, int32_t my);
+    dsp_node_s* popup_module() const { return popup_module_; }
+
+    // Drag clamps and auto-scroll steps.
+    // Cuts a drag step so the selection box stays within 0 .. drag limit; (cx, cy) is the
+    // cursor's canvas point after the step. Holds the drag at a limit until the cursor returns.
+    void clamp_drag_step(int32_t& dx, int32_t& dy, int32_t cx, int32_t cy);
+    void clamp_scroll_step(int32_t& dx, int32_t& dy) const;
+    void check_drag_scroll(int32_t mx, int32_t my);
+    void check_band_scroll(int32_t mx, int32_t my);
+    // Timer handlers (the window's timers call them; tests call them directly).
+    void tm_drag_tick();
+    void tm_editsel_tick();
+    void tm_connect_tick();
+    bool timer_enabled(design_timer t) const { return timers_[t]; }
+    void set_scroll(int32_t sx, int32_t sy);
+
+    // Editing state, read by the painter and tests.
+    int32_t scroll_x = 0, scroll_y = 0;
+    int32_t mouse_x = 0, mouse_y = 0;
+    int32_t band_x = 0, band_y = 0;
+    int32_t step_x = 0, step_y = 0;
+    int32_t auto_step_x = 0, auto_step_y = 0;
+    std::array<int32_t, 4> selection_box{}; // right, bottom, left, top
+    bool dragging = false;
+    bool band_active = false;
+    bool drawing = false;
+    bool band_marked = false;
+    bool moved = false;
+    bool over_module = false;
+    bool wires_selected = false;
+    bool ignore_moves = false;
+    int8_t held_x = 0, held_y = 0; // 0 free, 1 held at the right / bottom limit, -1 at 0
+    int32_t held_anchor_x = 0, held_anchor_y = 0;
+
+private:
+    dsp_wire_s* new_pending_wire() const;
+    void drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs);
+    void forget_module(dsp_node_s* m);
+    int input_index_at_row(const dsp_node_s* m, int row) const;
+    int output_index_at_row(const dsp_node_s* m, int row) const;
+    int pin_row_at(const dsp_node_s* m, int32_t my) const;
+    void set_timer(design_timer t, bool on) { timers_[t] = on; }
+    void set_modified_pane() const;
+
+    // graph checks
+    bool loop_search(dsp_node_s* m, int input);
+    bool reach_output_module(dsp_node_s* m, int input);
+    bool apply_active_marks();
+    void clear_visit_states();
+
+    // partition
+    void build_module_edges(dsp_node_s* m);
+    void add_module_edge(node_block_s* from, node_block_s* to);
+    group_edge_s* new_edge(node_block_s* upstream, node_block_s* downstream, uint32_t count);
+    void weigh_edges();
+    void retire_isolated_edges();
+    void seed_partition();
+    void assign_block(node_block_s* b, uint8_t group);
+    void unassign_block(node_block_s* b, uint8_t group);
+    void move_edge(group_edge_s* e, edge_list_id to, bool front = false);
+    group_edge_s* pick_edge(uint8_t& group) const;
+    bool partition_step(group_edge_s* e, uint8_t group);
+    void count_block_signals(const dsp_node_s* m, const node_block_s* b, int32_t counts[4]) const;
+    void count_lines();
+    void remove_module_edges(dsp_node_s* m);
+
+    std::vector<dsp_node_s*> modules_;
+    std::list<dsp_wire_s*> wires_;
+    std::array<dsp_node_s*, 4> end_modules_{};
+    std::array<dsp_usage_s, 2> usage_{};
+    std::array<std::list<group_edge_s*>, 4> edge_lists_;
+
+    // loop check scratch
+    node_pin_s* loop_input_ = nullptr;
+    node_pin_s* loop_output_ = nullptr;
+    bool loop_closed_ = false;
+
+    // editing
+    edit_mode mode_ = edit_mode::edit;
+    int32_t view_width_ = 800, view_height_ = 550, sb_v_width_ = 16, sb_h_height_ = 16;
+    int32_t drag_limit_x_ = 800 + 2470, drag_limit_y_ = 550 + 1955;
+    std::vector<dsp_node_s*> selected_;
+    std::list<dsp_wire_s*> pending_inputs_;
+    std::list<dsp_wire_s*> pending_outputs_;
+    std::vector<dsp_node_s*> marked_modules_;
+    std::vector<dsp_wire_s*> selected_wires_;
+    dsp_wire_s* hovered_wire_ = nullptr;
+    dsp_node_s* popup_module_ = nullptr;
+    std::array<bool, 3> timers_{};
+    int renumber_listener_ = -1;
+};

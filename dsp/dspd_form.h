@@ -1,0 +1,105 @@
+#pragma once
+// "DSP Design Window": the canvas on which modules are placed and wired. The window draws
+// its DspDesign (background bitmap with every module and wire, plus the transient drawing of
+// drags, pending wires, hover and rubber band) and turns mouse, key, drag-and-drop, scroll
+// bar and timer events into operations of the model. Created by new_dsp_window.
+#include "dsp/dsp_design.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QScrollBar;
+
+namespace platform {
+class VclTimer;
+}
+
+class TDSPDForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 800, kDesignHeight = 550;   // window
+    static constexpr int kClientWidth = 792, kClientHeight = 523;   // client area
+    static constexpr int kFrameWidth = 8, kFrameHeight = 27;        // window minus client
+    static constexpr int kScrollStep = 100;
+
+    explicit TDSPDForm(QWidget* owner = nullptr);
+    ~TDSPDForm() override;
+
+    DspDesign& design() { return design_; }
+    const DspDesign& design() const { return design_; }
+
+    // Model operations the other windows call on the design window.
+    void design_changed(int flags);
+    void update_resource_status();
+    dsp_node_s* find_module(uint32_t id) const { return design_.find_module(id); }
+    int module_count() const { return design_.module_count(); }
+    int wire_count() const { return design_.wire_count(); }
+    void create_component_forms() { design_.create_component_forms(); }
+    // DSP unit number (0 in a single-processor design).
+    uint32_t dsp_number() const { return design_.brix_unit; }
+    void set_dsp_number(uint32_t unit) { design_.brix_unit = unit; }
+
+    // Redraws the background bitmap (pattern, modules, wires) and paints the window.
+    void redraw_background();
+    void place_scroll_bars();
+    void refresh();
+    // The window's current picture (background plus transient drawing), as painted.
+    QImage work_image();
+    const QImage& background_image() const { return background_; }
+
+    // Menu and timer handlers.
+    void Edit1Click();
+    void Wire1Click();
+    void Delete1Click();
+    void Tm_dragTimer();
+    void Tm_editselTimer();
+    void Tm_connectTimer();
+    void SB_hScroll(int position);
+    void SB_vScroll(int position);
+
+    QScrollBar* SB_h;
+    QScrollBar* SB_v;
+    QFrame* CBar_0;
+    QMenu* PM_mode;
+    QAction* Edit1;
+    QAction* Wire1;
+    QMenu* PM_node;
+    QAction* Delete1;
+    QAction* Properity1;
+    platform::VclTimer* Tm_drag;
+    platform::VclTimer* Tm_editsel;
+    platform::VclTimer* Tm_connect;
+    platform::VclTimer* Tm_display;
+    // The popup the last right click chose (PM_mode or PM_node).
+    QMenu* current_popup() const { return popup_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void FormCreate();
+    void FormActivate();
+    void sync_view();
+    void set_mode_caption();
+    void draw_transient(QImage& work);
+    void draw_module_wires(class QPainter& p, const dsp_node_s* m);
+    void draw_hover_outline(class QPainter& p, const dsp_node_s* m);
+
+    DspDesign design_;
+    QImage background_;
+    QImage work_;
+    QMenu* popup_ = nullptr;
+};

@@ -1,0 +1,128 @@
+#pragma once
+// The DSP module library: the program's fixed catalogue of 115 module-type records, of which
+// 104 are registered in a fixed order (the registration index is part of every module id and
+// of the processor's tables), their cost blocks and cost functions, their dependency rules,
+// and the cache of function-definition tables loaded from the Data folder.
+// Plain code; registration reads the module catalogue through `module_catalogue`.
+#include "core/orv.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct dsp_node_s;
+
+// How a block's load is computed from its signal counts (see fn_block_s::cost).
+enum class cost_kind : uint8_t {
+    linear,  // c0 + ca * a + cb * b when a > 0 or b > 0, else 0
+    delay_a, // fixed by b = 1..8
+    delay_b,
+    mixer_a,
+    mixer_b,
+};
+
+struct cost_formula {
+    cost_kind kind = cost_kind::linear;
+    double c0 = 0.0, ca = 0.0, cb = 0.0;
+};
+
+// A cost block of a module type.
+struct fn_block_s {
+    int32_t index = 0;        // within its type, in order
+    int32_t input_count = 0;  // nominal signal counts
+    int32_t output_count = 0;
+    cost_formula formula;
+
+    // The block's load for (inputs from the same DSP, inputs from the other DSP, outputs used
+    // on the same DSP, outputs used elsewhere); only the first and third count, and the
+    // result is multiplied by sample_rate_code + 1.
+    float cost(int32_t same_in, int32_t other_in, int32_t same_out, int32_t other_out) const;
+};
+
+// What the dependency function of a type puts into the inputs of a new module.
+enum class dependency_rule : uint8_t {
+    all_to_all,
+    audio_only,
+    none,
+    threes_interleaved,
+    threes_grouped,
+    one_to_one,
+};
+
+// One row of a function-definition table (keyword, qualifier, integer, width, label).
+using fn_row_s = fun_obj_row_s;
+
+// A cached function-definition table.
+struct fn_table_s {
+    QByteArray name;
+    std::vector<fn_row_s> rows;
+};
+
+inline constexpr uint16_t kNotRegistered = 0xFFFF;
+
+// One catalogue record (static for the whole run).
+struct fn_descriptor_s {
+    int32_t catalogue_row = 0;                  // 0..114
+    uint16_t registration_index = kNotRegistered;
+    int32_t type_id = 0;                        // column 16 of its "Fun_Obj_table" row
+    QByteArray name;
+    QByteArray description;
+    std::vector<fn_block_s> blocks;             // cost blocks in creation order
+    fn_table_s* function_table = nullptr;       // null when the type has no catalogue row
+    QByteArray definition_table_name;           // column 5; empty when none
+    QByteArray element_table_name;              // column 4
+    QByteArray catalogue_name;                  // column 1
+    bool has_catalogue_row = false;
+    dependency_rule dependency = dependency_rule::all_to_all;
+    bool creates_block = true;                  // the User rows have no create function
+
+    bool registered() const { return registration_index != kNotRegistered; }
+    // Fills the dependency lists of a module's inputs (called after its pins exist).
+    void build_dependencies(dsp_node_s& module) const;
+};
+
+inline constexpr int kCatalogueRows = 115;
+inline constexpr int kRegisteredTypes = 104;
+
+// The static catalogue, in row order.
+const std::vector<fn_descriptor_s>& fn_catalogue();
+// The catalogue rows in registration order (the fixed order of the registry).
+const std::vector<int>& registration_order();
+
+// Registered types, in registration order (index = registration index).
+extern std::vector<fn_descriptor_s*> module_registry;
+extern int32_t registration_count;
+// Every function-definition table loaded, one per distinct name, in load order.
+extern std::vector<std::unique_ptr<fn_table_s>> fn_table_cache;
+// Distinct function numbers of "Real_Time" / "NonReal_Time" definitions, in load order.
+extern std::vector<int32_t> rt_function_numbers;
+extern std::vector<int32_t> nrt_function_numbers;
+
+// Names of the end modules as catalogue column 1 spells them.
+extern QByteArray input_module_name;    // "Input module"
+extern QByteArray external_input_name;  // "External Input"
+extern QByteArray output_module_name;   // "Output module"
+extern QByteArray external_output_name; // "External Output"
+
+extern float input_signal_floor, output_signal_floor;
+extern float input_overload_threshold, output_overload_threshold;
+
+// Empties the cache and the number lists, registers the 104 types, dumps the tables.
+void init_dsp_function_lib();
+// Empties the registry and registers the fixed order.
+void register_all_functions();
+// Registers one catalogue row (nothing once 65536 rows are registered).
+void register_function(int catalogue_row);
+// The registered type with this type id / registration index, or null.
+fn_descriptor_s* find_module_by_id(int32_t type_id);
+fn_descriptor_s* find_module_by_index(uint16_t registration_index);
+// The cached table of that name, loaded (through TOrv, kind 3) on first use.
+fn_table_s* load_fn_table(const QByteArray& name);
+// Writes the cache and both number lists to the debug log; returns the lines written.
+QStringList dump_fn_tables();
+// Frees the cache, the number lists and the registry.
+void free_dsp_function_lib();
+// Signal floors -60.0, overload thresholds 0.0.
+void init_level_globals();
