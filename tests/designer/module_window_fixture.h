@@ -175,25 +175,36 @@ protected:
         device_on_line = 0;
     }
 
-    // A module of a test table: its rows built from the table, then its window made (mode 0,
-    // or mode 1 for a loaded design). `id` is the module id; `unit` the DSP number.
-    TComponentForm* make_module(const QString& table, uint32_t id = 0x00050000, const char* name = "Test",
-                                bool loaded = false)
+    // The rows of a module of a test table (as the module library builds them when a module is
+    // placed); `id` is the module id, the design's unit number its DSP index.
+    dsp_node_s* make_rows(const QString& table, uint32_t id = 0x00050000, DspDesign* in = nullptr)
     {
+        DspDesign& d = in ? *in : *design;
         auto type = std::make_unique<fn_descriptor_s>();
         type->element_table_name = table.toLatin1();
         auto node = std::make_unique<dsp_node_s>();
         node->id = id;
         node->type = type.get();
+        node->owner = &d;
         node->x = 40;
         node->y = 30;
         node->width = 70;
         module_first_row = static_cast<int32_t>(parameter_table.size());
-        build_block_parameters(*node, static_cast<int32_t>(id), 0);
+        build_block_parameters(*node, static_cast<int32_t>(id), static_cast<int32_t>(d.brix_unit));
         dsp_node_s* m = node.get();
         types.push_back(std::move(type));
         nodes.push_back(std::move(node));
-        return create_module_control_window(*design, m, name, loaded);
+        return m;
+    }
+    // The module's window: mode 0 (just placed) or, `loaded`, mode 1 (rows from a document).
+    TComponentForm* make_window(dsp_node_s* m, bool loaded = false, const char* name = "Test")
+    {
+        return create_module_control_window(m->owner ? *m->owner : *design, m, name, loaded);
+    }
+    TComponentForm* make_module(const QString& table, uint32_t id = 0x00050000, const char* name = "Test",
+                                bool loaded = false, DspDesign* in = nullptr)
+    {
+        return make_window(make_rows(table, id, in), loaded, name);
     }
 
     // The last module made.
@@ -203,10 +214,21 @@ protected:
     std::vector<int> rows_of(const TComponentForm* w) const
     {
         std::vector<int> rows;
-        for (int i = 0; i < static_cast<int>(parameter_table.size()); ++i)
-            if (parameter_table[static_cast<size_t>(i)].module_id == static_cast<int32_t>(w->module_id))
+        for (int i = 0; i < static_cast<int>(parameter_table.size()); ++i) {
+            const auto& r = parameter_table[static_cast<size_t>(i)];
+            if (r.module_id == static_cast<int32_t>(w->module_id) && r.dsp_index == w->dsp_number)
                 rows.push_back(i);
+        }
         return rows;
+    }
+
+    // Rows queued for output, then what one tick of the 50 ms timer sends, in order.
+    std::vector<int> queued() const { return main->dsp_output_queue().rows(); }
+    std::vector<int> tick_output()
+    {
+        clear_sent_dsp_rows();
+        main->dsp_output_queue().tick();
+        return sent_dsp_rows();
     }
 
     MsgBoxRecorder boxes;
