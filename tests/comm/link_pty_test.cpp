@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
@@ -333,4 +335,31 @@ TEST_F(SaveMachineParameters, RequestRefusedByABusySenderGoesOutAfterward)
     EXPECT_EQ(sim().mcu_word(0x1012), 7);
     EXPECT_EQ(sim().commits, 2);
     EXPECT_EQ(comm_interface_pending(), 0);
+}
+
+// ---------------------------------------------------------------- frame log files
+
+TEST_F(OnLine, FrameLogAndConnectionMemoAreSavedInTheProgramFolder)
+{
+    QTemporaryDir home;
+    const QByteArray old_home = qgetenv("TESSALY_HOME");
+    qputenv("TESSALY_HOME", home.path().toLocal8Bit());
+    COM_Form->Save_CMD_RzBtn->click();
+    EXPECT_FALSE(QFile::exists(home.filePath("CMD_MSG.TXT"))) << "only while logging is on";
+    COM_Form->Button8->click(); // "Show Swich"
+    go_on_line();
+    ASSERT_TRUE(wait_on_line());
+    COM_Form->Save_CMD_RzBtn->click();
+    QFile log(home.filePath("CMD_MSG.TXT"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("A   P=>C4 00 @D0 01 95 \n"));
+    EXPECT_TRUE(text.contains("MCU=>05 00 @C0 00 00 85  CHS OK"));
+    EXPECT_TRUE(text.contains("ON-Line.\n"));
+    COM_Form->Connect_Memo->appendPlainText(QStringLiteral("memo line"));
+    COM_Form->RzButton5->click();
+    QFile memo(home.filePath("Table_MSG.TXT"));
+    ASSERT_TRUE(memo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(memo.readAll().contains("memo line"));
+    qputenv("TESSALY_HOME", old_home);
 }
