@@ -1,0 +1,186 @@
+// Time of one compile (logic only: refusal checks, partition, DSP passes, MCU table, commit,
+// dumps; no dialog and no pauses) of a design of 60 modules of the starter types and 150
+// wires. Prints the median of many runs; target: under 10 ms.
+#include "core/globe.h"
+#include "core/orv.h"
+#include "dsp/compile_driver.h"
+#include "dsp/design_services.h"
+#include "dsp/dsp_design.h"
+#include "dsp/fn_library.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 60;
+constexpr double kTargetMs = 10.0;
+
+enum type_id : int32_t {
+    kInput = 49, kOutput = 52, kInvert = 80, kDelay = 4, kBigMixer = 32,
+    kEq4 = 66, kCompressor = 45, kHighLowPass = 72, kSelector5 = 196,
+};
+
+// Catalogue rows of the starter types, added when the installed catalogue lacks them.
+const std::pair<int32_t, const char*> kStarterRows[] = {
+    {kDelay, "Delay_1output,2,,El_Delay_1output,Fn_Delay_1output,Delay,70,20,1,1,,3,0,0E,0E,4"},
+    {kBigMixer, "BigMixer_1,2,,El_BigMixer_1,Fn_BigMixer_1,Mixer 4*4,70,50,4,4,,3,0,0000E,0000E,32"},
+    {kEq4, "Eq_4_Band,2,,El_Eq_4_Band,Fn_Eq_4_Band,EQ 4 Band,70,20,1,1,,3,0,0E,0E,66"},
+    {kCompressor, "Compressor,2,,El_Compressor,Fn_Compressor,Compressor,70,20,1,1,,3,0,0E,0E,45"},
+    {kHighLowPass, "Filter_High_Low_Pass,2,,El_Filter_High_Low_Pass,Fn_Filter_High_Low_Pass,High-Low Pass,70,20,1,1,,3,0,0E,0E,72"},
+    {kSelector5, "Selector_5,2,,El_Selector_5,Fn_Selector_5,Selector 5*1,70,60,5,1,,3,0,00000E,0E,196"},
+};
+
+void load_catalogue()
+{
+    load_module_catalogue(nullptr);
+    module_catalogue->set_report_errors(false);
+    QByteArray extra;
+    for (const auto& [type, row] : kStarterRows) {
+        bool found = false;
+        for (module_catalogue->first(); !module_catalogue->end_record(); module_catalogue->next())
+            found = found || module_catalogue->get_int(TOrv::kCatalogue, 16) == type;
+        if (!found)
+            extra += QByteArray(row) + '\n';
+    }
+    if (extra.isEmpty())
+        return;
+    QFile f(module_catalogue->file_path());
+    QByteArray all = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!all.isEmpty() && !all.endsWith('\n'))
+        all += '\n';
+    module_catalogue->load_bytes(all + extra, QString::fromLatin1(kFunObjTable));
+    module_catalogue->kind = TOrv::kCatalogue;
+}
+
+struct builder {
+    DspDesign& d;
+    int wires = 0;
+    dsp_node_s* place(int32_t type, int x, int y)
+    {
+        dsp_node_s* m = d.add_module(type, {}, false, 0, x, y);
+        if (m)
+            d.create_component_form(m, {});
+        return m;
+    }
+    void connect(dsp_node_s* from, int out, dsp_node_s* to, int in)
+    {
+        if (d.connect(from, out, to, in))
+            ++wires;
+    }
+    // One module per channel, fed from the previous stage's channel outputs.
+    std::vector<std::pair<dsp_node_s*, int>> stage(int32_t type, const std::vector<std::pair<dsp_node_s*, int>>& from, int x)
+    {
+        std::vector<std::pair<dsp_node_s*, int>> outs;
+        for (size_t k = 0; k < from.size(); ++k) {
+            dsp_node_s* m = place(type, x, 60 * static_cast<int>(k));
+            connect(from[k].first, from[k].second, m, 0);
+            if (type == kSelector5)
+                for (int i = 1; i < 5; ++i) {
+                    const auto& f = from[(k + static_cast<size_t>(i)) % from.size()];
+                    connect(f.first, f.second, m, i);
+                }
+            outs.emplace_back(m, 0);
+        }
+        return outs;
+    }
+    // Two 4 x 4 mixers over eight channels.
+    std::vector<std::pair<dsp_node_s*, int>> mixers(const std::vector<std::pair<dsp_node_s*, int>>& from, int x)
+    {
+        std::vector<std::pair<dsp_node_s*, int>> outs;
+        for (int k = 0; k < 2; ++k) {
+            dsp_node_s* m = place(kBigMixer, x, 300 * k);
+            for (int i = 0; i < 4; ++i) {
+                const auto& f = from[static_cast<size_t>(4 * k + i)];
+                connect(f.first, f.second, m, i);
+            }
+            for (int o = 0; o < 4; ++o)
+                outs.emplace_back(m, o);
+        }
+        return outs;
+    }
+};
+
+// Input -> 8 Eq -> 8 Compressor -> 2 mixers -> 8 Filter -> 8 Selector (fan-in of 5) ->
+// 8 Invert -> 8 Selector -> 2 mixers -> 4 Delay and 2 Selector -> Output:
+// 60 modules, 150 wires.
+int build(DspDesign& d)
+{
+    builder b{d};
+    dsp_node_s* in = b.place(kInput, 0, 0);
+    std::vector<std::pair<dsp_node_s*, int>> ch;
+    for (int k = 0; k < 8; ++k)
+        ch.emplace_back(in, k);
+    ch = b.stage(kEq4, ch, 100);
+    ch = b.stage(kCompressor, ch, 200);
+    ch = b.mixers(ch, 300);
+    ch = b.stage(kHighLowPass, ch, 400);
+    ch = b.stage(kSelector5, ch, 500);
+    ch = b.stage(kInvert, ch, 600);
+    ch = b.stage(kSelector5, ch, 700);
+    ch = b.mixers(ch, 800);
+    std::vector<std::pair<dsp_node_s*, int>> last;
+    for (int k = 0; k < 6; ++k) {
+        dsp_node_s* m = b.place(k < 4 ? kDelay : kSelector5, 900, 60 * k);
+        b.connect(ch[static_cast<size_t>(k)].first, ch[static_cast<size_t>(k)].second, m, 0);
+        if (k >= 4)
+            for (int i = 1; i < 5; ++i) {
+                const auto& f = ch[static_cast<size_t>((k + i) % 8)];
+                b.connect(f.first, f.second, m, i);
+            }
+        last.emplace_back(m, 0);
+    }
+    last.push_back(ch[6]);
+    last.push_back(ch[7]);
+    dsp_node_s* out = b.place(kOutput, 1000, 0);
+    for (int k = 0; k < 8; ++k)
+        b.connect(last[static_cast<size_t>(k)].first, last[static_cast<size_t>(k)].second, out, k);
+    return b.wires;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    design_services().message = [](const QString&, const QString&, design_box_icon) {};
+    design_services().check_offline = [](bool) { return true; };
+    load_catalogue();
+    init_dsp_function_lib();
+    editor_kind = 1;
+    sample_rate_code = 0;
+
+    DspDesign design;
+    const int wires = build(design);
+    design.design_changed(0);
+    std::printf("design: %d modules, %d wires, %zu parameter rows\n", design.module_count(), wires,
+                parameter_table.size());
+
+    std::vector<double> times;
+    QString error;
+    for (int run = 0; run < kRuns; ++run) {
+        // The estimate of one DSP holds more than 103 %: the bench times the passes, not the
+        // refusal, so the last estimate is cleared before each compile.
+        design.set_usage(0, dsp_usage_s{});
+        QElapsedTimer t;
+        t.start();
+        const int result = compile_design(design, 1, nullptr, &error);
+        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1.0e6);
+        if (result != kCompiled) {
+            std::printf("compile failed: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("compile: median %.3f ms over %d runs (min %.3f, max %.3f); target under %.1f ms: %s\n",
+                median, kRuns, times.front(), times.back(), kTargetMs, median < kTargetMs ? "met" : "MISSED");
+    return 0;
+}
