@@ -149,9 +149,38 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     EXPECT_TRUE(boxes.calls.empty()) << boxes.calls.front().text.toStdString();
 }
 
+// Every parameter that the type's function-definition table binds by label finds a row of the
+// module with that display text, so the compiler can place each control's value.
+TEST_P(StarterModuleTest, EveryLabelTheFunctionTableBindsNamesARow)
+{
+    const starter_type_s& t = starter_types()[static_cast<size_t>(GetParam())];
+    dsp_node_s* m = drop(QString::fromLatin1(t.name), QPoint(60, 60));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->type, nullptr);
+    TOrv fn;
+    ASSERT_TRUE(fn.init_date(QString::fromLatin1(m->type->definition_table_name)));
+    std::vector<QByteArray> labels;
+    for (fn.first(); !fn.end_record(); fn.next()) {
+        const QByteArray word = fn.get_str(TOrv::kFunctionTable, 1);
+        const QByteArray qualifier = fn.get_str(TOrv::kFunctionTable, 2).split('/').value(0);
+        const bool binds = (word == "Variable" && (qualifier == "Dsp" || qualifier == "Mcu"))
+            || (word == "Variable_Iindirect" && (qualifier.isEmpty() || qualifier == "Line"));
+        if (binds)
+            labels.push_back(fn.get_str(TOrv::kFunctionTable, 5));
+    }
+    ASSERT_FALSE(labels.empty());
+    for (const QByteArray& label : labels) {
+        bool found = false;
+        for (const auto& r : parameter_table)
+            found = found || (r.module_id == static_cast<int32_t>(m->id) && r.display_text == label);
+        EXPECT_TRUE(found) << t.name << ": " << label.constData();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllStarterTypes, StarterModuleTest, ::testing::Range(0, 6),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(starter_types()[static_cast<size_t>(info.param)].name);
                          });
 
 } // namespace
+
