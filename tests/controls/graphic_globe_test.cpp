@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -205,5 +206,32 @@ TEST(vcl_canvas, colour_numbers_are_blue_green_red)
     for (const row_s& r : rows) {
         EXPECT_EQ(vcl::color(r.n), r.c);
         EXPECT_EQ(vcl::color_number(r.c), r.n);
+    }
+}
+
+TEST(installation_pictures, sizes_and_formats)
+{
+    struct row_s {
+        const char* file;
+        const char* format;
+        int w, h;
+    };
+    const row_s rows[] = {{"bmps/startup.bmp", "bmp", 400, 300}, {"bmps/about.bmp", "bmp", 48, 48},
+                          {"bmps/Cpu_bmp.Ico", "ico", 32, 32}, {"bmps/g_move.bmp", "bmp", 10, 10},
+                          {"05.bmp", "bmp", 34, 34}};
+    for (const row_s& r : rows) {
+        const QString path = platform::program_file(r.file);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.file;
+        const QByteArray head = f.read(6);
+        if (QByteArray(r.format) == "bmp") {
+            EXPECT_EQ(head.left(2), QByteArray("BM")) << r.file;
+        } else {
+            EXPECT_EQ(head, QByteArray("\x00\x00\x01\x00\x01\x00", 6)) << r.file;   // one icon
+        }
+        QImageReader reader(path, r.format);
+        const QImage img = reader.read();
+        ASSERT_FALSE(img.isNull()) << r.file << " " << reader.errorString().toStdString();
+        EXPECT_EQ(img.size(), QSize(r.w, r.h)) << r.file;
     }
 }
