@@ -11,7 +11,7 @@ compile_hooks_s& compile_hooks()
 }
 
 std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
-                                                   compile_progress* progress, QString* error)
+                                                   compile_progress* progress, QString* error, bool with_mcu)
 {
     compile_context c(design, progress);
     if (progress) {
@@ -27,7 +27,7 @@ std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std:
         reset_parameter_bindings(c);
         build_dsp_table(c, sorted);
     }
-    if (!c.failed())
+    if (!c.failed() && with_mcu)
         build_mcu_table(c);
     if (c.failed()) {
         if (error)
@@ -76,8 +76,7 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
     if (!result)
         return refuse(failure);
 
-    if (compile_hooks().reset_display_list)
-        compile_hooks().reset_display_list(design);
+    design.display_list.clear();
     commit_compile_result(design, *result);
     design.show_dsp_table();
     design.show_mcu_table();
@@ -88,5 +87,33 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
         progress->show_compile_success();
     if (compile_hooks().refresh_third_party)
         compile_hooks().refresh_third_party(design);
+    return kCompiled;
+}
+
+int compile_silent(DspDesign& design, bool with_mcu, QString* error)
+{
+    design.display_list.clear();
+    if (compile_hooks().clear_second_log)
+        compile_hooks().clear_second_log();
+    const int placed = design.check_resource(editor_kind);
+    if (placed != resource_placed) {
+        if (error)
+            *error = placed == resource_no_path ? compile_text::no_path : compile_text::resources;
+        return kCompileRefused;
+    }
+    const std::vector<dsp_node_s*> sorted = sort_node_list(design);
+    std::unique_ptr<compile_result> result = run_compile_passes(design, sorted, nullptr, error, with_mcu);
+    if (!result)
+        return kCompileRefused;
+    if (!with_mcu) {
+        // The MCU table of the design stays until the rebuilt bindings build it.
+        std::swap(result->pools.mcu_sysinfo, design.pools.mcu_sysinfo);
+        std::swap(result->pools.mcu_cmd_list, design.pools.mcu_cmd_list);
+        std::swap(result->pools.mcu_param, design.pools.mcu_param);
+        std::swap(result->pools.mcu_display, design.pools.mcu_display);
+    }
+    commit_compile_result(design, *result);
+    design_services().set_compiled(1);
+    design_services().set_modified(1);
     return kCompiled;
 }

@@ -31,8 +31,6 @@ inline constexpr int kDisplayPositions = 512;
 struct compile_hooks_s {
     // Empties the second debug log (DebugForm1) at the start of a compile.
     std::function<void()> clear_second_log;
-    // Sets the design's display list length and every reference count to 0.
-    std::function<void(DspDesign& design)> reset_display_list;
     // Refills the "3rd Party Control" table from the design after a successful compile.
     std::function<void(DspDesign& design)> refresh_third_party;
 };
@@ -44,11 +42,18 @@ inline constexpr int kCompileRefused = -1;
 
 // Compiles `design` (mode: the document kind, 1 for a single-processor design). The
 // refusal or failure text goes to progress->show_compile_error and to `error`; success
-// ends with show_compile_success. The status window is told "Compiled" and "Modified"
-// through the design services.
+// empties the design's display list, ends with show_compile_success, and tells the status
+// window "Compiled" and "Modified" through the design services.
 int compile_design(DspDesign& design, int mode, compile_progress* progress, QString* error = nullptr);
+
+// The silent compile after a design was rebuilt from the processor's tables: no progress,
+// no refusal shown; the estimate runs with `editor_kind` as its mode and a non-zero result
+// ends it (the design stays uncompiled). `with_mcu` also builds the MCU table (after the
+// channel bindings were rebuilt). 0 compiled, -1 otherwise (`error` says why).
+int compile_silent(DspDesign& design, bool with_mcu, QString* error = nullptr);
 
 // The passes of a compile without the refusals and without touching the design: the
 // result of a successful run, or null with `error` set (tests and the silent compile).
 std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
-                                                   compile_progress* progress, QString* error);
+                                                   compile_progress* progress, QString* error,
+                                                   bool with_mcu = true);

@@ -302,21 +302,46 @@ TEST_F(CompileTest, SortedNodeListAndDumps)
     EXPECT_EQ(log.second.value(0), QStringLiteral("====== DSP HASH TABLE ======"));
 }
 
-TEST_F(CompileTest, HooksRunOnSuccessOnly)
+TEST_F(CompileTest, DisplayListAndThirdPartyTableFollowASuccessfulCompile)
 {
     build_invert_chain();
-    int display = 0, third_party = 0;
-    compile_hooks().reset_display_list = [&](DspDesign&) { ++display; };
+    int third_party = 0;
     compile_hooks().refresh_third_party = [&](DspDesign&) { ++third_party; };
+    design->display_list.add({0x0031, 0xC503});
     ASSERT_EQ(compile(), kCompiled);
-    EXPECT_EQ(display, 1);
+    EXPECT_EQ(design->display_list.size(), 0);
     EXPECT_EQ(third_party, 1);
+
+    design->display_list.add({0x0031});
     device_on_line = 1;
     EXPECT_EQ(compile(), kCompileRefused);
     device_on_line = 0;
     install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
     EXPECT_EQ(compile(), kCompileRefused);
-    EXPECT_EQ(display, 1);
+    EXPECT_EQ(design->display_list.size(), 1);
     EXPECT_EQ(third_party, 1);
     clear_fundef_cache();
+}
+
+TEST_F(CompileTest, SilentCompileAfterARebuild)
+{
+    build_invert_chain();
+    ASSERT_EQ(compile(), kCompiled);
+    const QByteArray mcu = mcu_table();
+    const std::vector<uint16_t> dsp = words(0, 0x0012, 0x0032);
+    design_compiled = 0;
+    design->reset_mcu_pools();
+    QString error;
+    // Without the MCU table: the DSP tables come back, the MCU pools stay as they are.
+    ASSERT_EQ(compile_silent(*design, false, &error), kCompiled) << error.toStdString();
+    EXPECT_EQ(words(0, 0x0012, 0x0032), dsp);
+    EXPECT_EQ(mcu_table(), QByteArray(2048, 0));
+    EXPECT_EQ(design->hash.mcu_entry_count(), 0);
+    EXPECT_EQ(design_compiled, 1);
+    ASSERT_EQ(compile_silent(*design, true, &error), kCompiled) << error.toStdString();
+    EXPECT_EQ(mcu_table(), mcu);
+
+    DspDesign empty;
+    EXPECT_EQ(compile_silent(empty, true, &error), kCompileRefused);
+    EXPECT_EQ(error, QStringLiteral("No input-output path"));
 }
