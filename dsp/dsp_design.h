@@ -7,6 +7,7 @@
 //
 // Coordinates: module positions, pin places and wire points are canvas coordinates;
 // mouse positions are client coordinates; canvas = client + (scroll_x, scroll_y).
+#include "dsp/display_list.h"
 #include "dsp/fn_library.h"
 #include "dsp/memory_pools.h"
 
@@ -108,6 +109,7 @@ struct dsp_node_s {
     uint8_t used_input_count = 0, used_output_count = 0;
     QImage picture;       // plain picture
     QImage shown_picture; // with selection and pin marks
+    QByteArray shown_state; // selection, marks and used flags the shown picture was drawn with
     std::array<pin_place_s, 2 * kMaxPins> places{}; // input rows 0..63, output rows 64..127
     uint8_t selected = 0;
     std::vector<element_group_s> elements;
@@ -249,6 +251,8 @@ public:
     uint16_t ttl_input_block_address = 0;
     std::array<uint16_t, 16> channel_lines{}; // eight input, eight output channels
     int32_t display_item_count = 0;
+    // Addresses of the meters shown in open panel windows, as the processor knows them.
+    DisplayList display_list;
     uint8_t eq_refresh = 0;
     uint32_t brix_unit = 0; // DSP unit number in a BRIX system, 0 otherwise
 

@@ -143,6 +143,7 @@ void build_module_picture(dsp_node_s& m, const QByteArray& title, int32_t min_he
     }
     m.picture = pic;
     m.shown_picture = pic.copy();
+    m.shown_state.clear();
 }
 
 void draw_shown_picture(dsp_node_s& m)
@@ -151,6 +152,19 @@ void draw_shown_picture(dsp_node_s& m)
         m.shown_picture = m.picture;
         return;
     }
+    // The shown picture depends only on the selection, the pin marks and the used flags.
+    QByteArray state(1, static_cast<char>(m.selected));
+    for (int i = 0; i < std::min<int>(m.input_count, kMaxPins); ++i) {
+        const auto& pin = m.inputs[static_cast<size_t>(i)];
+        state.append(static_cast<char>(pin.used | (m.input_place(pin.row).marked << 1)));
+    }
+    for (int j = 0; j < std::min<int>(m.output_count, kMaxPins); ++j) {
+        const auto& pin = m.outputs[static_cast<size_t>(j)];
+        state.append(static_cast<char>(pin.used | (m.output_place(pin.row).marked << 1)));
+    }
+    if (state == m.shown_state && !m.shown_picture.isNull())
+        return;
+    m.shown_state = state;
     m.shown_picture = m.picture.copy();
     QPainter p(&m.shown_picture);
     p.setBrush(Qt::NoBrush);
