@@ -396,6 +396,9 @@ void TDSPDForm::mouseDoubleClickEvent(QMouseEvent* e)
         if (m->module_window)
             design_services().add_window_menu(m->module_window);
     }
+    // The second press of a double click is a press too (its moves are ignored until release).
+    const QPoint pos = e->position().toPoint();
+    design_.mouse_down_left(pos.x(), pos.y());
     refresh();
 }
 

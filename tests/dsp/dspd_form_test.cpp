@@ -5,6 +5,7 @@
 #include "core/design_windows.h"
 #include "core/tree_form.h"
 #include "dsp/dspd_form.h"
+#include "platform/vcl_timer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,4 +187,62 @@ TEST_F(FormTest, DraggingAModuleMovesItAndScrollBarsScrollTheCanvas)
     QTest::mouseClick(form, Qt::LeftButton, Qt::NoModifier, QPoint(m->x - 100 + m->width / 2, m->y + 5));
     EXPECT_TRUE(m->selected);
     EXPECT_EQ(d.selected_modules().size(), 1u);
+}
+
+TEST_F(FormTest, DoubleClickShowsTheModuleWindow)
+{
+    std::vector<dsp_node_s*> shown;
+    design_services().show_module_window = [&shown](dsp_node_s* m) { shown.push_back(m); };
+    drag_from_palette(QStringLiteral("Invert"), {100, 100});
+    dsp_node_s* m = form->design().modules().front();
+    const QPoint body(m->x + m->width / 2, m->y + m->height / 2);
+    // As the window system delivers it: press, release, double click, release.
+    auto double_click = [this](QPoint p) {
+        QTest::mouseClick(form, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseDClick(form, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(form, Qt::LeftButton, Qt::NoModifier, p);
+    };
+    double_click(QPoint(600, 400)); // empty canvas
+    EXPECT_TRUE(shown.empty());
+    QTest::mousePress(form, Qt::LeftButton, Qt::NoModifier, body);
+    QTest::mouseRelease(form, Qt::LeftButton, Qt::NoModifier, body);
+    QTest::mouseDClick(form, Qt::LeftButton, Qt::NoModifier, body);
+    QTest::mouseMove(form, body + QPoint(40, 0)); // ignored until the button is released
+    QTest::mouseRelease(form, Qt::LeftButton, Qt::NoModifier, body + QPoint(40, 0));
+    EXPECT_EQ(shown, std::vector<dsp_node_s*>{m});
+    EXPECT_EQ(m->x, 100);
+}
+
+TEST_F(FormTest, TheDragTimerScrollsTheCanvasAndItsScrollBar)
+{
+    drag_from_palette(QStringLiteral("Invert"), {100, 100});
+    DspDesign& d = form->design();
+    dsp_node_s* m = d.modules().front();
+    const QPoint body(m->x + m->width / 2, m->y + m->height / 2);
+    QTest::mousePress(form, Qt::LeftButton, Qt::NoModifier, body);
+    // Below the edge zone (window height - scroll bar - 30; the window is 27 taller than
+    // its client area).
+    const int zone = form->height() + TDSPDForm::kFrameHeight - 16 - 30;
+    QTest::mouseMove(form, QPoint(body.x(), zone + 10));
+    ASSERT_TRUE(form->Tm_drag->enabled());
+    const int y = m->y;
+    form->Tm_drag->tick();
+    EXPECT_EQ(d.scroll_y, 10);
+    EXPECT_EQ(form->SB_v->value(), 10);
+    EXPECT_EQ(m->y, y + 10);
+    QTest::mouseRelease(form, Qt::LeftButton, Qt::NoModifier, QPoint(body.x(), zone + 10));
+    EXPECT_FALSE(form->Tm_drag->enabled());
+}
+
+TEST_F(FormTest, ALockedDesignRefusesDropsPressesAndKeys)
+{
+    design_services().design_locked = [] { return true; };
+    drag_from_palette(QStringLiteral("Invert"), {100, 100});
+    EXPECT_EQ(form->design().module_count(), 0);
+    QTest::mouseClick(form, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::keyClick(form, Qt::Key_Delete);
+    int locked = 0;
+    for (const auto& c : boxes.calls)
+        locked += c.text == QStringLiteral("Design is locked") && c.caption.isEmpty();
+    EXPECT_EQ(locked, 3);
 }
