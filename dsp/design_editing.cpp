@@ -640,8 +640,18 @@ void DspDesign::band_wiring()
     }
 }
 
+void DspDesign::clear_open_ends()
+{
+    for (auto* w : pending_inputs_)
+        w->source = nullptr;
+    for (auto* w : pending_outputs_)
+        w->destination = nullptr;
+}
+
 void DspDesign::track_wire_target(int32_t mx, int32_t my)
 {
+    // Ends found over an earlier module do not carry over to the module now under the cursor.
+    clear_open_ends();
     over_module = false;
     if (dsp_node_s* m = module_at(mx, my)) {
         end_wires_at_module(m, mx, my);
@@ -801,6 +811,7 @@ void DspDesign::commit_pending_wires()
 
 void DspDesign::finish_wires(int32_t mx, int32_t my)
 {
+    clear_open_ends();
     if (dsp_node_s* m = module_at(mx, my)) {
         end_wires_at_module(m, mx, my);
         commit_pending_wires();

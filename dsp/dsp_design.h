@@ -358,6 +358,7 @@ public:
 private:
     dsp_wire_s* new_pending_wire() const;
     void drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs);
+    void clear_open_ends();
     void forget_module(dsp_node_s* m);
     int input_index_at_row(const dsp_node_s* m, int row) const;
     int output_index_at_row(const dsp_node_s* m, int row) const;

@@ -112,6 +112,24 @@ TEST_F(EditingTest, ASingleWireJoinsOnlyAFreeInputOfItsType)
     EXPECT_EQ(design->wire_count(), 3);
 }
 
+TEST_F(EditingTest, OnlyTheModuleUnderTheReleaseTakesTheWire)
+{
+    dsp_node_s* inv = place(kInvert, 20, 20);
+    dsp_node_s* pins = place(kPinsTest, 300, 20); // inputs on rows 0 and 2, none on row 1
+    design->set_wire_mode();
+    const QPoint from = right_strip(inv, 0);
+    design->mouse_down_left(from.x(), from.y());
+    const QPoint over_input = left_strip(pins, 0);
+    design->mouse_move(over_input.x(), over_input.y());
+    ASSERT_EQ(design->pending_output_wires().front()->destination, pins);
+    const QPoint no_pin = left_strip(pins, 1);
+    design->mouse_move(no_pin.x(), no_pin.y());
+    EXPECT_EQ(design->pending_output_wires().front()->destination, nullptr);
+    design->mouse_up(true);
+    EXPECT_EQ(design->wire_count(), 0);
+    EXPECT_EQ(pins->inputs[0].wire, nullptr);
+}
+
 TEST_F(EditingTest, BandMarkedPinsAreJoinedInOneGesture)
 {
     dsp_node_s* delay = place(kDelay500x8, 20, 20);
