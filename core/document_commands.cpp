@@ -162,9 +162,22 @@ bool DocumentCommands::install_document_bytes(const QByteArray& bytes, doc_error
 {
     design_document_s doc;
     if (!read_design_document(bytes, doc, error, host_.read_options())) return false;
+    return install_document(std::move(doc), error);
+}
+
+bool DocumentCommands::install_document(design_document_s&& doc, doc_error_s& error)
+{
     const uint16_t rate = doc.sample_rate_code;
-    new_dsp_window();
-    host_.install(std::move(doc));
+    QString reason;
+    if (!host_.install(std::move(doc), &reason)) {
+        error = doc_error_s{};
+        error.kind = doc_error_kind::unbuildable;
+        error.text = reason;
+        return false;
+    }
+    design_modified = 0;
+    set_caption(caption_moment::after_new);
+    current_file_name.clear();
     if (hooks_.show_sample_rate) hooks_.show_sample_rate(rate);
     flags_changed();
     return true;

@@ -1,5 +1,7 @@
 #include "core/document_host.h"
 
+#include "core/channel_binding.h"
+#include "dsp/dsp_design.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -10,15 +12,20 @@ QString default_picture_path()
     return dir + QStringLiteral("05.bmp");
 }
 
+model_design_host::model_design_host() = default;
+
+model_design_host::~model_design_host() { close_design(); }
+
 void model_design_host::close_design()
 {
+    design_.reset(); // its modules take their parameter rows with them
     parameter_table.clear();
-    dsp = dsp_section_s{};
 }
 
 void model_design_host::new_design()
 {
     close_design();
+    design_ = std::make_unique<DspDesign>();
     editor_kind = 1;
     monitor = monitor_section_s{};
     // A refill of the grid drops the selection; the stored state and check code stay.
@@ -26,6 +33,7 @@ void model_design_host::new_design()
     third_party.address_count = 0;
     design_compiled = 0;
     design_modified = 0;
+    clear_ttl_lists();
 }
 
 design_document_s model_design_host::capture() const
@@ -35,27 +43,30 @@ design_document_s model_design_host::capture() const
     const QString def = default_picture_path();
     for (const QString& p : picture_list)
         if (p != def) doc.pictures.push_back(QFile::encodeName(p));
-    doc.dsp = dsp;
-    doc.dsp.compiled = design_compiled ? 1 : 0;
+    if (design_) doc.dsp = capture_dsp_section(*design_, design_compiled != 0);
     doc.params = parameter_table;
     doc.third_party = third_party;
     doc.monitor = monitor;
     return doc;
 }
 
-void model_design_host::install(design_document_s&& doc)
+bool model_design_host::install(design_document_s&& doc, QString* reason)
 {
+    std::unique_ptr<DspDesign> built = build_dsp_design(doc.dsp, reason);
+    if (!built) return false;
+    new_design();
+    design_ = std::move(built);
     sample_rate_code = static_cast<uint8_t>(doc.sample_rate_code);
     // The picture list keeps its default entry and takes the document's paths behind it.
-    const QString def = default_picture_path();
-    if (picture_list.isEmpty()) picture_list.append(def);
+    if (picture_list.isEmpty()) picture_list.append(default_picture_path());
     picture_list.erase(picture_list.begin() + 1, picture_list.end());
     for (const QByteArray& p : doc.pictures) picture_list.append(QFile::decodeName(p));
     design_compiled = doc.dsp.compiled;
-    dsp = std::move(doc.dsp);
     parameter_table = std::move(doc.params);
-    relink_parameter_rows(parameter_table, find_module);
+    DspDesign* d = design_.get();
+    relink_parameter_rows(parameter_table,
+                          [d](int32_t, int32_t module_id) { return d->find_module(static_cast<uint32_t>(module_id)); });
     third_party = std::move(doc.third_party);
     monitor = std::move(doc.monitor);
-    editor_kind = 1;
+    return true;
 }

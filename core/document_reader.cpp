@@ -13,6 +13,8 @@ QString doc_error_s::message() const
         return QStringLiteral("Not Supported format.");
     case doc_error_kind::sample_rate:
         return QStringLiteral("Error sample rate value.");
+    case doc_error_kind::unbuildable:
+        return QStringLiteral("The design in the file cannot be built: %1.").arg(text);
     case doc_error_kind::damaged:
         break;
     }

@@ -9,11 +9,11 @@
 #include <cstdint>
 
 // Why a document was refused.
-enum class doc_error_kind { none, version, magic, sample_rate, damaged };
+enum class doc_error_kind { none, version, magic, sample_rate, damaged, unbuildable };
 
 struct doc_error_s {
     doc_error_kind kind = doc_error_kind::none;
-    QString section;   // "parameter table", "DSP design", ...
+    QString section;   // "parameter table", "DSP design", ... (damaged)
     QString text;      // what is wrong, e.g. "row 3: name length 5000 exceeds the file"
     qsizetype offset = 0; // byte offset in the document where the problem was found
     int32_t version = 0;  // the version read (kind version)

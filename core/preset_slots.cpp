@@ -106,18 +106,20 @@ bool PresetSlotCommands::read_slot_temp(int slot, loaded_slot_s& out)
     return true;
 }
 
-void PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
+bool PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
 {
     const preset_slot_s& s = preset_slots[static_cast<size_t>(slot)];
     if (s.state == slot_empty) {
+        doc_.host().close_design();
         doc_.set_caption(caption_moment::slot_empty);
         design_compiled = 0;
         design_modified = 0;
     } else {
-        const uint16_t rate = loaded.doc.sample_rate_code;
-        doc_.new_dsp_window();
-        doc_.host().install(std::move(loaded.doc));
-        if (doc_.hooks().show_sample_rate) doc_.hooks().show_sample_rate(rate);
+        doc_error_s error;
+        if (!doc_.install_document(std::move(loaded.doc), error)) {
+            DocumentCommands::show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
+            return false;
+        }
         if (s.state == slot_from_file) {
             current_file_name = s.file_name;
             doc_.set_caption(caption_moment::slot_from_file, s.file_name);
@@ -127,16 +129,14 @@ void PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
         design_compiled = loaded.compiled ? 1 : 0;
     }
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    return true;
 }
 
 bool PresetSlotCommands::load_slot_temp(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots) return false;
     loaded_slot_s loaded;
-    if (!read_slot_temp(slot, loaded)) return false;
-    if (preset_slots[static_cast<size_t>(slot)].state == slot_empty) doc_.host().close_design();
-    apply_slot(slot, std::move(loaded));
-    return true;
+    return read_slot_temp(slot, loaded) && apply_slot(slot, std::move(loaded));
 }
 
 bool PresetSlotCommands::change_preset(int slot)
@@ -144,9 +144,7 @@ bool PresetSlotCommands::change_preset(int slot)
     if (slot < 0 || slot >= kPresetSlots) return false;
     if (!save_slot_temp(current_preset_slot)) return false;
     loaded_slot_s loaded;
-    if (!read_slot_temp(slot, loaded)) return false;
-    doc_.host().close_design();
-    apply_slot(slot, std::move(loaded));
+    if (!read_slot_temp(slot, loaded) || !apply_slot(slot, std::move(loaded))) return false;
     current_preset_slot = slot;
     return true;
 }

@@ -73,7 +73,7 @@ public:
 private:
     struct loaded_slot_s;
     bool read_slot_temp(int slot, loaded_slot_s& out);
-    void apply_slot(int slot, loaded_slot_s&& loaded);
+    bool apply_slot(int slot, loaded_slot_s&& loaded);
 
     DocumentCommands& doc_;
 };

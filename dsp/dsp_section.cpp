@@ -1,6 +1,11 @@
 #include "dsp/dsp_section.h"
 
+#include "core/globe.h"
+#include "dsp/design_services.h"
+#include "dsp/dsp_design.h"
 #include "platform/binio.h"
+
+#include <algorithm>
 
 #include <QSet>
 #include <cstring>
@@ -363,4 +368,241 @@ bool check_dsp_section_rows(const dsp_section_s& s, int32_t row_count, QString* 
             if (e.row < 0 || e.row >= row_count)
                 return bad(QStringLiteral("MCU hash entry 0x%1 names row %2 of %3").arg(e.address, 0, 16).arg(e.row).arg(row_count));
     return true;
+}
+
+// ---- The design model ------------------------------------------------------------------------
+
+namespace {
+
+void capture_word_pool(const memory_pool& pool, dsp_pool_record_s& rec, const dsp_pool_layout_s& layout)
+{
+    const table_segment_s* seg = pool.first();
+    rec = dsp_pool_record_s{};
+    rec.next_free = seg ? seg->next_free : layout.base;
+    if (!seg || rec.next_free < layout.base) return;
+    const uint32_t n = std::min<uint32_t>(stored_units(rec.next_free, layout.base), seg->has_arrays() ? seg->size : 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        rec.data.push_back(seg->data_word(i));
+        rec.mask.push_back(seg->mask_word(i));
+    }
+}
+
+void capture_byte_pool(const memory_pool& pool, mcu_pool_record_s& rec, const dsp_pool_layout_s& layout)
+{
+    const table_segment_s* seg = pool.first();
+    rec = mcu_pool_record_s{};
+    rec.next_free = seg ? seg->next_free : layout.base;
+    if (!seg || rec.next_free < layout.base) return;
+    const uint32_t n = std::min<uint32_t>(stored_units(rec.next_free, layout.base), seg->has_arrays() ? seg->size : 0);
+    rec.data.assign(seg->data.begin(), seg->data.begin() + n);
+    rec.mask.assign(seg->mask.begin(), seg->mask.begin() + n);
+}
+
+void apply_word_pool(memory_pool& pool, const dsp_pool_record_s& rec)
+{
+    table_segment_s* seg = pool.first();
+    if (!seg) return;
+    seg->next_free = rec.next_free;
+    if (!seg->has_arrays()) return;
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(rec.data.size()), seg->size);
+    for (uint32_t i = 0; i < n; ++i) {
+        seg->set_data_word(i, rec.data[i]);
+        seg->set_mask_word(i, i < rec.mask.size() ? rec.mask[i] : 0);
+    }
+}
+
+void apply_byte_pool(memory_pool& pool, const mcu_pool_record_s& rec)
+{
+    table_segment_s* seg = pool.first();
+    if (!seg) return;
+    seg->next_free = rec.next_free;
+    if (!seg->has_arrays()) return;
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(rec.data.size()), seg->size);
+    for (uint32_t i = 0; i < n; ++i) {
+        seg->data[i] = rec.data[i];
+        seg->mask[i] = i < rec.mask.size() ? rec.mask[i] : 0;
+    }
+}
+
+std::array<const memory_pool*, 3> table_pools(const design_pools::dsp_set& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
+std::array<memory_pool*, 3> table_pools(design_pools::dsp_set& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
+std::array<const memory_pool*, 4> mcu_pools(const design_pools& p)
+{
+    return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
+}
+std::array<memory_pool*, 4> mcu_pools(design_pools& p) { return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display}; }
+
+} // namespace
+
+dsp_section_s capture_dsp_section(const DspDesign& design, bool compiled)
+{
+    dsp_section_s s;
+    const auto& modules = design.modules();
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it) {
+        const dsp_node_s* m = *it;
+        dsp_module_record_s r;
+        r.id = m->id;
+        r.name = m->catalogue_name;
+        r.type_id = m->type ? static_cast<uint32_t>(m->type->type_id) : 0;
+        r.x = m->x;
+        r.y = m->y;
+        for (const auto& g : m->elements) r.elements.push_back({static_cast<uint32_t>(g.first_row), g.name});
+        s.modules.push_back(std::move(r));
+    }
+    const auto& wires = design.wires();
+    for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
+        const dsp_wire_s* w = *it;
+        dsp_wire_record_s r;
+        r.destination_id = w->destination ? w->destination->id : 0;
+        r.destination_input = w->destination_input;
+        r.source_id = w->source ? w->source->id : 0;
+        r.source_output = w->source_output;
+        r.start_x = w->start_x;
+        r.start_y = w->start_y;
+        r.end_x = w->end_x;
+        r.end_y = w->end_y;
+        r.slope = w->slope;
+        r.inverse_slope = w->inverse_slope;
+        r.state = w->state;
+        r.pin_type = w->pin_type;
+        r.in_loop = w->in_loop;
+        r.active = w->active;
+        r.line_address = w->line_address;
+        s.wires.push_back(r);
+    }
+    s.compiled = compiled ? 1 : 0;
+    s.edit_mode = static_cast<uint32_t>(design.mode());
+    if (!compiled) return s;
+
+    dsp_tables_record_s& t = s.tables;
+    for (int d = 0; d < 2; ++d) t.usage[d] = {design.usage()[d].load, design.usage()[d].lines};
+    for (int b = 0; b < kDocHashBuckets; ++b) {
+        for (const auto& e : design.hash.dsp[b])
+            t.dsp_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.value_bits, e.mask,
+                                     e.display_queued, e.variable, e.shift});
+        for (const auto& e : design.hash.mcu[b])
+            t.mcu_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.scale});
+    }
+    t.external_input_items = design.external_input_items;
+    t.led_items = design.led_items;
+    t.ttl_input_block = design.ttl_input_block_address;
+    for (int d = 0; d < 2; ++d) {
+        const auto& set = design.pools.dsp[d];
+        const table_segment_s* line = set.line.first();
+        t.line_next_free[d] = line ? line->next_free : kDspLinePool[d].base;
+        const auto pools = table_pools(set);
+        for (int p = 0; p < 3; ++p) capture_word_pool(*pools[p], t.dsp_pools[d][p], kDspTablePools[d][p]);
+    }
+    const auto mcu = mcu_pools(design.pools);
+    for (int p = 0; p < 4; ++p) capture_byte_pool(*mcu[p], t.mcu_pools[p], kMcuPools[p]);
+    return s;
+}
+
+bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reason)
+{
+    const auto refuse = [&](const QString& text) {
+        if (reason) *reason = text;
+        return false;
+    };
+    if (design.module_count() != 0 || design.wire_count() != 0)
+        return refuse(QStringLiteral("the design to load into is not empty"));
+    for (size_t i = 0; i < s.modules.size(); ++i) {
+        const auto& r = s.modules[i];
+        dsp_node_s* m = design.add_module(static_cast<int32_t>(r.type_id), r.name, true, r.id, r.x, r.y);
+        if (!m)
+            return refuse(QStringLiteral("module %1 (\"%2\", type id %3) cannot be placed")
+                              .arg(i)
+                              .arg(QString::fromLatin1(r.name))
+                              .arg(r.type_id));
+        m->x = r.x;
+        m->y = r.y;
+        for (const auto& e : r.elements) m->elements.push_back({static_cast<int32_t>(e.first_row), nullptr, e.name});
+    }
+    for (size_t i = 0; i < s.wires.size(); ++i) {
+        const auto& r = s.wires[i];
+        dsp_node_s* dst = design.find_module(r.destination_id);
+        dsp_node_s* src = design.find_module(r.source_id);
+        if (!dst || !src || r.destination_input >= dst->input_count || r.source_output >= src->output_count
+            || dst->inputs[r.destination_input].wire)
+            return refuse(QStringLiteral("wire %1 does not fit the pins of its modules").arg(i));
+        auto* w = new dsp_wire_s;
+        w->destination = dst;
+        w->destination_input = r.destination_input;
+        w->source = src;
+        w->source_output = r.source_output;
+        w->start_x = r.start_x;
+        w->start_y = r.start_y;
+        w->end_x = r.end_x;
+        w->end_y = r.end_y;
+        w->pin_type = r.pin_type;
+        design.commit_wire(w); // before the output's first wire, or at the back of the ring
+        w->slope = r.slope;
+        w->inverse_slope = r.inverse_slope;
+        w->state = 0;
+        w->in_loop = r.in_loop;
+        w->active = r.active;
+        w->line_address = r.line_address;
+    }
+    if (s.compiled) {
+        const dsp_tables_record_s& t = s.tables;
+        for (int d = 0; d < 2; ++d) design.set_usage(d, {t.usage[d].load, t.usage[d].lines});
+        design.hash.clear();
+        for (int b = 0; b < kDocHashBuckets; ++b) {
+            for (const auto& e : t.dsp_hash[b]) {
+                dsp_hash_entry_s h;
+                h.address = e.address;
+                h.row = e.row;
+                h.spare = e.spare;
+                h.value_bits = e.value_bits;
+                h.mask = e.mask;
+                h.display_queued = 0;
+                h.variable = e.variable;
+                h.shift = e.shift;
+                design.hash.dsp[b].push_back(h);
+            }
+            for (const auto& e : t.mcu_hash[b]) {
+                mcu_hash_entry_s h;
+                h.address = e.address;
+                h.row = e.row;
+                h.scale = e.scale;
+                h.spare = 0;
+                design.hash.mcu[b].push_back(h);
+            }
+        }
+        design.external_input_items = t.external_input_items;
+        design.led_items = t.led_items;
+        design.ttl_input_block_address = t.ttl_input_block;
+        for (int d = 0; d < 2; ++d) {
+            auto& set = design.pools.dsp[d];
+            if (table_segment_s* line = set.line.first()) line->next_free = t.line_next_free[d];
+            const auto pools = table_pools(set);
+            for (int p = 0; p < 3; ++p) apply_word_pool(*pools[p], t.dsp_pools[d][p]);
+        }
+        const auto mcu = mcu_pools(design.pools);
+        for (int p = 0; p < 4; ++p) apply_byte_pool(*mcu[p], t.mcu_pools[p]);
+        design.show_dsp_table();
+        design.show_mcu_table();
+        design.show_hash_table();
+    }
+    if (s.edit_mode == kEditModeEdit)
+        design.set_edit_mode();
+    else
+        design.set_wire_mode();
+    design.design_changed(0);
+    return true;
+}
+
+std::unique_ptr<DspDesign> build_dsp_design(const dsp_section_s& section, QString* reason)
+{
+    const uint8_t compiled = design_compiled;
+    const uint8_t modified = design_modified;
+    std::vector<parameterlist> open_rows;
+    open_rows.swap(parameter_table);
+    auto design = std::make_unique<DspDesign>();
+    if (!apply_dsp_section(*design, section, reason))
+        design.reset(); // its modules go with the open rows set aside
+    parameter_table.swap(open_rows);
+    design_services().set_compiled(compiled);
+    design_services().set_modified(modified);
+    return design;
 }

@@ -9,7 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class DspDesign;
 
 // Limits a document must respect.
 constexpr qsizetype kMaxModuleNameBytes = 128;
@@ -160,3 +163,23 @@ bool read_dsp_section(doc_reader& in, dsp_section_s& section, const dsp_section_
 // Checks the parameter-table rows that the section names (element groups, variable DSP hash
 // entries, MCU hash entries) against the row count; false with a reason text otherwise.
 bool check_dsp_section_rows(const dsp_section_s& section, int32_t row_count, QString* reason);
+
+// The design's section: modules and wires back to front (ring order reversed), the tables of
+// its pools and hash tables when `compiled`, its edit mode. Each pool stores what the section
+// needs (next-free - base + 1 units); the unit past a full pool is written as 0.
+dsp_section_s capture_dsp_section(const DspDesign& design, bool compiled);
+
+// Builds the section into an empty design: modules through add_module with their stored ids,
+// element groups, wires relinked to their pins (each inserted before its output's first
+// wire), the compiled tables, the edit mode, then the design checks without resetting the
+// compiled flag. False with a reason when the design is not empty, a module cannot be placed
+// (no catalogue or library row, a second end module) or a wire does not fit its pins; the
+// design is then incomplete and the caller drops it.
+bool apply_dsp_section(DspDesign& design, const dsp_section_s& section, QString* reason);
+
+// A new design built from a section, or null with a reason. The open design stays as it was:
+// its parameter rows are set aside while the new design is built (and freed again when it
+// cannot be built), and its compiled and modified flags are restored. The caller closes the
+// open design before it puts the document's parameter rows in place, so that closing removes
+// the old rows only.
+std::unique_ptr<DspDesign> build_dsp_design(const dsp_section_s& section, QString* reason);

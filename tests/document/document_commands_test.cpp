@@ -347,10 +347,19 @@ TEST_F(DocumentCommandsTest, CancelledOpenDialogLosesNothing)
 {
     MsgBoxRecorder boxes;
     make_modified_design();
+    auto* binding = new ttl_binding_s;
+    binding->row = 0;
+    binding->channel = 3;
+    ttl_in_bindings.push_back(binding);
     boxes.answers = {MsgAnswer::No};
     EXPECT_FALSE(commands->file_open());
     EXPECT_EQ(parameter_table.size(), 1u);
     EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ttl_in_bindings.size(), 1u); // the channel bindings of the open design stay
+    // A new design has no bindings.
+    boxes.answers = {MsgAnswer::No};
+    EXPECT_TRUE(commands->file_new());
+    EXPECT_TRUE(ttl_in_bindings.empty());
 }
 
 TEST_F(DocumentCommandsTest, FailedWriteChangesNothing)
