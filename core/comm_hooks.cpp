@@ -153,8 +153,12 @@ void forward_display_resend(const QString&, int)
 
 void forward_clear_display_list()
 {
-    if (single_design() && comm_hook_receivers().design_clear_display_list)
+    if (!single_design())
+        return;
+    if (comm_hook_receivers().design_clear_display_list)
         comm_hook_receivers().design_clear_display_list();
+    else if (auto* form = dynamic_cast<TDSPDForm*>(design_windows[kSingleDesignSlot]))
+        form->design().display_list.clear();
 }
 
 void forward_read_variables()
