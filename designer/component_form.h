@@ -36,31 +36,33 @@ public:
     // gives "ShowAllForm index out of range" and no control.
     void ShowAllForm(int mode);
 
-    // Change handlers (5 kinds of value, and the check box that only stores).
-    void KnobChange(QWidget* sender);
-    void BarChange(QWidget* sender);
-    void ComboChange(QWidget* sender);
-    void RadioChange(QWidget* sender);
-    void BtnChange(QWidget* sender);
-    void CheckBoxChang(QWidget* sender);
+    // Change handlers (5 kinds of value, and the check box that only stores). They use only the
+    // control that raised the event and its row, so they serve every copy of a control (and
+    // outlive the window that made it).
+    static void KnobChange(QWidget* sender);
+    static void BarChange(QWidget* sender);
+    static void ComboChange(QWidget* sender);
+    static void RadioChange(QWidget* sender);
+    static void BtnChange(QWidget* sender);
+    static void CheckBoxChang(QWidget* sender);
 
     // A level button's click: shows (creating it the first time) the second-level window.
     void LevelClick(QWidget* sender);
     // A data-bus button's click: shows its "Data Bus Stream" dialog.
-    void ShowBUS(QWidget* sender);
+    static void ShowBUS(QWidget* sender);
     // "Copy" of a control's popup: toggles the control in the control clipboard (the only
     // entry stays).
-    void control_copy_click(QWidget* control);
+    static void control_copy_click(QWidget* control);
     // Mouse press of every generated control: nothing.
-    void control_mouse_down(QWidget* sender, QMouseEvent* event);
+    static void control_mouse_down(QWidget* sender, QMouseEvent* event);
 
     // Channel submenu items (the assignment itself belongs to the channel assignment code,
     // reached through `set_channel_menu_handler`).
-    void TTL_InClick(QWidget* control, QAction* item);
-    void TTL_OutClick(QWidget* control, QAction* item);
-    void Analog_Click(QWidget* control, QAction* item);
-    void Bar_Analog_Click(QWidget* control, QAction* item);
-    void combo_Analog_Click(QWidget* control, QAction* item);
+    static void TTL_InClick(QWidget* control, QAction* item);
+    static void TTL_OutClick(QWidget* control, QAction* item);
+    static void Analog_Click(QWidget* control, QAction* item);
+    static void Bar_Analog_Click(QWidget* control, QAction* item);
+    static void combo_Analog_Click(QWidget* control, QAction* item);
 
     // Registers the window's lamps and meters of DSP rows in the display list and sends the
     // new addresses (the design window's resend after going on line).

@@ -55,23 +55,22 @@ QString module_caption(const TComponentForm* w)
 // Popup "Copy" / "&Copy", the mouse hook and a hidden "Delete" of a panel control.
 void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const char* copy_caption)
 {
-    TComponentForm* w = b.window;
     if (QAction* copy = pc->popup_item(QString::fromLatin1(copy_caption)))
-        QObject::connect(copy, &QAction::triggered, w, [w, control] { w->control_copy_click(control); });
-    pc->OnMouseDown = [w](QWidget* s, QMouseEvent* e) { w->control_mouse_down(s, e); };
+        QObject::connect(copy, &QAction::triggered, control, [control] { TComponentForm::control_copy_click(control); });
+    pc->OnMouseDown = [](QWidget* s, QMouseEvent* e) { TComponentForm::control_mouse_down(s, e); };
+    Q_UNUSED(b);
     pc->set_popup_item_visible(QStringLiteral("Delete"), false);
 }
 
 // Wires every item of a channel submenu to its handler.
-template <class Handler>
-void wire_channel_menu(module_build_s& b, QWidget* control, panel_control* pc, int kind, Handler handler)
+using channel_handler_fn = void (*)(QWidget*, QAction*);
+void wire_channel_menu(module_build_s&, QWidget* control, panel_control* pc, int kind, channel_handler_fn handler)
 {
     QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
     if (!sub)
         return;
-    TComponentForm* w = b.window;
     for (QAction* item : sub->actions())
-        QObject::connect(item, &QAction::triggered, w, [w, control, item, handler] { (w->*handler)(control, item); });
+        QObject::connect(item, &QAction::triggered, control, [control, item, handler] { handler(control, item); });
 }
 
 void set_hint(QWidget* control, const QString& hint)
@@ -135,8 +134,7 @@ QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level
     k->picture_list = picture_list;
     k->set_module_id(static_cast<int32_t>(b.window->module_id));
     wire_common(b, k, k, "&Copy");
-    TComponentForm* w = b.window;
-    k->OnChange = [w](QWidget* s) { w->KnobChange(s); };
+    k->OnChange = [](QWidget* s) { TComponentForm::KnobChange(s); };
     if (editor_kind == 1)
         cut_channel_menu(k, channel_analog);
     wire_channel_menu(b, k, k, channel_analog, &TComponentForm::Analog_Click);
@@ -186,8 +184,7 @@ QWidget* build_fader(module_build_s& b, const layout_line_s& l, bool second_leve
     wire_common(b, f, f, "&Copy");
     f->set_popup_item_visible(QStringLiteral("Vertical"), false);
     f->set_popup_item_visible(QStringLiteral("Horizontal"), false);
-    TComponentForm* w = b.window;
-    f->OnChange = [w](QWidget* s) { w->BarChange(s); };
+    f->OnChange = [](QWidget* s) { TComponentForm::BarChange(s); };
     if (editor_kind == 1)
         cut_channel_menu(f, channel_analog);
     wire_channel_menu(b, f, f, channel_analog, &TComponentForm::Bar_Analog_Click);
@@ -318,8 +315,7 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
         btn->momentary = m;
     }
     wire_common(b, btn, btn, "Copy");
-    TComponentForm* w = b.window;
-    btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
+    btn->OnChange = [](QWidget* s) { TComponentForm::BtnChange(s); };
     bind_control_row(btn, btn, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
 
@@ -382,8 +378,7 @@ QWidget* build_combo(module_build_s& b, const layout_line_s& l, int32_t row)
     c->control_name = QString::fromLatin1(l.text[2]);
     c->module_name = QString::fromLatin1(b.window->module_name);
     wire_common(b, c, c, "&Copy");
-    TComponentForm* w = b.window;
-    c->on_value_changed = [w](QWidget* s) { w->ComboChange(s); };
+    c->on_value_changed = [](QWidget* s) { TComponentForm::ComboChange(s); };
     wire_channel_menu(b, c, c, channel_analog, &TComponentForm::combo_Analog_Click);
     bind_control_row(c, c, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
@@ -441,7 +436,7 @@ QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
     btn->control_name = l.text[2];
     btn->hint_prefix = w->module_name;
     btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
-    QObject::connect(btn->copy_item(), &QAction::triggered, w, [w, btn] { w->control_copy_click(btn); });
+    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [btn] { TComponentForm::control_copy_click(btn); });
     btn->delete_item()->setVisible(false);
     bind_control_row(btn, btn, row, w->module_id);
     return btn;
@@ -474,7 +469,7 @@ QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row
     btn->control_name = l.text[2];
     btn->hint_prefix = w->module_name;
     btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
-    QObject::connect(btn->copy_item(), &QAction::triggered, w, [w, btn] { w->control_copy_click(btn); });
+    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [btn] { TComponentForm::control_copy_click(btn); });
     btn->delete_item()->setVisible(false);
     bind_control_row(btn, btn, row, w->module_id);
     return btn;
@@ -515,8 +510,7 @@ QWidget* build_check_box(module_build_s& b, const layout_line_s& l, bool second_
     bind_control_row(cb, cb, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
     cb->setChecked(r && r->value == 1.0f);
-    TComponentForm* w = b.window;
-    QObject::connect(cb, &QCheckBox::clicked, w, [w, cb] { w->CheckBoxChang(cb); });
+    QObject::connect(cb, &QCheckBox::clicked, cb, [cb] { TComponentForm::CheckBoxChang(cb); });
     return cb;
 }
 
@@ -530,8 +524,7 @@ QWidget* build_brix_button(module_build_s& b, const layout_line_s& l)
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, &QObject::deleteLater);
     dialog->setProperty("brix_button", QVariant::fromValue<QObject*>(btn));
     btn->bus_form = dialog;
-    TComponentForm* w = b.window;
-    QObject::connect(btn, &QPushButton::clicked, w, [w, btn] { w->ShowBUS(btn); });
+    QObject::connect(btn, &QPushButton::clicked, btn, [btn] { TComponentForm::ShowBUS(btn); });
     return btn;
 }
 
@@ -553,7 +546,7 @@ QWidget* build_check_button_2(module_build_s& b, const layout_line_s& l, int32_t
     btn->control_name = QString::fromLatin1(l.text[2]);
     btn->name_digit = name_digit(b, l, l.text[9], 9);
     TComponentForm* w = b.window;
-    btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
+    btn->OnChange = [](QWidget* s) { TComponentForm::BtnChange(s); };
 
     // Up to three labels, each text followed by "_": kept (hidden), up label, down label.
     QByteArray rest = l.text[7];
@@ -626,10 +619,9 @@ QWidget* build_selector_2(module_build_s& b, const layout_line_s& l, int32_t row
     s->set_module_id(static_cast<int32_t>(b.window->module_id));
     wire_common(b, s, s, "&Copy");
     s->init_rb(0);
-    TComponentForm* w = b.window;
-    s->OnChange = [w](QWidget* sender) { w->RadioChange(sender); };
-    bind_control_row(s, s, row, w->module_id);
-    set_hint(s, unbound_hint(w->module_name, " - ", l.text[2]));
+    s->OnChange = [](QWidget* sender) { TComponentForm::RadioChange(sender); };
+    bind_control_row(s, s, row, b.window->module_id);
+    set_hint(s, unbound_hint(b.window->module_name, " - ", l.text[2]));
     if (const parameterlist* r = row_ptr(row))
         s->SetCurValue(r->value);
     return s;

@@ -139,6 +139,8 @@ void para_changed(TGrp_form* window, int curve, int slot, float value)
 
 void init_bands(TEQGrp_Form* window, int band_count)
 {
+    // The EQ window's fixed size.
+    window->setFixedSize(kEqWidth, kEqHeight);
     auto& r = eq_record(window);
     r.band_count = band_count < 0 ? 0 : (band_count > kMaxEqBands ? kMaxEqBands : band_count);
     r.bands.fill(eq_band_s{});

@@ -50,6 +50,8 @@ struct eq_band_s {
 };
 
 inline constexpr int kMaxEqBands = 16;
+inline constexpr int kEqWidth = 600;
+inline constexpr int kEqHeight = 400;
 
 // What an EQ window has been told.
 struct eq_record_s {
@@ -82,7 +84,8 @@ void rebase_para_idx(TGrp_form* window, int32_t offset);
 // A bound value changed: the window recomputes and redraws its curves.
 void para_changed(TGrp_form* window, int curve, int slot, float value);
 
-// The EQ window's band count (at most 16) and its bands' initial state.
+// The EQ window's band count (at most 16) and its bands' initial state; the window takes its
+// fixed size.
 void init_bands(TEQGrp_Form* window, int band_count);
 void set_band_bandwidth(TEQGrp_Form* window, int band, float value, bool redraw);
 void set_band_freq(TEQGrp_Form* window, int band, float value, bool redraw);
