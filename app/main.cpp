@@ -1,11 +1,59 @@
+// The program's entry: title of the edition, single instance, start-up, message loop.
+#include "core/build_config.h"
 #include "core/main_form.h"
+#include "core/startup.h"
+#include "platform/debug_log.h"
+#include "platform/msgbox.h"
+#include "platform/single_instance.h"
 
 #include <QApplication>
+
+namespace {
+constexpr int kExitStartFailed = 1;
+
+// A second start asked the running copy to come forward: restore or raise the main window.
+void raise_main_window()
+{
+    if (!MainForm)
+        return;
+    if (MainForm->isMinimized()) {
+        MainForm->showNormal();
+        platform::debug_log(QStringLiteral("main window restored by a second start"));
+    } else {
+        MainForm->raise();
+        MainForm->activateWindow();
+        platform::debug_log(QStringLiteral("main window raised by a second start"));
+    }
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    MainForm = new TMainForm;
-    MainForm->show();
-    return app.exec();
+    app.setQuitOnLastWindowClosed(false);
+    const auto title = application_title(build::edition());
+    if (title)
+        QApplication::setApplicationDisplayName(*title);
+
+    platform::SingleInstance instance(title.value_or(QApplication::applicationName()));
+    if (!instance.acquire()) {
+        platform::message_box(QStringLiteral("Error"), QStringLiteral("This application is runing ."),
+                              platform::MsgIcon::Stop, platform::MsgButtons::OK);
+        instance.ask_running_copy_to_raise();
+        return 0;
+    }
+    instance.set_raise_handler(raise_main_window);
+
+    QString error;
+    if (!run_startup(&error)) {
+        // The original reported a failed start as success; it ends with a failure code.
+        platform::message_box(QStringLiteral("Error"), error, platform::MsgIcon::Stop, platform::MsgButtons::OK);
+        destroy_startup_windows();
+        return kExitStartFailed;
+    }
+    QObject::connect(MainForm, &TMainForm::main_window_closed, &app, &QCoreApplication::quit);
+    platform::debug_log(QStringLiteral("start-up complete"));
+    const int rc = app.exec();
+    destroy_startup_windows();
+    return rc;
 }

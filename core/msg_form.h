@@ -1,11 +1,79 @@
 #pragma once
-// System Status: window created once at start (global instance `MSGForm`).
+// "System Status": the program's log and status bar (global instance `MSGForm`). Its three
+// flag setters are the only writers of design_compiled, design_modified and
+// pm_file_modified, and they enable the matching commands of the main window.
+#include <QString>
 #include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QStatusBar;
+class QTimer;
+
+// Fixed-point text of a value rounded to `precision` significant digits and `digits`
+// decimals, half away from zero (45.678, 4, 1 -> "45.7"; 12.25, 4, 1 -> "12.3").
+QString float_to_fixed_text(double value, int precision, int digits);
+
+// Text of the DSP-load pane for a document kind (`editor_kind`: 1 single-processor design,
+// 0 BRIX system); nothing for any other kind (the pane keeps its text).
+std::optional<QString> dsp_usage_text(int kind, float dsp0_load, uint32_t dsp0_lines, float dsp1_load);
+
+constexpr int kMaxDisplayLines = 512;
+constexpr float kDspLoadLimit = 103.0f;
+
+// Link-state pane: a glyph (image 0 off line, 1 on line) and a text.
+class TRzGlyphStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit TRzGlyphStatus(QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& text);
+    int image_index() const { return image_index_; }
+    void set_image_index(int index);
+
+private:
+    QLabel* glyph_;
+    QLabel* text_;
+    int image_index_ = 0;
+};
 
 class TMSGForm : public QWidget {
     Q_OBJECT
 public:
     explicit TMSGForm(QWidget* parent = nullptr);
+
+    // Appends one line to the status log (the second argument is ignored).
+    void add_log_line(const QString& text, int ignored = 0);
+    // design_compiled := flag; "Compiled" / "Not Compiled"; Compile command enabled.
+    void set_compiled(int flag);
+    // design_modified := flag; "Modified" / empty; Save enabled exactly when 1.
+    void set_modified(int flag);
+    // pm_file_modified := flag; "Pm file modified" / empty; preset-manager Save enabled when 1.
+    void set_pm_modified(int flag);
+    // DSP load of the last estimate into SzSP_resource (text by dsp_usage_text).
+    void show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load);
+    // Link pane: image 1 "Communication on" while on line, image 0 "Communication off".
+    void set_link_state(bool on_line);
+
+    QPlainTextEdit* MSG_RzRichEdit;
+    QStatusBar* MSG_RSBar;
+    TRzGlyphStatus* CON_RzGlyphStatus;
+    QLabel* RzSP_pmfile;
+    QLabel* FreezePane1;
+    QLabel* SzSP_modify;
+    QLabel* SzSP_compile;
+    QLabel* SzSP_resource;
+    QLabel* RzClockStatus1;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void update_clock();
+    QTimer* clock_timer_;
 };
 
 extern TMSGForm* MSGForm;

@@ -37,12 +37,41 @@ QMessageBox::Icon to_qt(MsgIcon i)
 }
 } // namespace
 
+MsgAnswer default_answer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+    case MsgButtons::OKCancel: return MsgAnswer::OK;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
+    case MsgButtons::RetryCancel: return MsgAnswer::Retry;
+    }
+    return MsgAnswer::OK;
+}
+
+QString answer_name(MsgAnswer a)
+{
+    switch (a) {
+    case MsgAnswer::OK: return QStringLiteral("OK");
+    case MsgAnswer::Cancel: return QStringLiteral("Cancel");
+    case MsgAnswer::Yes: return QStringLiteral("Yes");
+    case MsgAnswer::No: return QStringLiteral("No");
+    case MsgAnswer::Retry: return QStringLiteral("Retry");
+    }
+    return {};
+}
+
 MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
                       MsgButtons buttons, QWidget* parent)
 {
     debug_log(QStringLiteral("msgbox [%1] %2").arg(caption, text));
     if (responder())
         return responder()(MsgBoxCall{caption, text, icon, buttons});
+    if (!qEnvironmentVariableIsEmpty("TESSALY_AUTO_ANSWER")) {
+        const MsgAnswer a = default_answer(buttons);
+        debug_log(QStringLiteral("msgbox answered %1").arg(answer_name(a)));
+        return a;
+    }
     QMessageBox box(to_qt(icon), caption, text, to_qt(buttons), parent);
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;

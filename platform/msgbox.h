@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes of the program. Every box is also written to the debug log as
-// "msgbox [caption] text". Tests install a responder that records and answers boxes.
+// "msgbox [caption] text". Tests install a responder that records and answers boxes; when
+// the environment variable TESSALY_AUTO_ANSWER is set (and no responder is installed) every
+// box is answered with its default button without showing, and the answer is logged.
 #include <QString>
 #include <functional>
 
@@ -20,6 +22,10 @@ struct MsgBoxCall {
 };
 
 using MsgResponder = std::function<MsgAnswer(const MsgBoxCall&)>;
+
+// The answer of a box's default (first) button: OK, Yes or Retry.
+MsgAnswer default_answer(MsgButtons buttons);
+QString answer_name(MsgAnswer answer);
 
 // Shows a modal box (or asks the installed responder) and returns the answer.
 MsgAnswer message_box(const QString& caption, const QString& text,

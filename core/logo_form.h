@@ -1,0 +1,36 @@
+#pragma once
+// The splash window shown while start-up creates the program's windows (`LogoForm`).
+// Its 50 ms timer is enabled by the constructor; the first tick arrives once the message
+// loop runs: it shows the main and status windows and frees the splash.
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace platform {
+class VclTimer;
+}
+
+class TLogoForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 392;
+    static constexpr int kClientHeight = 301;
+    static constexpr int kTimerMs = 50;
+    static constexpr int kProgressHeight = 20;
+
+    explicit TLogoForm(QWidget* parent = nullptr);
+
+    // Loads the splash picture; false when the file is missing or unreadable.
+    bool load_picture(const QString& path);
+    // Advances the progress bar by `percent`.
+    void advance(int percent);
+    // The single tick: stops the timer, shows the main and status windows, frees the splash.
+    void Timer1Timer();
+
+    QLabel* Image1;
+    QProgressBar* ProgressBar1;
+    platform::VclTimer* Timer1;
+};
+
+extern TLogoForm* LogoForm;

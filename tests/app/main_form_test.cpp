@@ -1,0 +1,360 @@
+// The main window: menus, tool bars and actions under their names, the Window menu rules,
+// the output queue, the sample-rate selector, the flag setters' command states and the
+// close query.
+#include "app_fixture.h"
+
+#include "admin/ath_state.h"
+#include "core/fm_preset_form.h"
+#include "core/globe.h"
+#include "core/main_form.h"
+#include "core/msg_form.h"
+#include "designer/mode_form.h"
+#include "designer/view_form.h"
+#include "dsp/dsp_output.h"
+#include "platform/vcl_timer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+QStringList menu_texts(QMenu* m)
+{
+    QStringList out;
+    for (QAction* a : m->actions())
+        out << a->text();
+    return out;
+}
+} // namespace
+
+TEST_F(StartedProgram, MenusItemsActionsAndToolBarsCarryTheirNamesAndCaptions)
+{
+    finish_splash();
+    QStringList menus;
+    for (QAction* a : MainForm->MainFormMenu->actions())
+        if (a->isVisible())
+            menus << a->text();
+    EXPECT_EQ(menus, QStringList({"File", "Preset manager", "E&dit", "View", "User", "Compile", "Communication",
+                                  "Tools", "Window", "Help"}));
+    EXPECT_FALSE(MainForm->RTCSet->menuAction()->isVisible()) << "\"RTC Set\" is hidden";
+    EXPECT_FALSE(MainForm->DSPUPDate1->isVisible()) << "\"DSP Update\" is hidden";
+
+    const std::pair<const char*, const char*> items[] = {
+        {"NewBRIXSystem1", "&New"}, {"SaveBRIXSystem1", "&Save"}, {"SaveAsBRIXSystem1", "Save &As"},
+        {"LoadBRIXSystem1", "&Open"}, {"Exit1", "E&xit"}, {"MI_pm_new", "New"}, {"MI_pm_save", "Save"},
+        {"MI_pm_saveas", "Save as"}, {"MI_pm_load", "Open"}, {"MI_preset1", "Preset 1"},
+        {"MI_preset2", "Preset 2"}, {"MI_preset3", "Preset 3"}, {"Cut1", "C&ut"}, {"Copy1", "&Copy"},
+        {"Paste1", "&Paste"}, {"Delete1", "&Delete"}, {"ItemWindow1", "Component Window"},
+        {"MessageWindow1", "System status  Window"}, {"ShowImageControlWindow1", "Monitor Window"},
+        {"ViewTable1", "Logic / Analog"}, {"Presetwindow1", "Preset window"}, {"GroupTreeView1", "GroupTreeView"},
+        {"RTCSet1", "RTC Set"}, {"UserManage1", "User Management"}, {"Logour", "Logout"},
+        {"Compile2", "Compile"}, {"Configure1", "Store preset"}, {"Storeall1", "Store all presets"},
+        {"Reverse1", "Retrieve preset"}, {"Reverseall1", "Retrieve all presets"},
+        {"BRIXConnectonoff1", "Connect to machine"}, {"LanguageEdit1", "Language Edit"}, {"Open1", "Options"},
+        {"MI_3rd_control", "3rd Party Control"}, {"Freeze1", "Lock / Unlock"}, {"DSPUPDate1", "DSP Update"},
+        {"UpdateMCU1", "Update "}, {"Cleanmcudata1", "Clear MCU Data"}, {"VRadjust1", "VR Calibration"},
+        {"VerCheck1", "Version Check"}, {"About1", "About"},
+        // Actions, also those that no visible item carries.
+        {"Act_file_new", "&New"}, {"File_Save", "&Save"}, {"act_saveas", "Save &As"}, {"File_Load", "&Open"},
+        {"File_Exit", "E&xit"}, {"BRIX_New", "BRIX"}, {"ORV_New", "&New"}, {"File_New", nullptr},
+        {"File_Close", nullptr}, {"Action1", nullptr}, {"UID_AICW", nullptr}, {"UID_SICW", nullptr},
+        {"UID_DICW", nullptr}, {"RTC_RSet", nullptr}, {"Compile_RC", nullptr},
+    };
+    for (const auto& [name, text] : items) {
+        SCOPED_TRACE(name);
+        const auto found = MainForm->findChildren<QAction*>(QLatin1String(name));
+        ASSERT_EQ(found.size(), 1);
+        if (text)
+            EXPECT_EQ(found[0]->text(), QLatin1String(text));
+    }
+    EXPECT_EQ(MainForm->MI_preset_change->title(), "Change  ");
+    EXPECT_EQ(menu_texts(MainForm->MI_preset_change), QStringList({"Preset 1", "Preset 2", "Preset 3"}));
+    for (QAction* a : {MainForm->Cut1, MainForm->Copy1, MainForm->Paste1, MainForm->Delete1})
+        EXPECT_FALSE(a->isEnabled());
+
+    const std::pair<const char*, const char*> buttons[] = {
+        {"RzToolbarButton1", "New"}, {"RzTB_load", "Load"}, {"RzTB_save", "Save"}, {"RzTB_compile", "Compile"},
+        {"RzToolbarButton6", "Store"}, {"RzToolbarButton2", "Reverse"}, {"RzToolbarButton3", "Scan machine"},
+        {"RzToolbarButton5", "Communication"}, {"RzToolbarButton4", "Save machine parameters"},
+    };
+    for (const auto& [name, hint] : buttons) {
+        auto* b = MainForm->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->toolTip(), QLatin1String(hint)) << name;
+    }
+    // Tool bar order: the first bar ends with the sample-rate label and combo.
+    const auto first = MainForm->RzToolbar1->actions();
+    ASSERT_EQ(first.size(), 8);
+    EXPECT_EQ(MainForm->RzToolbar1->widgetForAction(first[0])->objectName(), "RzToolbarButton1");
+    EXPECT_EQ(MainForm->RzToolbar1->widgetForAction(first[5])->objectName(), "RzToolbarButton2");
+    EXPECT_EQ(MainForm->RzToolbar1->widgetForAction(first[6])->objectName(), "RzLabel1");
+    EXPECT_EQ(MainForm->RzLabel1->text(), "   Sample rate    ");
+    EXPECT_EQ(MainForm->RzToolbar1->widgetForAction(first[7])->objectName(), "RzCB_sample_rate");
+    const auto net = MainForm->Net_RzToolbar->actions();
+    ASSERT_EQ(net.size(), 4);
+    EXPECT_EQ(MainForm->Net_RzToolbar->widgetForAction(net[0])->objectName(), "RzComboBox1");
+    EXPECT_EQ(MainForm->RzComboBox1->toolTip(), "Search COM Port");
+    EXPECT_EQ(MainForm->Tm_dsp_output->objectName(), "Tm_dsp_output");
+    EXPECT_EQ(MainForm->Timer1->interval(), 1);
+    EXPECT_FALSE(MainForm->Timer1->enabled());
+    EXPECT_FALSE(MainForm->ListBox1->isVisible());
+    EXPECT_EQ(MainForm->open_dialog_filter, "ORV|*.orv");
+}
+
+TEST_F(StartedProgram, WindowMenuListsAWindowOnceWithItsCaptionAtAddTime)
+{
+    finish_splash();
+    QMenu* menu = MainForm->MI_Window;
+    ASSERT_EQ(menu->objectName(), "MI_Window");
+    EXPECT_TRUE(menu->actions().isEmpty());
+
+    MainForm->add_window_menu(ModeForm);
+    MainForm->add_window_menu(ModeForm);
+    EXPECT_EQ(menu_texts(menu), QStringList({"Tool"})) << "adding twice gives one item";
+
+    MainForm->add_window_menu(ViewForm);
+    ModeForm->setWindowTitle("Tool palette");
+    EXPECT_EQ(menu_texts(menu), QStringList({"Tool", "Logic and Analog Control"}))
+        << "the caption is taken when the window is added";
+
+    // Clicking an item shows its window.
+    EXPECT_FALSE(ViewForm->isVisible());
+    menu->actions()[1]->trigger();
+    EXPECT_TRUE(ViewForm->isVisible());
+
+    MainForm->remove_window_menu(ModeForm);
+    EXPECT_EQ(menu_texts(menu), QStringList({"Logic and Analog Control"}));
+    MainForm->remove_window_menu(ModeForm); // nothing left of it: no effect
+    EXPECT_EQ(MainForm->window_menu_windows(), QList<QWidget*>({ViewForm}));
+    MainForm->remove_window_menu(ViewForm);
+    EXPECT_TRUE(menu->actions().isEmpty());
+    ModeForm->setWindowTitle("Tool");
+}
+
+TEST_F(StartedProgram, WindowMenuEntryOfADestroyedWindowIsDroppedOnClick)
+{
+    finish_splash();
+    auto* w = new QWidget(nullptr, Qt::Window);
+    w->setWindowTitle("short-lived");
+    MainForm->add_window_menu(w);
+    ASSERT_EQ(MainForm->MI_Window->actions().size(), 1);
+    QAction* item = MainForm->MI_Window->actions()[0];
+    delete w;
+    item->trigger(); // must not touch the freed window
+    EXPECT_TRUE(MainForm->MI_Window->actions().isEmpty());
+}
+
+TEST_F(StartedProgram, DesignWindowEntryFollowsTheModifyDesignRight)
+{
+    finish_splash();
+    QWidget design(nullptr, Qt::Window);
+    design.setWindowTitle("DSP Design Window");
+    design_windows[kSingleDesignSlot] = &design;
+    MainForm->add_window_menu(ModeForm);
+    MainForm->add_window_menu(&design);
+    const int32_t rights = logged_user.rights;
+
+    logged_user.rights = rights & ~right_modify_design;
+    MainForm->enable_dsp_window_menu();
+    EXPECT_FALSE(MainForm->MI_Window->actions()[1]->isEnabled());
+    EXPECT_TRUE(MainForm->MI_Window->actions()[0]->isEnabled()) << "only the design window's entry";
+    logged_user.rights = rights | right_modify_design;
+    MainForm->enable_dsp_window_menu();
+    EXPECT_TRUE(MainForm->MI_Window->actions()[1]->isEnabled());
+
+    logged_user.rights = rights;
+    MainForm->remove_window_menu(&design);
+    MainForm->remove_window_menu(ModeForm);
+    design_windows[kSingleDesignSlot] = nullptr;
+}
+
+TEST_F(StartedProgram, OutputQueueOfTheMainWindowSendsEachRowOnceAfterTheFirstQueue)
+{
+    finish_splash();
+    clear_sent_dsp_rows();
+    EXPECT_FALSE(MainForm->Tm_dsp_output->enabled());
+    MainForm->queue_dsp_output(3);
+    EXPECT_TRUE(MainForm->Tm_dsp_output->enabled());
+    MainForm->queue_dsp_output(1);
+    MainForm->queue_dsp_output(3);
+    EXPECT_TRUE(sent_dsp_rows().empty());
+    MainForm->Tm_dsp_output->tick();
+    EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{3, 1}));
+    EXPECT_FALSE(MainForm->Tm_dsp_output->enabled());
+    // Rows of a removed module leave the program's queue.
+    MainForm->queue_dsp_output(8);
+    MainForm->queue_dsp_output(2);
+    output_queue_renumber([](int row) { return row == 8 ? -1 : row; });
+    MainForm->Tm_dsp_output->tick();
+    EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{3, 1, 2}));
+    clear_sent_dsp_rows();
+}
+
+TEST_F(StartedProgram, SampleRateComboShowsCodesAndRefusesOthers)
+{
+    finish_splash();
+    QComboBox* combo = MainForm->RzCB_sample_rate;
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_FALSE(combo->isEditable());
+    sample_rate_code = 0;
+    MainForm->set_sample_rate_combo(1);
+    EXPECT_EQ(combo->currentText(), "96k");
+    EXPECT_EQ(sample_rate_code, 0) << "selecting by program does not run the change handler";
+    MainForm->set_sample_rate_combo(0);
+    EXPECT_EQ(combo->currentText(), "48k");
+    EXPECT_TRUE(boxes.calls.empty());
+
+    MainForm->set_sample_rate_combo(2);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, "Error sample rate value.");
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
+    EXPECT_EQ(combo->currentText(), "48k") << "the combo keeps its item";
+}
+
+TEST_F(StartedProgram, ChoosingASampleRateMarksAnOpenDesignModifiedAndNotCompiled)
+{
+    finish_splash();
+    QComboBox* combo = MainForm->RzCB_sample_rate;
+    MSGForm->set_compiled(1);
+    MSGForm->set_modified(0);
+
+    // No design open: only the code changes.
+    editor_kind = 2;
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), "96k");
+    EXPECT_EQ(sample_rate_code, 1);
+    EXPECT_EQ(design_modified, 0);
+    EXPECT_EQ(design_compiled, 1);
+
+    // A single-processor design open: modified and not compiled.
+    QWidget design(nullptr, Qt::Window);
+    design_windows[kSingleDesignSlot] = &design;
+    editor_kind = 1;
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(sample_rate_code, 0);
+    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(MSGForm->SzSP_modify->text(), "Modified");
+    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(MSGForm->SzSP_compile->text(), "Not Compiled");
+    EXPECT_TRUE(combo->isEnabled());
+    design_windows[kSingleDesignSlot] = nullptr;
+    editor_kind = 2;
+}
+
+TEST_F(StartedProgram, FlagSettersOwnTheFlagsAndEnableTheMatchingCommands)
+{
+    finish_splash();
+    // Compile stays enabled whatever the flag.
+    MainForm->RzTB_compile->setEnabled(false);
+    MainForm->Compile2->setEnabled(false);
+    MSGForm->set_compiled(0);
+    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(MSGForm->SzSP_compile->text(), "Not Compiled");
+    EXPECT_TRUE(MainForm->RzTB_compile->isEnabled());
+    EXPECT_TRUE(MainForm->Compile2->isEnabled());
+    MSGForm->set_compiled(1);
+    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(MSGForm->SzSP_compile->text(), "Compiled");
+    EXPECT_TRUE(MainForm->RzTB_compile->isEnabled());
+
+    MSGForm->set_modified(1);
+    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(MSGForm->SzSP_modify->text(), "Modified");
+    EXPECT_TRUE(MainForm->RzTB_save->isEnabled());
+    EXPECT_TRUE(MainForm->SaveBRIXSystem1->isEnabled());
+    MSGForm->set_modified(0);
+    EXPECT_EQ(MSGForm->SzSP_modify->text(), "");
+    EXPECT_FALSE(MainForm->RzTB_save->isEnabled());
+    EXPECT_FALSE(MainForm->SaveBRIXSystem1->isEnabled());
+
+    MSGForm->set_pm_modified(1);
+    EXPECT_EQ(pm_file_modified, 1);
+    EXPECT_EQ(MSGForm->RzSP_pmfile->text(), "Pm file modified");
+    EXPECT_TRUE(MainForm->MI_pm_save->isEnabled());
+    MSGForm->set_pm_modified(0);
+    EXPECT_EQ(MSGForm->RzSP_pmfile->text(), "");
+    EXPECT_FALSE(MainForm->MI_pm_save->isEnabled());
+}
+
+TEST_F(StartedProgram, CloseQueryAsksTheDesignFirstAndThePresetManagerOnlyWhenItAgrees)
+{
+    finish_splash();
+    QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
+    MSGForm->set_modified(1);
+    MSGForm->set_pm_modified(1);
+
+    boxes.answers = {platform::MsgAnswer::Cancel};
+    MainForm->close();
+    EXPECT_TRUE(MainForm->isVisible());
+    ASSERT_EQ(boxes.calls.size(), 1u) << "Cancel to the design prompt asks nothing more";
+    EXPECT_EQ(boxes.calls[0].text, "File has been modified. Save changes?");
+    EXPECT_EQ(boxes.calls[0].caption, "Warning");
+    EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::YesNoCancel);
+    EXPECT_EQ(closed.count(), 0);
+
+    boxes.calls.clear();
+    boxes.answers = {platform::MsgAnswer::No, platform::MsgAnswer::Cancel};
+    MainForm->close();
+    EXPECT_TRUE(MainForm->isVisible());
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    EXPECT_EQ(boxes.calls[1].text, "Preset manager file modified, save?");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(app_closing, 0);
+
+    boxes.calls.clear();
+    boxes.answers = {platform::MsgAnswer::No, platform::MsgAnswer::No};
+    MainForm->close();
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(app_closing, 1);
+}
+
+TEST_F(StartedProgram, ConfirmationsOfStoreAllAndRetrieveAll)
+{
+    finish_splash();
+    boxes.answers = {platform::MsgAnswer::No, platform::MsgAnswer::No};
+    MainForm->Storeall1->trigger();
+    MainForm->Reverseall1->trigger();
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    EXPECT_EQ(boxes.calls[0].text, "Store all presets to processor ?");
+    EXPECT_EQ(boxes.calls[0].caption, "Store all presets");
+    EXPECT_EQ(boxes.calls[1].text, "Do you wish to retrieve all presets from the processor?");
+    EXPECT_EQ(boxes.calls[1].caption, "Retrieve all presets");
+    EXPECT_EQ(boxes.calls[1].buttons, platform::MsgButtons::YesNo);
+}
+
+TEST_F(StartedProgram, MonitorCommandPlacesAndListsTheMonitorAndItsToolPalette)
+{
+    finish_splash();
+    device_on_line = 0;
+    MainForm->ShowImageControlWindow1->trigger();
+    EXPECT_TRUE(monitor_window->isVisible());
+    EXPECT_EQ(monitor_window_shown, 1);
+    EXPECT_EQ(monitor_window->frameGeometry().top(), MainForm->frameGeometry().height());
+    EXPECT_TRUE(ModeForm->isVisible());
+    EXPECT_EQ(ModeForm->frameGeometry().left(), monitor_window->frameGeometry().right() + 1);
+    EXPECT_EQ(MainForm->window_menu_windows(), QList<QWidget*>({ModeForm, monitor_window}));
+}
+
+TEST_F(StartedProgram, PresetMenuItemsMoveTheCheckAndTheCurrentSlot)
+{
+    finish_splash();
+    MainForm->MI_preset3->trigger();
+    EXPECT_EQ(current_preset_slot, 2);
+    EXPECT_TRUE(MainForm->MI_preset3->isChecked());
+    EXPECT_FALSE(MainForm->MI_preset1->isChecked());
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 3");
+    MainForm->MI_preset1->trigger();
+    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_FALSE(MainForm->MI_preset3->isChecked());
+}

@@ -1,0 +1,311 @@
+// Start-up: the 40 windows in their order with their classes and captions, the splash and
+// its tick, the windows that show after start, the About window, the first-showing duties,
+// and refusals when an installation file is missing.
+#include "app_fixture.h"
+
+#include "core/about_form.h"
+#include "core/build_config.h"
+#include "core/debug_form.h"
+#include "core/debug_form1.h"
+#include "core/fm_preset_form.h"
+#include "core/globe.h"
+#include "core/main_form.h"
+#include "core/msg_form.h"
+#include "core/tree_form.h"
+#include "designer/attribute_form.h"
+#include "platform/debug_log.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextBlock>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QWidget* top_level(const QString& name)
+{
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name) {
+            EXPECT_EQ(found, nullptr) << "two windows named " << name.toStdString();
+            found = w;
+        }
+    }
+    return found;
+}
+
+struct window_row {
+    const char* name;
+    const char* class_name;
+    const char* caption;
+};
+
+// Creation order, classes and captions of the start-up windows.
+const window_row kWindows[] = {
+    {"MainForm", "TMainForm", nullptr}, // caption set by the first showing, per edition
+    {"MSGForm", "TMSGForm", "System Status"},
+    {"DebugForm", "TDebugForm", "Debug View"},
+    {"TreeForm", "TTreeForm", "Components"},
+    {"ComponentForm", "TComponentForm", nullptr},
+    {"Bus_Form", "TBus_Form", "Data Bus Stream"},
+    {"SmallForm", "TSmallForm", nullptr},
+    {"ViewForm", "TViewForm", "Logic and Analog Control"},
+    {"Attribute", "TAttribute", "Properties"},
+    {"GroupForm", "TGroupForm", "GroupForm"},
+    {"DebugForm1", "TDebugForm1", "DebugForm1"},
+    {"Connect_Form", "TConnect_Form", "Communication off"},
+    {"Name_Form", "TName_Form", "Name_Form"},
+    {"EQGrp_Form", "TEQGrp_Form", nullptr},
+    {"Aut_MainForm", "TAut_MainForm", "User Management"},
+    {"Aut_EditForm", "TAut_EditForm", "Account Properties"},
+    {"Font_Form", "TFont_Form", "Language Font Set"},
+    {"Language_Main", "TLanguage_Main", "Language Edit"},
+    {"Fm_test", "TFm_test", "test"},
+    {"Fm_compile", "TFm_compile", "Compile"},
+    {"ConfigForm", "TConfigForm", "Store to processor"},
+    {"ModeForm", "TModeForm", "Tool"},
+    {"AboutForm", "TAboutForm", "About"},
+    {"Fm_dsp_test", "TFm_dsp_test", "Dsp test"},
+    {"PropertyForm", "TPropertyForm", "PropertyForm"},
+    {"Grp_form", "TGrp_form", "Grp_form"},
+    {"Progress_Form", "TProgress_Form", "Progress_Form"},
+    {"Fm_amx", "TFm_amx", "3rd Party Control"},
+    {"freeze_form", "Tfreeze_form", "Lock Design"},
+    {"password_form", "Tpassword_form", "Set Password"},
+    {"Update_form", "TUpdate_form", "MCU Update "},
+    {"DecipherForm", "TDecipherForm", "Decipher"},
+    {"GetVer_Form", "TGetVer_Form", "Version Check"},
+    {"RS232_Update_Form", "TRS232_Update_Form", "DSP Update"},
+    {"Fm_preset", "TFm_preset", "Preset"},
+    {"Fm_option", "TFm_option", "Options"},
+    {"COM_Form", "TCOM_Form", "Communication"},
+    {"GroupTree", "TGroupTree", "GroupTree"},
+    {"MCU_std_fm", "TMCU_std_fm", "MCU Update "},
+    {"RS232_adj_Fm", "TRS232_adj_Fm", "VR Calibration"},
+};
+} // namespace
+
+TEST_F(StartedProgram, FortyWindowsExistOnceInTheFixedOrderWithTheirClassesAndCaptions)
+{
+    const QStringList& names = startup_window_names();
+    ASSERT_EQ(names.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(kWindows[i].name);
+        EXPECT_EQ(names[i], kWindows[i].name) << "creation order";
+        QWidget* w = top_level(QLatin1String(kWindows[i].name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), kWindows[i].class_name);
+        if (kWindows[i].caption)
+            EXPECT_EQ(w->windowTitle(), QLatin1String(kWindows[i].caption));
+    }
+}
+
+TEST_F(StartedProgram, SplashShowsUntilItsTickThenMainStatusPaletteAndPresetShow)
+{
+    ASSERT_NE(LogoForm, nullptr);
+    EXPECT_TRUE(LogoForm->isVisible());
+    EXPECT_TRUE(LogoForm->Timer1->enabled()) << "the constructor enables the splash timer";
+    EXPECT_EQ(LogoForm->Timer1->interval(), 50);
+    EXPECT_EQ(LogoForm->ProgressBar1->value(), 8);
+    EXPECT_FALSE(LogoForm->Image1->pixmap().isNull());
+
+    finish_splash();
+    EXPECT_EQ(LogoForm, nullptr);
+    EXPECT_EQ(top_level("LogoForm"), nullptr) << "the splash is freed";
+
+    for (const char* name : {"MainForm", "MSGForm", "TreeForm", "Fm_preset"}) {
+        QWidget* w = top_level(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+    }
+    for (const char* name : {"DebugForm", "DebugForm1", "AboutForm", "COM_Form", "Connect_Form", "ModeForm"})
+        EXPECT_FALSE(top_level(QLatin1String(name))->isVisible()) << name;
+}
+
+TEST_F(StartedProgram, SplashTickArrivesFromTheMessageLoop)
+{
+    ASSERT_NE(LogoForm, nullptr);
+    // Nothing dispatched the timer during start-up; the loop delivers it now.
+    for (int i = 0; i < 200 && LogoForm; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LogoForm, nullptr);
+    EXPECT_TRUE(MainForm->isVisible());
+}
+
+TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
+{
+    finish_splash();
+    if (build::edition() == build::kEditionORV)
+        EXPECT_EQ(MainForm->windowTitle(), "Corvanix System");
+    EXPECT_EQ(MainForm->windowTitle(), *about_product_label(build::edition()) + " System");
+    EXPECT_TRUE(MainForm->first_show_done());
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 0);
+
+    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_TRUE(MainForm->MI_preset1->isChecked());
+    EXPECT_FALSE(MainForm->MI_preset2->isChecked());
+    EXPECT_FALSE(MainForm->MI_preset3->isChecked());
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 1");
+    EXPECT_EQ(Fm_preset->RzLb_pfilename->text(), "New");
+    EXPECT_EQ(MSGForm->RzSP_pmfile->text(), "");
+    EXPECT_EQ(pm_file_modified, 0);
+    EXPECT_FALSE(MainForm->MI_pm_save->isEnabled());
+    EXPECT_EQ(editor_kind, 2) << "document globals reset by the first showing";
+    EXPECT_FALSE(QApplication::windowIcon().isNull()) << "Cpu_bmp.Ico is the application icon";
+    // The palette was built for a single-processor design.
+    EXPECT_GT(TreeForm->DSP_RTView->topLevelItemCount(), 0);
+}
+
+TEST_F(StartedProgram, LeftColumnIsPlacedBelowTheMainWindowDownToTheStatusWindow)
+{
+    finish_splash();
+    const QRect main = MainForm->frameGeometry();
+    const QRect preset = Fm_preset->frameGeometry();
+    const QRect palette = TreeForm->frameGeometry();
+    const QRect status = MSGForm->frameGeometry();
+    EXPECT_EQ(main.top(), 0);
+    EXPECT_EQ(preset.left(), 0);
+    EXPECT_EQ(preset.top(), main.bottom() + 1);
+    EXPECT_EQ(preset.width(), palette.width()) << "the preset window takes the palette's width";
+    EXPECT_EQ(Fm_preset->minimumSize(), Fm_preset->maximumSize()) << "fixed size";
+    EXPECT_EQ(palette.left(), 0);
+    EXPECT_EQ(palette.top(), preset.bottom() + 1);
+    EXPECT_EQ(palette.bottom() + 1, status.top());
+    EXPECT_EQ(status.bottom(), MSGForm->screen()->availableGeometry().bottom()) << "status window at the bottom";
+}
+
+TEST_F(StartedProgram, FirstShowingPutsTheDefaultKnobPictureAndCreatesTheHiddenMonitor)
+{
+    finish_splash();
+    const QString knob = platform::program_dir() + "05.bmp";
+    EXPECT_EQ(exe_dir, platform::program_dir());
+    ASSERT_EQ(picture_list.size(), 1);
+    EXPECT_EQ(picture_list[0], knob);
+    ASSERT_EQ(Attribute->RzListBox1->count(), 1);
+    EXPECT_EQ(Attribute->RzListBox1->item(0)->text(), knob);
+
+    ASSERT_NE(monitor_window, nullptr);
+    EXPECT_STREQ(monitor_window->metaObject()->className(), "TImageForm");
+    EXPECT_EQ(monitor_window->windowTitle(), "Monitor window");
+    EXPECT_FALSE(monitor_window->isVisible());
+    EXPECT_EQ(monitor_window_shown, 0);
+
+    // A later showing repeats none of the duties.
+    MainForm->hide();
+    MainForm->show();
+    EXPECT_EQ(picture_list.size(), 1);
+    EXPECT_EQ(Attribute->RzListBox1->count(), 1);
+}
+
+TEST_F(StartedProgram, AboutWindowShowsVersionsProductAndNotice)
+{
+    finish_splash();
+    AboutForm->show();
+    EXPECT_EQ(AboutForm->RzLabel3->text(), "v1.9.1");
+    EXPECT_EQ(AboutForm->APV_label->text(), "318");
+    EXPECT_EQ(AboutForm->APSV_label->text(), "0");
+    EXPECT_EQ(AboutForm->FLV_label->text(), "18");
+    EXPECT_EQ(AboutForm->RzLabel1->text(), *about_product_label(build::edition()));
+    EXPECT_FALSE(AboutForm->RzLabel5->text().isEmpty());
+    EXPECT_FALSE(AboutForm->Image1->pixmap().isNull()) << "about.bmp loaded";
+    EXPECT_EQ(AboutForm->size(), QSize(295, 234));
+    EXPECT_EQ(AboutForm->RzLabel1->font().pixelSize(), 19);
+    QTest::mouseClick(AboutForm->RzBitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(AboutForm->isVisible());
+    // Help > About shows it again with the same texts.
+    MainForm->About1->trigger();
+    EXPECT_TRUE(AboutForm->isVisible());
+    EXPECT_EQ(AboutForm->RzLabel3->text(), "v1.9.1");
+}
+
+TEST(AboutTexts, EditionLabelsAndShortenedVersion)
+{
+    EXPECT_EQ(*about_product_label(build::kEditionORV), "Corvanix");
+    EXPECT_EQ(*about_product_label(build::kEditionKLT8), "Veltrane");
+    EXPECT_EQ(*about_product_label(build::kEditionQZ310), "QZ - 310");
+    EXPECT_FALSE(about_product_label(12345).has_value());
+    EXPECT_EQ(*application_title(build::kEditionORV), "Corvanix System");
+    EXPECT_EQ(*application_title(build::kEditionKLT8), "Veltrane");
+    EXPECT_EQ(*application_title(build::kEditionQZ310), "Corvanix System");
+    EXPECT_FALSE(application_title(7).has_value());
+    for (int32_t e : {build::kEditionORV, build::kEditionKLT8, build::kEditionQZ310}) {
+        const QString notice = *about_maker_notice(e);
+        EXPECT_TRUE(notice.contains(*about_product_label(e)));
+        EXPECT_GE(notice.count('\n'), 1);
+    }
+    EXPECT_EQ(about_version_label("1.9.1.318"), "v1.9.1");
+    EXPECT_EQ(about_version_label("2.0.0.7"), "v2.0.0");
+}
+
+TEST_F(StartedProgram, DebugViewsAreHiddenMemosThatCollectTheDebugLog)
+{
+    ASSERT_NE(DebugForm, nullptr);
+    ASSERT_NE(DebugForm1, nullptr);
+    EXPECT_FALSE(DebugForm->isVisible());
+    EXPECT_FALSE(DebugForm1->isVisible());
+    EXPECT_TRUE(DebugForm->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(DebugForm->Me_Debug->objectName(), "Me_Debug");
+    EXPECT_EQ(DebugForm->Me_Debug->document()->firstBlock().text(), "Me_Debug");
+    EXPECT_EQ(DebugForm1->Me_Debug->document()->firstBlock().text(), "Me_Debug");
+
+    platform::debug_log("line for the first view");
+    platform::debug_log("line for the second view", platform::DebugChannel::DebugView1);
+    EXPECT_EQ(DebugForm->Me_Debug->document()->lastBlock().text(), "line for the first view");
+    EXPECT_EQ(DebugForm1->Me_Debug->document()->lastBlock().text(), "line for the second view");
+    EXPECT_FALSE(DebugForm->Me_Debug->toPlainText().contains("second view"));
+}
+
+namespace {
+// A program folder with the installation files of the build, less one.
+bool make_home_without(const QString& missing, QTemporaryDir& home)
+{
+    const QDir src(TESSALY_BIN_DIR);
+    const QStringList files = {"05.bmp"};
+    for (const QString& sub : {QStringLiteral("bmps"), QStringLiteral("Data")}) {
+        QDir(home.path()).mkpath(sub);
+        for (const QString& f : QDir(src.filePath(sub)).entryList(QDir::Files))
+            if (sub + "/" + f != missing && !QFile::copy(src.filePath(sub + "/" + f), home.filePath(sub + "/" + f)))
+                return false;
+    }
+    for (const QString& f : files)
+        if (f != missing && !QFile::copy(src.filePath(f), home.filePath(f)))
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(StartupRefusal, MissingInstallationFileStopsStartAndNamesTheFile)
+{
+    const char* missing[] = {"bmps/startup.bmp", "bmps/volumn_fg.bmp", "bmps/radio_panel_moniter1.bmp",
+                             "Data/Fun_Obj_table.csv", "bmps/about.bmp", "bmps/Cpu_bmp.Ico"};
+    const QByteArray old_home = qgetenv("TESSALY_HOME");
+    for (const char* file : missing) {
+        SCOPED_TRACE(file);
+        QTemporaryDir home;
+        ASSERT_TRUE(make_home_without(QLatin1String(file), home));
+        qputenv("TESSALY_HOME", home.path().toLocal8Bit());
+        MsgBoxRecorder boxes;
+        QString error;
+        EXPECT_FALSE(run_startup(&error));
+        EXPECT_TRUE(error.contains(home.path() + "/" + file)) << error.toStdString();
+        destroy_startup_windows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(MainForm, nullptr);
+        EXPECT_EQ(LogoForm, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_TRUE(w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+                << "left over: " << w->objectName().toStdString();
+    }
+    qputenv("TESSALY_HOME", old_home);
+}
