@@ -1,22 +1,17 @@
 #include "designer/module_window_display.h"
 
 #include "comm/commands.h"
+#include "core/design_windows.h"
 #include "core/globe.h"
+#include "designer/component_form.h"
 #include "dsp/display_list.h"
+#include "dsp/dsp_design.h"
+#include "dsp/dspd_form.h"
 #include "platform/debug_log.h"
 
-#include <QObject>
 #include <QWidget>
 
 namespace {
-
-class display_list_holder : public QObject {
-public:
-    explicit display_list_holder(QObject* parent) : QObject(parent) {}
-    DisplayList list;
-};
-
-constexpr const char* kHolderName = "design_display_list";
 
 QString hex4(uint16_t v)
 {
@@ -25,21 +20,13 @@ QString hex4(uint16_t v)
 
 } // namespace
 
-DisplayList* design_display_list(QWidget* design_window)
+DisplayList* window_display_list(QWidget* window)
 {
-    if (!design_window)
-        return nullptr;
-    for (QObject* c : design_window->children())
-        if (c->objectName() == QLatin1String(kHolderName))
-            return &static_cast<display_list_holder*>(c)->list;
-    auto* h = new display_list_holder(design_window);
-    h->setObjectName(QLatin1String(kHolderName));
-    return &h->list;
-}
-
-DisplayList* current_display_list()
-{
-    return design_display_list(design_windows[kSingleDesignSlot]);
+    if (auto* w = qobject_cast<TComponentForm*>(window); w && w->design)
+        return &w->design->display_list;
+    if (TDSPDForm* form = current_dsp_window())
+        return &form->design().display_list;
+    return nullptr;
 }
 
 std::vector<int> window_meter_rows(QWidget* window)
@@ -49,13 +36,13 @@ std::vector<int> window_meter_rows(QWidget* window)
 
 void register_window_meters(QWidget* window)
 {
-    if (DisplayList* list = current_display_list())
+    if (DisplayList* list = window_display_list(window))
         add_display_items(*list, window_meter_rows(window));
 }
 
 void resend_window_meters(QWidget* window)
 {
-    DisplayList* list = current_display_list();
+    DisplayList* list = window_display_list(window);
     if (!list)
         return;
     std::vector<uint16_t> addresses;
@@ -82,6 +69,6 @@ void resend_window_meters(QWidget* window)
 
 void release_window_meters(QWidget* window)
 {
-    if (DisplayList* list = current_display_list())
+    if (DisplayList* list = window_display_list(window))
         del_display_items(*list, window_meter_rows(window));
 }

@@ -1,18 +1,16 @@
 #pragma once
 // The lamps and meters of a module control window in the processor's display list: a shown
 // window registers the DSP word addresses of its lamps and meters (one count per control), a
-// closed window releases them. The list is the current design window's.
+// closed window releases them.
 #include <cstdint>
 #include <vector>
 
 class DisplayList;
 class QWidget;
 
-// The display list of a design window, kept with the window (created on first use, freed with
-// the window). Null for a null window.
-DisplayList* design_display_list(QWidget* design_window);
-// The display list of the current design window (slot 4 of the design-window table), or null.
-DisplayList* current_display_list();
+// The display list a panel window registers in: a module control window's own design's list,
+// otherwise the current design window's (slot 4 of the design-window table); null when none.
+DisplayList* window_display_list(QWidget* window);
 
 // Rows of the window's lamps ("TBrix_imled") and meters ("TLedBar"), in component order.
 std::vector<int> window_meter_rows(QWidget* window);

@@ -173,7 +173,7 @@ TEST_F(LifecycleTest, ShowingListsTheWindowAndRegistersItsMetersClosingUndoesBot
     row(3).output_target = -1; // nor one that goes nowhere
     TComponentForm* w = make_window(m);
     device_on_line = 1;
-    DisplayList* list = current_display_list();
+    DisplayList* list = &design->display_list;
     ASSERT_NE(list, nullptr);
 
     show_module_control_window(m);
@@ -220,7 +220,7 @@ TEST_F(LifecycleTest, OffLineShowingRegistersNothingAndTheResendRegistersWithout
     row(0).dsp_address = 0x0042;
     TComponentForm* w = make_window(m);
     show_module_control_window(m);
-    DisplayList* list = current_display_list();
+    DisplayList* list = &design->display_list;
     EXPECT_EQ(list->size(), 0);
 
     QStringList log;
