@@ -126,6 +126,22 @@ TEST_F(LifecycleTest, SecondLevelControlsChangeTheirRowsAndTheSelectorGoesOutAtO
     EXPECT_EQ(tick_output(), std::vector<int>{3});
 }
 
+TEST_F(LifecycleTest, SecondLevelWindowOpenedOnLineHasItsMenusInOperateState)
+{
+    home.table(QStringLiteral("T_Level"), kLevelTable);
+    TComponentForm* w = make_module(QStringLiteral("T_Level"));
+    device_on_line = 1;
+    level_button(w)->click();
+    device_on_line = 0;
+    auto* knob = static_cast<TBMPKnob*>(row(1).main_control);
+    EXPECT_FALSE(knob->popup_item(QStringLiteral("&Copy"))->isVisible());
+    EXPECT_FALSE(knob->popup_item(QStringLiteral("&Analog"))->isVisible());
+    // Off line (edit state) they show.
+    level_button(w)->level_window->close();
+    set_param_widgets_mode(0);
+    EXPECT_TRUE(knob->popup_item(QStringLiteral("&Copy"))->isVisible());
+}
+
 TEST_F(LifecycleTest, LockedDesignRefusesTheLevelButton)
 {
     home.table(QStringLiteral("T_Level"), kLevelTable);
