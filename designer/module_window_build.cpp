@@ -53,18 +53,17 @@ QString module_caption(const TComponentForm* w)
 }
 
 // Popup "Copy" / "&Copy", the mouse hook and a hidden "Delete" of a panel control.
-void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const char* copy_caption)
+void wire_common(QWidget* control, panel_control* pc, const char* copy_caption)
 {
     if (QAction* copy = pc->popup_item(QString::fromLatin1(copy_caption)))
         QObject::connect(copy, &QAction::triggered, control, [control] { TComponentForm::control_copy_click(control); });
     pc->OnMouseDown = [](QWidget* s, QMouseEvent* e) { TComponentForm::control_mouse_down(s, e); };
-    Q_UNUSED(b);
     pc->set_popup_item_visible(QStringLiteral("Delete"), false);
 }
 
 // Wires every item of a channel submenu to its handler.
 using channel_handler_fn = void (*)(QWidget*, QAction*);
-void wire_channel_menu(module_build_s&, QWidget* control, panel_control* pc, int kind, channel_handler_fn handler)
+void wire_channel_menu(QWidget* control, panel_control* pc, int kind, channel_handler_fn handler)
 {
     QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
     if (!sub)
@@ -133,11 +132,11 @@ QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level
     k->picture_index = 0;
     k->picture_list = picture_list;
     k->set_module_id(static_cast<int32_t>(b.window->module_id));
-    wire_common(b, k, k, "&Copy");
+    wire_common(k, k, "&Copy");
     k->OnChange = [](QWidget* s) { TComponentForm::KnobChange(s); };
     if (editor_kind == 1)
         cut_channel_menu(k, channel_analog);
-    wire_channel_menu(b, k, k, channel_analog, &TComponentForm::Analog_Click);
+    wire_channel_menu(k, k, channel_analog, &TComponentForm::Analog_Click);
 
     bind_control_row(k, k, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
@@ -181,13 +180,13 @@ QWidget* build_fader(module_build_s& b, const layout_line_s& l, bool second_leve
     f->name_digit = name_digit(b, l, l.text[9], 9);
     f->set_module_id(static_cast<int32_t>(b.window->module_id));
     f->create_edit();
-    wire_common(b, f, f, "&Copy");
+    wire_common(f, f, "&Copy");
     f->set_popup_item_visible(QStringLiteral("Vertical"), false);
     f->set_popup_item_visible(QStringLiteral("Horizontal"), false);
     f->OnChange = [](QWidget* s) { TComponentForm::BarChange(s); };
     if (editor_kind == 1)
         cut_channel_menu(f, channel_analog);
-    wire_channel_menu(b, f, f, channel_analog, &TComponentForm::Bar_Analog_Click);
+    wire_channel_menu(f, f, channel_analog, &TComponentForm::Bar_Analog_Click);
 
     bind_control_row(f, f, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
@@ -231,7 +230,7 @@ QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
     m->SetMaxValue(layout_decimal(l.text[8]));
     m->control_name = QString::fromLatin1(l.text[2]);
     m->module_name = QString::fromLatin1(b.window->module_name);
-    wire_common(b, m, m, "&Copy");
+    wire_common(m, m, "&Copy");
     m->set_popup_item_visible(QStringLiteral("Vertical"), false);
     m->set_popup_item_visible(QStringLiteral("Horizontal"), false);
     bind_control_row(m, m, row, b.window->module_id);
@@ -253,13 +252,13 @@ QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
     if (!layout_int(l.text[7], &type))
         report_bad_number(b, l, 7, "a lamp type");
     lamp->SetType(type);
-    wire_common(b, lamp, lamp, "&Copy");
+    wire_common(lamp, lamp, "&Copy");
     bind_control_row(lamp, lamp, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
     if (r && (r->ttl_out_flags & kMenuBit)) {
         if (editor_kind == 1)
             cut_channel_menu(lamp, channel_ttl_out);
-        wire_channel_menu(b, lamp, lamp, channel_ttl_out, &TComponentForm::TTL_OutClick);
+        wire_channel_menu(lamp, lamp, channel_ttl_out, &TComponentForm::TTL_OutClick);
     } else if (QMenu* sub = lamp->channel_menu(channel_ttl_out)) {
         sub->menuAction()->setVisible(false);
     }
@@ -314,7 +313,7 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
             report_bad_number(b, l, 9, "a momentary flag after \"#\"");
         btn->momentary = m;
     }
-    wire_common(b, btn, btn, "Copy");
+    wire_common(btn, btn, "Copy");
     btn->OnChange = [](QWidget* s) { TComponentForm::BtnChange(s); };
     bind_control_row(btn, btn, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
@@ -322,7 +321,7 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
     for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
         if (editor_kind == 1)
             cut_channel_menu(btn, kind);
-        wire_channel_menu(b, btn, btn, kind,
+        wire_channel_menu(btn, btn, kind,
                           kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
     }
     const bool offers_in = r && (r->ttl_in_flags & kMenuBit);
@@ -377,9 +376,9 @@ QWidget* build_combo(module_build_s& b, const layout_line_s& l, int32_t row)
     c->set_module_id(static_cast<int32_t>(b.window->module_id));
     c->control_name = QString::fromLatin1(l.text[2]);
     c->module_name = QString::fromLatin1(b.window->module_name);
-    wire_common(b, c, c, "&Copy");
+    wire_common(c, c, "&Copy");
     c->on_value_changed = [](QWidget* s) { TComponentForm::ComboChange(s); };
-    wire_channel_menu(b, c, c, channel_analog, &TComponentForm::combo_Analog_Click);
+    wire_channel_menu(c, c, channel_analog, &TComponentForm::combo_Analog_Click);
     bind_control_row(c, c, row, b.window->module_id);
     const parameterlist* r = row_ptr(row);
     if (r && (r->analog_flags & kBoundBit)) {
@@ -577,11 +576,11 @@ QWidget* build_check_button_2(module_build_s& b, const layout_line_s& l, int32_t
     btn->module_name = QString::fromLatin1(w->module_name);
     if (QMenu* sub = btn->channel_menu(channel_ttl_in))
         btn->popup_menu()->removeAction(sub->menuAction());
-    wire_common(b, btn, btn, "Copy");
+    wire_common(btn, btn, "Copy");
     for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
         if (editor_kind == 1)
             cut_channel_menu(btn, kind);
-        wire_channel_menu(b, btn, btn, kind,
+        wire_channel_menu(btn, btn, kind,
                           kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
     }
 
@@ -617,7 +616,7 @@ QWidget* build_selector_2(module_build_s& b, const layout_line_s& l, int32_t row
     s->control_name = QString::fromLatin1(l.text[2]);
     s->module_name = QString::fromLatin1(b.window->module_name);
     s->set_module_id(static_cast<int32_t>(b.window->module_id));
-    wire_common(b, s, s, "&Copy");
+    wire_common(s, s, "&Copy");
     s->init_rb(0);
     s->OnChange = [](QWidget* sender) { TComponentForm::RadioChange(sender); };
     bind_control_row(s, s, row, b.window->module_id);

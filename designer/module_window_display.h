@@ -15,7 +15,7 @@ DisplayList* window_display_list(QWidget* window);
 // Rows of the window's lamps ("TBrix_imled") and meters ("TLedBar"), in component order.
 std::vector<int> window_meter_rows(QWidget* window);
 
-// A window shown: its lamps and meters of DSP rows enter the current display list (only while
+// A window shown: its lamps and meters of DSP rows enter the window's display list (only while
 // on line, no synchronisation running and no preset change pending); new addresses are sent.
 void register_window_meters(QWidget* window);
 // The resend after the list was cleared: the same without the on-line tests.

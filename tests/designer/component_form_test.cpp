@@ -105,6 +105,28 @@ TEST_F(ComponentFormTest, NewModuleTakesLayoutDefaultsAndLoadedModuleItsStoredVa
     EXPECT_EQ(row(0).main_control->window(), placed);
 }
 
+TEST_F(ComponentFormTest, DataBusButtonOpensItsOwnDialog)
+{
+    home.table(QStringLiteral("T_Bus"),
+               "BRIX_Button,Bus,10,10,90,24,Data bus,,,0,,0,,0,,,,,\n"
+               "BMPknob,Gain,10,40,41,57,0,10,K0 Gain,4,,1,,0,5,,Gain,-1,-1\n");
+    TComponentForm* w = make_module(QStringLiteral("T_Bus"));
+    auto* button = w->findChild<TBRIX_Button*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Data bus"));
+    EXPECT_EQ(button->geometry(), QRect(10, 10, 90, 24));
+    QWidget* dialog = button->bus_form;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Data Bus Stream"));
+    EXPECT_EQ(dialog->property("brix_button").value<QObject*>(), button);
+    EXPECT_EQ(dialog->parent(), nullptr);
+    EXPECT_EQ(row(0).main_control, w->findChild<TBMPKnob*>());
+    button->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    delete dialog;
+}
+
 TEST_F(ComponentFormTest, EmptyDefaultColumnStartsAtZero)
 {
     home.table(QStringLiteral("T_Empty"),
