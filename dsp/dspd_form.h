@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QFrame;
 class QMenu;
@@ -28,19 +30,22 @@ public:
     explicit TDSPDForm(QWidget* owner = nullptr);
     ~TDSPDForm() override;
 
-    DspDesign& design() { return design_; }
-    const DspDesign& design() const { return design_; }
+    DspDesign& design() { return *design_; }
+    const DspDesign& design() const { return *design_; }
+    // Puts a design built elsewhere (e.g. from a document) into the window and shows it in
+    // its edit mode; returns the design the window held before (null argument: ignored).
+    std::unique_ptr<DspDesign> replace_design(std::unique_ptr<DspDesign> design);
 
     // Model operations the other windows call on the design window.
     void design_changed(int flags);
     void update_resource_status();
-    dsp_node_s* find_module(uint32_t id) const { return design_.find_module(id); }
-    int module_count() const { return design_.module_count(); }
-    int wire_count() const { return design_.wire_count(); }
-    void create_component_forms() { design_.create_component_forms(); }
+    dsp_node_s* find_module(uint32_t id) const { return design_->find_module(id); }
+    int module_count() const { return design_->module_count(); }
+    int wire_count() const { return design_->wire_count(); }
+    void create_component_forms() { design_->create_component_forms(); }
     // DSP unit number (0 in a single-processor design).
-    uint32_t dsp_number() const { return design_.brix_unit; }
-    void set_dsp_number(uint32_t unit) { design_.brix_unit = unit; }
+    uint32_t dsp_number() const { return design_->brix_unit; }
+    void set_dsp_number(uint32_t unit) { design_->brix_unit = unit; }
 
     // Redraws the background bitmap (pattern, modules, wires) and paints the window.
     void redraw_background();
@@ -98,7 +103,7 @@ private:
     void draw_module_wires(class QPainter& p, const dsp_node_s* m);
     void draw_hover_outline(class QPainter& p, const dsp_node_s* m);
 
-    DspDesign design_;
+    std::unique_ptr<DspDesign> design_;
     QImage background_;
     QImage work_;
     QMenu* popup_ = nullptr;

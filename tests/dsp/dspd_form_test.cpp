@@ -246,3 +246,24 @@ TEST_F(FormTest, ALockedDesignRefusesDropsPressesAndKeys)
         locked += c.text == QStringLiteral("Design is locked") && c.caption.isEmpty();
     EXPECT_EQ(locked, 3);
 }
+
+TEST_F(FormTest, ADesignBuiltElsewhereIsShownInItsMode)
+{
+    auto built = std::make_unique<DspDesign>();
+    dsp_node_s* in = built->add_module(kInput, {}, true, (66u << 16), 20, 20);
+    dsp_node_s* out = built->add_module(kOutput, {}, true, (67u << 16), 300, 20);
+    ASSERT_NE(built->connect(in, 0, out, 0), nullptr);
+    built->set_wire_mode();
+    std::unique_ptr<DspDesign> old = form->replace_design(std::move(built));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->module_count(), 0);
+    EXPECT_EQ(form->module_count(), 2);
+    EXPECT_TRUE(form->Wire1->isChecked());
+    EXPECT_FALSE(form->Edit1->isChecked());
+    // The wire is on the canvas (inactive until the design is checked: grey).
+    const dsp_wire_s* w = out->inputs[0].wire;
+    const QPoint mid((w->start_x + w->end_x) / 2, (w->start_y + w->end_y) / 2);
+    EXPECT_EQ(form->background_image().pixelColor(mid), QColor(187, 187, 187));
+    form->design_changed(0);
+    EXPECT_EQ(form->background_image().pixelColor(mid), QColor(Qt::black));
+}
