@@ -346,6 +346,8 @@ TEST_F(ComponentFormTest, EqMembersSetTheirBandsWhenTheWindowIsBuilt)
     ASSERT_NE(eq, nullptr);
     EXPECT_EQ(eq->windowTitle(), QStringLiteral("EQ Graphic - EQ(1)"));
     EXPECT_EQ(eq->pos(), w->pos() + QPoint(200, 10));
+    EXPECT_EQ(eq->size(), QSize(600, 400));
+    EXPECT_FALSE(eq->isVisible());
     const auto& r = module_graph::eq_record(eq);
     EXPECT_EQ(r.band_count, 2);
     EXPECT_FLOAT_EQ(r.bands[0].freq, 100.0f);
