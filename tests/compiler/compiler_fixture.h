@@ -7,6 +7,7 @@
 #include "core/msg_form.h"
 #include "core/orv.h"
 #include "dsp/compile_driver.h"
+#include "dsp/convert_functions.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
@@ -77,6 +78,7 @@ public:
         module_catalogue->set_report_errors(false);
         add_missing_starter_rows();
         init_dsp_function_lib();
+        init_convert_functions();
         sample_rate_code = 0;
         editor_kind = 1;
         device_on_line = 0;
