@@ -421,6 +421,12 @@ TEST_F(ComponentFormTest, MovingAFaderStoresItsValueAndQueuesTheRowOnce)
     home.table(QStringLiteral("T_All"), kAllTable);
     make_module(QStringLiteral("T_All"));
     auto* fader = main_of<TDovirivBar>(1);
+    TDovirivBar mirror;
+    mirror.SetMinValue(0);
+    mirror.SetMaxValue(100);
+    mirror.create_edit();
+    mirror.set_para_idx(1);
+    row(1).mirrors.push_back(&mirror);
     const int thumb = fader->thumb_position();
     send_mouse(fader, QEvent::MouseButtonPress, thumb + 5, 10, Qt::LeftButton, Qt::LeftButton);
     send_mouse(fader, QEvent::MouseMove, thumb + 25, 10, Qt::NoButton, Qt::LeftButton);
@@ -428,6 +434,7 @@ TEST_F(ComponentFormTest, MovingAFaderStoresItsValueAndQueuesTheRowOnce)
     send_mouse(fader, QEvent::MouseButtonRelease, thumb + 35, 10, Qt::LeftButton, Qt::NoButton);
     EXPECT_GT(fader->Position(), 40.0f);
     EXPECT_FLOAT_EQ(row(1).value, fader->Position());
+    EXPECT_FLOAT_EQ(mirror.Position(), fader->Position());
     // Two moves, one queued row with the latest value.
     EXPECT_EQ(queued(), std::vector<int>{1});
     EXPECT_EQ(tick_output(), std::vector<int>{1});
@@ -436,7 +443,9 @@ TEST_F(ComponentFormTest, MovingAFaderStoresItsValueAndQueuesTheRowOnce)
     fader->edit_box()->setText(QStringLiteral("12"));
     fader->EditKeyPress();
     EXPECT_FLOAT_EQ(row(1).value, 12.0f);
+    EXPECT_FLOAT_EQ(mirror.Position(), 12.0f);
     EXPECT_EQ(queued(), std::vector<int>{1});
+    row(1).mirrors.clear();
 }
 
 TEST_F(ComponentFormTest, PressingAGroupedButtonReleasesThePressedOneAndSendsItFirst)

@@ -107,15 +107,22 @@ TEST_F(LifecycleTest, SecondLevelControlsChangeTheirRowsAndTheSelectorGoesOutAtO
     level_button(w)->click();
     row(5).output_target = 1;  // the selector's row reports to the MCU
 
-    // Picking channel 6 in the selector's list.
+    // Picking channel 6 in the selector's list; a mirror of the row follows.
     auto* selector = static_cast<TOrv_radio*>(row(5).main_control);
+    TOrv_radio mirror;
+    mirror.init_rb(1);
+    mirror.set_para_idx(5);
+    row(5).mirrors.push_back(&mirror);
     emit selector->channel_list()->activated(5);
     EXPECT_FLOAT_EQ(row(5).value, static_cast<float>((7 << 5) | 7));
+    EXPECT_FLOAT_EQ(mirror.Position(), row(5).value);
     // Then muting it with the switch.
     click(selector, 20, 30);
     EXPECT_FLOAT_EQ(row(5).value, static_cast<float>((7 << 5) | (1 << 4) | 1));
     EXPECT_EQ(sent_mcu_rows(), (std::vector<int>{5, 5}));
     EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(mirror.state().mute, 1);
+    row(5).mirrors.clear();
 
     // The mute button toggles (no group in a second-level window) and is queued.
     auto* mute = static_cast<TSCheckButton*>(row(3).main_control);
