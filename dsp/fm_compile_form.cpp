@@ -1,5 +1,6 @@
 #include "dsp/fm_compile_form.h"
 
+#include "core/debug_form1.h"
 #include "core/design_windows.h"
 #include "core/globe.h"
 #include "dsp/compile_driver.h"
@@ -9,6 +10,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -118,6 +120,13 @@ TFm_compile::TFm_compile(QWidget* parent) : QWidget(parent, Qt::Window)
     blink_timer = new platform::VclTimer(this, kBlinkInterval, false);
     blink_timer->setObjectName(QStringLiteral("blink_timer"));
     blink_timer->set_handler([this] { blink_tick(); });
+
+    // A compile starts with an empty second debug log, so it holds this compile's hash dump.
+    if (!compile_hooks().clear_second_log)
+        compile_hooks().clear_second_log = [] {
+            if (DebugForm1)
+                DebugForm1->Me_Debug->clear();
+        };
 }
 
 void TFm_compile::set_design_lookup(design_lookup f)

@@ -5,7 +5,8 @@
 //
 // The dialog is the progress sink of the compile driver: each progress call repaints it at
 // once and pauses as long as the step asks (the pause function can be replaced, so tests
-// run the whole compile without waiting).
+// run the whole compile without waiting). Its creation installs the compile hook that
+// empties the second debug log (DebugForm1) when none is installed.
 #include "dsp/dsp_compiler.h"
 
 #include <QWidget>

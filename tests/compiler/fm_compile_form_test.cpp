@@ -2,10 +2,12 @@
 // refusals, the blinking "Success", and the buttons after a compile that failed.
 #include "compiler_fixture.h"
 
+#include "core/debug_form1.h"
 #include "dsp/fm_compile_form.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -218,4 +220,20 @@ TEST_F(CompileDialog, CancelCloses)
     ASSERT_TRUE(form->isVisible());
     QTest::mouseClick(form->RzBt_2, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(CompileDialog, CompileEmptiesTheSecondDebugLog)
+{
+    TDebugForm1 second;
+    DebugForm1 = &second;
+    compile_hooks() = compile_hooks_s{};
+    TFm_compile dialog;
+    platform::debug_log(QStringLiteral("left over"), platform::DebugChannel::DebugView1);
+    build_invert_chain();
+    TFm_compile::set_design_lookup([this] { return design.get(); });
+    dialog.RzBitBtn1Click();
+    const QString text = second.Me_Debug->toPlainText();
+    EXPECT_FALSE(text.contains(QStringLiteral("left over")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("====== DSP HASH TABLE ======")));
+    DebugForm1 = nullptr;
 }
