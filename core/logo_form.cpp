@@ -59,6 +59,8 @@ void TLogoForm::advance(int percent)
 
 void TLogoForm::Timer1Timer()
 {
+    if (!startup_done_)
+        return;
     Timer1->set_enabled(false);
     if (MainForm)
         MainForm->setVisible(true);

@@ -26,11 +26,18 @@ public:
     // Advances the progress bar by `percent`.
     void advance(int percent);
     // The single tick: stops the timer, shows the main and status windows, frees the splash.
+    // A tick that arrives while start-up still creates windows (it shows the splash early)
+    // does nothing; the next one, in the message loop, acts.
     void Timer1Timer();
+    // Start-up has created every window: the next tick may free the splash.
+    void set_startup_done() { startup_done_ = true; }
 
     QLabel* Image1;
     QProgressBar* ProgressBar1;
     platform::VclTimer* Timer1;
+
+private:
+    bool startup_done_ = false;
 };
 
 extern TLogoForm* LogoForm;

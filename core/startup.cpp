@@ -50,6 +50,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QThread>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
@@ -126,6 +127,13 @@ std::vector<QWidget*>& created_windows()
     return w;
 }
 
+// Paints a window at once when the window system shows it (an unexposed window is skipped).
+void repaint_now(QWidget* w)
+{
+    if (w->windowHandle() && w->windowHandle()->isExposed())
+        w->repaint();
+}
+
 QString cannot_open(const QString& path)
 {
     return QStringLiteral("Cannot open file \"%1\".").arg(path);
@@ -177,16 +185,16 @@ bool run_startup(QString* error)
         return false;
     }
     LogoForm->show();
-    LogoForm->repaint();
+    // Let the window system map and paint the splash now (a tick of its timer delivered here
+    // does nothing until start-up is done).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     LogoForm->advance(kSplashStepPercent);
 
     if (!create_startup_windows(error))
         return false;
 
-    if (LogoForm) {
-        LogoForm->advance(kSplashStepPercent);
-        LogoForm->repaint();
-    }
+    LogoForm->advance(kSplashStepPercent);
+    repaint_now(LogoForm);
     QThread::msleep(kSplashPauseMs);
 
     const QString about = platform::program_file(QStringLiteral("bmps/about.bmp"));
@@ -204,6 +212,7 @@ bool run_startup(QString* error)
         return false;
     }
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    LogoForm->set_startup_done();
     return true;
 }
 

@@ -131,6 +131,25 @@ TEST_F(StartedProgram, SplashShowsUntilItsTickThenMainStatusPaletteAndPresetShow
         EXPECT_FALSE(top_level(QLatin1String(name))->isVisible()) << name;
 }
 
+TEST(Splash, TickDuringWindowCreationKeepsTheSplash)
+{
+    auto* splash = new TLogoForm(nullptr);
+    LogoForm = splash;
+    EXPECT_EQ(splash->size(), QSize(392, 301));
+    EXPECT_EQ(splash->ProgressBar1->height(), 20);
+    splash->show();
+    splash->Timer1->tick(); // start-up still runs
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(LogoForm, splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->Timer1->enabled());
+    splash->set_startup_done();
+    splash->Timer1->tick();
+    EXPECT_EQ(LogoForm, nullptr);
+    EXPECT_FALSE(splash->Timer1->enabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(StartedProgram, SplashTickArrivesFromTheMessageLoop)
 {
     ASSERT_NE(LogoForm, nullptr);

@@ -1,0 +1,111 @@
+// Start-up benchmark: time from process start to the first turn of the message loop with
+// every window created (offscreen), median of several runs, and the peak memory of a run.
+// Each run is a fresh child process of this program; the child stamps the monotonic clock
+// when its message loop first runs, the parent stamps it just before starting the child.
+#include "core/build_config.h"
+#include "core/startup.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+constexpr int kRuns = 7;
+constexpr double kTargetSeconds = 0.5;
+
+int64_t monotonic_ns()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+long peak_rss_kb()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// One start as the program's entry runs it; prints the loop stamp and the peak memory.
+int child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const auto title = application_title(build::edition());
+    platform::SingleInstance instance(title.value_or(QStringLiteral("tessaly")));
+    if (!instance.acquire()) {
+        std::fprintf(stderr, "another copy holds the lock\n");
+        return 2;
+    }
+    QString error;
+    if (!run_startup(&error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTimer::singleShot(0, &app, [&] {
+        std::printf("loop_ns=%lld\n", static_cast<long long>(monotonic_ns()));
+        app.quit();
+    });
+    app.exec();
+    std::printf("maxrss_kb=%ld\n", peak_rss_kb());
+    std::fflush(stdout);
+    destroy_startup_windows();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--child")
+        return child(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("TESSALY_AUTO_ANSWER", "1");
+    env.remove("TESSALY_DEBUG_LOG");
+
+    std::vector<double> seconds;
+    long max_rss = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({"--child"});
+        const int64_t start = monotonic_ns();
+        p.start();
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "run %d failed: %s\n", i + 1, p.readAllStandardError().constData());
+            return 1;
+        }
+        int64_t loop = 0;
+        long rss = 0;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("loop_ns="))
+                loop = line.mid(8).toLongLong();
+            else if (line.startsWith("maxrss_kb="))
+                rss = line.mid(10).toLong();
+        }
+        const double s = double(loop - start) / 1e9;
+        seconds.push_back(s);
+        max_rss = std::max(max_rss, rss);
+        std::printf("run %d: %.3f s to the message loop, peak memory %ld KiB\n", i + 1, s, rss);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    std::printf("start-up: median %.3f s over %d runs (min %.3f, max %.3f), target under %.1f s: %s\n", median, kRuns,
+                seconds.front(), seconds.back(), kTargetSeconds, median < kTargetSeconds ? "met" : "MISSED");
+    std::printf("peak memory: %ld KiB\n", max_rss);
+    return 0;
+}
