@@ -345,3 +345,95 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
     EXPECT_EQ(compile_silent(empty, true, &error), kCompileRefused);
     EXPECT_EQ(error, QStringLiteral("No input-output path"));
 }
+
+namespace {
+
+// Records every progress call as one line.
+struct progress_log : compile_progress {
+    QStringList calls;
+    static QString f(float v) { return QString::number(static_cast<double>(v), 'g', 6); }
+    void begin_display_address() override { calls << QStringLiteral("begin display"); }
+    void show_display_address_progress(float t, float total) override { calls << QStringLiteral("display %1 %2").arg(f(t), f(total)); }
+    void begin_store_table() override { calls << QStringLiteral("begin store"); }
+    void show_store_table_progress(float t, float total, const QString& x) override { calls << QStringLiteral("store %1 %2 %3").arg(f(t), f(total), x); }
+    void begin_line_address() override { calls << QStringLiteral("begin lines"); }
+    void show_line_progress(float t, float total, const QString& x) override { calls << QStringLiteral("line %1 %2 %3").arg(f(t), f(total), x); }
+    void begin_node_functions() override { calls << QStringLiteral("begin nodes"); }
+    void show_node_progress(float t, float total, const QString& x) override { calls << QStringLiteral("node %1 %2 %3").arg(f(t), f(total), x); }
+    void begin_hash_tables() override { calls << QStringLiteral("begin hash"); }
+    void show_hash_progress(float t, float total, const QString& x) override { calls << QStringLiteral("hash %1 %2 %3").arg(f(t), f(total), x); }
+    void begin_element_address() override { calls << QStringLiteral("begin elements"); }
+    void show_element_progress(float t, float total, const QString& x) override { calls << QStringLiteral("element %1 %2 %3").arg(f(t), f(total), x); }
+    void begin_rt_functions() override { calls << QStringLiteral("begin rt"); }
+    void show_rt_progress(float t, float total, int a, int b, const QString& x) override
+    {
+        calls << QStringLiteral("rt %1 %2 %3 %4 %5").arg(f(t), f(total)).arg(a).arg(b).arg(x);
+    }
+    void begin_nrt_functions() override { calls << QStringLiteral("begin nrt"); }
+    void show_nrt_progress(float t, float total, int a, int b, const QString& x) override
+    {
+        calls << QStringLiteral("nrt %1 %2 %3 %4 %5").arg(f(t), f(total)).arg(a).arg(b).arg(x);
+    }
+    void begin_mcu_parameters() override { calls << QStringLiteral("begin mcu"); }
+    void show_mcu_progress(float t, float total, const QString& x) override { calls << QStringLiteral("mcu %1 %2 %3").arg(f(t), f(total), x); }
+    void show_compile_error(const QString& x) override { calls << QStringLiteral("error ") + x; }
+    void show_compile_success() override { calls << QStringLiteral("success"); }
+    QStringList starting(const QString& prefix) const
+    {
+        QStringList out;
+        for (const QString& c : calls)
+            if (c.startsWith(prefix))
+                out << c;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(CompileTest, ProgressOfEveryStep)
+{
+    build_invert_chain();
+    dsp_node_s* delay = place(kDelay, 150, 200); // fed by the Input module, reaching no output
+    ASSERT_NE(wire(in, 1, delay, 0), nullptr);
+    changed();
+    progress_log p;
+    QString error;
+    ASSERT_EQ(compile(&error, &p), kCompiled) << error.toStdString();
+
+    QStringList begins = p.starting(QStringLiteral("begin"));
+    EXPECT_EQ(begins, (QStringList{"begin display", "begin store", "begin store", "begin lines", "begin nodes",
+                                   "begin hash", "begin elements", "begin rt", "begin nrt", "begin mcu"}));
+    const QStringList display = p.starting(QStringLiteral("display"));
+    ASSERT_EQ(display.size(), 513);
+    EXPECT_EQ(display[1], QStringLiteral("display 0.195313 0.00976563"));
+    EXPECT_EQ(display.back(), QStringLiteral("display 100 5"));
+    EXPECT_EQ(p.starting(QStringLiteral("store")),
+              (QStringList{"store 100 10 DSP address initialing", "store 100 15 MCU address initialing"}));
+    // Wires in ring order: the Delay, on no DSP, gets no line.
+    EXPECT_EQ(p.starting(QStringLiteral("line")),
+              (QStringList{"line 33.3333 18.3333 Input module<1>#1  -->  Invert<1>#1 = 0xC500",
+                           "line 66.6667 21.6667 Invert<1>#1  -->  Output module<1>#1 = 0xC501",
+                           "line 100 25 Input module<1>#2  -->  Delay_1output<1>#1 = N/A"}));
+    EXPECT_EQ(delay->input_block->group, 2);
+    EXPECT_EQ(delay->inputs[0].line_address, 0xFFFF);
+    EXPECT_EQ(in->outputs[1].line_address, 0xFFFF);
+    EXPECT_EQ(delay->input_block->rt_entry, 0xFFFFu);
+    EXPECT_EQ(p.starting(QStringLiteral("node")).size(), 4);
+    const QStringList hash = p.starting(QStringLiteral("hash"));
+    ASSERT_EQ(hash.size(), 50);
+    EXPECT_EQ(hash.front(), QStringLiteral("hash 2 30.1 2"));
+    EXPECT_EQ(hash.back(), QStringLiteral("hash 100 35 100"));
+    const QStringList elements = p.starting(QStringLiteral("element"));
+    ASSERT_EQ(elements.size(), static_cast<int>(parameter_table.size()));
+    // Row 41 of 84 (Input module 40 rows, then the Invert row): " [type key, instance](link, channel, band)".
+    EXPECT_EQ(elements.value(40), QStringLiteral("element 48.8095 39.881  [81, 0](-1, -1, -1)"));
+    // Real-time and non-real-time passes: one call per module of the sorted list.
+    EXPECT_EQ(p.starting(QStringLiteral("rt")),
+              (QStringList{"rt 25 48.75 1 1 Delay_1output", "rt 50 52.5 1 1 Input module",
+                           "rt 75 56.25 1 1 Output module", "rt 100 60 2 1 Invert"}));
+    EXPECT_EQ(p.starting(QStringLiteral("nrt")).back(), QStringLiteral("nrt 100 80 1 1 Invert"));
+    EXPECT_EQ(p.starting(QStringLiteral("mcu")),
+              (QStringList{"mcu 20 84 Audio input", "mcu 40 88 Audio output", "mcu 60 92 TTL input",
+                           "mcu 80 96 TTL output", "mcu 100 100 Analog input"}));
+    EXPECT_EQ(p.calls.back(), QStringLiteral("success"));
+}
