@@ -336,3 +336,100 @@ TEST(FundefWalker, RealtimeLineWordsFollowTheLayout)
     EXPECT_TRUE(words[1].input_side);
     clear_fundef_cache();
 }
+
+// Random tables built from the language's forms: reading and checking never fail hard, and
+// every table the check accepts lays out on whole words, without a field across a word, for
+// any wiring.
+TEST(FundefTable, AcceptedRandomTablesLayOutForEveryWiring)
+{
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto width = [&] {
+        const int w[] = {1, 2, 4, 8, 8, 16, 16, 16, 16};
+        return QByteArray::number(w[rnd(std::size(w))]);
+    };
+    auto condition = [&]() -> QByteArray {
+        switch (rnd(6)) {
+        case 0: return "/@I" + QByteArray::number(1 + rnd(15));
+        case 1: return "/@O" + QByteArray::number(1 + rnd(15));
+        default: return "";
+        }
+    };
+    auto top_field = [&]() -> QByteArray {
+        const char* k[] = {"Fixed,", "Input_No,", "Output_No,", "Input_Mask,", "Output_Mask,", "In_Line,Specific",
+                           "Out_Line,Specific", "Exterior,", "Variable,Dsp", "Line_Addr,", "Address,L1", "Value,L1",
+                           "Variable_Iindirect,"};
+        QByteArray row = k[rnd(std::size(k))];
+        QByteArray q = row.mid(row.indexOf(',') + 1) + condition();
+        return row.left(row.indexOf(',') + 1) + q + ",1," + width() + (rnd(3) == 0 ? ",L1\n" : ",Gain\n");
+    };
+    auto body_row = [&](const char* side) -> QByteArray {
+        switch (rnd(5)) {
+        case 0: return QByteArray(side[0] == 'O' ? "Out_Line" : "In_Line") + ",,0," + width() + ",\n";
+        case 1: return "Variable_Iindirect,Line,0,16,Level\n";
+        case 2: return "Variable,Dsp,0," + width() + ",Gain\n";
+        default: return "Fixed,,0," + width() + ",\n";
+        }
+    };
+    int accepted = 0;
+    for (int t = 0; t < 20000; ++t) {
+        const bool var_no = rnd(4) == 0;
+        QByteArray text = var_no ? "Var_No,,3,0,\nFn_Begin,Real_Time,1,0,\n" : "Fn_Begin,Real_Time" + condition() + ",1,0,\n";
+        const int items = 1 + static_cast<int>(rnd(6));
+        for (int i = 0; i < items; ++i) {
+            switch (rnd(4)) {
+            case 0: {
+                const char* side = var_no ? "B" : (rnd(2) ? "I" : "O");
+                const int first = static_cast<int>(rnd(8)), last = first + static_cast<int>(rnd(8));
+                text += QByteArray("Cycle_Begin,") + side + ',' + QByteArray::number(first) + ",0,\n";
+                for (int r = 0, n = 1 + static_cast<int>(rnd(3)); r < n; ++r)
+                    text += body_row(side);
+                text += "Cycle_End,," + QByteArray::number(last) + ",0,\n";
+                break;
+            }
+            case 1: {
+                const bool in = rnd(2);
+                text += QByteArray("Cycle1_Begin,") + (in ? "I" : "O") + ",0,0,\n";
+                if (rnd(2))
+                    text += body_row(in ? "I" : "O");
+                const bool reserve = rnd(2);
+                text += QByteArray("Cycle_Begin,") + (in ? "O" : "I") + (reserve ? ",16,0,\n" : ",0,0,\n");
+                text += reserve ? QByteArray("Fixed,,1,1,\n") : body_row("IO");
+                text += "Cycle_End,,0,0,\nCycle1_End,,0,0,\n";
+                break;
+            }
+            default:
+                text += top_field();
+                break;
+            }
+        }
+        text += "Fn_End,,0,0,\n";
+        fundef_error e;
+        auto table = parse_fundef_table(text, "R", &e);
+        if (!table) {
+            EXPECT_FALSE(e.text.isEmpty());
+            continue;
+        }
+        ++accepted;
+        for (int w = 0; w < 8; ++w) {
+            fundef_pins p;
+            p.used_inputs = static_cast<uint16_t>(rnd(0x10000));
+            p.used_outputs = static_cast<uint16_t>(rnd(0x10000));
+            p.input_count = 1 + static_cast<int>(rnd(16));
+            p.output_count = 1 + static_cast<int>(rnd(16));
+            p.output_module = true;
+            for (const fundef_function& fn : table->functions) {
+                const fundef_walk walk = walk_function(*table, fn, p, nullptr);
+                if (!walk.error.isEmpty())
+                    EXPECT_TRUE(walk.error.contains(QStringLiteral("do not fit the reserve")))
+                        << text.toStdString() << walk.error.toStdString();
+                else
+                    EXPECT_EQ(walk.bits % 16, 0u) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(accepted, 1000);
+}
