@@ -235,15 +235,18 @@ void assign_lines(compile_context& c, const std::vector<dsp_node_s*>& sorted)
                     return;
                 }
             }
-            for (size_t k = 0; k < wires.size(); ++k)
-                c.result.wire_lines[static_cast<size_t>(c.wire_index(wires[k]))] = driven[k] ? line : kNoAddress;
+            for (size_t k = 0; k < wires.size(); ++k) {
+                const int32_t at = c.wire_index(wires[k]);
+                if (at >= 0)
+                    c.result.wire_lines[static_cast<size_t>(at)] = driven[k] ? line : kNoAddress;
+            }
         }
     }
     const size_t n = d.wires().size();
     size_t k = 0;
     for (const dsp_wire_s* w : d.wires()) {
         ++k;
-        const uint32_t line = c.result.wire_lines[static_cast<size_t>(c.wire_index(w))];
+        const uint32_t line = c.result.wire_lines[k - 1];
         c.of(w->destination).input_lines[w->destination_input] = static_cast<uint16_t>(line);
         if (line != kNoAddress)
             c.of(w->source).output_lines[w->source_output] = static_cast<uint16_t>(line);

@@ -354,7 +354,7 @@ namespace {
 
 class line_sink : public fundef_sink {
 public:
-    line_sink(std::vector<fundef_line_word>& out, const fundef_pins& pins) : out_(out), pins_(pins) {}
+    explicit line_sink(std::vector<fundef_line_word>& out) : out_(out) {}
     uint32_t base = 0;
     bool field(const fundef_field& f) override
     {
@@ -372,7 +372,6 @@ public:
 
 private:
     std::vector<fundef_line_word>& out_;
-    const fundef_pins& pins_;
 };
 
 } // namespace
@@ -381,7 +380,7 @@ bool realtime_line_words(const fundef_table& table, const fundef_pins& pins,
                          std::vector<fundef_line_word>& words, QString* error)
 {
     words.clear();
-    line_sink sink(words, pins);
+    line_sink sink(words);
     for (const fundef_function& fn : table.functions) {
         if (fn.kind != 0 || !table.rows[static_cast<size_t>(fn.begin)].applies(pins.used_inputs, pins.used_outputs))
             continue;
