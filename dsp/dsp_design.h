@@ -282,7 +282,7 @@ public:
     void move_selection(int32_t dx, int32_t dy);
     const std::vector<dsp_node_s*>& selected_modules() const { return selected_; }
 
-    // Event entry points; they return true when the window should repaint.
+    // Event entry points (the window repaints after each).
     // A drop of a catalogue type at a client point: lock, off-line, add, window.
     dsp_node_s* drop_module(int32_t type_id, const QByteArray& name, int32_t mx, int32_t my);
     void mouse_down_left(int32_t mx, int32_t my);
