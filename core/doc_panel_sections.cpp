@@ -229,7 +229,6 @@ bool read_box_section(doc_reader& in, int32_t row_count, monitor_section_s& s)
         auto& level = s.levels[static_cast<size_t>(c)];
         int32_t n = 0;
         if (!in.count(n, kGroupButtonBytes, QStringLiteral("group button count of level %1").arg(c))) return false;
-        if (n == 0) return in.fail(QStringLiteral("level %1 holds no group button").arg(c));
         level.resize(static_cast<size_t>(n));
         for (auto& b : level) {
             const qsizetype at = in.pos();

@@ -107,7 +107,8 @@ struct monitor_section_s {
     std::vector<control_record_s> controls; // Monitor window, component order
     std::vector<picture_record_s> pictures;
     std::vector<label_record_s> labels;
-    // Group buttons by level; levels are used from 0 upwards without gaps.
+    // Group buttons by level; levels are used from 0 upwards (the writer stores every level up
+    // to the last one that holds a button).
     std::vector<std::vector<group_button_record_s>> levels;
     bool operator==(const monitor_section_s&) const = default;
 };

@@ -86,10 +86,11 @@ bool doc_reader::text(QByteArray& v, qsizetype max_len, const QString& what)
     if (in_.remaining() < 4)
         return fail(QStringLiteral("the length of %1 is cut off by the end of the file").arg(what));
     const int32_t n = static_cast<int32_t>(in_.u32());
-    if (n < 0 || n > max_len)
-        return fail_at(at, QStringLiteral("%1 has the length %2 (at most %3 allowed)").arg(what).arg(n).arg(max_len));
+    if (n < 0) return fail_at(at, QStringLiteral("%1 has the length %2").arg(what).arg(n));
     if (in_.remaining() < n)
         return fail_at(at, QStringLiteral("%1 of %2 bytes is cut off by the end of the file").arg(what).arg(n));
+    if (n > max_len)
+        return fail_at(at, QStringLiteral("%1 has the length %2 (at most %3 allowed)").arg(what).arg(n).arg(max_len));
     v = in_.bytes(n);
     return true;
 }

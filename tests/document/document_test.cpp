@@ -168,7 +168,7 @@ TEST(DesignDocument, DamagedSectionsNameTheProblem)
         {"negative_picture_count", [](QByteArray& b) { put_i32_at(b, 10, -1); }, "picture list", "negative"},
         {"picture_count_beyond_file", [](QByteArray& b) { put_i32_at(b, 10, 0x10000000); }, "picture list",
          "more than the file holds"},
-        {"picture_path_beyond_file", [](QByteArray& b) { put_i32_at(b, 14, 0x7FFFFFF0); }, "picture list", "length"},
+        {"picture_path_beyond_file", [](QByteArray& b) { put_i32_at(b, 14, 0x7FFFFFF0); }, "picture list", "cut off"},
         {"module_count_beyond_file", [&](QByteArray& b) { put_i32_at(b, o.dsp, 0x01000000); }, "DSP design",
          "module count"},
         {"module_name_over_128", [&](QByteArray& b) { put_i32_at(b, o.dsp + 8, 129); }, "DSP design", "128"},
