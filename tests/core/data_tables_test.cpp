@@ -107,11 +107,21 @@ TEST(DataTables, ElementAndFunctionTablesAgree)
         el.set_report_errors(false);
         ASSERT_TRUE(el.init_date(QString::fromLatin1(r.element_table))) << what;
         QSet<QByteArray> display_texts;
+        // A group line (level button's second-level window) makes the rows of the
+        // second-level binding lines that follow it.
+        int32_t group_rows_open = 0;
         el.kind = TOrv::kElementTable;
         for (el.first(); !el.end_record(); el.next()) {
             const QByteArray keyword = el.get_str(2, 1);
             const int32_t rows = el.get_int(2, 12);
-            if (kBindingKeywords.contains(keyword)) {
+            if (keyword.endsWith("_2") && kBindingKeywords.contains(keyword.chopped(2))) {
+                EXPECT_GT(group_rows_open, 0) << what << " line " << el.rec_no() + 1;
+                --group_rows_open;
+                display_texts.insert(el.get_str(2, 17));
+            } else if (!kBindingKeywords.contains(keyword) && rows > 0) {
+                EXPECT_EQ(group_rows_open, 0) << what << " line " << el.rec_no() + 1;
+                group_rows_open = rows;
+            } else if (kBindingKeywords.contains(keyword)) {
                 EXPECT_EQ(rows, 1) << what << " line " << el.rec_no() + 1;
                 display_texts.insert(el.get_str(2, 17));
                 const int32_t link = el.get_int(2, 18);
@@ -127,6 +137,7 @@ TEST(DataTables, ElementAndFunctionTablesAgree)
                 EXPECT_TRUE(name[1] >= '0' && name[1] <= '9') << what << " " << name.constData();
             }
         }
+        EXPECT_EQ(group_rows_open, 0) << what;
         EXPECT_FALSE(el.has_error()) << el.error_text().toStdString();
 
         // Function table: balanced functions and cycles, integers in columns 3 and 4, and
