@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -47,9 +48,9 @@ std::optional<QString> about_maker_notice(int32_t edition)
     const auto product = about_product_label(edition);
     if (!product)
         return std::nullopt;
-    return *product + QStringLiteral(" digital audio processor designer.\n"
-                                     "Built by the Tessaly developers.\n"
-                                     "Use it with the processor it was built for.");
+    return *product + QStringLiteral(" processor designer\n"
+                                     "by the Tessaly developers.\n"
+                                     "All rights reserved.");
 }
 
 QString about_version_label(const QString& version_text)
@@ -94,7 +95,7 @@ TAboutForm::TAboutForm(QWidget* parent)
 
     RzLabel5 = new QLabel(this);
     RzLabel5->setObjectName(QStringLiteral("RzLabel5"));
-    RzLabel5->setGeometry(24, 144, kClientWidth - 48, 48);
+    RzLabel5->setGeometry(24, 142, kClientWidth - 48, 54);
     RzLabel5->setWordWrap(true);
     RzLabel5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -144,6 +145,15 @@ void TAboutForm::showEvent(QShowEvent* e)
 {
     FormShow();
     QWidget::showEvent(e);
+}
+
+void TAboutForm::paintEvent(QPaintEvent* e)
+{
+    QWidget::paintEvent(e);
+    // A borderless window: a thin outline keeps it apart from what lies behind.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TAboutForm::RzBitBtn1Click()

@@ -46,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 };
 
 extern TAboutForm* AboutForm;

@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -128,7 +129,23 @@ TMainForm::TMainForm(QWidget* parent)
     build_actions();
     build_menus();
     build_tool_bars();
+    tool_bars_text_width_ = RzToolbar1->sizeHint().width() + Net_RzToolbar->sizeHint().width();
     setFixedHeight(sizeHint().height());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    fit_tool_bars();
+}
+
+void TMainForm::fit_tool_bars()
+{
+    const Qt::ToolButtonStyle style = width() >= tool_bars_text_width_ ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    for (QToolBar* bar : {RzToolbar1, Net_RzToolbar})
+        for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (!b->objectName().isEmpty())
+                b->setToolButtonStyle(style);
 }
 
 TMainForm::~TMainForm()

@@ -144,6 +144,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct window_menu_node {
@@ -155,11 +156,14 @@ private:
     void build_menus();
     void build_tool_bars();
     void first_show_duties();
+    // Tool buttons show their captions when the bar is wide enough, else their glyphs only.
+    void fit_tool_bars();
     QToolButton* tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon);
 
     std::list<window_menu_node> window_menu_;
     OutputQueue dsp_output_queue_;
     bool first_show_done_ = false;
+    int tool_bars_text_width_ = 0;   // width the two tool bars need with captions
     bool bitmaps_loaded_ = false;     // by FormCreate; freed by the destructor
     bool library_registered_ = false; // by the first showing; freed by the destructor
 };

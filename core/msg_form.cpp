@@ -143,6 +143,7 @@ TRzGlyphStatus::TRzGlyphStatus(QWidget* parent) : QWidget(parent)
     text_ = new QLabel(this);
     lay->addWidget(glyph_);
     lay->addWidget(text_);
+    lay->addStretch(1);
     set_image_index(0);
 }
 
@@ -184,7 +185,8 @@ TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTit
     SzSP_modify = make_pane(MSG_RSBar, "SzSP_modify", kFlagPaneWidth);
     SzSP_compile = make_pane(MSG_RSBar, "SzSP_compile", kFlagPaneWidth);
     SzSP_resource = make_pane(MSG_RSBar, "SzSP_resource", kResourceWidth);
-    RzClockStatus1 = make_pane(MSG_RSBar, "RzClockStatus1", kFlagPaneWidth + 40);
+    RzClockStatus1 = make_pane(MSG_RSBar, "RzClockStatus1", kFlagPaneWidth);
+    RzClockStatus1->setFixedWidth(RzClockStatus1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
     for (QLabel* l : {RzSP_pmfile, FreezePane1, SzSP_modify, SzSP_compile, SzSP_resource, RzClockStatus1})
         MSG_RSBar->addPermanentWidget(l);
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <array>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -11,6 +12,40 @@ std::array<DebugSink, 2>& sinks()
     static std::array<DebugSink, 2> s;
     return s;
 }
+
+// The log file stays open between lines; it is opened again when TESSALY_DEBUG_LOG names
+// another file. Every line is flushed, so readers see it at once.
+struct LogFile {
+    QByteArray path;
+    std::unique_ptr<QFile> file;
+};
+LogFile& log_file()
+{
+    static LogFile f;
+    return f;
+}
+
+void append_to_file(const QString& line)
+{
+    LogFile& lf = log_file();
+    const QByteArray path = qgetenv("TESSALY_DEBUG_LOG");
+    if (path.isEmpty()) {
+        lf.file.reset();
+        lf.path.clear();
+        return;
+    }
+    if (!lf.file || lf.path != path) {
+        lf.file = std::make_unique<QFile>(QFile::decodeName(path));
+        lf.path = path;
+        if (!lf.file->open(QIODevice::Append | QIODevice::WriteOnly)) {
+            lf.file.reset();
+            lf.path.clear();
+            return;
+        }
+    }
+    lf.file->write(line.toUtf8().append('\n'));
+    lf.file->flush();
+}
 } // namespace
 
 void debug_log(const QString& line, DebugChannel channel)
@@ -18,14 +53,7 @@ void debug_log(const QString& line, DebugChannel channel)
     auto& sink = sinks()[static_cast<int>(channel)];
     if (sink)
         sink(line);
-    const QByteArray path = qgetenv("TESSALY_DEBUG_LOG");
-    if (path.isEmpty())
-        return;
-    QFile f(QFile::decodeName(path));
-    if (f.open(QIODevice::Append | QIODevice::WriteOnly)) {
-        f.write(line.toUtf8());
-        f.write("\n");
-    }
+    append_to_file(line);
 }
 
 void set_debug_sink(DebugChannel channel, DebugSink sink)

@@ -11,6 +11,7 @@
 #include "core/globe.h"
 #include "core/main_form.h"
 #include "core/msg_form.h"
+#include "core/msgbx_form.h"
 #include "core/tree_form.h"
 #include "designer/attribute_form.h"
 #include "platform/debug_log.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextBlock>
@@ -327,4 +329,41 @@ TEST(StartupRefusal, MissingInstallationFileStopsStartAndNamesTheFile)
                 << "left over: " << w->objectName().toStdString();
     }
     qputenv("TESSALY_HOME", old_home);
+}
+
+// Writes the splash, the About window, the status window and a status dialog into one picture
+// in the build folder (gallery/app.png) for a look by eye; checks only that they painted.
+TEST_F(StartedProgram, GalleryOfTheSmallWindows)
+{
+    const QImage splash = LogoForm->grab().toImage();
+    finish_splash();
+    AboutForm->show();
+    const QImage about = AboutForm->grab().toImage();
+    MSGForm->add_log_line("Compile success.");
+    MSGForm->set_compiled(1);
+    MSGForm->set_modified(1);
+    const QImage status = MSGForm->grab().toImage();
+    rs232_status_dialog("Warning", "This preset does not match what is stored in the processor.\nWhat would you like to do?", 1);
+    const QImage dialog = status_dialog()->grab().toImage();
+    const QImage main = MainForm->grab().toImage();
+    const QImage preset = Fm_preset->grab().toImage();
+    for (const QImage* i : {&splash, &about, &status, &dialog, &main, &preset})
+        ASSERT_FALSE(i->isNull());
+
+    const int w = std::max({main.width(), splash.width() + about.width() + dialog.width() + 40, status.width()});
+    const int h = main.height() + std::max({splash.height(), about.height(), dialog.height() + preset.height() + 10})
+                  + status.height() + 40;
+    QImage sheet(w, h, QImage::Format_RGB32);
+    sheet.fill(QColor(60, 60, 60));
+    QPainter p(&sheet);
+    p.drawImage(0, 0, main);
+    const int row = main.height() + 10;
+    p.drawImage(0, row, splash);
+    p.drawImage(splash.width() + 20, row, about);
+    p.drawImage(splash.width() + about.width() + 40, row, dialog);
+    p.drawImage(splash.width() + about.width() + 40, row + dialog.height() + 10, preset);
+    p.drawImage(0, h - status.height(), status);
+    p.end();
+    QDir(TESSALY_BIN_DIR "/..").mkpath("gallery");
+    EXPECT_TRUE(sheet.save(TESSALY_BIN_DIR "/../gallery/app.png"));
 }
