@@ -36,18 +36,38 @@ void model_design_host::new_design()
     clear_ttl_lists();
 }
 
-design_document_s model_design_host::capture() const
+design_document_s capture_document(const DspDesign* design, const third_party_state_s& third_party,
+                                   const monitor_section_s& monitor)
 {
     design_document_s doc;
     doc.sample_rate_code = sample_rate_code;
     const QString def = default_picture_path();
     for (const QString& p : picture_list)
         if (p != def) doc.pictures.push_back(QFile::encodeName(p));
-    if (design_) doc.dsp = capture_dsp_section(*design_, design_compiled != 0);
+    if (design) doc.dsp = capture_dsp_section(*design, design_compiled != 0);
     doc.params = parameter_table;
     doc.third_party = third_party;
     doc.monitor = monitor;
     return doc;
+}
+
+void apply_document_globals(design_document_s& doc, DspDesign& design)
+{
+    sample_rate_code = static_cast<uint8_t>(doc.sample_rate_code);
+    // The picture list keeps its default entry and takes the document's paths behind it.
+    if (picture_list.isEmpty()) picture_list.append(default_picture_path());
+    picture_list.erase(picture_list.begin() + 1, picture_list.end());
+    for (const QByteArray& p : doc.pictures) picture_list.append(QFile::decodeName(p));
+    design_compiled = doc.dsp.compiled;
+    parameter_table = std::move(doc.params);
+    DspDesign* d = &design;
+    relink_parameter_rows(parameter_table,
+                          [d](int32_t, int32_t module_id) { return d->find_module(static_cast<uint32_t>(module_id)); });
+}
+
+design_document_s model_design_host::capture() const
+{
+    return capture_document(design_.get(), third_party, monitor);
 }
 
 bool model_design_host::install(design_document_s&& doc, QString* reason)
@@ -56,16 +76,7 @@ bool model_design_host::install(design_document_s&& doc, QString* reason)
     if (!built) return false;
     new_design();
     design_ = std::move(built);
-    sample_rate_code = static_cast<uint8_t>(doc.sample_rate_code);
-    // The picture list keeps its default entry and takes the document's paths behind it.
-    if (picture_list.isEmpty()) picture_list.append(default_picture_path());
-    picture_list.erase(picture_list.begin() + 1, picture_list.end());
-    for (const QByteArray& p : doc.pictures) picture_list.append(QFile::decodeName(p));
-    design_compiled = doc.dsp.compiled;
-    parameter_table = std::move(doc.params);
-    DspDesign* d = design_.get();
-    relink_parameter_rows(parameter_table,
-                          [d](int32_t, int32_t module_id) { return d->find_module(static_cast<uint32_t>(module_id)); });
+    apply_document_globals(doc, *design_);
     third_party = std::move(doc.third_party);
     monitor = std::move(doc.monitor);
     return true;

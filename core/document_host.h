@@ -31,6 +31,13 @@ public:
 // The default knob picture, entry 0 of picture_list.
 QString default_picture_path();
 
+// The shared globals and a design model as a document (design may be null).
+design_document_s capture_document(const DspDesign* design, const third_party_state_s& third_party,
+                                   const monitor_section_s& monitor);
+// Puts a read document's globals in place (sample rate, picture list, compiled flag, parameter
+// rows relinked to the modules of design); the sections held for later windows stay in doc.
+void apply_document_globals(design_document_s& doc, DspDesign& design);
+
 class model_design_host : public design_host {
 public:
     model_design_host();

@@ -2,6 +2,7 @@
 
 #include "core/globe.h"
 #include "core/main_form.h"
+#include "core/pm_file.h"
 #include "core/msg_form.h"
 #include "core/preset_slots.h"
 #include "core/tree_form.h"
@@ -79,14 +80,8 @@ void TFm_preset::FormCreate()
     RzCB_preset->setCurrentIndex(0);
 
     // A new design in each slot: slot 0, 1, 2, then back to slot 0.
-    if (MainForm) {
-        MainForm->Act_file_newExecute();
-        preset_manager_select(1);
-        MainForm->Act_file_newExecute();
-        preset_manager_select(2);
-        MainForm->Act_file_newExecute();
-        preset_manager_select(0);
-    }
+    if (MainForm)
+        MainForm->preset_commands().new_in_all_slots();
     if (MSGForm)
         MSGForm->set_pm_modified(0);
 }
@@ -140,7 +135,10 @@ void TFm_preset::RzCB_presetPropertiesCloseUp(int index)
 {
     if (index == current_preset_slot || index < 0 || index >= kPresetSlots || !MainForm)
         return;
-    MainForm->change_preset(index);
+    if (!MainForm->change_preset(index)) {
+        RzCB_preset->setCurrentIndex(current_preset_slot); // the switch was refused
+        return;
+    }
     show_file_name(preset_slots[index].file_name);
     // Seam: the Monitor window's preset combo and file label follow.
     MainForm->check_preset_menu(index);
@@ -184,52 +182,40 @@ void preset_manager_select(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots || !MainForm)
         return;
-    MainForm->change_preset(slot);
-    MainForm->check_preset_menu(slot);
-    if (Fm_preset)
-        Fm_preset->select_preset(slot);
+    MainForm->preset_commands().preset_manager_select(slot);
 }
 
 bool preset_manager_query_save()
 {
-    if (!pm_file_modified)
-        return true;
-    if (Fm_preset)
-        Fm_preset->setEnabled(false);
-    if (TreeForm)
-        TreeForm->setEnabled(false);
-    const auto answer = platform::message_box(QStringLiteral("Warning"), QStringLiteral("Preset manager file modified, save?"),
-                                              platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel);
-    if (answer == platform::MsgAnswer::Yes)
-        preset_manager_save();
-    if (Fm_preset)
-        Fm_preset->setEnabled(true);
-    if (TreeForm)
-        TreeForm->setEnabled(true);
-    return answer != platform::MsgAnswer::Cancel;
+    return !MainForm || MainForm->preset_manager().query_save();
 }
 
 void preset_manager_new()
 {
-    // Seam: the preset manager's New (off-line check, a new design in each slot).
+    if (MainForm)
+        MainForm->preset_manager().pm_new();
 }
 
 void preset_manager_save()
 {
-    // Seam: writes the preset manager file (magic and the three slots' paths).
+    if (MainForm)
+        MainForm->preset_manager().pm_save();
 }
 
 void preset_manager_save_as()
 {
-    // Seam: as Save, with a new name.
+    if (MainForm)
+        MainForm->preset_manager().pm_save_as();
 }
 
 void preset_manager_open()
 {
-    // Seam: the open dialog, then as preset_manager_open_file.
+    if (MainForm)
+        MainForm->preset_manager().pm_open();
 }
 
-void preset_manager_open_file(const QString& /*path*/)
+void preset_manager_open_file(const QString& path)
 {
-    // Seam: reads a preset manager file and loads the slots' designs.
+    if (MainForm)
+        MainForm->preset_manager().open_file(path);
 }

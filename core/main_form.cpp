@@ -33,6 +33,12 @@
 #include "dsp/fm_compile_form.h"
 #include "dsp/fn_library.h"
 #include "core/design_windows.h"
+#include "core/document_commands.h"
+#include "core/param_table.h"
+#include "core/pm_file.h"
+#include "core/window_design_host.h"
+#include "comm/com_form.h"
+#include "comm/request_queue.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -44,6 +50,7 @@
 #include <QResizeEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -111,8 +118,13 @@ TMainForm::TMainForm(QWidget* parent)
     analog_bindings.clear();
     init_privilege_tests();
     retrieve_in_progress = 0;
-    // Seam: the main window's request-queue client (code 0xC4, word 0x2000, callbacks
-    // auto_save_failed / auto_save_succeeded) is registered with the link's request queue.
+    request_client_ = std::make_unique<comm_client_s>();
+    request_client_->request_code = 0xC4;
+    request_client_->failure = [this] { auto_save_failed(); };
+    request_client_->completion = [this] { auto_save_succeeded(); };
+    request_client_->word = 0x2000;
+    request_slot_ = comm_interface_register(request_client_.get());
+    build_document_commands();
     ttl_in_channel_use.assign(kChannelCounters, exter_ch_s{});
     analog_channel_use.assign(kChannelCounters, exter_ch_s{});
     open_dialog_filter = open_filter_for_edition(build::edition());
@@ -396,7 +408,10 @@ void TMainForm::build_tool_bars()
     RzToolbarButton3 = tool_button(Net_RzToolbar, "RzToolbarButton3", QStringLiteral("Scan machine"), QStringLiteral("Scan machine"), QStyle::SP_FileDialogContentsView);
     RzToolbarButton5 = tool_button(Net_RzToolbar, "RzToolbarButton5", QStringLiteral("Communication"), QStringLiteral("Communication"), QStyle::SP_DriveNetIcon);
     RzToolbarButton4 = tool_button(Net_RzToolbar, "RzToolbarButton4", QStringLiteral("Save machine parameters"), QStringLiteral("Save machine parameters"), QStyle::SP_DriveHDIcon);
-    // Seam: "Scan machine" starts the port detection of the connect window.
+    connect(RzToolbarButton3, &QToolButton::clicked, this, [] {
+        if (Connect_Form)
+            Connect_Form->start_port_detect();
+    });
     connect(RzToolbarButton5, &QToolButton::clicked, this, [] { show_window(Connect_Form); });
     connect(RzToolbarButton4, &QToolButton::clicked, this, [this] { RzToolbarButton4Click(); });
 }
@@ -414,7 +429,7 @@ bool TMainForm::FormCreate(QString* error)
     design_modified = 0;
     dsp_output_queue_.clear();
     init_preset_slots();
-    // Seam: the request queue is emptied here (comm_interface_init) once it exists.
+    comm_interface_init();
 
     // The module catalogue "Fun_Obj_table", table kind 1.
     delete module_catalogue;
@@ -466,8 +481,9 @@ void TMainForm::first_show_duties()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    // FormCloseQuery: the design's save prompt, then the preset manager's.
-    if (!ask_save() || !preset_manager_query_save()) {
+    // FormCloseQuery: the design's save prompt (and those of the other slots' modified
+    // designs), then the preset manager's.
+    if (!preset_commands_->query_close([] { return preset_manager_query_save(); })) {
         e->ignore();
         return;
     }
@@ -584,10 +600,7 @@ void TMainForm::run_pm_file(const QString& path)
 
 void TMainForm::ORV_NewExecute()
 {
-    // Seam: New (off-line check, save prompt, new single-processor design window). Of it,
-    // only the palette's rebuild for a single-processor design runs yet.
-    if (TreeForm)
-        TreeForm->build_catalogue_tree();
+    documents_->file_new();
 }
 
 void TMainForm::Act_file_newExecute()
@@ -597,41 +610,90 @@ void TMainForm::Act_file_newExecute()
 
 void TMainForm::BRIX_NewExecute()
 {
-    // Seam: New BRIX system (Machine Deployment window).
+    // No menu or tool button offers a BRIX system; its document form is not built.
 }
 
 void TMainForm::File_LoadExecute()
 {
-    // Seam: Open a design document.
+    documents_->file_open();
 }
 
 void TMainForm::File_SaveExecute()
 {
-    // Seam: Save the design document.
+    documents_->file_save();
 }
 
 void TMainForm::act_saveasExecute()
 {
-    // Seam: Save the design document under a new name.
+    documents_->file_save_as();
 }
 
 bool TMainForm::ask_save()
 {
-    if (!design_modified)
-        return true;
-    if (Fm_preset)
-        Fm_preset->setEnabled(false);
-    if (TreeForm)
-        TreeForm->setEnabled(false);
-    const auto answer = platform::message_box(QStringLiteral("Warning"), QStringLiteral("File has been modified. Save changes?"),
-                                              platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel, this);
-    if (answer == platform::MsgAnswer::Yes)
-        File_SaveExecute();
-    if (Fm_preset)
-        Fm_preset->setEnabled(true);
-    if (TreeForm)
-        TreeForm->setEnabled(true);
-    return answer != platform::MsgAnswer::Cancel;
+    return documents_->ask_save();
+}
+
+namespace {
+// "NAME|*.ext" as a Qt file-dialog filter.
+QString qt_filter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return out.join(QStringLiteral(";;"));
+}
+} // namespace
+
+void TMainForm::build_document_commands()
+{
+    design_host_ = std::make_unique<window_design_host>();
+    document_hooks_s hooks;
+    hooks.file_dialog = [this](const file_dialog_request_s& r) {
+        QString path;
+        if (r.save) {
+            path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_filter(r.filter));
+            if (!path.isEmpty() && !r.default_extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
+                path += QLatin1Char('.') + r.default_extension;
+        } else {
+            path = QFileDialog::getOpenFileName(this, QString(), QString(), qt_filter(r.filter));
+        }
+        return path;
+    };
+    hooks.check_offline = [](bool warn) { return check_offline(0, warn); };
+    hooks.set_caption = [this](const QString& caption) { setWindowTitle(caption); };
+    hooks.flags_changed = [] {
+        if (!MSGForm)
+            return;
+        MSGForm->set_compiled(design_compiled);
+        MSGForm->set_modified(design_modified);
+        MSGForm->set_pm_modified(pm_file_modified);
+    };
+    hooks.slot_changed = [](int slot) {
+        if (slot != current_preset_slot || slot < 0 || slot >= kPresetSlots)
+            return;
+        if (Fm_preset)
+            Fm_preset->show_file_name(preset_slots[slot].file_name);
+        if (auto* monitor = qobject_cast<TImageForm*>(monitor_window))
+            monitor->show_file_name(preset_slots[slot].file_name);
+    };
+    hooks.preset_selected = [this](int slot) {
+        check_preset_menu(slot);
+        if (Fm_preset)
+            Fm_preset->select_preset(slot);
+    };
+    hooks.show_sample_rate = [this](uint16_t code) { set_sample_rate_combo(code); };
+    hooks.enable_side_windows = [](bool enabled) {
+        if (Fm_preset)
+            Fm_preset->setEnabled(enabled);
+        if (TreeForm)
+            TreeForm->setEnabled(enabled);
+    };
+    hooks.design_loaded = [] { apply_user_rights(0); };
+    documents_ = std::make_unique<DocumentCommands>(*design_host_, std::move(hooks));
+    documents_->set_edition(build::edition());
+    preset_commands_ = std::make_unique<PresetSlotCommands>(*documents_);
+    preset_manager_ = std::make_unique<PresetManager>(*documents_, *preset_commands_);
 }
 
 // ---- Preset slots ----
@@ -654,22 +716,18 @@ void TMainForm::check_preset_menu(int slot)
 
 void TMainForm::init_preset_slots()
 {
-    // Seam: the slots and their working files are prepared by the preset-slot commands
-    // (PresetSlotCommands::init_preset_slots) once the main window drives them.
+    preset_commands_->init_preset_slots();
     check_preset_menu(0);
 }
 
 void TMainForm::delete_preset_temp_files()
 {
-    // Seam: PresetSlotCommands::delete_preset_temp_files.
+    preset_commands_->delete_preset_temp_files();
 }
 
 bool TMainForm::change_preset(int slot)
 {
-    // Seam: the open design is saved into its slot's working file and the target slot's
-    // design is loaded from its own (PresetSlotCommands::change_preset).
-    current_preset_slot = slot;
-    return true;
+    return preset_commands_->change_preset(slot);
 }
 
 void TMainForm::MI_preset_OnClick(QAction* item)
@@ -737,9 +795,8 @@ void TMainForm::Storeall1Click(QObject* sender)
 void TMainForm::RzToolbarButton4Click()
 {
     option_request_state = 4;
-    // Seam: the options window's Timer1 stops, and a request with the bytes 0x20 0x00 is
-    // queued through the main window's request-queue client; its completion calls
-    // auto_save_succeeded, its failure auto_save_failed.
+    const uint8_t payload[] = {0x20, 0x00};
+    comm_interface_request(request_slot_, payload, 2);
 }
 
 void TMainForm::auto_save_succeeded()

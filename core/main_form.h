@@ -14,7 +14,12 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
 
+class DocumentCommands;
+class PresetManager;
+class window_design_host;
+struct comm_client_s;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -90,6 +95,14 @@ public:
     void RzComboBox1Select(int index);
     void RzComboBox1Exit();
 
+    // The document, preset-slot and preset-manager commands the menus forward to.
+    DocumentCommands& documents() { return *documents_; }
+    PresetSlotCommands& preset_commands() { return *preset_commands_; }
+    PresetManager& preset_manager() { return *preset_manager_; }
+    window_design_host& design_host() { return *design_host_; }
+    // Slot of the main window's request-queue client.
+    int request_slot() const { return request_slot_; }
+
     // Whether the first-showing duties have run.
     bool first_show_done() const { return first_show_done_; }
 
@@ -156,6 +169,7 @@ private:
     void build_menus();
     void build_tool_bars();
     void first_show_duties();
+    void build_document_commands();
     // Tool buttons show their captions when the bar is wide enough, else their glyphs only.
     void fit_tool_bars();
     QToolButton* tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon);
@@ -166,6 +180,12 @@ private:
     int tool_bars_text_width_ = 0;   // width the two tool bars need with captions
     bool bitmaps_loaded_ = false;     // by FormCreate; freed by the destructor
     bool library_registered_ = false; // by the first showing; freed by the destructor
+    std::unique_ptr<window_design_host> design_host_;
+    std::unique_ptr<DocumentCommands> documents_;
+    std::unique_ptr<PresetSlotCommands> preset_commands_;
+    std::unique_ptr<PresetManager> preset_manager_;
+    std::unique_ptr<comm_client_s> request_client_;
+    int request_slot_ = -1;
 };
 
 extern TMainForm* MainForm;

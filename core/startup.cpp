@@ -1,5 +1,7 @@
 #include "core/startup.h"
 
+#include "core/design_windows.h"
+
 #include "admin/aut_edit_form.h"
 #include "admin/aut_main_form.h"
 #include "admin/font_form.h"
@@ -218,6 +220,7 @@ bool run_startup(QString* error)
 
 void destroy_startup_windows()
 {
+    close_dsp_window(); // its module control windows go with it while controls may still be freed
     app_closing = 1;
     if (TMSGBX_Form* d = status_dialog())
         delete d;

@@ -7,6 +7,8 @@
 #include "core/fm_preset_form.h"
 #include "core/globe.h"
 #include "core/main_form.h"
+#include "core/design_windows.h"
+#include "dsp/dspd_form.h"
 #include "core/msg_form.h"
 #include "designer/mode_form.h"
 #include "designer/view_form.h"
@@ -114,6 +116,10 @@ TEST_F(StartedProgram, WindowMenuListsAWindowOnceWithItsCaptionAtAddTime)
     finish_splash();
     QMenu* menu = MainForm->MI_Window;
     ASSERT_EQ(menu->objectName(), "MI_Window");
+    // The new design of the current preset slot lists its design window first.
+    ASSERT_NE(current_dsp_window(), nullptr);
+    EXPECT_EQ(menu_texts(menu), QStringList({"DSP Design Window"}));
+    MainForm->remove_window_menu(current_dsp_window());
     EXPECT_TRUE(menu->actions().isEmpty());
 
     MainForm->add_window_menu(ModeForm);
@@ -142,6 +148,7 @@ TEST_F(StartedProgram, WindowMenuListsAWindowOnceWithItsCaptionAtAddTime)
 TEST_F(StartedProgram, WindowMenuEntryOfADestroyedWindowIsDroppedOnClick)
 {
     finish_splash();
+    MainForm->remove_window_menu(current_dsp_window());
     auto* w = new QWidget(nullptr, Qt::Window);
     w->setWindowTitle("short-lived");
     MainForm->add_window_menu(w);
@@ -155,6 +162,7 @@ TEST_F(StartedProgram, WindowMenuEntryOfADestroyedWindowIsDroppedOnClick)
 TEST_F(StartedProgram, DesignWindowEntryFollowsTheModifyDesignRight)
 {
     finish_splash();
+    close_dsp_window(); // a stand-in takes the design window's place
     QWidget design(nullptr, Qt::Window);
     design.setWindowTitle("DSP Design Window");
     design_windows[kSingleDesignSlot] = &design;
@@ -236,9 +244,9 @@ TEST_F(StartedProgram, ChoosingASampleRateMarksAnOpenDesignModifiedAndNotCompile
     EXPECT_EQ(design_modified, 0);
     EXPECT_EQ(design_compiled, 1);
 
-    // A single-processor design open: modified and not compiled.
-    QWidget design(nullptr, Qt::Window);
-    design_windows[kSingleDesignSlot] = &design;
+    // A single-processor design open (the new design of the current slot): modified and not
+    // compiled.
+    ASSERT_NE(current_dsp_window(), nullptr);
     editor_kind = 1;
     QTest::keyClick(combo, Qt::Key_Up);
     EXPECT_EQ(sample_rate_code, 0);
@@ -247,8 +255,6 @@ TEST_F(StartedProgram, ChoosingASampleRateMarksAnOpenDesignModifiedAndNotCompile
     EXPECT_EQ(design_compiled, 0);
     EXPECT_EQ(MSGForm->SzSP_compile->text(), "Not Compiled");
     EXPECT_TRUE(combo->isEnabled());
-    design_windows[kSingleDesignSlot] = nullptr;
-    editor_kind = 2;
 }
 
 TEST_F(StartedProgram, FlagSettersOwnTheFlagsAndEnableTheMatchingCommands)
@@ -336,6 +342,7 @@ TEST_F(StartedProgram, ConfirmationsOfStoreAllAndRetrieveAll)
 TEST_F(StartedProgram, MonitorCommandPlacesAndListsTheMonitorAndItsToolPalette)
 {
     finish_splash();
+    MainForm->remove_window_menu(current_dsp_window());
     device_on_line = 0;
     MainForm->ShowImageControlWindow1->trigger();
     EXPECT_TRUE(monitor_window->isVisible());

@@ -10,6 +10,7 @@
 #include "core/fm_preset_form.h"
 #include "core/globe.h"
 #include "core/main_form.h"
+#include "core/document_commands.h"
 #include "core/msg_form.h"
 #include "core/msgbx_form.h"
 #include "core/tree_form.h"
@@ -166,9 +167,10 @@ TEST_F(StartedProgram, SplashTickArrivesFromTheMessageLoop)
 TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
 {
     finish_splash();
+    // The first showing sets "<product> System"; New in the three preset slots then adds "(new)".
     if (build::edition() == build::kEditionORV)
-        EXPECT_EQ(MainForm->windowTitle(), "Corvanix System");
-    EXPECT_EQ(MainForm->windowTitle(), *about_product_label(build::edition()) + " System");
+        EXPECT_EQ(MainForm->windowTitle(), "Corvanix System (new)");
+    EXPECT_EQ(MainForm->windowTitle(), design_caption(caption_moment::after_new, build::edition()));
     EXPECT_TRUE(MainForm->first_show_done());
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 0);
@@ -182,7 +184,7 @@ TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
     EXPECT_EQ(MSGForm->RzSP_pmfile->text(), "");
     EXPECT_EQ(pm_file_modified, 0);
     EXPECT_FALSE(MainForm->MI_pm_save->isEnabled());
-    EXPECT_EQ(editor_kind, 2) << "document globals reset by the first showing";
+    EXPECT_EQ(editor_kind, 1) << "the new design of the current slot is a single-processor design";
     EXPECT_FALSE(QApplication::windowIcon().isNull()) << "Cpu_bmp.Ico is the application icon";
     // The palette was built for a single-processor design.
     EXPECT_GT(TreeForm->DSP_RTView->topLevelItemCount(), 0);

@@ -56,10 +56,11 @@ TEST(BinaryHelpers, LittleEndianRoundTripAndShortRead)
 
 TEST(Paths, ProgramFileAndFileNamePart)
 {
+    const QByteArray old_home = qgetenv("TESSALY_HOME");
     qputenv("TESSALY_HOME", "/opt/x");
     EXPECT_EQ(platform::program_dir(), "/opt/x/");
     EXPECT_EQ(platform::program_file("bmps\\startup.bmp"), "/opt/x/bmps/startup.bmp");
-    qputenv("TESSALY_HOME", TESSALY_BIN_DIR);
+    qputenv("TESSALY_HOME", old_home);
     EXPECT_EQ(platform::file_name_part("C:\\a\\b/c.orv"), "c.orv");
     EXPECT_EQ(platform::file_name_part("plain"), "plain");
 }

@@ -1,8 +1,21 @@
 // Entry of every test executable: a real QApplication (offscreen unless told otherwise),
-// a private runtime folder and the build's program folder.
+// a private runtime folder, and a private program folder whose installation files are links
+// to the build's, so that files the program writes there (working files, logs) never meet
+// those of another test process.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+void link_installation(const QString& from, const QString& to)
+{
+    const QDir src(from);
+    for (const QString& name : src.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        QFile::link(src.filePath(name), QDir(to).filePath(name));
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,8 +23,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("TESSALY_HOME"))
-        qputenv("TESSALY_HOME", TESSALY_BIN_DIR);
+    QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("TESSALY_HOME")) {
+        link_installation(QStringLiteral(TESSALY_BIN_DIR), home.path());
+        qputenv("TESSALY_HOME", home.path().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
