@@ -1,5 +1,5 @@
 # Debian packages the build, the tests and the start script need.
-TESSALY_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libqt6serialport6-dev \
+TESSALY_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev \
 libgtest-dev xvfb xauth imagemagick fonts-dejavu-core"
 
 install_deps() {
