@@ -27,13 +27,13 @@ const parameterlist* table_row(int32_t row)
 
 panel_control::~panel_control() = default;
 
-void panel_control::build_popup(QWidget* owner, std::initializer_list<popup_item_spec> items)
+void panel_control::build_popup(QWidget* owner, std::initializer_list<popup_item_def> items)
 {
     popup_ = new QMenu(owner);
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const popup_item_spec& spec : items) {
-        const QString caption = QString::fromLatin1(spec.caption);
-        if (spec.channel_kind == 0) {
+    for (const popup_item_def& item : items) {
+        const QString caption = QString::fromLatin1(item.caption);
+        if (item.channel_kind == 0) {
             popup_->addAction(caption);
             continue;
         }
@@ -43,13 +43,13 @@ void panel_control::build_popup(QWidget* owner, std::initializer_list<popup_item
         QAction* none = sub->addAction(QStringLiteral("None"));
         none->setCheckable(true);
         group->addAction(none);
-        for (int n = 1; n <= spec.count; ++n) {
-            QAction* a = sub->addAction(QString::fromLatin1(spec.prefix) + QString::number(n));
+        for (int n = 1; n <= item.count; ++n) {
+            QAction* a = sub->addAction(QString::fromLatin1(item.prefix) + QString::number(n));
             a->setCheckable(true);
             group->addAction(a);
         }
-        if (spec.channel_kind > 0 && spec.channel_kind < int(channel_menus_.size()))
-            channel_menus_[size_t(spec.channel_kind)] = sub;
+        if (item.channel_kind > 0 && item.channel_kind < int(channel_menus_.size()))
+            channel_menus_[size_t(item.channel_kind)] = sub;
     }
 }
 

@@ -39,7 +39,7 @@ const parameterlist* table_row(int32_t row);
 
 // One top-level item of a control's popup menu; a channel kind other than 0 makes it a
 // submenu of "None" and `prefix` followed by 1..count.
-struct popup_item_spec {
+struct popup_item_def {
     const char* caption;
     int channel_kind = 0;
     const char* prefix = nullptr;
@@ -75,7 +75,7 @@ public:
     control_mouse_event OnMouseUp;
 
 protected:
-    void build_popup(QWidget* owner, std::initializer_list<popup_item_spec> items);
+    void build_popup(QWidget* owner, std::initializer_list<popup_item_def> items);
     // The bound row's channel byte of a kind; 0 when unbound or without a row.
     int row_channel(channel_kind kind) const;
     // Draws the channel badge of `kind` at (x, y) when the row has such a channel.
