@@ -369,3 +369,34 @@ TEST_F(StartedProgram, GalleryOfTheSmallWindows)
     QDir(TESSALY_BIN_DIR "/..").mkpath("gallery");
     EXPECT_TRUE(sheet.save(TESSALY_BIN_DIR "/../gallery/app.png"));
 }
+
+// The three preset slots hold empty designs in their working files while the program runs;
+// the files are gone when it ends.
+TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
+{
+    MsgBoxRecorder boxes;
+    QString error;
+    ASSERT_TRUE(run_startup(&error)) << error.toStdString();
+    if (LogoForm)
+        LogoForm->Timer1->tick();
+    for (int slot = 0; slot < kPresetSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        QFile f(preset_working_file_path(slot));
+        ASSERT_TRUE(f.exists());
+        // Slot 0 is the open design; slots 1 and 2 were written when the start switched away.
+        if (slot == current_preset_slot)
+            continue;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        uint8_t compiled = 1, modified = 1;
+        QByteArray document;
+        ASSERT_TRUE(split_working_file(f.readAll(), compiled, modified, document, nullptr));
+        EXPECT_EQ(compiled, 0);
+        EXPECT_EQ(modified, 0);
+        // Header of an empty 48k design, then no pictures.
+        EXPECT_EQ(document.left(14), QByteArray::fromHex("1200000000007856341200000000"));
+    }
+    destroy_startup_windows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int slot = 0; slot < kPresetSlots; ++slot)
+        EXPECT_FALSE(QFile::exists(preset_working_file_path(slot))) << slot;
+}
