@@ -227,54 +227,36 @@ void DspDesign::clamp_scroll_step(int32_t& dx, int32_t& dy) const
     axis(dy, mouse_y + scroll_y, drag_limit_y_);
 }
 
-void DspDesign::check_drag_scroll(int32_t mx, int32_t my)
+void DspDesign::check_edge_scroll(int32_t mx, int32_t my, design_timer timer)
 {
+    // Past the right or bottom edge of the view (less the scroll bars), or before its left or
+    // top edge, the auto-scroll steps by the overshoot and the given timer runs.
     auto_step_x = auto_step_y = 0;
     const int32_t right = view_width_ - sb_v_width_ - 10;
     const int32_t bottom = view_height_ - sb_h_height_ - 30;
-    if (!held_x) {
-        if (mx > right) {
-            auto_step_x = mx - right;
-            set_timer(timer_drag, true);
-        } else if (mx < 0) {
-            auto_step_x = mx;
-            set_timer(timer_drag, true);
-        }
-    }
-    if (!held_y) {
-        if (my > bottom) {
-            auto_step_y = my - bottom;
-            set_timer(timer_drag, true);
-        } else if (my < 0) {
-            auto_step_y = my;
-            set_timer(timer_drag, true);
-        }
-    }
+    auto axis = [&](bool held, int32_t m, int32_t edge, int32_t& step) {
+        if (held)
+            return;
+        if (m > edge)
+            step = m - edge;
+        else if (m < 0)
+            step = m;
+        else
+            return;
+        set_timer(timer, true);
+    };
+    axis(held_x, mx, right, auto_step_x);
+    axis(held_y, my, bottom, auto_step_y);
+}
+
+void DspDesign::check_drag_scroll(int32_t mx, int32_t my)
+{
+    check_edge_scroll(mx, my, timer_drag);
 }
 
 void DspDesign::check_band_scroll(int32_t mx, int32_t my)
 {
-    auto_step_x = auto_step_y = 0;
-    const int32_t right = view_width_ - sb_v_width_ - 10;
-    const int32_t bottom = view_height_ - sb_h_height_ - 30;
-    if (!held_x) {
-        if (mx > right) {
-            auto_step_x = mx - right;
-            set_timer(timer_editsel, true);
-        } else if (mx < 0) {
-            auto_step_x = mx;
-            set_timer(timer_editsel, true);
-        }
-    }
-    if (!held_y) {
-        if (my > bottom) {
-            auto_step_y = my - bottom;
-            set_timer(timer_editsel, true);
-        } else if (my < 0) {
-            auto_step_y = my;
-            set_timer(timer_editsel, true);
-        }
-    }
+    check_edge_scroll(mx, my, timer_editsel);
 }
 
 void DspDesign::tm_drag_tick()

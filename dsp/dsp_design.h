@@ -330,6 +330,7 @@ public:
     void clamp_scroll_step(int32_t& dx, int32_t& dy) const;
     void check_drag_scroll(int32_t mx, int32_t my);
     void check_band_scroll(int32_t mx, int32_t my);
+    void check_edge_scroll(int32_t mx, int32_t my, design_timer timer);
     // Timer handlers (the window's timers call them; tests call them directly).
     void tm_drag_tick();
     void tm_editsel_tick();
