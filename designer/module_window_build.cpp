@@ -82,6 +82,24 @@ QString channel_hint(const char* text, int channel)
     return QString::fromLatin1(text) + QString::number(channel);
 }
 
+// Binds a control with an Analog channel menu to its row; a row bound to an analogue input
+// ticks that channel, re-registers it and shows it in the hint. True when bound.
+template <class Control>
+bool bind_analog_row(Control* c, module_build_s& b, int32_t row, const QString& unbound)
+{
+    bind_control_row(c, c, row, b.window->module_id);
+    const parameterlist* r = row_ptr(row);
+    if (!r || !(r->analog_flags & kBoundBit)) {
+        set_hint(c, unbound);
+        return false;
+    }
+    const int ch = r->analog_channel;
+    c->set_channel_item(channel_analog, ch);
+    set_ttl_analog_channel(row, ch);
+    set_hint(c, channel_hint("Set Analog Channel ", ch));
+    return true;
+}
+
 void report_bad_number(module_build_s& b, const layout_line_s& l, int column, const char* what)
 {
     b.problems->add(l.line, QStringLiteral("column %1 \"%2\" is not %3")
@@ -138,17 +156,9 @@ QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level
         cut_channel_menu(k, channel_analog);
     wire_channel_menu(k, k, channel_analog, &TComponentForm::Analog_Click);
 
-    bind_control_row(k, k, row, b.window->module_id);
-    const parameterlist* r = row_ptr(row);
-    if (r && (r->analog_flags & kBoundBit)) {
-        const int ch = r->analog_channel;
-        k->set_channel_item(channel_analog, ch);
-        set_ttl_analog_channel(row, ch);
+    if (bind_analog_row(k, b, row, unbound_hint(b.window->module_name, second_level ? " - " : " _ ", l.text[2])))
         k->SetDrag(false);
-        set_hint(k, channel_hint("Set Analog Channel ", ch));
-    } else {
-        set_hint(k, unbound_hint(b.window->module_name, second_level ? " - " : " _ ", l.text[2]));
-    }
+    const parameterlist* r = row_ptr(row);
     if (r) {
         int32_t d = 0;
         if (second_char_digit(r->name, &d))
@@ -188,17 +198,9 @@ QWidget* build_fader(module_build_s& b, const layout_line_s& l, bool second_leve
         cut_channel_menu(f, channel_analog);
     wire_channel_menu(f, f, channel_analog, &TComponentForm::Bar_Analog_Click);
 
-    bind_control_row(f, f, row, b.window->module_id);
-    const parameterlist* r = row_ptr(row);
-    if (r && (r->analog_flags & kBoundBit)) {
-        const int ch = r->analog_channel;
-        f->set_channel_item(channel_analog, ch);
-        set_ttl_analog_channel(row, ch);
+    if (bind_analog_row(f, b, row, unbound_hint(b.window->module_name, " - ", l.text[2])))
         f->SetDrag(false);
-        set_hint(f, channel_hint("Set Analog Channel ", ch));
-    } else {
-        set_hint(f, unbound_hint(b.window->module_name, " - ", l.text[2]));
-    }
+    const parameterlist* r = row_ptr(row);
     if (second_level || b.mode == 1) {
         f->SetCurValue(r ? r->value : 0.0f);
         f->set_external();
@@ -379,17 +381,9 @@ QWidget* build_combo(module_build_s& b, const layout_line_s& l, int32_t row)
     wire_common(c, c, "&Copy");
     c->on_value_changed = [](QWidget* s) { TComponentForm::ComboChange(s); };
     wire_channel_menu(c, c, channel_analog, &TComponentForm::combo_Analog_Click);
-    bind_control_row(c, c, row, b.window->module_id);
-    const parameterlist* r = row_ptr(row);
-    if (r && (r->analog_flags & kBoundBit)) {
-        const int ch = r->analog_channel;
-        c->set_channel_item(channel_analog, ch);
-        set_ttl_analog_channel(row, ch);
-        set_hint(c, channel_hint("Set Analog Channel ", ch));
+    if (bind_analog_row(c, b, row, unbound_hint(b.window->module_name, " - ", l.text[2])))
         c->set_drag_auto(true);
-    } else {
-        set_hint(c, unbound_hint(b.window->module_name, " - ", l.text[2]));
-    }
+    const parameterlist* r = row_ptr(row);
     c->select_by_value(start_value(b, l, r));
     note_curve_link(b, l, row);
     return c;
