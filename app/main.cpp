@@ -1,7 +1,7 @@
 // The program's entry: title of the edition, single instance, start-up, message loop.
 #include "core/build_config.h"
-#include "core/main_form.h"
-#include "core/startup.h"
+#include "app/main_form.h"
+#include "app/startup.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/single_instance.h"

@@ -1,10 +1,10 @@
 // Frames per second the link carries to the processor simulator over a pseudo-terminal
 // when a 2048-byte table is stored, against the bound that one frame per transmit tick
 // (10 ms) would set. Real timers, real serial port, stop-and-wait with acknowledgements.
-#include "comm/com_form.h"
+#include "comm/ui/com_form.h"
 #include "comm/commands.h"
-#include "comm/connect_form.h"
-#include "comm/procsim_pty.h"
+#include "comm/ui/connect_form.h"
+#include "tools/procsim/procsim_pty.h"
 #include "core/globe.h"
 #include "platform/vcl_timer.h"
 

@@ -3,7 +3,7 @@
 // Each run is a fresh child process of this program; the child stamps the monotonic clock
 // when its message loop first runs, the parent stamps it just before starting the child.
 #include "core/build_config.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>

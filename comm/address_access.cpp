@@ -3,7 +3,7 @@
 #include "comm/commands.h"
 #include "comm/link_state.h"
 #include "comm/request_queue.h"
-#include "core/comm_hooks.h"
+#include "app/comm_hooks.h"
 #include "core/globe.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"

@@ -2,7 +2,7 @@
 
 #include "comm/address_access.h"
 #include "comm/link_state.h"
-#include "core/comm_hooks.h"
+#include "app/comm_hooks.h"
 #include "core/globe.h"
 #include "platform/debug_log.h"
 

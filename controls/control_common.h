@@ -4,7 +4,7 @@
 // channel submenus, the channel badges, and the mouse hooks that the panel windows use for
 // selection (raised before the control's own handling, as the class library's mouse events).
 #include "core/globe.h"
-#include "core/param_control.h"
+#include "controls/param_control.h"
 
 #include <QColor>
 #include <QImage>

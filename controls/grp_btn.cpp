@@ -2,7 +2,7 @@
 
 #include "controls/eqgrp_form.h"
 #include "controls/grp_form.h"
-#include "core/main_form.h"
+#include "app/main_form.h"
 #include "designer/module_window_graph.h"
 
 #include <QAction>

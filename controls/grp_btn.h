@@ -3,7 +3,7 @@
 // parameter graph window (`TGrp_form` family), `TEQGrp_Btn` the multi-band EQ window
 // (`TEQGrp_Form`). A module control window creates one next to the graph window it creates;
 // mirrors pasted on panel windows open the same window. The button does not own the window.
-#include "core/param_control.h"
+#include "controls/param_control.h"
 
 #include <QByteArray>
 #include <QPointer>

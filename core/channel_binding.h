@@ -3,7 +3,7 @@
 // channel fields and in the three binding rings of core/globe.h, and the switch of the
 // parameter controls between edit mode (popup items for layout) and operate mode.
 #include "core/globe.h"
-#include "core/param_control.h"
+#include "controls/param_control.h"
 
 #include <QByteArray>
 

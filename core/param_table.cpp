@@ -1,9 +1,9 @@
 #include "core/param_table.h"
 
 #include "core/channel_binding.h"
-#include "core/msgbx_form.h"
+#include "app/msgbx_form.h"
 #include "core/output_queue.h"
-#include "core/param_control.h"
+#include "controls/param_control.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "controls/eqgrp_form.h"
 #include "controls/grp_form.h"
 #include "core/globe.h"
-#include "core/main_form.h"
+#include "app/main_form.h"
 #include "core/output_queue.h"
 #include "core/param_table.h"
 #include "designer/module_window_graph.h"

@@ -1,12 +1,12 @@
 #include "designer/module_window_display.h"
 
 #include "comm/commands.h"
-#include "core/design_windows.h"
+#include "app/design_windows.h"
 #include "core/globe.h"
 #include "designer/component_form.h"
 #include "dsp/display_list.h"
 #include "dsp/dsp_design.h"
-#include "dsp/dspd_form.h"
+#include "dsp/ui/dspd_form.h"
 #include "platform/debug_log.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "designer/module_window_services.h"
 
 #include "core/globe.h"
-#include "core/main_form.h"
+#include "app/main_form.h"
 #include "designer/component_form.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"

@@ -6,7 +6,7 @@
 #include "controls/simple_controls.h"
 #include "core/channel_binding.h"
 #include "core/globe.h"
-#include "core/main_form.h"
+#include "app/main_form.h"
 #include "designer/component_form.h"
 #include "designer/module_window_build.h"
 #include "dsp/dsp_design.h"

@@ -7,7 +7,7 @@
 // missing parameter row, a table that breaks its rules, an exhausted pool, an unresolved
 // label) reports a message naming the module and table and leaves the previous tables, the
 // parameter rows' bindings and the compiled flag as they were.
-// Plain code (QtCore); the Compile dialog (dsp/fm_compile_form.h) is one progress sink.
+// Plain code (QtCore); the Compile dialog (dsp/ui/fm_compile_form.h) is one progress sink.
 #include "dsp/dsp_compiler.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "dsp/design_services.h"
 
 #include "core/globe.h"
-#include "core/main_form.h"
-#include "core/msg_form.h"
+#include "app/main_form.h"
+#include "app/msg_form.h"
 #include "core/param_table.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"

@@ -4,7 +4,7 @@
 #include "comm/commands.h"
 #include "comm/link_state.h"
 #include "core/globe.h"
-#include "core/param_control.h"
+#include "controls/param_control.h"
 #include "platform/debug_log.h"
 
 #include <QWidget>

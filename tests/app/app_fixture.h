@@ -1,8 +1,8 @@
 #pragma once
 // Runs the program's start-up in this process (real windows, offscreen) and frees every
 // window afterwards. Message boxes are recorded and answered by `boxes`.
-#include "core/logo_form.h"
-#include "core/startup.h"
+#include "app/logo_form.h"
+#include "app/startup.h"
 #include "platform/vcl_timer.h"
 #include "support/msgbox_recorder.h"
 

@@ -1,8 +1,8 @@
 // "System Status": the DSP-load texts and the fixed-point format behind them, the log, the
 // link pane; the status dialog's geometry, button sets, handlers and the one-at-a-time rule.
 #include "core/globe.h"
-#include "core/msg_form.h"
-#include "core/msgbx_form.h"
+#include "app/msg_form.h"
+#include "app/msgbx_form.h"
 #include "support/msgbox_recorder.h"
 
 #include <QApplication>

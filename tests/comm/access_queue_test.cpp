@@ -1,7 +1,7 @@
 // Address accesses, their supervision, link acquisition, the request queue and the lock
 // of the user interface.
 #include "comm/commands.h"
-#include "core/comm_hooks.h"
+#include "app/comm_hooks.h"
 #include "link_fixture.h"
 
 #include <QAction>

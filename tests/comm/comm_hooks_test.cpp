@@ -1,5 +1,5 @@
 // The hooks through which link replies reach the open design, by document kind.
-#include "core/comm_hooks.h"
+#include "app/comm_hooks.h"
 #include "core/globe.h"
 #include "platform/debug_log.h"
 #include "support/msgbox_recorder.h"

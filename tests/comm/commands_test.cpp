@@ -4,7 +4,7 @@
 #include "comm/frame.h"
 #include "comm/link_state.h"
 #include "comm/port_probe.h"
-#include "core/comm_hooks.h"
+#include "app/comm_hooks.h"
 #include "core/globe.h"
 #include "wire.h"
 

@@ -3,10 +3,10 @@
 // serial port, the real engine, the simulator answering from the other side. Timers run
 // only when a test ticks them; the event loop carries the bytes.
 #include "comm/address_access.h"
-#include "comm/com_form.h"
-#include "comm/connect_form.h"
+#include "comm/ui/com_form.h"
+#include "comm/ui/connect_form.h"
 #include "comm/link_state.h"
-#include "comm/procsim_pty.h"
+#include "tools/procsim/procsim_pty.h"
 #include "comm/request_queue.h"
 #include "core/globe.h"
 #include "platform/serial_port.h"

@@ -1,7 +1,7 @@
 // The serial link through a real port against the processor simulator on a
 // pseudo-terminal: probing, detecting, going on line, resend rules, link failure,
 // keep-alive and the request queue's connection of its own.
-#include "core/msg_form.h"
+#include "app/msg_form.h"
 #include "link_fixture.h"
 
 #include <QComboBox>

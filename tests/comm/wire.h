@@ -5,7 +5,7 @@
 // timer step only when the flag says the timer is running.
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
-#include "comm/procsim_core.h"
+#include "tools/procsim/procsim_core.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,9 +2,9 @@
 // the class names of the real ones.
 #include "core/channel_binding.h"
 #include "core/globe.h"
-#include "core/msgbx_form.h"
+#include "app/msgbx_form.h"
 #include "core/output_queue.h"
-#include "core/param_control.h"
+#include "controls/param_control.h"
 #include "core/param_table.h"
 #include "platform/debug_log.h"
 

@@ -7,7 +7,7 @@
 #include "controls/graphic_globe.h"
 #include "core/channel_binding.h"
 #include "core/globe.h"
-#include "core/main_form.h"
+#include "app/main_form.h"
 #include "core/orv.h"
 #include "core/param_table.h"
 #include "designer/component_form.h"

@@ -7,10 +7,10 @@
 
 #include "controls/grp_btn.h"
 #include "controls/simple_controls.h"
-#include "core/design_windows.h"
-#include "core/msg_form.h"
-#include "core/tree_form.h"
-#include "dsp/dspd_form.h"
+#include "app/design_windows.h"
+#include "app/msg_form.h"
+#include "core/ui/tree_form.h"
+#include "dsp/ui/dspd_form.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -4,7 +4,7 @@
 // loaded and the module library registered, the status window exists, and the document
 // flags start as for a new single-processor design.
 #include "core/globe.h"
-#include "core/msg_form.h"
+#include "app/msg_form.h"
 #include "core/orv.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"

@@ -2,9 +2,9 @@
 // the canvas, two modules wired with the mouse, the popup menus and the painted result.
 #include "design_fixture.h"
 
-#include "core/design_windows.h"
-#include "core/tree_form.h"
-#include "dsp/dspd_form.h"
+#include "app/design_windows.h"
+#include "core/ui/tree_form.h"
+#include "dsp/ui/dspd_form.h"
 #include "platform/vcl_timer.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The processor simulator: opens a pseudo-terminal, prints its device path as the first
 // line, and answers there as the processor does until it is ended.
-#include "comm/procsim_pty.h"
+#include "tools/procsim/procsim_pty.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

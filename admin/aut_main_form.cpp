@@ -1,9 +1,0 @@
-#include "admin/aut_main_form.h"
-
-TAut_MainForm* Aut_MainForm = nullptr;
-
-TAut_MainForm::TAut_MainForm(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Aut_MainForm"));
-    setWindowTitle(QStringLiteral("User Management"));
-}

@@ -1,9 +1,0 @@
-#include "admin/font_form.h"
-
-TFont_Form* Font_Form = nullptr;
-
-TFont_Form::TFont_Form(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Font_Form"));
-    setWindowTitle(QStringLiteral("Language Font Set"));
-}

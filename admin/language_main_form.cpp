@@ -1,9 +1,0 @@
-#include "admin/language_main_form.h"
-
-TLanguage_Main* Language_Main = nullptr;
-
-TLanguage_Main::TLanguage_Main(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Language_Main"));
-    setWindowTitle(QStringLiteral("Language Edit"));
-}

@@ -1,0 +1,9 @@
+#include "admin/ui/progress_form.h"
+
+TProgress_Form* Progress_Form = nullptr;
+
+TProgress_Form::TProgress_Form(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Progress_Form"));
+    setWindowTitle(QStringLiteral("Progress_Form"));
+}

@@ -1,0 +1,73 @@
+#include "app/logo_form.h"
+
+#include "app/main_form.h"
+#include "app/msg_form.h"
+#include "platform/vcl_timer.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+TLogoForm* LogoForm = nullptr;
+
+TLogoForm::TLogoForm(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("LogoForm"));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 400, 300);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setGeometry(0, kClientHeight - kProgressHeight, kClientWidth, kProgressHeight);
+
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->geometry();
+        move(r.center().x() - kClientWidth / 2, r.center().y() - kClientHeight / 2);
+    }
+
+    Timer1 = new platform::VclTimer(this, kTimerMs, false);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->set_handler([this] { Timer1Timer(); });
+    Timer1->set_enabled(true);
+}
+
+bool TLogoForm::load_picture(const QString& path)
+{
+    QImageReader reader(path);
+    const QImage img = reader.read();
+    if (img.isNull())
+        return false;
+    Image1->setPixmap(QPixmap::fromImage(img));
+    Image1->resize(img.size()); // auto-sized
+    Image1->lower();
+    return true;
+}
+
+void TLogoForm::advance(int percent)
+{
+    ProgressBar1->setValue(std::min(ProgressBar1->maximum(), ProgressBar1->value() + percent));
+}
+
+void TLogoForm::Timer1Timer()
+{
+    if (!startup_done_)
+        return;
+    Timer1->set_enabled(false);
+    if (MainForm)
+        MainForm->setVisible(true);
+    if (MSGForm)
+        MSGForm->setVisible(true);
+    hide();
+    if (LogoForm == this)
+        LogoForm = nullptr;
+    deleteLater();
+}

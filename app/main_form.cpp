@@ -1,0 +1,866 @@
+#include "app/main_form.h"
+
+#include "admin/ath_state.h"
+#include "admin/ui/aut_main_form.h"
+#include "admin/ui/language_main_form.h"
+#include "comm/ui/config_form.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/fm_amx_form.h"
+#include "comm/ui/getver_form.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_adj_form.h"
+#include "comm/ui/rs232_update_form.h"
+#include "comm/ui/update_form.h"
+#include "controls/graphic_globe.h"
+#include "core/ui/about_form.h"
+#include "core/build_config.h"
+#include "core/channel_binding.h"
+#include "core/ui/fm_option_form.h"
+#include "core/ui/fm_preset_form.h"
+#include "core/globe.h"
+#include "app/msg_form.h"
+#include "core/orv.h"
+#include "core/ui/tree_form.h"
+#include "core/value_word.h"
+#include "designer/attribute_form.h"
+#include "designer/freeze_form.h"
+#include "designer/group_tree_form.h"
+#include "designer/image_form.h"
+#include "designer/mode_form.h"
+#include "designer/view_form.h"
+#include "dsp/convert_functions.h"
+#include "dsp/ui/dspd_form.h"
+#include "dsp/ui/fm_compile_form.h"
+#include "dsp/fn_library.h"
+#include "app/design_windows.h"
+#include "core/doc/document_commands.h"
+#include "core/param_table.h"
+#include "core/doc/pm_file.h"
+#include "app/window_design_host.h"
+#include "comm/ui/com_form.h"
+#include "comm/request_queue.h"
+#include "platform/debug_log.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/vcl_timer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QResizeEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+constexpr int kDesignWidth = 800;
+constexpr int kInertTimerMs = 1;
+
+QString open_filter_for_edition(int32_t edition)
+{
+    if (edition == build::kEditionKLT8)
+        return QStringLiteral("KLT8|*.klt");
+    if (edition == build::kEditionQZ310)
+        return QStringLiteral("QZ310|*.qz");
+    return QStringLiteral("ORV|*.orv");
+}
+
+QAction* make_action(QObject* owner, const char* name, const QString& text)
+{
+    auto* a = new QAction(text, owner);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+void show_window(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QRect screen_rect()
+{
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return QRect(0, 0, 1024, 768);
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Corvanix System"));
+    resize(kDesignWidth, 75);
+
+    // Construction duties, in order.
+    picture_list.clear();
+    window_menu_.clear();
+    for (auto& level : box_levels)
+        level.clear();
+    ttl_in_bindings.clear();
+    ttl_out_bindings.clear();
+    analog_bindings.clear();
+    init_privilege_tests();
+    retrieve_in_progress = 0;
+    request_client_ = std::make_unique<comm_client_s>();
+    request_client_->request_code = 0xC4;
+    request_client_->failure = [this] { auto_save_failed(); };
+    request_client_->completion = [this] { auto_save_succeeded(); };
+    request_client_->word = 0x2000;
+    request_slot_ = comm_interface_register(request_client_.get());
+    build_document_commands();
+    ttl_in_channel_use.assign(kChannelCounters, exter_ch_s{});
+    analog_channel_use.assign(kChannelCounters, exter_ch_s{});
+    open_dialog_filter = open_filter_for_edition(build::edition());
+
+    set_program_output_queue(&dsp_output_queue_);
+    Tm_dsp_output = &dsp_output_queue_.timer();
+    Timer1 = new platform::VclTimer(this, kInertTimerMs, false);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->hide();
+
+    build_actions();
+    build_menus();
+    build_tool_bars();
+    tool_bars_text_width_ = RzToolbar1->sizeHint().width() + Net_RzToolbar->sizeHint().width();
+    setFixedHeight(sizeHint().height());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    fit_tool_bars();
+}
+
+void TMainForm::fit_tool_bars()
+{
+    const Qt::ToolButtonStyle style = width() >= tool_bars_text_width_ ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    for (QToolBar* bar : {RzToolbar1, Net_RzToolbar})
+        for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            if (!b->objectName().isEmpty())
+                b->setToolButtonStyle(style);
+}
+
+TMainForm::~TMainForm()
+{
+    // Destruction duties, in order.
+    if (library_registered_)
+        free_dsp_function_lib();
+    for (auto& n : window_menu_)
+        delete n.item;
+    window_menu_.clear();
+    clear_ttl_lists();
+    delete_preset_temp_files();
+    // Seam: equaliser band markers arrive with the equaliser window.
+    if (bitmaps_loaded_)
+        free_control_bitmaps();
+    if (program_output_queue() == &dsp_output_queue_)
+        set_program_output_queue(nullptr);
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::build_actions()
+{
+    Act_file_new = make_action(this, "Act_file_new", QStringLiteral("&New"));
+    File_Save = make_action(this, "File_Save", QStringLiteral("&Save"));
+    act_saveas = make_action(this, "act_saveas", QStringLiteral("Save &As"));
+    File_Load = make_action(this, "File_Load", QStringLiteral("&Open"));
+    File_Exit = make_action(this, "File_Exit", QStringLiteral("E&xit"));
+    BRIX_New = make_action(this, "BRIX_New", QStringLiteral("BRIX"));
+    ORV_New = make_action(this, "ORV_New", QStringLiteral("&New"));
+    File_New = make_action(this, "File_New", QStringLiteral("&New"));
+    File_Close = make_action(this, "File_Close", QStringLiteral("&Close"));
+    Action1 = make_action(this, "Action1", QStringLiteral("Action1"));
+    UID_AICW = make_action(this, "UID_AICW", QStringLiteral("UID_AICW"));
+    UID_SICW = make_action(this, "UID_SICW", QStringLiteral("UID_SICW"));
+    UID_DICW = make_action(this, "UID_DICW", QStringLiteral("UID_DICW"));
+    RTC_RSet = make_action(this, "RTC_RSet", QStringLiteral("RTC_RSet"));
+    Compile_RC = make_action(this, "Compile_RC", QStringLiteral("Compile_RC"));
+    EditCut1 = make_action(this, "EditCut1", QStringLiteral("C&ut"));
+    EditCopy1 = make_action(this, "EditCopy1", QStringLiteral("&Copy"));
+    EditPaste1 = make_action(this, "EditPaste1", QStringLiteral("&Paste"));
+    EditDelete1 = make_action(this, "EditDelete1", QStringLiteral("&Delete"));
+    act_show_img_control = make_action(this, "act_show_img_control", QStringLiteral("Monitor Window"));
+    for (QAction* a : {EditCut1, EditCopy1, EditPaste1, EditDelete1})
+        a->setEnabled(false);
+
+    connect(Act_file_new, &QAction::triggered, this, [this] { Act_file_newExecute(); });
+    connect(ORV_New, &QAction::triggered, this, [this] { ORV_NewExecute(); });
+    connect(BRIX_New, &QAction::triggered, this, [this] { BRIX_NewExecute(); });
+    connect(File_Save, &QAction::triggered, this, [this] { File_SaveExecute(); });
+    connect(act_saveas, &QAction::triggered, this, [this] { act_saveasExecute(); });
+    connect(File_Load, &QAction::triggered, this, [this] { File_LoadExecute(); });
+    connect(File_Exit, &QAction::triggered, this, [this] { close(); });
+    connect(act_show_img_control, &QAction::triggered, this, [this] { act_show_img_controlExecute(); });
+}
+
+void TMainForm::build_menus()
+{
+    MainFormMenu = new QMenuBar(this);
+    MainFormMenu->setObjectName(QStringLiteral("MainFormMenu"));
+    setMenuBar(MainFormMenu);
+
+    auto menu = [this](const char* name, const QString& title) {
+        QMenu* m = MainFormMenu->addMenu(title);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    // A menu item carrying an action: its own object, the action's caption, runs the action.
+    auto bound = [](QMenu* m, const char* name, QAction* action) {
+        QAction* item = m->addAction(action->text());
+        item->setObjectName(QLatin1String(name));
+        item->setEnabled(action->isEnabled());
+        QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+        return item;
+    };
+    auto item = [](QMenu* m, const char* name, const QString& text) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+
+    File1 = menu("File1", QStringLiteral("File"));
+    NewBRIXSystem1 = bound(File1, "NewBRIXSystem1", Act_file_new);
+    SaveBRIXSystem1 = bound(File1, "SaveBRIXSystem1", File_Save);
+    SaveAsBRIXSystem1 = bound(File1, "SaveAsBRIXSystem1", act_saveas);
+    LoadBRIXSystem1 = bound(File1, "LoadBRIXSystem1", File_Load);
+    Exit1 = bound(File1, "Exit1", File_Exit);
+
+    Presetmanager1 = menu("Presetmanager1", QStringLiteral("Preset manager"));
+    MI_pm_new = item(Presetmanager1, "MI_pm_new", QStringLiteral("New"));
+    MI_pm_save = item(Presetmanager1, "MI_pm_save", QStringLiteral("Save"));
+    MI_pm_saveas = item(Presetmanager1, "MI_pm_saveas", QStringLiteral("Save as"));
+    MI_pm_load = item(Presetmanager1, "MI_pm_load", QStringLiteral("Open"));
+    MI_preset_change = Presetmanager1->addMenu(QStringLiteral("Change  "));
+    MI_preset_change->setObjectName(QStringLiteral("MI_preset_change"));
+    MI_preset1 = item(MI_preset_change, "MI_preset1", QStringLiteral("Preset 1"));
+    MI_preset2 = item(MI_preset_change, "MI_preset2", QStringLiteral("Preset 2"));
+    MI_preset3 = item(MI_preset_change, "MI_preset3", QStringLiteral("Preset 3"));
+    MI_pm_save->setEnabled(false);
+    for (QAction* a : {MI_preset1, MI_preset2, MI_preset3}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { MI_preset_OnClick(a); });
+    }
+    connect(MI_pm_new, &QAction::triggered, this, [] { preset_manager_new(); });
+    connect(MI_pm_save, &QAction::triggered, this, [] { preset_manager_save(); });
+    connect(MI_pm_saveas, &QAction::triggered, this, [] { preset_manager_save_as(); });
+    connect(MI_pm_load, &QAction::triggered, this, [] { preset_manager_open(); });
+
+    Edit1 = menu("Edit1", QStringLiteral("E&dit"));
+    Cut1 = bound(Edit1, "Cut1", EditCut1);
+    Copy1 = bound(Edit1, "Copy1", EditCopy1);
+    Paste1 = bound(Edit1, "Paste1", EditPaste1);
+    Delete1 = bound(Edit1, "Delete1", EditDelete1);
+
+    View1 = menu("View1", QStringLiteral("View"));
+    ItemWindow1 = item(View1, "ItemWindow1", QStringLiteral("Component Window"));
+    MessageWindow1 = item(View1, "MessageWindow1", QStringLiteral("System status  Window"));
+    ShowImageControlWindow1 = bound(View1, "ShowImageControlWindow1", act_show_img_control);
+    ViewTable1 = item(View1, "ViewTable1", QStringLiteral("Logic / Analog"));
+    Presetwindow1 = item(View1, "Presetwindow1", QStringLiteral("Preset window"));
+    GroupTreeView1 = item(View1, "GroupTreeView1", QStringLiteral("GroupTreeView"));
+    connect(ItemWindow1, &QAction::triggered, this, [] { show_window(TreeForm); });
+    connect(MessageWindow1, &QAction::triggered, this, [] { show_window(MSGForm); });
+    connect(ViewTable1, &QAction::triggered, this, [] { show_window(ViewForm); });
+    connect(Presetwindow1, &QAction::triggered, this, [] { show_window(Fm_preset); });
+    connect(GroupTreeView1, &QAction::triggered, this, [] { show_window(GroupTree); });
+
+    RTCSet = menu("RTCSet", QStringLiteral("RTC Set"));
+    RTCSet1 = item(RTCSet, "RTCSet1", QStringLiteral("RTC Set"));
+    RTCSet->menuAction()->setVisible(false);
+
+    User1 = menu("User1", QStringLiteral("User"));
+    UserManage1 = item(User1, "UserManage1", QStringLiteral("User Management"));
+    Logour = item(User1, "Logour", QStringLiteral("Logout"));
+    connect(UserManage1, &QAction::triggered, this, [] { show_window(Aut_MainForm); });
+    // Seam: "Logout" creates and shows a log-in dialog owned by the main window.
+
+    Compile1 = menu("Compile1", QStringLiteral("Compile"));
+    Compile2 = item(Compile1, "Compile2", QStringLiteral("Compile"));
+    Configure1 = item(Compile1, "Configure1", QStringLiteral("Store preset"));
+    Storeall1 = item(Compile1, "Storeall1", QStringLiteral("Store all presets"));
+    Reverse1 = item(Compile1, "Reverse1", QStringLiteral("Retrieve preset"));
+    Reverseall1 = item(Compile1, "Reverseall1", QStringLiteral("Retrieve all presets"));
+    connect(Compile2, &QAction::triggered, this, [] { show_window(Fm_compile); });
+    connect(Configure1, &QAction::triggered, this, [] { show_window(ConfigForm); });
+    connect(Storeall1, &QAction::triggered, this, [this] { Storeall1Click(Storeall1); });
+    connect(Reverse1, &QAction::triggered, this, [this] { RzToolbarButton2Click(Reverse1); });
+    connect(Reverseall1, &QAction::triggered, this, [this] { RzToolbarButton2Click(Reverseall1); });
+
+    Communication1 = menu("Communication1", QStringLiteral("Communication"));
+    BRIXConnectonoff1 = item(Communication1, "BRIXConnectonoff1", QStringLiteral("Connect to machine"));
+    connect(BRIXConnectonoff1, &QAction::triggered, this, [] { show_window(Connect_Form); });
+
+    Tools1 = menu("Tools1", QStringLiteral("Tools"));
+    LanguageEdit1 = item(Tools1, "LanguageEdit1", QStringLiteral("Language Edit"));
+    Open1 = item(Tools1, "Open1", QStringLiteral("Options"));
+    MI_3rd_control = item(Tools1, "MI_3rd_control", QStringLiteral("3rd Party Control"));
+    Freeze1 = item(Tools1, "Freeze1", QStringLiteral("Lock / Unlock"));
+    DSPUPDate1 = item(Tools1, "DSPUPDate1", QStringLiteral("DSP Update"));
+    UpdateMCU1 = item(Tools1, "UpdateMCU1", QStringLiteral("Update "));
+    Cleanmcudata1 = item(Tools1, "Cleanmcudata1", QStringLiteral("Clear MCU Data"));
+    VRadjust1 = item(Tools1, "VRadjust1", QStringLiteral("VR Calibration"));
+    DSPUPDate1->setVisible(false);
+    connect(LanguageEdit1, &QAction::triggered, this, [] { show_window(Language_Main); });
+    connect(Open1, &QAction::triggered, this, [] { show_window(Fm_option); });
+    connect(MI_3rd_control, &QAction::triggered, this, [] { show_window(Fm_amx); });
+    connect(Freeze1, &QAction::triggered, this, [] { show_window(freeze_form); });
+    connect(DSPUPDate1, &QAction::triggered, this, [] { show_window(RS232_Update_Form); });
+    connect(UpdateMCU1, &QAction::triggered, this, [this] { UpdateMCU1Click(); });
+    connect(Cleanmcudata1, &QAction::triggered, this, [this] { Cleanmcudata1Click(); });
+    connect(VRadjust1, &QAction::triggered, this, [] { show_window(RS232_adj_Fm); });
+
+    MI_Window = menu("MI_Window", QStringLiteral("Window"));
+
+    Help1 = menu("Help1", QStringLiteral("Help"));
+    VerCheck1 = item(Help1, "VerCheck1", QStringLiteral("Version Check"));
+    About1 = item(Help1, "About1", QStringLiteral("About"));
+    connect(VerCheck1, &QAction::triggered, this, [] { show_window(GetVer_Form); });
+    connect(About1, &QAction::triggered, this, [] { show_window(AboutForm); });
+}
+
+QToolButton* TMainForm::tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
+}
+
+void TMainForm::build_tool_bars()
+{
+    RzToolbar1 = new QToolBar(QStringLiteral("RzToolbar1"), this);
+    RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
+    RzToolbar1->setMovable(false);
+    RzToolbar1->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, RzToolbar1);
+
+    RzToolbarButton1 = tool_button(RzToolbar1, "RzToolbarButton1", QStringLiteral("New"), QStringLiteral("New"), QStyle::SP_FileIcon);
+    RzTB_load = tool_button(RzToolbar1, "RzTB_load", QStringLiteral("Load"), QStringLiteral("Load"), QStyle::SP_DialogOpenButton);
+    RzTB_save = tool_button(RzToolbar1, "RzTB_save", QStringLiteral("Save"), QStringLiteral("Save"), QStyle::SP_DialogSaveButton);
+    RzTB_compile = tool_button(RzToolbar1, "RzTB_compile", QStringLiteral("Compile"), QStringLiteral("Compile"), QStyle::SP_BrowserReload);
+    RzToolbarButton6 = tool_button(RzToolbar1, "RzToolbarButton6", QStringLiteral("Store"), QStringLiteral("Store"), QStyle::SP_ArrowUp);
+    RzToolbarButton2 = tool_button(RzToolbar1, "RzToolbarButton2", QStringLiteral("Reverse"), QStringLiteral("Reverse"), QStyle::SP_ArrowDown);
+    RzTB_save->setEnabled(false);
+    connect(RzToolbarButton1, &QToolButton::clicked, Act_file_new, &QAction::trigger);
+    connect(RzTB_load, &QToolButton::clicked, File_Load, &QAction::trigger);
+    connect(RzTB_save, &QToolButton::clicked, File_Save, &QAction::trigger);
+    connect(RzTB_compile, &QToolButton::clicked, this, [] { show_window(Fm_compile); });
+    connect(RzToolbarButton6, &QToolButton::clicked, this, [] { show_window(ConfigForm); });
+    connect(RzToolbarButton2, &QToolButton::clicked, this, [this] { RzToolbarButton2Click(RzToolbarButton2); });
+
+    RzLabel1 = new QLabel(QStringLiteral("   Sample rate    "), RzToolbar1);
+    RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
+    RzToolbar1->addWidget(RzLabel1);
+    RzCB_sample_rate = new QComboBox(RzToolbar1);
+    RzCB_sample_rate->setObjectName(QStringLiteral("RzCB_sample_rate"));
+    RzCB_sample_rate->addItems({QStringLiteral("48k"), QStringLiteral("96k")});
+    RzCB_sample_rate->setEditable(false);
+    RzToolbar1->addWidget(RzCB_sample_rate);
+    connect(RzCB_sample_rate, &QComboBox::activated, this, [this](int index) {
+        RzCB_sample_rateChange(index);
+        // Close-up: disabling and enabling again takes the focus away from the combo.
+        RzCB_sample_rate->setEnabled(false);
+        RzCB_sample_rate->setEnabled(true);
+    });
+
+    Net_RzToolbar = new QToolBar(QStringLiteral("Net_RzToolbar"), this);
+    Net_RzToolbar->setObjectName(QStringLiteral("Net_RzToolbar"));
+    Net_RzToolbar->setMovable(false);
+    Net_RzToolbar->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, Net_RzToolbar);
+    RzComboBox1 = new QComboBox(Net_RzToolbar);
+    RzComboBox1->setObjectName(QStringLiteral("RzComboBox1"));
+    RzComboBox1->setToolTip(QStringLiteral("Search COM Port"));
+    RzComboBox1->setEditable(false);
+    RzComboBox1->setMinimumContentsLength(12);
+    Net_RzToolbar->addWidget(RzComboBox1);
+    connect(RzComboBox1, &QComboBox::activated, this, [this](int index) {
+        RzComboBox1Select(index);
+        RzComboBox1->setEnabled(false);
+        RzComboBox1->setEnabled(true);
+    });
+    RzToolbarButton3 = tool_button(Net_RzToolbar, "RzToolbarButton3", QStringLiteral("Scan machine"), QStringLiteral("Scan machine"), QStyle::SP_FileDialogContentsView);
+    RzToolbarButton5 = tool_button(Net_RzToolbar, "RzToolbarButton5", QStringLiteral("Communication"), QStringLiteral("Communication"), QStyle::SP_DriveNetIcon);
+    RzToolbarButton4 = tool_button(Net_RzToolbar, "RzToolbarButton4", QStringLiteral("Save machine parameters"), QStringLiteral("Save machine parameters"), QStyle::SP_DriveHDIcon);
+    connect(RzToolbarButton3, &QToolButton::clicked, this, [] {
+        if (Connect_Form)
+            Connect_Form->start_port_detect();
+    });
+    connect(RzToolbarButton5, &QToolButton::clicked, this, [] { show_window(Connect_Form); });
+    connect(RzToolbarButton4, &QToolButton::clicked, this, [this] { RzToolbarButton4Click(); });
+}
+
+bool TMainForm::FormCreate(QString* error)
+{
+    exe_dir = platform::program_dir();
+    // Seam: equaliser band markers (create_eq_markers) arrive with the equaliser window.
+    init_scale_table();
+    init_convert_functions();
+    if (!load_control_bitmaps(error))
+        return false;
+    bitmaps_loaded_ = true;
+    init_level_globals();
+    design_modified = 0;
+    dsp_output_queue_.clear();
+    init_preset_slots();
+    comm_interface_init();
+
+    // The module catalogue "Fun_Obj_table", table kind 1.
+    delete module_catalogue;
+    module_catalogue = new TOrv(this);
+    module_catalogue->setObjectName(QStringLiteral("module_catalogue"));
+    connect(module_catalogue, &QObject::destroyed, [] { module_catalogue = nullptr; });
+    module_catalogue->set_report_errors(false); // the failure is reported by start-up
+    if (!module_catalogue->init_date(QString::fromLatin1(kFunObjTable))) {
+        if (error)
+            *error = module_catalogue->error_text();
+        return false;
+    }
+    module_catalogue->kind = TOrv::kCatalogue;
+    return true;
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!first_show_done_) {
+        first_show_done_ = true;
+        first_show_duties();
+    }
+}
+
+void TMainForm::first_show_duties()
+{
+    init_dsp_function_lib();
+    library_registered_ = true;
+    reset_document_globals();
+    if (TreeForm)
+        TreeForm->move(0, frameGeometry().height());
+    if (picture_list.isEmpty()) {
+        const QString knob = exe_dir + QStringLiteral("05.bmp");
+        picture_list.append(knob);
+        if (Attribute)
+            Attribute->RzListBox1->addItem(knob);
+    }
+    auto* monitor = new TImageForm(nullptr);
+    monitor->setWindowTitle(QStringLiteral("Monitor window"));
+    monitor->hide();
+    monitor_window_shown = 0;
+    monitor_window = monitor;
+    if (AboutForm)
+        AboutForm->set_edition_texts(build::edition());
+    if (const auto label = about_product_label(build::edition()))
+        setWindowTitle(*label + QStringLiteral(" System"));
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    // FormCloseQuery: the design's save prompt (and those of the other slots' modified
+    // designs), then the preset manager's.
+    if (!preset_commands_->query_close([] { return preset_manager_query_save(); })) {
+        e->ignore();
+        return;
+    }
+    app_closing = 1; // FormClose
+    e->accept();
+    QMainWindow::closeEvent(e);
+    emit main_window_closed();
+}
+
+// ---- Window menu ----
+
+void TMainForm::add_window_menu(QWidget* window)
+{
+    if (!window)
+        return;
+    for (const auto& n : window_menu_)
+        if (n.window == window)
+            return;
+    auto* item = new QAction(window->windowTitle(), this);
+    connect(item, &QAction::triggered, this, [this, item] { MI_Win_Click(item); });
+    window_menu_.push_back({item, window});
+    MI_Window->addAction(item);
+}
+
+void TMainForm::MI_Win_Click(QAction* item)
+{
+    for (auto it = window_menu_.begin(); it != window_menu_.end(); ++it) {
+        if (it->item != item)
+            continue;
+        if (it->window) {
+            show_window(it->window);
+        } else {
+            // The window is gone without removing itself: drop its entry.
+            MI_Window->removeAction(item);
+            item->deleteLater();
+            window_menu_.erase(it);
+        }
+        return;
+    }
+}
+
+void TMainForm::remove_window_menu(QWidget* window)
+{
+    for (auto it = window_menu_.begin(); it != window_menu_.end();) {
+        if (it->window == window) {
+            MI_Window->removeAction(it->item);
+            delete it->item;
+            it = window_menu_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TMainForm::enable_dsp_window_menu()
+{
+    QWidget* design = design_windows[kSingleDesignSlot];
+    for (auto& n : window_menu_) {
+        if (n.window == design) {
+            n.item->setEnabled((logged_user.rights & right_modify_design) != 0);
+            return;
+        }
+    }
+}
+
+QList<QWidget*> TMainForm::window_menu_windows() const
+{
+    QList<QWidget*> out;
+    for (const auto& n : window_menu_)
+        out.append(n.window.data());
+    return out;
+}
+
+// ---- Output queue and sample rate ----
+
+void TMainForm::queue_dsp_output(int row)
+{
+    dsp_output_queue_.queue(row);
+}
+
+void TMainForm::RzCB_sample_rateChange(int index)
+{
+    if (index == 0)
+        sample_rate_code = 0;
+    else if (index == 1)
+        sample_rate_code = 1;
+    else
+        return;
+    if (editor_kind == 1 && design_windows[kSingleDesignSlot] && MSGForm) {
+        MSGForm->set_modified(1);
+        MSGForm->set_compiled(0);
+        if (TDSPDForm* design = current_dsp_window())
+            design->update_resource_status();
+    }
+}
+
+void TMainForm::set_sample_rate_combo(int code)
+{
+    if (code != 0 && code != 1) {
+        platform::message_box(QStringLiteral("Error"), QStringLiteral("Error sample rate value."),
+                              platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
+        return;
+    }
+    const QSignalBlocker block(RzCB_sample_rate);
+    RzCB_sample_rate->setCurrentIndex(code);
+}
+
+void TMainForm::run_pm_file(const QString& path)
+{
+    preset_manager_open_file(path);
+}
+
+// ---- Document commands ----
+
+void TMainForm::ORV_NewExecute()
+{
+    documents_->file_new();
+}
+
+void TMainForm::Act_file_newExecute()
+{
+    ORV_NewExecute();
+}
+
+void TMainForm::BRIX_NewExecute()
+{
+    // No menu or tool button offers a BRIX system; its document form is not built.
+}
+
+void TMainForm::File_LoadExecute()
+{
+    documents_->file_open();
+}
+
+void TMainForm::File_SaveExecute()
+{
+    documents_->file_save();
+}
+
+void TMainForm::act_saveasExecute()
+{
+    documents_->file_save_as();
+}
+
+bool TMainForm::ask_save()
+{
+    return documents_->ask_save();
+}
+
+namespace {
+// "NAME|*.ext" as a Qt file-dialog filter.
+QString qt_filter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return out.join(QStringLiteral(";;"));
+}
+} // namespace
+
+void TMainForm::build_document_commands()
+{
+    design_host_ = std::make_unique<window_design_host>();
+    document_hooks_s hooks;
+    hooks.file_dialog = [this](const file_dialog_request_s& r) {
+        QString path;
+        if (r.save) {
+            path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_filter(r.filter));
+            if (!path.isEmpty() && !r.default_extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
+                path += QLatin1Char('.') + r.default_extension;
+        } else {
+            path = QFileDialog::getOpenFileName(this, QString(), QString(), qt_filter(r.filter));
+        }
+        return path;
+    };
+    hooks.check_offline = [](bool warn) { return check_offline(0, warn); };
+    hooks.set_caption = [this](const QString& caption) { setWindowTitle(caption); };
+    hooks.flags_changed = [] {
+        if (!MSGForm)
+            return;
+        MSGForm->set_compiled(design_compiled);
+        MSGForm->set_modified(design_modified);
+        MSGForm->set_pm_modified(pm_file_modified);
+    };
+    hooks.slot_changed = [](int slot) {
+        if (slot != current_preset_slot || slot < 0 || slot >= kPresetSlots)
+            return;
+        if (Fm_preset)
+            Fm_preset->show_file_name(preset_slots[slot].file_name);
+        if (auto* monitor = qobject_cast<TImageForm*>(monitor_window))
+            monitor->show_file_name(preset_slots[slot].file_name);
+    };
+    hooks.preset_selected = [this](int slot) {
+        check_preset_menu(slot);
+        if (Fm_preset)
+            Fm_preset->select_preset(slot);
+    };
+    hooks.show_sample_rate = [this](uint16_t code) { set_sample_rate_combo(code); };
+    hooks.enable_side_windows = [](bool enabled) {
+        if (Fm_preset)
+            Fm_preset->setEnabled(enabled);
+        if (TreeForm)
+            TreeForm->setEnabled(enabled);
+    };
+    hooks.design_loaded = [] { apply_user_rights(0); };
+    documents_ = std::make_unique<DocumentCommands>(*design_host_, std::move(hooks));
+    documents_->set_edition(build::edition());
+    preset_commands_ = std::make_unique<PresetSlotCommands>(*documents_);
+    preset_manager_ = std::make_unique<PresetManager>(*documents_, *preset_commands_);
+}
+
+// ---- Preset slots ----
+
+QAction* TMainForm::preset_menu_item(int slot) const
+{
+    switch (slot) {
+    case 0: return MI_preset1;
+    case 1: return MI_preset2;
+    case 2: return MI_preset3;
+    default: return nullptr;
+    }
+}
+
+void TMainForm::check_preset_menu(int slot)
+{
+    for (int i = 0; i < kPresetSlots; ++i)
+        preset_menu_item(i)->setChecked(i == slot);
+}
+
+void TMainForm::init_preset_slots()
+{
+    preset_commands_->init_preset_slots();
+    check_preset_menu(0);
+}
+
+void TMainForm::delete_preset_temp_files()
+{
+    preset_commands_->delete_preset_temp_files();
+}
+
+bool TMainForm::change_preset(int slot)
+{
+    return preset_commands_->change_preset(slot);
+}
+
+void TMainForm::MI_preset_OnClick(QAction* item)
+{
+    for (int i = 0; i < kPresetSlots; ++i) {
+        if (preset_menu_item(i) != item)
+            continue;
+        change_preset(i);
+        check_preset_menu(i);
+        if (Fm_preset) {
+            Fm_preset->select_preset(i);
+            Fm_preset->recheck_online();
+        }
+        return;
+    }
+}
+
+// ---- Commands ----
+
+void TMainForm::act_show_img_controlExecute()
+{
+    if (!monitor_window)
+        return;
+    const int top = frameGeometry().height();
+    monitor_window->move(monitor_window->x(), top);
+    show_window(monitor_window);
+    monitor_window_shown = 1;
+    if (ModeForm) {
+        ModeForm->move(monitor_window->frameGeometry().right() + 1, top);
+        if (!device_on_line) {
+            show_window(ModeForm);
+            add_window_menu(ModeForm);
+        }
+    }
+    add_window_menu(monitor_window);
+    apply_user_rights(0);
+}
+
+void TMainForm::RzToolbarButton2Click(QObject* sender)
+{
+    if (sender == Reverseall1) {
+        const auto a = platform::message_box(QStringLiteral("Retrieve all presets"),
+                                             QStringLiteral("Do you wish to retrieve all presets from the processor?"),
+                                             platform::MsgIcon::Warning, platform::MsgButtons::YesNo, this);
+        if (a != platform::MsgAnswer::Yes)
+            return;
+        // Seam: retrieve all presets (retrieve_all_active, Preset_All_Timer of the link).
+        return;
+    }
+    // Seam: retrieve one preset (save question, start_retrieve, ReStore_Timer of the link).
+}
+
+void TMainForm::Storeall1Click(QObject* sender)
+{
+    if (sender == Storeall1) {
+        const auto a = platform::message_box(QStringLiteral("Store all presets"), QStringLiteral("Store all presets to processor ?"),
+                                             platform::MsgIcon::Warning, platform::MsgButtons::YesNo, this);
+        if (a != platform::MsgAnswer::Yes)
+            return;
+    }
+    show_window(ConfigForm);
+    // Seam: store_all_active, all_presets_slot and the store window's AllStoreTimer.
+}
+
+void TMainForm::RzToolbarButton4Click()
+{
+    option_request_state = 4;
+    const uint8_t payload[] = {0x20, 0x00};
+    comm_interface_request(request_slot_, payload, 2);
+}
+
+void TMainForm::auto_save_succeeded()
+{
+    if (MSGForm)
+        MSGForm->add_log_line(QStringLiteral("auto save success"));
+    option_request_state = 0;
+    // Seam: restart the options window's Timer1 when showing; enable the three buttons of
+    // the VR calibration window.
+}
+
+void TMainForm::auto_save_failed()
+{
+    if (MSGForm)
+        MSGForm->add_log_line(QStringLiteral("auto save fail"));
+    option_request_state = 0;
+    // Seam: as auto_save_succeeded.
+}
+
+namespace {
+QWidget* firmware_update_window()
+{
+    if (build::mcu_update_variant() == 2)
+        return Update_form;
+    return MCU_std_fm;
+}
+
+void place_update_window(QWidget* w)
+{
+    const QRect r = screen_rect();
+    w->move(r.width() / 2, r.height() / 3);
+}
+} // namespace
+
+void TMainForm::UpdateMCU1Click()
+{
+    QWidget* w = firmware_update_window();
+    if (!w)
+        return;
+    if (w->isVisible())
+        w->close(); // Seam: its wrong-device flag is cleared first.
+    place_update_window(w);
+    show_window(w);
+}
+
+void TMainForm::Cleanmcudata1Click()
+{
+    QWidget* w = firmware_update_window();
+    if (!w)
+        return;
+    if (w->isVisible())
+        w->close();
+    place_update_window(w);
+    // Seam: the window is switched to clear mode (set_clear_mode).
+    show_window(w);
+}
+
+void TMainForm::RzComboBox1Select(int /*index*/)
+{
+    // Seam: stops the link's port probing, hands the chosen port to the connect window
+    // ("Check" + port) and starts the probing again.
+}
+
+void TMainForm::RzComboBox1Exit()
+{
+    // Seam: forwards to the connect window's port combo handling.
+}

@@ -1,0 +1,191 @@
+#pragma once
+// The main window: a bar across the top of the screen with the main menu and two tool bars.
+// It owns the start-up and shut-down duties of the program (FormCreate, first showing,
+// destruction), the document and preset-slot commands, the Window menu in which every open
+// editor window is listed, the sample-rate and serial-port selectors and the 50 ms output
+// queue of changed DSP parameters.
+#include "core/output_queue.h"
+#include "core/doc/preset_slots.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+
+class DocumentCommands;
+class PresetManager;
+class window_design_host;
+struct comm_client_s;
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QToolButton;
+
+namespace platform {
+class VclTimer;
+}
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Creation handler: program folder, tables, control bitmaps, preset working files,
+    // request queue, module catalogue. False with *error naming the file that failed.
+    bool FormCreate(QString* error);
+
+    // Window menu: list a window once (caption taken now); remove every entry of a window.
+    void add_window_menu(QWidget* window);
+    void remove_window_menu(QWidget* window);
+    void MI_Win_Click(QAction* item);
+    // Enables the design window's entry when the user may modify designs (first entry only).
+    void enable_dsp_window_menu();
+    // The windows listed, in menu order (for tests and the language editor).
+    QList<QWidget*> window_menu_windows() const;
+
+    // Puts a parameter row into the 50 ms output queue.
+    void queue_dsp_output(int row);
+    OutputQueue& dsp_output_queue() { return dsp_output_queue_; }
+
+    // Shows sample-rate code 0 ("48k") or 1 ("96k"); any other code is refused with a message.
+    void set_sample_rate_combo(int code);
+    void RzCB_sample_rateChange(int index);
+
+    // Opens a preset manager file by name (the log-in code's linked file).
+    void run_pm_file(const QString& path);
+
+    // Document commands (the document itself arrives with the design-document work).
+    void ORV_NewExecute();
+    void Act_file_newExecute();
+    void BRIX_NewExecute();
+    void File_LoadExecute();
+    void File_SaveExecute();
+    void act_saveasExecute();
+    // Save prompt: "File has been modified. Save changes?"; true when the caller may go on.
+    bool ask_save();
+
+    // Preset slots.
+    void init_preset_slots();
+    void delete_preset_temp_files();
+    bool change_preset(int slot);
+    void MI_preset_OnClick(QAction* item);
+    // The menu item of a preset slot (MI_preset1..3), null outside 0..2.
+    QAction* preset_menu_item(int slot) const;
+    // Moves the check of the preset menu to a slot.
+    void check_preset_menu(int slot);
+
+    // Commands of the menus and tool bars.
+    void act_show_img_controlExecute();
+    void RzToolbarButton2Click(QObject* sender);
+    void Storeall1Click(QObject* sender);
+    void RzToolbarButton4Click();
+    void auto_save_succeeded();
+    void auto_save_failed();
+    void UpdateMCU1Click();
+    void Cleanmcudata1Click();
+    void RzComboBox1Select(int index);
+    void RzComboBox1Exit();
+
+    // The document, preset-slot and preset-manager commands the menus forward to.
+    DocumentCommands& documents() { return *documents_; }
+    PresetSlotCommands& preset_commands() { return *preset_commands_; }
+    PresetManager& preset_manager() { return *preset_manager_; }
+    window_design_host& design_host() { return *design_host_; }
+    // Slot of the main window's request-queue client.
+    int request_slot() const { return request_slot_; }
+
+    // Whether the first-showing duties have run.
+    bool first_show_done() const { return first_show_done_; }
+
+    // Menus and items.
+    QMenuBar* MainFormMenu;
+    QMenu* File1;
+    QMenu* Presetmanager1;
+    QMenu* MI_preset_change;
+    QMenu* Edit1;
+    QMenu* View1;
+    QMenu* RTCSet;
+    QMenu* User1;
+    QMenu* Compile1;
+    QMenu* Communication1;
+    QMenu* Tools1;
+    QMenu* MI_Window;
+    QMenu* Help1;
+    QAction *NewBRIXSystem1, *SaveBRIXSystem1, *SaveAsBRIXSystem1, *LoadBRIXSystem1, *Exit1;
+    QAction *MI_pm_new, *MI_pm_save, *MI_pm_saveas, *MI_pm_load, *MI_preset1, *MI_preset2, *MI_preset3;
+    QAction *Cut1, *Copy1, *Paste1, *Delete1;
+    QAction *ItemWindow1, *MessageWindow1, *ShowImageControlWindow1, *ViewTable1, *Presetwindow1, *GroupTreeView1;
+    QAction* RTCSet1;
+    QAction *UserManage1, *Logour;
+    QAction *Compile2, *Configure1, *Storeall1, *Reverse1, *Reverseall1;
+    QAction* BRIXConnectonoff1;
+    QAction *LanguageEdit1, *Open1, *MI_3rd_control, *Freeze1, *DSPUPDate1, *UpdateMCU1, *Cleanmcudata1, *VRadjust1;
+    QAction *VerCheck1, *About1;
+
+    // Actions.
+    QAction *Act_file_new, *File_Save, *act_saveas, *File_Load, *File_Exit, *BRIX_New, *ORV_New;
+    QAction *File_New, *File_Close, *Action1, *UID_AICW, *UID_SICW, *UID_DICW, *RTC_RSet, *Compile_RC;
+    QAction *EditCut1, *EditCopy1, *EditPaste1, *EditDelete1, *act_show_img_control;
+
+    // Tool bars.
+    QToolBar* RzToolbar1;
+    QToolButton *RzToolbarButton1, *RzTB_load, *RzTB_save, *RzTB_compile, *RzToolbarButton6, *RzToolbarButton2;
+    QLabel* RzLabel1;
+    QComboBox* RzCB_sample_rate;
+    QToolBar* Net_RzToolbar;
+    QComboBox* RzComboBox1;
+    QToolButton *RzToolbarButton3, *RzToolbarButton5, *RzToolbarButton4;
+
+    platform::VclTimer* Tm_dsp_output; // the output queue's timer
+    platform::VclTimer* Timer1;        // inert
+    QListWidget* ListBox1;             // hidden, no function
+    QString open_dialog_filter;        // the edition's document type
+
+signals:
+    // The main window has closed (the close query agreed): the message loop ends.
+    void main_window_closed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct window_menu_node {
+        QAction* item;
+        QPointer<QWidget> window;
+    };
+
+    void build_actions();
+    void build_menus();
+    void build_tool_bars();
+    void first_show_duties();
+    void build_document_commands();
+    // Tool buttons show their captions when the bar is wide enough, else their glyphs only.
+    void fit_tool_bars();
+    QToolButton* tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon);
+
+    std::list<window_menu_node> window_menu_;
+    OutputQueue dsp_output_queue_;
+    bool first_show_done_ = false;
+    int tool_bars_text_width_ = 0;   // width the two tool bars need with captions
+    bool bitmaps_loaded_ = false;     // by FormCreate; freed by the destructor
+    bool library_registered_ = false; // by the first showing; freed by the destructor
+    std::unique_ptr<window_design_host> design_host_;
+    std::unique_ptr<DocumentCommands> documents_;
+    std::unique_ptr<PresetSlotCommands> preset_commands_;
+    std::unique_ptr<PresetManager> preset_manager_;
+    std::unique_ptr<comm_client_s> request_client_;
+    int request_slot_ = -1;
+};
+
+extern TMainForm* MainForm;

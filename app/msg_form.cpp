@@ -1,0 +1,262 @@
+#include "app/msg_form.h"
+
+#include "core/globe.h"
+#include "app/main_form.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+
+TMSGForm* MSGForm = nullptr;
+
+namespace {
+constexpr int kDefaultHeight = 170;
+constexpr int kResourceWidth = 224;
+constexpr int kFlagPaneWidth = 80;
+constexpr int kPmPaneWidth = 127;
+constexpr int kGlyphSize = 14;
+
+QPixmap link_glyph(int index)
+{
+    QPixmap pm(kGlyphSize, kGlyphSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(index == 1 ? QColor(0, 200, 0) : QColor(150, 150, 150));
+    p.drawEllipse(1, 1, kGlyphSize - 3, kGlyphSize - 3);
+    return pm;
+}
+
+QLabel* make_pane(QWidget* parent, const char* name, int width)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFixedWidth(width);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+} // namespace
+
+QString float_to_fixed_text(double value, int precision, int digits)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // 18 significant digits, as the class library's decimal conversion of an extended.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    // buf: d.ddddddddddddddddde[+-]xx
+    QByteArray mant;
+    mant.append(buf[0]);
+    mant.append(buf + 2, 17);
+    const int exp10 = std::atoi(std::strchr(buf, 'e') + 1);
+    const int int_digits = exp10 + 1; // digits before the point (may be <= 0)
+    if (int_digits > precision) // too large for fixed notation
+        return QString::number(value, 'E', precision - 1);
+    // Keep the digits up to `digits` decimals but at most `precision` significant ones.
+    int keep = std::min(precision, int_digits + digits);
+    QByteArray kept;
+    bool carry = false;
+    if (keep <= 0) {
+        // Rounds to zero or to one unit of the last decimal.
+        carry = keep == 0 && mant[0] >= '5';
+        keep = 0;
+    } else {
+        kept = mant.left(keep);
+        carry = mant[keep] >= '5';
+    }
+    int point = int_digits; // position of the decimal point within `kept`
+    if (carry) {
+        int i = kept.size() - 1;
+        while (i >= 0 && kept[i] == '9') {
+            kept[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            kept[i] = static_cast<char>(kept[i] + 1);
+        } else {
+            kept.prepend('1');
+            ++point;
+        }
+    }
+    // Place the digits around the point.
+    QByteArray whole, frac;
+    if (point <= 0) {
+        whole = "0";
+        frac = QByteArray(-point, '0') + kept;
+    } else {
+        whole = kept.left(point);
+        if (whole.size() < point)
+            whole.append(QByteArray(point - whole.size(), '0'));
+        frac = kept.mid(point);
+    }
+    if (frac.size() < digits)
+        frac.append(QByteArray(digits - frac.size(), '0'));
+    frac.truncate(digits);
+    while (whole.size() > 1 && whole[0] == '0')
+        whole.remove(0, 1);
+    QByteArray out = whole;
+    if (digits > 0)
+        out += '.' + frac;
+    const bool zero = std::all_of(out.begin(), out.end(), [](char c) { return c == '0' || c == '.'; });
+    if (value < 0 && !zero)
+        out.prepend('-');
+    return QString::fromLatin1(out);
+}
+
+std::optional<QString> dsp_usage_text(int kind, float dsp0_load, uint32_t dsp0_lines, float dsp1_load)
+{
+    const QString lines = QString::number(dsp0_lines) + QLatin1Char('/') + QString::number(kMaxDisplayLines);
+    if (kind == 1) {
+        const QString load = float_to_fixed_text(dsp0_load, 4, 1);
+        if (dsp0_load > kDspLoadLimit)
+            return QStringLiteral("DSP: ") + load + QStringLiteral("% exceed, Line: ") + lines;
+        return QStringLiteral("DSP: ") + load + QStringLiteral("%   Line: ") + lines;
+    }
+    if (kind == 0)
+        return QStringLiteral("DSP0:") + float_to_fixed_text(dsp0_load, 4, 1) + QStringLiteral("% ")
+               + QStringLiteral("DSP1:") + float_to_fixed_text(dsp1_load, 4, 1) + QStringLiteral("% ");
+    return std::nullopt;
+}
+
+TRzGlyphStatus::TRzGlyphStatus(QWidget* parent) : QWidget(parent)
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(4, 0, 4, 0);
+    lay->setSpacing(4);
+    glyph_ = new QLabel(this);
+    text_ = new QLabel(this);
+    lay->addWidget(glyph_);
+    lay->addWidget(text_);
+    lay->addStretch(1);
+    set_image_index(0);
+}
+
+QString TRzGlyphStatus::text() const { return text_->text(); }
+void TRzGlyphStatus::setText(const QString& text) { text_->setText(text); }
+
+void TRzGlyphStatus::set_image_index(int index)
+{
+    image_index_ = index;
+    glyph_->setPixmap(link_glyph(index));
+}
+
+TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("MSGForm"));
+    setWindowTitle(QStringLiteral("System Status"));
+    resize(800, kDefaultHeight);
+
+    MSG_RzRichEdit = new QPlainTextEdit(this);
+    MSG_RzRichEdit->setObjectName(QStringLiteral("MSG_RzRichEdit"));
+    MSG_RzRichEdit->setReadOnly(true);
+    MSG_RzRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    MSG_RSBar = new QStatusBar(this);
+    MSG_RSBar->setObjectName(QStringLiteral("MSG_RSBar"));
+    MSG_RSBar->setSizeGripEnabled(false);
+
+    CON_RzGlyphStatus = new TRzGlyphStatus(MSG_RSBar);
+    CON_RzGlyphStatus->setObjectName(QStringLiteral("CON_RzGlyphStatus"));
+    CON_RzGlyphStatus->setText(QStringLiteral("Communication off"));
+    MSG_RSBar->addWidget(CON_RzGlyphStatus, 1);
+
+    // Permanent panes stand left to right; the clock is the rightmost.
+    RzSP_pmfile = make_pane(MSG_RSBar, "RzSP_pmfile", kPmPaneWidth);
+    FreezePane1 = make_pane(MSG_RSBar, "FreezePane1", kFlagPaneWidth);
+    QPalette blue = FreezePane1->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    FreezePane1->setPalette(blue);
+    SzSP_modify = make_pane(MSG_RSBar, "SzSP_modify", kFlagPaneWidth);
+    SzSP_compile = make_pane(MSG_RSBar, "SzSP_compile", kFlagPaneWidth);
+    SzSP_resource = make_pane(MSG_RSBar, "SzSP_resource", kResourceWidth);
+    RzClockStatus1 = make_pane(MSG_RSBar, "RzClockStatus1", kFlagPaneWidth);
+    RzClockStatus1->setFixedWidth(RzClockStatus1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
+    for (QLabel* l : {RzSP_pmfile, FreezePane1, SzSP_modify, SzSP_compile, SzSP_resource, RzClockStatus1})
+        MSG_RSBar->addPermanentWidget(l);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(MSG_RzRichEdit, 1);
+    lay->addWidget(MSG_RSBar);
+
+    clock_timer_ = new QTimer(this);
+    clock_timer_->setObjectName(QStringLiteral("RzClockStatus1Timer"));
+    connect(clock_timer_, &QTimer::timeout, this, &TMSGForm::update_clock);
+    clock_timer_->start(1000);
+    update_clock();
+}
+
+void TMSGForm::update_clock()
+{
+    RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void TMSGForm::showEvent(QShowEvent* e)
+{
+    // The memo fills the client area and the status bar sits at the bottom (layout).
+    QWidget::showEvent(e);
+}
+
+void TMSGForm::add_log_line(const QString& text, int /*ignored*/)
+{
+    MSG_RzRichEdit->appendPlainText(text);
+    MSG_RzRichEdit->verticalScrollBar()->setValue(MSG_RzRichEdit->verticalScrollBar()->maximum());
+}
+
+void TMSGForm::set_compiled(int flag)
+{
+    design_compiled = static_cast<uint8_t>(flag);
+    SzSP_compile->setText(flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
+    if (MainForm) {
+        // Compile stays available in both states.
+        MainForm->RzTB_compile->setEnabled(true);
+        MainForm->Compile2->setEnabled(true);
+    }
+}
+
+void TMSGForm::set_modified(int flag)
+{
+    design_modified = static_cast<uint8_t>(flag);
+    SzSP_modify->setText(flag == 1 ? QStringLiteral("Modified") : QString());
+    if (MainForm) {
+        MainForm->RzTB_save->setEnabled(flag == 1);
+        MainForm->SaveBRIXSystem1->setEnabled(flag == 1);
+    }
+}
+
+void TMSGForm::set_pm_modified(int flag)
+{
+    pm_file_modified = static_cast<uint8_t>(flag);
+    RzSP_pmfile->setText(flag == 1 ? QStringLiteral("Pm file modified") : QString());
+    if (MainForm)
+        MainForm->MI_pm_save->setEnabled(flag == 1);
+}
+
+void TMSGForm::show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load)
+{
+    if (const auto text = dsp_usage_text(editor_kind, dsp0_load, dsp0_lines, dsp1_load))
+        SzSP_resource->setText(*text);
+}
+
+void TMSGForm::set_link_state(bool on_line)
+{
+    CON_RzGlyphStatus->set_image_index(on_line ? 1 : 0);
+    CON_RzGlyphStatus->setText(on_line ? QStringLiteral("Communication on") : QStringLiteral("Communication off"));
+}

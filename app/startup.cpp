@@ -1,0 +1,240 @@
+#include "app/startup.h"
+
+#include "app/design_windows.h"
+
+#include "admin/ui/aut_edit_form.h"
+#include "admin/ui/aut_main_form.h"
+#include "admin/ui/font_form.h"
+#include "admin/ui/language_main_form.h"
+#include "admin/ui/progress_form.h"
+#include "comm/ui/com_form.h"
+#include "comm/ui/config_form.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/fm_amx_form.h"
+#include "comm/ui/getver_form.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_adj_form.h"
+#include "comm/ui/rs232_update_form.h"
+#include "comm/ui/update_form.h"
+#include "controls/eqgrp_form.h"
+#include "controls/grp_form.h"
+#include "core/ui/about_form.h"
+#include "core/build_config.h"
+#include "core/ui/debug_form.h"
+#include "core/ui/debug_form1.h"
+#include "core/ui/fm_dsp_test_form.h"
+#include "core/ui/fm_option_form.h"
+#include "core/ui/fm_preset_form.h"
+#include "core/ui/fm_test_form.h"
+#include "core/globe.h"
+#include "app/logo_form.h"
+#include "app/main_form.h"
+#include "app/msg_form.h"
+#include "app/msgbx_form.h"
+#include "core/ui/tree_form.h"
+#include "designer/attribute_form.h"
+#include "designer/bus_form.h"
+#include "designer/component_form.h"
+#include "designer/decipher_form.h"
+#include "designer/freeze_form.h"
+#include "designer/group_form.h"
+#include "designer/group_tree_form.h"
+#include "designer/mode_form.h"
+#include "designer/name_form.h"
+#include "designer/password_form.h"
+#include "designer/property_form.h"
+#include "designer/small_form.h"
+#include "designer/view_form.h"
+#include "dsp/ui/fm_compile_form.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QThread>
+#include <QWindow>
+
+#include <functional>
+#include <vector>
+
+namespace {
+constexpr int kSplashStepPercent = 4;
+constexpr int kSplashPauseMs = 50;
+
+// One window of the start-up table: its global and how it is made.
+struct startup_window {
+    const char* name;
+    std::function<QWidget*()> create;
+    std::function<void()> forget;
+};
+
+template <class T>
+startup_window entry(const char* name, T*& global)
+{
+    return {name, [&global] { global = new T(nullptr); return static_cast<QWidget*>(global); },
+            [&global] { global = nullptr; }};
+}
+
+const std::vector<startup_window>& startup_table()
+{
+    static const std::vector<startup_window> table = {
+        entry("MainForm", MainForm),
+        entry("MSGForm", MSGForm),
+        entry("DebugForm", DebugForm),
+        entry("TreeForm", TreeForm),
+        entry("ComponentForm", ComponentForm),
+        entry("Bus_Form", Bus_Form),
+        entry("SmallForm", SmallForm),
+        entry("ViewForm", ViewForm),
+        entry("Attribute", Attribute),
+        entry("GroupForm", GroupForm),
+        entry("DebugForm1", DebugForm1),
+        entry("Connect_Form", Connect_Form),
+        entry("Name_Form", Name_Form),
+        entry("EQGrp_Form", EQGrp_Form),
+        entry("Aut_MainForm", Aut_MainForm),
+        entry("Aut_EditForm", Aut_EditForm),
+        entry("Font_Form", Font_Form),
+        entry("Language_Main", Language_Main),
+        entry("Fm_test", Fm_test),
+        entry("Fm_compile", Fm_compile),
+        entry("ConfigForm", ConfigForm),
+        entry("ModeForm", ModeForm),
+        entry("AboutForm", AboutForm),
+        entry("Fm_dsp_test", Fm_dsp_test),
+        entry("PropertyForm", PropertyForm),
+        entry("Grp_form", Grp_form),
+        entry("Progress_Form", Progress_Form),
+        entry("Fm_amx", Fm_amx),
+        entry("freeze_form", freeze_form),
+        entry("password_form", password_form),
+        entry("Update_form", Update_form),
+        entry("DecipherForm", DecipherForm),
+        entry("GetVer_Form", GetVer_Form),
+        entry("RS232_Update_Form", RS232_Update_Form),
+        entry("Fm_preset", Fm_preset),
+        entry("Fm_option", Fm_option),
+        entry("COM_Form", COM_Form),
+        entry("GroupTree", GroupTree),
+        entry("MCU_std_fm", MCU_std_fm),
+        entry("RS232_adj_Fm", RS232_adj_Fm),
+    };
+    return table;
+}
+
+// The windows made so far, in creation order.
+std::vector<QWidget*>& created_windows()
+{
+    static std::vector<QWidget*> w;
+    return w;
+}
+
+// Paints a window at once when the window system shows it (an unexposed window is skipped).
+void repaint_now(QWidget* w)
+{
+    if (w->windowHandle() && w->windowHandle()->isExposed())
+        w->repaint();
+}
+
+QString cannot_open(const QString& path)
+{
+    return QStringLiteral("Cannot open file \"%1\".").arg(path);
+}
+} // namespace
+
+std::optional<QString> application_title(int32_t edition)
+{
+    if (edition == build::kEditionORV || edition == build::kEditionQZ310)
+        return QStringLiteral("Corvanix System");
+    if (edition == build::kEditionKLT8)
+        return QStringLiteral("Veltrane");
+    return std::nullopt;
+}
+
+const QStringList& startup_window_names()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const auto& w : startup_table())
+            n << QLatin1String(w.name);
+        return n;
+    }();
+    return names;
+}
+
+bool create_startup_windows(QString* error)
+{
+    globe_init_globals();
+    for (const auto& w : startup_table()) {
+        QWidget* made = w.create();
+        created_windows().push_back(made);
+        // Creation handlers that others rely on.
+        if (made == MainForm && !MainForm->FormCreate(error))
+            return false;
+        if (made == Fm_preset)
+            Fm_preset->FormCreate();
+    }
+    return true;
+}
+
+bool run_startup(QString* error)
+{
+    LogoForm = new TLogoForm(nullptr);
+    const QString splash = platform::program_file(QStringLiteral("bmps/startup.bmp"));
+    if (!LogoForm->load_picture(splash)) {
+        if (error)
+            *error = cannot_open(splash);
+        return false;
+    }
+    LogoForm->show();
+    // Let the window system map and paint the splash now (a tick of its timer delivered here
+    // does nothing until start-up is done).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    LogoForm->advance(kSplashStepPercent);
+
+    if (!create_startup_windows(error))
+        return false;
+
+    LogoForm->advance(kSplashStepPercent);
+    repaint_now(LogoForm);
+    QThread::msleep(kSplashPauseMs);
+
+    const QString about = platform::program_file(QStringLiteral("bmps/about.bmp"));
+    if (!AboutForm->load_picture(about)) {
+        if (error)
+            *error = cannot_open(about);
+        return false;
+    }
+    const QString icon_path = platform::program_file(QStringLiteral("bmps/Cpu_bmp.Ico"));
+    QImageReader icon_reader(icon_path);
+    const QImage icon = icon_reader.read();
+    if (icon.isNull()) {
+        if (error)
+            *error = cannot_open(icon_path);
+        return false;
+    }
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    LogoForm->set_startup_done();
+    return true;
+}
+
+void destroy_startup_windows()
+{
+    close_dsp_window(); // its module control windows go with it while controls may still be freed
+    app_closing = 1;
+    if (TMSGBX_Form* d = status_dialog())
+        delete d;
+    delete LogoForm;
+    LogoForm = nullptr;
+    delete monitor_window;
+    monitor_window = nullptr;
+    auto& made = created_windows();
+    const auto& table = startup_table();
+    for (size_t i = made.size(); i-- > 0;) {
+        delete made[i];
+        table[i].forget();
+    }
+    made.clear();
+    globe_free_globals();
+    app_closing = 0;
+}

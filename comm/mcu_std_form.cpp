@@ -1,9 +1,0 @@
-#include "comm/mcu_std_form.h"
-
-TMCU_std_fm* MCU_std_fm = nullptr;
-
-TMCU_std_fm::TMCU_std_fm(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("MCU_std_fm"));
-    setWindowTitle(QStringLiteral("MCU Update "));
-}

@@ -1,9 +1,0 @@
-#include "comm/update_form.h"
-
-TUpdate_form* Update_form = nullptr;
-
-TUpdate_form::TUpdate_form(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Update_form"));
-    setWindowTitle(QStringLiteral("MCU Update "));
-}

@@ -1,0 +1,423 @@
+#include "core/doc/doc_panel_sections.h"
+
+#include "platform/binio.h"
+#include "platform/debug_log.h"
+
+using namespace platform;
+
+namespace {
+
+void put_text(QByteArray& out, const QByteArray& text)
+{
+    put_i32le(out, static_cast<int32_t>(text.size()));
+    out.append(text);
+}
+
+bool known_kind(int32_t kind)
+{
+    switch (kind) {
+    case kind_knob:
+    case kind_check_button:
+    case kind_fader:
+    case kind_level_meter:
+    case kind_lamp:
+    case kind_label_edit:
+    case kind_eq_graph_button:
+    case kind_combo_box:
+    case kind_graph_button:
+    case kind_selector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool written(const control_record_s& c) { return known_kind(c.kind) && c.kind != kind_label_edit; }
+
+// Smallest stored sizes, for count checks.
+constexpr qsizetype kControlBytes = 20;
+constexpr qsizetype kPictureBytes = 20;
+constexpr qsizetype kLabelBytes = 72;
+constexpr qsizetype kMemberBytes = 16 + kControlBytes;
+constexpr qsizetype kGroupButtonBytes = 4 * 4 + 4 + 4 * 4 + 4 * 4 + 4 + 4 * 4 + 4 + 4 + 4;
+
+void write_picture(QByteArray& out, const picture_record_s& p)
+{
+    put_text(out, p.path);
+    put_i32le(out, p.left);
+    put_i32le(out, p.top);
+    put_i32le(out, p.right);
+    put_i32le(out, p.bottom);
+}
+
+bool read_picture(doc_reader& in, picture_record_s& p)
+{
+    in.text(p.path, kMaxPanelText, QStringLiteral("a picture path"));
+    in.i32(p.left, "a picture");
+    in.i32(p.top, "a picture");
+    in.i32(p.right, "a picture");
+    return in.i32(p.bottom, "a picture");
+}
+
+void write_label(QByteArray& out, const label_record_s& l)
+{
+    put_i32le(out, l.top);
+    put_i32le(out, l.left);
+    put_i32le(out, l.width);
+    put_i32le(out, l.height);
+    put_text(out, l.text);
+    put_text(out, l.font_name);
+    put_i32le(out, l.brush_colour);
+    put_i32le(out, l.pen_width);
+    put_i32le(out, l.pen_colour);
+    put_i32le(out, l.font_colour);
+    put_i32le(out, l.frame_style);
+    put_i32le(out, l.font_style);
+    put_i32le(out, l.rect_left);
+    put_i32le(out, l.rect_top);
+    put_i32le(out, l.rect_right);
+    put_i32le(out, l.rect_bottom);
+}
+
+bool read_label(doc_reader& in, label_record_s& l)
+{
+    in.i32(l.top, "a label");
+    in.i32(l.left, "a label");
+    in.i32(l.width, "a label");
+    in.i32(l.height, "a label");
+    in.text(l.text, kMaxPanelText, QStringLiteral("a label's text"));
+    in.text(l.font_name, kMaxPanelText, QStringLiteral("a label's font name"));
+    in.i32(l.brush_colour, "a label");
+    in.i32(l.pen_width, "a label");
+    in.i32(l.pen_colour, "a label");
+    in.i32(l.font_colour, "a label");
+    in.i32(l.frame_style, "a label");
+    in.i32(l.font_style, "a label");
+    in.i32(l.rect_left, "a label");
+    in.i32(l.rect_top, "a label");
+    in.i32(l.rect_right, "a label");
+    return in.i32(l.rect_bottom, "a label");
+}
+
+void write_pictures_and_labels(QByteArray& out, const std::vector<picture_record_s>& pictures,
+                               const std::vector<label_record_s>& labels)
+{
+    put_i32le(out, static_cast<int32_t>(pictures.size()));
+    for (const auto& p : pictures) write_picture(out, p);
+    put_i32le(out, static_cast<int32_t>(labels.size()));
+    for (const auto& l : labels) write_label(out, l);
+}
+
+bool read_pictures_and_labels(doc_reader& in, std::vector<picture_record_s>& pictures,
+                              std::vector<label_record_s>& labels, const QString& where)
+{
+    int32_t n = 0;
+    if (!in.count(n, kPictureBytes, where + QStringLiteral(" picture count"))) return false;
+    pictures.resize(static_cast<size_t>(n));
+    for (auto& p : pictures)
+        if (!read_picture(in, p)) return false;
+    if (!in.count(n, kLabelBytes, where + QStringLiteral(" label count"))) return false;
+    labels.resize(static_cast<size_t>(n));
+    for (auto& l : labels)
+        if (!read_label(in, l)) return false;
+    return true;
+}
+
+// Reads a control record and checks its row.
+bool read_checked_control(doc_reader& in, int32_t row_count, control_record_s& c)
+{
+    const qsizetype at = in.pos();
+    if (!read_control_record(in, c)) return false;
+    if (known_kind(c.kind) && c.has_row() && (c.row < 0 || c.row >= row_count))
+        return in.fail_at(at, QStringLiteral("a control of kind %1 names row %2 of %3").arg(c.kind).arg(c.row).arg(row_count));
+    if (!known_kind(c.kind))
+        debug_log(QStringLiteral("design file: control kind %1 at byte %2 skipped").arg(c.kind).arg(at));
+    return true;
+}
+
+const group_button_record_s* find_window(const std::vector<group_button_record_s>& level, int32_t window_number)
+{
+    for (const auto& b : level)
+        if (b.window_number == window_number) return &b;
+    return nullptr;
+}
+
+void write_box_section(QByteArray& out, const monitor_section_s& s)
+{
+    // Levels in use: from 0 up to the last one holding a button.
+    int32_t used = 0;
+    for (size_t i = 0; i < s.levels.size() && i < size_t(kBoxLevels); ++i)
+        if (!s.levels[i].empty()) used = static_cast<int32_t>(i) + 1;
+    put_i32le(out, used);
+    for (int32_t c = 0; c < used; ++c) {
+        const auto& level = s.levels[static_cast<size_t>(c)];
+        put_i32le(out, static_cast<int32_t>(level.size()));
+        for (const auto& b : level) {
+            put_i32le(out, b.top);
+            put_i32le(out, b.left);
+            put_i32le(out, b.width);
+            put_i32le(out, b.height);
+            put_text(out, b.caption);
+            put_i32le(out, b.level);
+            put_i32le(out, b.group_number);
+            put_i32le(out, b.member_number);
+            put_i32le(out, b.window_number);
+            put_i32le(out, b.parent_level);
+            put_i32le(out, b.parent_group_number);
+            put_i32le(out, b.parent_member_number);
+            put_i32le(out, b.parent_window_number);
+            put_i32le(out, b.colour);
+            put_i32le(out, b.window_left);
+            put_i32le(out, b.window_top);
+            put_i32le(out, b.window_width);
+            put_i32le(out, b.window_height);
+            put_i32le(out, b.down);
+            write_pictures_and_labels(out, b.pictures, b.labels);
+        }
+        put_i32le(out, static_cast<int32_t>(level.size()));
+        for (const auto& b : level) {
+            int32_t m = 0;
+            for (const auto& member : b.members)
+                if (written(member.control)) ++m;
+            put_i32le(out, m);
+            for (const auto& member : b.members) {
+                if (!written(member.control)) continue;
+                put_i32le(out, member.level);
+                put_i32le(out, member.group_number);
+                put_i32le(out, member.member_number);
+                put_i32le(out, member.window_number);
+                write_control_record(out, member.control);
+            }
+        }
+    }
+}
+
+bool read_group_button(doc_reader& in, group_button_record_s& b)
+{
+    in.i32(b.top, "a group button");
+    in.i32(b.left, "a group button");
+    in.i32(b.width, "a group button");
+    in.i32(b.height, "a group button");
+    in.text(b.caption, kMaxPanelText, QStringLiteral("a group button's caption"));
+    in.i32(b.level, "a group button");
+    in.i32(b.group_number, "a group button");
+    in.i32(b.member_number, "a group button");
+    in.i32(b.window_number, "a group button");
+    in.i32(b.parent_level, "a group button");
+    in.i32(b.parent_group_number, "a group button");
+    in.i32(b.parent_member_number, "a group button");
+    in.i32(b.parent_window_number, "a group button");
+    in.i32(b.colour, "a group button");
+    in.i32(b.window_left, "a group button");
+    in.i32(b.window_top, "a group button");
+    in.i32(b.window_width, "a group button");
+    in.i32(b.window_height, "a group button");
+    in.i32(b.down, "a group button");
+    return in.ok();
+}
+
+bool read_box_section(doc_reader& in, int32_t row_count, monitor_section_s& s)
+{
+    in.set_section(QStringLiteral("group windows"));
+    const qsizetype levels_at = in.pos();
+    int32_t used = 0;
+    if (!in.i32(used, "the level count")) return false;
+    if (used < 0 || used > kBoxLevels)
+        return in.fail_at(levels_at, QStringLiteral("level count %1 (0 to %2 allowed)").arg(used).arg(kBoxLevels));
+    s.levels.assign(static_cast<size_t>(used), {});
+    for (int32_t c = 0; c < used; ++c) {
+        auto& level = s.levels[static_cast<size_t>(c)];
+        int32_t n = 0;
+        if (!in.count(n, kGroupButtonBytes, QStringLiteral("group button count of level %1").arg(c))) return false;
+        level.resize(static_cast<size_t>(n));
+        for (auto& b : level) {
+            const qsizetype at = in.pos();
+            if (!read_group_button(in, b)) return false;
+            if (b.level != c)
+                return in.fail_at(at, QStringLiteral("a group button of level %1 says level %2").arg(c).arg(b.level));
+            if (c > 0 && !find_window(s.levels[static_cast<size_t>(c - 1)], b.parent_window_number))
+                return in.fail_at(at, QStringLiteral("group button \"%1\": parent window %2 does not exist on level %3")
+                                          .arg(QString::fromLatin1(b.caption))
+                                          .arg(b.parent_window_number)
+                                          .arg(c - 1));
+            if (!read_pictures_and_labels(in, b.pictures, b.labels,
+                                          QStringLiteral("group window %1:").arg(b.window_number)))
+                return false;
+        }
+        const qsizetype again_at = in.pos();
+        int32_t again = 0;
+        if (!in.i32(again, "the second group button count")) return false;
+        if (again != n)
+            return in.fail_at(again_at, QStringLiteral("level %1 counts %2 group buttons, then %3").arg(c).arg(n).arg(again));
+        for (auto& b : level) {
+            int32_t m = 0;
+            if (!in.count(m, kMemberBytes, QStringLiteral("member count of group window %1").arg(b.window_number)))
+                return false;
+            b.members.reserve(static_cast<size_t>(m));
+            for (int32_t k = 0; k < m; ++k) {
+                const qsizetype at = in.pos();
+                member_record_s member;
+                in.i32(member.level, "a member");
+                in.i32(member.group_number, "a member");
+                in.i32(member.member_number, "a member");
+                in.i32(member.window_number, "a member");
+                if (!in.ok()) return false;
+                if (member.level != c || !find_window(level, member.window_number))
+                    return in.fail_at(at, QStringLiteral("a member names group window %1 of level %2, which does not exist")
+                                              .arg(member.window_number)
+                                              .arg(member.level));
+                if (!read_checked_control(in, row_count, member.control)) return false;
+                if (known_kind(member.control.kind)) b.members.push_back(std::move(member));
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void write_picture_list(QByteArray& out, const std::vector<QByteArray>& paths)
+{
+    put_i32le(out, static_cast<int32_t>(paths.size()));
+    for (const auto& p : paths) put_text(out, p);
+}
+
+bool read_picture_list(doc_reader& in, std::vector<QByteArray>& paths)
+{
+    in.set_section(QStringLiteral("picture list"));
+    paths.clear();
+    int32_t n = 0;
+    if (!in.count(n, 4, QStringLiteral("picture count"))) return false;
+    paths.resize(static_cast<size_t>(n));
+    for (auto& p : paths)
+        if (!in.text(p, kMaxPanelText, QStringLiteral("a picture path"))) return false;
+    return true;
+}
+
+void write_control_record(QByteArray& out, const control_record_s& c)
+{
+    put_i32le(out, c.kind);
+    put_i32le(out, c.top);
+    put_i32le(out, c.left);
+    put_i32le(out, c.row);
+    put_i32le(out, c.module_id);
+    switch (c.kind) {
+    case kind_knob:
+        put_i32le(out, c.picture_index);
+        put_f32le(out, c.max_value);
+        put_f32le(out, c.min_value);
+        put_i32le(out, c.digits);
+        break;
+    case kind_fader:
+        put_f32le(out, c.max_value);
+        put_f32le(out, c.min_value);
+        put_i32le(out, c.digits);
+        put_i32le(out, c.orientation);
+        break;
+    case kind_level_meter:
+        put_i32le(out, c.orientation);
+        break;
+    case kind_lamp:
+        put_i32le(out, c.lamp_type);
+        break;
+    case kind_label_edit:
+        put_text(out, c.text);
+        break;
+    case kind_eq_graph_button:
+        put_i32le(out, c.band_count);
+        break;
+    case kind_combo_box:
+        put_i32le(out, static_cast<int32_t>(c.items.size()));
+        for (const auto& item : c.items) {
+            put_text(out, item.name);
+            put_f32le(out, item.value);
+        }
+        break;
+    case kind_selector:
+        put_i32le(out, c.panel_type);
+        break;
+    default: // check button, graph button: no data
+        break;
+    }
+}
+
+bool read_control_record(doc_reader& in, control_record_s& c)
+{
+    c = control_record_s{};
+    in.i32(c.kind, "a control");
+    in.i32(c.top, "a control");
+    in.i32(c.left, "a control");
+    in.i32(c.row, "a control");
+    in.i32(c.module_id, "a control");
+    if (!in.ok()) return false;
+    switch (c.kind) {
+    case kind_knob:
+        in.i32(c.picture_index, "a knob");
+        in.f32(c.max_value, "a knob");
+        in.f32(c.min_value, "a knob");
+        in.i32(c.digits, "a knob");
+        break;
+    case kind_fader:
+        in.f32(c.max_value, "a fader");
+        in.f32(c.min_value, "a fader");
+        in.i32(c.digits, "a fader");
+        in.i32(c.orientation, "a fader");
+        break;
+    case kind_level_meter:
+        in.i32(c.orientation, "a level meter");
+        break;
+    case kind_lamp:
+        in.i32(c.lamp_type, "a lamp");
+        break;
+    case kind_label_edit:
+        in.text(c.text, kMaxPanelText, QStringLiteral("a label edit's text"));
+        break;
+    case kind_eq_graph_button:
+        in.i32(c.band_count, "an equaliser graph button");
+        break;
+    case kind_combo_box: {
+        int32_t n = 0;
+        if (!in.count(n, 8, QStringLiteral("combo box item count"))) return false;
+        c.items.resize(static_cast<size_t>(n));
+        for (auto& item : c.items) {
+            in.text(item.name, kMaxPanelText, QStringLiteral("a combo box item"));
+            in.f32(item.value, "a combo box item");
+        }
+        break;
+    }
+    case kind_selector:
+        in.i32(c.panel_type, "a selector");
+        break;
+    default:
+        break;
+    }
+    return in.ok();
+}
+
+void write_monitor_section(QByteArray& out, const monitor_section_s& s)
+{
+    int32_t n = 0;
+    for (const auto& c : s.controls)
+        if (written(c)) ++n;
+    put_i32le(out, n);
+    for (const auto& c : s.controls)
+        if (written(c)) write_control_record(out, c);
+    write_pictures_and_labels(out, s.pictures, s.labels);
+    write_box_section(out, s);
+}
+
+bool read_monitor_section(doc_reader& in, int32_t row_count, monitor_section_s& s)
+{
+    in.set_section(QStringLiteral("Monitor window"));
+    s = monitor_section_s{};
+    int32_t n = 0;
+    if (!in.count(n, kControlBytes, QStringLiteral("control count"))) return false;
+    s.controls.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        control_record_s c;
+        if (!read_checked_control(in, row_count, c)) return false;
+        if (known_kind(c.kind)) s.controls.push_back(std::move(c));
+    }
+    if (!read_pictures_and_labels(in, s.pictures, s.labels, QStringLiteral("Monitor window:"))) return false;
+    return read_box_section(in, row_count, s);
+}

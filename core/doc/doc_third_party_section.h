@@ -1,0 +1,42 @@
+#pragma once
+// The "3rd Party Control" section of the design document: the compiled flag (0 ends the
+// section), the stored flag, the address count, the check code, then one (selected, order)
+// pair for every selectable row of the grid, top to bottom.
+#include "core/doc/document_reader.h"
+#include "core/globe.h"
+
+#include <QByteArray>
+#include <vector>
+
+// Most addresses a stored table holds.
+constexpr int32_t kMaxThirdPartyAddresses = 236;
+
+// The selection state of the grid that the section keeps.
+struct third_party_state_s {
+    uint8_t stored = 0;           // table_stored
+    int32_t address_count = 0;
+    uint16_t check_code = 0xFFFF;
+    std::vector<uint8_t> selected; // one per selectable row, grid order
+    bool operator==(const third_party_state_s&) const = default;
+};
+
+// A row with a DSP or an MCU address is listed in the grid.
+bool third_party_listed(const parameterlist& row);
+// A listed row is selectable when exactly one of its two addresses is set and it is sent to
+// the DSP or the MCU.
+bool third_party_selectable(const parameterlist& row);
+// Row numbers of the selectable rows in grid order; none when the design is not compiled
+// (the grid then holds only its title row).
+std::vector<int32_t> third_party_selectable_rows(const std::vector<parameterlist>& rows, bool compiled);
+
+// Appends the section: compiled, then (when compiled) the state and a pair per selectable row,
+// the selected flag from state.selected (0 beyond its end) and the order from the row.
+void write_third_party_section(QByteArray& out, bool compiled, const third_party_state_s& state,
+                               const std::vector<parameterlist>& rows);
+
+// Reads the section into state and rows. The grid is the one a refill from rows gives when the
+// design is compiled (grid_compiled): every selectable row gets its grid row (title row 0) in
+// `third_party_row` and its order from the file in `third_party_order`. Checks the flags, the
+// address count (0 to 236) and each order (-1 to 235).
+bool read_third_party_section(doc_reader& in, bool grid_compiled, third_party_state_s& state,
+                              std::vector<parameterlist>& rows);

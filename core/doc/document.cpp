@@ -1,0 +1,109 @@
+#include "core/doc/document.h"
+
+#include "core/doc/doc_param_section.h"
+#include "platform/binio.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace platform;
+
+QByteArray write_design_document(const design_document_s& doc)
+{
+    QByteArray out;
+    put_i32le(out, kDocumentVersion);
+    put_u16le(out, doc.sample_rate_code);
+    put_u32le(out, kDocumentMagic);
+    write_picture_list(out, doc.pictures);
+    write_dsp_section(out, doc.dsp);
+    write_parameter_table(out, doc.params);
+    write_third_party_section(out, doc.dsp.compiled != 0, doc.third_party, doc.params);
+    write_monitor_section(out, doc.monitor);
+    return out;
+}
+
+bool read_design_document(const QByteArray& data, design_document_s& doc, doc_error_s& error,
+                          const document_read_options& options)
+{
+    doc_reader in(data);
+    in.set_section(QStringLiteral("header"));
+    doc = design_document_s{};
+    int32_t version = 0;
+    if (!in.i32(version, "the format version")) {
+        error = in.error();
+        return false;
+    }
+    if (version != kDocumentVersion) {
+        in.fail(doc_error_kind::version, QStringLiteral("format version %1").arg(version));
+        error = in.error();
+        error.version = version;
+        return false;
+    }
+    uint16_t rate = 0;
+    uint32_t magic = 0;
+    in.u16(rate, "the sample-rate code");
+    if (!in.u32(magic, "the magic number")) {
+        error = in.error();
+        return false;
+    }
+    if (magic != kDocumentMagic) {
+        in.fail(doc_error_kind::magic, QStringLiteral("magic number 0x%1").arg(magic, 8, 16, QLatin1Char('0')));
+        error = in.error();
+        return false;
+    }
+    if (rate != kSampleRate48k && rate != kSampleRate96k) {
+        in.fail(doc_error_kind::sample_rate, QStringLiteral("sample-rate code %1").arg(rate));
+        error = in.error();
+        return false;
+    }
+    doc.sample_rate_code = rate;
+
+    bool ok = read_picture_list(in, doc.pictures) && read_dsp_section(in, doc.dsp, options);
+    const qsizetype params_at = in.pos();
+    ok = ok && read_parameter_table(in, doc.params);
+    if (ok) {
+        QString reason;
+        if (!check_dsp_section_rows(doc.dsp, static_cast<int32_t>(doc.params.size()), &reason)) {
+            in.set_section(QStringLiteral("DSP design"));
+            ok = in.fail_at(params_at, reason);
+        }
+    }
+    ok = ok && read_third_party_section(in, doc.dsp.compiled != 0, doc.third_party, doc.params);
+    ok = ok && read_monitor_section(in, static_cast<int32_t>(doc.params.size()), doc.monitor);
+    if (!ok) {
+        error = in.error();
+        return false;
+    }
+    error = doc_error_s{};
+    return true;
+}
+
+bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}

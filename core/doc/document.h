@@ -1,0 +1,50 @@
+#pragma once
+// The design document: a 10-byte header (format version 18, sample-rate code, magic number)
+// and the sections in their fixed order: picture list, DSP design, parameter table,
+// "3rd Party Control", Monitor window with the group windows. There is no length around a
+// section; each reader consumes exactly what its writer wrote.
+//
+// design_document_s holds a whole document as plain records. Reading builds a new one and
+// fails without touching anything else, so a refused file leaves the open design as it was.
+#include "core/doc/doc_panel_sections.h"
+#include "core/doc/doc_third_party_section.h"
+#include "core/doc/document_reader.h"
+#include "core/globe.h"
+#include "dsp/dsp_section.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+constexpr int32_t kDocumentVersion = 18;
+constexpr uint32_t kDocumentMagic = 0x12345678u;
+constexpr qsizetype kDocumentHeaderBytes = 10;
+// Sample-rate codes.
+constexpr uint16_t kSampleRate48k = 0;
+constexpr uint16_t kSampleRate96k = 1;
+
+struct design_document_s {
+    uint16_t sample_rate_code = kSampleRate48k;
+    std::vector<QByteArray> pictures; // picture list entries besides the default knob picture
+    dsp_section_s dsp;                // dsp.compiled is the document's compiled flag
+    std::vector<parameterlist> params;
+    third_party_state_s third_party;
+    monitor_section_s monitor;
+};
+
+using document_read_options = dsp_section_read_options;
+
+// The whole document as bytes.
+QByteArray write_design_document(const design_document_s& doc);
+
+// Reads a whole document. On failure returns false, error says why (the version and magic
+// refusals carry their own texts) and doc is unspecified. Trailing bytes after the last section
+// are ignored (working files may hold them).
+bool read_design_document(const QByteArray& data, design_document_s& doc, doc_error_s& error,
+                          const document_read_options& options = {});
+
+// Writes bytes to a file through QSaveFile: the old file stays when writing fails. On failure
+// returns false with a sentence naming the file and the system's reason.
+bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error);
+// Reads a whole file; false with a sentence naming the file and the reason.
+bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error);

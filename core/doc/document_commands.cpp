@@ -1,0 +1,303 @@
+#include "core/doc/document_commands.h"
+
+#include "core/build_config.h"
+#include "core/doc/preset_slots.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+int edition_index(int32_t edition)
+{
+    if (edition == build::kEditionKLT8) return 1;
+    if (edition == build::kEditionQZ310) return 2;
+    return 0;
+}
+
+QString design_caption(caption_moment moment, int32_t edition, const QString& path)
+{
+    static const char* const after_new[] = {"Corvanix System (new)", "Veltrane System (new)", "QZ - 310 (new)"};
+    static const char* const after_open[] = {"Corvanix System (", "Veltrane System (", "QZ - 310 ("};
+    static const char* const after_save[] = {"ORV System (", "KLT8 System (", "QZ - 310 System ("};
+    static const char* const after_save_as[] = {"Corvanix System (", "Veltrane System (", "QZ - 310 System ("};
+    static const char* const slot_file[] = {"ORV System (", "KLT8 System (", "QZ310 System ("};
+    static const char* const slot_none[] = {"ORV System", "KLT8 System", "QZ310 System"};
+    const int e = edition_index(edition);
+    const auto with_path = [&](const char* prefix) {
+        return QString::fromLatin1(prefix) + path + QLatin1Char(')');
+    };
+    switch (moment) {
+    case caption_moment::after_new: return QString::fromLatin1(after_new[e]);
+    case caption_moment::after_open: return with_path(after_open[e]);
+    case caption_moment::after_save: return with_path(after_save[e]);
+    case caption_moment::after_save_as: return with_path(after_save_as[e]);
+    case caption_moment::brix_new: return QStringLiteral("BRIX System (new)");
+    case caption_moment::slot_from_file: return with_path(slot_file[e]);
+    case caption_moment::slot_empty: return QString::fromLatin1(slot_none[e]);
+    }
+    return {};
+}
+
+file_dialog_request_s design_save_dialog(uint8_t kind, int32_t edition)
+{
+    static const char* const ext[] = {"orv", "klt8", "QZ - 310"};
+    static const char* const filter[] = {"ORV|*.orv", "KLT8|*.klt", "QZ310|*.QZ"};
+    file_dialog_request_s r;
+    r.save = true;
+    if (kind == 0) {
+        r.default_extension = QStringLiteral("brx");
+        r.filter = QStringLiteral("BRIX|*.brx");
+    } else {
+        const int e = edition_index(edition);
+        r.default_extension = QString::fromLatin1(ext[e]);
+        r.filter = QString::fromLatin1(filter[e]);
+    }
+    return r;
+}
+
+file_dialog_request_s design_open_dialog(int32_t edition)
+{
+    static const char* const filter[] = {"ORV|*.orv", "KLT8|*.klt", "QZ310|*.qz"};
+    file_dialog_request_s r;
+    r.save = false;
+    r.filter = QString::fromLatin1(filter[edition_index(edition)]);
+    return r;
+}
+
+QString slot_file_label(const QString& path)
+{
+    return path.isEmpty() ? QStringLiteral("New") : platform::file_name_part(path);
+}
+
+DocumentCommands::DocumentCommands(design_host& host, document_hooks_s hooks)
+    : host_(host), hooks_(std::move(hooks)), edition_(build::edition())
+{
+}
+
+void DocumentCommands::show_error(const QString& text)
+{
+    platform::message_box(QStringLiteral("Error"), text, MsgIcon::Stop, MsgButtons::OK);
+}
+
+void DocumentCommands::set_caption(const QString& caption)
+{
+    caption_ = caption;
+    if (hooks_.set_caption) hooks_.set_caption(caption);
+}
+
+void DocumentCommands::set_caption(caption_moment moment, const QString& path)
+{
+    set_caption(design_caption(moment, edition_, path));
+}
+
+bool DocumentCommands::check_offline(bool warn)
+{
+    if (hooks_.check_offline) return hooks_.check_offline(warn);
+    return device_on_line == 0;
+}
+
+void DocumentCommands::flags_changed()
+{
+    if (hooks_.flags_changed) hooks_.flags_changed();
+}
+
+void DocumentCommands::set_current_slot(const QString& path, uint8_t state)
+{
+    const int slot = current_preset_slot;
+    if (slot < 0 || slot >= kPresetSlots) return;
+    preset_slots[static_cast<size_t>(slot)].file_name = path;
+    preset_slots[static_cast<size_t>(slot)].state = state;
+    if (hooks_.slot_changed) hooks_.slot_changed(slot);
+    pm_file_modified = 1;
+}
+
+int DocumentCommands::slot_using(const QString& path) const
+{
+    if (path.isEmpty()) return -1;
+    for (int s = 0; s < kPresetSlots; ++s)
+        if (s != current_preset_slot && preset_slots[static_cast<size_t>(s)].file_name == path) return s;
+    return -1;
+}
+
+void DocumentCommands::new_dsp_window()
+{
+    host_.new_design();
+    design_compiled = 0;
+    design_modified = 0;
+    set_caption(caption_moment::after_new);
+    current_file_name.clear();
+    flags_changed();
+}
+
+bool DocumentCommands::file_new()
+{
+    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!ask_save()) return false;
+    new_dsp_window();
+    set_current_slot(QString(), slot_new);
+    flags_changed();
+    return true;
+}
+
+bool DocumentCommands::file_open()
+{
+    if (!check_offline(true)) return false;
+    if (!ask_save()) return false;
+    const QString path = hooks_.file_dialog ? hooks_.file_dialog(design_open_dialog(edition_)) : QString();
+    if (path.isEmpty()) return false;
+    const int other = slot_using(path);
+    if (other >= 0) {
+        platform::message_box(QString(), document_text::same_as_preset + QString::number(other + 1), MsgIcon::Stop,
+                              MsgButtons::OK);
+        return false;
+    }
+    return load_design_file(path);
+}
+
+QByteArray DocumentCommands::document_bytes() const { return write_design_document(host_.capture()); }
+
+bool DocumentCommands::install_document_bytes(const QByteArray& bytes, doc_error_s& error)
+{
+    design_document_s doc;
+    if (!read_design_document(bytes, doc, error, host_.read_options())) return false;
+    return install_document(std::move(doc), error);
+}
+
+bool DocumentCommands::install_document(design_document_s&& doc, doc_error_s& error)
+{
+    const uint16_t rate = doc.sample_rate_code;
+    QString reason;
+    if (!host_.install(std::move(doc), &reason)) {
+        error = doc_error_s{};
+        error.kind = doc_error_kind::unbuildable;
+        error.text = reason;
+        return false;
+    }
+    design_modified = 0;
+    set_caption(caption_moment::after_new);
+    current_file_name.clear();
+    if (hooks_.show_sample_rate) hooks_.show_sample_rate(rate);
+    flags_changed();
+    return true;
+}
+
+bool DocumentCommands::load_design_file(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    QByteArray bytes;
+    QString io_error;
+    if (!load_file_bytes(path, bytes, &io_error)) {
+        show_error(io_error);
+        return false;
+    }
+    doc_error_s error;
+    if (!install_document_bytes(bytes, error)) {
+        show_error(error.message());
+        return false;
+    }
+    current_file_name = path;
+    design_modified = 0;
+    set_caption(caption_moment::after_open, path);
+    set_current_slot(path, slot_from_file);
+    if (hooks_.design_loaded) hooks_.design_loaded();
+    design_modified = 0;
+    flags_changed();
+    return true;
+}
+
+bool DocumentCommands::write_to(const QString& path)
+{
+    QString error;
+    if (!save_file_bytes(path, document_bytes(), &error)) {
+        show_error(error);
+        return false;
+    }
+    return true;
+}
+
+bool DocumentCommands::save_to(const QString& path, caption_moment moment)
+{
+    if (path.isEmpty()) return false;
+    if (!write_to(path)) return false;
+    current_file_name = path;
+    set_current_slot(path, slot_from_file);
+    set_caption(moment, path);
+    design_modified = 0;
+    flags_changed();
+    return true;
+}
+
+bool DocumentCommands::file_save()
+{
+    const QString path = current_file_name.isEmpty() ? ask_design_file_name() : current_file_name;
+    return save_to(path, caption_moment::after_save);
+}
+
+bool DocumentCommands::file_save_as() { return save_to(ask_design_file_name(), caption_moment::after_save_as); }
+
+QString DocumentCommands::ask_design_file_name()
+{
+    if (editor_kind != 0 && editor_kind != 1) {
+        show_error(document_text::no_edit_window);
+        return {};
+    }
+    const QString path = hooks_.file_dialog ? hooks_.file_dialog(design_save_dialog(editor_kind, edition_)) : QString();
+    if (path.isEmpty()) return {};
+    const int other = slot_using(path);
+    if (other >= 0) {
+        platform::message_box(QString(), document_text::same_as_preset + QString::number(other + 1), MsgIcon::Stop,
+                              MsgButtons::OK);
+        return {};
+    }
+    return path;
+}
+
+namespace {
+
+// The save question with the side windows disabled around it.
+MsgAnswer ask_modified(const document_hooks_s& hooks, MsgButtons buttons)
+{
+    if (hooks.enable_side_windows) hooks.enable_side_windows(false);
+    const MsgAnswer a = platform::message_box(QStringLiteral("Warning"), document_text::modified_question,
+                                              MsgIcon::Warning, buttons);
+    if (hooks.enable_side_windows) hooks.enable_side_windows(true);
+    return a;
+}
+
+} // namespace
+
+bool DocumentCommands::ask_save()
+{
+    if (!design_modified) return true;
+    switch (ask_modified(hooks_, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Yes: return file_save();
+    case MsgAnswer::No: return true;
+    default: return false;
+    }
+}
+
+bool DocumentCommands::ask_save_direct()
+{
+    if (!design_modified) return true;
+    switch (ask_modified(hooks_, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Yes: {
+        const QString path = current_file_name.isEmpty() ? ask_design_file_name() : current_file_name;
+        return !path.isEmpty() && write_to(path);
+    }
+    case MsgAnswer::No: return true;
+    default: return false;
+    }
+}
+
+bool DocumentCommands::ask_save_yes_no()
+{
+    if (design_modified && ask_modified(hooks_, MsgButtons::YesNo) == MsgAnswer::Yes) {
+        if (!file_save()) return false; // the design is still unsaved: keep its flag
+        return true;
+    }
+    design_modified = 0;
+    flags_changed();
+    return true;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The File commands of the main window as a plain class: New, Open, Save, Save As, the save
+// prompts, the save dialog with its refusal of a name that another preset slot uses, and the
+// main caption per edition. The main window forwards its menu and tool buttons here; dialogs
+// and window updates come in through document_hooks_s, the design through design_host.
+//
+// Nothing is lost by a cancelled dialog or a refused file: a document is read completely
+// before it replaces the open design, a save that did not happen does not count as saved, and
+// the slot, caption and flags change only after a successful write.
+#include "core/doc/document_host.h"
+
+#include <QString>
+#include <functional>
+
+struct file_dialog_request_s {
+    bool save = false;          // save dialog (true) or open dialog
+    QString default_extension;  // save dialogs: added when the name has none
+    QString filter;             // "NAME|*.ext"
+};
+
+struct document_hooks_s {
+    // Runs a file dialog; the chosen path, empty when cancelled. No hook: always cancelled.
+    std::function<QString(const file_dialog_request_s&)> file_dialog;
+    // True when off line; otherwise false (after the "disconnect first" dialog when warn).
+    // Default: device_on_line == 0, no dialog.
+    std::function<bool(bool warn)> check_offline;
+    // Main window caption.
+    std::function<void(const QString&)> set_caption;
+    // design_compiled, design_modified or pm_file_modified changed: the status panes.
+    std::function<void()> flags_changed;
+    // The file name or state of a preset slot changed: preset window and Monitor window labels.
+    std::function<void(int slot)> slot_changed;
+    // The current slot changed: menu check, preset window and Monitor window preset combos.
+    std::function<void(int slot)> preset_selected;
+    // The sample-rate combo.
+    std::function<void(uint16_t code)> show_sample_rate;
+    // Disables (false) and enables again (true) the preset window and the palette around a prompt.
+    std::function<void(bool enabled)> enable_side_windows;
+    // After a document was opened: user rights, operator layout.
+    std::function<void()> design_loaded;
+};
+
+// Moments at which the main caption changes.
+enum class caption_moment { after_new, after_open, after_save, after_save_as, brix_new, slot_from_file, slot_empty };
+
+// Edition index for the text tables: 0 ORV, 1 KLT8, 2 QZ310 (from a build::edition() value).
+int edition_index(int32_t edition);
+// The main caption for a moment; path is the document path where the caption shows one.
+QString design_caption(caption_moment moment, int32_t edition, const QString& path = {});
+// Save dialog settings by editor kind (1 design, 0 BRIX system) and edition.
+file_dialog_request_s design_save_dialog(uint8_t kind, int32_t edition);
+// Open dialog settings by edition.
+file_dialog_request_s design_open_dialog(int32_t edition);
+// "New" for an empty path, else the file name without its folder.
+QString slot_file_label(const QString& path);
+
+namespace document_text {
+inline const QString modified_question = QStringLiteral("File has been modified. Save changes?");
+inline const QString no_edit_window = QStringLiteral("No working edit window.");
+inline const QString same_as_preset = QStringLiteral("The filename is the same as preset ");
+} // namespace document_text
+
+class DocumentCommands {
+public:
+    DocumentCommands(design_host& host, document_hooks_s hooks = {});
+
+    design_host& host() { return host_; }
+    document_hooks_s& hooks() { return hooks_; }
+    void set_edition(int32_t edition) { edition_ = edition; }
+    int32_t edition() const { return edition_; }
+    // The caption last set.
+    const QString& caption() const { return caption_; }
+    void set_caption(const QString& caption);
+    void set_caption(caption_moment moment, const QString& path = {});
+
+    // File > New: off line (unless a retrieve runs), save prompt, empty design in the current
+    // slot (state new). False when refused or cancelled.
+    bool file_new();
+    // File > Open: off line, save prompt, open dialog, refusal of another slot's file, load.
+    bool file_open();
+    // File > Save: to current_file_name, or to a name from the save dialog.
+    bool file_save();
+    // File > Save As: always to a name from the save dialog.
+    bool file_save_as();
+
+    // Opens a document by name; false (with its message shown) when it cannot be read, the
+    // open design then stays as it was.
+    bool load_design_file(const QString& path);
+    // Closes the open design and starts an empty one; caption "(new)", no file name.
+    void new_dsp_window();
+    // The save dialog: the chosen path, or empty (cancelled, no design, or another slot's file).
+    QString ask_design_file_name();
+
+    // "File has been modified. Save changes?" Yes/No/Cancel; Yes saves. True when the caller
+    // may go on: not modified, No, or Yes with the design saved.
+    bool ask_save();
+    // The same question; Yes writes the design to its file (or a chosen one) without changing
+    // the slot, caption or flags. True when not modified, No, or Yes and written.
+    bool ask_save_direct();
+    // The same question with Yes/No (before a retrieve). No clears the modified flag; Yes
+    // saves, and when the save did not happen the flag stays and the result is false.
+    bool ask_save_yes_no();
+
+    // The open design as document bytes.
+    QByteArray document_bytes() const;
+    // Reads document bytes and puts them in place of the open design: caption "(new)", no file
+    // name, not modified. False with the reader's error, the open design untouched.
+    bool install_document_bytes(const QByteArray& bytes, doc_error_s& error);
+    // The same for a document already read.
+    bool install_document(design_document_s&& doc, doc_error_s& error);
+    // The slot (0..2) other than the current one whose file name is path, or -1.
+    int slot_using(const QString& path) const;
+
+    // Shows an error box (caption "Error", stop icon).
+    static void show_error(const QString& text);
+
+private:
+    bool check_offline(bool warn);
+    bool save_to(const QString& path, caption_moment moment);
+    bool write_to(const QString& path);
+    void flags_changed();
+    void set_current_slot(const QString& path, uint8_t state);
+
+    design_host& host_;
+    document_hooks_s hooks_;
+    int32_t edition_;
+    QString caption_;
+};

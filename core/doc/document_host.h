@@ -1,0 +1,62 @@
+#pragma once
+// The open design as the document commands see it. design_host is the seam between the
+// document commands and whatever holds the design: model_design_host keeps the DSP design
+// model and the shared globals (parameter table, picture list, flags), and holds the sections
+// whose windows take them over later ("3rd Party Control" selection, Monitor and group windows).
+#include "core/doc/doc_param_section.h"
+#include "core/doc/document.h"
+
+#include <memory>
+
+class DspDesign;
+
+class design_host {
+public:
+    virtual ~design_host() = default;
+    // Closes the open design (its design window and everything bound to it).
+    virtual void close_design() = 0;
+    // Closes the open design and starts an empty single-processor design: editor_kind 1,
+    // empty panels, no channel bindings, not compiled, not modified.
+    virtual void new_design() = 0;
+    // The open design as a document.
+    virtual design_document_s capture() const = 0;
+    // Puts a read document in place of the open design, which it closes. When the document
+    // cannot be built (a module the catalogue cannot place, a wire that does not fit) it returns
+    // false with the reason and the open design stays as it was.
+    virtual bool install(design_document_s&& doc, QString* reason) = 0;
+    // Checks the reader applies beyond the file's own bounds.
+    virtual document_read_options read_options() const { return {}; }
+};
+
+// The default knob picture, entry 0 of picture_list.
+QString default_picture_path();
+
+// The shared globals and a design model as a document (design may be null).
+design_document_s capture_document(const DspDesign* design, const third_party_state_s& third_party,
+                                   const monitor_section_s& monitor);
+// Puts a read document's globals in place (sample rate, picture list, compiled flag, parameter
+// rows relinked to the modules of design); the sections held for later windows stay in doc.
+void apply_document_globals(design_document_s& doc, DspDesign& design);
+
+class model_design_host : public design_host {
+public:
+    model_design_host();
+    ~model_design_host() override;
+
+    void close_design() override;
+    void new_design() override;
+    design_document_s capture() const override;
+    bool install(design_document_s&& doc, QString* reason) override;
+    document_read_options read_options() const override { return options; }
+
+    // The open single-processor design; null when none is open.
+    DspDesign* design() const { return design_.get(); }
+
+    document_read_options options;
+    // Sections held until their windows exist.
+    third_party_state_s third_party;
+    monitor_section_s monitor;
+
+private:
+    std::unique_ptr<DspDesign> design_;
+};

@@ -1,0 +1,189 @@
+#include "core/doc/pm_file.h"
+
+#include "core/doc/document.h"
+#include "core/doc/document_commands.h"
+#include "core/doc/preset_slots.h"
+#include "platform/binio.h"
+#include "platform/msgbox.h"
+
+#include <QFile>
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+QString pm_file_path;
+
+QByteArray write_pm_file(const pm_paths& paths)
+{
+    QByteArray out;
+    platform::put_u32le(out, kPmFileMagic);
+    for (const QString& p : paths) {
+        const QByteArray bytes = QFile::encodeName(p);
+        platform::put_u32le(out, static_cast<uint32_t>(bytes.size()));
+        out.append(bytes);
+    }
+    return out;
+}
+
+bool read_pm_file(const QByteArray& bytes, pm_paths& paths, QString* error)
+{
+    doc_reader in(bytes);
+    in.set_section(QStringLiteral("preset manager file"));
+    uint32_t magic = 0;
+    if (!in.u32(magic, "the magic number") || magic != kPmFileMagic) {
+        if (error) *error = pm_text::bad_magic;
+        return false;
+    }
+    pm_paths read;
+    for (int i = 0; i < 3; ++i) {
+        QByteArray p;
+        if (!in.text(p, in.remaining(), QStringLiteral("the path of preset %1").arg(i + 1))) {
+            if (error)
+                *error = QStringLiteral("The preset manager file is damaged (byte %1): %2.")
+                             .arg(in.error().offset)
+                             .arg(in.error().text);
+            return false;
+        }
+        read[static_cast<size_t>(i)] = QFile::decodeName(p);
+    }
+    paths = read;
+    return true;
+}
+
+PresetManager::PresetManager(DocumentCommands& doc, PresetSlotCommands& slot_commands) : doc_(doc), slots_(slot_commands) {}
+
+bool PresetManager::check_offline(bool warn)
+{
+    if (doc_.hooks().check_offline) return doc_.hooks().check_offline(warn);
+    return device_on_line == 0;
+}
+
+bool PresetManager::query_save()
+{
+    if (!pm_file_modified) return true;
+    auto& hooks = doc_.hooks();
+    if (hooks.enable_side_windows) hooks.enable_side_windows(false);
+    const MsgAnswer a = platform::message_box(QStringLiteral("Warning"), pm_text::modified_question, MsgIcon::Warning,
+                                              MsgButtons::YesNoCancel);
+    if (hooks.enable_side_windows) hooks.enable_side_windows(true);
+    switch (a) {
+    case MsgAnswer::Yes: return pm_save();
+    case MsgAnswer::No: return true;
+    default: return false;
+    }
+}
+
+bool PresetManager::pm_new()
+{
+    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!query_save()) return false;
+    pm_file_path.clear();
+    for (int slot = 0; slot < kPresetSlots; ++slot) {
+        slots_.preset_manager_select(slot);
+        doc_.file_new();
+    }
+    slots_.preset_manager_select(0);
+    pm_file_modified = 0;
+    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    return true;
+}
+
+QString PresetManager::ask_pm_file_name()
+{
+    file_dialog_request_s r;
+    r.save = true;
+    r.default_extension = pm_text::extension;
+    r.filter = pm_text::filter;
+    return doc_.hooks().file_dialog ? doc_.hooks().file_dialog(r) : QString();
+}
+
+bool PresetManager::save_to(const QString& path)
+{
+    pm_paths paths;
+    for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = preset_slots[static_cast<size_t>(i)].file_name;
+    QString error;
+    if (!save_file_bytes(path, write_pm_file(paths), &error)) {
+        DocumentCommands::show_error(error);
+        return false;
+    }
+    pm_file_path = path;
+    pm_file_modified = 0;
+    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    return true;
+}
+
+bool PresetManager::pm_save()
+{
+    const QString path = pm_file_path.isEmpty() ? ask_pm_file_name() : pm_file_path;
+    if (path.isEmpty()) return false;
+    return save_to(path);
+}
+
+bool PresetManager::pm_save_as()
+{
+    const QString path = ask_pm_file_name();
+    if (path.isEmpty()) return false;
+    return save_to(path);
+}
+
+bool PresetManager::pm_open()
+{
+    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!query_save()) return false;
+    file_dialog_request_s r;
+    r.filter = pm_text::filter;
+    const QString path = doc_.hooks().file_dialog ? doc_.hooks().file_dialog(r) : QString();
+    if (path.isEmpty()) return false;
+    return open_checked(path);
+}
+
+bool PresetManager::open_file(const QString& path)
+{
+    if (!check_offline(true) || path.isEmpty() || !query_save()) return false;
+    return open_checked(path);
+}
+
+bool PresetManager::open_checked(const QString& path)
+{
+    QByteArray bytes;
+    QString error;
+    if (!load_file_bytes(path, bytes, &error)) {
+        DocumentCommands::show_error(error);
+        return false;
+    }
+    pm_paths paths;
+    if (!read_pm_file(bytes, paths, &error)) {
+        DocumentCommands::show_error(error);
+        return false;
+    }
+    pm_file_path = path;
+    for (int i = 0; i < kPresetSlots; ++i) {
+        QString& p = paths[static_cast<size_t>(i)];
+        if (p.isEmpty()) continue;
+        QFile f(p);
+        if (!f.open(QIODevice::ReadOnly)) {
+            DocumentCommands::show_error(QStringLiteral("Preset %1: Cannot open file \"%2\". %3")
+                                             .arg(i + 1)
+                                             .arg(p, f.errorString()));
+            p.clear();
+        }
+    }
+    for (int slot = 0; slot < kPresetSlots; ++slot) {
+        if (!slots_.preset_manager_select(slot)) continue;
+        if (!doc_.ask_save_direct()) continue; // the slot keeps its design
+        const QString& p = paths[static_cast<size_t>(slot)];
+        if (p.isEmpty()) {
+            doc_.new_dsp_window();
+            preset_slots[static_cast<size_t>(slot)].file_name.clear();
+            preset_slots[static_cast<size_t>(slot)].state = slot_new;
+            if (doc_.hooks().slot_changed) doc_.hooks().slot_changed(slot);
+        } else {
+            doc_.load_design_file(p); // a refused document leaves the slot as it was
+        }
+    }
+    slots_.preset_manager_select(0);
+    pm_file_modified = 0;
+    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    return true;
+}

@@ -1,9 +1,0 @@
-#include "core/fm_dsp_test_form.h"
-
-TFm_dsp_test* Fm_dsp_test = nullptr;
-
-TFm_dsp_test::TFm_dsp_test(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Fm_dsp_test"));
-    setWindowTitle(QStringLiteral("Dsp test"));
-}

@@ -1,9 +1,0 @@
-#include "core/fm_test_form.h"
-
-TFm_test* Fm_test = nullptr;
-
-TFm_test::TFm_test(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName(QStringLiteral("Fm_test"));
-    setWindowTitle(QStringLiteral("test"));
-}

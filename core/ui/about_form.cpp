@@ -1,0 +1,162 @@
+#include "core/ui/about_form.h"
+
+#include "core/build_config.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+TAboutForm* AboutForm = nullptr;
+
+namespace {
+constexpr int kClientWidth = 295;
+constexpr int kClientHeight = 234;
+constexpr int kPictureSize = 48;
+constexpr int kProductPixels = 19;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+} // namespace
+
+std::optional<QString> about_product_label(int32_t edition)
+{
+    if (edition == build::kEditionORV)
+        return QStringLiteral("Corvanix");
+    if (edition == build::kEditionKLT8)
+        return QStringLiteral("Veltrane");
+    if (edition == build::kEditionQZ310)
+        return QStringLiteral("QZ - 310");
+    return std::nullopt;
+}
+
+std::optional<QString> about_maker_notice(int32_t edition)
+{
+    const auto product = about_product_label(edition);
+    if (!product)
+        return std::nullopt;
+    return *product + QStringLiteral(" processor designer\n"
+                                     "by the Tessaly developers.\n"
+                                     "All rights reserved.");
+}
+
+QString about_version_label(const QString& version_text)
+{
+    const QString last = version_text.section(QLatin1Char('.'), -1);
+    QString shown = version_text;
+    const qsizetype at = last.isEmpty() ? -1 : version_text.indexOf(last);
+    if (at > 0) {
+        const qsizetype dot = version_text.lastIndexOf(QLatin1Char('.'), at - 1);
+        if (dot >= 0)
+            shown = version_text.left(dot);
+    }
+    return QStringLiteral("v") + shown;
+}
+
+TAboutForm::TAboutForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("AboutForm"));
+    setWindowTitle(QStringLiteral("About"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(16, 16, kPictureSize, kPictureSize);
+    Image1->setScaledContents(true);
+
+    RzLabel1 = label(this, "RzLabel1", QStringLiteral("Corvanix"), 80, 18);
+    QFont pf(QStringLiteral("Arial"));
+    pf.setPixelSize(kProductPixels);
+    RzLabel1->setFont(pf);
+    RzLabel1->adjustSize();
+    RzLabel3 = label(this, "RzLabel3", QString(), 80, 46);
+
+    RzLabel2 = label(this, "RzLabel2", QStringLiteral("System version:"), 24, 80);
+    APV_label = label(this, "APV_label", QString(), 140, 80, true);
+    RzLabel6 = label(this, "RzLabel6", QStringLiteral("Sub version:"), 24, 100);
+    APSV_label = label(this, "APSV_label", QString(), 140, 100, true);
+    RzLabel4 = label(this, "RzLabel4", QStringLiteral("File version:"), 24, 120);
+    FLV_label = label(this, "FLV_label", QString(), 140, 120, true);
+
+    RzLabel5 = new QLabel(this);
+    RzLabel5->setObjectName(QStringLiteral("RzLabel5"));
+    RzLabel5->setGeometry(24, 142, kClientWidth - 48, 54);
+    RzLabel5->setWordWrap(true);
+    RzLabel5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    RzBitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    RzBitBtn1->setGeometry((kClientWidth - 80) / 2, kClientHeight - 36, 80, 26);
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TAboutForm::RzBitBtn1Click);
+
+    // Centred on the desktop.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        move(r.center().x() - kClientWidth / 2, r.center().y() - kClientHeight / 2);
+    }
+}
+
+bool TAboutForm::load_picture(const QString& path)
+{
+    QImageReader reader(path);
+    const QImage img = reader.read();
+    if (img.isNull())
+        return false;
+    Image1->setPixmap(QPixmap::fromImage(img));
+    return true;
+}
+
+void TAboutForm::set_edition_texts(int32_t edition)
+{
+    if (const auto p = about_product_label(edition)) {
+        RzLabel1->setText(*p);
+        RzLabel1->adjustSize();
+    }
+    if (const auto n = about_maker_notice(edition))
+        RzLabel5->setText(*n);
+}
+
+void TAboutForm::FormShow()
+{
+    RzLabel3->setText(about_version_label(QString::fromLatin1(build::kVersionText)));
+    APV_label->setText(QString::number(build::kSystemVersion));
+    APSV_label->setText(QString::number(build::kSubVersion));
+    FLV_label->setText(QString::number(build::kFileVersion));
+    for (QLabel* l : {RzLabel3, APV_label, APSV_label, FLV_label})
+        l->adjustSize();
+}
+
+void TAboutForm::showEvent(QShowEvent* e)
+{
+    FormShow();
+    QWidget::showEvent(e);
+}
+
+void TAboutForm::paintEvent(QPaintEvent* e)
+{
+    QWidget::paintEvent(e);
+    // A borderless window: a thin outline keeps it apart from what lies behind.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TAboutForm::RzBitBtn1Click()
+{
+    close();
+}

@@ -1,0 +1,9 @@
+#include "core/ui/fm_test_form.h"
+
+TFm_test* Fm_test = nullptr;
+
+TFm_test::TFm_test(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Fm_test"));
+    setWindowTitle(QStringLiteral("test"));
+}

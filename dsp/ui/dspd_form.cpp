@@ -1,0 +1,515 @@
+#include "dsp/ui/dspd_form.h"
+
+#include "core/globe.h"
+#include "app/main_form.h"
+#include "app/msg_form.h"
+#include "core/orv.h"
+#include "core/ui/tree_form.h"
+#include "dsp/design_services.h"
+#include "dsp/module_picture.h"
+#include "platform/vcl_timer.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kScrollBarThickness = 16;
+constexpr int kCornerHeight = 18;
+const QColor kLime(0, 255, 0);
+
+QByteArray catalogue_name_of_row(int32_t row)
+{
+    if (!module_catalogue || row < 0 || row >= module_catalogue->row_count())
+        return {};
+    module_catalogue->kind = TOrv::kCatalogue;
+    module_catalogue->SetRecord(row);
+    return module_catalogue->get_str(TOrv::kCatalogue, 1);
+}
+
+platform::VclTimer* make_timer(QObject* owner, const char* name)
+{
+    auto* t = new platform::VclTimer(owner, 1, false);
+    t->setObjectName(QString::fromLatin1(name));
+    return t;
+}
+
+} // namespace
+
+TDSPDForm::TDSPDForm(QWidget* owner) : QWidget(owner, Qt::Window), design_(std::make_unique<DspDesign>())
+{
+    setObjectName(QStringLiteral("DSPDForm"));
+    setWindowTitle(QStringLiteral("DSP Design"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(kClientWidth, kClientHeight);
+
+    SB_h = new QScrollBar(Qt::Horizontal, this);
+    SB_h->setObjectName(QStringLiteral("SB_h"));
+    SB_v = new QScrollBar(Qt::Vertical, this);
+    SB_v->setObjectName(QStringLiteral("SB_v"));
+    for (QScrollBar* sb : {SB_h, SB_v}) {
+        sb->setSingleStep(kScrollStep);
+        sb->setPageStep(kScrollStep);
+        sb->setFocusPolicy(Qt::NoFocus);
+        sb->setMinimum(0);
+        sb->setCursor(Qt::ArrowCursor);
+    }
+    SB_h->setMaximum(3000);
+    SB_v->setMaximum(3000);
+    connect(SB_h, &QScrollBar::valueChanged, this, &TDSPDForm::SB_hScroll);
+    connect(SB_v, &QScrollBar::valueChanged, this, &TDSPDForm::SB_vScroll);
+    CBar_0 = new QFrame(this);
+    CBar_0->setObjectName(QStringLiteral("CBar_0"));
+    CBar_0->setFrameShape(QFrame::NoFrame);
+    CBar_0->setAutoFillBackground(true);
+    CBar_0->resize(kScrollBarThickness, kCornerHeight);
+
+    PM_mode = new QMenu(this);
+    PM_mode->setObjectName(QStringLiteral("PM_mode"));
+    Edit1 = PM_mode->addAction(QStringLiteral("Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setCheckable(true);
+    Wire1 = PM_mode->addAction(QStringLiteral("Wire"));
+    Wire1->setObjectName(QStringLiteral("Wire1"));
+    Wire1->setCheckable(true);
+    connect(Edit1, &QAction::triggered, this, &TDSPDForm::Edit1Click);
+    connect(Wire1, &QAction::triggered, this, &TDSPDForm::Wire1Click);
+    PM_node = new QMenu(this);
+    PM_node->setObjectName(QStringLiteral("PM_node"));
+    Delete1 = PM_node->addAction(QStringLiteral("Delete"));
+    Delete1->setObjectName(QStringLiteral("Delete1"));
+    Properity1 = PM_node->addAction(QStringLiteral("Properties"));
+    Properity1->setObjectName(QStringLiteral("Properity1"));
+    Properity1->setVisible(false);
+    connect(Delete1, &QAction::triggered, this, &TDSPDForm::Delete1Click);
+    popup_ = PM_node;
+
+    Tm_drag = make_timer(this, "Tm_drag");
+    Tm_editsel = make_timer(this, "Tm_editsel");
+    Tm_connect = make_timer(this, "Tm_connect");
+    Tm_display = make_timer(this, "Tm_display");
+    Tm_drag->set_handler([this] { Tm_dragTimer(); });
+    Tm_editsel->set_handler([this] { Tm_editselTimer(); });
+    Tm_connect->set_handler([this] { Tm_connectTimer(); });
+
+    design_->set_drag_limits_from_window(width() + kFrameWidth, height() + kFrameHeight);
+    FormCreate();
+}
+
+TDSPDForm::~TDSPDForm() = default;
+
+std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> design)
+{
+    if (!design)
+        return nullptr;
+    std::unique_ptr<DspDesign> old = std::move(design_);
+    design_ = std::move(design);
+    design_->set_drag_limits_from_window(width() + kFrameWidth, height() + kFrameHeight);
+    place_scroll_bars();
+    const bool wire = design_->mode() == edit_mode::wire;
+    Edit1->setChecked(!wire);
+    Wire1->setChecked(wire);
+    design_->redraw_all_modules();
+    refresh();
+    return old;
+}
+
+void TDSPDForm::FormCreate()
+{
+    // Height and width follow the main, status and palette windows when they exist.
+    if (MainForm && MSGForm && TreeForm && MSGForm->isVisible()) {
+        const int h = MSGForm->frameGeometry().top() - MainForm->frameGeometry().height();
+        const int w = MainForm->frameGeometry().width() - TreeForm->frameGeometry().width();
+        if (h > 100 && w > 100)
+            setFixedSize(w - kFrameWidth, h - kFrameHeight);
+    } else {
+        setFixedHeight(height());
+    }
+    background_ = QImage(size(), QImage::Format_RGB32);
+    background_.fill(module_colour::edit_background);
+    work_ = background_;
+    place_scroll_bars();
+    Edit1->setChecked(true);
+    Wire1->setChecked(false);
+    redraw_background();
+    design_services().show_dsp_usage(design_->usage()[0], design_->usage()[1]);
+}
+
+void TDSPDForm::place_scroll_bars()
+{
+    const int w = width(), h = height();
+    SB_v->setGeometry(w - kScrollBarThickness, 0, kScrollBarThickness, h - kScrollBarThickness);
+    SB_v->setMaximum(kCanvasHeight);
+    SB_h->setGeometry(0, h - kScrollBarThickness, w - kScrollBarThickness, kScrollBarThickness);
+    SB_h->setMaximum(kCanvasWidth);
+    CBar_0->move(SB_v->x(), SB_h->y());
+    design_->set_viewport(w + kFrameWidth, h + kFrameHeight, kScrollBarThickness, kScrollBarThickness);
+}
+
+void TDSPDForm::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (background_.size() != size()) {
+        background_ = QImage(size(), QImage::Format_RGB32);
+        work_ = background_;
+    }
+    place_scroll_bars();
+    redraw_background();
+}
+
+void TDSPDForm::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TDSPDForm::FormActivate()
+{
+    if (!TreeForm)
+        return;
+    TreeForm->DSP_RTView->show();
+    TreeForm->M_RTView->hide();
+}
+
+void TDSPDForm::redraw_background()
+{
+    const bool wire = design_->mode() == edit_mode::wire;
+    background_.fill(wire ? module_colour::wire_background : module_colour::edit_background);
+    QPainter p(&background_);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(18);
+    f.setBold(true);
+    f.setItalic(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QString word = wire ? QStringLiteral("WIRE") : QStringLiteral("EDIT");
+    const QFontMetrics fm(f);
+    for (int y = -30; y < background_.height(); y += 30) {
+        const bool odd = (y / 30) % 2 != 0;
+        for (int x = -90; x < background_.width(); x += 90)
+            p.drawText(QPoint(odd ? x : x + 45, y + fm.ascent()), word);
+    }
+    const auto& mods = design_->modules();
+    const bool dragging = design_->dragging && !design_->selected_modules().empty();
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
+        const dsp_node_s* m = *it;
+        if (dragging && m->selected)
+            continue;
+        p.drawImage(m->x - design_->scroll_x, m->y - design_->scroll_y, m->shown_picture);
+    }
+    const auto& wires = design_->wires();
+    for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
+        const dsp_wire_s* w = *it;
+        if (dragging && ((w->source && w->source->selected) || (w->destination && w->destination->selected)))
+            continue;
+        QColor c = Qt::black;
+        if (w->in_loop)
+            c = module_colour::loop_wire;
+        else if (!w->active)
+            c = module_colour::idle_wire;
+        if (!design_->dragging && w->state)
+            c = Qt::red;
+        p.setPen(c);
+        p.drawLine(w->start_x - design_->scroll_x, w->start_y - design_->scroll_y, w->end_x - design_->scroll_x,
+                   w->end_y - design_->scroll_y);
+    }
+    p.end();
+    update();
+}
+
+void TDSPDForm::draw_module_wires(QPainter& p, const dsp_node_s* m)
+{
+    auto pen_of = [](const dsp_wire_s* w) {
+        if (w->in_loop)
+            return module_colour::loop_wire;
+        if (w->active)
+            return module_colour::active_wire;
+        return module_colour::idle_wire;
+    };
+    auto line = [&](const dsp_wire_s* w) {
+        p.setPen(pen_of(w));
+        p.drawLine(w->start_x - design_->scroll_x, w->start_y - design_->scroll_y, w->end_x - design_->scroll_x,
+                   w->end_y - design_->scroll_y);
+    };
+    for (int i = 0; i < m->input_count; ++i)
+        if (const dsp_wire_s* w = m->inputs[static_cast<size_t>(i)].wire)
+            line(w);
+    for (int j = 0; j < m->output_count; ++j)
+        for (const dsp_wire_s* w : design_->output_wires(m, j))
+            line(w);
+}
+
+void TDSPDForm::draw_hover_outline(QPainter& p, const dsp_node_s* m)
+{
+    p.setPen(Qt::red);
+    p.setBrush(Qt::NoBrush);
+    const int cx = design_->mouse_x + design_->scroll_x;
+    const int off = cx - m->x;
+    const int sx = design_->scroll_x, sy = design_->scroll_y;
+    if (off >= kPinStrip && off < m->width - kPinStrip) {
+        p.drawRect(m->x + kPinStrip - sx, m->y - sy, m->width - 2 * kPinStrip, m->height - 1);
+        return;
+    }
+    const int row = (design_->mouse_y + sy - m->y) / kPinPitch;
+    if (row < 0 || row >= kMaxPins)
+        return;
+    const pin_place_s& place = m->places[static_cast<size_t>(off < kPinStrip ? row : kMaxPins + row)];
+    if (place.present)
+        p.drawRect(place.left - sx, place.top - sy, place.right - place.left, place.bottom - place.top);
+}
+
+void TDSPDForm::draw_transient(QImage& work)
+{
+    QPainter p(&work);
+    const int sx = design_->scroll_x, sy = design_->scroll_y;
+    const bool wire_mode = design_->mode() == edit_mode::wire;
+    if (!wire_mode && design_->dragging && !design_->selected_modules().empty()) {
+        for (const dsp_node_s* m : design_->selected_modules()) {
+            p.drawImage(m->x - sx, m->y - sy, m->shown_picture);
+            draw_module_wires(p, m);
+        }
+    }
+    if (wire_mode && design_->drawing && design_->moved) {
+        p.setPen(kLime);
+        const QPoint cursor(design_->mouse_x, design_->mouse_y);
+        for (const dsp_wire_s* w : design_->pending_input_wires()) {
+            if (design_->over_module) {
+                if (w->source && w->destination)
+                    p.drawLine(w->start_x - sx, w->start_y - sy, w->end_x - sx, w->end_y - sy);
+            } else {
+                p.drawLine(QPoint(w->end_x - sx, w->end_y - sy), cursor);
+            }
+        }
+        for (const dsp_wire_s* w : design_->pending_output_wires()) {
+            if (design_->over_module) {
+                if (w->source && w->destination)
+                    p.drawLine(w->start_x - sx, w->start_y - sy, w->end_x - sx, w->end_y - sy);
+            } else {
+                p.drawLine(QPoint(w->start_x - sx, w->start_y - sy), cursor);
+            }
+        }
+    }
+    if (wire_mode && !design_->band_active) {
+        if (const dsp_node_s* m = design_->module_at(design_->mouse_x, design_->mouse_y))
+            draw_hover_outline(p, m);
+    }
+    if (wire_mode && design_->hovered_wire()) {
+        const dsp_wire_s* w = design_->hovered_wire();
+        p.setPen(kLime);
+        p.drawLine(w->start_x - sx, w->start_y - sy, w->end_x - sx, w->end_y - sy);
+        const QString label = QStringLiteral("(%1<%2>#%3  -->  %4<%5>#%6)")
+                                  .arg(QString::fromLatin1(w->source->title))
+                                  .arg(w->source->instance() + 1)
+                                  .arg(w->source_output + 1)
+                                  .arg(QString::fromLatin1(w->destination->title))
+                                  .arg(w->destination->instance() + 1)
+                                  .arg(w->destination_input + 1);
+        const QFontMetrics fm(p.font());
+        const QRect r(design_->mouse_x, design_->mouse_y - 15, fm.horizontalAdvance(label) + 2, fm.height());
+        p.fillRect(r, Qt::white);
+        p.setPen(module_colour::hover_label);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop, label);
+    }
+    if (design_->band_active) {
+        p.setPen(Qt::blue);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(QPoint(design_->band_x, design_->band_y), QPoint(design_->mouse_x, design_->mouse_y)).normalized());
+    }
+}
+
+QImage TDSPDForm::work_image()
+{
+    work_ = background_.copy();
+    draw_transient(work_);
+    return work_;
+}
+
+void TDSPDForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, work_image());
+}
+
+void TDSPDForm::sync_view()
+{
+    Tm_drag->set_enabled(design_->timer_enabled(timer_drag));
+    Tm_editsel->set_enabled(design_->timer_enabled(timer_editsel));
+    Tm_connect->set_enabled(design_->timer_enabled(timer_connect));
+    const QSignalBlocker bh(SB_h), bv(SB_v);
+    if (SB_h->value() != design_->scroll_x)
+        SB_h->setValue(design_->scroll_x);
+    if (SB_v->value() != design_->scroll_y)
+        SB_v->setValue(design_->scroll_y);
+}
+
+void TDSPDForm::refresh()
+{
+    sync_view();
+    redraw_background();
+}
+
+void TDSPDForm::design_changed(int flags)
+{
+    design_->design_changed(flags);
+    refresh();
+}
+
+void TDSPDForm::update_resource_status()
+{
+    design_->update_resource_status();
+}
+
+void TDSPDForm::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) {
+        design_->mouse_down_left(pos.x(), pos.y());
+    } else if (e->button() == Qt::RightButton) {
+        const bool locked = design_services().design_locked();
+        const popup_kind kind = design_->mouse_down_right(pos.x(), pos.y());
+        if (!locked) {
+            popup_ = kind == popup_kind::node_menu ? PM_node : PM_mode;
+            refresh();
+            popup_->popup(e->globalPosition().toPoint());
+            return;
+        }
+    }
+    refresh();
+}
+
+void TDSPDForm::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    design_->mouse_move(pos.x(), pos.y());
+    sync_view();
+    update();
+}
+
+void TDSPDForm::mouseReleaseEvent(QMouseEvent* e)
+{
+    design_->mouse_up(e->button() == Qt::LeftButton);
+    refresh();
+}
+
+void TDSPDForm::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (dsp_node_s* m = design_->double_click()) {
+        design_services().show_module_window(m);
+        if (m->module_window)
+            design_services().add_window_menu(m->module_window);
+    }
+    // The second press of a double click is a press too (its moves are ignored until release).
+    const QPoint pos = e->position().toPoint();
+    design_->mouse_down_left(pos.x(), pos.y());
+    refresh();
+}
+
+void TDSPDForm::keyPressEvent(QKeyEvent* e)
+{
+    if (design_->refuse_when_locked()) {
+        refresh();
+        return;
+    }
+    if (e->key() == Qt::Key_Delete)
+        design_->key_delete();
+    refresh();
+}
+
+void TDSPDForm::dragEnterEvent(QDragEnterEvent* e)
+{
+    e->acceptProposedAction();
+}
+
+void TDSPDForm::dragMoveEvent(QDragMoveEvent* e)
+{
+    e->acceptProposedAction();
+}
+
+void TDSPDForm::dropEvent(QDropEvent* e)
+{
+    int32_t type_id = 0, row = 0;
+    const QPoint pos = e->position().toPoint();
+    if (!decode_module_drag(e->mimeData(), &type_id, &row)) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    design_->drop_module(type_id, catalogue_name_of_row(row), pos.x(), pos.y());
+    refresh();
+}
+
+void TDSPDForm::set_mode_caption()
+{
+    if (editor_kind == 1)
+        setWindowTitle(QStringLiteral("DSP Design Window"));
+    else if (editor_kind == 0)
+        setWindowTitle(QStringLiteral("BRIX(%1) - DSP Edit Window").arg(design_->brix_unit));
+}
+
+void TDSPDForm::Edit1Click()
+{
+    design_->set_edit_mode();
+    set_mode_caption();
+    Edit1->setChecked(true);
+    Wire1->setChecked(false);
+    refresh();
+}
+
+void TDSPDForm::Wire1Click()
+{
+    design_->set_wire_mode();
+    set_mode_caption();
+    Wire1->setChecked(true);
+    Edit1->setChecked(false);
+    refresh();
+}
+
+void TDSPDForm::Delete1Click()
+{
+    design_->popup_delete();
+    refresh();
+}
+
+void TDSPDForm::Tm_dragTimer()
+{
+    design_->tm_drag_tick();
+    refresh();
+}
+
+void TDSPDForm::Tm_editselTimer()
+{
+    design_->tm_editsel_tick();
+    refresh();
+}
+
+void TDSPDForm::Tm_connectTimer()
+{
+    design_->tm_connect_tick();
+    refresh();
+}
+
+void TDSPDForm::SB_hScroll(int position)
+{
+    design_->scroll_x = position;
+    redraw_background();
+}
+
+void TDSPDForm::SB_vScroll(int position)
+{
+    design_->scroll_y = position;
+    redraw_background();
+}

@@ -1,0 +1,291 @@
+#pragma once
+// Shared fixtures of the document tests: hex byte literals, a document that holds every record
+// kind, and a clean set of document globals per test.
+#include "core/doc/document.h"
+#include "core/doc/document_host.h"
+#include "core/doc/pm_file.h"
+#include "core/doc/preset_slots.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// "12 00 ff" -> bytes; spaces and line breaks are ignored.
+inline QByteArray hex(const char* text)
+{
+    QByteArray h(text);
+    h.replace(' ', "").replace('\n', "");
+    return QByteArray::fromHex(h);
+}
+
+inline QByteArray file_bytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+inline parameterlist make_row(int32_t module_id, QByteArray name)
+{
+    parameterlist r;
+    r.module_id = module_id;
+    r.name = std::move(name);
+    return r;
+}
+
+inline control_record_s make_control(int32_t kind, int32_t row)
+{
+    control_record_s c;
+    c.kind = kind;
+    c.top = 10 * kind;
+    c.left = 5 + kind;
+    c.row = row;
+    c.module_id = 0x10000 + kind;
+    switch (kind) {
+    case kind_knob:
+        c.picture_index = 1;
+        c.max_value = 10.0f;
+        c.min_value = -10.0f;
+        c.digits = 1;
+        break;
+    case kind_fader:
+        c.max_value = 6.0f;
+        c.min_value = -60.0f;
+        c.digits = 2;
+        c.orientation = kOrientationHorizontal;
+        break;
+    case kind_level_meter:
+        c.orientation = kOrientationVertical;
+        break;
+    case kind_lamp:
+        c.lamp_type = 2;
+        break;
+    case kind_eq_graph_button:
+        c.band_count = 5;
+        break;
+    case kind_combo_box:
+        c.items = {{"Off", 0.0f}, {"On", 1.0f}, {"Auto", 2.5f}};
+        break;
+    case kind_selector:
+        c.panel_type = 1;
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+inline label_record_s make_label(const char* text)
+{
+    label_record_s l;
+    l.top = 3;
+    l.left = 4;
+    l.width = 80;
+    l.height = 20;
+    l.text = text;
+    l.font_name = "Arial";
+    l.brush_colour = 0xFFFFFF;
+    l.pen_width = 1;
+    l.pen_colour = 0xFFFFFF;
+    l.font_colour = 0x0000FF;
+    l.frame_style = 2;
+    l.font_style = 3;
+    l.rect_left = 4;
+    l.rect_top = 3;
+    l.rect_right = 84;
+    l.rect_bottom = 23;
+    return l;
+}
+
+// Every kind of record the written document can hold.
+inline design_document_s sample_document()
+{
+    design_document_s d;
+    d.sample_rate_code = kSampleRate96k;
+    d.pictures = {"/pictures/a.bmp", "/pictures/b\xc3\xa9.bmp"};
+
+    dsp_module_record_s in;
+    in.id = 0x00000000;
+    in.name = "Input module";
+    in.type_id = 1;
+    in.x = 40;
+    in.y = 60;
+    dsp_module_record_s eq;
+    eq.id = 0x00030001;
+    eq.name = "Parametric EQ";
+    eq.type_id = 7;
+    eq.x = 300;
+    eq.y = -5;
+    eq.elements = {{1, "Band"}, {3, "Gain"}};
+    d.dsp.modules = {in, eq};
+    dsp_wire_record_s w;
+    w.destination_id = 0x00030001;
+    w.destination_input = 0;
+    w.source_id = 0;
+    w.source_output = 1;
+    w.start_x = 100;
+    w.start_y = 75;
+    w.end_x = 300;
+    w.end_y = 10;
+    w.slope = -0.325;
+    w.inverse_slope = -1.0 / 0.325;
+    w.pin_type = 1;
+    w.in_loop = 0;
+    w.active = 1;
+    w.line_address = 0xC501;
+    d.dsp.wires = {w};
+    d.dsp.compiled = 1;
+    d.dsp.edit_mode = kEditModeWire;
+    auto& t = d.dsp.tables;
+    t = dsp_tables_record_s::empty();
+    t.usage[0] = {12.5f, 7};
+    t.usage[1] = {0.25f, 1};
+    t.dsp_hash[5] = {{205, 0, 0, 0x0030, 0x00F0, 0, 0, 4}, {305, 2, 0, 0, 0xFFFF, 0, 1, 0}};
+    t.dsp_hash[99] = {{4799, 3, 0, 0, 0x8000, 0, 1, 15}};
+    t.mcu_hash[34] = {{134, 1, 0, -1.0f}, {234, 3, 0, 0.1f}};
+    for (int i = 0; i < kCompilerItems; ++i) {
+        t.external_input_items[i] = static_cast<uint32_t>(i);
+        t.led_items[i] = 0xFFFFFFFFu - static_cast<uint32_t>(i);
+    }
+    t.ttl_input_block = 0x0160;
+    t.line_next_free = {0xC503, 0x4500};
+    auto& rt = t.dsp_pools[0][0];
+    rt.next_free = 0x1D03;
+    rt.data = {0x1111, 0x2222, 0x3333, 0};
+    rt.mask = {0xFFFF, 0xFF00, 0x0101, 0x0101};
+    auto& param = t.dsp_pools[1][2];
+    param.next_free = 0x8012 + 8192; // filled to its end: one spare unit is stored
+    param.data.assign(8193, 0xABCD);
+    param.mask.assign(8193, 0x0101);
+    auto& sys = t.mcu_pools[0];
+    sys.next_free = 2;
+    sys.data = {0x34, 0x12, 0};
+    sys.mask = {0xFF, 0xFF, 0x01};
+
+    auto r0 = make_row(0, "Level");
+    r0.dsp_address = 0x0100;
+    r0.dsp_bit = -1;
+    r0.output_target = 0;
+    r0.third_party_order = 1;
+    r0.control_kind = 1;
+    r0.value = 0.5f;
+    r0.max_value = 10.0f;
+    r0.min_value = -10.0f;
+    r0.display_text = "!Level#0@2";
+    auto r1 = make_row(0x00030001, "Band_1");
+    r1.dsp_address = 0x0101;
+    r1.mcu_address = 0x86; // both addresses: listed, not selectable
+    r1.output_target = 0;
+    auto r2 = make_row(0x00030001, "Band_2");
+    r2.mcu_address = 0x86;
+    r2.mcu_bit = 3;
+    r2.output_target = 1;
+    r2.third_party_order = 0;
+    r2.ttl_in_flags = 3;
+    r2.ttl_in_channel = 12;
+    auto r3 = make_row(0x00030001, "");
+    r3.eq_band = 2;
+    r3.reference_row = -1;
+    r3.colour = 0x00FF00;
+    r3.display_text = QByteArray(300, 'x');
+    d.params = {r0, r1, r2, r3};
+    d.third_party.stored = 1;
+    d.third_party.address_count = 2;
+    d.third_party.check_code = 0xBEEF;
+    d.third_party.selected = {1, 0};
+
+    auto& m = d.monitor;
+    for (int32_t kind : {1, 2, 3, 5, 6, 10, 11, 12, 13}) m.controls.push_back(make_control(kind, kind % 4));
+    m.pictures = {{"/pictures/a.bmp", 1, 2, 101, 202}};
+    m.labels = {make_label("Main"), make_label("")};
+    group_button_record_s g0;
+    g0.top = 100;
+    g0.left = 200;
+    g0.width = 75;
+    g0.height = 25;
+    g0.caption = "Inputs";
+    g0.level = 0;
+    g0.group_number = 1;
+    g0.member_number = 1;
+    g0.window_number = 1;
+    g0.colour = 0xC0C0C0;
+    g0.window_left = 10;
+    g0.window_top = 20;
+    g0.window_width = 400;
+    g0.window_height = 300;
+    g0.down = 1;
+    g0.pictures = {{"/pictures/b.bmp", 0, 0, 50, 50}};
+    g0.labels = {make_label("In")};
+    g0.members = {{0, 1, 1, 1, make_control(kind_fader, 0)}, {0, 1, 1, 1, make_control(kind_combo_box, 2)}};
+    group_button_record_s g1 = g0;
+    g1.caption = "Outputs";
+    g1.member_number = 2;
+    g1.window_number = 2;
+    g1.down = 0;
+    g1.pictures.clear();
+    g1.labels.clear();
+    g1.members = {{0, 1, 2, 2, make_control(kind_lamp, 3)}};
+    group_button_record_s g2;
+    g2.caption = "Nested";
+    g2.level = 1;
+    g2.group_number = 2;
+    g2.member_number = 1;
+    g2.window_number = 3;
+    g2.parent_level = 0;
+    g2.parent_group_number = 1;
+    g2.parent_member_number = 2;
+    g2.parent_window_number = 2;
+    g2.members = {{1, 2, 1, 3, make_control(kind_knob, 1)}, {1, 2, 1, 3, make_control(kind_selector, 1)}};
+    m.levels = {{g0, g1}, {g2}};
+    return d;
+}
+
+// Resets the document globals before each test and keeps working files in a private folder.
+class DocumentGlobalsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_home_ = qgetenv("TESSALY_HOME");
+        ASSERT_TRUE(home_.isValid());
+        qputenv("TESSALY_HOME", QFile::encodeName(home_.path()));
+        exe_dir = QDir(home_.path()).absolutePath() + QLatin1Char('/');
+        parameter_table.clear();
+        picture_list = QStringList{default_picture_path()};
+        current_file_name.clear();
+        design_compiled = 0;
+        design_modified = 0;
+        pm_file_modified = 0;
+        editor_kind = 2;
+        sample_rate_code = 0;
+        current_preset_slot = 0;
+        device_on_line = 0;
+        retrieve_in_progress = 0;
+        preset_slots = {};
+        pm_file_path.clear();
+    }
+    void TearDown() override
+    {
+        qputenv("TESSALY_HOME", old_home_);
+        exe_dir.clear();
+        parameter_table.clear();
+        picture_list.clear();
+        preset_slots = {};
+    }
+    QString path(const QString& name) const { return home_.filePath(name); }
+
+    QTemporaryDir home_;
+    QByteArray old_home_;
+};
+
+// The 48-byte document of a new, empty 48 kHz design.
+inline QByteArray empty_document_bytes()
+{
+    return hex("12000000 0000 78563412"  // version 18, 48 kHz, magic
+               "00000000"                // picture list
+               "00000000 00000000 00 01000000" // DSP: no modules, no wires, not compiled, EDIT
+               "00000000"                // parameter table
+               "00"                      // 3rd Party Control: not compiled
+               "00000000 00000000 00000000 00000000"); // Monitor: controls, pictures, labels, levels
+}

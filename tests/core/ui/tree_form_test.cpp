@@ -1,0 +1,140 @@
+#include "core/orv.h"
+#include "core/ui/tree_form.h"
+
+#include <QMimeData>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The palette as "indent + text [type id]" lines, depth first.
+QStringList shape(QTreeWidget* view)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        out << QString(depth * 2, QLatin1Char(' ')) + (*it)->text(0) + QStringLiteral(" [%1]").arg((*it)->data(0, kTypeIdRole).toInt());
+    }
+    return out;
+}
+
+std::unique_ptr<TOrv> catalogue(const QByteArray& content)
+{
+    auto t = std::make_unique<TOrv>();
+    t->set_report_errors(false);
+    t->load_bytes(content, QStringLiteral("Fun_Obj_table"));
+    return t;
+}
+
+// Folders and modules; column 12 bit 0 single-processor design, bit 1 BRIX system.
+const QByteArray kCatalogue =
+    "Root,0,,,,,0,0,0,0,,3,0,,,-1\n"
+    "Dynamics,1,,,,,0,0,0,0,,3,0,,,-1\n"
+    "Gate,2,,El_G,Fn_G,Gate,70,20,1,1,,1,0,0E,0E,40\n"
+    "Compressor,2,,El_C,Fn_C,Comp,70,20,1,1,,3,0,0E,0E,45\n"
+    "Brix only,2,,El_B,Fn_B,B,70,20,1,1,,2,0,0E,0E,99\n"
+    "Deep,3,,El_D,Fn_D,D,70,20,1,1,,3,0,0E,0E,98\n"
+    "Filters,1,,,,,0,0,0,0,,3,0,,,-1\n"
+    "Notch,2,,El_N,Fn_N,Notch,70,20,1,1,,1,0,0E,0E,75\n";
+
+} // namespace
+
+TEST(Palette, SingleProcessorKindShowsItsRowsUnderFoldersInFileOrder)
+{
+    TTreeForm form;
+    auto cat = catalogue(kCatalogue);
+    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    const QStringList expected = {
+        "Root [-1]",
+        "  Dynamics [-1]",
+        "    Gate [40]",
+        "    Compressor [45]",
+        "  Filters [-1]",
+        "    Notch [75]",
+    };
+    // "Deep" sits below a row that is not offered here, so it is left out too.
+    EXPECT_EQ(shape(form.DSP_RTView).join('|').toStdString(), expected.join('|').toStdString());
+    EXPECT_EQ(form.windowTitle(), "Components");
+    EXPECT_EQ(form.DSP_RTView->objectName(), "DSP_RTView");
+    ASSERT_EQ(form.catalogue_nodes().size(), 8u);
+    EXPECT_EQ(form.catalogue_nodes()[2].name, "Gate");
+    EXPECT_EQ(form.catalogue_nodes()[2].row, 2);
+}
+
+TEST(Palette, BrixKindAndRebuildsWithoutDuplicates)
+{
+    TTreeForm form;
+    auto cat = catalogue(kCatalogue);
+    form.load_component_tree(TTreeForm::kBrixSystem, cat.get());
+    form.load_component_tree(TTreeForm::kBrixSystem, cat.get());
+    const QStringList brix = {
+        "Root [-1]", "  Dynamics [-1]", "    Compressor [45]", "    Brix only [99]",
+        "      Deep [98]", "  Filters [-1]",
+    };
+    EXPECT_EQ(shape(form.DSP_RTView).join('|').toStdString(), brix.join('|').toStdString());
+    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    EXPECT_EQ(shape(form.DSP_RTView).size(), 6) << shape(form.DSP_RTView).join('|').toStdString();
+}
+
+TEST(Palette, RowsWithoutAParentOrWithABadLevelAreSkipped)
+{
+    TTreeForm form;
+    auto cat = catalogue("Orphan,2,,,,,0,0,0,0,,1,0,,,5\n"
+                         "Root,0,,,,,0,0,0,0,,1,0,,,-1\n"
+                         "Bad,x,,,,,0,0,0,0,,1,0,,,6\n"
+                         "Too deep,5,,,,,0,0,0,0,,1,0,,,7\n"
+                         "Leaf,1,,,,,0,0,0,0,,1,0,,,8\n");
+    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    EXPECT_EQ(shape(form.DSP_RTView).join('|').toStdString(), "Root [-1]|  Leaf [8]");
+}
+
+TEST(Palette, ItemsCarryWhatADragNeeds)
+{
+    TTreeForm form;
+    auto cat = catalogue(kCatalogue);
+    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    QTreeWidgetItem* comp = form.DSP_RTView->findItems("Compressor", Qt::MatchRecursive).value(0);
+    ASSERT_NE(comp, nullptr);
+    EXPECT_EQ(comp->data(0, kCatalogueRowRole).toInt(), 3);
+    EXPECT_EQ(comp->data(0, kLevelRole).toInt(), 2);
+    EXPECT_EQ(comp->data(0, kFlagsRole).toInt(), 3);
+    EXPECT_TRUE(form.DSP_RTView->dragEnabled());
+
+    std::unique_ptr<QMimeData> mime(encode_module_drag(45, 3));
+    int32_t type_id = 0, row = 0;
+    ASSERT_TRUE(decode_module_drag(mime.get(), &type_id, &row));
+    EXPECT_EQ(type_id, 45);
+    EXPECT_EQ(row, 3);
+    QMimeData other;
+    other.setText("45 3");
+    EXPECT_FALSE(decode_module_drag(&other, &type_id, &row));
+    QMimeData garbage;
+    garbage.setData(kModuleMimeType, "45");
+    EXPECT_FALSE(decode_module_drag(&garbage, &type_id, &row));
+}
+
+TEST(Palette, SystemTreeRootsOnce)
+{
+    TTreeForm form;
+    form.init_system_tree();
+    form.init_system_tree();
+    EXPECT_EQ(shape(form.M_RTView).join('|').toStdString(), "BRIX System [0]|Remote [0]");
+}
+
+TEST(Palette, BuildsFromTheInstalledCatalogue)
+{
+    QObject owner;
+    ASSERT_TRUE(load_module_catalogue(&owner));
+    TTreeForm form;
+    form.build_catalogue_tree();
+    EXPECT_FALSE(form.DSP_RTView->isHidden());
+    const QStringList lines = shape(form.DSP_RTView);
+    EXPECT_TRUE(lines.contains("    Input module [49]")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("    Output module [52]")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("    Invert [80]")) << lines.join('|').toStdString();
+}

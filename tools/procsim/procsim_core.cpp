@@ -1,0 +1,537 @@
+#include "tools/procsim/procsim_core.h"
+
+#include "comm/frame.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace frame;
+
+const std::array<ProcSim::HandlerInfo, 14> ProcSim::kHandlers = {{
+    {kCodeIdentify, &ProcSim::on_identify, false},
+    {kCodeMode, &ProcSim::on_mode, true},
+    {kCodeRequest, &ProcSim::on_request, true},
+    {kCodeControl, &ProcSim::on_control, true},
+    {kCodeTableMark, &ProcSim::on_table_mark, true},
+    {kCodeTableData, &ProcSim::on_table_data, true},
+    {kCodeDspCodeMark, &ProcSim::on_code_mark, true},
+    {kCodeDspCodeData, &ProcSim::on_code_data, true},
+    {kCodeDisplayAdd, &ProcSim::on_display_add, true},
+    {kCodeDisplayDelete, &ProcSim::on_display_delete, true},
+    {kCodeRead, &ProcSim::on_read, true},
+    {kCodeWrite, &ProcSim::on_write, true},
+    {kCodeReadBlock, &ProcSim::on_read_block, true},
+    {kCodeAck, &ProcSim::on_ack, false},
+}};
+
+namespace {
+constexpr uint16_t kHardwareKindWord = 0x101E;
+constexpr uint8_t kAdvancedHardware = 0x95;
+constexpr uint16_t kThirdPartyAddress = 0x2000;
+constexpr int kUploadChunk = 12; // table bytes per E3 frame
+} // namespace
+
+ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
+{
+    set_hardware(false);
+    set_system_file_name("design.orv", false);
+}
+
+uint16_t ProcSim::mcu_word(uint16_t a) const { return uint16_t(mcu_[a] | (mcu_[a + 1] << 8)); }
+
+void ProcSim::set_mcu_word(uint16_t a, uint16_t v)
+{
+    mcu_[a] = uint8_t(v & 0xFF);
+    mcu_[a + 1] = uint8_t(v >> 8);
+}
+
+void ProcSim::set_hardware(bool advanced)
+{
+    // Control firmware 1.1.4 (standard) or 1.1.6 (advanced), then the other rows.
+    set_mcu_word(0x1020, 1);
+    set_mcu_word(0x1022, 1);
+    set_mcu_word(0x1024, advanced ? 6 : 4);
+    const struct { uint16_t a; uint16_t v[3]; } rows[] = {
+        {0x1028, {1, 8, 0}},         {0x1030, {1, 1, 0x4500}}, {0x1042, {1, 1, 0x4700}},
+        {0x1036, {1, 1, 0x4400}},    {0x103C, {1, 1, 0x4400}}, {0x1048, {0x3435, 0x5700, 0}},
+    };
+    for (const auto& r : rows)
+        for (int i = 0; i < 3; ++i)
+            set_mcu_word(uint16_t(r.a + 2 * i), r.v[i]);
+    set_mcu_word(kHardwareKindWord, advanced ? kAdvancedHardware : 0x01);
+}
+
+void ProcSim::set_system_file_name(const QByteArray& name, bool rate_96k)
+{
+    for (int i = 0; i < 30; ++i)
+        mcu_[0x0002 + i] = i < name.size() ? uint8_t(name[i]) : 0;
+    set_mcu_word(0x0020, rate_96k ? 1 : 0);
+}
+
+bool ProcSim::take(int& counter)
+{
+    if (counter == 0)
+        return false;
+    if (counter > 0)
+        --counter;
+    return true;
+}
+
+// ---------------------------------------------------------------- line
+
+void ProcSim::feed(const QByteArray& bytes)
+{
+    bytes_in += quint64(bytes.size());
+    in_.append(bytes);
+    parse();
+}
+
+void ProcSim::parse()
+{
+    for (;;) {
+        const qsizetype start = in_.indexOf(char(kStart));
+        if (start < 0) {
+            in_.clear();
+            return;
+        }
+        if (start > 0)
+            in_.remove(0, start);
+        if (in_.size() < 2)
+            return;
+        const uint8_t l = uint8_t(in_[1]);
+        if (l < kMinTxLength || l > kMaxRxLength) {
+            in_.remove(0, 1);
+            continue;
+        }
+        const int total = l - kLengthBase + 2;
+        if (in_.size() < total)
+            return;
+        const QByteArray f = in_.left(total);
+        if (checksum(reinterpret_cast<const uint8_t*>(f.constData()) + 1, total - 2) != uint8_t(f[total - 1])) {
+            // A damaged frame is asked for again.
+            if (!faults.silent)
+                send_ack(kAckSendAgain, uint8_t(f[2]));
+            in_.remove(0, total);
+            continue;
+        }
+        in_.remove(0, total);
+        received.push_back(f);
+        handle(f);
+    }
+}
+
+void ProcSim::handle(const QByteArray& f)
+{
+    if (faults.silent)
+        return;
+    const uint8_t seq = uint8_t(f[2]);
+    const uint8_t code = uint8_t(f[3]);
+    const QByteArray data = f.mid(4, f.size() - 5);
+    const HandlerInfo* info = nullptr;
+    for (const auto& h : kHandlers)
+        if (h.code == code)
+            info = &h;
+    if (info && !info->acknowledged) {
+        (this->*info->handler)(seq, data);
+        return;
+    }
+    if (take(faults.no_ack))
+        return;
+    if (take(faults.busy)) {
+        send_ack(kAckBusy, seq);
+        return;
+    }
+    if (take(faults.send_again)) {
+        send_ack(kAckSendAgain, seq);
+        return;
+    }
+    send_ack(faults.no_preset ? kAckNoPreset : kAckOk, seq);
+    if (f == last_handled_)
+        return; // the PC repeated a frame whose acknowledgement it missed
+    last_handled_ = f;
+    if (info)
+        (this->*info->handler)(seq, data);
+}
+
+void ProcSim::write_frame(uint8_t code, const QByteArray& data)
+{
+    QByteArray p;
+    p.append(char(code));
+    p.append(data);
+    QByteArray f = build(sequence_++, p);
+    if (take(faults.bad_checksum))
+        f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
+    if (output)
+        output(f);
+}
+
+void ProcSim::send_ack(uint8_t status, uint8_t echo)
+{
+    QByteArray d;
+    d.append(char(status));
+    d.append(char(echo));
+    write_frame(kCodeAck, d);
+}
+
+void ProcSim::send_frame(uint8_t code, const QByteArray& data) { write_frame(code, data); }
+
+// ---------------------------------------------------------------- handlers
+
+void ProcSim::on_identify(uint8_t seq, const QByteArray&)
+{
+    QByteArray p;
+    p.append(char(kCodeIdentify));
+    p.append(device_type.left(3).leftJustified(3, '?'));
+    p.append('\0');
+    QByteArray f = build(seq, p);
+    if (take(faults.bad_checksum))
+        f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
+    if (output)
+        output(f);
+}
+
+void ProcSim::on_mode(uint8_t, const QByteArray& d)
+{
+    const uint8_t n = byte_at(d, 0);
+    if (n == 1)
+        on_line = true;
+    else if (n == 2)
+        on_line = false;
+}
+
+void ProcSim::on_request(uint8_t, const QByteArray& d)
+{
+    calibrations.emplace_back(byte_at(d, 0), byte_at(d, 1));
+}
+
+void ProcSim::on_control(uint8_t, const QByteArray& d)
+{
+    const uint8_t p0 = byte_at(d, 0);
+    const uint8_t value = byte_at(d, 1);
+    switch (p0) {
+    case 0x00:
+        powered = value != 0;
+        break;
+    case 0x20:
+        ++commits;
+        break;
+    case 0x22: {
+        QByteArray r;
+        r.append(char(0x62));
+        if (ttl_preset_lock >= 0) {
+            r.append(char(2));
+            r.append(char(ttl_preset_lock));
+        } else if (value < kPresets) {
+            current_preset = value;
+            r.append(char(1));
+            r.append(char(value));
+        } else {
+            r.append(char(0));
+            r.append(char(value));
+        }
+        write_frame(kCodeStatus, r);
+        break;
+    }
+    case 0x40:
+        upload_table(value, byte_at(d, 2));
+        break;
+    default:
+        break;
+    }
+}
+
+void ProcSim::upload_table(int which, int preset)
+{
+    if (preset < 0 || preset >= kPresets)
+        return;
+    const bool dsp = which == 1;
+    const QByteArray& table = dsp ? presets[preset].dsp_table : presets[preset].mcu_table;
+    const uint8_t space = dsp ? 2 : 4;
+    QByteArray begin;
+    begin.append(char(space));
+    begin.append(char(0));
+    begin.append(char(table.size() >> 8));
+    begin.append(char(table.size() & 0xFF));
+    write_frame(kCodeTableHeader, begin);
+    int index = 0;
+    for (qsizetype pos = 0; pos < table.size(); pos += kUploadChunk, ++index) {
+        QByteArray d;
+        d.append(char(index & 0xFF));
+        const QByteArray chunk = table.mid(pos, kUploadChunk);
+        for (qsizetype i = 0; i + 1 < chunk.size(); i += 2) {
+            // The MCU table travels with each pair exchanged; the PC exchanges it back.
+            d.append(dsp ? chunk[i] : chunk[i + 1]);
+            d.append(dsp ? chunk[i + 1] : chunk[i]);
+        }
+        write_frame(kCodeTableUpload, d);
+    }
+    QByteArray end;
+    end.append(char(space));
+    end.append(char(1));
+    write_frame(kCodeTableHeader, end);
+}
+
+void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
+{
+    const uint8_t space = byte_at(d, 0);
+    const uint8_t sub = byte_at(d, 1);
+    if (sub == 0) {
+        store_space_ = space;
+        store_buffer_.clear();
+        return;
+    }
+    if (sub != 1 || space != store_space_)
+        return;
+    const bool refuse = take(faults.refuse_tables);
+    Preset& p = presets[current_preset];
+    uint8_t status = 0;
+    if (space == 2) {
+        status = 0x40;
+        if (!refuse)
+            p.dsp_table = store_buffer_;
+    } else if (space == 4) {
+        status = 0x20;
+        if (!refuse) {
+            p.mcu_table = store_buffer_;
+            p.stored = true;
+        }
+    } else if (space == 8) {
+        status = 0x22;
+        p.third_party = store_buffer_;
+        for (qsizetype i = 0; i < store_buffer_.size() && kThirdPartyAddress + i < kMcuBytes; ++i)
+            mcu_[kThirdPartyAddress + i] = uint8_t(store_buffer_[i]);
+    }
+    store_space_ = 0;
+    if (!preset_file.isEmpty() && !refuse)
+        save_presets(preset_file);
+    QByteArray r;
+    r.append(char(status));
+    r.append(char(refuse ? 0 : 1));
+    write_frame(kCodeStatus, r);
+}
+
+void ProcSim::on_table_data(uint8_t, const QByteArray& d)
+{
+    // Words arrive high byte first; the table is kept in memory order.
+    for (qsizetype i = 1; i + 1 < d.size(); i += 2) {
+        store_buffer_.append(d[i + 1]);
+        store_buffer_.append(d[i]);
+    }
+}
+
+void ProcSim::on_code_mark(uint8_t, const QByteArray& d)
+{
+    if (byte_at(d, 1) == 0) {
+        code_running_ = true;
+        dsp_code.clear();
+        return;
+    }
+    if (!code_running_)
+        return;
+    code_running_ = false;
+    QByteArray r;
+    r.append(char(0x42));
+    r.append(char(dsp_code.isEmpty() ? 0 : 1));
+    write_frame(kCodeStatus, r);
+}
+
+void ProcSim::on_code_data(uint8_t, const QByteArray& d)
+{
+    for (qsizetype i = 1; i + 1 < d.size(); i += 2) {
+        dsp_code.append(d[i + 1]);
+        dsp_code.append(d[i]);
+    }
+}
+
+void ProcSim::compact_display()
+{
+    std::erase(display_, -1);
+}
+
+std::vector<uint16_t> ProcSim::display_list() const
+{
+    std::vector<uint16_t> out;
+    for (int32_t a : display_)
+        if (a >= 0)
+            out.push_back(uint16_t(a));
+    return out;
+}
+
+void ProcSim::on_display_add(uint8_t, const QByteArray& d)
+{
+    compact_display();
+    const int index = byte_at(d, 0);
+    for (qsizetype i = 1; i + 1 < d.size(); i += 2) {
+        const int pos = index + int(i - 1) / 2;
+        if (pos >= kMaxDisplay)
+            break;
+        if (int(display_.size()) <= pos)
+            display_.resize(pos + 1, 0);
+        display_[pos] = (uint8_t(d[i]) << 8) | uint8_t(d[i + 1]);
+    }
+}
+
+void ProcSim::on_display_delete(uint8_t, const QByteArray& d)
+{
+    // Positions refer to the list before the release: mark now, close up at the next use.
+    for (qsizetype i = 0; i + 1 < d.size(); i += 2) {
+        const int start = uint8_t(d[i]);
+        const int length = uint8_t(d[i + 1]);
+        for (int p = start; p < start + length && p < int(display_.size()); ++p)
+            display_[p] = -1;
+    }
+}
+
+void ProcSim::report_display_values()
+{
+    compact_display();
+    for (size_t pos = 0; pos < display_.size(); pos += 5) {
+        QByteArray d;
+        d.append(char(pos & 0xFF));
+        for (size_t i = pos; i < pos + 5 && i < display_.size(); ++i) {
+            const uint16_t v = dsp_[uint16_t(display_[i])];
+            d.append(char(v >> 8));
+            d.append(char(v & 0xFF));
+        }
+        write_frame(kCodeDisplayValues, d);
+    }
+}
+
+void ProcSim::request_display_resend() { write_frame(kCodeDisplayResend, {}); }
+
+void ProcSim::report_preset_change(int preset)
+{
+    current_preset = preset;
+    QByteArray r;
+    r.append(char(0x62));
+    r.append(char(1));
+    r.append(char(preset));
+    write_frame(kCodeStatus, r);
+}
+
+uint16_t ProcSim::read_word(int space, uint16_t address) const
+{
+    return (space & 0x0F) >= 4 ? mcu_word(address) : dsp_[address];
+}
+
+void ProcSim::send_pairs(uint8_t selector, const std::vector<std::pair<uint16_t, uint16_t>>& pairs)
+{
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+        QByteArray d;
+        d.append(char(selector));
+        for (size_t k = i; k < i + 2 && k < pairs.size(); ++k) {
+            d.append(char(pairs[k].first >> 8));
+            d.append(char(pairs[k].first & 0xFF));
+            d.append(char(pairs[k].second >> 8));
+            d.append(char(pairs[k].second & 0xFF));
+        }
+        write_frame(kCodeAddressValues, d);
+    }
+}
+
+void ProcSim::on_read(uint8_t, const QByteArray& d)
+{
+    const uint8_t space = byte_at(d, 0);
+    std::vector<std::pair<uint16_t, uint16_t>> pairs;
+    for (qsizetype i = 1; i + 1 < d.size(); i += 2) {
+        const uint16_t a = uint16_t((uint8_t(d[i]) << 8) | uint8_t(d[i + 1]));
+        pairs.emplace_back(a, read_word(space, a));
+    }
+    send_pairs(space, pairs);
+}
+
+void ProcSim::on_write(uint8_t, const QByteArray& d)
+{
+    const uint8_t space = byte_at(d, 0);
+    for (qsizetype i = 1; i + 3 < d.size(); i += 4) {
+        const uint16_t a = uint16_t((uint8_t(d[i]) << 8) | uint8_t(d[i + 1]));
+        const uint16_t v = uint16_t((uint8_t(d[i + 2]) << 8) | uint8_t(d[i + 3]));
+        if ((space & 0x0F) >= 4)
+            set_mcu_word(a, v);
+        else
+            dsp_[a] = v;
+    }
+}
+
+void ProcSim::on_read_block(uint8_t, const QByteArray& d)
+{
+    if (d.size() < 5)
+        return;
+    const uint8_t space = byte_at(d, 0);
+    const uint16_t a = uint16_t((byte_at(d, 1) << 8) | byte_at(d, 2));
+    const int count = (byte_at(d, 3) << 8) | byte_at(d, 4);
+    const int step = (space & 0x0F) >= 4 ? 2 : 1;
+    std::vector<std::pair<uint16_t, uint16_t>> pairs;
+    for (int k = 0; k < count; ++k) {
+        const uint16_t addr = uint16_t(a + step * k);
+        pairs.emplace_back(addr, read_word(space, addr));
+    }
+    send_pairs(space, pairs);
+}
+
+void ProcSim::on_ack(uint8_t, const QByteArray& d)
+{
+    acks_received.push_back(d);
+}
+
+// ---------------------------------------------------------------- preset file
+
+namespace {
+constexpr char kPresetMagic[4] = {'T', 'S', 'P', '1'};
+}
+
+bool ProcSim::save_presets(const QString& path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray b(kPresetMagic, 4);
+    auto put = [&b](const QByteArray& t) {
+        const quint32 n = quint32(t.size());
+        for (int i = 0; i < 4; ++i)
+            b.append(char((n >> (8 * i)) & 0xFF));
+        b.append(t);
+    };
+    for (const Preset& p : presets) {
+        b.append(char(p.stored ? 1 : 0));
+        put(p.dsp_table);
+        put(p.mcu_table);
+        put(p.third_party);
+    }
+    f.write(b);
+    return f.commit();
+}
+
+bool ProcSim::load_presets(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray b = f.readAll();
+    if (b.size() < 4 || b.left(4) != QByteArray(kPresetMagic, 4))
+        return false;
+    qsizetype pos = 4;
+    auto get = [&](QByteArray* out) {
+        if (pos + 4 > b.size())
+            return false;
+        quint32 n = 0;
+        for (int i = 0; i < 4; ++i)
+            n |= quint32(uint8_t(b[pos + i])) << (8 * i);
+        pos += 4;
+        if (n > 0x100000 || pos + qsizetype(n) > b.size())
+            return false;
+        *out = b.mid(pos, n);
+        pos += n;
+        return true;
+    };
+    std::array<Preset, kPresets> loaded;
+    for (Preset& p : loaded) {
+        if (pos >= b.size())
+            return false;
+        p.stored = b[pos++] != 0;
+        if (!get(&p.dsp_table) || !get(&p.mcu_table) || !get(&p.third_party))
+            return false;
+    }
+    presets = loaded;
+    return true;
+}

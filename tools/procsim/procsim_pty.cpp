@@ -1,0 +1,84 @@
+#include "tools/procsim/procsim_pty.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+ProcSimPty::ProcSimPty(QObject* parent) : QObject(parent)
+{
+    sim_.output = [this](const QByteArray& b) { write_out(b); };
+}
+
+ProcSimPty::~ProcSimPty()
+{
+    delete notifier_;
+    if (slave_ >= 0)
+        ::close(slave_);
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+bool ProcSimPty::open()
+{
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        error_ = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    const char* name = ptsname(master_);
+    if (!name) {
+        error_ = QStringLiteral("no slave device");
+        return false;
+    }
+    path_ = QString::fromLocal8Bit(name);
+    slave_ = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave_ < 0) {
+        error_ = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    termios t{};
+    if (tcgetattr(slave_, &t) == 0) {
+        cfmakeraw(&t);
+        cfsetispeed(&t, B115200);
+        cfsetospeed(&t, B115200);
+        tcsetattr(slave_, TCSANOW, &t);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { poll(); });
+    return true;
+}
+
+void ProcSimPty::poll()
+{
+    if (master_ < 0)
+        return;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        sim_.feed(QByteArray(buf, int(n)));
+        emit bytes_received(int(n));
+    }
+}
+
+void ProcSimPty::write_out(const QByteArray& bytes)
+{
+    if (master_ < 0)
+        return;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            break;
+        }
+        done += n;
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A simulated processor on a pseudo-terminal: the simulator reads and writes the master
+// side; the program opens the slave device like a serial port. The simulator keeps its
+// own handle of the slave side open, so the program can close and reopen the port.
+#include "tools/procsim/procsim_core.h"
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+class ProcSimPty : public QObject {
+    Q_OBJECT
+public:
+    explicit ProcSimPty(QObject* parent = nullptr);
+    ~ProcSimPty() override;
+
+    // Creates the pseudo-terminal; false with error_text() on failure.
+    bool open();
+    QString device_path() const { return path_; }
+    QString error_text() const { return error_; }
+    ProcSim& sim() { return sim_; }
+
+    // Reads what the program wrote and lets the simulator answer (also run by the
+    // event loop whenever bytes wait).
+    void poll();
+
+signals:
+    void bytes_received(int count);
+
+private:
+    void write_out(const QByteArray& bytes);
+
+    ProcSim sim_;
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    QString error_;
+    QSocketNotifier* notifier_ = nullptr;
+};
