@@ -3,7 +3,7 @@
 // the compiled tables (DSP usage, address hash tables, compiler items, memory pools) and the
 // edit mode. The codec works on plain records; the design window converts its rings to and
 // from them (modules in ring order back to front, wires likewise).
-#include "core/doc/document_reader.h"
+#include "core/document_reader.h"
 
 #include <QByteArray>
 #include <array>

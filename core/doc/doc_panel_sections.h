@@ -3,7 +3,7 @@
 // after the header), and the Monitor window section with the group-window (box) section behind
 // it (last sections). Rebuilding the mirror controls, pictures, labels and group windows from
 // these records is the panel windows' job.
-#include "core/doc/document_reader.h"
+#include "core/document_reader.h"
 #include "core/globe.h"
 
 #include <QByteArray>

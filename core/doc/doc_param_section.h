@@ -1,7 +1,7 @@
 #pragma once
 // The parameter-table section of the design document: a row count, then each row's saved
 // fields in their fixed order (102 bytes plus the two texts).
-#include "core/doc/document_reader.h"
+#include "core/document_reader.h"
 #include "core/globe.h"
 
 #include <QByteArray>

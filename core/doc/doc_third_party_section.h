@@ -2,7 +2,7 @@
 // The "3rd Party Control" section of the design document: the compiled flag (0 ends the
 // section), the stored flag, the address count, the check code, then one (selected, order)
 // pair for every selectable row of the grid, top to bottom.
-#include "core/doc/document_reader.h"
+#include "core/document_reader.h"
 #include "core/globe.h"
 
 #include <QByteArray>

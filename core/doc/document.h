@@ -8,7 +8,7 @@
 // fails without touching anything else, so a refused file leaves the open design as it was.
 #include "core/doc/doc_panel_sections.h"
 #include "core/doc/doc_third_party_section.h"
-#include "core/doc/document_reader.h"
+#include "core/document_reader.h"
 #include "core/globe.h"
 #include "dsp/dsp_section.h"
 

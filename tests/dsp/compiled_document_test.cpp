@@ -2,7 +2,7 @@
 // byte for byte, and compiling the loaded design again gives the same tables.
 #include "compiler_fixture.h"
 
-#include "core/doc/document_reader.h"
+#include "core/document_reader.h"
 #include "dsp/dsp_section.h"
 
 using namespace compiler_test;

@@ -1,4 +1,4 @@
-#include "core/doc/document_reader.h"
+#include "core/document_reader.h"
 
 #include <cstring>
 

@@ -1,0 +1,137 @@
+// The layer check on small trees: an include that goes up, a model that uses widgets or a
+// message box, a listed crossing, and a listed crossing that no longer occurs.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kReadme = R"(# Tree
+
+## Layers
+
+| layer | folders | may include | model |
+|---|---|---|---|
+| platform | `platform/` | - | no |
+| core | `core/` | platform | yes |
+| windows | `core/ui/` | platform, core | no |
+| shell | `app/` | all | no |
+
+| file | includes |
+|---|---|
+%1
+## Next
+)";
+
+struct run_result {
+    int status = -1;
+    QString output;
+};
+
+class LayerCheckTree {
+public:
+    explicit LayerCheckTree(const QString& crossings = {})
+    {
+        write(QStringLiteral("README.md"), QString::fromLatin1(kReadme).arg(crossings));
+        write(QStringLiteral("platform/msgbox.h"), QStringLiteral("#pragma once\n"));
+        write(QStringLiteral("core/model.h"), QStringLiteral("#pragma once\n"));
+        write(QStringLiteral("core/ui/window.h"), QStringLiteral("#pragma once\n#include \"core/model.h\"\n"));
+        write(QStringLiteral("app/shell.h"), QStringLiteral("#pragma once\n#include \"core/ui/window.h\"\n"));
+    }
+
+    void write(const QString& path, const QString& text)
+    {
+        const QString full = dir_.filePath(path);
+        QDir().mkpath(QFileInfo(full).path());
+        QFile f(full);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    run_result check()
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(TESSALY_BIN_DIR "/layer_check"),
+                {dir_.path(), QStringLiteral(TESSALY_QT_WIDGETS_DIR)});
+        p.waitForFinished(30000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST(LayerCheck, CleanTreePasses)
+{
+    LayerCheckTree tree;
+    const run_result r = tree.check();
+    EXPECT_EQ(r.status, 0) << r.output.toStdString();
+}
+
+TEST(LayerCheck, EachKindOfViolationFailsWithFileLineAndReason)
+{
+    struct case_s {
+        const char* file;
+        const char* text;
+        const char* expected;
+    };
+    const case_s cases[] = {
+        {"core/up.h", "#pragma once\n#include \"app/shell.h\"\n", "core/up.h:2: app/shell.h (core may not include shell)"},
+        {"core/ui/up.cpp", "#include \"app/shell.h\"\n", "core/ui/up.cpp:1: app/shell.h (windows may not include shell)"},
+        {"core/box.cpp", "#include \"platform/msgbox.h\"\n", "core/box.cpp:1: platform/msgbox.h (a model shows no message box)"},
+        {"core/w.cpp", "#include <QLabel>\n", "core/w.cpp:1: <QLabel> (a model uses no widgets)"},
+        {"core/w2.cpp", "#include <QtWidgets/QWidget>\n", "core/w2.cpp:1: <QtWidgets/QWidget> (a model uses no widgets)"},
+        {"core/p.h", "// a QWidget in a comment is fine\nclass QWidget;\n", "core/p.h:2: QWidget (a model holds no widget)"},
+    };
+    for (const case_s& c : cases) {
+        LayerCheckTree tree;
+        tree.write(QString::fromLatin1(c.file), QString::fromLatin1(c.text));
+        const run_result r = tree.check();
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.expected))) << r.output.toStdString();
+    }
+}
+
+TEST(LayerCheck, WindowsAndShellMayUseWidgets)
+{
+    LayerCheckTree tree;
+    tree.write(QStringLiteral("core/ui/form.cpp"), QStringLiteral("#include <QLabel>\n#include \"platform/msgbox.h\"\nQWidget* w;\n"));
+    tree.write(QStringLiteral("app/main.cpp"), QStringLiteral("#include \"core/ui/window.h\"\n#include \"core/model.h\"\n"));
+    const run_result r = tree.check();
+    EXPECT_EQ(r.status, 0) << r.output.toStdString();
+}
+
+TEST(LayerCheck, ListedCrossingPassesAndAStaleOneFails)
+{
+    {
+        LayerCheckTree tree(QStringLiteral("| `core/up.h` | `app/shell.h` |"));
+        tree.write(QStringLiteral("core/up.h"), QStringLiteral("#include \"app/shell.h\"\n"));
+        const run_result r = tree.check();
+        EXPECT_EQ(r.status, 0) << r.output.toStdString();
+    }
+    {
+        LayerCheckTree tree(QStringLiteral("| `core/up.h` | `app/shell.h` |"));
+        const run_result r = tree.check();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.output.contains(QStringLiteral("core/up.h: listed crossing app/shell.h no longer occurs")))
+            << r.output.toStdString();
+    }
+}
+
+TEST(LayerCheck, MissingTableIsAnError)
+{
+    QTemporaryDir dir;
+    QFile f(QDir(dir.path()).filePath(QStringLiteral("README.md")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# no layers here\n");
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral(TESSALY_BIN_DIR "/layer_check"), {dir.path()});
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 2);
+}
+
+} // namespace

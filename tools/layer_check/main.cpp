@@ -1,0 +1,267 @@
+// The layer check: reads the layer table of the README and fails on an include that goes
+// up a layer, and on a model file that uses widgets or message boxes.
+//
+//   layer_check <source folder> [<QtWidgets include folder>]
+//
+// The table (README, section "Layers") gives each layer its folders and the layers it may
+// include; a file belongs to the layer of its longest matching folder. Model layers may not
+// include a QtWidgets header, name QWidget, or include the message-box function. The section's
+// list of crossings still to remove (file, what it includes) lets known crossings pass; a
+// listed crossing that no longer occurs fails too, so the list only shrinks.
+// Exit status: 0 clean, 1 violations, 2 the table could not be read.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct layer_s {
+    QString name;
+    QStringList folders;   // "core/", "core/ui/"
+    QSet<QString> may_include;
+    bool model = false;
+};
+
+struct crossing_s {
+    QString file;
+    QString target;
+    bool seen = false;
+};
+
+struct table_s {
+    std::vector<layer_s> layers;
+    std::vector<crossing_s> crossings;
+};
+
+QStringList cells(const QString& line)
+{
+    QStringList c = line.trimmed().split(QLatin1Char('|'));
+    if (c.size() >= 2) {
+        c.removeFirst();
+        c.removeLast();
+    }
+    for (QString& s : c)
+        s = s.trimmed();
+    return c;
+}
+
+QString strip_ticks(QString s)
+{
+    s.remove(QLatin1Char('`'));
+    return s.trimmed();
+}
+
+QStringList list_cell(const QString& cell)
+{
+    QStringList out;
+    for (const QString& part : cell.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString s = strip_ticks(part);
+        if (!s.isEmpty() && s != QLatin1String("-") && s != QStringLiteral("—"))
+            out << s;
+    }
+    return out;
+}
+
+// Reads the "## Layers" section of the README: the layer table (| layer | folders | may include
+// | model |) and the crossings table (| file | includes | ...).
+bool read_table(const QString& readme, table_s& t, QString* error)
+{
+    QFile f(readme);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(readme);
+        return false;
+    }
+    QTextStream in(&f);
+    bool in_section = false;
+    enum { none, layers, crossings } table = none;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith(QLatin1String("## "))) {
+            in_section = line.trimmed() == QLatin1String("## Layers");
+            table = none;
+            continue;
+        }
+        if (!in_section)
+            continue;
+        if (!line.trimmed().startsWith(QLatin1Char('|'))) {
+            table = none;
+            continue;
+        }
+        const QStringList c = cells(line);
+        if (c.isEmpty() || c.first().startsWith(QLatin1String("---")))
+            continue;
+        if (c.first() == QLatin1String("layer")) {
+            table = layers;
+            continue;
+        }
+        if (c.first() == QLatin1String("file")) {
+            table = crossings;
+            continue;
+        }
+        if (table == layers) {
+            if (c.size() < 4) {
+                *error = QStringLiteral("layer row with fewer than four cells: %1").arg(line);
+                return false;
+            }
+            layer_s l;
+            l.name = strip_ticks(c[0]);
+            l.folders = list_cell(c[1]);
+            for (const QString& m : list_cell(c[2]))
+                l.may_include.insert(m);
+            l.model = strip_ticks(c[3]) == QLatin1String("yes");
+            t.layers.push_back(l);
+        } else if (table == crossings) {
+            if (c.size() < 2) {
+                *error = QStringLiteral("crossing row with fewer than two cells: %1").arg(line);
+                return false;
+            }
+            t.crossings.push_back({strip_ticks(c[0]), strip_ticks(c[1]), false});
+        }
+    }
+    if (t.layers.empty()) {
+        *error = QStringLiteral("no layer table in the section \"## Layers\" of %1").arg(readme);
+        return false;
+    }
+    return true;
+}
+
+// The layer of a file (path relative to the source folder): longest matching folder.
+const layer_s* layer_of(const table_s& t, const QString& path)
+{
+    const layer_s* best = nullptr;
+    int best_len = -1;
+    for (const layer_s& l : t.layers)
+        for (const QString& folder : l.folders)
+            if (path.startsWith(folder) && folder.size() > best_len) {
+                best = &l;
+                best_len = static_cast<int>(folder.size());
+            }
+    return best;
+}
+
+bool may_include(const layer_s& from, const layer_s& to)
+{
+    return from.name == to.name || from.may_include.contains(to.name) ||
+           from.may_include.contains(QStringLiteral("all"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: layer_check <source folder> [<QtWidgets include folder>]\n");
+        return 2;
+    }
+    const QDir root(args[1]);
+    table_s table;
+    QString error;
+    if (!read_table(root.filePath(QStringLiteral("README.md")), table, &error)) {
+        std::fprintf(stderr, "layer_check: %s\n", qPrintable(error));
+        return 2;
+    }
+    QSet<QString> widget_headers;
+    if (args.size() >= 3) {
+        const QDir widgets(args[2]);
+        for (const QString& name : widgets.entryList(QDir::Files))
+            widget_headers.insert(name);
+        widget_headers.insert(QStringLiteral("QtWidgets"));
+    }
+
+    // Every source file of every listed folder.
+    QSet<QString> files;
+    for (const layer_s& l : table.layers)
+        for (const QString& folder : l.folders) {
+            QDirIterator it(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files.insert(root.relativeFilePath(it.next()));
+        }
+    QStringList sorted(files.begin(), files.end());
+    sorted.sort();
+
+    static const QRegularExpression quoted(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
+    static const QRegularExpression angled(QStringLiteral("^\\s*#\\s*include\\s*<([^>]+)>"));
+    static const QRegularExpression widget_word(QStringLiteral("\\bQWidget\\b"));
+    static const QString msgbox = QStringLiteral("platform/msgbox.h");
+
+    QStringList violations;
+    auto report = [&](const QString& file, int line, const QString& target, const QString& why) {
+        for (crossing_s& c : table.crossings)
+            if (c.file == file && c.target == target) {
+                c.seen = true;
+                return;
+            }
+        violations << QStringLiteral("%1:%2: %3 (%4)").arg(file).arg(line).arg(target, why);
+    };
+
+    for (const QString& path : sorted) {
+        const layer_s* from = layer_of(table, path);
+        QFile f(root.filePath(path));
+        if (!from || !f.open(QIODevice::ReadOnly))
+            continue;
+        QTextStream in(&f);
+        int n = 0;
+        bool named_widget = false;
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            ++n;
+            if (const auto m = quoted.match(line); m.hasMatch()) {
+                const QString target = m.captured(1);
+                if (!QFile::exists(root.filePath(target)))
+                    continue; // a header beside the file or outside the listed folders
+                if (from->model && target == msgbox) {
+                    report(path, n, target, QStringLiteral("a model shows no message box"));
+                    continue;
+                }
+                const layer_s* to = layer_of(table, target);
+                if (to && !may_include(*from, *to))
+                    report(path, n, target, QStringLiteral("%1 may not include %2").arg(from->name, to->name));
+                continue;
+            }
+            if (!from->model)
+                continue;
+            if (const auto m = angled.match(line); m.hasMatch()) {
+                QString header = m.captured(1);
+                if (header.startsWith(QLatin1String("QtWidgets/")))
+                    header = QStringLiteral("QtWidgets");
+                if (widget_headers.contains(header))
+                    report(path, n, QStringLiteral("<%1>").arg(m.captured(1)),
+                           QStringLiteral("a model uses no widgets"));
+                continue;
+            }
+            QString code = line;
+            const qsizetype comment = code.indexOf(QLatin1String("//"));
+            if (comment >= 0)
+                code.truncate(comment);
+            if (!named_widget && widget_word.match(code).hasMatch()) {
+                named_widget = true;
+                report(path, n, QStringLiteral("QWidget"), QStringLiteral("a model holds no widget"));
+            }
+        }
+    }
+    for (const crossing_s& c : table.crossings)
+        if (!c.seen)
+            violations << QStringLiteral("%1: listed crossing %2 no longer occurs: take it off the list")
+                              .arg(c.file, c.target);
+
+    for (const QString& v : violations)
+        std::printf("%s\n", qPrintable(v));
+    if (!violations.isEmpty()) {
+        std::printf("layer_check: %d violation(s)\n", static_cast<int>(violations.size()));
+        return 1;
+    }
+    std::printf("layer_check: %d files, every include goes down\n", static_cast<int>(sorted.size()));
+    return 0;
+}
