@@ -1,0 +1,27 @@
+#pragma once
+// Where the model's parameter and display-list writes go: the link object implements it, the
+// shell passes it in, and tests pass a recording writer. Every method does nothing and
+// returns 0 while the program is off line.
+#include <cstdint>
+
+class parameter_writer {
+public:
+    virtual ~parameter_writer() = default;
+
+    // F2 writes of DSP words of unit `dsp`; the count of words queued.
+    virtual int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) = 0;
+    // F2 writes of MCU words; the count of words queued.
+    virtual int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) = 0;
+};
+
+// The link side of the display list: whether meters may be registered now (on line, no
+// synchronisation running, no preset change of going on line pending) and the frames that
+// add and delete display-list positions.
+class display_list_sync {
+public:
+    virtual ~display_list_sync() = default;
+
+    virtual bool may_register_meters() const = 0;
+    virtual void send_display_add(int start_index, int word_count, const uint16_t* addresses) = 0;
+    virtual void send_display_delete(int pair_count, const uint8_t* pairs) = 0;
+};
