@@ -7,6 +7,7 @@
 #include "core/ui/fm_preset_form.h"
 #include "core/globe.h"
 #include "app/main_form.h"
+#include "core/build_config.h"
 #include "app/design_windows.h"
 #include "dsp/ui/dspd_form.h"
 #include "app/msg_form.h"
@@ -108,7 +109,11 @@ TEST_F(StartedProgram, MenusItemsActionsAndToolBarsCarryTheirNamesAndCaptions)
     EXPECT_EQ(MainForm->Timer1->interval(), 1);
     EXPECT_FALSE(MainForm->Timer1->enabled());
     EXPECT_FALSE(MainForm->ListBox1->isVisible());
-    EXPECT_EQ(MainForm->open_dialog_filter, "ORV|*.orv");
+    // The open dialog offers the edition's own document type only.
+    const char* filter = build::edition() == build::kEditionKLT8    ? "KLT8|*.klt"
+                         : build::edition() == build::kEditionQZ310 ? "QZ310|*.qz"
+                                                                    : "ORV|*.orv";
+    EXPECT_EQ(MainForm->open_dialog_filter, filter);
 }
 
 TEST_F(StartedProgram, WindowMenuListsAWindowOnceWithItsCaptionAtAddTime)
@@ -302,7 +307,7 @@ TEST_F(StartedProgram, CloseQueryAsksTheDesignFirstAndThePresetManagerOnlyWhenIt
     boxes.answers = {platform::MsgAnswer::Cancel};
     MainForm->close();
     EXPECT_TRUE(MainForm->isVisible());
-    ASSERT_EQ(boxes.calls.size(), 1u) << "Cancel to the design prompt asks nothing more";
+    ASSERT_EQ(boxes.calls.size(), 1u) << "Cancel to the design prompt asks nothing more\n" << boxes.describe();
     EXPECT_EQ(boxes.calls[0].text, "File has been modified. Save changes?");
     EXPECT_EQ(boxes.calls[0].caption, "Warning");
     EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::YesNoCancel);

@@ -4,6 +4,7 @@
 #include "platform/msgbox.h"
 
 #include <deque>
+#include <string>
 #include <vector>
 
 class MsgBoxRecorder {
@@ -31,6 +32,15 @@ public:
         for (const auto& c : calls)
             if (c.text == text) return true;
         return false;
+    }
+
+    // Every box recorded, one "[caption] text" line each (for failure messages).
+    std::string describe() const
+    {
+        std::string out;
+        for (const auto& c : calls)
+            out += "[" + c.caption.toStdString() + "] " + c.text.toStdString() + "\n";
+        return out;
     }
 
     std::vector<platform::MsgBoxCall> calls;
