@@ -223,7 +223,7 @@ TEST_F(StartedProgram, SampleRateComboShowsCodesAndRefusesOthers)
     EXPECT_EQ(sample_rate_code, 0) << "selecting by program does not run the change handler";
     MainForm->set_sample_rate_combo(0);
     EXPECT_EQ(combo->currentText(), "48k");
-    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 
     MainForm->set_sample_rate_combo(2);
     ASSERT_EQ(boxes.calls.size(), 1u);

@@ -1,7 +1,9 @@
 // Entry of every test executable: a real QApplication (offscreen unless told otherwise),
 // a private runtime folder, and a private program folder whose installation files are links
 // to the build's, so that files the program writes there (working files, logs) never meet
-// those of another test process.
+// those of another test process. Only the installation files are linked (the entries of the
+// source tree's data folder): files a program run left beside the build's executables, such
+// as preset working files, would otherwise be shared by every test process.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,9 +13,10 @@
 namespace {
 void link_installation(const QString& from, const QString& to)
 {
-    const QDir src(from);
-    for (const QString& name : src.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-        QFile::link(src.filePath(name), QDir(to).filePath(name));
+    const QDir installed(from);
+    const QDir data(QStringLiteral(TESSALY_SOURCE_DIR "/data"));
+    for (const QString& name : data.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        QFile::link(installed.filePath(name), QDir(to).filePath(name));
 }
 } // namespace
 
