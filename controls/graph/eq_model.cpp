@@ -85,6 +85,32 @@ std::vector<placed_text_s> eq_axis_labels(const text_measure& m)
     return labels;
 }
 
+std::vector<segment_s> eq_grid_lines()
+{
+    std::vector<segment_s> lines;
+    for (int r = -20; r <= 20; r += 5) {
+        if (r == 0)
+            continue;
+        const int32_t y = eq_level_y(float(r));
+        lines.push_back(segment_s{0, y, plot_w, y});
+    }
+    lines.push_back(segment_s{1, plot_bottom, 1, 0});
+    for (int i = 1; i <= kAxisOctaves; ++i)
+        lines.push_back(segment_s{i * cols_per_octave, plot_bottom, i * cols_per_octave, 0});
+    return lines;
+}
+
+std::vector<placed_text_s> eq_scale_texts()
+{
+    std::vector<placed_text_s> texts;
+    for (int r = -20; r <= 20; r += 5)
+        texts.push_back(placed_text_s{QString::number(r), kLabelEdge, eq_level_y(float(r)) - 12});
+    texts.push_back(placed_text_s{QStringLiteral("dB"), kLabelEdge, 0});
+    texts.push_back(placed_text_s{QStringLiteral("Hz"), plot_w - 15, text_line_y});
+    texts.push_back(placed_text_s{QStringLiteral("Band:"), plot_w - 185, text_line_y});
+    return texts;
+}
+
 eq_model::eq_model()
 {
     columns_.resize(static_cast<size_t>(plot_w));

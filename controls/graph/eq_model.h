@@ -49,6 +49,13 @@ std::vector<QString> eq_axis_label_texts();
 // ending 2 pixels inside the right edge; all at y 332, 3 pixels below the -20 dB line.
 std::vector<placed_text_s> eq_axis_labels(const text_measure& m);
 
+// The dotted grid: a line across at every 5 dB from -20 to +20 but 0 dB, and vertical lines
+// from the bottom of the graph area (y 329) to the top at x 1 and every 39 columns to 585.
+std::vector<segment_s> eq_grid_lines();
+// The scale texts: each dB value at x 2, 12 pixels above its line; "dB" at (2, 0); "Hz" at
+// x plot_w - 15 and "Band:" at x plot_w - 185 on the line of the buttons (y 347).
+std::vector<placed_text_s> eq_scale_texts();
+
 // One band.
 struct band_s {
     float bandwidth = 0.0f;   // octaves

@@ -3,7 +3,6 @@
 // model never writes a row itself: a drag returns row edits, and the window stores each edit in
 // its row, shows it on the bound controls and queues it for the processor. Plain code, no
 // widgets.
-#include <QPoint>
 #include <QString>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "controls/graph/graph_factory.h"
 
 #include <QStringList>
+#include <QPoint>
 #include <gtest/gtest.h>
 
 #include <cmath>

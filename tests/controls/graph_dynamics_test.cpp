@@ -3,6 +3,7 @@
 #include "controls/graph/dynamics_curves.h"
 #include "controls/graph/graph_factory.h"
 
+#include <QPoint>
 #include <gtest/gtest.h>
 
 #include <cmath>

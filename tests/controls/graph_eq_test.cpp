@@ -3,6 +3,7 @@
 #include "controls/graph/eq_model.h"
 
 #include <QStringList>
+#include <QPoint>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,6 +100,22 @@ TEST(graph_eq, geometry_and_axis)
     EXPECT_EQ(labels[0].y, 332);
     EXPECT_EQ(labels[4].x, 4 * 39 - 6);            // "40" centred on column 156
     EXPECT_EQ(labels[15].x, 592 - 30 - 2);         // "81.9k" right-aligned
+
+    // Grid: eight dB lines (0 dB has its own solid line), sixteen vertical lines.
+    const std::vector<segment_s> grid = eq_grid_lines();
+    ASSERT_EQ(grid.size(), 8u + 16u);
+    EXPECT_EQ(grid[0], (segment_s{0, 189 + 140, 592, 189 + 140}));   // -20 dB: trunc(-140.5)
+    EXPECT_EQ(grid[7], (segment_s{0, 189 - 140, 592, 189 - 140}));
+    EXPECT_EQ(grid[8], (segment_s{1, 329, 1, 0}));
+    EXPECT_EQ(grid[23], (segment_s{585, 329, 585, 0}));
+    const std::vector<placed_text_s> scale = eq_scale_texts();
+    EXPECT_EQ(scale[0].text, QStringLiteral("-20"));
+    EXPECT_EQ(scale[0].y, 329 - 12);
+    EXPECT_EQ(scale[4].text, QStringLiteral("0"));
+    EXPECT_EQ(scale[4].y, 189 - 12);
+    EXPECT_EQ(scale.back().text, QStringLiteral("Band:"));
+    EXPECT_EQ(scale.back().x, 592 - 185);
+    EXPECT_EQ(scale.back().y, 347);
 }
 
 TEST(graph_eq, band_curves_and_markers)

@@ -4,6 +4,7 @@
 #include "controls/graph/graph_factory.h"
 #include "controls/graph/pass_curves.h"
 
+#include <QPoint>
 #include <gtest/gtest.h>
 
 namespace {
