@@ -35,8 +35,10 @@ band_block_s band_block(float bypass, float mute, float L, float f0, float N, fl
     b.hi_min = static_cast<float>(f0 * std::exp2(double(n_min)));
     b.hi_max = static_cast<float>(f0 * std::exp2(double(n_max)));
     const double denom = std::exp2(N / 2.0) - std::exp2(-N / 2.0);
-    const double q = 1.0 / denom;
-    b.Q = denom != 0.0 && std::isfinite(q) ? static_cast<float>(q) : kZeroBandwidthQ;
+    const double q = denom != 0.0 ? 1.0 / denom : 0.0;
+    b.Q = denom != 0.0 && std::isfinite(q) && std::fabs(q) < kZeroBandwidthQ
+              ? static_cast<float>(q)
+              : kZeroBandwidthQ;
     return b;
 }
 

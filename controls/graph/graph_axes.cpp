@@ -194,7 +194,7 @@ void graph_axes::init(const graph_layout_s& l, int32_t x_axis_type)
 int32_t graph_axes::value_to_x(float x) const
 {
     if (x_axis_type_ == kLogAxis) {
-        float r = x / x_min_;
+        float r = x_min_ > 0.0f ? x / x_min_ : 0.0f;
         if (!(r > 0.0f))
             r = kTinyRatio;
         return trunc_px(std::log2(double(r)) * x_px_per_octave_ + plot_left_);
