@@ -96,26 +96,30 @@ rect_s graph_model::point_box(int32_t x, int32_t y)
     return rect_s{x - kPointHalf, y - kPointHalf, x + kPointHalf, y + kPointHalf};
 }
 
+int graph_model::point_at(int32_t x, int32_t y) const
+{
+    for (size_t i = 0; i < points_.size(); ++i)
+        if (pt_in_rect(points_[i].box, x, y))
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool graph_model::mouse_down(int32_t x, int32_t y)
 {
     mouse_x_ = x;
     mouse_y_ = y;
-    bool redraw = false;
-    for (size_t i = 0; i < points_.size(); ++i) {
-        const rect_s& b = points_[i].box;
-        if (!pt_in_rect(b, x, y))
-            continue;
-        dragged_ = static_cast<int>(i);
-        hovered_ = -1;
-        grab_dx_ = mouse_x_ - (b.left + b.right) / 2;
-        grab_dy_ = mouse_y_ - (b.top + b.bottom) / 2;
-        bring_curve_to_front(points_[i].curve);
-        redraw = true;
-        break;
-    }
     last_x_ = x;
     last_y_ = y;
-    return redraw;
+    const int hit = point_at(x, y);
+    if (hit < 0)
+        return false;
+    const ctl_point_s& p = points_[static_cast<size_t>(hit)];
+    dragged_ = hit;
+    hovered_ = -1;
+    grab_dx_ = mouse_x_ - (p.box.left + p.box.right) / 2;
+    grab_dy_ = mouse_y_ - (p.box.top + p.box.bottom) / 2;
+    bring_curve_to_front(p.curve);
+    return true;
 }
 
 graph_move_s graph_model::mouse_move(int32_t x, int32_t y, const graph_rows& rows)

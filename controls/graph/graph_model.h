@@ -83,6 +83,8 @@ public:
     rect_s point_rect(int point) const;
     // The point hit box of a centre: (x - 3, y - 3) to (x + 3, y + 3).
     static rect_s point_box(int32_t x, int32_t y);
+    // The first point in ring order whose box holds (x, y), edges included; -1 for none.
+    int point_at(int32_t x, int32_t y) const;
     // Index into points() of the dragged and of the hovered point; -1 for none.
     int dragged() const { return dragged_; }
     int hovered() const { return hovered_; }

@@ -108,6 +108,8 @@ TEST(graph_points, press_picks_the_first_point_and_hover_the_last)
     ASSERT_EQ(f.centre(kDynRangeHighPoint), t);
     f.g->mouse_move(t.x(), t.y(), f.rows);
     EXPECT_EQ(f.g->hovered(), 3);
+    EXPECT_EQ(f.g->point_at(t.x(), t.y()), 0);
+    EXPECT_EQ(f.g->point_at(t.x() + 4, t.y()), -1);
     EXPECT_TRUE(f.g->mouse_down(t.x(), t.y()));
     EXPECT_EQ(f.g->dragged(), 0);
     EXPECT_EQ(f.g->hovered(), -1);
