@@ -1,0 +1,216 @@
+// Labels, pictures, paste and zoom of a panel window's editor.
+#include "designer/panel/panel_editing.h"
+
+#include "core/value_word.h"
+#include "designer/panel/panel_session.h"
+
+#include <QFile>
+
+// ----- labels
+
+panel_response panel_editor::add_label_click()
+{
+    panel_response r;
+    label_pending_ = true;
+    set_caption("AddLabel_Mode");
+    const rect_s edit = rect_at(model_.to_panel(insert_point_), {kLabelEditWidth, kLabelEditHeight});
+    r.focus_label = model_.add_label(edit);
+    r.repaint = true;
+    return r;
+}
+
+void panel_editor::label_text_changed(int32_t label, const QByteArray& text)
+{
+    if (panel_label_s* l = model_.label(label))
+        l->text = text;
+}
+
+panel_response panel_editor::label_enter(int32_t label)
+{
+    panel_response r;
+    panel_label_s* l = model_.label(label);
+    if (!l || l->text.isEmpty())
+        return r;
+    l->edit.right = l->edit.left + kLabelEditCharWidth * static_cast<int>(l->text.size());
+    l->edit.bottom = l->edit.top + kLabelEditFontSize + 5;
+    render_label(label);
+    label_pending_ = false;
+    session_.label_editing = false;
+    r.repaint = true;
+    return r;
+}
+
+// Renders a label from its text and look; a label without text is removed. False when it went.
+bool panel_editor::commit_label(int32_t label)
+{
+    const panel_label_s* l = model_.label(label);
+    if (!l)
+        return false;
+    if (l->text.isEmpty()) {
+        model_.remove_label(label);
+        return false;
+    }
+    render_label(label);
+    return true;
+}
+
+// The edit box is hidden and the bitmap takes the size of the text + 10, at the edit box's place.
+void panel_editor::render_label(int32_t label)
+{
+    panel_label_s* l = model_.label(label);
+    if (!l)
+        return;
+    l->edit_visible = false;
+    l->rect = rect_at({l->edit.left, l->edit.top}, label_bitmap_size(measure_, l->look, l->text));
+    refresh_image();
+}
+
+panel_response panel_editor::edit_label_at_cursor()
+{
+    panel_response r;
+    if (locked())
+        return r;
+    const int32_t id = model_.label_at(cursor_point_);
+    panel_label_s* l = model_.label(id);
+    if (!l)
+        return r;
+    l->edit = {l->rect.left + 1, l->rect.top + 1, l->rect.right - 1, l->rect.bottom - 1};
+    l->edit_visible = true;
+    session_.label_editing = true;
+    r.focus_label = id;
+    r.repaint = true;
+    return r;
+}
+
+panel_response panel_editor::double_click() { return edit_label_at_cursor(); }
+
+panel_response panel_editor::edit_label_click()
+{
+    for (const panel_label_s& l : model_.labels())
+        if (l.popup_flag == 1)
+            return edit_label_at_cursor();
+    return {};
+}
+
+std::optional<int32_t> panel_editor::property_label() const
+{
+    for (const panel_label_s& l : model_.labels())
+        if (l.popup_flag == 1)
+            return l.id;
+    return std::nullopt;
+}
+
+void panel_editor::set_label_look(int32_t label, const label_look_s& look)
+{
+    panel_label_s* l = model_.label(label);
+    if (!l)
+        return;
+    l->look = look;
+    l->rect = rect_at({l->rect.left, l->rect.top}, label_bitmap_size(measure_, look, l->text));
+    refresh_image();
+}
+
+// ----- pictures
+
+panel_response panel_editor::load_picture_click()
+{
+    panel_response r;
+    set_caption("LoadPicture");
+    r.open_picture_dialog = true;
+    return r;
+}
+
+bool panel_editor::picture_chosen(const QByteArray& path, QSize loaded_size)
+{
+    if (loaded_size.width() <= 0 || loaded_size.height() <= 0)
+        return false;
+    caption_ = QFile::decodeName(strip_path(path));
+    model_.add_picture(path, loaded_size, model_.to_panel(cursor_point_));
+    refresh_image();
+    return true;
+}
+
+void panel_editor::grab_picture(QPoint p)
+{
+    model_.clear_widget_selection();
+    model_.clear_picture_selection();
+    picture_dragging_ = false;
+    refresh_image();
+    const int32_t id = model_.picture_at(p, kPictureGrabMargin);
+    if (!id) {
+        handle_picture_ = 0;
+        return;
+    }
+    const panel_picture_s* pic = model_.picture(id);
+    model_.select_picture(id);
+    picture_grab_offset_ = QPoint(pic->rect.left, pic->rect.top) - model_.to_panel(p);
+    picture_dragging_ = true;
+    draw_resize_handles(pic->rect);
+    handles_shown_ = true;
+    target_rect_ = pic->rect;
+    handle_picture_ = id;
+}
+
+void panel_editor::grab_handle(QPoint p)
+{
+    const int n = handle_at(handle_frame_, model_.to_panel(p));
+    grabbed_handle_ = n;
+    picture_dragging_ = n == 0;
+    resizing_ = n != 0;
+}
+
+// The picture with the handles takes `target_rect` (its drawn bitmap is stretched from the
+// loaded one by the window). A rectangle turned inside out or empty is not taken.
+void panel_editor::resize_picture()
+{
+    panel_picture_s* pic = model_.picture(handle_picture_);
+    if (!pic || rect_width(target_rect_) <= 0 || rect_height(target_rect_) <= 0)
+        return;
+    pic->rect = target_rect_;
+}
+
+bool panel_editor::zoom(tool_palette_state& palette)
+{
+    const panel_picture_s* pic = nullptr;
+    for (int32_t id : model_.selected_pictures())
+        if (id == handle_picture_) {
+            pic = model_.picture(id);
+            break;
+        }
+    if (!pic)
+        return true;
+    const QPoint s = model_.scroll();
+    const rect_s visible{s.x(), s.y(), s.x() + window_size_.width(), s.y() + window_size_.height()};
+    const zoom_step_s step = zoom_step(palette.action(), palette.zoom_factor(), pic->loaded_size, target_rect_, visible);
+    palette.set_action(step.action);
+    target_rect_ = step.target;
+    if (step.size.isValid())
+        palette.set_zoom_size(step.size);
+    if (step.combo)
+        palette.set_combo_text(*step.combo);
+    if (step.stretch) {
+        resize_picture();
+        refresh_image();
+        draw_resize_handles(target_rect_);
+    }
+    return !step.ended;
+}
+
+// ----- paste and groups
+
+std::vector<paste_placement_s> panel_editor::paste(std::vector<panel_clip_entry_s>& clipboard, QSize meter_size)
+{
+    set_caption("Paste");
+    const QSize window = kind_ == panel_kind::group ? window_size_ : QSize();
+    std::vector<paste_placement_s> out = plan_paste(insert_point_, clipboard, window, meter_size);
+    clipboard.clear();
+    return out;
+}
+
+panel_response panel_editor::add_group_click()
+{
+    panel_response r;
+    set_caption("Add_GroupButton_Mode");
+    r.open_group_dialog = true;
+    return r;
+}

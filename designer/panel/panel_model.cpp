@@ -1,0 +1,361 @@
+#include "designer/panel/panel_model.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+template <class T>
+bool contains(const std::vector<T>& v, const T& x)
+{
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+template <class T>
+void erase_value(std::vector<T>& v, const T& x)
+{
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+// A red frame: the rectangle itself, or one pixel outside it.
+paint_op_s frame_op(const rect_s& client, int outside)
+{
+    return {paint_kind::frame, 0,
+            {client.left - outside, client.top - outside, client.right + outside, client.bottom + outside}};
+}
+
+} // namespace
+
+bool band_touches_axis(int lo, int hi, int s, int e)
+{
+    return (s < hi && hi < e) || (hi > e && lo < s) || (e < hi && hi < s) || (s < lo && lo < e) ||
+           (e < lo && lo < s);
+}
+
+bool band_touches(const rect_s& r, QPoint start, QPoint end)
+{
+    return band_touches_axis(r.left, r.right, start.x(), end.x()) &&
+           band_touches_axis(r.top, r.bottom, start.y(), end.y());
+}
+
+rect_s offset_rect(const rect_s& r, int dx, int dy)
+{
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+rect_s rect_at(QPoint top_left, QSize size)
+{
+    return {top_left.x(), top_left.y(), top_left.x() + size.width(), top_left.y() + size.height()};
+}
+
+void panel_model::clear()
+{
+    objects_.clear();
+    pictures_.clear();
+    labels_.clear();
+    selected_objects_.clear();
+    selected_pictures_.clear();
+    selected_labels_.clear();
+    disabled_combos_.clear();
+}
+
+// ----- objects
+
+std::vector<panel_object_s>::iterator panel_model::find_object(panel_control_id id)
+{
+    return std::find_if(objects_.begin(), objects_.end(), [id](const panel_object_s& o) { return o.control == id; });
+}
+
+bool panel_model::add_control_rect(panel_control_id id, panel_control_role role, const rect_s& client_bounds)
+{
+    if (id == kNoControl || object(id))
+        return false;
+    objects_.insert(objects_.begin(), {id, role, to_panel(client_bounds)});
+    return true;
+}
+
+bool panel_model::remove_object(panel_control_id id)
+{
+    const auto it = find_object(id);
+    if (it == objects_.end())
+        return false;
+    objects_.erase(it);
+    erase_value(selected_objects_, id);
+    erase_value(disabled_combos_, id);
+    return true;
+}
+
+bool panel_model::set_object_client_rect(panel_control_id id, const rect_s& client_bounds)
+{
+    const auto it = find_object(id);
+    if (it == objects_.end())
+        return false;
+    it->rect = to_panel(client_bounds);
+    return true;
+}
+
+const panel_object_s* panel_model::object(panel_control_id id) const
+{
+    for (const panel_object_s& o : objects_)
+        if (o.control == id)
+            return &o;
+    return nullptr;
+}
+
+// ----- pictures
+
+int32_t panel_model::add_picture(const QByteArray& path, QSize loaded_size, QPoint panel_top_left)
+{
+    panel_picture_s p;
+    p.id = next_id_++;
+    p.rect = rect_at(panel_top_left, loaded_size);
+    p.loaded_size = loaded_size;
+    p.path = path;
+    pictures_.push_back(p);
+    return p.id;
+}
+
+bool panel_model::remove_picture(int32_t id)
+{
+    const auto it = std::find_if(pictures_.begin(), pictures_.end(), [id](const panel_picture_s& p) { return p.id == id; });
+    if (it == pictures_.end())
+        return false;
+    pictures_.erase(it);
+    erase_value(selected_pictures_, id);
+    return true;
+}
+
+const panel_picture_s* panel_model::picture(int32_t id) const
+{
+    for (const panel_picture_s& p : pictures_)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+panel_picture_s* panel_model::picture(int32_t id)
+{
+    return const_cast<panel_picture_s*>(std::as_const(*this).picture(id));
+}
+
+// ----- labels
+
+int32_t panel_model::add_label(const rect_s& panel_edit)
+{
+    panel_label_s l;
+    l.id = next_id_++;
+    l.edit = panel_edit;
+    l.edit_visible = true;
+    l.rect = panel_edit;
+    labels_.push_back(l);
+    return l.id;
+}
+
+bool panel_model::remove_label(int32_t id)
+{
+    const auto it = std::find_if(labels_.begin(), labels_.end(), [id](const panel_label_s& l) { return l.id == id; });
+    if (it == labels_.end())
+        return false;
+    labels_.erase(it);
+    erase_value(selected_labels_, id);
+    return true;
+}
+
+const panel_label_s* panel_model::label(int32_t id) const
+{
+    for (const panel_label_s& l : labels_)
+        if (l.id == id)
+            return &l;
+    return nullptr;
+}
+
+panel_label_s* panel_model::label(int32_t id)
+{
+    return const_cast<panel_label_s*>(std::as_const(*this).label(id));
+}
+
+void panel_model::bring_label_to_end(int32_t id)
+{
+    const auto it = std::find_if(labels_.begin(), labels_.end(), [id](const panel_label_s& l) { return l.id == id; });
+    if (it != labels_.end())
+        std::rotate(it, it + 1, labels_.end());
+}
+
+// ----- selections
+
+bool panel_model::object_selected(panel_control_id id) const { return contains(selected_objects_, id); }
+bool panel_model::picture_selected(int32_t id) const { return contains(selected_pictures_, id); }
+bool panel_model::label_selected(int32_t id) const { return contains(selected_labels_, id); }
+
+void panel_model::select_object(panel_control_id id)
+{
+    if (object(id) && !object_selected(id))
+        selected_objects_.insert(selected_objects_.begin(), id);
+}
+
+void panel_model::select_picture(int32_t id)
+{
+    if (picture(id) && !picture_selected(id))
+        selected_pictures_.insert(selected_pictures_.begin(), id);
+}
+
+void panel_model::select_label(int32_t id)
+{
+    if (label(id) && !label_selected(id))
+        selected_labels_.push_back(id);
+}
+
+void panel_model::clear_widget_selection()
+{
+    selected_objects_.clear();
+    disabled_combos_.clear();
+}
+
+void panel_model::clear_picture_selection() { selected_pictures_.clear(); }
+void panel_model::clear_label_selection() { selected_labels_.clear(); }
+
+bool panel_model::combo_disabled(panel_control_id id) const { return contains(disabled_combos_, id); }
+
+void panel_model::disable_combo(panel_control_id id)
+{
+    if (!combo_disabled(id))
+        disabled_combos_.push_back(id);
+}
+
+// ----- hit tests
+
+int32_t panel_model::label_at(QPoint client) const
+{
+    const QPoint p = to_panel(client);
+    for (const panel_label_s& l : labels_)
+        if (pt_in_rect(l.rect, p.x(), p.y()))
+            return l.id;
+    return 0;
+}
+
+int32_t panel_model::selected_label_at(QPoint client) const
+{
+    const QPoint p = to_panel(client);
+    for (int32_t id : selected_labels_) {
+        const panel_label_s* l = label(id);
+        if (l && pt_in_rect(l->rect, p.x(), p.y()))
+            return id;
+    }
+    return 0;
+}
+
+int32_t panel_model::picture_at(QPoint client, int grow) const
+{
+    const QPoint p = to_panel(client);
+    int32_t hit = 0;
+    for (const panel_picture_s& pic : pictures_) {
+        const rect_s r{pic.rect.left - grow, pic.rect.top - grow, pic.rect.right + grow, pic.rect.bottom + grow};
+        if (pt_in_rect(r, p.x(), p.y()))
+            hit = pic.id;
+    }
+    return hit;
+}
+
+std::vector<panel_control_id> panel_model::objects_in_band(QPoint start, QPoint end) const
+{
+    const QPoint s = to_panel(start), e = to_panel(end);
+    std::vector<panel_control_id> out;
+    for (const panel_object_s& o : objects_)
+        if (band_touches(o.rect, s, e))
+            out.push_back(o.control);
+    return out;
+}
+
+std::vector<int32_t> panel_model::labels_in_band(QPoint start, QPoint end) const
+{
+    const QPoint s = to_panel(start), e = to_panel(end);
+    std::vector<int32_t> out;
+    for (const panel_label_s& l : labels_)
+        if (band_touches(l.rect, s, e))
+            out.push_back(l.id);
+    return out;
+}
+
+// ----- moving
+
+bool panel_model::selection_at_edge() const
+{
+    for (panel_control_id id : selected_objects_)
+        if (const panel_object_s* o = object(id); o && (o->rect.left <= 0 || o->rect.top <= 0))
+            return true;
+    for (int32_t id : selected_labels_)
+        if (const panel_label_s* l = label(id); l && (l->rect.left <= 0 || l->rect.top <= 0))
+            return true;
+    return false;
+}
+
+void panel_model::move_selection(QPoint delta)
+{
+    for (panel_object_s& o : objects_)
+        if (object_selected(o.control))
+            o.rect = offset_rect(o.rect, delta.x(), delta.y());
+    for (panel_label_s& l : labels_)
+        if (label_selected(l.id)) {
+            l.rect = offset_rect(l.rect, delta.x(), delta.y());
+            l.edit_visible = false;
+        }
+}
+
+namespace {
+// Brings a rectangle whose left or top is below 1 back to 1 on that axis; true when it moved.
+bool clamp_rect(rect_s& r)
+{
+    const int dx = r.left < 1 ? 1 - r.left : 0;
+    const int dy = r.top < 1 ? 1 - r.top : 0;
+    r = offset_rect(r, dx, dy);
+    return dx != 0 || dy != 0;
+}
+} // namespace
+
+bool panel_model::clamp_objects()
+{
+    bool moved = false;
+    for (panel_object_s& o : objects_)
+        if (object_selected(o.control))
+            moved |= clamp_rect(o.rect);
+    for (panel_label_s& l : labels_)
+        if (label_selected(l.id))
+            moved |= clamp_rect(l.rect);
+    return moved;
+}
+
+std::vector<panel_control_id> panel_model::delete_selections()
+{
+    const std::vector<panel_control_id> controls = selected_objects_;
+    const std::vector<int32_t> pictures = selected_pictures_;
+    const std::vector<int32_t> labels = selected_labels_;
+    for (panel_control_id id : controls)
+        remove_object(id);
+    for (int32_t id : pictures)
+        remove_picture(id);
+    for (int32_t id : labels)
+        remove_label(id);
+    return controls;
+}
+
+// ----- painting
+
+std::vector<paint_op_s> panel_model::paint_ops() const
+{
+    std::vector<paint_op_s> ops;
+    for (const panel_picture_s& p : pictures_)
+        ops.push_back({paint_kind::picture, p.id, to_client(p.rect)});
+    for (int32_t id : selected_pictures_)
+        if (const panel_picture_s* p = picture(id))
+            ops.push_back(frame_op(to_client(p->rect), 0));
+    for (panel_control_id id : selected_objects_)
+        if (const panel_object_s* o = object(id))
+            ops.push_back(frame_op(to_client(o->rect), 1));
+    for (const panel_label_s& l : labels_)
+        if (!l.edit_visible)
+            ops.push_back({paint_kind::label, l.id, to_client(l.rect)});
+    for (int32_t id : selected_labels_)
+        if (const panel_label_s* l = label(id))
+            ops.push_back(frame_op(to_client(l->rect), 0));
+    return ops;
+}
