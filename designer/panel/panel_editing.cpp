@@ -162,6 +162,7 @@ panel_response panel_editor::mouse_down(panel_button button, QPoint p)
                     break;
                 }
             label_pending_ = false;
+            session_.label_editing = false;
         } else {
             const panel_response a = add_label_click();
             r.focus_label = a.focus_label;

@@ -28,14 +28,27 @@ paint_op_s frame_op(const rect_s& client, int outside)
 
 bool band_touches_axis(int lo, int hi, int s, int e)
 {
-    return (s < hi && hi < e) || (hi > e && lo < s) || (e < hi && hi < s) || (s < lo && lo < e) ||
-           (e < lo && lo < s);
+    // The band is taken from its lower to its higher edge, so that a band drawn backwards
+    // selects what the same band drawn forwards does.
+    if (e < s)
+        std::swap(s, e);
+    return (s < hi && hi < e) || (hi > e && lo < s) || (s < lo && lo < e);
 }
 
 bool band_touches(const rect_s& r, QPoint start, QPoint end)
 {
     return band_touches_axis(r.left, r.right, start.x(), end.x()) &&
            band_touches_axis(r.top, r.bottom, start.y(), end.y());
+}
+
+bool same_rect(const rect_s& a, const rect_s& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool paint_op_s::operator==(const paint_op_s& o) const
+{
+    return kind == o.kind && item == o.item && same_rect(rect, o.rect);
 }
 
 rect_s offset_rect(const rect_s& r, int dx, int dy)

@@ -88,16 +88,17 @@ struct paint_op_s {
     paint_kind kind = paint_kind::picture;
     int32_t item = 0; // picture or label id (0 for the other kinds)
     rect_s rect;
-    bool operator==(const paint_op_s&) const = default;
+    bool operator==(const paint_op_s& o) const;
 };
 
-// Rubber-band rule on one axis: the side [lo, hi] is touched by a band from s to e when any of
-// s < hi < e, hi > e and lo < s, e < hi < s, s < lo < e, e < lo < s holds (all strict: an edge
-// lying exactly on a band edge does not count).
+// Rubber-band rule on one axis: with s <= e the band's edges in either drawing direction, the
+// side [lo, hi] is touched when s < hi < e, or hi > e and lo < s, or s < lo < e (all strict: an
+// edge lying exactly on a band edge does not count).
 bool band_touches_axis(int lo, int hi, int s, int e);
 // Touched on both axes by the band from `start` to `end`.
 bool band_touches(const rect_s& r, QPoint start, QPoint end);
 
+bool same_rect(const rect_s& a, const rect_s& b);
 rect_s offset_rect(const rect_s& r, int dx, int dy);
 inline int rect_width(const rect_s& r) { return r.right - r.left; }
 inline int rect_height(const rect_s& r) { return r.bottom - r.top; }

@@ -30,11 +30,12 @@ void finish_ratio_step(zoom_step_s& s, int w0)
 std::optional<QString> percent(float r)
 {
     const char* text = nullptr;
-    if (r > 0 && r <= 0.26)
+    // Compared as the 32-bit ratio it is, so that a ratio of exactly 0.6 is "50%".
+    if (r > 0 && r <= 0.26f)
         text = "25%";
-    else if (r > 0.26 && r <= 0.6)
+    else if (r > 0.26f && r <= 0.6f)
         text = "50%";
-    else if (r > 0.6 && r < 1)
+    else if (r > 0.6f && r < 1)
         text = "75%";
     else if (r == 1)
         text = "100%";
