@@ -61,7 +61,8 @@ void panel_editor::render_label(int32_t label)
     if (!l)
         return;
     l->edit_visible = false;
-    l->rect = rect_at({l->edit.left, l->edit.top}, label_bitmap_size(measure_, l->look, l->text));
+    l->bitmap = label_bitmap_size(measure_, l->look, l->text);
+    l->rect = rect_at({l->edit.left, l->edit.top}, l->bitmap);
     refresh_image();
 }
 
@@ -106,7 +107,8 @@ void panel_editor::set_label_look(int32_t label, const label_look_s& look)
     if (!l)
         return;
     l->look = look;
-    l->rect = rect_at({l->rect.left, l->rect.top}, label_bitmap_size(measure_, look, l->text));
+    l->bitmap = label_bitmap_size(measure_, look, l->text);
+    l->rect = rect_at({l->rect.left, l->rect.top}, l->bitmap);
     refresh_image();
 }
 

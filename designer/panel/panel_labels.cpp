@@ -9,7 +9,7 @@ QSize label_bitmap_size(const label_text_measure& measure, const label_look_s& l
 label_drawing_s label_drawing(const panel_label_s& label)
 {
     label_drawing_s d;
-    d.size = {rect_width(label.rect), rect_height(label.rect)};
+    d.size = label.bitmap;
     const label_look_s& look = label.look;
     d.box = look.frame_style == kLabelFramed || look.brush_colour == look.pen_colour;
     d.box_rect = {look.pen_width, look.pen_width, d.size.width() - 1, d.size.height() - 1};

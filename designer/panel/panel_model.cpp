@@ -160,6 +160,7 @@ int32_t panel_model::add_label(const rect_s& panel_edit)
     l.edit = panel_edit;
     l.edit_visible = true;
     l.rect = panel_edit;
+    l.bitmap = {rect_width(panel_edit), rect_height(panel_edit)};
     labels_.push_back(l);
     return l.id;
 }

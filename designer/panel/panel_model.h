@@ -67,7 +67,9 @@ struct label_look_s {
 
 struct panel_label_s {
     int32_t id = 0;
-    rect_s rect;               // where the rendered bitmap is drawn; its size is the bitmap's
+    rect_s rect;               // where the rendered bitmap is drawn
+    QSize bitmap;              // size of the rendered bitmap (the rectangle's, unless a document
+                               // stored another rectangle)
     rect_s edit;               // the edit box that holds the text
     bool edit_visible = false; // the text is being typed or edited; the bitmap is not painted
     QByteArray text;           // the edit box's text

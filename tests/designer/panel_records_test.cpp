@@ -1,0 +1,75 @@
+// Pictures and labels of a panel model through the document's Monitor section: saved, read
+// into a fresh model and saved again, byte for byte.
+#include "designer/panel/panel_records.h"
+
+#include "panel_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray save(const panel_model& m)
+{
+    monitor_section_s section;
+    section.pictures = picture_records(m);
+    section.labels = label_records(m);
+    QByteArray out;
+    write_monitor_section(out, section);
+    return out;
+}
+
+TEST_F(panel_fixture, pictures_and_labels_survive_a_save_and_reopen)
+{
+    // A stretched picture, a plain label and a framed bold one, made on a scrolled window.
+    monitor->set_scroll({15, 25});
+    monitor->mouse_move({5, 5});
+    ASSERT_TRUE(monitor->picture_chosen("/panels/plate.bmp", {100, 50}));
+    model().picture(model().pictures().back().id)->rect = {20, 30, 220, 80};
+    monitor->mouse_down(panel_button::right, {40, 60});
+    const int32_t plain = monitor->add_label_click().focus_label;
+    monitor->label_text_changed(plain, "Input");
+    monitor->label_enter(plain);
+    monitor->mouse_down(panel_button::right, {40, 100});
+    const int32_t framed = monitor->add_label_click().focus_label;
+    monitor->label_text_changed(framed, "Main out");
+    monitor->label_enter(framed);
+    label_look_s look;
+    look.font_name = "Arial";
+    look.font_style = kLabelBold;
+    look.brush_colour = 0x00C0C0;
+    look.pen_colour = 0x800000;
+    look.pen_width = 2;
+    look.frame_style = kLabelFramed;
+    monitor->set_label_look(framed, look);
+
+    const QByteArray first = save(model());
+    doc_reader in(first);
+    monitor_section_s read;
+    ASSERT_TRUE(read_monitor_section(in, 0, read)) << in.error().message().toStdString();
+
+    panel_model reopened;
+    for (const picture_record_s& p : read.pictures)
+        add_picture_record(reopened, p, {100, 50});
+    for (const label_record_s& l : read.labels)
+        add_label_record(reopened, l, measure);
+    EXPECT_EQ(save(reopened), first);
+
+    ASSERT_EQ(reopened.pictures().size(), 1u);
+    const panel_picture_s& pic = reopened.pictures().front();
+    EXPECT_EQ(pic.path, "/panels/plate.bmp");
+    EXPECT_TRUE(same_rect(pic.rect, {20, 30, 220, 80}));
+    EXPECT_EQ(pic.loaded_size, QSize(100, 50));
+    ASSERT_EQ(reopened.labels().size(), 2u);
+    const panel_label_s& a = reopened.labels()[0];
+    const panel_label_s& b = reopened.labels()[1];
+    EXPECT_EQ(a.text, "Input");
+    EXPECT_EQ(a.rect.left, 55) << "panel coordinates: client 40 + scroll 15";
+    EXPECT_EQ(a.rect.top, 85);
+    EXPECT_FALSE(a.edit_visible);
+    EXPECT_EQ(b.look, look);
+    EXPECT_EQ(b.bitmap, QSize(8 * 8 + 10, 23));
+    EXPECT_TRUE(same_rect(b.rect, model().label(framed)->rect));
+    EXPECT_TRUE(reopened.selected_labels().empty());
+}
+
+} // namespace
