@@ -1,6 +1,6 @@
 #include "app/comm_hooks.h"
 
-#include "comm/address_access.h"
+#include "comm/serial_link.h"
 #include "core/globe.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
@@ -196,21 +196,21 @@ void on_address_write_done(uint16_t mcu_address)
         r.option_reply_written(mcu_address);
 }
 
-void request_update_version(platform::VclTimer* update_timer)
+void request_update_version(SerialLink& link, platform::VclTimer* update_timer)
 {
     const uint16_t addresses[1] = {0x101E};
     const uint16_t values[1] = {0};
     QString failure;
-    if (rs232_acquire_link() != 0)
+    if (link.rs232_acquire_link() != 0)
         failure = QStringLiteral("Update not successful. Please try again. ");
-    else if (rs232_address_access(addresses, values, 1, 0) != 0)
+    else if (link.rs232_address_access(addresses, values, 1, 0) != 0)
         failure = QStringLiteral("Read address error. Please try again. ");
     if (failure.isEmpty()) {
         if (update_timer)
             update_timer->set_enabled(true);
         return;
     }
-    rs232_release_link();
+    link.rs232_release_link();
     platform::message_box(QStringLiteral("Error"), failure, platform::MsgIcon::None, platform::MsgButtons::OK);
     if (comm_hook_receivers().update_refused)
         comm_hook_receivers().update_refused();

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QWidget;
+class SerialLink;
 namespace platform {
 class VclTimer;
 }
@@ -42,7 +43,7 @@ void on_address_write_done(uint16_t mcu_address);
 // Asks for the hardware-kind word 0x101E on behalf of a firmware-update window and
 // enables its timer, which then waits for the reply. On failure the window is told
 // through CommHookReceivers::update_refused after the message box.
-void request_update_version(platform::VclTimer* update_timer);
+void request_update_version(SerialLink& link, platform::VclTimer* update_timer);
 
 // The 30-byte file-name field: the name after the last backslash, zero padded.
 void copy_file_name_padded(const QByteArray& path, uint8_t field[30]);
