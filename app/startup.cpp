@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/design_windows.h"
+#include "app/link_design.h"
 #include "app/link_shell.h"
 
 #include "admin/ui/aut_edit_form.h"
@@ -71,9 +72,11 @@ struct startup_window {
     std::function<void()> forget;
 };
 
-// What start-up makes: the link object (made before the first window and freed after the
-// last), the shell's wiring of it, and the windows in creation order.
+// What start-up makes: the link object with the design it serves (made before the first
+// window and freed after the last), the shell's wiring of it, and the windows in creation
+// order.
 struct startup_objects_s {
+    ShellLinkDesign link_design;
     std::unique_ptr<SerialLink> link;
     std::unique_ptr<LinkShell> link_shell;
     std::vector<QWidget*> windows;
@@ -189,6 +192,7 @@ bool create_startup_windows(QString* error)
     globe_init_globals();
     startup_objects_s& objects = startup_objects();
     objects.link = std::make_unique<SerialLink>();
+    objects.link->set_design_port(objects.link_design);
     for (const auto& w : startup_table()) {
         QWidget* made = w.create();
         objects.windows.push_back(made);

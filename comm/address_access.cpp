@@ -4,8 +4,6 @@
 // change request.
 #include "comm/serial_link.h"
 
-#include "app/comm_hooks.h"
-#include "core/globe.h"
 #include "platform/vcl_timer.h"
 
 #include <QThread>
@@ -136,7 +134,7 @@ void SerialLink::rs232_access_on_ack(uint8_t echo)
     flags.access_mode = 0;
     trace(QStringLiteral("3 mode change (%1)").arg(flags.access_mode));
     if (mode == 1) {
-        on_address_write_done(flags.access_address);
+        emit address_write_done(flags.access_address);
         requests_.comm_interface_sender_free();
     } else if (mode == 2) {
         requests_.comm_interface_on_reply(uint8_t(flags.access_address & 0xFF));
@@ -197,7 +195,7 @@ void SerialLink::Wait_On_Time()
     const uint8_t mode = flags.access_mode;
     auto report_failure = [this, mode] {
         if (mode == 1)
-            on_address_access_failed();
+            emit address_access_failed();
         else if (mode == 2)
             requests_.comm_interface_connect_error();
     };
@@ -351,7 +349,7 @@ void SerialLink::rs232_lock_ui(int restore)
 void SerialLink::rs232_request_preset_change()
 {
     flags.preset_change_pending = 1;
-    rs232_queue_control(engine_, 0x22, uint8_t(current_preset_slot));
+    rs232_queue_control(engine_, 0x22, uint8_t(current_preset_slot()));
 }
 
 void SerialLink::rs232_on_preset_report(uint8_t result, uint8_t preset)
@@ -391,7 +389,7 @@ void SerialLink::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t 
         refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
         break;
     case 2:
-        if (preset == current_preset_slot)
+        if (preset == current_preset_slot())
             rs232_read_versions();
         else
             refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),

@@ -3,8 +3,6 @@
 #include "comm/commands.h"
 
 #include "comm/serial_link.h"
-#include "app/comm_hooks.h"
-#include "core/globe.h"
 
 #include <QList>
 #include <cstdlib>
@@ -174,6 +172,22 @@ bool rs232_queue_read_block(FrameEngine& e, uint8_t space, uint16_t address, uin
     return true;
 }
 
+void copy_file_name_padded(const QByteArray& path, uint8_t field[kFileNameField])
+{
+    const qsizetype cut = path.lastIndexOf('\\');
+    const QByteArray name = cut < 0 ? path : path.mid(cut + 1);
+    const qsizetype n = std::min<qsizetype>(kFileNameField, name.size());
+    for (int i = 0; i < kFileNameField; ++i)
+        field[i] = i < n ? uint8_t(name[i]) : 0;
+}
+
+QByteArray copy_file_name_padded(const QByteArray& path)
+{
+    uint8_t field[kFileNameField];
+    copy_file_name_padded(path, field);
+    return QByteArray(reinterpret_cast<const char*>(field), kFileNameField);
+}
+
 const std::array<tx_command_s, 14> tx_command_table = {{
     {kCodeRequest, "rs232_queue_a0_request", 2, true},
     {kCodeIdentify, "rs232_queue_identify", 0, false},
@@ -329,7 +343,7 @@ void SerialLink::rs232_rx_status(const QByteArray& record)
 
 void SerialLink::rs232_rx_resend_display(const QByteArray&)
 {
-    forward_display_resend(system_file_name, 0);
+    forward_display_resend(system_file_name);
 }
 
 void SerialLink::rs232_rx_table_header(const QByteArray& record)
@@ -465,29 +479,3 @@ void SerialLink::rs232_dispatch(const QByteArray& record)
     if (RxHandler h = rx_handler_table()[static_cast<uint8_t>(record[2])])
         (this->*h)(record);
 }
-
-// ---------------------------------------------------------------- the open design
-
-void SerialLink::send_configuration()
-{
-    if (editor_kind != 1)
-        return;
-    set_led_type(LinkLed::DspCfg, 1);
-    set_led_type(LinkLed::McuCfg, 1);
-    flags.dsp_table_sending = 1;
-    set_led(LinkLed::DspCfg, true);
-    rs232_queue_table_mark(engine_, 2, 0);
-    QByteArray image;
-    forward_build_dsp_table(0, &image);
-    rs232_queue_table_data(engine_, image);
-    rs232_queue_table_mark(engine_, 2, 1);
-}
-
-void SerialLink::request_dsp_table_upload()
-{
-    set_led_type(LinkLed::DspUpload, 1);
-    set_led_type(LinkLed::McuUpload, 1);
-    rs232_queue_control(engine_, 0x40, 0x01, uint8_t(current_preset_slot));
-}
-
-void SerialLink::clear_design_display_list() { forward_clear_display_list(); }

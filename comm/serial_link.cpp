@@ -204,7 +204,7 @@ void SerialLink::close_series_and_reset()
     mark_series_port(false);
     Series_Comm->close();
     reset_off_line();
-    clear_design_display_list();
+    forward_clear_display_list();
 }
 
 void SerialLink::link_failed()

@@ -8,6 +8,7 @@
 // tests call directly.
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
+#include "comm/link_design_port.h"
 #include "comm/link_state.h"
 #include "comm/port_probe.h"
 #include "comm/request_queue.h"
@@ -156,6 +157,34 @@ public:
     void rs232_rx_table_header(const QByteArray& record);
     void rs232_rx_table_data(const QByteArray& record);
 
+    // --- the open design (serial_link_design.cpp)
+    // The shell hands over its design right after making the link; until then the link
+    // acts as if no design were open.
+    void set_design_port(LinkDesignPort& port) { design_ = &port; }
+    // Values for the open single-processor design: MCU words of unit 0 (-1 for another
+    // unit), display values, DSP words read back. With no design open the link reports
+    // "No working edit window."; a BRIX system drops them silently. Result 0 otherwise.
+    int forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
+    int forward_display_values(int count, int first_position, const QByteArray& values);
+    int forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
+    // Images, compares and rebuilds of the single-processor design whose window is open
+    // (nothing, or false, otherwise).
+    bool forward_build_dsp_table(int dsp, QByteArray* out);
+    bool forward_build_mcu_table(QByteArray* out);
+    bool forward_build_display_table(QByteArray* out);
+    bool forward_compare_dsp_table(int dsp, const QByteArray& table, int length);
+    bool forward_compare_mcu_table(const QByteArray& table, int length);
+    bool reverse_dsp_table(const QByteArray& table, int length);
+    bool reverse_mcu_table(const QByteArray& table, int length);
+    void forward_display_resend(const QString& system_file_name);
+    void forward_clear_display_list();
+    void forward_read_variables();
+    // Asks for the hardware-kind word 0x101E for a firmware-update window: true when the
+    // read started (the window then waits for the reply); otherwise the link reports why
+    // ("Update not successful. Please try again. " or "Read address error. Please try
+    // again. ") and emits update_refused().
+    bool request_update_version();
+
     // --- parameter_writer and display_list_sync
     int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
     int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
@@ -261,6 +290,18 @@ signals:
     void table_store_status(int status, int result);
     void dsp_update_status(int result);
 
+    // Values read from the processor, for the windows that asked for them (the developer
+    // test window, the options window): MCU words of unit 0; display values; DSP words read
+    // back while the DSP test runs (bytes exchanged, as that window reads them).
+    void mcu_values_received(int unit, const QList<quint16>& addresses, const QList<quint16>& values);
+    void display_values_received(int count, int first_position, const QByteArray& values);
+    void dsp_values_received(const QList<quint16>& addresses, const QList<quint16>& values);
+    // End of an address access: the write was acknowledged, or the access failed.
+    void address_write_done(quint16 address);
+    void address_access_failed();
+    // request_update_version() could not start.
+    void update_refused();
+
     // Diagnostics of the link window.
     void connect_memo(const QString& line);
     void frame_logged(const QString& line);
@@ -282,8 +323,10 @@ private:
 
     void bind(platform::VclTimer* t, void (SerialLink::*handler)());
     void close_series_and_reset();
-    // The open design empties its display list (the link closed).
-    void clear_design_display_list();
+    bool single_design() const;
+    int current_preset_slot() const { return design_ ? design_->current_preset_slot() : 0; }
+    // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
+    int values_gate();
     void mark_series_port(bool on_line);
     void dump_port_list();
     void memo(const QString& line) { emit connect_memo(line); }
@@ -294,6 +337,7 @@ private:
 
     FrameEngine engine_;
     RequestQueue requests_;
+    LinkDesignPort* design_ = nullptr;
     std::array<led_s, kLinkLedCount> leds_{};
     LinkState state_ = LinkState::OffLine;
     bool ui_locked_ = false;

@@ -1,7 +1,6 @@
 #include "comm/ui/com_form.h"
 
 #include "comm/serial_link.h"
-#include "app/comm_hooks.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
@@ -242,7 +241,7 @@ void TCOM_Form::build_controls()
         const uint16_t v = 0;
         const uint8_t r = link_.rs232_address_access(&a, &v, 1, 0);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r));
-        test_access_pending = 1;
+        link_.flags.test_access_pending = 1;
     });
     connect(Button21, &QPushButton::clicked, this, [this] {
         if (RzCheckBox1->isChecked())
@@ -252,7 +251,7 @@ void TCOM_Form::build_controls()
         const uint8_t r = link_.rs232_address_access(&a, &v, 1, 1);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r) + QStringLiteral(", NO:")
                                       + Edit_mcuwrite_data->text());
-        test_access_pending = 1;
+        link_.flags.test_access_pending = 1;
     });
     connect(RzButton10, &QPushButton::clicked, this, [this] {
         test_range = to_int(RzEdit1->text());

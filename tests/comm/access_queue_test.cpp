@@ -1,10 +1,9 @@
 // Address accesses, their supervision, link acquisition, the request queue and the lock
 // of the user interface.
 #include "comm/commands.h"
-#include "app/comm_hooks.h"
 #include "comm/ui/link_lock.h"
-#include "core/globe.h"
 #include "link_fixture.h"
+#include "recording_design.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,17 +20,17 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        auto& r = comm_hook_receivers();
-        r.option_reply_written = [this](uint16_t a) { written.push_back(a); };
-        r.option_reply_failed = [this] { ++failures; };
-        r.option_reply_value = [this](uint16_t a, uint16_t v) { values.emplace_back(a, v); };
-        editor_kind = 1;
-    }
-    void TearDown() override
-    {
-        comm_hook_receivers() = CommHookReceivers{};
-        editor_kind = 2;
-        LinkFixture::TearDown();
+        design.kind = 1;
+        link->set_design_port(design);
+        // The options window's side of an access.
+        QObject::connect(link.get(), &SerialLink::address_write_done, link.get(),
+                         [this](quint16 a) { written.push_back(a); });
+        QObject::connect(link.get(), &SerialLink::address_access_failed, link.get(), [this] { ++failures; });
+        QObject::connect(link.get(), &SerialLink::mcu_values_received, link.get(),
+                         [this](int, const QList<quint16>& a, const QList<quint16>& v) {
+                             for (int i = 0; i < a.size(); ++i)
+                                 values.emplace_back(a[i], v[i]);
+                         });
     }
     void on_line()
     {
@@ -46,6 +45,7 @@ protected:
             return done();
         });
     }
+    RecordingDesign design;
     std::vector<uint16_t> written;
     std::vector<std::pair<uint16_t, uint16_t>> values;
     int failures = 0;

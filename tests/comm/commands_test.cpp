@@ -3,8 +3,7 @@
 #include "comm/frame.h"
 #include "comm/port_probe.h"
 #include "comm/serial_link.h"
-#include "app/comm_hooks.h"
-#include "core/globe.h"
+#include "recording_design.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>
@@ -201,14 +200,9 @@ class Handlers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        editor_kind = 1;
+        design.kind = 1;
         link.set_manual_clock(true);
-        auto& r = comm_hook_receivers();
-        r = CommHookReceivers{};
-        r.design_mcu_in = [this](uint16_t a, uint16_t v) { mcu_in.emplace_back(a, v); };
-        r.design_display_values = [this](int c, int f, const QByteArray& v) {
-            display_calls.push_back({c, f, v});
-        };
+        link.set_design_port(design);
         QObject::connect(&link, &SerialLink::system_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {
                              for (quint16 x : a)
@@ -220,20 +214,11 @@ protected:
                                  version_words.push_back(x);
                          });
     }
-    void TearDown() override
-    {
-        comm_hook_receivers() = CommHookReceivers{};
-        editor_kind = 2;
-    }
     void dispatch(const QByteArray& r) { link.rs232_dispatch(r); }
+    RecordingDesign design;
     SerialLink link;
-    struct DisplayCall {
-        int count;
-        int first;
-        QByteArray values;
-    };
-    std::vector<std::pair<uint16_t, uint16_t>> mcu_in;
-    std::vector<DisplayCall> display_calls;
+    std::vector<std::pair<uint16_t, uint16_t>>& mcu_in = design.mcu_in;
+    std::vector<RecordingDesign::display_call_s>& display_calls = design.display_calls;
     std::vector<uint16_t> system_words;
     std::vector<uint16_t> version_words;
 };
@@ -306,8 +291,8 @@ TEST_F(Handlers, TableUploadTakesFramesInIndexOrderOnce)
 {
     int compared_length = -1;
     QByteArray compared;
-    design_windows[kSingleDesignSlot] = reinterpret_cast<QWidget*>(this);
-    comm_hook_receivers().design_compare_mcu = [&](const QByteArray& t, int n) {
+    design.window_open = true;
+    design.compare_mcu = [&](const QByteArray& t, int n) {
         compared = t;
         compared_length = n;
         return true;
@@ -317,7 +302,7 @@ TEST_F(Handlers, TableUploadTakesFramesInIndexOrderOnce)
     dispatch(record(0xE3, hex("00 0201 0403"))); // repeated: not taken again
     dispatch(record(0xE3, hex("01 0605 0807 0a09"))); // beyond the length: dropped
     dispatch(record(0xE1, hex("04 01")));
-    design_windows[kSingleDesignSlot] = nullptr;
+    design.window_open = false;
     EXPECT_EQ(compared, hex("0102 0304 0506 0708"));
     EXPECT_EQ(compared_length, 6);
     EXPECT_TRUE(link.table_upload.mcu_table_match);
