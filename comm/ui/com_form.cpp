@@ -9,8 +9,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -18,7 +20,28 @@
 TCOM_Form* COM_Form = nullptr;
 
 namespace {
-constexpr int kFrameLogRows = 16;
+constexpr int kFrameLogTextLeft = kFrameLogMarkerWidth + 4;
+
+// The part of the window the frame log bitmap is painted on.
+class FrameLogPane : public QWidget {
+public:
+    FrameLogPane(const QImage& bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitmap)
+    {
+        setObjectName(QStringLiteral("frame_log_pane"));
+        setFixedHeight(kFrameLogHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.drawImage(0, 0, bitmap_);
+    }
+
+private:
+    const QImage& bitmap_;
+};
 
 int to_int(const QString& text)
 {
@@ -57,6 +80,7 @@ TCOM_Form::TCOM_Form(SerialLink& link, QWidget* parent) : QWidget(parent, Qt::Wi
     setObjectName(QStringLiteral("COM_Form"));
     setWindowTitle(QStringLiteral("Communication"));
     build_controls();
+    prepare_frame_log();
     follow_link();
     for (int i = 0; i < kLinkLedCount; ++i) {
         const auto which = LinkLed(i);
@@ -92,7 +116,7 @@ void TCOM_Form::follow_link()
     });
     connect(l, &SerialLink::connect_memo, this, [this](const QString& line) { Connect_Memo->appendPlainText(line); });
     connect(l, &SerialLink::frame_logged, this, &TCOM_Form::log_line);
-    connect(l, &SerialLink::frame_log_reset, this, [this] { frame_log_row = 0; });
+    connect(l, &SerialLink::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
     connect(l, &SerialLink::receive_event, this,
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.connection_messages = on; });
@@ -193,11 +217,11 @@ void TCOM_Form::build_controls()
     layout->addWidget(Label16, row++, 3);
 
     layout->addWidget(memo(Connect_Memo, "Connect_Memo"), row, 0, 1, 2);
-    layout->addWidget(memo(frame_log_view, "frame_log_view"), row++, 2, 1, 2);
+    layout->addWidget(memo(RX_Even_Memo, "RX_Even_Memo"), row++, 2, 1, 2);
     layout->addWidget(memo(Memo2, "Memo2"), row, 0, 1, 2);
-    layout->addWidget(memo(Memo3, "Memo3"), row, 2);
-    layout->addWidget(memo(RX_Even_Memo, "RX_Even_Memo"), row++, 3);
-    frame_log_view->setMaximumBlockCount(kFrameLogRows);
+    layout->addWidget(memo(Memo3, "Memo3"), row++, 2, 1, 2);
+    frame_log_pane = new FrameLogPane(frame_log_bitmap, this);
+    layout->addWidget(frame_log_pane, row++, 0, 1, 4);
 
     connect(Button3, &QPushButton::clicked, this, [this] { show_buffers(); });
     connect(Button2, &QPushButton::clicked, this, [this] { link_.send_configuration(); });
@@ -288,9 +312,46 @@ void TCOM_Form::show_buffers()
     Memo3->appendPlainText(QStringLiteral("----Total: 0 ----"));
 }
 
+void TCOM_Form::prepare_frame_log()
+{
+    frame_log_bitmap = QImage(std::max(1, width()), kFrameLogHeight, QImage::Format_RGB32);
+    frame_log_bitmap.fill(Qt::white);
+    frame_log_row = 0;
+    frame_log_pane->update();
+}
+
+void TCOM_Form::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    fit_frame_log_width();
+}
+
+void TCOM_Form::fit_frame_log_width()
+{
+    if (frame_log_bitmap.width() == width())
+        return;
+    QImage wider(std::max(1, width()), kFrameLogHeight, QImage::Format_RGB32);
+    wider.fill(Qt::white);
+    QPainter(&wider).drawImage(0, 0, frame_log_bitmap);
+    frame_log_bitmap = wider;
+}
+
 void TCOM_Form::log_line(const QString& text)
 {
-    frame_log_view->appendPlainText(text);
+    fit_frame_log_width();
+    const int y = frame_log_row * kFrameLogRowHeight;
+    {
+        QPainter p(&frame_log_bitmap);
+        // The marker leaves the row before; the row's old line goes.
+        p.fillRect(0, 0, kFrameLogMarkerWidth, kFrameLogRows * kFrameLogRowHeight, Qt::white);
+        p.fillRect(0, y, frame_log_bitmap.width(), kFrameLogRowHeight, Qt::white);
+        p.fillRect(2, y + 3, kFrameLogMarkerWidth - 4, kFrameLogRowHeight - 6, Qt::black);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(kFrameLogTextLeft, y, frame_log_bitmap.width() - kFrameLogTextLeft, kFrameLogRowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    frame_log_pane->update();
     frame_log_row = (frame_log_row + 1) % kFrameLogRows;
 }
 

@@ -4,6 +4,7 @@
 // log follow the link's signals. It holds the link by reference; the shell owns the link.
 #include "comm/link_state.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +15,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class SerialLink;
+
+// The frame log bitmap: 16 rows 15 pixels apart in a bitmap 260 pixels high and as wide as
+// the window, a black marker beside the newest row.
+constexpr int kFrameLogRows = 16;
+constexpr int kFrameLogRowHeight = 15;
+constexpr int kFrameLogHeight = 260;
+constexpr int kFrameLogMarkerWidth = 10;
 
 // A lamp of the "System State Flag" panel: type 1 normal colour, type 2 failure colour.
 class TLinkLed : public QLabel {
@@ -39,8 +47,12 @@ public:
 
     SerialLink& link() { return link_; }
 
-    // The frame log: one line more at frame_log_row (0..15, wrapping).
+    // The frame log: the line is written as row frame_log_row of frame_log_bitmap, the
+    // marker moves beside it, the window repaints it, and frame_log_row advances (0..15,
+    // wrapping). The link calls it for every logged line.
     void log_line(const QString& text);
+    // A white bitmap as wide as the window, from row 0 (the return to off line).
+    void prepare_frame_log();
     // "Save" of the connection panel: Connect_Memo as Table_MSG.TXT in the program folder.
     bool save_connect_memo();
     TLinkLed* led(LinkLed which) const;
@@ -50,7 +62,8 @@ public:
     QPlainTextEdit* Memo2;
     QPlainTextEdit* Memo3;
     QPlainTextEdit* RX_Even_Memo;
-    QPlainTextEdit* frame_log_view;
+    QWidget* frame_log_pane;   // paints frame_log_bitmap
+    QImage frame_log_bitmap;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
     QCheckBox* RzCheckBox1;
@@ -66,6 +79,9 @@ public:
     int test_range = 50;
     int test_counter = 0;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 signals:
     // "Q Info": the status dialog with the structure-mismatch question.
     void status_dialog_requested(const QString& caption, const QString& text, int type);
@@ -73,6 +89,8 @@ signals:
 private:
     void build_controls();
     void follow_link();
+    // The bitmap follows the window's width, keeping what it holds.
+    void fit_frame_log_width();
     void show_buffers();
     void vr_request(uint8_t a, uint8_t b, const char* label);
 
