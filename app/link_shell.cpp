@@ -36,8 +36,8 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     connect(l, &SerialLink::status_dialog_requested, this, &rs232_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
     connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
-        // The program-wide flag that the windows not yet holding the link read; it goes
-        // once they ask the link itself.
+        // The one place that keeps the program-wide flag in step with the link, for the code
+        // that still reads it; it goes when that code takes online_state.
         device_on_line = on ? 1 : 0;
         if (status_)
             status_->set_link_state(on);

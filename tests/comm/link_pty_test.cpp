@@ -151,6 +151,33 @@ TEST_F(OnLine, FirstFrameIsOnLineAndTheWindowFollows)
     EXPECT_TRUE(link->Connect_Timer->enabled()) << "probing resumes";
 }
 
+TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
+{
+    std::vector<LinkState> states;
+    QObject::connect(link.get(), &SerialLink::state_changed, link.get(), [&](LinkState s) { states.push_back(s); });
+    std::vector<bool> on_line;
+    QObject::connect(link.get(), &SerialLink::on_line_changed, link.get(), [&](bool on) {
+        if (on_line.empty() || on_line.back() != on)
+            on_line.push_back(on);
+    });
+    EXPECT_EQ(link->state(), LinkState::Probing);
+    ASSERT_TRUE(link->go_on_line(link->port_name));
+    EXPECT_EQ(link->state(), LinkState::Connecting);
+    ASSERT_TRUE(wait_on_line());
+    EXPECT_EQ(link->state(), LinkState::OnLine);
+    link->go_off_line();
+    EXPECT_EQ(link->state(), LinkState::Closing);
+    ASSERT_TRUE(pump_until([this] { return !link->Series_Comm->is_open(); }));
+    EXPECT_EQ(link->state(), LinkState::Probing);
+    // Probing stops before the port opens.
+    EXPECT_EQ(states, (std::vector<LinkState>{LinkState::OffLine, LinkState::Connecting, LinkState::OnLine,
+                                              LinkState::Closing, LinkState::Probing}));
+    EXPECT_EQ(on_line, (std::vector<bool>{true, false}));
+
+    link->start_port_detect();
+    EXPECT_EQ(link->state(), LinkState::Scanning);
+}
+
 TEST_F(OnLine, PortThatCannotOpenLeavesTheLinkOff)
 {
     EXPECT_FALSE(connect_window->go_on_line(QStringLiteral("/dev/tessaly-no-such-port")));
