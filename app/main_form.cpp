@@ -38,7 +38,7 @@
 #include "core/doc/pm_file.h"
 #include "app/window_design_host.h"
 #include "comm/ui/com_form.h"
-#include "comm/request_queue.h"
+#include "comm/serial_link.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -123,7 +123,6 @@ TMainForm::TMainForm(QWidget* parent)
     request_client_->failure = [this] { auto_save_failed(); };
     request_client_->completion = [this] { auto_save_succeeded(); };
     request_client_->word = 0x2000;
-    request_slot_ = comm_interface_register(request_client_.get());
     build_document_commands();
     ttl_in_channel_use.assign(kChannelCounters, exter_ch_s{});
     analog_channel_use.assign(kChannelCounters, exter_ch_s{});
@@ -429,7 +428,8 @@ bool TMainForm::FormCreate(QString* error)
     design_modified = 0;
     dsp_output_queue_.clear();
     init_preset_slots();
-    comm_interface_init();
+    if (link_)
+        link_->requests().comm_interface_init();
 
     // The module catalogue "Fun_Obj_table", table kind 1.
     delete module_catalogue;
@@ -796,7 +796,8 @@ void TMainForm::RzToolbarButton4Click()
 {
     option_request_state = 4;
     const uint8_t payload[] = {0x20, 0x00};
-    comm_interface_request(request_slot_, payload, 2);
+    if (link_)
+        link_->requests().comm_interface_request(request_slot_, payload, 2);
 }
 
 void TMainForm::auto_save_succeeded()

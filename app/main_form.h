@@ -4,6 +4,7 @@
 // destruction), the document and preset-slot commands, the Window menu in which every open
 // editor window is listed, the sample-rate and serial-port selectors and the 50 ms output
 // queue of changed DSP parameters.
+#include "comm/ui/link_lock.h"
 #include "core/output_queue.h"
 #include "core/doc/preset_slots.h"
 
@@ -18,6 +19,7 @@
 
 class DocumentCommands;
 class PresetManager;
+class SerialLink;
 class window_design_host;
 struct comm_client_s;
 class QAction;
@@ -103,6 +105,22 @@ public:
     // Slot of the main window's request-queue client.
     int request_slot() const { return request_slot_; }
 
+    // The link, handed over by the shell right after construction: the request-queue client
+    // registers with it. The shell connects the link's signals to the link_* methods, by
+    // which the window sets its own controls.
+    void set_link(SerialLink& link);
+    // The interface lock of this window's part of the locked controls.
+    void link_lock_changed(bool locked);
+    // Items and shown port of the port combo box.
+    void link_port_items(const QStringList& names);
+    void link_port_chosen(const QString& port);
+    // "Scan machine" and the port combo box.
+    void link_port_controls_enabled(bool on);
+    // A scan ("Detect" or "Scan machine") runs: the scan controls and the preset manager
+    // wait; the preset manager waits while a port is probed.
+    void link_scan_changed(bool active);
+    void link_scan_probe_busy(bool busy);
+
     // Whether the first-showing duties have run.
     bool first_show_done() const { return first_show_done_; }
 
@@ -186,6 +204,8 @@ private:
     std::unique_ptr<PresetManager> preset_manager_;
     std::unique_ptr<comm_client_s> request_client_;
     int request_slot_ = -1;
+    SerialLink* link_ = nullptr;
+    LinkLockedControls link_lock_;
 };
 
 extern TMainForm* MainForm;

@@ -1,12 +1,15 @@
 #include "app/startup.h"
 
 #include "app/design_windows.h"
+#include "app/link_design.h"
+#include "app/link_shell.h"
 
 #include "admin/ui/aut_edit_form.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/font_form.h"
 #include "admin/ui/language_main_form.h"
 #include "admin/ui/progress_form.h"
+#include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
@@ -55,6 +58,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -68,10 +72,38 @@ struct startup_window {
     std::function<void()> forget;
 };
 
+// What start-up makes: the link object with the design it serves (made before the first
+// window and freed after the last), the shell's wiring of it, and the windows in creation
+// order.
+struct startup_objects_s {
+    ShellLinkDesign link_design;
+    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<LinkShell> link_shell;
+    std::vector<QWidget*> windows;
+};
+
+startup_objects_s& startup_objects()
+{
+    static startup_objects_s objects;
+    return objects;
+}
+
 template <class T>
 startup_window entry(const char* name, T*& global)
 {
     return {name, [&global] { global = new T(nullptr); return static_cast<QWidget*>(global); },
+            [&global] { global = nullptr; }};
+}
+
+// A window that holds the link by reference.
+template <class T>
+startup_window link_entry(const char* name, T*& global)
+{
+    return {name,
+            [&global] {
+                global = new T(*startup_objects().link, nullptr);
+                return static_cast<QWidget*>(global);
+            },
             [&global] { global = nullptr; }};
 }
 
@@ -89,7 +121,7 @@ const std::vector<startup_window>& startup_table()
         entry("Attribute", Attribute),
         entry("GroupForm", GroupForm),
         entry("DebugForm1", DebugForm1),
-        entry("Connect_Form", Connect_Form),
+        link_entry("Connect_Form", Connect_Form),
         entry("Name_Form", Name_Form),
         entry("EQGrp_Form", EQGrp_Form),
         entry("Aut_MainForm", Aut_MainForm),
@@ -114,19 +146,12 @@ const std::vector<startup_window>& startup_table()
         entry("RS232_Update_Form", RS232_Update_Form),
         entry("Fm_preset", Fm_preset),
         entry("Fm_option", Fm_option),
-        entry("COM_Form", COM_Form),
+        link_entry("COM_Form", COM_Form),
         entry("GroupTree", GroupTree),
         entry("MCU_std_fm", MCU_std_fm),
         entry("RS232_adj_Fm", RS232_adj_Fm),
     };
     return table;
-}
-
-// The windows made so far, in creation order.
-std::vector<QWidget*>& created_windows()
-{
-    static std::vector<QWidget*> w;
-    return w;
 }
 
 // Paints a window at once when the window system shows it (an unexposed window is skipped).
@@ -165,14 +190,26 @@ const QStringList& startup_window_names()
 bool create_startup_windows(QString* error)
 {
     globe_init_globals();
+    startup_objects_s& objects = startup_objects();
+    objects.link = std::make_unique<SerialLink>();
+    objects.link->set_design_port(objects.link_design);
     for (const auto& w : startup_table()) {
         QWidget* made = w.create();
-        created_windows().push_back(made);
+        objects.windows.push_back(made);
         // Creation handlers that others rely on.
-        if (made == MainForm && !MainForm->FormCreate(error))
-            return false;
+        if (made == MainForm) {
+            MainForm->set_link(*objects.link);
+            if (!MainForm->FormCreate(error))
+                return false;
+        }
         if (made == Fm_preset)
             Fm_preset->FormCreate();
+        if (made == COM_Form) {
+            // Every window that follows the link exists now: wire it and start probing.
+            objects.link_shell = std::make_unique<LinkShell>(
+                *objects.link, link_windows_s{MainForm, MSGForm, Fm_preset, COM_Form});
+            objects.link->start();
+        }
     }
     return true;
 }
@@ -228,13 +265,16 @@ void destroy_startup_windows()
     LogoForm = nullptr;
     delete monitor_window;
     monitor_window = nullptr;
-    auto& made = created_windows();
+    startup_objects_s& objects = startup_objects();
+    auto& made = objects.windows;
     const auto& table = startup_table();
     for (size_t i = made.size(); i-- > 0;) {
         delete made[i];
         table[i].forget();
     }
     made.clear();
+    objects.link_shell.reset();
+    objects.link.reset();
     globe_free_globals();
     app_closing = 0;
 }

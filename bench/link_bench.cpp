@@ -1,11 +1,11 @@
 // Frames per second the link carries to the processor simulator over a pseudo-terminal
 // when a 2048-byte table is stored, against the bound that one frame per transmit tick
 // (10 ms) would set. Real timers, real serial port, stop-and-wait with acknowledgements.
-#include "comm/ui/com_form.h"
 #include "comm/commands.h"
+#include "comm/serial_link.h"
+#include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "tools/procsim/procsim_pty.h"
-#include "core/globe.h"
 #include "platform/vcl_timer.h"
 
 #include <QApplication>
@@ -40,10 +40,12 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
-    Connect_Form = new TConnect_Form;
-    COM_Form = new TCOM_Form;
-    COM_Form->Connect_Timer->set_enabled(false);
-    if (!Connect_Form->go_on_line(sim.device_path()) || !run_until([] { return device_on_line != 0; }, 3000)) {
+    SerialLink link;
+    TConnect_Form connect_window(link);
+    TCOM_Form link_window(link);
+    link.start();
+    link.Connect_Timer->set_enabled(false);
+    if (!link.go_on_line(sim.device_path()) || !run_until([&] { return link.device_on_line(); }, 3000)) {
         std::fprintf(stderr, "simulator did not come on line\n");
         return 1;
     }
@@ -58,7 +60,7 @@ int main(int argc, char** argv)
         const size_t before = sim.sim().received.size();
         QElapsedTimer t;
         t.start();
-        FrameEngine& e = COM_Form->engine();
+        FrameEngine& e = link.engine();
         rs232_queue_table_mark(e, 2, 0);
         rs232_queue_table_data(e, table);
         rs232_queue_table_mark(e, 2, 1);
@@ -84,7 +86,5 @@ int main(int argc, char** argv)
     std::printf("link_bench: mean %.0f frames/s, best %.0f frames/s\n", mean, best);
     std::printf("link_bench: bound of one frame per %d ms tick: %.0f frames/s, ratio %.2f\n", kTransmitIntervalMs,
                 bound, mean / bound);
-    delete COM_Form;
-    delete Connect_Form;
     return 0;
 }

@@ -1,20 +1,15 @@
+// The builders of every command the PC sends, and the link object's receive handlers of the
+// codes the processor sends.
 #include "comm/commands.h"
 
-#include "comm/address_access.h"
-#include "comm/link_state.h"
-#include "app/comm_hooks.h"
-#include "core/globe.h"
-#include "platform/debug_log.h"
+#include "comm/serial_link.h"
+
+#include <QList>
+#include <cstdlib>
 
 using namespace frame;
 
-int32_t display_index = 0;
-int32_t read_space = 0;
-QString system_file_name;
-
 namespace {
-FrameEngine* g_engine = nullptr;
-
 constexpr int kBlockGroupBytes = 10;   // E2/E6: five words per frame
 constexpr int kDisplayGroup = 5;       // E8: five addresses per frame
 constexpr int kDeleteGroup = 5;        // EA: five pairs per frame
@@ -59,9 +54,9 @@ void queue_block(FrameEngine& e, uint8_t code, const QByteArray& data)
 
 bool rs232_queue_a0_request(FrameEngine& e, uint8_t a, uint8_t b)
 {
-    const bool wait = request_waits != 0;
+    const bool wait = e.flags().request_waits != 0;
     if (wait)
-        request_waits = 0;
+        e.flags().request_waits = 0;
     e.queue_frame(payload({kCodeRequest, a, b}), wait);
     return true;
 }
@@ -84,9 +79,9 @@ bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1)
         e.queue_frame(payload({kCodeControl, 0x40, value, p1}));
         return true;
     }
-    const bool wait = request_waits != 0;
+    const bool wait = e.flags().request_waits != 0;
     if (wait)
-        request_waits = 0;
+        e.flags().request_waits = 0;
     e.queue_frame(payload({kCodeControl, p0, value}), wait);
     return true;
 }
@@ -127,12 +122,12 @@ bool rs232_queue_display_add(FrameEngine& e, const uint16_t* addresses, int word
 {
     for (int pos = 0; pos < word_count; pos += kDisplayGroup) {
         const int n = std::min(kDisplayGroup, word_count - pos);
-        QByteArray p = payload({kCodeDisplayAdd, display_index & 0xFF});
+        QByteArray p = payload({kCodeDisplayAdd, e.flags().display_index & 0xFF});
         for (int i = 0; i < n; ++i)
             put_word_hi(p, addresses[pos + i]);
         e.queue_frame(p);
         if (n == kDisplayGroup)
-            display_index += kDisplayGroup;
+            e.flags().display_index += kDisplayGroup;
     }
     return true;
 }
@@ -152,7 +147,7 @@ bool rs232_queue_read_addresses(FrameEngine& e, const uint16_t* addresses, int c
 {
     for (int pos = 0; pos < count; pos += kReadGroup) {
         const int n = std::min(kReadGroup, count - pos);
-        QByteArray p = payload({kCodeRead, read_space & 0xFF});
+        QByteArray p = payload({kCodeRead, e.flags().read_space & 0xFF});
         for (int i = 0; i < n; ++i)
             put_word_hi(p, addresses[pos + i]);
         e.queue_frame(p);
@@ -177,7 +172,23 @@ bool rs232_queue_read_block(FrameEngine& e, uint8_t space, uint16_t address, uin
     return true;
 }
 
-const std::array<TxCommandInfo, 14> tx_command_table = {{
+void copy_file_name_padded(const QByteArray& path, uint8_t field[kFileNameField])
+{
+    const qsizetype cut = path.lastIndexOf('\\');
+    const QByteArray name = cut < 0 ? path : path.mid(cut + 1);
+    const qsizetype n = std::min<qsizetype>(kFileNameField, name.size());
+    for (int i = 0; i < kFileNameField; ++i)
+        field[i] = i < n ? uint8_t(name[i]) : 0;
+}
+
+QByteArray copy_file_name_padded(const QByteArray& path)
+{
+    uint8_t field[kFileNameField];
+    copy_file_name_padded(path, field);
+    return QByteArray(reinterpret_cast<const char*>(field), kFileNameField);
+}
+
+const std::array<tx_command_s, 14> tx_command_table = {{
     {kCodeRequest, "rs232_queue_a0_request", 2, true},
     {kCodeIdentify, "rs232_queue_identify", 0, false},
     {kCodeAck, "rs232_queue_ack", 2, false},
@@ -194,7 +205,7 @@ const std::array<TxCommandInfo, 14> tx_command_table = {{
     {kCodeReadBlock, "rs232_queue_read_block", 5, false},
 }};
 
-const TxCommandInfo* tx_command_info(uint8_t code)
+const tx_command_s* tx_command_info(uint8_t code)
 {
     for (const auto& c : tx_command_table)
         if (c.code == code)
@@ -202,25 +213,19 @@ const TxCommandInfo* tx_command_info(uint8_t code)
     return nullptr;
 }
 
-// ---------------------------------------------------------------- writers on the link
-
-FrameEngine* link_engine() { return g_engine; }
-void set_link_engine(FrameEngine* e) { g_engine = e; }
-
-namespace {
-// F2 frames from the last entry to the first, two entries per frame when the earlier
-// one agrees in bit 15; `min_remaining` entries must remain for a pair.
-void queue_writes(FrameEngine& e, const uint16_t* addresses, int count, const uint16_t* values,
-                  const std::function<uint8_t(uint16_t)>& space_of, int min_remaining)
+void queue_address_writes(FrameEngine& e, const uint16_t* addresses, int count, const uint16_t* values,
+                          uint8_t space, bool space_follows_bit15, bool pair_by_bit15)
 {
     int i = count - 1;
     while (i >= 0) {
         QByteArray block;
-        block.append(char(space_of(addresses[i])));
+        block.append(char(space + ((space_follows_bit15 && (addresses[i] & 0x8000)) ? 1 : 0)));
         put_word_hi(block, addresses[i]);
         put_word_hi(block, values[i]);
-        const int remaining = i + 1;
-        if (remaining >= min_remaining && i >= 1 && ((addresses[i - 1] ^ addresses[i]) & 0x8000) == 0) {
+        bool pair = false;
+        if (i >= 1)
+            pair = pair_by_bit15 ? i + 1 >= 3 && ((addresses[i - 1] ^ addresses[i]) & 0x8000) == 0 : true;
+        if (pair) {
             put_word_hi(block, addresses[i - 1]);
             put_word_hi(block, values[i - 1]);
             i -= 2;
@@ -230,90 +235,20 @@ void queue_writes(FrameEngine& e, const uint16_t* addresses, int count, const ui
         rs232_queue_write_addresses(e, block);
     }
 }
-} // namespace
-
-int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
-{
-    if (!device_on_line || !g_engine || count <= 0)
-        return 0;
-    queue_writes(*g_engine, addresses, count, values,
-                 [dsp](uint16_t a) { return uint8_t(dsp + 1 + ((a & 0x8000) ? 1 : 0)); }, 3);
-    return 0;
-}
-
-int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values)
-{
-    if (!device_on_line || !g_engine || count <= 0)
-        return 0;
-    queue_writes(*g_engine, addresses, count, values, [unit](uint16_t) { return uint8_t(unit * 64 + 4); }, 3);
-    return 0;
-}
-
-void rs232_send_display_add(int start_index, int word_count, const uint16_t* addresses)
-{
-    display_index = start_index;
-    if (g_engine && word_count > 0)
-        rs232_queue_display_add(*g_engine, addresses, word_count);
-}
-
-void rs232_send_display_delete(int pair_count, const uint8_t* pairs)
-{
-    if (g_engine && pair_count > 0)
-        rs232_queue_display_delete(*g_engine, pairs, pair_count);
-}
-
-void rs232_read_versions()
-{
-    if (link_control().read_versions_hook) {
-        link_control().read_versions_hook();
-        return;
-    }
-    if (g_engine)
-        rs232_queue_read_block(*g_engine, 4, 0x1020, 24);
-}
 
 // ---------------------------------------------------------------- receive handlers
 
 namespace {
-TableUploadState g_upload;
-
 int record_n(const QByteArray& r) { return r.isEmpty() ? 0 : static_cast<uint8_t>(r[0]); }
 // Data byte k (1-based) of a record.
 uint8_t data_byte(const QByteArray& r, int k) { return byte_at(r, 2 + k); }
 
-void memo(const QString& line)
-{
-    if (link_handler_hooks().connect_memo)
-        link_handler_hooks().connect_memo(line);
-}
-
-void status_log(const QString& line)
-{
-    if (link_handler_hooks().status_log)
-        link_handler_hooks().status_log(line, 0);
-    else
-        platform::debug_log(line);
-}
-
-void upload_led(int which, bool on)
-{
-    if (link_handler_hooks().upload_led)
-        link_handler_hooks().upload_led(which, on);
-}
-
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+
+QList<quint16> words(const uint16_t* p, int n) { return QList<quint16>(p, p + n); }
 } // namespace
 
-TableUploadState& table_upload() { return g_upload; }
-void clear_table_upload() { g_upload = TableUploadState{}; }
-
-LinkHandlerHooks& link_handler_hooks()
-{
-    static LinkHandlerHooks h;
-    return h;
-}
-
-void rs232_rx_display_values(const QByteArray& record)
+void SerialLink::rs232_rx_display_values(const QByteArray& record)
 {
     const int n = record_n(record);
     const int bytes = n - 4;
@@ -323,7 +258,7 @@ void rs232_rx_display_values(const QByteArray& record)
     forward_display_values(bytes / 2, data_byte(record, 1), values);
 }
 
-void rs232_rx_address_values(const QByteArray& record)
+void SerialLink::rs232_rx_address_values(const QByteArray& record)
 {
     const int n = record_n(record);
     if (n != 8 && n != 12)
@@ -340,48 +275,45 @@ void rs232_rx_address_values(const QByteArray& record)
     const int space = selector & 0x0F;
     const int unit = selector >> 6;
     const uint16_t a = addresses[0];
-    auto& hooks = link_handler_hooks();
 
     if (space >= 4) {
         // System words answer the system block read; an MCU read that asked for one of
         // these addresses gets its reply instead.
-        const bool asked = access_busy && access_read_pending && rs232_access_reads(a);
+        const bool asked = flags.access_busy && flags.access_read_pending && rs232_access_reads(a);
         if (a >= 0x0002 && a <= 0x0023 && !asked) {
-            if (hooks.on_system_words)
-                hooks.on_system_words(addresses, values, count);
+            emit system_words_received(words(addresses, count), words(values, count));
             return;
         }
-        if (!background_operation && a >= 0x1020 && a <= 0x104C) {
-            if (hooks.on_version_words)
-                hooks.on_version_words(addresses, values, count);
+        if (!flags.background_operation && a >= 0x1020 && a <= 0x104C) {
+            emit version_words_received(words(addresses, count), words(values, count));
             return;
         }
         if (a == 0x101E) {
-            if (hardware_kind_request) {
-                hardware_kind = uint8_t(values[0] & 0xFF);
-                hardware_kind_request = 0;
-            } else if (hooks.firmware_window_words) {
-                hooks.firmware_window_words(addresses, values, count);
+            if (flags.hardware_kind_request) {
+                flags.hardware_kind = uint8_t(values[0] & 0xFF);
+                flags.hardware_kind_request = 0;
+            } else {
+                emit firmware_words_received(words(addresses, count), words(values, count));
             }
             return;
         }
-        if (retrieve_mode)
+        if (flags.retrieve_mode)
             return;
-        if (access_busy && access_read_pending)
+        if (flags.access_busy && flags.access_read_pending)
             rs232_access_on_reply(addresses, count);
         forward_mcu_values(unit, addresses, values, count);
         return;
     }
     // DSP reply (read space 2 or 3).
-    if (retrieve_mode)
+    if (flags.retrieve_mode)
         return;
     rs232_dsp_reply(addresses, values, count);
 }
 
-void rs232_rx_ignore_fc(const QByteArray&) {}
-void rs232_rx_ignore_b0(const QByteArray&) {}
+void SerialLink::rs232_rx_ignore_fc(const QByteArray&) {}
+void SerialLink::rs232_rx_ignore_b0(const QByteArray&) {}
 
-void rs232_rx_status(const QByteArray& record)
+void SerialLink::rs232_rx_status(const QByteArray& record)
 {
     const int n = record_n(record);
     if (n < 4)
@@ -389,17 +321,16 @@ void rs232_rx_status(const QByteArray& record)
     const uint8_t status = data_byte(record, 1);
     const uint8_t result = n >= 5 ? data_byte(record, 2) : 0;
     const uint8_t param = n >= 6 ? data_byte(record, 3) : 0;
-    auto& hooks = link_handler_hooks();
     switch (status) {
     case 0x20:
     case 0x22:
     case 0x40:
-        if (n >= 5 && hooks.table_store_status)
-            hooks.table_store_status(status, result);
+        if (n >= 5)
+            emit table_store_status(status, result);
         break;
     case 0x42:
-        if (n >= 5 && hooks.dsp_update_status)
-            hooks.dsp_update_status(result);
+        if (n >= 5)
+            emit dsp_update_status(result);
         break;
     case 0x62:
         if (n >= 6)
@@ -410,32 +341,32 @@ void rs232_rx_status(const QByteArray& record)
     }
 }
 
-void rs232_rx_resend_display(const QByteArray&)
+void SerialLink::rs232_rx_resend_display(const QByteArray&)
 {
-    forward_display_resend(system_file_name, 0);
+    forward_display_resend(system_file_name);
 }
 
-void rs232_rx_table_header(const QByteArray& record)
+void SerialLink::rs232_rx_table_header(const QByteArray& record)
 {
     const int n = record_n(record);
     if (n < 5)
         return;
     const uint8_t space = data_byte(record, 1);
     const uint8_t sub = data_byte(record, 2);
-    TableUploadState& u = g_upload;
+    table_upload_s& u = table_upload;
     if (sub == 0) {
         if (n < 7)
             return; // a begin without its length
         const int length = (data_byte(record, 3) << 8) | data_byte(record, 4);
         if (space == 2 && !u.dsp_upload_running) {
-            upload_led(0, true);
+            set_led(LinkLed::DspUpload, true);
             u.dsp_upload_running = true;
             u.uploaded_dsp_table = QByteArray((length + 1) & ~1, '\0');
             u.table_length = length;
             u.dsp_table_match = false;
             u.dsp_table_expected = true;
         } else if (space == 4 && !u.mcu_upload_running) {
-            upload_led(1, true);
+            set_led(LinkLed::McuUpload, true);
             u.mcu_upload_running = true;
             u.uploaded_mcu_table = QByteArray((length + 1) & ~1, '\0');
             u.table_length = length;
@@ -451,10 +382,10 @@ void rs232_rx_table_header(const QByteArray& record)
     const bool dsp = space == 2 && u.dsp_table_expected;
     const bool mcu = space == 4 && u.mcu_table_expected;
     if (dsp || mcu) {
-        upload_led(dsp ? 0 : 1, false);
+        set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
         (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
         QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
-        if (link_handler_hooks().upload_table_show) {
+        if (upload_table_show) {
             memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
                  + QString::number(u.table_length));
             const int end = dsp ? u.table_length : u.table_length - 2;
@@ -467,23 +398,26 @@ void rs232_rx_table_header(const QByteArray& record)
         bool& match = dsp ? u.dsp_table_match : u.mcu_table_match;
         if (u.table_received == u.table_length) {
             const QByteArray exact = table.left(u.table_length);
-            if (!retrieve_mode)
+            if (!flags.retrieve_mode)
                 match = dsp ? forward_compare_dsp_table(0, exact, u.table_length)
                             : forward_compare_mcu_table(exact, u.table_length - 2);
             else
                 (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
             (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
-            if (link_handler_hooks().connection_messages)
+            if (connection_messages)
                 memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
         } else {
             match = false;
         }
-        if (!retrieve_mode) {
+        if (!flags.retrieve_mode) {
             if (match) {
-                status_log(dsp ? QStringLiteral("DSP table check success.") : QStringLiteral("MCU table check success."));
+                emit status_line(dsp ? QStringLiteral("DSP table check success.")
+                                     : QStringLiteral("MCU table check success."),
+                                 0);
             } else {
-                status_log(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."));
-                sync_in_progress = 0;
+                emit status_line(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."),
+                                 0);
+                flags.sync_in_progress = 0;
             }
         }
         (dsp ? u.dsp_table_expected : u.mcu_table_expected) = false;
@@ -491,12 +425,12 @@ void rs232_rx_table_header(const QByteArray& record)
     u.table_last_index = 0;
 }
 
-void rs232_rx_table_data(const QByteArray& record)
+void SerialLink::rs232_rx_table_data(const QByteArray& record)
 {
     const int n = record_n(record);
     if (n < 4)
         return;
-    TableUploadState& u = g_upload;
+    table_upload_s& u = table_upload;
     const int index = data_byte(record, 1);
     const int step = std::abs(index - u.table_last_index);
     if (step != 1 && step != 255)
@@ -516,15 +450,15 @@ void rs232_rx_table_data(const QByteArray& record)
     u.table_last_index = index;
 }
 
-const std::array<RxHandlerInfo, 8> rx_handler_info = {{
-    {kCodeDisplayValues, "rs232_rx_display_values", rs232_rx_display_values},
-    {kCodeAddressValues, "rs232_rx_address_values", rs232_rx_address_values},
-    {kCodeIgnoreFC, "rs232_rx_ignore_fc", rs232_rx_ignore_fc},
-    {kCodeIdentify, "rs232_rx_ignore_b0", rs232_rx_ignore_b0},
-    {kCodeStatus, "rs232_rx_status", rs232_rx_status},
-    {kCodeDisplayResend, "rs232_rx_resend_display", rs232_rx_resend_display},
-    {kCodeTableHeader, "rs232_rx_table_header", rs232_rx_table_header},
-    {kCodeTableUpload, "rs232_rx_table_data", rs232_rx_table_data},
+const std::array<rx_handler_s, 8> rx_handler_info = {{
+    {kCodeDisplayValues, "rs232_rx_display_values", &SerialLink::rs232_rx_display_values},
+    {kCodeAddressValues, "rs232_rx_address_values", &SerialLink::rs232_rx_address_values},
+    {kCodeIgnoreFC, "rs232_rx_ignore_fc", &SerialLink::rs232_rx_ignore_fc},
+    {kCodeIdentify, "rs232_rx_ignore_b0", &SerialLink::rs232_rx_ignore_b0},
+    {kCodeStatus, "rs232_rx_status", &SerialLink::rs232_rx_status},
+    {kCodeDisplayResend, "rs232_rx_resend_display", &SerialLink::rs232_rx_resend_display},
+    {kCodeTableHeader, "rs232_rx_table_header", &SerialLink::rs232_rx_table_header},
+    {kCodeTableUpload, "rs232_rx_table_data", &SerialLink::rs232_rx_table_data},
 }};
 
 const std::array<RxHandler, 256>& rx_handler_table()
@@ -538,10 +472,10 @@ const std::array<RxHandler, 256>& rx_handler_table()
     return table;
 }
 
-void rs232_dispatch(const QByteArray& record)
+void SerialLink::rs232_dispatch(const QByteArray& record)
 {
     if (record.size() < 3)
         return;
     if (RxHandler h = rx_handler_table()[static_cast<uint8_t>(record[2])])
-        h(record);
+        (this->*h)(record);
 }

@@ -1,18 +1,15 @@
 #include "comm/frame_engine.h"
 
-#include "comm/link_state.h"
-#include "core/globe.h"
-
 using namespace frame;
 
 void FrameEngine::queue_frame(const QByteArray& payload, bool wait_for_reply)
 {
-    tx_queue_.push_back(TxNode{payload, wait_for_reply});
+    tx_queue_.push_back(frame_node_s{payload, wait_for_reply});
 }
 
 void FrameEngine::queue_frame_first(const QByteArray& payload)
 {
-    tx_queue_.push_front(TxNode{payload, false});
+    tx_queue_.push_front(frame_node_s{payload, false});
 }
 
 bool FrameEngine::drop_head_frame()
@@ -50,13 +47,13 @@ void FrameEngine::transmit_next()
     resend_pending = false;
     if (tx_queue_.empty())
         return;
-    const TxNode& head = tx_queue_.front();
+    const frame_node_s& head = tx_queue_.front();
     const uint8_t code = byte_at(head.payload, 0);
     if (!awaiting_ack) {
         const uint8_t seq = static_cast<uint8_t>(tx_sequence);
         QByteArray bytes = build(seq, head.payload);
         if (head.wait_for_reply)
-            wait_sequence = seq;
+            flags_.wait_sequence = seq;
         if (++tx_sequence > 255)
             tx_sequence = 0;
         last_frame = bytes;
@@ -105,7 +102,7 @@ void FrameEngine::on_ack_timeout()
     busy_answer = false;
     ++ack_timeout_count;
     if (ack_timeout_count >= kMaxAckTimeouts || busy_count >= kMaxBusyAnswers) {
-        sync_in_progress = 0;
+        flags_.sync_in_progress = 0;
         disconnect_after_ack = false;
         host_.link_failed();
         return;
@@ -320,7 +317,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
     const uint8_t echo = static_cast<uint8_t>(record[4]);
     if (!last_frame.isEmpty() && echo == last_frame_sequence()) {
         if (status == kAckOk || status == kAckNoPreset || status == kAckDspUpdate) {
-            last_ack_status = status;
+            flags_.last_ack_status = status;
             if (disconnect_after_ack) {
                 host_.link_timer(LinkTimer::AckWait, false);
                 rx_ack_pending = false;
@@ -329,23 +326,23 @@ void FrameEngine::handle_ack(const QByteArray& record)
                 host_.link_closed(status);
                 return;
             }
-            if (status == kAckNoPreset && !no_preset_notice_shown) {
-                if (no_preset_count > kNoPresetNoticeAfter) {
-                    no_preset_notice_shown = 1;
-                    last_ack_status = 0;
-                    no_preset_count = 0;
-                    if (!versions_for_window && !store_active && !background_operation && !dsp_update_running
-                        && !retrieve_mode)
+            if (status == kAckNoPreset && !flags_.no_preset_notice_shown) {
+                if (flags_.no_preset_count > kNoPresetNoticeAfter) {
+                    flags_.no_preset_notice_shown = 1;
+                    flags_.last_ack_status = 0;
+                    flags_.no_preset_count = 0;
+                    if (!flags_.versions_for_window && !flags_.store_active && !flags_.background_operation
+                        && !flags_.dsp_update_running && !flags_.retrieve_mode)
                         host_.link_no_preset_notice();
-                    else if (retrieve_mode)
-                        retrieve_failed = 1;
+                    else if (flags_.retrieve_mode)
+                        flags_.retrieve_failed = 1;
                 } else {
-                    ++no_preset_count;
+                    ++flags_.no_preset_count;
                 }
             }
-            if (link_just_opened || !third_party_was_on_line) {
-                link_just_opened = 0;
-                device_on_line = 1;
+            if (flags_.link_just_opened || !flags_.third_party_was_on_line) {
+                flags_.link_just_opened = 0;
+                flags_.device_on_line = 1;
                 host_.link_on_line();
             }
             busy_answer = false;

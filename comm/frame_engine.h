@@ -5,6 +5,7 @@
 // stopped through LinkHost::link_timer, and the host calls the three timer steps and
 // receive() with the bytes that arrived. One frame awaits its acknowledgement at a time.
 #include "comm/frame.h"
+#include "comm/link_state.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,7 @@ constexpr int kMaxAckTimeouts = 10;
 constexpr int kMaxBusyAnswers = 200;
 constexpr int kNoPresetNoticeAfter = 10;
 
-// What the engine needs from its owner (the communication window or a test wiring).
+// What the engine needs from its owner (the link object or a test wiring).
 class LinkHost {
 public:
     virtual ~LinkHost() = default;
@@ -45,21 +46,28 @@ public:
     virtual void link_dispatch(const QByteArray& /*record*/) {}
 };
 
-struct TxNode {
-    QByteArray payload; // code followed by data
+// One queued frame: the payload (code followed by data) and whether the sequence number it
+// goes out under is to be remembered as wait_sequence.
+struct frame_node_s {
+    QByteArray payload;
     bool wait_for_reply = false;
 };
 
 class FrameEngine {
 public:
-    explicit FrameEngine(LinkHost& host) : host_(host) {}
+    // The engine reads and sets the link's flags (wait_sequence, device_on_line, the
+    // no-preset marks ...); host and flags outlive it.
+    FrameEngine(LinkHost& host, link_flags_s& flags) : host_(host), flags_(flags) {}
+
+    link_flags_s& flags() { return flags_; }
+    const link_flags_s& flags() const { return flags_; }
 
     // --- transmit queue
     void queue_frame(const QByteArray& payload, bool wait_for_reply = false);
     // At the head, for C0 acknowledgements only.
     void queue_frame_first(const QByteArray& payload);
     bool drop_head_frame();
-    const std::deque<TxNode>& tx_queue() const { return tx_queue_; }
+    const std::deque<frame_node_s>& tx_queue() const { return tx_queue_; }
 
     // --- steps called by the host
     void transmit_next();
@@ -106,7 +114,8 @@ private:
     void log(const QString& line);
 
     LinkHost& host_;
-    std::deque<TxNode> tx_queue_;
+    link_flags_s& flags_;
+    std::deque<frame_node_s> tx_queue_;
     std::deque<QByteArray> rx_queue_;
 
     QByteArray rx_partial_frame_; // empty while only the start byte has been seen

@@ -1,39 +1,119 @@
 #pragma once
-// Program-wide flags of the serial link that several windows read or set. The frame
-// engine, the request supervision and the connect paths change them; `device_on_line`
-// itself lives with the shared design data (core/globe.h).
+// The state of the serial link: the state enum, the flags that the frame engine, the
+// command handlers, the request supervision and the connect paths set and read, and the
+// table-upload state. The link object owns one of each; a test builds a fresh one.
+#include <QByteArray>
+#include <QString>
 #include <cstdint>
+#include <deque>
 
-// Sequence number of the last frame sent with wait_for_reply; 0xFFFF when none.
-extern uint16_t wait_sequence;
-// Status of the last accepted acknowledgement (0x00, 0x21 or 0x42).
-extern int32_t last_ack_status;
-// Accepted acknowledgements with status 0x21 not yet acted upon, and whether the
-// "No preset" notice has been shown.
-extern uint8_t no_preset_count;
-extern uint8_t no_preset_notice_shown;
-// A connection or its synchronisation is running.
-extern uint8_t sync_in_progress;
-// Set while the connect window opens the link: the probe timer then does nothing.
-extern uint8_t probe_suspended;
+// Where the link stands, derived from its port, its timers and its flags.
+enum class LinkState {
+    OffLine,    // port closed, no probing (before the start, or probing stopped)
+    Probing,    // port closed, the remembered port is probed for a device
+    Scanning,   // port closed, every port is tried in turn ("Detect")
+    Connecting, // port open, the processor has not acknowledged yet
+    OnLine,     // port open, the processor acknowledged (device_on_line)
+    Closing,    // port open, the next accepted acknowledgement closes it
+};
 
-// Marks of the longer sequences (version check, store, retrieve, DSP code update,
-// 3rd Party Control store) that the acknowledgement handling reads.
-extern uint8_t versions_for_window;
-extern uint8_t versions_complete;
-extern uint8_t store_active;
-extern uint8_t background_operation;
-extern uint8_t dsp_update_running;
-extern uint8_t retrieve_mode;
-extern uint8_t retrieve_failed;
-extern uint8_t link_just_opened;
-extern uint8_t third_party_was_on_line;
-extern uint8_t hardware_kind_request;
-extern uint8_t hardware_kind;
+// A lamp of the link window's "System State Flag" panel.
+enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };
+constexpr int kLinkLedCount = 5;
 
-// Table store marks (read by the store window, set by the store answers).
-extern uint8_t dsp_table_sending;
-extern uint8_t mcu_table_sending;
-extern uint8_t dsp_store_failed;
-extern uint8_t mcu_store_failed;
-extern int32_t table_resend_count;
+// Icon of a message the link asks a window to show.
+enum class LinkIcon { None, Warning, Stop };
+
+struct pending_address_s {
+    uint16_t address = 0;
+    uint16_t value = 0;
+};
+
+// Flags of the link, by their program-wide names. All are cleared by a fresh object; the
+// return to off line clears the ones it names.
+struct link_flags_s {
+    // --- frame protocol
+    uint8_t device_on_line = 0;       // the processor acknowledged on the open port
+    uint16_t wait_sequence = 0xFFFF;  // sequence of the last frame sent with wait_for_reply
+    int32_t last_ack_status = 0;      // 0x00, 0x21 or 0x42
+    uint8_t no_preset_count = 0;      // accepted 0x21 acknowledgements not acted upon
+    uint8_t no_preset_notice_shown = 0;
+    uint8_t sync_in_progress = 0;     // a connection or its synchronisation is running
+    uint8_t probe_suspended = 0;      // the connect window opens the link: no probing
+
+    // --- marks of the longer sequences (version check, store, retrieve, DSP code
+    // update, 3rd Party Control store) that the acknowledgement handling reads
+    uint8_t versions_for_window = 0;
+    uint8_t versions_complete = 0;
+    uint8_t store_active = 0;
+    uint8_t background_operation = 0;
+    uint8_t dsp_update_running = 0;
+    uint8_t retrieve_mode = 0;
+    uint8_t retrieve_failed = 0;
+    uint8_t link_just_opened = 0;
+    uint8_t third_party_was_on_line = 0;
+    uint8_t hardware_kind_request = 0;
+    uint8_t hardware_kind = 0;
+    uint8_t store_all_active = 0;     // "Store all presets" runs
+    uint8_t retrieve_all_active = 0;  // "Retrieve all presets" runs
+
+    // --- table store (read by the store window, set by the store answers)
+    uint8_t dsp_table_sending = 0;
+    uint8_t mcu_table_sending = 0;
+    uint8_t dsp_store_failed = 0;
+    uint8_t mcu_store_failed = 0;
+    int32_t table_resend_count = 0;
+
+    // --- address access and request supervision
+    uint8_t access_busy = 0;
+    uint8_t access_read_pending = 0;
+    uint8_t access_write_pending = 0;
+    uint8_t request_waits = 0;        // the next A0 or C4 goes out with wait_for_reply
+    uint16_t access_address = 0;      // first address written, or the request's code
+    uint8_t access_mode = 0;          // 1 address access, 2 client request, 0 none
+    uint8_t await_on_line = 0;
+    uint8_t await_reply = 0;
+    uint8_t access_finished = 0;
+    int32_t online_wait_ticks = 0;
+    int32_t reply_wait_ticks = 0;
+    std::deque<pending_address_s> access_pending;
+
+    // --- link acquisition for a window's operation
+    uint8_t link_was_on_line = 0;
+    uint8_t link_opened_for_operation = 0;
+
+    // --- DSP read-back
+    std::deque<pending_address_s> dsp_read_pending;
+    std::deque<pending_address_s> dsp_read_done;
+    int32_t adr_ticks = 0;
+
+    // --- preset change
+    uint8_t preset_change_pending = 0;
+    uint8_t forward_preset_report = 0;
+
+    // --- builders
+    int32_t display_index = 0;        // E8 index, set by the display-list sender
+    int32_t read_space = 0;           // F0 space byte, set by the read starters
+
+    // --- the developer test window waits for an address access it started
+    uint8_t test_access_pending = 0;
+};
+
+// The processor's DSP or MCU table as it arrives after a C4 0x40 request.
+struct table_upload_s {
+    QByteArray uploaded_dsp_table;
+    QByteArray uploaded_mcu_table;
+    int32_t uploaded_dsp_table_length = 0;
+    int32_t uploaded_mcu_table_length = 0;
+    int32_t table_length = 0;
+    int32_t table_received = 0;
+    int32_t table_last_index = 0;
+    bool dsp_upload_running = false;
+    bool mcu_upload_running = false;
+    bool dsp_table_expected = false;
+    bool mcu_table_expected = false;
+    bool dsp_table_match = false;
+    bool mcu_table_match = false;
+    bool retrieve_dsp_received = false;
+    bool retrieve_mcu_received = false;
+};

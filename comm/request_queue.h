@@ -1,11 +1,16 @@
 #pragma once
-// Client request queue: windows register once and hand two-byte requests to the queue,
-// which sends one at a time through rs232_send_request and runs the client's completion
-// callback when the processor acknowledges it, or every client's failure callback when
-// the link cannot be used. The queue opens the link itself when it is off line and
-// closes it again when it has run empty.
+// Client request queue, a part of the link object: windows register once and hand two-byte
+// requests to the queue, which sends one at a time through the link's rs232_send_request
+// and runs the client's completion callback when the processor acknowledges it, or every
+// client's failure callback when the link cannot be used. The queue opens the link itself
+// when it is off line and closes it again when it has run empty.
+#include <QByteArray>
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+
+class SerialLink;
 
 struct comm_client_s {
     uint8_t request_code = 0xC4;     // 0xA0 or 0xC4
@@ -16,28 +21,43 @@ struct comm_client_s {
 
 constexpr int kMaxCommClients = 255;
 
-// Empties the queue (main window creation).
-void comm_interface_init();
-// Registers a client (kept by pointer; the client outlives the queue); slot 0..254, or -1.
-int comm_interface_register(comm_client_s* client);
-// Queues a copy of the payload; sends it at once when the queue was empty.
-void comm_interface_request(int slot, const uint8_t* payload, int length);
-// Completion of the request in flight (code 0xA0 or 0xC4).
-void comm_interface_on_reply(uint8_t code);
-// Drops every request, oldest first, calling each client's failure callback.
-void comm_interface_flush();
-// "Com port can't open, please choose right com port", then flush.
-void comm_interface_port_error();
-// "Can't connect to device", then flush.
-void comm_interface_connect_error();
-// A processor status frame for the preset window (code 0xC2 only).
-void comm_interface_forward_status(uint8_t code, const uint8_t* data, int length);
-// The request sender finished another operation: a head request it refused goes out now.
-void comm_interface_sender_free();
+class RequestQueue {
+public:
+    explicit RequestQueue(SerialLink& link) : link_(link) {}
 
-int comm_interface_pending();
-bool comm_interface_queue_opened_link();
-// Receiver of the preset reports (the preset window sets it).
-void comm_interface_set_status_receiver(std::function<void(const uint8_t* data, int length)> r);
-// Clears the client slots (tests).
-void comm_interface_reset_clients();
+    // Empties the queue (main window creation).
+    void comm_interface_init();
+    // Registers a client (kept by pointer; the client outlives the queue); slot 0..254, or -1.
+    int comm_interface_register(comm_client_s* client);
+    // Queues a copy of the payload; sends it at once when the queue was empty.
+    void comm_interface_request(int slot, const uint8_t* payload, int length);
+    // Completion of the request in flight (code 0xA0 or 0xC4).
+    void comm_interface_on_reply(uint8_t code);
+    // Drops every request, oldest first, calling each client's failure callback.
+    void comm_interface_flush();
+    // The link reports "Com port can't open, please choose right com port", then flush.
+    void comm_interface_port_error();
+    // The link reports "Can't connect to device", then flush.
+    void comm_interface_connect_error();
+    // The request sender finished another operation: a head request it refused goes out now.
+    void comm_interface_sender_free();
+
+    int pending() const { return int(requests_.size()); }
+    bool queue_opened_link() const { return queue_opened_link_; }
+
+private:
+    struct comm_request_s {
+        int slot = 0;
+        QByteArray payload;
+    };
+
+    comm_client_s* client_of(int slot) const;
+    bool send_head();
+
+    SerialLink& link_;
+    std::array<comm_client_s*, kMaxCommClients> slots_{};
+    int client_count_ = 0;
+    std::deque<comm_request_s> requests_;
+    bool queue_opened_link_ = false;
+    bool head_refused_ = false; // the sender was busy with another operation
+};

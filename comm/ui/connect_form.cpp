@@ -1,17 +1,11 @@
 #include "comm/ui/connect_form.h"
 
 #include "admin/ath_state.h"
-#include "comm/address_access.h"
+#include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
-#include "comm/commands.h"
-#include "comm/link_state.h"
-#include "comm/ui/link_ui.h"
-#include "core/build_config.h"
-#include "app/comm_hooks.h"
 #include "core/globe.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
-#include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
 #include <QComboBox>
@@ -24,21 +18,11 @@
 TConnect_Form* Connect_Form = nullptr;
 
 namespace {
-constexpr int kConnectLogColour = 0xFF0000; // blue in the status log
 constexpr int kDetectDots = 3;
 const char* const kDetecting = "Detecting port, please wait";
-
-QString connect_text()
-{
-    switch (build::edition()) {
-    case build::kEditionKLT8: return QStringLiteral("Connect to KLT...");
-    case build::kEditionQZ310: return QStringLiteral("Connect to QZ310...");
-    default: return QStringLiteral("Connect to ORV...");
-    }
-}
 } // namespace
 
-TConnect_Form::TConnect_Form(QWidget* parent) : QWidget(parent, Qt::Window)
+TConnect_Form::TConnect_Form(SerialLink& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
 {
     setObjectName(QStringLiteral("Connect_Form"));
     setWindowTitle(QLatin1String(link_text::kCaptionOff));
@@ -101,118 +85,91 @@ TConnect_Form::TConnect_Form(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(PWN_RzButton, &QPushButton::clicked, this, [this] { PWN_RzButtonClick(); });
     connect(PWO_RzButton, &QPushButton::clicked, this, [this] { PWO_RzButtonClick(); });
     connect(RzComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int i) { RzComboBox1Select(i); });
+
+    lock_.add(RzBitBtn1);
+    lock_.add(on_RzBitBtn);
+    lock_.add(RzComboBox1);
+    follow_link();
+    set_port_items(link_.port_list.port_names);
+    show_port(link_.port_name);
+}
+
+void TConnect_Form::follow_link()
+{
+    SerialLink* l = &link_;
+    connect(l, &SerialLink::lock_changed, this, [this](bool locked) { lock_.set_locked(locked); });
+    connect(l, &SerialLink::port_list_changed, this, &TConnect_Form::set_port_items);
+    connect(l, &SerialLink::port_chosen, this, &TConnect_Form::show_port);
+    connect(l, &SerialLink::remembered_port_replaced, this, &TConnect_Form::show_port);
+    connect(l, &SerialLink::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
+    connect(l, &SerialLink::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
+    connect(l, &SerialLink::connect_status, this, &TConnect_Form::set_status_line);
+    connect(l, &SerialLink::scan_changed, this, [this](bool active) {
+        if (active) {
+            RzPanel1->setEnabled(false);
+            dot_count = 0;
+            Timer1->set_enabled(true);
+        } else {
+            Timer1->set_enabled(false);
+            RzPanel1->setEnabled(true);
+        }
+    });
+    connect(l, &SerialLink::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
+    connect(l, &SerialLink::port_opened, this, [this] {
+        on_RzBitBtn->setEnabled(false);
+        RzBitBtn1->setEnabled(false);
+        off_RzBitBtn->setEnabled(true);
+        setWindowTitle(QLatin1String(link_text::kCaptionOn));
+    });
+    connect(l, &SerialLink::port_open_failed, this, [this] {
+        setWindowTitle(QLatin1String(link_text::kCaptionOff));
+        RzComboBox1->setEnabled(true);
+    });
+    connect(l, &SerialLink::off_line_requested, this, [this] { off_RzBitBtn->setEnabled(false); });
+    connect(l, &SerialLink::link_ended, this, [this] {
+        on_RzBitBtn->setEnabled(true);
+        off_RzBitBtn->setEnabled(false);
+    });
+    connect(l, &SerialLink::off_line_reset, this, [this] {
+        setWindowTitle(QLatin1String(link_text::kCaptionOff));
+        RzBitBtn1->setEnabled(true);
+        on_RzBitBtn->setEnabled(true);
+        RzComboBox1->setEnabled(true);
+        set_status_line(QString());
+    });
+}
+
+void TConnect_Form::set_port_items(const QStringList& names)
+{
+    const QString text = RzComboBox1->currentText();
+    const QSignalBlocker block(RzComboBox1);
+    RzComboBox1->clear();
+    RzComboBox1->addItems(names);
+    const int i = RzComboBox1->findText(text);
+    if (i >= 0)
+        RzComboBox1->setCurrentIndex(i);
+}
+
+void TConnect_Form::show_port(const QString& port)
+{
+    const QSignalBlocker block(RzComboBox1);
+    const int i = RzComboBox1->findText(port);
+    if (i >= 0)
+        RzComboBox1->setCurrentIndex(i);
 }
 
 void TConnect_Form::set_status_line(const QString& text) { RzMarqueeStatus1->setText(text); }
 QString TConnect_Form::status_line() const { return RzMarqueeStatus1->text(); }
 
-bool TConnect_Form::go_on_line(const QString& port)
-{
-    TCOM_Form* com = COM_Form;
-    if (!com)
-        return false;
-    com->Connect_Timer->set_enabled(false);
-    com->Test_Timer->set_enabled(false);
-    com->close_probe();
-    RzComboBox1->setEnabled(false);
-    com->Connect_Comm->close();
-    if (com->Series_Comm->is_open()) {
-        com->Series_Comm->close();
-        const uint8_t syncing = sync_in_progress;
-        com->reset_off_line();
-        if (syncing)
-            sync_in_progress = 1;
-    }
-    com->Series_Comm->set_port_name(port);
-    rs232_lock_ui(0);
-    if (!com->Series_Comm->open()) {
-        // The lock saved the combo disabled (step 3): unlock first, then enable it.
-        com->Connect_Timer->set_enabled(true);
-        setWindowTitle(QLatin1String(link_text::kCaptionOff));
-        rs232_lock_ui(1);
-        RzComboBox1->setEnabled(true);
-        return false;
-    }
-    FrameEngine& e = com->engine();
-    e.prepare_connection();
-    rs232_queue_mode(e, 1);
-    if (!e.tx_queue().empty())
-        e.transmit_next();
-    com->log_line(QStringLiteral("ON-Line."));
-    com->Tx_Witch->set_enabled(true);
-    com->Timer_200ms->set_enabled(false);
-    on_RzBitBtn->setEnabled(false);
-    RzBitBtn1->setEnabled(false);
-    link_ui::set_enabled("MainForm", "RzToolbarButton3", false);
-    link_ui::set_enabled("MainForm", "RzComboBox1", false);
-    off_RzBitBtn->setEnabled(true);
-    link_ui::status_log(connect_text(), kConnectLogColour);
-    com->mark_series_port(true);
-    setWindowTitle(QLatin1String(link_text::kCaptionOn));
-    return true;
-}
-
-void TConnect_Form::go_off_line()
-{
-    TCOM_Form* com = COM_Form;
-    if (!com)
-        return;
-    FrameEngine& e = com->engine();
-    rs232_queue_mode(e, 2);
-    if (!e.tx_queue().empty())
-        e.transmit_next();
-    com->log_line(QStringLiteral("OFF-Line."));
-    e.disconnect_after_ack = true;
-    off_RzBitBtn->setEnabled(false);
-}
-
-void TConnect_Form::connect_and_change_preset()
-{
-    probe_suspended = 1;
-    sync_in_progress = 1;
-    if (go_on_line(port_name)) {
-        link_ui::set_enabled("Fm_preset", "RzCB_preset", false);
-        rs232_request_preset_change();
-    }
-    probe_suspended = 0;
-}
-
-void TConnect_Form::send_configuration()
-{
-    if (editor_kind != 1 || !COM_Form)
-        return;
-    COM_Form->DSP_CFGLed->set_type(1);
-    COM_Form->MCU_CFGLed->set_type(1);
-    dsp_table_sending = 1;
-    COM_Form->DSP_CFGLed->set_lit(true);
-    FrameEngine& e = COM_Form->engine();
-    rs232_queue_table_mark(e, 2, 0);
-    QByteArray image;
-    forward_build_dsp_table(0, &image);
-    rs232_queue_table_data(e, image);
-    rs232_queue_table_mark(e, 2, 1);
-}
-
-void TConnect_Form::start_port_detect()
-{
-    if (!COM_Form)
-        return;
-    COM_Form->scan_port = -1;
-    COM_Form->scan_active = true;
-    RzPanel1->setEnabled(false);
-    link_ui::set_enabled("MainForm", "RzToolbarButton3", false);
-    link_ui::set_enabled("MainForm", "RzComboBox1", false);
-    link_ui::set_enabled("MainForm", "Presetmanager1", false);
-    link_ui::set_window_enabled("Fm_preset", false);
-    set_status_line(QLatin1String(kDetecting));
-    rs232_lock_ui(0);
-    dot_count = 0;
-    Timer1->set_enabled(true);
-}
+bool TConnect_Form::go_on_line(const QString& port) { return link_.go_on_line(port); }
+void TConnect_Form::go_off_line() { link_.go_off_line(); }
+void TConnect_Form::connect_and_change_preset() { link_.connect_and_change_preset(); }
+void TConnect_Form::send_configuration() { link_.send_configuration(); }
+void TConnect_Form::start_port_detect() { link_.start_port_detect(); }
 
 void TConnect_Form::on_RzBitBtnClick()
 {
-    probe_suspended = 1;
+    link_.flags.probe_suspended = 1;
     if (!design_windows[kSingleDesignSlot] && !design_windows[kDeploymentSlot]) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
     } else if (!design_compiled) {
@@ -224,29 +181,23 @@ void TConnect_Form::on_RzBitBtnClick()
     } else {
         connect_and_change_preset();
     }
-    probe_suspended = 0;
+    link_.flags.probe_suspended = 0;
 }
 
 void TConnect_Form::off_RzBitBtnClick() { go_off_line(); }
 
 void TConnect_Form::RzComboBox1Select(int)
 {
-    if (COM_Form) {
-        COM_Form->Connect_Timer->set_enabled(false);
-        COM_Form->Test_Timer->set_enabled(false);
-    }
-    port_name = RzComboBox1->currentText();
+    const QString port = RzComboBox1->currentText();
     RzLabel3->setText(QStringLiteral("Check"));
-    set_status_line(QStringLiteral("Check ") + port_name);
-    link_ui::set_combo_text("MainForm", "RzComboBox1", port_name);
-    if (COM_Form)
-        COM_Form->Connect_Timer->set_enabled(true);
+    set_status_line(QStringLiteral("Check ") + port);
+    link_.select_port(port);
 }
 
 void TConnect_Form::RzComboBox1Exit()
 {
-    if (!COM_Form || COM_Form->port_list.find(RzComboBox1->currentText()) < 0)
-        link_ui::set_combo_text("Connect_Form", "RzComboBox1", port_name);
+    if (link_.port_list.find(RzComboBox1->currentText()) < 0)
+        show_port(link_.port_name);
 }
 
 void TConnect_Form::Timer1Timer()
@@ -260,35 +211,20 @@ void TConnect_Form::Timer1Timer()
     }
 }
 
-bool TConnect_Form::write_power_frame(const QByteArray& frame)
-{
-    if (!COM_Form)
-        return false;
-    platform::SerialPort* port = COM_Form->Connect_Comm;
-    port->close();
-    port->set_port_name(port_name);
-    if (!port->open())
-        return false;
-    for (char c : frame)
-        port->write(QByteArray(1, c));
-    return true;
-}
-
 void TConnect_Form::PWN_RzButtonClick()
 {
-    if (device_on_line)
+    if (link_.device_on_line())
         return;
-    write_power_frame(QByteArray::fromHex("aac500c400018a"));
+    link_.write_power_frame(true);
 }
 
 void TConnect_Form::PWO_RzButtonClick()
 {
-    if (device_on_line) {
-        if (COM_Form)
-            rs232_queue_control(COM_Form->engine(), 0x00, 0x00);
+    if (link_.device_on_line()) {
+        link_.queue_power_off();
         return;
     }
-    write_power_frame(QByteArray::fromHex("aac500c4000089"));
+    link_.write_power_frame(false);
 }
 
 void TConnect_Form::Debug_RzPanelClick()

@@ -1,10 +1,14 @@
 #pragma once
 // "Communication off" / "Data synchronize": the connect window (global instance
-// `Connect_Form`). It remembers the processor's port, detects on which port a processor
-// answers, and opens (go_on_line) and closes (go_off_line) the protocol link for every
-// window of the program.
+// `Connect_Form`). It shows the link's remembered port and whether a device answers there,
+// starts the port detection, and takes the link on line ("Data synchronize") and off line
+// ("Communication off"). It follows the link's signals for its own controls.
+#include "comm/ui/link_lock.h"
+
 #include <QString>
 #include <QWidget>
+
+class SerialLink;
 
 class QComboBox;
 class QGroupBox;
@@ -18,18 +22,18 @@ class VclTimer;
 class TConnect_Form : public QWidget {
     Q_OBJECT
 public:
-    explicit TConnect_Form(QWidget* parent = nullptr);
+    // The link outlives the window.
+    explicit TConnect_Form(SerialLink& link, QWidget* parent = nullptr);
 
-    // Opens the protocol link on the port and queues D0 01; false when the port cannot
-    // be opened (no message; caption "Communication off", probing resumes).
+    SerialLink& link() { return link_; }
+
+    // The link's operations, as the other windows reach them through this window: open the
+    // protocol link on a port (false when it cannot be opened), close it, start a user
+    // synchronisation, send the design's DSP image for a store, detect the port.
     bool go_on_line(const QString& port);
-    // Queues D0 02; the port closes when the processor acknowledges it.
     void go_off_line();
-    // Start of a user synchronisation: go on line on port_name and ask for the preset.
     void connect_and_change_preset();
-    // Sends the DSP image of the open single-processor design for a store.
     void send_configuration();
-    // Tries every port in turn; the first that answers becomes port_name.
     void start_port_detect();
 
     void on_RzBitBtnClick();
@@ -45,7 +49,6 @@ public:
     void set_status_line(const QString& text);
     QString status_line() const;
 
-    QString port_name;
     int dot_count = 0;
 
     QWidget* RzPanel1;
@@ -63,7 +66,12 @@ public:
     platform::VclTimer* Timer1;
 
 private:
-    bool write_power_frame(const QByteArray& frame);
+    void follow_link();
+    void set_port_items(const QStringList& names);
+    void show_port(const QString& port);
+
+    SerialLink& link_;
+    LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
 };
 
 extern TConnect_Form* Connect_Form;

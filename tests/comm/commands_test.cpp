@@ -1,11 +1,9 @@
 // Exact bytes of every command the link sends, and the decoding of what it receives.
-#include "comm/address_access.h"
 #include "comm/commands.h"
 #include "comm/frame.h"
-#include "comm/link_state.h"
 #include "comm/port_probe.h"
-#include "app/comm_hooks.h"
-#include "core/globe.h"
+#include "comm/serial_link.h"
+#include "recording_design.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +15,7 @@ QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace
 std::vector<QByteArray> payloads(const FrameEngine& e)
 {
     std::vector<QByteArray> out;
-    for (const TxNode& n : e.tx_queue())
+    for (const frame_node_s& n : e.tx_queue())
         out.push_back(n.payload);
     return out;
 }
@@ -44,14 +42,9 @@ QByteArray counting_bytes(int n)
 
 class CommandBytes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        request_waits = 0;
-        display_index = 0;
-        read_space = 0;
-    }
     NullHost host;
-    FrameEngine e{host};
+    link_flags_s flags;
+    FrameEngine e{host, flags};
 };
 
 } // namespace
@@ -79,7 +72,7 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
          {"e6 00 0100 0302 0504 0706 0908", "e6 01 0b0a"}},
         {"E8 seven addresses from 3",
          [&](FrameEngine& e) {
-             display_index = 3;
+             e.flags().display_index = 3;
              rs232_queue_display_add(e, seven, 7);
          },
          {"e8 03 0101 0202 0303 0404 0505", "e8 08 8606 0707"}},
@@ -87,7 +80,7 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
          {"ea 0001 0202 0501 0903 1401", "ea 1e02 2804"}},
         {"F0 five MCU addresses",
          [&](FrameEngine& e) {
-             read_space = 4;
+             e.flags().read_space = 4;
              rs232_queue_read_addresses(e, five, 5);
          },
          {"f0 04 1012 1014 1016 0002", "f0 04 abcd"}},
@@ -97,8 +90,8 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
     };
     for (const BuilderCase& c : cases) {
         NullHost h;
-        FrameEngine engine(h);
-        display_index = 0;
+        link_flags_s f;
+        FrameEngine engine(h, f);
         c.build(engine);
         std::vector<QByteArray> want;
         for (const char* x : c.expected)
@@ -110,23 +103,24 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
 TEST_F(CommandBytes, SideEffectsOfBuilders)
 {
     const uint16_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
-    rs232_send_display_add(10, 7, seven); // no engine: only the index
-    EXPECT_EQ(display_index, 10);
-    display_index = 3;
+    SerialLink link;
+    link.send_display_add(10, 0, seven); // no addresses: only the index
+    EXPECT_EQ(link.flags.display_index, 10);
+    flags.display_index = 3;
     rs232_queue_display_add(e, seven, 7);
-    EXPECT_EQ(display_index, 8) << "grows by 5 per full frame only";
+    EXPECT_EQ(flags.display_index, 8) << "grows by 5 per full frame only";
 
     rs232_queue_mode(e, 2);
     EXPECT_TRUE(e.disconnect_after_ack);
 
     // A request waiting for its acknowledgement takes the next A0 or C4, but never C4 40.
-    request_waits = 1;
+    flags.request_waits = 1;
     rs232_queue_control(e, 0x40, 0, 1);
     EXPECT_FALSE(e.tx_queue().back().wait_for_reply);
-    EXPECT_EQ(request_waits, 1);
+    EXPECT_EQ(flags.request_waits, 1);
     rs232_queue_control(e, 0x20, 0);
     EXPECT_TRUE(e.tx_queue().back().wait_for_reply);
-    EXPECT_EQ(request_waits, 0);
+    EXPECT_EQ(flags.request_waits, 0);
 
     // The acknowledgement goes to the head of the queue.
     rs232_queue_ack(e, 9, 0);
@@ -145,47 +139,45 @@ TEST_F(CommandBytes, WholeFramesAndRawProbeAndPowerFrames)
 
 TEST_F(CommandBytes, ParameterWritesPairByBit15)
 {
-    device_on_line = 1;
-    set_link_engine(&e);
+    SerialLink link;
+    link.flags.device_on_line = 1;
     const uint16_t a1[] = {0x8010};
     const uint16_t v1[] = {0x1234};
-    write_dsp_values(0, a1, 1, v1);
+    link.write_dsp_values(0, a1, 1, v1);
     const uint16_t a3[] = {0x0001, 0x0002, 0x0003};
     const uint16_t v3[] = {0x0011, 0x0022, 0x0033};
-    write_dsp_values(1, a3, 3, v3);
+    link.write_dsp_values(1, a3, 3, v3);
     const uint16_t am[] = {0x1012};
     const uint16_t vm[] = {0x00FF};
-    write_mcu_values(1, am, 1, vm);
+    link.write_mcu_values(1, am, 1, vm);
     const std::vector<QByteArray> want = {
         hex("f2 02 8010 1234"),
         hex("f2 02 0003 0033 0002 0022"),
         hex("f2 02 0001 0011"),
         hex("f2 44 1012 00ff"),
     };
-    EXPECT_EQ(payloads(e), want);
+    EXPECT_EQ(payloads(link.engine()), want);
 
-    device_on_line = 0;
-    write_dsp_values(0, a1, 1, v1);
-    EXPECT_EQ(payloads(e).size(), want.size()) << "nothing is sent off line";
-    set_link_engine(nullptr);
+    link.flags.device_on_line = 0;
+    link.write_dsp_values(0, a1, 1, v1);
+    EXPECT_EQ(payloads(link.engine()).size(), want.size()) << "nothing is sent off line";
 }
 
 TEST_F(CommandBytes, McuAccessWriteOfThreeWordsEndsWithAWaitingCommit)
 {
-    set_link_engine(&e);
+    SerialLink link;
     const uint16_t a[] = {0x1012, 0x1014, 0x1016};
     const uint16_t v[] = {1, 2, 3};
-    request_waits = 1;
-    rs232_queue_mcu_access(a, v, 3, 1);
+    link.flags.request_waits = 1;
+    link.rs232_queue_mcu_access(a, v, 3, 1);
     const std::vector<QByteArray> want = {
         hex("f2 04 1016 0003 1014 0002"),
         hex("f2 04 1012 0001"),
         hex("c4 20 00"),
     };
-    EXPECT_EQ(payloads(e), want);
-    EXPECT_TRUE(e.tx_queue().back().wait_for_reply);
-    EXPECT_FALSE(e.tx_queue().front().wait_for_reply);
-    set_link_engine(nullptr);
+    EXPECT_EQ(payloads(link.engine()), want);
+    EXPECT_TRUE(link.engine().tx_queue().back().wait_for_reply);
+    EXPECT_FALSE(link.engine().tx_queue().front().wait_for_reply);
 }
 
 // ---------------------------------------------------------------- receive handlers
@@ -208,42 +200,25 @@ class Handlers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        editor_kind = 1;
-        rs232_clear_access_state();
-        retrieve_mode = 0;
-        background_operation = 0;
-        hardware_kind_request = 0;
-        clear_table_upload();
-        auto& r = comm_hook_receivers();
-        r = CommHookReceivers{};
-        r.design_mcu_in = [this](uint16_t a, uint16_t v) { mcu_in.emplace_back(a, v); };
-        r.design_display_values = [this](int c, int f, const QByteArray& v) {
-            display_calls.push_back({c, f, v});
-        };
-        link_handler_hooks() = LinkHandlerHooks{};
-        link_handler_hooks().on_system_words = [this](const uint16_t* a, const uint16_t*, int n) {
-            for (int i = 0; i < n; ++i)
-                system_words.push_back(a[i]);
-        };
-        link_handler_hooks().on_version_words = [this](const uint16_t* a, const uint16_t*, int n) {
-            for (int i = 0; i < n; ++i)
-                version_words.push_back(a[i]);
-        };
+        design.kind = 1;
+        link.set_manual_clock(true);
+        link.set_design_port(design);
+        QObject::connect(&link, &SerialLink::system_words_received, &link,
+                         [this](const QList<quint16>& a, const QList<quint16>&) {
+                             for (quint16 x : a)
+                                 system_words.push_back(x);
+                         });
+        QObject::connect(&link, &SerialLink::version_words_received, &link,
+                         [this](const QList<quint16>& a, const QList<quint16>&) {
+                             for (quint16 x : a)
+                                 version_words.push_back(x);
+                         });
     }
-    void TearDown() override
-    {
-        comm_hook_receivers() = CommHookReceivers{};
-        link_handler_hooks() = LinkHandlerHooks{};
-        editor_kind = 2;
-        rs232_clear_access_state();
-    }
-    struct DisplayCall {
-        int count;
-        int first;
-        QByteArray values;
-    };
-    std::vector<std::pair<uint16_t, uint16_t>> mcu_in;
-    std::vector<DisplayCall> display_calls;
+    void dispatch(const QByteArray& r) { link.rs232_dispatch(r); }
+    RecordingDesign design;
+    SerialLink link;
+    std::vector<std::pair<uint16_t, uint16_t>>& mcu_in = design.mcu_in;
+    std::vector<RecordingDesign::display_call_s>& display_calls = design.display_calls;
     std::vector<uint16_t> system_words;
     std::vector<uint16_t> version_words;
 };
@@ -251,10 +226,10 @@ protected:
 
 TEST_F(Handlers, DisplayValuesTakeTwoToTenBytes)
 {
-    rs232_dispatch(record(0xEB, hex("07 0102")));
-    rs232_dispatch(record(0xEB, hex("00 0102 0304 0506 0708 090a")));
-    rs232_dispatch(record(0xEB, hex("00 01")));           // one byte: dropped
-    rs232_dispatch(record(0xEB, hex("00 0102 0304 0506 0708 090a 0b0c"))); // twelve: dropped
+    dispatch(record(0xEB, hex("07 0102")));
+    dispatch(record(0xEB, hex("00 0102 0304 0506 0708 090a")));
+    dispatch(record(0xEB, hex("00 01")));           // one byte: dropped
+    dispatch(record(0xEB, hex("00 0102 0304 0506 0708 090a 0b0c"))); // twelve: dropped
     ASSERT_EQ(display_calls.size(), 2u);
     EXPECT_EQ(display_calls[0].count, 1);
     EXPECT_EQ(display_calls[0].first, 7);
@@ -265,49 +240,49 @@ TEST_F(Handlers, DisplayValuesTakeTwoToTenBytes)
 TEST_F(Handlers, AddressRepliesAreRoutedByWhatWasAsked)
 {
     // A DSP read-back of an address inside the system-word range is a DSP reply.
-    dsp_read_pending.push_back({0x0012, 0});
-    rs232_dispatch(record(0xFA, hex("02 0012 4321")));
-    ASSERT_EQ(dsp_read_done.size(), 1u);
-    EXPECT_EQ(dsp_read_done.front().value, 0x4321);
+    link.flags.dsp_read_pending.push_back({0x0012, 0});
+    dispatch(record(0xFA, hex("02 0012 4321")));
+    ASSERT_EQ(link.flags.dsp_read_done.size(), 1u);
+    EXPECT_EQ(link.flags.dsp_read_done.front().value, 0x4321);
     EXPECT_TRUE(system_words.empty());
 
     // The same address from the MCU space is a system word.
-    rs232_dispatch(record(0xFA, hex("04 0012 4321 0014 0000")));
+    dispatch(record(0xFA, hex("04 0012 4321 0014 0000")));
     EXPECT_EQ(system_words, (std::vector<uint16_t>{0x0012, 0x0014}));
 
     // Version words, unless a window's operation holds the link.
-    rs232_dispatch(record(0xFA, hex("04 1020 0001 1022 0001")));
+    dispatch(record(0xFA, hex("04 1020 0001 1022 0001")));
     EXPECT_EQ(version_words.size(), 2u);
-    background_operation = 1;
-    rs232_dispatch(record(0xFA, hex("04 1020 0001")));
+    link.flags.background_operation = 1;
+    dispatch(record(0xFA, hex("04 1020 0001")));
     EXPECT_EQ(version_words.size(), 2u);
     EXPECT_EQ(mcu_in, (std::vector<std::pair<uint16_t, uint16_t>>{{0x1020, 1}})) << "an ordinary MCU reply then";
-    background_operation = 0;
+    link.flags.background_operation = 0;
     mcu_in.clear();
 
     // The hardware kind while it is asked for.
-    hardware_kind_request = 1;
-    rs232_dispatch(record(0xFA, hex("04 101e 0095")));
-    EXPECT_EQ(hardware_kind, 0x95);
-    EXPECT_EQ(hardware_kind_request, 0);
+    link.flags.hardware_kind_request = 1;
+    dispatch(record(0xFA, hex("04 101e 0095")));
+    EXPECT_EQ(link.flags.hardware_kind, 0x95);
+    EXPECT_EQ(link.flags.hardware_kind_request, 0);
 
     // Other MCU words go to the design window; wrong lengths are dropped.
-    rs232_dispatch(record(0xFA, hex("04 1012 0005")));
-    rs232_dispatch(record(0xFA, hex("04 1012 00")));
+    dispatch(record(0xFA, hex("04 1012 0005")));
+    dispatch(record(0xFA, hex("04 1012 00")));
     EXPECT_EQ(mcu_in, (std::vector<std::pair<uint16_t, uint16_t>>{{0x1012, 5}}));
     // A reply of another unit is refused.
-    rs232_dispatch(record(0xFA, hex("44 1012 0006")));
+    dispatch(record(0xFA, hex("44 1012 0006")));
     EXPECT_EQ(mcu_in.size(), 1u);
 }
 
 TEST_F(Handlers, McuReadInSystemRangeCompletesTheAccess)
 {
-    link_control().start_delay_ms = 0;
+    link.access_start_delay_ms = 0;
     const uint16_t a[] = {0x0010};
     const uint16_t v[] = {0};
-    ASSERT_EQ(rs232_address_access(a, v, 1, 0), 0);
-    rs232_dispatch(record(0xFA, hex("04 0010 0abc")));
-    EXPECT_EQ(access_busy, 0);
+    ASSERT_EQ(link.rs232_address_access(a, v, 1, 0), 0);
+    dispatch(record(0xFA, hex("04 0010 0abc")));
+    EXPECT_EQ(link.flags.access_busy, 0);
     EXPECT_TRUE(system_words.empty());
     EXPECT_EQ(mcu_in, (std::vector<std::pair<uint16_t, uint16_t>>{{0x0010, 0x0abc}}));
 }
@@ -316,38 +291,38 @@ TEST_F(Handlers, TableUploadTakesFramesInIndexOrderOnce)
 {
     int compared_length = -1;
     QByteArray compared;
-    design_windows[kSingleDesignSlot] = reinterpret_cast<QWidget*>(this);
-    comm_hook_receivers().design_compare_mcu = [&](const QByteArray& t, int n) {
+    design.window_open = true;
+    design.compare_mcu = [&](const QByteArray& t, int n) {
         compared = t;
         compared_length = n;
         return true;
     };
-    rs232_dispatch(record(0xE1, hex("04 00 0008")));
-    rs232_dispatch(record(0xE3, hex("00 0201 0403")));
-    rs232_dispatch(record(0xE3, hex("00 0201 0403"))); // repeated: not taken again
-    rs232_dispatch(record(0xE3, hex("01 0605 0807 0a09"))); // beyond the length: dropped
-    rs232_dispatch(record(0xE1, hex("04 01")));
-    design_windows[kSingleDesignSlot] = nullptr;
+    dispatch(record(0xE1, hex("04 00 0008")));
+    dispatch(record(0xE3, hex("00 0201 0403")));
+    dispatch(record(0xE3, hex("00 0201 0403"))); // repeated: not taken again
+    dispatch(record(0xE3, hex("01 0605 0807 0a09"))); // beyond the length: dropped
+    dispatch(record(0xE1, hex("04 01")));
+    design.window_open = false;
     EXPECT_EQ(compared, hex("0102 0304 0506 0708"));
     EXPECT_EQ(compared_length, 6);
-    EXPECT_TRUE(table_upload().mcu_table_match);
-    EXPECT_EQ(table_upload().uploaded_mcu_table_length, 8);
+    EXPECT_TRUE(link.table_upload.mcu_table_match);
+    EXPECT_EQ(link.table_upload.uploaded_mcu_table_length, 8);
 
     // A DSP table whose byte count falls short does not match.
-    rs232_dispatch(record(0xE1, hex("02 00 0006")));
-    rs232_dispatch(record(0xE3, hex("00 1122 3344")));
-    rs232_dispatch(record(0xE1, hex("02 01")));
-    EXPECT_FALSE(table_upload().dsp_table_match);
-    EXPECT_EQ(table_upload().uploaded_dsp_table.left(4), hex("1122 3344")) << "DSP bytes kept in the order received";
+    dispatch(record(0xE1, hex("02 00 0006")));
+    dispatch(record(0xE3, hex("00 1122 3344")));
+    dispatch(record(0xE1, hex("02 01")));
+    EXPECT_FALSE(link.table_upload.dsp_table_match);
+    EXPECT_EQ(link.table_upload.uploaded_dsp_table.left(4), hex("1122 3344")) << "DSP bytes kept in the order received";
 }
 
 TEST_F(Handlers, MalformedRecordsAreDroppedSafely)
 {
     // Begin without its length, status frames too short, unknown codes.
-    rs232_dispatch(record(0xE1, hex("02 00")));
-    rs232_dispatch(record(0xC2, hex("62")));
-    rs232_dispatch(record(0xC2, hex("62 01")));
-    rs232_dispatch(record(0x77, hex("00")));
-    rs232_dispatch(QByteArray());
-    EXPECT_FALSE(table_upload().dsp_upload_running);
+    dispatch(record(0xE1, hex("02 00")));
+    dispatch(record(0xC2, hex("62")));
+    dispatch(record(0xC2, hex("62 01")));
+    dispatch(record(0x77, hex("00")));
+    dispatch(QByteArray());
+    EXPECT_FALSE(link.table_upload.dsp_upload_running);
 }

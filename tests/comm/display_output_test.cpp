@@ -1,6 +1,5 @@
 // The display list with its add and delete frames, and the parameter senders.
-#include "comm/commands.h"
-#include "comm/link_state.h"
+#include "comm/serial_link.h"
 #include "core/globe.h"
 #include "dsp/convert_functions.h"
 #include "dsp/display_list.h"
@@ -11,24 +10,19 @@
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
-struct QueueHost : LinkHost {
-    void link_write(const QByteArray&) override {}
-    void link_timer(LinkTimer, bool) override {}
-};
-
 class Sending : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        set_link_engine(&engine);
-        device_on_line = 1;
-        sync_in_progress = 0;
+        link.set_manual_clock(true);
+        attach_compat_link(&link, &link, &link.flags);
+        set_on_line(true);
         parameter_table.clear();
         init_convert_functions();
     }
     void TearDown() override
     {
-        set_link_engine(nullptr);
+        attach_compat_link(nullptr, nullptr, nullptr);
         device_on_line = 0;
         parameter_table.clear();
         set_dsp_word_source({});
@@ -46,12 +40,17 @@ protected:
     std::vector<QByteArray> sent()
     {
         std::vector<QByteArray> out;
-        for (const TxNode& n : engine.tx_queue())
+        for (const frame_node_s& n : link.engine().tx_queue())
             out.push_back(n.payload);
         return out;
     }
-    QueueHost host;
-    FrameEngine engine{host};
+    // The link's flag, and the program-wide one the display list still reads.
+    void set_on_line(bool on)
+    {
+        link.flags.device_on_line = on ? 1 : 0;
+        device_on_line = on ? 1 : 0;
+    }
+    SerialLink link;
 };
 } // namespace
 
@@ -98,12 +97,12 @@ TEST_F(Sending, RegistrationIsHeldBackOffLineAndWhileSynchronising)
     parameterlist mcu_row;
     mcu_row.output_target = 1;
     parameter_table.push_back(mcu_row);
-    device_on_line = 0;
+    set_on_line(false);
     add_display_items(list, {r});
-    device_on_line = 1;
-    sync_in_progress = 1;
+    set_on_line(true);
+    link.flags.sync_in_progress = 1;
     add_display_items(list, {r});
-    sync_in_progress = 0;
+    link.flags.sync_in_progress = 0;
     EXPECT_EQ(list.size(), 0);
     add_display_items(list, {int(parameter_table.size()) - 1, 999});
     EXPECT_EQ(list.size(), 0) << "MCU-bound and unknown rows are not meters of the DSP";
@@ -158,7 +157,7 @@ TEST_F(Sending, ParameterWordsByKindOfRow)
     editor_kind = 1;
     set_dsp_word_source([](int32_t a) { return uint16_t(a == 0x0040 ? 0xA5A5 : 0); });
     for (const Case& c : cases) {
-        while (engine.drop_head_frame()) {
+        while (link.engine().drop_head_frame()) {
         }
         parameter_table = {c.row};
         clear_sent_dsp_rows();
@@ -180,7 +179,7 @@ TEST_F(Sending, SendersActOnlyForTheirTargetAndOnLine)
     EXPECT_TRUE(sent().empty()) << "an MCU row is not sent to the DSP";
     send_mcu_parameter(0);
     EXPECT_EQ(sent(), std::vector<QByteArray>{hex("f2 04 1012 0003")});
-    device_on_line = 0;
+    set_on_line(false);
     send_mcu_parameter(0);
     send_dsp_parameter(7);
     EXPECT_EQ(sent().size(), 1u);

@@ -1,7 +1,6 @@
 // The link engine against the simulator core, with the timers stepped by hand.
 #include "comm/frame.h"
-#include "comm/link_state.h"
-#include "core/globe.h"
+#include "comm/serial_link.h"
 #include "support/msgbox_recorder.h"
 #include "wire.h"
 
@@ -13,16 +12,6 @@ QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace
 
 class Engine : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        device_on_line = 0;
-        link_just_opened = 0;
-        third_party_was_on_line = 0;
-        no_preset_count = 0;
-        no_preset_notice_shown = 0;
-    }
-    void TearDown() override { device_on_line = 0; }
-
     // Opens a session: D0 01 out, its acknowledgement in.
     void open(Wire& w)
     {
@@ -40,7 +29,7 @@ TEST_F(Engine, FirstFrameIsOnLineAndItsAcknowledgementDeclaresTheLinkOnLine)
     open(w);
     ASSERT_FALSE(w.written.empty());
     EXPECT_EQ(w.written.front(), hex("aa c4 00 d0 01 95"));
-    EXPECT_EQ(device_on_line, 1);
+    EXPECT_EQ(w.flags.device_on_line, 1);
     EXPECT_FALSE(w.engine.awaiting_ack);
     EXPECT_FALSE(w.running(LinkTimer::AckWait));
     EXPECT_TRUE(w.running(LinkTimer::KeepAlive)) << "keep-alive starts with the first acknowledgement";
@@ -213,11 +202,11 @@ TEST_F(Engine, DamagedFramesAreAcknowledgedWithErrorAndNotHandled)
     rs232_queue_mode(v.engine, 1);
     v.engine.transmit_next();
     v.settle();
-    EXPECT_EQ(device_on_line, 0);
+    EXPECT_EQ(v.flags.device_on_line, 0);
     EXPECT_TRUE(v.engine.awaiting_ack);
     v.engine.on_ack_timeout();
     v.settle();
-    EXPECT_EQ(device_on_line, 1);
+    EXPECT_EQ(v.flags.device_on_line, 1);
 }
 
 TEST_F(Engine, AcknowledgementRulesOfReceivedFrames)
@@ -291,6 +280,8 @@ TEST_F(Engine, NoPresetNoticeComesWithTheTwelfthAcknowledgement)
 TEST_F(Engine, FuzzedReceiveBytes)
 {
     MsgBoxRecorder boxes;
+    SerialLink link;
+    link.set_manual_clock(true);
     QRandomGenerator rng(0x7E55A1);
     for (int round = 0; round < 2000; ++round) {
         Wire w;
@@ -307,7 +298,7 @@ TEST_F(Engine, FuzzedReceiveBytes)
         for (const QByteArray& r : w.dispatched) {
             ASSERT_GE(r.size(), 5);
             ASSERT_EQ(int(uint8_t(r[0])) + 1, r.size());
-            rs232_dispatch(r);
+            link.rs232_dispatch(r);
         }
     }
 }

@@ -1,14 +1,13 @@
 #pragma once
-// The link windows against the processor simulator on a pseudo-terminal: the real
-// serial port, the real engine, the simulator answering from the other side. Timers run
-// only when a test ticks them; the event loop carries the bytes.
-#include "comm/address_access.h"
+// A fresh link object with its windows against the processor simulator on a pseudo-terminal:
+// the real serial port, the real engine, the simulator answering from the other side, the
+// shell's wiring showing the link's messages. Timers run only when a test ticks them; the
+// event loop carries the bytes.
+#include "app/link_shell.h"
+#include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
-#include "comm/link_state.h"
 #include "tools/procsim/procsim_pty.h"
-#include "comm/request_queue.h"
-#include "core/globe.h"
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 #include "support/msgbox_recorder.h"
@@ -42,33 +41,34 @@ protected:
         sim_pty = std::make_unique<ProcSimPty>();
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         set_ports({sim_pty->device_path()});
-        TCOM_Form::start_with_manual_clock = true;
-        Connect_Form = new TConnect_Form;
-        COM_Form = new TCOM_Form;
-        link_control().start_delay_ms = 0;
-        comm_interface_reset_clients();
-        rs232_clear_access_state();
-        ASSERT_EQ(Connect_Form->port_name, sim_pty->device_path());
+        link = std::make_unique<SerialLink>();
+        link->set_manual_clock(true);
+        link->access_start_delay_ms = 0;
+        connect_window = std::make_unique<TConnect_Form>(*link);
+        link_window = std::make_unique<TCOM_Form>(*link);
+        windows.com = link_window.get();
+        make_windows();
+        shell = std::make_unique<LinkShell>(*link, windows);
+        link->start();
+        ASSERT_EQ(link->port_name, sim_pty->device_path());
     }
     void TearDown() override
     {
-        delete COM_Form;
-        delete Connect_Form;
-        COM_Form = nullptr;
-        Connect_Form = nullptr;
-        TCOM_Form::start_with_manual_clock = false;
-        comm_interface_reset_clients();
-        rs232_clear_access_state();
-        device_on_line = 0;
-        background_operation = link_was_on_line = link_opened_for_operation = 0;
+        shell.reset();
+        link_window.reset();
+        connect_window.reset();
+        link.reset();
         qunsetenv("TESSALY_PORTS");
     }
+    // Windows of the shell a fixture adds before the link is wired.
+    virtual void make_windows() {}
     static void set_ports(const QStringList& ports) { qputenv("TESSALY_PORTS", ports.join(':').toLocal8Bit()); }
 
     ProcSim& sim() { return sim_pty->sim(); }
     size_t received() const { return sim_pty->sim().received.size(); }
     bool wait_received(size_t n) { return pump_until([&] { return received() >= n; }); }
-    bool tick(platform::VclTimer* t) { return COM_Form->tick(t); }
+    bool tick(platform::VclTimer* t) { return link->tick(t); }
+    bool wait_on_line() { return pump_until([this] { return link->device_on_line(); }); }
     // Every frame the simulator got, as payloads.
     std::vector<QByteArray> payloads() const
     {
@@ -80,4 +80,9 @@ protected:
 
     std::unique_ptr<ProcSimPty> sim_pty;
     MsgBoxRecorder boxes;
+    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<TConnect_Form> connect_window;
+    std::unique_ptr<TCOM_Form> link_window;
+    link_windows_s windows;
+    std::unique_ptr<LinkShell> shell;
 };

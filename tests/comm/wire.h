@@ -13,7 +13,8 @@
 #include <vector>
 
 struct Wire : LinkHost {
-    FrameEngine engine{*this};
+    link_flags_s flags;
+    FrameEngine engine{*this, flags};
     ProcSim sim;
     QByteArray pending;               // simulator output not yet delivered
     std::vector<QByteArray> written;  // every frame the engine wrote

@@ -1,0 +1,76 @@
+#include "app/link_shell.h"
+
+#include "app/main_form.h"
+#include "app/msg_form.h"
+#include "app/msgbx_form.h"
+#include "comm/serial_link.h"
+#include "comm/ui/com_form.h"
+#include "core/globe.h"
+#include "core/ui/fm_preset_form.h"
+#include "platform/debug_log.h"
+#include "platform/msgbox.h"
+
+#include <QComboBox>
+
+namespace {
+platform::MsgIcon box_icon(LinkIcon icon)
+{
+    switch (icon) {
+    case LinkIcon::Warning: return platform::MsgIcon::Warning;
+    case LinkIcon::Stop: return platform::MsgIcon::Stop;
+    case LinkIcon::None: break;
+    }
+    return platform::MsgIcon::None;
+}
+} // namespace
+
+LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
+    : QObject(parent), link_(link), status_(w.status)
+{
+    SerialLink* l = &link;
+    attach_compat_link(l, l, &l->flags);
+
+    connect(l, &SerialLink::error, this, [](const QString& caption, const QString& text, LinkIcon icon) {
+        platform::message_box(caption, text, box_icon(icon));
+    });
+    connect(l, &SerialLink::status_dialog_requested, this, &rs232_status_dialog);
+    connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
+    connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
+        // The one place that keeps the program-wide flag in step with the link, for the code
+        // that still reads it; it goes when that code takes online_state.
+        device_on_line = on ? 1 : 0;
+        if (status_)
+            status_->set_link_state(on);
+    });
+
+    if (TMainForm* m = w.main) {
+        connect(l, &SerialLink::lock_changed, m, &TMainForm::link_lock_changed);
+        connect(l, &SerialLink::port_list_changed, m, &TMainForm::link_port_items);
+        connect(l, &SerialLink::port_chosen, m, &TMainForm::link_port_chosen);
+        connect(l, &SerialLink::port_opened, m, [m] { m->link_port_controls_enabled(false); });
+        connect(l, &SerialLink::off_line_reset, m, [m] { m->link_port_controls_enabled(true); });
+        connect(l, &SerialLink::scan_changed, m, &TMainForm::link_scan_changed);
+        connect(l, &SerialLink::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
+        connect(l, &SerialLink::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
+    }
+    if (TFm_preset* p = w.preset) {
+        connect(l, &SerialLink::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);
+        connect(l, &SerialLink::scan_changed, p, [p](bool active) {
+            if (active)
+                p->setEnabled(false);
+        });
+        connect(l, &SerialLink::scan_probe_busy, p, [p](bool busy) { p->setEnabled(!busy); });
+    }
+    if (TCOM_Form* c = w.com)
+        connect(c, &TCOM_Form::status_dialog_requested, this, &rs232_status_dialog);
+}
+
+LinkShell::~LinkShell() { attach_compat_link(nullptr, nullptr, nullptr); }
+
+void LinkShell::status_line(const QString& text, int colour)
+{
+    if (status_)
+        status_->add_log_line(text, colour);
+    else
+        platform::debug_log(text);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The shell's wiring of the link object: the link's signals go to the windows that follow
+// it (main window, status window, status dialog, preset window, link window), the messages
+// it reports are shown in boxes, and the free-function wrappers reach it. The connect and
+// link windows hold the link themselves and follow it on their own.
+#include <QObject>
+#include <QPointer>
+
+class SerialLink;
+class TCOM_Form;
+class TFm_preset;
+class TMSGForm;
+class TMainForm;
+
+struct link_windows_s {
+    TMainForm* main = nullptr;
+    TMSGForm* status = nullptr;
+    TFm_preset* preset = nullptr;
+    TCOM_Form* com = nullptr;
+};
+
+class LinkShell : public QObject {
+    Q_OBJECT
+public:
+    // Connects the link to the windows given (any may be null). The link outlives this.
+    LinkShell(SerialLink& link, const link_windows_s& windows, QObject* parent = nullptr);
+    ~LinkShell() override;
+
+private:
+    void status_line(const QString& text, int colour);
+
+    SerialLink& link_;
+    QPointer<TMSGForm> status_;
+};

@@ -1,0 +1,60 @@
+// The main window's side of the link: its request-queue client and its part of the controls
+// that follow the link (port combo box, "Scan machine", the interface lock).
+#include "app/main_form.h"
+
+#include "comm/serial_link.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
+
+void TMainForm::set_link(SerialLink& link)
+{
+    link_ = &link;
+    request_slot_ = link.requests().comm_interface_register(request_client_.get());
+    for (QWidget* w : {static_cast<QWidget*>(RzToolbarButton2), static_cast<QWidget*>(RzToolbarButton6),
+                       static_cast<QWidget*>(RzToolbarButton3), static_cast<QWidget*>(RzTB_compile),
+                       static_cast<QWidget*>(RzComboBox1)})
+        link_lock_.add(w);
+    link_lock_.add(VerCheck1);
+    link_lock_.add(Compile1);
+    for (QAction* a : {Compile2, Configure1, Storeall1, Reverse1, Reverseall1, DSPUPDate1, UpdateMCU1})
+        link_lock_.add(a);
+}
+
+void TMainForm::link_lock_changed(bool locked) { link_lock_.set_locked(locked); }
+
+void TMainForm::link_port_items(const QStringList& names)
+{
+    const QString text = RzComboBox1->currentText();
+    const QSignalBlocker block(RzComboBox1);
+    RzComboBox1->clear();
+    RzComboBox1->addItems(names);
+    const int i = RzComboBox1->findText(text);
+    if (i >= 0)
+        RzComboBox1->setCurrentIndex(i);
+}
+
+void TMainForm::link_port_chosen(const QString& port)
+{
+    const QSignalBlocker block(RzComboBox1);
+    const int i = RzComboBox1->findText(port);
+    if (i >= 0)
+        RzComboBox1->setCurrentIndex(i);
+}
+
+void TMainForm::link_port_controls_enabled(bool on)
+{
+    RzToolbarButton3->setEnabled(on);
+    RzComboBox1->setEnabled(on);
+}
+
+void TMainForm::link_scan_changed(bool active)
+{
+    link_port_controls_enabled(!active);
+    if (active)
+        Presetmanager1->setEnabled(false);
+}
+
+void TMainForm::link_scan_probe_busy(bool busy) { Presetmanager1->setEnabled(!busy); }

@@ -1,0 +1,406 @@
+#include "comm/serial_link.h"
+
+#include "core/build_config.h"
+#include "platform/paths.h"
+#include "platform/serial_port.h"
+#include "platform/vcl_timer.h"
+
+#include <QSaveFile>
+
+namespace {
+constexpr int kConnectIntervalMs = 50;
+constexpr int kTestIntervalMs = 1;
+constexpr int kCmdWaitIntervalMs = 100;
+constexpr int kAdrIntervalMs = 10;
+constexpr int kRestoreIntervalMs = 500;
+constexpr int kThirdPartyIntervalMs = 500;
+constexpr int kPresetAllIntervalMs = 1000;
+
+QString connect_text()
+{
+    switch (build::edition()) {
+    case build::kEditionKLT8: return QStringLiteral("Connect to KLT...");
+    case build::kEditionQZ310: return QStringLiteral("Connect to QZ310...");
+    default: return QStringLiteral("Connect to ORV...");
+    }
+}
+} // namespace
+
+SerialLink::SerialLink(QObject* parent)
+    : QObject(parent), engine_(*this, flags), requests_(*this)
+{
+    setObjectName(QStringLiteral("serial_link"));
+    Series_Comm = new platform::SerialPort(this);
+    Connect_Comm = new platform::SerialPort(this);
+    probe_handle = new platform::SerialPort(this);
+    Series_Comm->set_receive_handler([this](const QByteArray& b) { Series_CommRxChar(b); });
+
+    auto make_timer = [this](const char* name, int ms) {
+        auto* t = new platform::VclTimer(this, ms, false);
+        t->setObjectName(QLatin1String(name));
+        return t;
+    };
+    Tx_Witch = make_timer("Tx_Witch", kTransmitIntervalMs);
+    Writ_Timer = make_timer("Writ_Timer", kAckWaitIntervalMs);
+    Timer_200ms = make_timer("Timer_200ms", kKeepAliveIntervalMs);
+    Connect_Timer = make_timer("Connect_Timer", kConnectIntervalMs);
+    Test_Timer = make_timer("Test_Timer", kTestIntervalMs);
+    cmdwait = make_timer("cmdwait", kCmdWaitIntervalMs);
+    AdrTimer = make_timer("AdrTimer", kAdrIntervalMs);
+    ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
+    third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
+    Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
+    bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
+    bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
+    bind(Timer_200ms, &SerialLink::Timer_200msTimer);
+    bind(Connect_Timer, &SerialLink::Connect_TimerTimer);
+    bind(Test_Timer, &SerialLink::Test_TimerTimer);
+    bind(cmdwait, &SerialLink::Wait_On_Time);
+    bind(AdrTimer, &SerialLink::AdrTimerTimer);
+
+    reset_off_line();
+}
+
+SerialLink::~SerialLink()
+{
+    AdrTimer->set_enabled(false);
+    Connect_Timer->set_enabled(false);
+    Test_Timer->set_enabled(false);
+    close_probe();
+    Series_Comm->close();
+    Connect_Comm->close();
+}
+
+void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
+{
+    t->set_handler([this, handler] {
+        if (!manual_clock_ || in_manual_tick_)
+            (this->*handler)();
+    });
+}
+
+bool SerialLink::tick(platform::VclTimer* timer)
+{
+    if (!timer || !timer->enabled())
+        return false;
+    in_manual_tick_ = true;
+    timer->tick();
+    in_manual_tick_ = false;
+    return true;
+}
+
+void SerialLink::start()
+{
+    update_port_list();
+    emit port_list_changed(port_list.port_names);
+    if (port_name.isEmpty() && !port_list.empty()) {
+        port_name = port_list.nodes.front().name;
+        emit port_chosen(port_name);
+    }
+    scan_active = false;
+    Connect_Timer->set_enabled(true);
+    update_state();
+}
+
+// ---------------------------------------------------------------- state
+
+LinkState SerialLink::computed_state() const
+{
+    if (Series_Comm->is_open()) {
+        if (engine_.disconnect_after_ack)
+            return LinkState::Closing;
+        return flags.device_on_line ? LinkState::OnLine : LinkState::Connecting;
+    }
+    if (scan_active)
+        return LinkState::Scanning;
+    if (Connect_Timer->enabled() || Test_Timer->enabled())
+        return LinkState::Probing;
+    return LinkState::OffLine;
+}
+
+void SerialLink::update_state()
+{
+    const LinkState s = computed_state();
+    if (s == state_)
+        return;
+    state_ = s;
+    emit state_changed(s);
+}
+
+void SerialLink::set_led(LinkLed which, bool lit)
+{
+    led_s& l = leds_[size_t(which)];
+    l.lit = lit;
+    emit led_changed(which, l.lit, l.type);
+}
+
+void SerialLink::set_led_type(LinkLed which, int type)
+{
+    led_s& l = leds_[size_t(which)];
+    l.type = type;
+    emit led_changed(which, l.lit, l.type);
+}
+
+// ---------------------------------------------------------------- frame protocol
+
+void SerialLink::transmit_next()
+{
+    engine_.transmit_next();
+    update_state();
+}
+
+void SerialLink::Tx_WitchTimer()
+{
+    engine_.on_transmit_timer();
+    update_state();
+}
+
+void SerialLink::Timer_200msTimer()
+{
+    engine_.on_keepalive_timer();
+    update_state();
+}
+
+void SerialLink::Writ_TimerTimer()
+{
+    engine_.on_ack_timeout();
+    update_state();
+}
+
+void SerialLink::Series_CommRxChar(const QByteArray& bytes)
+{
+    engine_.receive(bytes);
+    if (engine_.frame_log_on)
+        emit receive_event(int(bytes.size()));
+    update_state();
+}
+
+void SerialLink::link_write(const QByteArray& bytes) { Series_Comm->write(bytes); }
+
+void SerialLink::link_timer(LinkTimer timer, bool on)
+{
+    platform::VclTimer* t = timer == LinkTimer::Transmit ? Tx_Witch
+                            : timer == LinkTimer::KeepAlive ? Timer_200ms : Writ_Timer;
+    t->set_enabled(on);
+}
+
+void SerialLink::link_log(const QString& line) { log_line(line); }
+
+void SerialLink::link_on_line()
+{
+    set_led(LinkLed::OnLine, true);
+    emit on_line_changed(true);
+}
+
+void SerialLink::link_no_preset_notice()
+{
+    emit status_dialog_requested(QStringLiteral("Status"),
+                                 QStringLiteral("No preset currently in processor\nyou may store up to 3."), 2);
+}
+
+void SerialLink::close_series_and_reset()
+{
+    Writ_Timer->set_enabled(false);
+    mark_series_port(false);
+    Series_Comm->close();
+    reset_off_line();
+    forward_clear_display_list();
+}
+
+void SerialLink::link_failed()
+{
+    emit link_ended();
+    close_series_and_reset();
+    Connect_Timer->set_enabled(true);
+    update_state();
+}
+
+void SerialLink::link_closed(uint8_t status)
+{
+    if (status == 0x42)
+        emit status_line(QStringLiteral("DSP Update error. can't connect to device"), kStatusColourRed);
+    Connect_Timer->set_enabled(true);
+    emit link_ended();
+    close_series_and_reset();
+    update_state();
+}
+
+void SerialLink::link_ack_echo(uint8_t echo, uint8_t) { rs232_access_on_ack(echo); }
+
+void SerialLink::link_dispatch(const QByteArray& record) { rs232_dispatch(record); }
+
+void SerialLink::reset_off_line()
+{
+    // 1. Marks of the sequences.
+    flags.retrieve_failed = 0;
+    flags.hardware_kind_request = 0;
+    flags.sync_in_progress = 0;
+    flags.preset_change_pending = 0;
+    emit preset_selector_enabled(true);
+    // 2. Controls locked while communicating; panels back to edit mode.
+    rs232_lock_ui(1);
+    if (first_reset_done_)
+        emit panels_edit_mode();
+    // 3. Retrieve and background marks, DSP read-back.
+    flags.retrieve_mode = 0;
+    flags.background_operation = 0;
+    AdrTimer->set_enabled(false);
+    flags.adr_ticks = 0;
+    flags.dsp_read_pending.clear();
+    flags.dsp_read_done.clear();
+    // 4. Meters; the windows show "Communication off".
+    if (first_reset_done_)
+        emit meters_reset();
+    emit off_line_reset();
+    mark_series_port(false);
+    // 5. Off line.
+    flags.no_preset_count = 0;
+    flags.device_on_line = 0;
+    set_led(LinkLed::OnLine, false);
+    emit on_line_changed(false);
+    // 6. Store and upload state, engine.
+    flags.dsp_table_sending = 0;
+    flags.mcu_table_sending = 0;
+    flags.table_resend_count = 0;
+    flags.dsp_store_failed = 0;
+    flags.mcu_store_failed = 0;
+    table_upload = table_upload_s{};
+    if (first_reset_done_)
+        emit param_menus_visible(false);
+    flags.last_ack_status = 0;
+    flags.no_preset_notice_shown = 0;
+    system_file_name.clear();
+    engine_.reset();
+    // 7. Frame log.
+    emit frame_log_reset();
+    // 8. Transmit timers, sample rate.
+    Tx_Witch->set_enabled(false);
+    Timer_200ms->set_enabled(false);
+    emit sample_rate_enabled(true);
+    first_reset_done_ = true;
+    update_state();
+}
+
+// ---------------------------------------------------------------- frame log
+
+void SerialLink::log_line(const QString& text)
+{
+    if (!engine_.frame_log_on)
+        return;
+    frame_log_lines << text;
+    emit frame_logged(text);
+}
+
+bool SerialLink::save_frame_log() const
+{
+    if (!engine_.frame_log_on)
+        return false;
+    QSaveFile f(platform::program_file(QStringLiteral("CMD_MSG.TXT")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    for (const QString& l : frame_log_lines)
+        f.write(l.toLatin1() + '\n');
+    return f.commit();
+}
+
+void SerialLink::clear_frame_log()
+{
+    if (engine_.frame_log_on)
+        frame_log_lines.clear();
+}
+
+// ---------------------------------------------------------------- on and off line
+
+bool SerialLink::go_on_line(const QString& port)
+{
+    rs232_stop_probing();
+    if (Series_Comm->is_open()) {
+        Series_Comm->close();
+        const uint8_t syncing = flags.sync_in_progress;
+        reset_off_line();
+        if (syncing)
+            flags.sync_in_progress = 1;
+    }
+    Series_Comm->set_port_name(port);
+    rs232_lock_ui(0);
+    if (!Series_Comm->open()) {
+        Connect_Timer->set_enabled(true);
+        // The lock saved the connect window's combo disabled: unlock first, then enable it.
+        rs232_lock_ui(1);
+        emit port_open_failed();
+        update_state();
+        return false;
+    }
+    engine_.prepare_connection();
+    rs232_queue_mode(engine_, 1);
+    if (!engine_.tx_queue().empty())
+        engine_.transmit_next();
+    log_line(QStringLiteral("ON-Line."));
+    Tx_Witch->set_enabled(true);
+    Timer_200ms->set_enabled(false);
+    emit port_opened(port);
+    emit status_line(connect_text(), kStatusColourBlue);
+    mark_series_port(true);
+    update_state();
+    return true;
+}
+
+void SerialLink::go_off_line()
+{
+    rs232_queue_mode(engine_, 2);
+    if (!engine_.tx_queue().empty())
+        engine_.transmit_next();
+    log_line(QStringLiteral("OFF-Line."));
+    engine_.disconnect_after_ack = true;
+    emit off_line_requested();
+    update_state();
+}
+
+void SerialLink::connect_and_change_preset()
+{
+    flags.probe_suspended = 1;
+    flags.sync_in_progress = 1;
+    if (go_on_line(port_name)) {
+        emit preset_selector_enabled(false);
+        rs232_request_preset_change();
+    }
+    flags.probe_suspended = 0;
+}
+
+// ---------------------------------------------------------------- writers on the link
+
+int SerialLink::write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
+{
+    if (!flags.device_on_line || count <= 0)
+        return 0;
+    queue_address_writes(engine_, addresses, count, values, uint8_t(dsp + 1), true, true);
+    return count;
+}
+
+int SerialLink::write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values)
+{
+    if (!flags.device_on_line || count <= 0)
+        return 0;
+    queue_address_writes(engine_, addresses, count, values, uint8_t(unit * 64 + 4), false, true);
+    return count;
+}
+
+bool SerialLink::may_register_meters() const
+{
+    return !flags.sync_in_progress && flags.device_on_line && !flags.preset_change_pending;
+}
+
+void SerialLink::send_display_add(int start_index, int word_count, const uint16_t* addresses)
+{
+    flags.display_index = start_index;
+    if (word_count > 0)
+        rs232_queue_display_add(engine_, addresses, word_count);
+}
+
+void SerialLink::send_display_delete(int pair_count, const uint8_t* pairs)
+{
+    if (pair_count > 0)
+        rs232_queue_display_delete(engine_, pairs, pair_count);
+}
+
+void SerialLink::rs232_read_versions() { rs232_queue_read_block(engine_, 4, 0x1020, 24); }

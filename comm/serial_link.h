@@ -1,0 +1,347 @@
+#pragma once
+// The serial link to the processor: one object that owns the protocol port `Series_Comm`,
+// the power port `Connect_Comm`, the probe's own port, the frame engine, the link timers, the
+// port list and the probe, the request queue, address access and supervision, the
+// table-upload state and every link flag. The shell makes one and passes it by reference;
+// windows call its operations and follow its signals (they set their own controls, and
+// only they show message boxes). Each timer's handler calls a public tick function, which
+// tests call directly.
+#include "comm/commands.h"
+#include "comm/frame_engine.h"
+#include "comm/link_design_port.h"
+#include "comm/link_state.h"
+#include "comm/port_probe.h"
+#include "comm/request_queue.h"
+#include "core/parameter_writer.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace platform {
+class SerialPort;
+class VclTimer;
+} // namespace platform
+
+constexpr int kOnLineWaitTicks = 30;   // cmdwait ticks (100 ms) for the processor to answer
+constexpr int kReplyWaitTicks = 70;    // cmdwait ticks for the acknowledgement or reply
+constexpr int kDspReadTicks = 2999;    // AdrTimer ticks (10 ms) for a DSP read-back
+constexpr int kAccessStartDelayMs = 200;
+constexpr int kProbeTickLimit = 20;
+constexpr int kProbeTickLimitInFrame = 100;
+constexpr int kStatusColourRed = 255;
+constexpr int kStatusColourBlue = 0xFF0000;
+
+class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost {
+    Q_OBJECT
+public:
+    explicit SerialLink(QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    // Start of the run: fills the port list, remembers its first port when none is
+    // remembered yet and starts probing it.
+    void start();
+
+    // Timers then run only through tick() (tests).
+    void set_manual_clock(bool manual) { manual_clock_ = manual; }
+    bool manual_clock() const { return manual_clock_; }
+    // Runs one expiry of an enabled timer (in either clock mode); false when it is stopped.
+    bool tick(platform::VclTimer* timer);
+
+    LinkState state() const { return state_; }
+    bool device_on_line() const { return flags.device_on_line != 0; }
+    FrameEngine& engine() { return engine_; }
+    const FrameEngine& engine() const { return engine_; }
+    RequestQueue& requests() { return requests_; }
+
+    // --- link engine (frame protocol)
+    void transmit_next();
+    void Tx_WitchTimer();
+    void Timer_200msTimer();
+    void Writ_TimerTimer();
+    // Receive event of Series_Comm with the bytes that arrived.
+    void Series_CommRxChar(const QByteArray& bytes);
+    // Returns everything to the off-line state: flags, queues, upload state, timers; the
+    // windows follow off_line_reset() and the other signals.
+    void reset_off_line();
+    // One line of the frame log (only while frame logging is on).
+    void log_line(const QString& text);
+    bool frame_log_on() const { return engine_.frame_log_on; }
+    void set_frame_log_on(bool on) { engine_.frame_log_on = on; }
+    // "SAVE CMD": frame_log_lines as CMD_MSG.TXT in the program folder (only while logging).
+    bool save_frame_log() const;
+    // "CMD CLEAR" (only while logging).
+    void clear_frame_log();
+    QStringList frame_log_lines;
+
+    // --- going on and off line
+    // Opens the protocol link on the port and queues D0 01; false when the port cannot be
+    // opened (probing resumes, nothing is shown).
+    bool go_on_line(const QString& port);
+    // Queues D0 02; the port closes when the processor acknowledges it.
+    void go_off_line();
+    // Start of a user synchronisation: on line on port_name and the preset change.
+    void connect_and_change_preset();
+    // Sends the DSP image of the open single-processor design for a store.
+    void send_configuration();
+    // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
+    void request_dsp_table_upload();
+
+    // --- ports and probing
+    void enumerate_ports(QStringList& list);
+    void update_port_list();
+    void start_probe(int node);
+    void Connect_TimerTimer();
+    void Test_TimerTimer();
+    // Tries every port in turn; the first that answers becomes port_name.
+    void start_port_detect();
+    // A port chosen in a port combo box: it becomes port_name and is probed.
+    void select_port(const QString& name);
+    // Stops probing, closes the probe's port and the power port.
+    void rs232_stop_probing();
+    void close_probe();
+    // A raw power frame (AA C5 00 C4 00 01/00 ...) written byte by byte on Connect_Comm,
+    // opened on port_name; false (nothing sent) when it cannot be opened.
+    bool write_power_frame(bool on);
+    // The control frame C4 00 00 (power off) on the protocol link.
+    void queue_power_off();
+
+    QString port_name;         // the remembered port
+    PortList port_list;
+    int port_count = 0;
+    int probe_port = -1;
+    ProbeParser probe;
+    int probe_ticks = 0;
+    int probe_tick_limit = kProbeTickLimit;
+    bool scan_active = false;
+    int scan_port = -1;
+
+    // --- address access, request supervision, link control (address_access.cpp)
+    uint8_t rs232_address_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
+    void rs232_queue_mcu_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
+    uint8_t rs232_send_request(uint8_t code, const uint8_t* payload, int length);
+    void rs232_read_dsp_values(int dsp, const uint16_t* addresses, int count);
+    // 0 opened, 1 could not open (or a failed operation still holds its marks), 2 already on
+    // line, 3 a stale acquisition was dropped.
+    uint8_t rs232_acquire_link();
+    void rs232_release_link();
+    // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked).
+    void rs232_lock_ui(int restore);
+    bool rs232_ui_locked() const { return ui_locked_; }
+    void rs232_request_preset_change();
+    void rs232_on_preset_change_result(uint8_t status, uint8_t result, uint8_t preset);
+    void rs232_on_preset_report(uint8_t result, uint8_t preset);
+    // F4 block read of the 24 version words from 0x1020.
+    void rs232_read_versions();
+    void rs232_access_on_ack(uint8_t echo);
+    bool rs232_access_on_reply(const uint16_t* addresses, int count);
+    bool rs232_access_reads(uint16_t address) const;
+    void rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count);
+    // Timer steps of cmdwait (100 ms) and AdrTimer (10 ms).
+    void Wait_On_Time();
+    void AdrTimerTimer();
+    // Clears the access and read-back state.
+    void rs232_clear_access_state();
+    int access_start_delay_ms = kAccessStartDelayMs;
+
+    // --- receive handlers (commands.cpp)
+    void rs232_dispatch(const QByteArray& record);
+    void rs232_rx_display_values(const QByteArray& record);
+    void rs232_rx_address_values(const QByteArray& record);
+    void rs232_rx_ignore_fc(const QByteArray& record);
+    void rs232_rx_ignore_b0(const QByteArray& record);
+    void rs232_rx_status(const QByteArray& record);
+    void rs232_rx_resend_display(const QByteArray& record);
+    void rs232_rx_table_header(const QByteArray& record);
+    void rs232_rx_table_data(const QByteArray& record);
+
+    // --- the open design (serial_link_design.cpp)
+    // The shell hands over its design right after making the link; until then the link
+    // acts as if no design were open.
+    void set_design_port(LinkDesignPort& port) { design_ = &port; }
+    // Values for the open single-processor design: MCU words of unit 0 (-1 for another
+    // unit), display values, DSP words read back. With no design open the link reports
+    // "No working edit window."; a BRIX system drops them silently. Result 0 otherwise.
+    int forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
+    int forward_display_values(int count, int first_position, const QByteArray& values);
+    int forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
+    // Images, compares and rebuilds of the single-processor design whose window is open
+    // (nothing, or false, otherwise).
+    bool forward_build_dsp_table(int dsp, QByteArray* out);
+    bool forward_build_mcu_table(QByteArray* out);
+    bool forward_build_display_table(QByteArray* out);
+    bool forward_compare_dsp_table(int dsp, const QByteArray& table, int length);
+    bool forward_compare_mcu_table(const QByteArray& table, int length);
+    bool reverse_dsp_table(const QByteArray& table, int length);
+    bool reverse_mcu_table(const QByteArray& table, int length);
+    void forward_display_resend(const QString& system_file_name);
+    void forward_clear_display_list();
+    void forward_read_variables();
+    // Asks for the hardware-kind word 0x101E for a firmware-update window: true when the
+    // read started (the window then waits for the reply); otherwise the link reports why
+    // ("Update not successful. Please try again. " or "Read address error. Please try
+    // again. ") and emits update_refused().
+    bool request_update_version();
+
+    // --- parameter_writer and display_list_sync
+    int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
+    int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
+    bool may_register_meters() const override;
+    void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
+    void send_display_delete(int pair_count, const uint8_t* pairs) override;
+
+    // --- state
+    link_flags_s flags;
+    table_upload_s table_upload;
+    QString system_file_name;  // the processor's system file, from the system words
+    // Lamps of the "System State Flag" panel.
+    struct led_s {
+        bool lit = false;
+        int type = 1;
+    };
+    const led_s& led(LinkLed which) const { return leds_[size_t(which)]; }
+    void set_led(LinkLed which, bool lit);
+    void set_led_type(LinkLed which, int type);
+    // Check boxes of the link window: port dumps and table checks ("connection messages"),
+    // uploaded tables ("Upload table show") and access traces ("Access check") go to the
+    // connection memo.
+    bool connection_messages = false;
+    bool upload_table_show = false;
+    bool access_check = false;
+
+    // Components and timers.
+    platform::SerialPort* Series_Comm;
+    platform::SerialPort* Connect_Comm;
+    platform::SerialPort* probe_handle;
+    platform::VclTimer* Tx_Witch;
+    platform::VclTimer* Writ_Timer;
+    platform::VclTimer* Timer_200ms;
+    platform::VclTimer* Connect_Timer;
+    platform::VclTimer* Test_Timer;
+    platform::VclTimer* cmdwait;
+    platform::VclTimer* AdrTimer;
+    platform::VclTimer* ReStore_Timer;
+    platform::VclTimer* third_party_Timer;
+    platform::VclTimer* Preset_All_Timer;
+
+signals:
+    void state_changed(LinkState state);
+    // device_on_line was set by an accepted acknowledgement (true) or cleared by the return
+    // to off line (false): the on-line lamp and the status window's link pane follow.
+    void on_line_changed(bool on_line);
+    // A line of the "System Status" log in a colour (0 normal).
+    void status_line(const QString& text, int colour);
+    // The interface lock: every window disables its part of the locked controls (saving
+    // their own enabled states) or gives them their states back.
+    void lock_changed(bool locked);
+    // A message for a window to show in a box.
+    void error(const QString& caption, const QString& text, LinkIcon icon);
+    // The program's status dialog (caption, text, button set 0, 1 or 2).
+    void status_dialog_requested(const QString& caption, const QString& text, int type);
+
+    // Probing: a device answered on the port (connect window "Yes"), or none did ("No").
+    void device_found(const QString& port);
+    void device_not_found(const QString& port);
+    // The connect window's status line.
+    void connect_status(const QString& text);
+    // The port list changed: the port combo boxes get the names.
+    void port_list_changed(const QStringList& names);
+    // The remembered port was chosen (a scan found it, start, a combo selection): the port
+    // combo boxes show it.
+    void port_chosen(const QString& port);
+    // The remembered port vanished from the system: the connect window shows the new one.
+    void remembered_port_replaced(const QString& port);
+    // A scan ("Detect") started or ended: the scan controls are disabled or enabled again.
+    void scan_changed(bool active);
+    // A scan probes a port (the preset manager and the preset window wait) or ended one.
+    void scan_probe_busy(bool busy);
+    // Probing stopped for a connection or an update: the connect window's port combo waits.
+    void probing_stopped();
+
+    // The protocol port opened on a port (go_on_line) or could not be opened.
+    void port_opened(const QString& port);
+    void port_open_failed();
+    // go_off_line queued D0 02.
+    void off_line_requested();
+    // The link ended (its close path or a failure): "Data synchronize" enabled again.
+    void link_ended();
+    // The return to off line: every window shows "Communication off" again.
+    void off_line_reset();
+    // The preset window's preset selector.
+    void preset_selector_enabled(bool on);
+    // The main window's sample-rate combo box.
+    void sample_rate_enabled(bool on);
+    // Panel windows back to edit mode, meters reset, parameter menus for on-line use.
+    void panels_edit_mode();
+    void meters_reset();
+    void param_menus_visible(bool on);
+    // A preset report (status 0x62, result, preset) for the preset window.
+    void preset_report(const QByteArray& data);
+    // Replies that the synchronisation, the version check and the firmware windows take:
+    // the system words 0x0002..0x0023, the version words 0x1020..0x104C and the
+    // hardware-kind word 0x101E when no request of the link asked for it.
+    void system_words_received(const QList<quint16>& addresses, const QList<quint16>& values);
+    void version_words_received(const QList<quint16>& addresses, const QList<quint16>& values);
+    void firmware_words_received(const QList<quint16>& addresses, const QList<quint16>& values);
+    // Status frames of a table store (0x20, 0x22, 0x40 with their result) and of a DSP code
+    // update (0x42).
+    void table_store_status(int status, int result);
+    void dsp_update_status(int result);
+
+    // Values read from the processor, for the windows that asked for them (the developer
+    // test window, the options window): MCU words of unit 0; display values; DSP words read
+    // back while the DSP test runs (bytes exchanged, as that window reads them).
+    void mcu_values_received(int unit, const QList<quint16>& addresses, const QList<quint16>& values);
+    void display_values_received(int count, int first_position, const QByteArray& values);
+    void dsp_values_received(const QList<quint16>& addresses, const QList<quint16>& values);
+    // End of an address access: the write was acknowledged, or the access failed.
+    void address_write_done(quint16 address);
+    void address_access_failed();
+    // request_update_version() could not start.
+    void update_refused();
+
+    // Diagnostics of the link window.
+    void connect_memo(const QString& line);
+    void frame_logged(const QString& line);
+    void frame_log_reset();
+    void receive_event(int count);
+    void led_changed(LinkLed led, bool lit, int type);
+
+private:
+    // LinkHost
+    void link_write(const QByteArray& bytes) override;
+    void link_timer(LinkTimer timer, bool on) override;
+    void link_log(const QString& line) override;
+    void link_on_line() override;
+    void link_no_preset_notice() override;
+    void link_failed() override;
+    void link_closed(uint8_t status) override;
+    void link_ack_echo(uint8_t echo, uint8_t status) override;
+    void link_dispatch(const QByteArray& record) override;
+
+    void bind(platform::VclTimer* t, void (SerialLink::*handler)());
+    void close_series_and_reset();
+    bool single_design() const;
+    int current_preset_slot() const { return design_ ? design_->current_preset_slot() : 0; }
+    // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
+    int values_gate();
+    void mark_series_port(bool on_line);
+    void dump_port_list();
+    void memo(const QString& line) { emit connect_memo(line); }
+    void trace(const QString& line);
+    void clear_supervision();
+    void update_state();
+    LinkState computed_state() const;
+
+    FrameEngine engine_;
+    RequestQueue requests_;
+    LinkDesignPort* design_ = nullptr;
+    std::array<led_s, kLinkLedCount> leds_{};
+    LinkState state_ = LinkState::OffLine;
+    bool ui_locked_ = false;
+    bool manual_clock_ = false;
+    bool in_manual_tick_ = false;
+    bool first_reset_done_ = false;
+};

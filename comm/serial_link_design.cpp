@@ -1,0 +1,170 @@
+// The link object's side of the open design: the values read from the processor, the
+// images sent to it, the table compares and rebuilds, the display list. Only a
+// single-processor design takes part, as only DSP0 reaches the processor.
+#include "comm/serial_link.h"
+
+#include "platform/debug_log.h"
+
+namespace {
+constexpr int kSingleDesign = 1;
+constexpr int kNoDesign = 2;
+
+QList<quint16> words(const uint16_t* p, int n) { return n > 0 ? QList<quint16>(p, p + n) : QList<quint16>(); }
+} // namespace
+
+bool SerialLink::single_design() const
+{
+    return design_ && design_->editor_kind() == kSingleDesign && design_->design_window_open();
+}
+
+int SerialLink::values_gate()
+{
+    const int kind = design_ ? design_->editor_kind() : kNoDesign;
+    if (kind == kSingleDesign)
+        return 1;
+    if (kind == kNoDesign) {
+        emit error(QStringLiteral("Error"), QStringLiteral("No working edit window."), LinkIcon::Stop);
+        return -1;
+    }
+    return 0;
+}
+
+int SerialLink::forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count)
+{
+    if (values_gate() != 1)
+        return 0;
+    if (unit != 0)
+        return -1;
+    emit mcu_values_received(unit, words(addresses, count), words(values, count));
+    for (int i = 0; i < count; ++i)
+        design_->mcu_value(addresses[i], values[i]);
+    return 0;
+}
+
+int SerialLink::forward_display_values(int count, int first_position, const QByteArray& values)
+{
+    if (values_gate() != 1)
+        return 0;
+    emit display_values_received(count, first_position, values);
+    design_->display_values(count, first_position, values);
+    return 0;
+}
+
+int SerialLink::forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count)
+{
+    if (values_gate() != 1 || unit != 0)
+        return 0;
+    if (design_->dsp_test_running()) {
+        QList<quint16> swapped;
+        for (int i = 0; i < count; ++i)
+            swapped.append(quint16((values[i] >> 8) | (values[i] << 8)));
+        emit dsp_values_received(words(addresses, count), swapped);
+        return 0;
+    }
+    design_->set_variables(addresses, values, count);
+    return 0;
+}
+
+bool SerialLink::forward_build_dsp_table(int, QByteArray* out)
+{
+    if (single_design())
+        design_->build_dsp_table(out);
+    return true;
+}
+
+bool SerialLink::forward_build_mcu_table(QByteArray* out)
+{
+    if (single_design())
+        design_->build_mcu_table(out);
+    return true;
+}
+
+bool SerialLink::forward_build_display_table(QByteArray* out)
+{
+    if (single_design())
+        design_->build_display_table(out);
+    return true;
+}
+
+bool SerialLink::forward_compare_dsp_table(int dsp, const QByteArray& table, int length)
+{
+    if (!design_ || design_->editor_kind() != kSingleDesign)
+        return false;
+    const bool same = design_->design_window_open() && design_->compare_dsp_table(dsp, table, length);
+    platform::debug_log(QStringLiteral("call dsp compare = ") + (same ? QStringLiteral("True") : QStringLiteral("False")));
+    return same;
+}
+
+bool SerialLink::forward_compare_mcu_table(const QByteArray& table, int length)
+{
+    return single_design() && design_->compare_mcu_table(table, length);
+}
+
+bool SerialLink::reverse_dsp_table(const QByteArray& table, int length)
+{
+    return single_design() && design_->reverse_dsp_table(table, length);
+}
+
+bool SerialLink::reverse_mcu_table(const QByteArray& table, int length)
+{
+    return single_design() && design_->reverse_mcu_table(table, length);
+}
+
+void SerialLink::forward_display_resend(const QString& name)
+{
+    if (single_design())
+        design_->display_resend(name);
+}
+
+void SerialLink::forward_clear_display_list()
+{
+    if (single_design())
+        design_->clear_display_list();
+}
+
+void SerialLink::forward_read_variables()
+{
+    if (single_design())
+        design_->read_variables();
+}
+
+// ---------------------------------------------------------------- requests of the design
+
+void SerialLink::send_configuration()
+{
+    if (!design_ || design_->editor_kind() != kSingleDesign)
+        return;
+    set_led_type(LinkLed::DspCfg, 1);
+    set_led_type(LinkLed::McuCfg, 1);
+    flags.dsp_table_sending = 1;
+    set_led(LinkLed::DspCfg, true);
+    rs232_queue_table_mark(engine_, 2, 0);
+    QByteArray image;
+    forward_build_dsp_table(0, &image);
+    rs232_queue_table_data(engine_, image);
+    rs232_queue_table_mark(engine_, 2, 1);
+}
+
+void SerialLink::request_dsp_table_upload()
+{
+    set_led_type(LinkLed::DspUpload, 1);
+    set_led_type(LinkLed::McuUpload, 1);
+    rs232_queue_control(engine_, 0x40, 0x01, uint8_t(current_preset_slot()));
+}
+
+bool SerialLink::request_update_version()
+{
+    const uint16_t addresses[1] = {0x101E};
+    const uint16_t values[1] = {0};
+    QString failure;
+    if (rs232_acquire_link() != 0)
+        failure = QStringLiteral("Update not successful. Please try again. ");
+    else if (rs232_address_access(addresses, values, 1, 0) != 0)
+        failure = QStringLiteral("Read address error. Please try again. ");
+    if (failure.isEmpty())
+        return true;
+    rs232_release_link();
+    emit error(QStringLiteral("Error"), failure, LinkIcon::None);
+    emit update_refused();
+    return false;
+}

@@ -1,0 +1,205 @@
+// The link object's serial ports: the port list, the idle probe of the remembered port,
+// the scan of every port ("Detect") and the raw power frames.
+#include "comm/serial_link.h"
+
+#include "platform/serial_port.h"
+#include "platform/vcl_timer.h"
+
+namespace {
+const QByteArray kPowerOnFrame = QByteArray::fromHex("aac500c400018a");
+const QByteArray kPowerOffFrame = QByteArray::fromHex("aac500c4000089");
+} // namespace
+
+void SerialLink::enumerate_ports(QStringList& list) { list = platform::enumerate_serial_ports(); }
+
+void SerialLink::mark_series_port(bool on_line)
+{
+    const int i = port_list.find(Series_Comm->port_name());
+    if (i >= 0)
+        port_list.nodes[size_t(i)].on_line = on_line;
+}
+
+void SerialLink::dump_port_list()
+{
+    if (!connection_messages)
+        return;
+    memo(QStringLiteral("PortName:") + port_name);
+    memo(QStringLiteral("list lth:") + QString::number(port_count));
+    memo(QStringLiteral("node map:"));
+    for (const port_node_s& n : port_list.nodes) {
+        memo(QStringLiteral("Prot:") + n.name);
+        memo(QStringLiteral("Type:") + QString::fromLatin1(n.device_type.constData()));
+        memo(QStringLiteral("Can Line:") + (n.identified ? QStringLiteral("True") : QStringLiteral("False")));
+    }
+    memo(QStringLiteral("list map:"));
+    memo(port_list.port_names.join(QLatin1Char('\n')));
+}
+
+void SerialLink::update_port_list()
+{
+    QStringList fresh;
+    enumerate_ports(fresh);
+    QString remembered = port_name;
+    const QString before = remembered;
+    const bool changed = port_list.update(fresh, &remembered);
+    port_name = remembered;
+    if (changed) {
+        emit port_list_changed(port_list.port_names);
+        if (remembered != before)
+            emit remembered_port_replaced(remembered);
+    }
+    port_count = port_list.count();
+    dump_port_list();
+}
+
+void SerialLink::close_probe() { probe_handle->close(); }
+
+void SerialLink::start_probe(int node)
+{
+    if (node < 0 || node >= port_list.count())
+        return;
+    probe_port = node;
+    close_probe();
+    const QString name = port_list.nodes[size_t(node)].name;
+    probe_handle->set_port_name(name);
+    if (!probe_handle->open()) {
+        close_probe();
+        memo(name + QStringLiteral(" OPEN false"));
+        return;
+    }
+    probe_handle->write(probe_frame);
+    probe.reset();
+    probe_ticks = 0;
+    Connect_Timer->set_enabled(false);
+    probe_tick_limit = kProbeTickLimit;
+    Test_Timer->set_enabled(true);
+    dump_port_list();
+}
+
+void SerialLink::Connect_TimerTimer()
+{
+    if (!scan_active) {
+        if (port_list.empty())
+            emit device_not_found(QString());
+        update_port_list();
+        const int i = port_list.find(port_name);
+        if (i >= 0)
+            start_probe(i);
+        update_state();
+        return;
+    }
+    ++scan_port;
+    if (scan_port >= port_list.count()) {
+        scan_active = false;
+        rs232_lock_ui(1);
+        emit connect_status(QString());
+        emit scan_changed(false);
+        update_state();
+        emit error(QStringLiteral("Warning"), QStringLiteral("No device on com port or communication unstable."),
+                   LinkIcon::Warning);
+        return;
+    }
+    emit scan_probe_busy(true);
+    start_probe(scan_port);
+    update_state();
+}
+
+void SerialLink::Test_TimerTimer()
+{
+    if (flags.probe_suspended) {
+        Test_Timer->set_enabled(false);
+        update_state();
+        return;
+    }
+    if (probe.in_frame() && probe_tick_limit == kProbeTickLimit)
+        probe_tick_limit = kProbeTickLimitInFrame;
+    port_node_s* node = probe_port >= 0 && probe_port < port_list.count() ? &port_list.nodes[size_t(probe_port)] : nullptr;
+    const QString name = node ? node->name : probe_handle->port_name();
+    auto unlock_after_scan_probe = [this] {
+        if (!scan_active)
+            return;
+        rs232_lock_ui(1);
+        emit scan_probe_busy(false);
+    };
+    if (probe_ticks >= probe_tick_limit) {
+        unlock_after_scan_probe();
+        close_probe();
+        if (node) {
+            node->device_type = "Null";
+            node->identified = false;
+        }
+        Test_Timer->set_enabled(false);
+        emit device_not_found(name);
+        Connect_Timer->set_enabled(true);
+        if (!scan_active)
+            emit connect_status(QStringLiteral("No Device on ") + name);
+        update_state();
+        return;
+    }
+    uint8_t byte = 0;
+    if (probe_handle->read_byte(&byte) && probe.feed(byte) && node) {
+        node->device_type = probe.device_type();
+        node->identified = true;
+        dump_port_list();
+    }
+    if (!probe.answered()) {
+        ++probe_ticks;
+        return;
+    }
+    unlock_after_scan_probe();
+    emit device_found(name);
+    emit connect_status(QStringLiteral("Device on ") + name);
+    if (scan_active) {
+        port_name = name;
+        emit port_chosen(name);
+        scan_active = false;
+        emit scan_changed(false);
+    }
+    Test_Timer->set_enabled(false);
+    close_probe();
+    Connect_Timer->set_enabled(true);
+    update_state();
+}
+
+void SerialLink::start_port_detect()
+{
+    scan_port = -1;
+    scan_active = true;
+    emit scan_changed(true);
+    emit connect_status(QStringLiteral("Detecting port, please wait"));
+    rs232_lock_ui(0);
+    update_state();
+}
+
+void SerialLink::select_port(const QString& name)
+{
+    Connect_Timer->set_enabled(false);
+    Test_Timer->set_enabled(false);
+    port_name = name;
+    emit port_chosen(name);
+    Connect_Timer->set_enabled(true);
+    update_state();
+}
+
+void SerialLink::rs232_stop_probing()
+{
+    Connect_Timer->set_enabled(false);
+    Test_Timer->set_enabled(false);
+    close_probe();
+    emit probing_stopped();
+    Connect_Comm->close();
+    update_state();
+}
+
+bool SerialLink::write_power_frame(bool on)
+{
+    Connect_Comm->close();
+    Connect_Comm->set_port_name(port_name);
+    if (!Connect_Comm->open())
+        return false;
+    for (char c : on ? kPowerOnFrame : kPowerOffFrame)
+        Connect_Comm->write(QByteArray(1, c));
+    return true;
+}
+
+void SerialLink::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }

@@ -1,0 +1,101 @@
+// Values, images and compares between the link and the open design, by document kind.
+#include "app/link_shell.h"
+#include "comm/commands.h"
+#include "comm/serial_link.h"
+#include "platform/debug_log.h"
+#include "recording_design.h"
+#include "support/msgbox_recorder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class Hooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        link.set_manual_clock(true);
+        link.set_design_port(design);
+        // The developer test window logs MCU values while its access is pending; the options
+        // window takes every one.
+        QObject::connect(&link, &SerialLink::mcu_values_received, &link,
+                         [this](int, const QList<quint16>& a, const QList<quint16>& v) {
+                             for (int i = 0; i < a.size(); ++i) {
+                                 if (link.flags.test_access_pending)
+                                     test_window.emplace_back(a[i], v[i]);
+                                 options.emplace_back(a[i], v[i]);
+                             }
+                         });
+    }
+    using Pairs = std::vector<std::pair<uint16_t, uint16_t>>;
+    Pairs options, test_window;
+    RecordingDesign design;
+    SerialLink link;
+    LinkShell shell{link, {}};
+};
+} // namespace
+
+TEST_F(Hooks, McuValuesReachTestOptionsAndDesignInOrder)
+{
+    design.kind = 1;
+    link.flags.test_access_pending = 1;
+    const uint16_t a[] = {0x1012, 0x1014};
+    const uint16_t v[] = {5, 6};
+    EXPECT_EQ(link.forward_mcu_values(0, a, v, 2), 0);
+    const Pairs want = {{0x1012, 5}, {0x1014, 6}};
+    EXPECT_EQ(test_window, want);
+    EXPECT_EQ(options, want);
+    EXPECT_EQ(design.mcu_in, want);
+    EXPECT_EQ(link.forward_mcu_values(1, a, v, 2), -1);
+    EXPECT_EQ(design.mcu_in.size(), 2u) << "another unit changes nothing";
+}
+
+TEST_F(Hooks, ValueHooksByDocumentKind)
+{
+    MsgBoxRecorder boxes;
+    const uint16_t a[] = {1};
+    const uint16_t v[] = {2};
+    design.kind = 0; // BRIX system: silent
+    link.forward_mcu_values(0, a, v, 1);
+    link.forward_display_values(1, 0, QByteArray(2, '\0'));
+    link.forward_dsp_values(0, a, v, 1);
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(design.mcu_in.empty());
+    design.kind = 2; // no design: one message per reply
+    link.forward_mcu_values(0, a, v, 1);
+    link.forward_dsp_values(0, a, v, 1);
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    EXPECT_EQ(boxes.calls[0].text, "No working edit window.");
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_TRUE(design.mcu_in.empty());
+}
+
+TEST_F(Hooks, CompareOfAnUncompiledDesignLogsFalse)
+{
+    QStringList log;
+    platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
+    design.kind = 1;
+    EXPECT_FALSE(link.forward_compare_dsp_table(0, QByteArray(4, '\0'), 4));
+    EXPECT_TRUE(log.contains(QStringLiteral("call dsp compare = False")));
+    design.kind = 0;
+    log.clear();
+    EXPECT_FALSE(link.forward_compare_dsp_table(0, QByteArray(4, '\0'), 4));
+    EXPECT_TRUE(log.isEmpty());
+    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+}
+
+TEST(CopyFileNamePadded, NameAfterTheLastBackslashInThirtyBytes)
+{
+    struct Case {
+        QByteArray path;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"C:\\designs\\ab\\0123456789", QByteArray("0123456789") + QByteArray(20, '\0')},
+        {"plain.orv", QByteArray("plain.orv") + QByteArray(21, '\0')},
+        {"x\\" + QByteArray(40, 'n'), QByteArray(30, 'n')},
+        {"", QByteArray(30, '\0')},
+        {"dir\\", QByteArray(30, '\0')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(copy_file_name_padded(c.path), c.expected) << c.path.constData();
+}
