@@ -91,6 +91,8 @@ public:
 
     // --- ports and probing
     void enumerate_ports(QStringList& list);
+    // How often the system's port list was read (each read costs milliseconds).
+    quint64 port_enumerations() const { return port_enumerations_; }
     void update_port_list();
     void start_probe(int node);
     void Connect_TimerTimer();
@@ -344,4 +346,5 @@ private:
     bool manual_clock_ = false;
     bool in_manual_tick_ = false;
     bool first_reset_done_ = false;
+    quint64 port_enumerations_ = 0;
 };

@@ -10,7 +10,11 @@ const QByteArray kPowerOnFrame = QByteArray::fromHex("aac500c400018a");
 const QByteArray kPowerOffFrame = QByteArray::fromHex("aac500c4000089");
 } // namespace
 
-void SerialLink::enumerate_ports(QStringList& list) { list = platform::enumerate_serial_ports(); }
+void SerialLink::enumerate_ports(QStringList& list)
+{
+    ++port_enumerations_;
+    list = platform::enumerate_serial_ports();
+}
 
 void SerialLink::mark_series_port(bool on_line)
 {

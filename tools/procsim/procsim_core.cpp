@@ -26,7 +26,10 @@ const std::array<ProcSim::HandlerInfo, 14> ProcSim::kHandlers = {{
 
 namespace {
 constexpr uint16_t kHardwareKindWord = 0x101E;
+constexpr uint8_t kStandardHardware = 0x93;
 constexpr uint8_t kAdvancedHardware = 0x95;
+constexpr uint8_t kModeOnLine = 1;
+constexpr uint8_t kModeOffLine = 2;
 constexpr uint16_t kThirdPartyAddress = 0x2000;
 constexpr int kUploadChunk = 12; // table bytes per E3 frame
 } // namespace
@@ -58,7 +61,7 @@ void ProcSim::set_hardware(bool advanced)
     for (const auto& r : rows)
         for (int i = 0; i < 3; ++i)
             set_mcu_word(uint16_t(r.a + 2 * i), r.v[i]);
-    set_mcu_word(kHardwareKindWord, advanced ? kAdvancedHardware : 0x01);
+    set_mcu_word(kHardwareKindWord, advanced ? kAdvancedHardware : kStandardHardware);
 }
 
 void ProcSim::set_system_file_name(const QByteArray& name, bool rate_96k)
@@ -120,6 +123,29 @@ void ProcSim::parse()
     }
 }
 
+bool ProcSim::starts_connection(const QByteArray& f) const
+{
+    // D0 01 under sequence 0 opens every connection of the PC (its sequence starts at 0
+    // again after each return to off line). The same frame is also a keep-alive after the
+    // PC's sequence wrapped (the frame before it had sequence 255), and a repeat of the frame
+    // before it when its acknowledgement was missed.
+    if (uint8_t(f[3]) != kCodeMode || f.size() < 6 || uint8_t(f[4]) != kModeOnLine || uint8_t(f[2]) != 0)
+        return false;
+    if (!on_line || last_sequence_in_ < 0)
+        return true;
+    return f != last_frame_in_ && last_sequence_in_ != 255;
+}
+
+void ProcSim::reset_connection()
+{
+    sequence_ = 0;
+    last_handled_.clear();
+    display_.clear();
+    store_space_ = 0;
+    store_buffer_.clear();
+    code_running_ = false;
+}
+
 void ProcSim::handle(const QByteArray& f)
 {
     if (faults.silent)
@@ -127,6 +153,10 @@ void ProcSim::handle(const QByteArray& f)
     const uint8_t seq = uint8_t(f[2]);
     const uint8_t code = uint8_t(f[3]);
     const QByteArray data = f.mid(4, f.size() - 5);
+    if (starts_connection(f))
+        reset_connection();
+    last_sequence_in_ = seq;
+    last_frame_in_ = f;
     const HandlerInfo* info = nullptr;
     for (const auto& h : kHandlers)
         if (h.code == code)
@@ -193,10 +223,13 @@ void ProcSim::on_identify(uint8_t seq, const QByteArray&)
 void ProcSim::on_mode(uint8_t, const QByteArray& d)
 {
     const uint8_t n = byte_at(d, 0);
-    if (n == 1)
+    if (n == kModeOnLine) {
         on_line = true;
-    else if (n == 2)
+    } else if (n == kModeOffLine) {
+        // The connection ends: nothing of it is carried into the next one.
         on_line = false;
+        reset_connection();
+    }
 }
 
 void ProcSim::on_request(uint8_t, const QByteArray& d)
@@ -397,7 +430,8 @@ void ProcSim::report_display_values()
     }
 }
 
-void ProcSim::request_display_resend() { write_frame(kCodeDisplayResend, {}); }
+// E9 carries one data byte (0): the PC takes no frame without data.
+void ProcSim::request_display_resend() { write_frame(kCodeDisplayResend, QByteArray(1, '\0')); }
 
 void ProcSim::report_preset_change(int preset)
 {

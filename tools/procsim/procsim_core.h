@@ -41,7 +41,8 @@ public:
     void set_mcu_word(uint16_t address, uint16_t value);
     uint16_t dsp_word(uint16_t address) const { return dsp_[address]; }
     void set_dsp_word(uint16_t address, uint16_t value) { dsp_[address] = value; }
-    // Version words, hardware kind and system words as a processor of that kind has them.
+    // Version words, hardware kind (0x93 standard, 0x95 advanced) and system words as a
+    // processor of that kind has them.
     void set_hardware(bool advanced);
     void set_system_file_name(const QByteArray& name, bool rate_96k);
 
@@ -49,7 +50,7 @@ public:
     void send_frame(uint8_t code, const QByteArray& data);
     // EB frames with the current values of the display list.
     void report_display_values();
-    // E9: asks the PC for the display list again.
+    // E9 [00]: asks the PC for the display list again.
     void request_display_resend();
     // C2 0x62: the preset was changed at the processor.
     void report_preset_change(int preset);
@@ -95,6 +96,10 @@ private:
     void send_ack(uint8_t status, uint8_t echo);
     void write_frame(uint8_t code, const QByteArray& data);
     static bool take(int& counter);
+    // A connection of the PC starts with this frame: the link state of the last one goes.
+    bool starts_connection(const QByteArray& frame) const;
+    // Sequence, repeat detection, display list and unfinished transfers back to their start.
+    void reset_connection();
 
     void on_identify(uint8_t seq, const QByteArray& d);
     void on_mode(uint8_t seq, const QByteArray& d);
@@ -118,6 +123,8 @@ private:
 
     QByteArray in_;
     QByteArray last_handled_; // a repeated frame is acknowledged again, not run again
+    QByteArray last_frame_in_;  // the last frame from the PC, and its sequence (-1: none yet)
+    int last_sequence_in_ = -1;
     uint8_t sequence_ = 0;
     std::vector<uint8_t> mcu_;
     std::vector<uint16_t> dsp_;

@@ -1,0 +1,116 @@
+// The processor simulator's own frames, fed directly: what it answers, byte for byte, and
+// what it keeps from one connection of the PC to the next.
+#include "tools/procsim/procsim_core.h"
+#include "wire.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+
+// A simulator whose output is collected.
+struct Sim {
+    ProcSim sim;
+    QByteArray out;
+    Sim()
+    {
+        sim.output = [this](const QByteArray& b) { out.append(b); };
+    }
+    // Feeds one frame and returns what the simulator answered to it.
+    QByteArray feed(const char* frame)
+    {
+        out.clear();
+        sim.feed(hex(frame));
+        return out;
+    }
+};
+} // namespace
+
+TEST(ProcSimFrames, DisplayListRequestCarriesItsDataByteAndReachesTheHandler)
+{
+    Wire w;
+    w.sim.request_display_resend();
+    EXPECT_EQ(w.pending, hex("aa c4 00 e9 00 ad"));
+    w.deliver();
+    ASSERT_EQ(w.dispatched.size(), 1u) << "a frame with L = C3 would be dropped";
+    EXPECT_EQ(uint8_t(w.dispatched[0][2]), 0xE9);
+    ASSERT_EQ(w.written.size(), 1u);
+    EXPECT_EQ(w.written[0], hex("aa c5 00 c0 00 00 85")) << "acknowledged";
+}
+
+TEST(ProcSimFrames, HardwareKindWordByHardware)
+{
+    struct Case {
+        bool advanced;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {false, "aa c5 00 c0 00 00 85 aa c8 01 fa 04 10 1e 00 93 88"},
+        {true, "aa c5 00 c0 00 00 85 aa c8 01 fa 04 10 1e 00 95 8a"},
+    };
+    for (const Case& c : cases) {
+        Sim s;
+        s.sim.set_hardware(c.advanced);
+        EXPECT_EQ(s.feed("aa c6 00 f0 04 10 1e e8"), hex(c.reply)) << "advanced " << c.advanced;
+    }
+}
+
+TEST(ProcSimFrames, EachConnectionStartsAfresh)
+{
+    // Closed by D0 02: the next connection's first acknowledgement is the simulator's
+    // sequence 0 again and the display list is gone.
+    Sim s;
+    EXPECT_EQ(s.feed("aa c4 00 d0 01 95"), hex("aa c5 00 c0 00 00 85"));
+    s.feed("aa c6 01 e8 00 12 34 f5");
+    EXPECT_EQ(s.sim.display_list(), std::vector<uint16_t>{0x1234});
+    EXPECT_EQ(s.feed("aa c4 02 d0 02 98"), hex("aa c5 02 c0 00 02 89"));
+    EXPECT_FALSE(s.sim.on_line);
+    EXPECT_EQ(s.feed("aa c4 00 d0 01 95"), hex("aa c5 00 c0 00 00 85"));
+    EXPECT_TRUE(s.sim.display_list().empty());
+
+    // Two connections of the same frames: the second D0 02 is run, not taken for a repeat.
+    Sim t;
+    t.feed("aa c4 00 d0 01 95");
+    t.feed("aa c4 01 d0 02 97");
+    t.feed("aa c4 00 d0 01 95");
+    EXPECT_TRUE(t.sim.on_line);
+    t.feed("aa c4 01 d0 02 97");
+    EXPECT_FALSE(t.sim.on_line);
+
+    // A connection the PC gave up without D0 02 (link failure): its next D0 01 under
+    // sequence 0 starts a new one.
+    Sim u;
+    u.feed("aa c4 00 d0 01 95");
+    u.feed("aa c6 01 e8 00 12 34 f5");
+    EXPECT_EQ(u.feed("aa c4 00 d0 01 95"), hex("aa c5 00 c0 00 00 85"));
+    EXPECT_TRUE(u.sim.display_list().empty());
+}
+
+TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
+{
+    Wire w;
+    w.engine.prepare_connection();
+    rs232_queue_mode(w.engine, 1);
+    w.engine.transmit_next();
+    w.settle();
+    const uint16_t meter[1] = {0x0040};
+    rs232_queue_display_add(w.engine, meter, 1);
+    w.engine.transmit_next();
+    w.settle();
+    ASSERT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040});
+    // Keep-alives up to the wrap of the PC's sequence: the next one goes out under 0.
+    while (w.engine.tx_sequence != 0) {
+        w.engine.on_keepalive_timer();
+        w.settle();
+    }
+    // It is not acknowledged and goes out again, unchanged.
+    w.sim.faults.no_ack = 1;
+    w.engine.on_keepalive_timer();
+    w.settle();
+    ASSERT_EQ(w.last_written(), hex("aa c4 00 d0 01 95"));
+    w.engine.on_ack_timeout();
+    w.settle();
+    EXPECT_EQ(w.last_written(), hex("aa c4 00 d0 01 95"));
+    EXPECT_EQ(w.flags.device_on_line, 1);
+    EXPECT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040}) << "neither is a new connection";
+}
