@@ -174,7 +174,7 @@ bool rs232_queue_read_block(FrameEngine& e, uint8_t space, uint16_t address, uin
 
 void copy_file_name_padded(const QByteArray& path, uint8_t field[kFileNameField])
 {
-    const qsizetype cut = path.lastIndexOf('\\');
+    const qsizetype cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
     const QByteArray name = cut < 0 ? path : path.mid(cut + 1);
     const qsizetype n = std::min<qsizetype>(kFileNameField, name.size());
     for (int i = 0; i < kFileNameField; ++i)
