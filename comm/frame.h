@@ -49,6 +49,12 @@ enum AckStatus : uint8_t {
     kAckDspUpdate = 0x42,
 };
 
+// The statuses with which the processor took the frame: only these complete it.
+constexpr bool ack_accepted(uint8_t status)
+{
+    return status == kAckOk || status == kAckNoPreset || status == kAckDspUpdate;
+}
+
 // Sum of the bytes modulo 256.
 uint8_t checksum(const uint8_t* p, int n);
 inline uint8_t checksum(const QByteArray& b)

@@ -316,7 +316,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
     const uint8_t status = static_cast<uint8_t>(record[3]);
     const uint8_t echo = static_cast<uint8_t>(record[4]);
     if (!last_frame.isEmpty() && echo == last_frame_sequence()) {
-        if (status == kAckOk || status == kAckNoPreset || status == kAckDspUpdate) {
+        if (ack_accepted(status)) {
             flags_.last_ack_status = status;
             if (disconnect_after_ack) {
                 host_.link_timer(LinkTimer::AckWait, false);
@@ -373,5 +373,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
     } else {
         host_.link_timer(LinkTimer::KeepAlive, false);
     }
-    host_.link_ack_echo(echo, status);
+    // Only a frame the processor took completes the request that waits for it.
+    if (ack_accepted(status))
+        host_.link_ack_echo(echo, status);
 }

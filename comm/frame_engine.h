@@ -39,7 +39,8 @@ public:
     virtual void link_failed() {}
     // The acknowledgement after D0 02 (or another disconnect) came: close and reset.
     virtual void link_closed(uint8_t /*status*/) {}
-    // Every acknowledgement that was handled, for request completion.
+    // Every accepted acknowledgement (status 00, 21 or 42) that was handled, for request
+    // completion; busy, send-again and error answers complete nothing.
     virtual void link_ack_echo(uint8_t /*echo*/, uint8_t /*status*/) {}
     // A received frame other than an acknowledgement, checksum correct: the record
     // (n, sequence, code, data, checksum).

@@ -348,6 +348,45 @@ TEST_F(SaveMachineParameters, TwoRequestsOpenTheLinkOnceAndCloseItAfterTheSecond
     EXPECT_EQ(status_log().count("auto save success"), 2);
 }
 
+// Only a frame the processor took completes its request: a busy or send-again answer leaves
+// the request waiting, and the accepted repeat completes it once.
+TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
+{
+    connect_window->go_on_line(link->port_name);
+    ASSERT_TRUE(wait_on_line());
+    struct Case {
+        const char* answer;
+        int ProcSimFaults::*fault;
+        std::function<bool()> answered;
+    };
+    const Case cases[] = {
+        {"busy", &ProcSimFaults::busy, [this] { return link->engine().busy_count > 0; }},
+        {"send again", &ProcSimFaults::send_again, [this] { return link->engine().resend_pending; }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        ++round;
+        ASSERT_TRUE(pump_until([this] { return !link->engine().awaiting_ack; }));
+        sim().faults.*c.fault = 1;
+        save();
+        ASSERT_TRUE(tick(link->Tx_Witch)); // carries the request
+        ASSERT_TRUE(pump_until(c.answered)) << c.answer;
+        EXPECT_EQ(status_log().count("auto save success"), round - 1) << c.answer;
+        EXPECT_EQ(link->requests().pending(), 1) << c.answer;
+        EXPECT_EQ(link->flags.access_busy, 1) << c.answer;
+        // The repeat goes out at the next step of the timers and is taken.
+        ASSERT_TRUE(pump_until([&] {
+            tick(link->Writ_Timer);
+            tick(link->Tx_Witch);
+            tick(link->Timer_200ms);
+            return status_log().count("auto save success") >= round;
+        })) << c.answer;
+        EXPECT_EQ(status_log().count("auto save success"), round) << c.answer;
+        EXPECT_EQ(sim().commits, round) << c.answer;
+        EXPECT_EQ(link->requests().pending(), 0) << c.answer;
+    }
+}
+
 TEST_F(SaveMachineParameters, RequestRefusedByABusySenderGoesOutAfterward)
 {
     connect_window->go_on_line(link->port_name);
