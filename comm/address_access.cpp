@@ -4,6 +4,7 @@
 // change request.
 #include "comm/serial_link.h"
 
+#include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
 #include <QThread>
@@ -231,8 +232,12 @@ void SerialLink::Wait_On_Time()
         cmdwait->set_enabled(true);
         return;
     }
-    if (flags.device_on_line && !flags.link_was_on_line && flags.link_opened_for_operation)
-        go_off_line();
+    if (!flags.link_was_on_line && flags.link_opened_for_operation) {
+        if (flags.device_on_line)
+            go_off_line();
+        else if (Series_Comm->is_open())
+            link_failed(); // opened for the operation, never answered: nothing to end
+    }
     flags.access_busy = flags.access_read_pending = flags.access_write_pending = 0;
     clear_supervision();
     flags.request_waits = 0;

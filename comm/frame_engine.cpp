@@ -35,13 +35,21 @@ void FrameEngine::write_frame(const QByteArray& bytes)
             + hex_with_code(reinterpret_cast<const uint8_t*>(bytes.constData()) + 1, int(bytes.size()) - 1, 2));
 }
 
-void FrameEngine::transmit_next()
+void FrameEngine::transmit_next() { transmit(true); }
+
+void FrameEngine::transmit(bool may_repeat)
 {
     if (resend_pending && !last_frame.isEmpty()) {
-        write_frame(last_frame);
-        resend_pending = false;
-        awaiting_ack = true;
-        host_.link_timer(LinkTimer::AckWait, true);
+        if (may_repeat) {
+            write_frame(last_frame);
+            resend_pending = false;
+            awaiting_ack = true;
+            host_.link_timer(LinkTimer::AckWait, true);
+            return;
+        }
+        // The repeat waits for a timer step; our own acknowledgements go out meanwhile.
+        if (!tx_queue_.empty() && byte_at(tx_queue_.front().payload, 0) == kCodeAck)
+            send_head_ack();
         return;
     }
     resend_pending = false;
@@ -66,19 +74,23 @@ void FrameEngine::transmit_next()
         return;
     }
     // Awaiting an acknowledgement: only our own acknowledgements may pass.
-    if (code == kCodeAck) {
-        QByteArray bytes = build(static_cast<uint8_t>(tx_sequence), head.payload);
-        if (++tx_sequence > 255)
-            tx_sequence = 0;
-        tx_queue_.pop_front();
-        write_frame(bytes);
-    }
+    if (code == kCodeAck)
+        send_head_ack();
+}
+
+void FrameEngine::send_head_ack()
+{
+    QByteArray bytes = build(static_cast<uint8_t>(tx_sequence), tx_queue_.front().payload);
+    if (++tx_sequence > 255)
+        tx_sequence = 0;
+    tx_queue_.pop_front();
+    write_frame(bytes);
 }
 
 void FrameEngine::on_transmit_timer()
 {
     host_.link_timer(LinkTimer::Transmit, false);
-    if (tx_queue_.empty())
+    if (tx_queue_.empty() && !resend_pending)
         host_.link_timer(LinkTimer::KeepAlive, true);
     else
         transmit_next();
@@ -102,12 +114,17 @@ void FrameEngine::on_ack_timeout()
     busy_answer = false;
     ++ack_timeout_count;
     if (ack_timeout_count >= kMaxAckTimeouts || busy_count >= kMaxBusyAnswers) {
-        flags_.sync_in_progress = 0;
-        disconnect_after_ack = false;
-        host_.link_failed();
+        fail();
         return;
     }
     transmit_next();
+}
+
+void FrameEngine::fail()
+{
+    flags_.sync_in_progress = 0;
+    disconnect_after_ack = false;
+    host_.link_failed();
 }
 
 void FrameEngine::prepare_connection()
@@ -128,6 +145,7 @@ void FrameEngine::reset()
     awaiting_ack = false;
     ack_timeout_count = 0;
     busy_count = 0;
+    send_again_count = 0;
     busy_answer = false;
     keepalive_sent = false;
     disconnect_after_ack = false;
@@ -303,8 +321,9 @@ int FrameEngine::end_step(int count)
         rx_ack_record_.clear();
         handle_ack(record);
     }
+    // Queued frames go on; a repeat asked for by the processor waits for a timer step.
     if (!tx_queue_.empty())
-        transmit_next();
+        transmit(false);
     return count;
 }
 
@@ -347,6 +366,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
             }
             busy_answer = false;
             busy_count = 0;
+            send_again_count = 0;
             ack_timeout_count = 0;
             host_.link_timer(LinkTimer::AckWait, false);
             resend_pending = false;
@@ -360,6 +380,11 @@ void FrameEngine::handle_ack(const QByteArray& record)
             awaiting_ack = false;
             busy_count = 0;
             ack_timeout_count = 0;
+            // Like busy answers, repeats without an accepted acknowledgement are bounded.
+            if (++send_again_count >= kMaxSendAgainAnswers) {
+                fail();
+                return;
+            }
         }
     }
     if (status == kAckBusy) {

@@ -19,6 +19,7 @@ constexpr int kKeepAliveIntervalMs = 200;
 constexpr int kAckWaitIntervalMs = 100;
 constexpr int kMaxAckTimeouts = 10;
 constexpr int kMaxBusyAnswers = 200;
+constexpr int kMaxSendAgainAnswers = 200; // "send again" answers since the last accepted one
 constexpr int kNoPresetNoticeAfter = 10;
 
 // What the engine needs from its owner (the link object or a test wiring).
@@ -71,6 +72,7 @@ public:
     const std::deque<frame_node_s>& tx_queue() const { return tx_queue_; }
 
     // --- steps called by the host
+    // One transmission step: a repeat the processor asked for, else the head frame.
     void transmit_next();
     void on_transmit_timer();
     void on_keepalive_timer();
@@ -89,6 +91,7 @@ public:
     bool awaiting_ack = false;
     int32_t ack_timeout_count = 0;
     int32_t busy_count = 0;
+    int32_t send_again_count = 0;
     bool busy_answer = false;
     bool keepalive_sent = false;
     bool disconnect_after_ack = false;
@@ -104,6 +107,12 @@ public:
     quint64 frames_written() const { return frames_written_; }
 
 private:
+    // A transmission step; without may_repeat a pending repeat waits (only acknowledgements
+    // at the head go out), so repeats are paced by the timers, never by the receive step.
+    void transmit(bool may_repeat);
+    void send_head_ack();
+    // Ten time-outs, 200 busy or 200 send-again answers: the host closes the port.
+    void fail();
     int parse_received(int count);
     int end_step(int count);
     uint8_t read_byte();

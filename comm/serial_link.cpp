@@ -347,6 +347,9 @@ bool SerialLink::go_on_line(const QString& port)
 
 void SerialLink::go_off_line()
 {
+    // A closed port has no connection to end (and a D0 02 left queued would end the next).
+    if (!Series_Comm->is_open())
+        return;
     rs232_queue_mode(engine_, 2);
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();

@@ -80,7 +80,9 @@ public:
     // Opens the protocol link on the port and queues D0 01; false when the port cannot be
     // opened (probing resumes, nothing is shown).
     bool go_on_line(const QString& port);
-    // Queues D0 02; the port closes when the processor acknowledges it.
+    // Queues D0 02; the port closes when the processor acknowledges it, or by the failure
+    // rules (time-outs, busy and send-again answers are all bounded). Nothing while the port
+    // is closed.
     void go_off_line();
     // Start of a user synchronisation: on line on port_name and the preset change.
     void connect_and_change_preset();

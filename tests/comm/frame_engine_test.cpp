@@ -86,13 +86,17 @@ TEST_F(Engine, ResendRulesForMissingSendAgainAndBusyAcknowledgements)
     w.settle();
     EXPECT_EQ(w.sim.commits, 2);
 
-    // Send again with frames queued: the repeat goes out at once, in the same receive step.
+    // Send again with frames queued: the repeat waits for the transmit tick too (never sent
+    // from the receive step, so a processor that always asks again cannot flood the line).
     w.sim.faults.send_again = 1;
     rs232_queue_control(w.engine, 0x20, 0x00);
     w.engine.transmit_next();
     const QByteArray third = w.last_written();
+    const size_t third_sent = w.written.size();
     rs232_queue_mode(w.engine, 1);
     w.deliver();
+    EXPECT_EQ(w.written.size(), third_sent) << "no repeat inside the receive step";
+    w.engine.on_transmit_timer();
     EXPECT_EQ(w.last_written(), third);
     w.settle();
     EXPECT_EQ(w.sim.commits, 3);
@@ -158,6 +162,35 @@ TEST_F(Engine, TwoHundredBusyAnswersEndTheLink)
     EXPECT_EQ(w.engine.busy_count, 200);
     w.engine.on_ack_timeout();
     EXPECT_EQ(w.failed, 1);
+}
+
+// A processor that asks for every frame again: each repeat waits for a transmit tick (none
+// goes out from the receive step), and the 200th such answer without an accepted one ends
+// the link as 200 busy answers do.
+TEST_F(Engine, SendAgainAnswersArePacedByTheTransmitTickAndBounded)
+{
+    Wire w;
+    open(w);
+    w.sim.faults.send_again = -1;
+    rs232_queue_control(w.engine, 0x20, 0x00);
+    w.engine.transmit_next();
+    rs232_queue_mode(w.engine, 1); // a frame waits behind it
+    const QByteArray frame = w.last_written();
+    int ticks = 0;
+    int sent_in_receive = 0;
+    for (; ticks < 1000; ++ticks) {
+        const size_t before = w.written.size();
+        w.settle();
+        sent_in_receive += int(w.written.size() - before);
+        if (w.failed)
+            break;
+        w.engine.on_transmit_timer();
+        EXPECT_EQ(w.last_written(), frame) << ticks;
+    }
+    EXPECT_EQ(sent_in_receive, 0);
+    EXPECT_EQ(w.failed, 1);
+    EXPECT_EQ(ticks, kMaxSendAgainAnswers - 1) << "the first send and 199 repeats";
+    EXPECT_EQ(w.flags.device_on_line, 1) << "the reset is the host's";
 }
 
 TEST_F(Engine, ReceiveParserAssemblesSplitFramesAndHandlesBoth)

@@ -178,6 +178,19 @@ TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
     EXPECT_EQ(link->state(), LinkState::Scanning);
 }
 
+// "Communication off" with the port closed (a supervision or read-back ending after the link
+// failed) leaves nothing behind that would end the next connection.
+TEST_F(OnLine, OffLineWithThePortClosedLeavesTheNextConnectionAlone)
+{
+    link->go_off_line();
+    EXPECT_EQ(link->state(), LinkState::Probing);
+    go_on_line();
+    ASSERT_TRUE(wait_on_line());
+    EXPECT_EQ(payloads(), std::vector<QByteArray>{hex("d0 01")});
+    EXPECT_TRUE(link->Series_Comm->is_open());
+    EXPECT_EQ(link->state(), LinkState::OnLine);
+}
+
 TEST_F(OnLine, PortThatCannotOpenLeavesTheLinkOff)
 {
     EXPECT_FALSE(connect_window->go_on_line(QStringLiteral("/dev/tessaly-no-such-port")));
@@ -204,13 +217,32 @@ TEST_F(OnLine, SendAgainRepeatsWithTheNextTransmissionStep)
     sim().faults.send_again = 1;
     go_on_line();
     ASSERT_TRUE(pump_until([this] { return link->engine().resend_pending; }));
-    EXPECT_EQ(received(), 1u) << "nothing queued: the repeat waits";
-    // The transmit timer finds the queue empty and lets the keep-alive run, which carries it.
+    EXPECT_EQ(received(), 1u) << "the repeat waits for the transmit tick";
     ASSERT_TRUE(tick(link->Tx_Witch));
-    ASSERT_TRUE(tick(link->Timer_200ms));
     ASSERT_TRUE(wait_received(2));
     EXPECT_EQ(sim().received[1], sim().received[0]);
     ASSERT_TRUE(wait_on_line());
+}
+
+TEST_F(OnLine, ProcessorAskingForEveryFrameAgainIsLeftAfterTheBound)
+{
+    sim().faults.send_again = -1;
+    go_on_line();
+    int ticks = 0;
+    while (link->Series_Comm->is_open() && ticks < 2 * kMaxSendAgainAnswers) {
+        ASSERT_TRUE(pump_until([this] { return link->engine().resend_pending || !link->Series_Comm->is_open(); }));
+        if (!link->Series_Comm->is_open())
+            break;
+        const size_t before = received();
+        ASSERT_TRUE(tick(link->Tx_Witch));
+        ASSERT_TRUE(wait_received(before + 1));
+        ++ticks;
+    }
+    EXPECT_FALSE(link->Series_Comm->is_open());
+    EXPECT_EQ(ticks, kMaxSendAgainAnswers - 1);
+    EXPECT_EQ(received(), size_t(kMaxSendAgainAnswers));
+    EXPECT_EQ(connect_window->windowTitle(), "Communication off");
+    EXPECT_TRUE(link->Connect_Timer->enabled()) << "probing resumes";
 }
 
 TEST_F(OnLine, BusyRepeatsWhenTheTimeOutRuns)
@@ -337,6 +369,29 @@ TEST_F(SaveMachineParameters, SilentProcessorFailsOnTheThirtyFirstSupervisionTic
     EXPECT_FALSE(link->cmdwait->enabled());
     EXPECT_EQ(link->requests().pending(), 0);
     EXPECT_EQ(link->flags.access_busy, 0);
+}
+
+// The queue opened the link for its request and the processor never took a frame: after
+// "Can't connect to device" the link does not stay open.
+TEST_F(SaveMachineParameters, LinkTheQueueOpenedClosesAfterCantConnect)
+{
+    sim().faults.busy = -1;
+    save();
+    ASSERT_TRUE(pump_until([this] { return link->engine().busy_count > 0; }));
+    for (int i = 0; i <= kOnLineWaitTicks; ++i)
+        ASSERT_TRUE(tick(link->cmdwait)) << i;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.saw("Can't connect to device"));
+    EXPECT_TRUE(status_log().contains("auto save fail"));
+    EXPECT_FALSE(link->Series_Comm->is_open());
+    EXPECT_EQ(link->state(), LinkState::Probing);
+    EXPECT_EQ(connect_window->windowTitle(), "Communication off");
+    EXPECT_EQ(link->flags.link_opened_for_operation, 0);
+
+    // The next request opens it again.
+    sim().faults.busy = 0;
+    save();
+    ASSERT_TRUE(pump_until([&] { return status_log().contains("auto save success") && !link->Series_Comm->is_open(); }));
 }
 
 TEST_F(SaveMachineParameters, TwoRequestsOpenTheLinkOnceAndCloseItAfterTheSecond)
