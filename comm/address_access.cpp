@@ -382,7 +382,7 @@ void SerialLink::rs232_on_preset_report(uint8_t result, uint8_t preset)
 void SerialLink::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t preset)
 {
     auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
-        engine_.disconnect_after_ack = true;
+        close_at_next_ack();
         flags.sync_in_progress = 0;
         emit error(caption, text, icon);
     };

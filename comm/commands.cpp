@@ -88,9 +88,8 @@ bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1)
 
 bool rs232_queue_mode(FrameEngine& e, uint8_t n)
 {
+    // D0 02 closes the link once it has gone out and is acknowledged (the engine's rule).
     e.queue_frame(payload({kCodeMode, n}));
-    if (n == 2)
-        e.disconnect_after_ack = true;
     return true;
 }
 

@@ -19,7 +19,8 @@ bool rs232_queue_identify(FrameEngine& e);
 bool rs232_queue_ack(FrameEngine& e, uint8_t sequence, uint8_t error);
 // C4 [p0, value], or C4 [0x40, value, p1] when p0 is 0x40 (never waiting).
 bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1 = 0);
-// D0 [n]; n = 2 (off line) also sets disconnect_after_ack.
+// D0 [n]; n = 2 (off line): the link closes on the acknowledgement of this frame, after
+// the frames queued before it.
 bool rs232_queue_mode(FrameEngine& e, uint8_t n);
 bool rs232_queue_table_mark(FrameEngine& e, uint8_t space, uint8_t sub);
 // E2 frames of a byte block (words in memory order, sent high byte first).

@@ -40,6 +40,10 @@ enum Code : uint8_t {
     kCodeIgnoreFC = 0xFC,
 };
 
+// Modes of D0.
+constexpr uint8_t kModeOnLine = 1;   // D0 01: on line, also the keep-alive
+constexpr uint8_t kModeOffLine = 2;  // D0 02: off line
+
 // Acknowledgement statuses.
 enum AckStatus : uint8_t {
     kAckOk = 0x00,

@@ -2,9 +2,16 @@
 
 using namespace frame;
 
+bool is_off_line_frame(const QByteArray& payload)
+{
+    return payload.size() == 2 && byte_at(payload, 0) == kCodeMode && byte_at(payload, 1) == kModeOffLine;
+}
+
 void FrameEngine::queue_frame(const QByteArray& payload, bool wait_for_reply)
 {
     tx_queue_.push_back(frame_node_s{payload, wait_for_reply});
+    if (is_off_line_frame(payload))
+        off_line_queued = true;
 }
 
 void FrameEngine::queue_frame_first(const QByteArray& payload)
@@ -62,6 +69,12 @@ void FrameEngine::transmit(bool may_repeat)
         QByteArray bytes = build(seq, head.payload);
         if (head.wait_for_reply)
             flags_.wait_sequence = seq;
+        if (is_off_line_frame(head.payload)) {
+            // The frames queued before D0 02 have gone out: the close waits for the
+            // acknowledgement of this very frame.
+            off_line_queued = false;
+            disconnect_after_ack = true;
+        }
         if (++tx_sequence > 255)
             tx_sequence = 0;
         last_frame = bytes;
@@ -124,6 +137,7 @@ void FrameEngine::fail()
 {
     flags_.sync_in_progress = 0;
     disconnect_after_ack = false;
+    off_line_queued = false;
     host_.link_failed();
 }
 
@@ -149,6 +163,7 @@ void FrameEngine::reset()
     busy_answer = false;
     keepalive_sent = false;
     disconnect_after_ack = false;
+    off_line_queued = false;
     rx_partial = false;
     rx_partial_frame_.clear();
     rx_partial_count_ = 0;

@@ -22,6 +22,9 @@ constexpr int kMaxBusyAnswers = 200;
 constexpr int kMaxSendAgainAnswers = 200; // "send again" answers since the last accepted one
 constexpr int kNoPresetNoticeAfter = 10;
 
+// True for the payload D0 02.
+bool is_off_line_frame(const QByteArray& payload);
+
 // What the engine needs from its owner (the link object or a test wiring).
 class LinkHost {
 public:
@@ -94,7 +97,13 @@ public:
     int32_t send_again_count = 0;
     bool busy_answer = false;
     bool keepalive_sent = false;
+    // The next accepted acknowledgement closes the link: set when D0 02 goes out (the
+    // frames queued before it are sent first), or at once by a refusal that ends the
+    // connection without D0 02.
     bool disconnect_after_ack = false;
+    // D0 02 waits in the transmit queue.
+    bool off_line_queued = false;
+    bool closing() const { return disconnect_after_ack || off_line_queued; }
     bool frame_log_on = false;
 
     // Receive state.

@@ -107,7 +107,7 @@ void SerialLink::start()
 LinkState SerialLink::computed_state() const
 {
     if (Series_Comm->is_open()) {
-        if (engine_.disconnect_after_ack)
+        if (engine_.closing())
             return LinkState::Closing;
         return flags.device_on_line ? LinkState::OnLine : LinkState::Connecting;
     }
@@ -354,8 +354,13 @@ void SerialLink::go_off_line()
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();
     log_line(QStringLiteral("OFF-Line."));
-    engine_.disconnect_after_ack = true;
     emit off_line_requested();
+    update_state();
+}
+
+void SerialLink::close_at_next_ack()
+{
+    engine_.disconnect_after_ack = true;
     update_state();
 }
 

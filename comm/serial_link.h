@@ -84,6 +84,9 @@ public:
     // rules (time-outs, busy and send-again answers are all bounded). Nothing while the port
     // is closed.
     void go_off_line();
+    // Ends the connection without D0 02: the next accepted acknowledgement closes the port
+    // (a refused preset change, a version mismatch).
+    void close_at_next_ack();
     // Start of a user synchronisation: on line on port_name and the preset change.
     void connect_and_change_preset();
     // Sends the DSP image of the open single-processor design for a store.

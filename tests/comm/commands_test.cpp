@@ -110,8 +110,11 @@ TEST_F(CommandBytes, SideEffectsOfBuilders)
     rs232_queue_display_add(e, seven, 7);
     EXPECT_EQ(flags.display_index, 8) << "grows by 5 per full frame only";
 
+    // D0 02 marks the link as closing; the close itself waits for the acknowledgement of
+    // D0 02, after the frames queued before it.
     rs232_queue_mode(e, 2);
-    EXPECT_TRUE(e.disconnect_after_ack);
+    EXPECT_TRUE(e.closing());
+    EXPECT_FALSE(e.disconnect_after_ack);
 
     // A request waiting for its acknowledgement takes the next A0 or C4, but never C4 40.
     flags.request_waits = 1;

@@ -3,6 +3,7 @@
 // keep-alive and the request queue's connection of its own.
 #include "app/msg_form.h"
 #include "link_fixture.h"
+#include "recording_design.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -303,6 +304,120 @@ TEST_F(OnLine, GoingOnLineAgainReopensAndKeepsTheSynchronisation)
     EXPECT_EQ(link->flags.sync_in_progress, 1);
     EXPECT_EQ(link->engine().tx_sequence, 1) << "the sequence starts again";
     link->flags.sync_in_progress = 0;
+}
+
+// Every way the connection ends: "Communication off" sends what was queued before it and
+// closes on the acknowledgement of D0 02; the refusals that end it without D0 02 close on
+// the next accepted acknowledgement; a processor that asks for every frame again is left
+// after the bound of such answers.
+class Closing : public OnLine {
+protected:
+    void SetUp() override
+    {
+        OnLine::SetUp();
+        design.kind = 1;
+        link->set_design_port(design);
+    }
+    // Payloads the processor got, without our acknowledgements of its frames.
+    std::vector<QByteArray> sent() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& p : payloads())
+            if (uint8_t(p[0]) != 0xC0)
+                out.push_back(p);
+        return out;
+    }
+    RecordingDesign design;
+};
+
+TEST_F(Closing, EveryPathThatEndsTheConnection)
+{
+    const uint16_t first_address = 0x0100;
+    std::vector<QByteArray> twenty_writes;
+    for (int i = 0; i < 20; ++i)
+        twenty_writes.push_back(hex("f2 01") + QByteArray::fromHex(QByteArray::number(first_address + i, 16).rightJustified(4, '0'))
+                                + QByteArray::fromHex(QByteArray::number(i, 16).rightJustified(4, '0')));
+    auto write = [this](int i) {
+        const uint16_t a = uint16_t(first_address + i);
+        const uint16_t v = uint16_t(i);
+        link->write_dsp_values(0, &a, 1, &v);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<QByteArray> after_on_line; // what the processor gets after D0 01
+        const char* box;
+    };
+    std::vector<QByteArray> off_frames = twenty_writes;
+    off_frames.push_back(hex("d0 02"));
+    const std::vector<QByteArray> asked_again(size_t(kMaxSendAgainAnswers), hex("d0 02"));
+    const Case cases[] = {
+        {"off with 20 writes queued",
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 write(i);
+             connect_window->go_off_line();
+         },
+         off_frames, nullptr},
+        {"version mismatch",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 write(i);
+             link->close_at_next_ack();
+         },
+         {twenty_writes[0]}, nullptr},
+        {"preset change refused",
+         [&] {
+             design.preset_slot = 5;
+             link->rs232_request_preset_change();
+         },
+         {hex("c4 22 05"), hex("d0 01")}, "Change preset fail."},
+        {"preset change under TTL control",
+         [&] {
+             design.preset_slot = 0;
+             sim().ttl_preset_lock = 1;
+             link->rs232_request_preset_change();
+         },
+         {hex("c4 22 00"), hex("d0 01")}, "Preset change function already set to TTL IN"},
+        {"send again to every frame, then off",
+         [&] {
+             sim().faults.send_again = -1;
+             connect_window->go_off_line();
+         },
+         asked_again, nullptr},
+    };
+    for (const Case& c : cases) {
+        sim().received.clear();
+        sim().faults = ProcSimFaults{};
+        sim().ttl_preset_lock = -1;
+        boxes.calls.clear();
+        go_on_line();
+        ASSERT_TRUE(wait_on_line()) << c.name;
+        c.act();
+        ASSERT_TRUE(pump_until([this] {
+            tick(link->Tx_Witch);
+            return link->state() == LinkState::Closing;
+        })) << c.name;
+        // The timers carry the queue until the port closes.
+        int ticks = 0;
+        ASSERT_TRUE(pump_until([&] {
+            if (tick(link->Tx_Witch))
+                ++ticks;
+            tick(link->Timer_200ms);
+            return !link->Series_Comm->is_open();
+        }, 10000)) << c.name;
+        QCoreApplication::processEvents();
+        std::vector<QByteArray> want{hex("d0 01")};
+        want.insert(want.end(), c.after_on_line.begin(), c.after_on_line.end());
+        EXPECT_EQ(sent(), want) << c.name;
+        EXPECT_LE(ticks, kMaxSendAgainAnswers) << c.name;
+        EXPECT_EQ(link->state(), LinkState::Probing) << c.name;
+        EXPECT_EQ(connect_window->windowTitle(), "Communication off") << c.name;
+        if (c.box)
+            EXPECT_TRUE(boxes.saw(QString::fromLatin1(c.box))) << c.name << "\n" << boxes.describe();
+        else
+            EXPECT_TRUE(boxes.calls.empty()) << c.name << "\n" << boxes.describe();
+    }
 }
 
 // ---------------------------------------------------------------- request queue

@@ -28,8 +28,6 @@ namespace {
 constexpr uint16_t kHardwareKindWord = 0x101E;
 constexpr uint8_t kStandardHardware = 0x93;
 constexpr uint8_t kAdvancedHardware = 0x95;
-constexpr uint8_t kModeOnLine = 1;
-constexpr uint8_t kModeOffLine = 2;
 constexpr uint16_t kThirdPartyAddress = 0x2000;
 constexpr int kUploadChunk = 12; // table bytes per E3 frame
 } // namespace
