@@ -160,6 +160,7 @@ void FrameEngine::reset()
     ack_timeout_count = 0;
     busy_count = 0;
     send_again_count = 0;
+    reported_error_ = -1;
     busy_answer = false;
     keepalive_sent = false;
     disconnect_after_ack = false;
@@ -383,6 +384,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
             busy_count = 0;
             send_again_count = 0;
             ack_timeout_count = 0;
+            reported_error_ = -1;
             host_.link_timer(LinkTimer::AckWait, false);
             resend_pending = false;
             awaiting_ack = false;
@@ -399,6 +401,12 @@ void FrameEngine::handle_ack(const QByteArray& record)
             if (++send_again_count >= kMaxSendAgainAnswers) {
                 fail();
                 return;
+            }
+        } else if (status != kAckBusy) {
+            const int report = (echo << 8) | status;
+            if (report != reported_error_) {
+                reported_error_ = report;
+                host_.link_device_error(status);
             }
         }
     }

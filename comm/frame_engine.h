@@ -43,6 +43,10 @@ public:
     virtual void link_failed() {}
     // The acknowledgement after D0 02 (or another disconnect) came: close and reset.
     virtual void link_closed(uint8_t /*status*/) {}
+    // An acknowledgement of the frame in flight with a status that is neither accepted, nor
+    // send again, nor busy (a device error); once per frame and status. The frame is
+    // repeated at the time-out as for any unaccepted answer.
+    virtual void link_device_error(uint8_t /*status*/) {}
     // Every accepted acknowledgement (status 00, 21 or 42) that was handled, for request
     // completion; busy, send-again and error answers complete nothing.
     virtual void link_ack_echo(uint8_t /*echo*/, uint8_t /*status*/) {}
@@ -146,4 +150,5 @@ private:
     int rx_pos_ = 0;
     quint64 generation_ = 0; // grows with every reset; a receive step stops when it changes
     quint64 frames_written_ = 0;
+    int reported_error_ = -1; // (echo << 8) | status of the last device error reported
 };

@@ -1,6 +1,8 @@
 #include "comm/serial_link.h"
 
+#include "comm/device_errors.h"
 #include "core/build_config.h"
+#include "platform/debug_log.h"
 #include "platform/paths.h"
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
@@ -217,12 +219,24 @@ void SerialLink::link_failed()
 
 void SerialLink::link_closed(uint8_t status)
 {
-    if (status == 0x42)
-        emit status_line(QStringLiteral("DSP Update error. can't connect to device"), kStatusColourRed);
+    if (status == frame::kAckDspUpdate)
+        emit status_line(QLatin1String(device_error(status)->log_text), kStatusColourRed);
     Connect_Timer->set_enabled(true);
     emit link_ended();
     close_series_and_reset();
     update_state();
+}
+
+void SerialLink::link_device_error(uint8_t status)
+{
+    const device_error_s* e = device_error(status);
+    if (!e) {
+        platform::debug_log(QStringLiteral("acknowledgement status %1").arg(status, 2, 16, QLatin1Char('0')));
+        return;
+    }
+    emit status_line(QLatin1String(e->log_text), kStatusColourRed);
+    if (e->alarm_text)
+        emit status_line(QLatin1String(e->alarm_text), kStatusColourRed);
 }
 
 void SerialLink::link_ack_echo(uint8_t echo, uint8_t) { rs232_access_on_ack(echo); }

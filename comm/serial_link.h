@@ -325,6 +325,7 @@ private:
     void link_no_preset_notice() override;
     void link_failed() override;
     void link_closed(uint8_t status) override;
+    void link_device_error(uint8_t status) override;
     void link_ack_echo(uint8_t echo, uint8_t status) override;
     void link_dispatch(const QByteArray& record) override;
 

@@ -259,6 +259,53 @@ TEST_F(OnLine, BusyRepeatsWhenTheTimeOutRuns)
     ASSERT_TRUE(wait_on_line());
 }
 
+// Device error statuses of acknowledgements are written to the status log when they come
+// (once per frame), and the frame is repeated at the time-out as before.
+TEST_F(OnLine, DeviceErrorStatusesAreWrittenToTheStatusLog)
+{
+    using Lines = std::vector<std::pair<QString, int>>;
+    Lines lines;
+    QObject::connect(link.get(), &SerialLink::status_line, link.get(),
+                     [&](const QString& text, int colour) { lines.emplace_back(text, colour); });
+    go_on_line();
+    ASSERT_TRUE(wait_on_line());
+    const int red = 255;
+    struct Case {
+        uint8_t status;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {0x03, {{"Hardwave ver error. can't connect to device", red}}},
+        {0x22, {{"MCU Update error. can't connect to device", red}, {"MCU Update Error", red}}},
+        {0x41, {{"DSP Configure error. can't connect to device", red}}},
+        {0x43, {{"DSP Flash error. can't connect to device", red}, {"DSP Flash Error", red}}},
+        {0x44, {{"DSP SDRAM error. can't connect to device", red}, {"DSP SDRAM Error", red}}},
+        {0x45, {{"DSP Hardware error. can't connect to device", red}, {"DSP Hardware Error", red}}},
+        {0x46, {{"Linitial Code Error. can't connect to device", red}, {"Linitial Code Error", red}}},
+        {0x47,
+         {{"MCU To DSP(DSP To MCU)Checksum Error. can't connect to device", red},
+          {"MCU To DSP(DSP To MCU)Checksum Error", red}}},
+        {0x60, {{"MCU TO DSP File Name error. can't connect to device", red}}},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        sim().faults.device_error = 2; // the frame and its first repeat
+        sim().faults.device_error_status = c.status;
+        const size_t before = received();
+        ASSERT_TRUE(tick(link->Tx_Witch));
+        ASSERT_TRUE(tick(link->Timer_200ms)); // a keep-alive goes out
+        ASSERT_TRUE(wait_received(before + 1));
+        ASSERT_TRUE(pump_until([&] { return !lines.empty(); })) << int(c.status);
+        EXPECT_TRUE(link->Writ_Timer->enabled()) << "repeated at the time-out";
+        ASSERT_TRUE(tick(link->Writ_Timer));
+        ASSERT_TRUE(pump_until([&] { return sim().faults.device_error == 0; }));
+        ASSERT_TRUE(tick(link->Writ_Timer));
+        ASSERT_TRUE(pump_until([this] { return !link->engine().awaiting_ack; })) << int(c.status);
+        EXPECT_EQ(lines, c.expected) << int(c.status);
+        EXPECT_TRUE(link->Series_Comm->is_open());
+    }
+}
+
 TEST_F(OnLine, TenMissingAcknowledgementsReturnToCommunicationOff)
 {
     sim().faults.no_ack = -1;

@@ -20,6 +20,9 @@ int main(int argc, char** argv)
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing, not even the probe."));
     const QCommandLineOption no_preset(QStringLiteral("no-preset"), QStringLiteral("Hold no preset (status 21)."));
     const QCommandLineOption refuse(QStringLiteral("refuse-tables"), QStringLiteral("Refuse every table store."));
+    const QCommandLineOption device_error(QStringLiteral("device-error"),
+                                          QStringLiteral("Answer every frame with this error status (hex)."),
+                                          QStringLiteral("status"));
     const QCommandLineOption advanced(QStringLiteral("advanced"), QStringLiteral("Advanced hardware versions."));
     const QCommandLineOption type(QStringLiteral("type"), QStringLiteral("Device type answered to the probe."),
                                   QStringLiteral("ORV|BRX"), QStringLiteral("ORV"));
@@ -27,7 +30,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("file"));
     const QCommandLineOption meters(QStringLiteral("meters"), QStringLiteral("Report meter values every N ms."),
                                     QStringLiteral("ms"), QStringLiteral("0"));
-    p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, advanced, type, presets, meters});
+    p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, device_error, advanced, type, presets, meters});
     p.process(app);
 
     ProcSimPty pty;
@@ -43,6 +46,10 @@ int main(int argc, char** argv)
     if (p.isSet(silent)) sim.faults.silent = true;
     if (p.isSet(no_preset)) sim.faults.no_preset = true;
     if (p.isSet(refuse)) sim.faults.refuse_tables = -1;
+    if (p.isSet(device_error)) {
+        sim.faults.device_error = -1;
+        sim.faults.device_error_status = uint8_t(p.value(device_error).toUInt(nullptr, 16));
+    }
     sim.set_hardware(p.isSet(advanced));
     sim.device_type = p.value(type).toLatin1();
     if (p.isSet(presets)) {

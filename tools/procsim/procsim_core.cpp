@@ -173,6 +173,10 @@ void ProcSim::handle(const QByteArray& f)
         send_ack(kAckSendAgain, seq);
         return;
     }
+    if (take(faults.device_error)) {
+        send_ack(faults.device_error_status, seq);
+        return;
+    }
     send_ack(faults.no_preset ? kAckNoPreset : kAckOk, seq);
     if (f == last_handled_)
         return; // the PC repeated a frame whose acknowledgement it missed

@@ -20,6 +20,8 @@ struct ProcSimFaults {
     bool silent = false;   // answers nothing, not even the identify frame
     bool no_preset = false; // accepted frames acknowledged with status 0x21
     int refuse_tables = 0; // table stores answered "refused" (-1: all)
+    int device_error = 0;  // acknowledgements with status device_error_status (-1: all)
+    uint8_t device_error_status = 0x44;
 };
 
 class ProcSim {
