@@ -30,9 +30,15 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     SerialLink* l = &link;
     attach_compat_link(l, l, &l->flags);
 
-    connect(l, &SerialLink::error, this, [](const QString& caption, const QString& text, LinkIcon icon) {
-        platform::message_box(caption, text, box_icon(icon));
-    });
+    // The link reports from its receive and timer handlers: a modal box opened there would
+    // hold the handler (and with it every further receive) while the link's timers run on.
+    // Boxes are shown from the event loop once the handler has returned.
+    connect(
+        l, &SerialLink::error, this,
+        [](const QString& caption, const QString& text, LinkIcon icon) {
+            platform::message_box(caption, text, box_icon(icon));
+        },
+        Qt::QueuedConnection);
     connect(l, &SerialLink::status_dialog_requested, this, &rs232_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
     connect(l, &SerialLink::on_line_changed, this, [this](bool on) {

@@ -283,6 +283,7 @@ void SerialLink::reset_off_line()
         emit param_menus_visible(false);
     flags.last_ack_status = 0;
     flags.no_preset_notice_shown = 0;
+    no_design_reported_ = false;
     system_file_name.clear();
     engine_.reset();
     // 7. Frame log.

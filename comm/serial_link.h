@@ -170,7 +170,8 @@ public:
     void set_design_port(LinkDesignPort& port) { design_ = &port; }
     // Values for the open single-processor design: MCU words of unit 0 (-1 for another
     // unit), display values, DSP words read back. With no design open the link reports
-    // "No working edit window."; a BRIX system drops them silently. Result 0 otherwise.
+    // "No working edit window." (once until a design opens or the link goes off line); a
+    // BRIX system drops them silently. Result 0 otherwise.
     int forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
     int forward_display_values(int count, int first_position, const QByteArray& values);
     int forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
@@ -243,7 +244,8 @@ signals:
     // The interface lock: every window disables its part of the locked controls (saving
     // their own enabled states) or gives them their states back.
     void lock_changed(bool locked);
-    // A message for a window to show in a box.
+    // A message for a window to show in a box. It comes from receive and timer handlers:
+    // connect it queued, so that the box opens after the handler has returned.
     void error(const QString& caption, const QString& text, LinkIcon icon);
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
@@ -352,5 +354,6 @@ private:
     bool manual_clock_ = false;
     bool in_manual_tick_ = false;
     bool first_reset_done_ = false;
+    bool no_design_reported_ = false;
     quint64 port_enumerations_ = 0;
 };

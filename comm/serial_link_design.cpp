@@ -20,10 +20,16 @@ bool SerialLink::single_design() const
 int SerialLink::values_gate()
 {
     const int kind = design_ ? design_->editor_kind() : kNoDesign;
+    if (kind != kNoDesign)
+        no_design_reported_ = false;
     if (kind == kSingleDesign)
         return 1;
     if (kind == kNoDesign) {
-        emit error(QStringLiteral("Error"), QStringLiteral("No working edit window."), LinkIcon::Stop);
+        // Once while values keep coming without a design, not once per reply.
+        if (!no_design_reported_) {
+            no_design_reported_ = true;
+            emit error(QStringLiteral("Error"), QStringLiteral("No working edit window."), LinkIcon::Stop);
+        }
         return -1;
     }
     return 0;

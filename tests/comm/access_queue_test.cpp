@@ -191,6 +191,7 @@ TEST_F(Queue, FlushFailsEveryRequestOldestFirstAndOtherCodesDoNotComplete)
     EXPECT_EQ(queue().pending(), 3);
     EXPECT_TRUE(order.empty());
     queue().comm_interface_connect_error();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.saw("Can't connect to device"));
     EXPECT_EQ(order, (std::vector<std::string>{"a fail", "b fail", "a fail"}));
     EXPECT_EQ(queue().pending(), 0);

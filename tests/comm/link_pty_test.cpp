@@ -3,6 +3,7 @@
 // keep-alive and the request queue's connection of its own.
 #include "app/msg_form.h"
 #include "link_fixture.h"
+#include "platform/msgbox.h"
 #include "recording_design.h"
 
 #include <QComboBox>
@@ -115,6 +116,7 @@ TEST_F(Probe, DetectWithoutAnyProcessorWarns)
         }
     }
     EXPECT_FALSE(link->scan_active);
+    QCoreApplication::processEvents(); // the box opens once the timer's handler has returned
     EXPECT_TRUE(boxes.saw("No device on com port or communication unstable."));
     EXPECT_EQ(link->port_name, sim_pty->device_path()) << "the remembered port stays";
 }
@@ -190,6 +192,47 @@ TEST_F(OnLine, OffLineWithThePortClosedLeavesTheNextConnectionAlone)
     EXPECT_EQ(payloads(), std::vector<QByteArray>{hex("d0 01")});
     EXPECT_TRUE(link->Series_Comm->is_open());
     EXPECT_EQ(link->state(), LinkState::OnLine);
+}
+
+// A box about what the processor sent does not hold the link: it opens after the receive
+// handler has returned, so the link goes on receiving while the box is open. And "No working
+// edit window." comes once while the replies keep coming, not once per reply.
+TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
+{
+    RecordingDesign no_design;
+    link->set_design_port(no_design);
+    go_on_line();
+    ASSERT_TRUE(wait_on_line());
+    int reports = 0;
+    QObject::connect(link.get(), &SerialLink::preset_report, link.get(), [&] { ++reports; });
+    std::vector<bool> received_while_open;
+    platform::set_message_box_responder([&](const platform::MsgBoxCall& call) {
+        boxes.calls.push_back(call);
+        // A modal box runs the event loop while the user reads it; the processor reports
+        // meanwhile.
+        const int before = reports;
+        sim().report_preset_change(1);
+        received_while_open.push_back(pump_until([&] { return reports > before; }, 1000));
+        return platform::MsgAnswer::OK;
+    });
+    const uint16_t a[] = {0x1012, 0x1014, 0x1016};
+    const uint16_t v[] = {0, 0, 0};
+    link->rs232_queue_mcu_access(a, v, 1, 0);
+    ASSERT_TRUE(pump_until([&] {
+        tick(link->Tx_Witch);
+        return !received_while_open.empty();
+    }));
+    EXPECT_EQ(received_while_open, std::vector<bool>{true});
+    EXPECT_TRUE(link->Series_Comm->is_open());
+    // More replies in the same episode: no further box.
+    link->rs232_queue_mcu_access(a + 1, v, 2, 0);
+    ASSERT_TRUE(pump_until([&] {
+        tick(link->Tx_Witch);
+        return link->engine().tx_queue().empty() && !link->engine().awaiting_ack && received() >= 4;
+    }));
+    pump_until([] { return false; }, 100);
+    EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, "No working edit window.");
 }
 
 TEST_F(OnLine, PortThatCannotOpenLeavesTheLinkOff)
@@ -523,9 +566,11 @@ TEST_F(SaveMachineParameters, SilentProcessorFailsOnTheThirtyFirstSupervisionTic
     EXPECT_FALSE(link->Series_Comm->is_open());
     for (int i = 1; i <= 30; ++i) {
         ASSERT_TRUE(tick(link->cmdwait)) << i;
+        QCoreApplication::processEvents();
         EXPECT_FALSE(boxes.saw("Can't connect to device")) << i;
     }
     ASSERT_TRUE(tick(link->cmdwait));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.saw("Can't connect to device"));
     EXPECT_TRUE(status_log().contains("auto save fail"));
     EXPECT_FALSE(link->cmdwait->enabled());

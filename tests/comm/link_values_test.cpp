@@ -6,6 +6,7 @@
 #include "recording_design.h"
 #include "support/msgbox_recorder.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,15 +59,31 @@ TEST_F(Hooks, ValueHooksByDocumentKind)
     link.forward_mcu_values(0, a, v, 1);
     link.forward_display_values(1, 0, QByteArray(2, '\0'));
     link.forward_dsp_values(0, a, v, 1);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_TRUE(design.mcu_in.empty());
-    design.kind = 2; // no design: one message per reply
+    design.kind = 2; // no design: one message while the replies keep coming
     link.forward_mcu_values(0, a, v, 1);
     link.forward_dsp_values(0, a, v, 1);
-    ASSERT_EQ(boxes.calls.size(), 2u);
+    link.forward_display_values(1, 0, QByteArray(2, '\0'));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, "No working edit window.");
     EXPECT_EQ(boxes.calls[0].caption, "Error");
     EXPECT_TRUE(design.mcu_in.empty());
+    // A design opened and closed again: a new episode.
+    design.kind = 1;
+    link.forward_mcu_values(0, a, v, 1);
+    design.kind = 2;
+    link.forward_mcu_values(0, a, v, 1);
+    link.forward_mcu_values(0, a, v, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.calls.size(), 2u);
+    // The return to off line ends one too.
+    link.reset_off_line();
+    link.forward_mcu_values(0, a, v, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.calls.size(), 3u);
 }
 
 TEST_F(Hooks, CompareOfAnUncompiledDesignLogsFalse)
