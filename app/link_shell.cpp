@@ -49,6 +49,13 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
             status_->set_link_state(on);
     });
 
+    // The status dialog's "Disconnect" (and its "Cancel" of the mismatch question) goes off
+    // line as the connect window's "Communication off" does; closing it clears
+    // last_ack_status.
+    StatusDialogSeams& seams = status_dialog_seams();
+    seams.go_off_line = [l] { l->go_off_line(); };
+    seams.clear_last_ack_status = [l] { l->flags.last_ack_status = 0; };
+
     if (TMainForm* m = w.main) {
         connect(l, &SerialLink::lock_changed, m, &TMainForm::link_lock_changed);
         connect(l, &SerialLink::port_list_changed, m, &TMainForm::link_port_items);
@@ -71,7 +78,13 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
         connect(c, &TCOM_Form::status_dialog_requested, this, &rs232_status_dialog);
 }
 
-LinkShell::~LinkShell() { attach_compat_link(nullptr, nullptr, nullptr); }
+LinkShell::~LinkShell()
+{
+    StatusDialogSeams& seams = status_dialog_seams();
+    seams.go_off_line = nullptr;
+    seams.clear_last_ack_status = nullptr;
+    attach_compat_link(nullptr, nullptr, nullptr);
+}
 
 void LinkShell::status_line(const QString& text, int colour)
 {

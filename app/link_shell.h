@@ -1,7 +1,8 @@
 #pragma once
 // The shell's wiring of the link object: the link's signals go to the windows that follow
 // it (main window, status window, status dialog, preset window, link window), the messages
-// it reports are shown in boxes, and the free-function wrappers reach it. The connect and
+// it reports are shown in boxes (after the link's handler has returned), the status
+// dialog's "Disconnect" goes off line through it, and the free-function wrappers reach it. The connect and
 // link windows hold the link themselves and follow it on their own.
 #include <QObject>
 #include <QPointer>

@@ -855,13 +855,3 @@ void TMainForm::Cleanmcudata1Click()
     show_window(w);
 }
 
-void TMainForm::RzComboBox1Select(int /*index*/)
-{
-    // Seam: stops the link's port probing, hands the chosen port to the connect window
-    // ("Check" + port) and starts the probing again.
-}
-
-void TMainForm::RzComboBox1Exit()
-{
-    // Seam: forwards to the connect window's port combo handling.
-}

@@ -58,3 +58,18 @@ void TMainForm::link_scan_changed(bool active)
 }
 
 void TMainForm::link_scan_probe_busy(bool busy) { Presetmanager1->setEnabled(!busy); }
+
+// A port chosen here is the link's remembered port, as in the connect window: probing stops,
+// the connect window shows "Check" and the port, and probing starts again on that port.
+void TMainForm::RzComboBox1Select(int /*index*/)
+{
+    if (link_ && !RzComboBox1->currentText().isEmpty())
+        link_->select_port(RzComboBox1->currentText());
+}
+
+// A text that names no listed port gives way to the remembered port.
+void TMainForm::RzComboBox1Exit()
+{
+    if (link_ && link_->port_list.find(RzComboBox1->currentText()) < 0)
+        link_port_chosen(link_->port_name);
+}

@@ -104,7 +104,8 @@ public:
     void Test_TimerTimer();
     // Tries every port in turn; the first that answers becomes port_name.
     void start_port_detect();
-    // A port chosen in a port combo box: it becomes port_name and is probed.
+    // A port chosen in a port combo box (connect window or main window): it becomes
+    // port_name, the connect window shows "Check" and "Check <port>", and it is probed.
     void select_port(const QString& name);
     // Stops probing, closes the probe's port and the power port.
     void rs232_stop_probing();
@@ -260,6 +261,8 @@ signals:
     // The remembered port was chosen (a scan found it, start, a combo selection): the port
     // combo boxes show it.
     void port_chosen(const QString& port);
+    // A port was chosen by hand and is about to be probed: the device label shows "Check".
+    void port_checking(const QString& port);
     // The remembered port vanished from the system: the connect window shows the new one.
     void remembered_port_replaced(const QString& port);
     // A scan ("Detect") started or ended: the scan controls are disabled or enabled again.

@@ -180,6 +180,8 @@ void SerialLink::select_port(const QString& name)
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
     port_name = name;
+    emit port_checking(name);
+    emit connect_status(QStringLiteral("Check ") + name);
     emit port_chosen(name);
     Connect_Timer->set_enabled(true);
     update_state();

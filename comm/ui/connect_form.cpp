@@ -101,6 +101,7 @@ void TConnect_Form::follow_link()
     connect(l, &SerialLink::port_list_changed, this, &TConnect_Form::set_port_items);
     connect(l, &SerialLink::port_chosen, this, &TConnect_Form::show_port);
     connect(l, &SerialLink::remembered_port_replaced, this, &TConnect_Form::show_port);
+    connect(l, &SerialLink::port_checking, this, [this] { RzLabel3->setText(QStringLiteral("Check")); });
     connect(l, &SerialLink::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
     connect(l, &SerialLink::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
     connect(l, &SerialLink::connect_status, this, &TConnect_Form::set_status_line);
@@ -188,10 +189,8 @@ void TConnect_Form::off_RzBitBtnClick() { go_off_line(); }
 
 void TConnect_Form::RzComboBox1Select(int)
 {
-    const QString port = RzComboBox1->currentText();
-    RzLabel3->setText(QStringLiteral("Check"));
-    set_status_line(QStringLiteral("Check ") + port);
-    link_.select_port(port);
+    // The link shows "Check" and the port here (port_checking, connect_status).
+    link_.select_port(RzComboBox1->currentText());
 }
 
 void TConnect_Form::RzComboBox1Exit()

@@ -1,0 +1,87 @@
+// The shell's wiring of the link with the program's own windows: the status dialog's
+// "Disconnect" and the main window's port combo box.
+#include "app/app_fixture.h"
+#include "app/main_form.h"
+#include "app/msgbx_form.h"
+#include "link_fixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+} // namespace
+
+class StatusDialog : public LinkFixture {
+};
+
+// "You must first disconnect from the device." offers "Disconnect": it goes off line as
+// "Communication off" does, and closing the dialog clears last_ack_status.
+TEST_F(StatusDialog, DisconnectGoesOffLine)
+{
+    ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+    ASSERT_TRUE(wait_on_line());
+    rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."),
+                        kStatusCancelDisconnect);
+    TMSGBX_Form* dialog = status_dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* disconnect = dialog->findChild<QPushButton*>(QStringLiteral("Disconnect_Btn"));
+    ASSERT_NE(disconnect, nullptr);
+    ASSERT_TRUE(disconnect->isEnabled());
+    link->flags.last_ack_status = 0x21;
+    disconnect->click();
+    EXPECT_EQ(status_dialog(), nullptr);
+    EXPECT_EQ(link->flags.last_ack_status, 0);
+    ASSERT_TRUE(pump_until([this] {
+        tick(link->Tx_Witch);
+        return !link->Series_Comm->is_open();
+    }));
+    EXPECT_EQ(payloads().back(), hex("d0 02"));
+    EXPECT_EQ(connect_window->windowTitle(), "Communication off");
+}
+
+// The main window's port combo box chooses the port the link remembers and probes.
+class MainWindowPort : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.open());
+        qputenv("TESSALY_PORTS", (QByteArray(kOther) + ':' + sim.device_path().toLocal8Bit()));
+        StartedProgram::SetUp();
+        ASSERT_NE(Connect_Form, nullptr);
+        Connect_Form->link().set_manual_clock(true);
+    }
+    void TearDown() override
+    {
+        StartedProgram::TearDown();
+        qunsetenv("TESSALY_PORTS");
+    }
+    static constexpr const char* kOther = "/dev/tessaly-no-such-port";
+    ProcSimPty sim;
+};
+
+TEST_F(MainWindowPort, SelectingAPortMakesItTheRememberedPortAndProbesIt)
+{
+    finish_splash();
+    SerialLink& link = Connect_Form->link();
+    ASSERT_EQ(link.port_name, QString::fromLatin1(kOther)) << "the first port is remembered at start";
+    QComboBox* combo = MainForm->RzComboBox1;
+    const int i = combo->findText(sim.device_path());
+    ASSERT_GE(i, 0);
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    EXPECT_EQ(link.port_name, sim.device_path());
+    EXPECT_EQ(Connect_Form->RzComboBox1->currentText(), sim.device_path());
+    EXPECT_EQ(Connect_Form->RzLabel3->text(), "Check");
+    EXPECT_EQ(Connect_Form->status_line(), "Check " + sim.device_path());
+    EXPECT_TRUE(link.Connect_Timer->enabled());
+    EXPECT_FALSE(link.Test_Timer->enabled());
+
+    // The next probe goes to the chosen port, and the processor there answers.
+    ASSERT_TRUE(link.tick(link.Connect_Timer));
+    ASSERT_TRUE(pump_until([&] { return link.probe_handle->bytes_available() >= 9; }));
+    while (link.tick(link.Test_Timer)) {
+    }
+    EXPECT_EQ(Connect_Form->RzLabel3->text(), "Yes");
+    EXPECT_EQ(sim.sim().received.front(), hex("aa c3 00 b0 73"));
+}
