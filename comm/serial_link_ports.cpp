@@ -69,6 +69,14 @@ void SerialLink::start_probe(int node)
     if (!probe_handle->open()) {
         close_probe();
         memo(name + QStringLiteral(" OPEN false"));
+        // No device answers on a port that cannot be opened (a device unplugged, a
+        // simulator ended): the windows show that at once. The next tick tries again.
+        port_node_s& n = port_list.nodes[size_t(node)];
+        n.device_type = "Null";
+        n.identified = false;
+        emit device_not_found(name);
+        if (!scan_active)
+            emit connect_status(QStringLiteral("No Device on ") + name);
         return;
     }
     probe_handle->write(probe_frame);

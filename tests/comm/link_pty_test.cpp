@@ -61,6 +61,24 @@ TEST_F(Probe, SilentPortIsShownAsNoAfterTwentyTicks)
     EXPECT_TRUE(link->Connect_Timer->enabled());
 }
 
+// The device goes away (unplugged, the simulator ended): the connect window follows the next
+// probe, which cannot open the port.
+TEST_F(Probe, DeviceGoneIsShownAsNoAtTheNextProbe)
+{
+    probe_once(true);
+    ASSERT_EQ(connect_window->RzLabel3->text(), "Yes");
+    const QString port = sim_pty->device_path();
+    sim_pty.reset();
+    ASSERT_TRUE(tick(link->Connect_Timer));
+    EXPECT_FALSE(link->Test_Timer->enabled()) << "nothing to wait for";
+    EXPECT_EQ(connect_window->RzLabel3->text(), "No");
+    EXPECT_EQ(connect_window->status_line(), "No Device on " + port);
+    const int i = link->port_list.find(port);
+    ASSERT_GE(i, 0);
+    EXPECT_FALSE(link->port_list.nodes[size_t(i)].identified);
+    EXPECT_TRUE(link->Connect_Timer->enabled()) << "the next tick tries again";
+}
+
 TEST_F(Probe, TypeLettersOutOfOrderAreNotTaken)
 {
     sim().device_type = "VRO";
