@@ -7,7 +7,6 @@
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
-#include <QThread>
 #include <vector>
 
 void SerialLink::trace(const QString& line)
@@ -25,6 +24,8 @@ void SerialLink::clear_supervision()
 
 void SerialLink::rs232_clear_access_state()
 {
+    Access_Timer->set_enabled(false);
+    delayed_access_ = {};
     flags.access_busy = flags.access_read_pending = flags.access_write_pending = flags.request_waits = 0;
     flags.access_address = 0;
     flags.access_mode = 0;
@@ -39,8 +40,6 @@ void SerialLink::rs232_clear_access_state()
 
 uint8_t SerialLink::rs232_address_access(const uint16_t* addresses, const uint16_t* values, int count, int write)
 {
-    if (access_start_delay_ms > 0)
-        QThread::msleep(static_cast<unsigned long>(access_start_delay_ms));
     if (write != 0 && write != 1)
         return 2;
     if (count <= 0)
@@ -63,11 +62,36 @@ uint8_t SerialLink::rs232_address_access(const uint16_t* addresses, const uint16
         for (int i = 0; i < count; ++i)
             flags.access_pending.push_front(pending_address_s{addresses[i], 0});
     }
-    rs232_queue_mcu_access(addresses, values, count, write);
+    // The frames go out after a pause of access_start_delay_ms (the link may just have been
+    // opened for this access); the event loop runs meanwhile, and the access holds the
+    // sender (a second one gets 4).
+    delayed_access_ = delayed_access_s{std::vector<uint16_t>(addresses, addresses + count),
+                                       std::vector<uint16_t>(values, values + count), write};
+    if (access_start_delay_ms <= 0) {
+        start_delayed_access();
+        return 0;
+    }
+    Access_Timer->set_interval(access_start_delay_ms);
+    Access_Timer->set_enabled(true);
+    return 0;
+}
+
+void SerialLink::Access_TimerTimer()
+{
+    Access_Timer->set_enabled(false);
+    start_delayed_access();
+}
+
+void SerialLink::start_delayed_access()
+{
+    const delayed_access_s a = std::move(delayed_access_);
+    delayed_access_ = {};
+    if (!flags.access_busy || a.addresses.empty())
+        return; // cleared meanwhile
+    rs232_queue_mcu_access(a.addresses.data(), a.values.data(), int(a.addresses.size()), a.write);
     flags.await_on_line = 1;
     cmdwait->set_enabled(true);
     trace(QStringLiteral("1 wait clock on"));
-    return 0;
 }
 
 void SerialLink::rs232_queue_mcu_access(const uint16_t* addresses, const uint16_t* values, int count, int write)

@@ -18,7 +18,10 @@ bool RequestQueue::send_head()
     // A link the queue is still opening is not opened twice.
     if (!link_.flags.device_on_line && !(queue_opened_link_ && link_.flags.link_opened_for_operation)) {
         queue_opened_link_ = true;
-        if (link_.rs232_acquire_link() == 1) {
+        uint8_t acquired = link_.rs232_acquire_link();
+        if (acquired == 3) // marks of an earlier operation were dropped: the link is still off
+            acquired = link_.rs232_acquire_link();
+        if (acquired == 1) {
             comm_interface_port_error();
             return false;
         }

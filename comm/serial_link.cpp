@@ -52,6 +52,8 @@ SerialLink::SerialLink(QObject* parent)
     ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
     Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
+    Access_Timer = make_timer("Access_Timer", kAccessStartDelayMs);
+    PortList_Timer = make_timer("PortList_Timer", kPortListRefreshMs);
     bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
     bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
@@ -59,6 +61,8 @@ SerialLink::SerialLink(QObject* parent)
     bind(Test_Timer, &SerialLink::Test_TimerTimer);
     bind(cmdwait, &SerialLink::Wait_On_Time);
     bind(AdrTimer, &SerialLink::AdrTimerTimer);
+    bind(Access_Timer, &SerialLink::Access_TimerTimer);
+    bind(PortList_Timer, &SerialLink::PortList_TimerTimer);
 
     reset_off_line();
 }
@@ -66,6 +70,8 @@ SerialLink::SerialLink(QObject* parent)
 SerialLink::~SerialLink()
 {
     AdrTimer->set_enabled(false);
+    Access_Timer->set_enabled(false);
+    PortList_Timer->set_enabled(false);
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
     close_probe();
@@ -101,6 +107,7 @@ void SerialLink::start()
     }
     scan_active = false;
     Connect_Timer->set_enabled(true);
+    PortList_Timer->set_enabled(true);
     update_state();
 }
 

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 namespace platform {
 class SerialPort;
@@ -30,6 +31,7 @@ constexpr int kReplyWaitTicks = 70;    // cmdwait ticks for the acknowledgement 
 constexpr int kDspReadTicks = 2999;    // AdrTimer ticks (10 ms) for a DSP read-back
 constexpr int kAccessStartDelayMs = 200;
 constexpr int kProbeTickLimit = 20;
+constexpr int kPortListRefreshMs = 3000;
 constexpr int kProbeTickLimitInFrame = 100;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
@@ -96,11 +98,17 @@ public:
 
     // --- ports and probing
     void enumerate_ports(QStringList& list);
+    // Reading the system's port list costs milliseconds: it is read at the start, when a
+    // port combo box opens its list, and every kPortListRefreshMs while off line
+    // (PortList_Timer), not on every probe.
     // How often the system's port list was read (each read costs milliseconds).
     quint64 port_enumerations() const { return port_enumerations_; }
     void update_port_list();
+    // update_port_list while off line and not scanning (PortList_Timer, a combo box opening).
+    void refresh_port_list();
     void start_probe(int node);
     void Connect_TimerTimer();
+    void PortList_TimerTimer();
     void Test_TimerTimer();
     // Tries every port in turn; the first that answers becomes port_name.
     void start_port_detect();
@@ -152,7 +160,9 @@ public:
     void AdrTimerTimer();
     // Clears the access and read-back state.
     void rs232_clear_access_state();
+    // The pause before an address access's frames go out (Access_Timer); 0 starts at once.
     int access_start_delay_ms = kAccessStartDelayMs;
+    void Access_TimerTimer();
 
     // --- receive handlers (commands.cpp)
     void rs232_dispatch(const QByteArray& record);
@@ -234,6 +244,8 @@ public:
     platform::VclTimer* ReStore_Timer;
     platform::VclTimer* third_party_Timer;
     platform::VclTimer* Preset_All_Timer;
+    platform::VclTimer* Access_Timer;    // single shot: an address access starts
+    platform::VclTimer* PortList_Timer;  // the system's port list is read again
 
 signals:
     void state_changed(LinkState state);
@@ -356,7 +368,15 @@ private:
     bool ui_locked_ = false;
     bool manual_clock_ = false;
     bool in_manual_tick_ = false;
+    struct delayed_access_s {
+        std::vector<uint16_t> addresses;
+        std::vector<uint16_t> values;
+        int write = 0;
+    };
+    void start_delayed_access();
+
     bool first_reset_done_ = false;
+    delayed_access_s delayed_access_;
     bool no_design_reported_ = false;
     quint64 port_enumerations_ = 0;
 };

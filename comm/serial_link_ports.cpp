@@ -88,12 +88,21 @@ void SerialLink::start_probe(int node)
     dump_port_list();
 }
 
+void SerialLink::PortList_TimerTimer() { refresh_port_list(); }
+
+void SerialLink::refresh_port_list()
+{
+    // Off line and not scanning: the port list of a scan or of an open link stays put.
+    if (!scan_active && !Series_Comm->is_open())
+        update_port_list();
+}
+
 void SerialLink::Connect_TimerTimer()
 {
     if (!scan_active) {
+        // Only the remembered port is probed; the port list is read by PortList_Timer.
         if (port_list.empty())
             emit device_not_found(QString());
-        update_port_list();
         const int i = port_list.find(port_name);
         if (i >= 0)
             start_probe(i);

@@ -136,6 +136,9 @@ void TCOM_Form::build_controls()
         m = new QPlainTextEdit(this);
         m->setObjectName(QLatin1String(name));
         m->setReadOnly(true);
+        // The window is never shown and the link writes to it all the time (a port that
+        // cannot be opened adds a line per probe): the oldest lines give way.
+        m->setMaximumBlockCount(kMemoLineLimit);
         return m;
     };
     auto check = [this](QCheckBox*& c, const char* name, const char* caption) {

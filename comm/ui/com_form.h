@@ -22,6 +22,8 @@ constexpr int kFrameLogRows = 16;
 constexpr int kFrameLogRowHeight = 15;
 constexpr int kFrameLogHeight = 260;
 constexpr int kFrameLogMarkerWidth = 10;
+// Lines the memos of the window keep (Connect_Memo, RX_Even_Memo, Memo2, Memo3).
+constexpr int kMemoLineLimit = 2000;
 
 // A lamp of the "System State Flag" panel: type 1 normal colour, type 2 failure colour.
 class TLinkLed : public QLabel {

@@ -3,6 +3,7 @@
 #include "admin/ath_state.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
+#include "comm/ui/port_combo.h"
 #include "core/globe.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -86,6 +87,7 @@ TConnect_Form::TConnect_Form(SerialLink& link, QWidget* parent) : QWidget(parent
     connect(PWO_RzButton, &QPushButton::clicked, this, [this] { PWO_RzButtonClick(); });
     connect(RzComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int i) { RzComboBox1Select(i); });
 
+    refresh_ports_when_opened(RzComboBox1, link_);
     lock_.add(RzBitBtn1);
     lock_.add(on_RzBitBtn);
     lock_.add(RzComboBox1);

@@ -85,6 +85,28 @@ TEST_F(Access, ReadCompletesWithTheFirstReplyAndLaterRepliesStillArrive)
     ASSERT_TRUE(carry([&] { return values.size() >= 3; }));
 }
 
+// The pause before an access's frames go out is a single-shot timer: the call returns at
+// once, the event loop runs on, and the access holds the sender meanwhile.
+TEST_F(Access, AccessStartsAfterItsPauseTimer)
+{
+    on_line();
+    link->access_start_delay_ms = kAccessStartDelayMs;
+    const uint16_t a[] = {0x1012};
+    const uint16_t v[] = {9};
+    ASSERT_EQ(link->rs232_address_access(a, v, 1, 1), 0);
+    EXPECT_TRUE(link->engine().tx_queue().empty()) << "nothing queued before the pause ends";
+    EXPECT_FALSE(link->cmdwait->enabled());
+    EXPECT_TRUE(link->Access_Timer->enabled());
+    EXPECT_EQ(link->Access_Timer->interval(), kAccessStartDelayMs);
+    EXPECT_EQ(link->rs232_address_access(a, v, 1, 1), 4) << "the access holds the sender";
+    ASSERT_TRUE(tick(link->Access_Timer));
+    EXPECT_FALSE(link->Access_Timer->enabled()) << "single shot";
+    EXPECT_TRUE(link->cmdwait->enabled());
+    ASSERT_TRUE(carry([&] { return !written.empty(); }));
+    EXPECT_EQ(written, std::vector<uint16_t>{0x1012});
+    EXPECT_EQ(sim().mcu_word(0x1012), 9);
+}
+
 TEST_F(Access, RefusalsByResultCode)
 {
     const uint16_t a[] = {0x1012};

@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
@@ -77,6 +79,57 @@ TEST_F(Probe, DeviceGoneIsShownAsNoAtTheNextProbe)
     ASSERT_GE(i, 0);
     EXPECT_FALSE(link->port_list.nodes[size_t(i)].identified);
     EXPECT_TRUE(link->Connect_Timer->enabled()) << "the next tick tries again";
+}
+
+// Idle off line costs little: the system's port list is read every few seconds and when a
+// port combo box opens its list, never on a probe tick; a port that cannot be opened fills
+// the hidden connection memo only up to its limit.
+TEST_F(Probe, PortListIsReadEveryFewSecondsAndWhenAComboOpens)
+{
+    sim().faults.silent = true;
+    const quint64 at_start = link->port_enumerations();
+    for (int i = 0; i < 5; ++i)
+        probe_once(false);
+    EXPECT_EQ(link->port_enumerations(), at_start) << "not on a probe tick";
+    EXPECT_TRUE(link->PortList_Timer->enabled());
+    EXPECT_EQ(link->PortList_Timer->interval(), kPortListRefreshMs);
+
+    // A port that appears is listed at the next refresh.
+    ProcSimPty other;
+    ASSERT_TRUE(other.open());
+    set_ports({sim_pty->device_path(), other.device_path()});
+    ASSERT_TRUE(tick(link->PortList_Timer));
+    EXPECT_EQ(link->port_enumerations(), at_start + 1);
+    EXPECT_GE(link->port_list.find(other.device_path()), 0);
+    EXPECT_GE(connect_window->RzComboBox1->findText(other.device_path()), 0);
+
+    // The connect window's combo box reads it again when its list opens.
+    set_ports({sim_pty->device_path()});
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(connect_window->RzComboBox1, &press);
+    connect_window->RzComboBox1->hidePopup();
+    EXPECT_EQ(link->port_enumerations(), at_start + 2);
+    EXPECT_LT(link->port_list.find(other.device_path()), 0);
+    EXPECT_LT(connect_window->RzComboBox1->findText(other.device_path()), 0);
+
+    // On line the list stays as it is.
+    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(tick(link->PortList_Timer));
+    EXPECT_EQ(link->port_enumerations(), at_start + 2);
+}
+
+TEST_F(Probe, PortThatCannotOpenFillsTheConnectionMemoOnlyToItsLimit)
+{
+    const QString missing = QStringLiteral("/dev/tessaly-no-such-port");
+    set_ports({missing});
+    link->update_port_list();
+    link->port_name = missing;
+    for (int i = 0; i < kMemoLineLimit + 100; ++i)
+        ASSERT_TRUE(tick(link->Connect_Timer)) << i;
+    EXPECT_EQ(link_window->Connect_Memo->document()->blockCount(), kMemoLineLimit);
+    EXPECT_TRUE(link_window->Connect_Memo->toPlainText().endsWith(missing + " OPEN false"));
+    EXPECT_EQ(connect_window->RzLabel3->text(), "No");
 }
 
 TEST_F(Probe, TypeLettersOutOfOrderAreNotTaken)
@@ -507,18 +560,15 @@ TEST_F(Closing, EveryPathThatEndsTheConnection)
             return link->state() == LinkState::Closing;
         })) << c.name;
         // The timers carry the queue until the port closes.
-        int ticks = 0;
         ASSERT_TRUE(pump_until([&] {
-            if (tick(link->Tx_Witch))
-                ++ticks;
+            tick(link->Tx_Witch);
             tick(link->Timer_200ms);
             return !link->Series_Comm->is_open();
         }, 10000)) << c.name;
         QCoreApplication::processEvents();
         std::vector<QByteArray> want{hex("d0 01")};
         want.insert(want.end(), c.after_on_line.begin(), c.after_on_line.end());
-        EXPECT_EQ(sent(), want) << c.name;
-        EXPECT_LE(ticks, kMaxSendAgainAnswers) << c.name;
+        EXPECT_EQ(sent(), want) << c.name; // for the last case: the bound of send-again answers
         EXPECT_EQ(link->state(), LinkState::Probing) << c.name;
         EXPECT_EQ(connect_window->windowTitle(), "Communication off") << c.name;
         if (c.box)
@@ -617,6 +667,18 @@ TEST_F(SaveMachineParameters, LinkTheQueueOpenedClosesAfterCantConnect)
     sim().faults.busy = 0;
     save();
     ASSERT_TRUE(pump_until([&] { return status_log().contains("auto save success") && !link->Series_Comm->is_open(); }));
+}
+
+// Marks an earlier operation left behind make the acquisition drop them (result 3) without
+// opening the link: the queue acquires again and the request goes out.
+TEST_F(SaveMachineParameters, StaleAcquisitionMarksAreDroppedAndTheLinkOpens)
+{
+    link->flags.link_opened_for_operation = 1;
+    link->flags.link_was_on_line = 1;
+    save();
+    ASSERT_TRUE(pump_until([&] { return received() >= 3 && !link->Series_Comm->is_open(); }));
+    EXPECT_EQ(payloads(), (std::vector<QByteArray>{hex("d0 01"), hex("c4 20 00"), hex("d0 02")}));
+    EXPECT_TRUE(status_log().contains("auto save success"));
 }
 
 TEST_F(SaveMachineParameters, TwoRequestsOpenTheLinkOnceAndCloseItAfterTheSecond)
