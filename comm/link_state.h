@@ -14,7 +14,8 @@ enum class LinkState {
     Scanning,   // port closed, every port is tried in turn ("Detect")
     Connecting, // port open, the processor has not acknowledged yet
     OnLine,     // port open, the processor acknowledged (device_on_line)
-    Closing,    // port open, the next accepted acknowledgement closes it
+    Closing,    // port open, D0 02 queued or sent (it closes on the acknowledgement of D0 02), or a
+                // refusal ended the connection (the next accepted acknowledgement closes it)
 };
 
 // A lamp of the link window's "System State Flag" panel.

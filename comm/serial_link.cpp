@@ -34,7 +34,7 @@ SerialLink::SerialLink(QObject* parent)
     setObjectName(QStringLiteral("serial_link"));
     Series_Comm = new platform::SerialPort(this);
     Connect_Comm = new platform::SerialPort(this);
-    probe_handle = new platform::SerialPort(this);
+    probe_handle = new ProbePort;
     Series_Comm->set_receive_handler([this](const QByteArray& b) { Series_CommRxChar(b); });
 
     auto make_timer = [this](const char* name, int ms) {
@@ -75,6 +75,7 @@ SerialLink::~SerialLink()
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
     close_probe();
+    delete probe_handle;
     Series_Comm->close();
     Connect_Comm->close();
 }

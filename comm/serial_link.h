@@ -11,6 +11,7 @@
 #include "comm/link_design_port.h"
 #include "comm/link_state.h"
 #include "comm/port_probe.h"
+#include "comm/probe_port.h"
 #include "comm/request_queue.h"
 #include "core/parameter_writer.h"
 
@@ -31,7 +32,7 @@ constexpr int kReplyWaitTicks = 70;    // cmdwait ticks for the acknowledgement 
 constexpr int kDspReadTicks = 2999;    // AdrTimer ticks (10 ms) for a DSP read-back
 constexpr int kAccessStartDelayMs = 200;
 constexpr int kProbeTickLimit = 20;
-constexpr int kPortListRefreshMs = 3000;
+constexpr int kPortListRefreshMs = 5000;
 constexpr int kProbeTickLimitInFrame = 100;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
@@ -233,7 +234,7 @@ public:
     // Components and timers.
     platform::SerialPort* Series_Comm;
     platform::SerialPort* Connect_Comm;
-    platform::SerialPort* probe_handle;
+    ProbePort* probe_handle;
     platform::VclTimer* Tx_Witch;
     platform::VclTimer* Writ_Timer;
     platform::VclTimer* Timer_200ms;

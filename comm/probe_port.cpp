@@ -1,0 +1,96 @@
+#include "comm/probe_port.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+bool ProbePort::open()
+{
+    close();
+    const QByteArray path = QFile::encodeName(name_);
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
+        ::close(fd);
+        return false;
+    }
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, B115200);
+    cfsetospeed(&t, B115200);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // A pseudo-terminal has no modem lines: failing here is harmless.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIC, &lines);
+    tcflush(fd, TCIOFLUSH);
+    fd_ = fd;
+    return true;
+}
+
+void ProbePort::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool ProbePort::write(const QByteArray& bytes)
+{
+    if (fd_ < 0)
+        return false;
+    qsizetype done = 0;
+    int tries = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && ++tries < 3)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+qint64 ProbePort::bytes_available() const
+{
+    if (fd_ < 0)
+        return 0;
+    int n = 0;
+    return ioctl(fd_, FIONREAD, &n) == 0 ? n : 0;
+}
+
+bool ProbePort::read_byte(uint8_t* byte)
+{
+    if (fd_ < 0)
+        return false;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd_, &c, 1);
+        if (n == 1) {
+            *byte = static_cast<uint8_t>(c);
+            return true;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+}
