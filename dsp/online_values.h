@@ -68,7 +68,8 @@ struct row_value_update {
     float value = 0.0f;
     uint16_t address = 0;     // the MCU or DSP address the value came from
     bool refresh_now = false; // MCU values: refresh the row's controls, equaliser band (with
-                              // redraw) and graph window now; DSP values wait for the tick
+                              // redraw, by eq_call_for) and graph window now; DSP values
+                              // wait for the display tick
 };
 
 // An exclusive group's selection moves to `row` (the previously selected row got 0).
@@ -148,6 +149,10 @@ public:
     // The display timer's tick: with an empty queue the timer is disabled; otherwise every
     // variable entry of every queued address is unqueued and its row listed for refresh, in
     // queue order, and the queue is emptied (the timer runs on until a tick finds it empty).
+    // The caller refreshes each listed row (controls, equaliser band without redraw, graph
+    // window); when it updated a band and the design's EQ refresh flag is set, it recomputes
+    // every equaliser window and clears the flag. Logs "display : ..." per entry while
+    // `d.debug.address_in` is set.
     display_tick_result tick(const online_design& d);
     // Empties the queue and clears the queued flags of its entries (design closed or
     // recompiled while values waited).
