@@ -1,8 +1,10 @@
 #include "app/comm_hooks.h"
 
 #include "comm/address_access.h"
-#include "core/globe.h"
+#include "core/design_context.h"
+#include "core/ui/shell_objects.h"
 #include "dsp/dsp_design.h"
+#include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -19,11 +21,23 @@ CommHookReceivers& comm_hook_receivers()
 }
 
 namespace {
-constexpr int kSingleDesign = 1;
-constexpr int kNoDesign = 2;
 constexpr int kFileNameField = 30;
 
-bool single_design() { return editor_kind == kSingleDesign && design_windows[kSingleDesignSlot] != nullptr; }
+// The open document's kind (none while the shell has not given its design data).
+document_kind editor_kind()
+{
+    const DesignContext* d = window_objects().context;
+    return d ? d->editor_kind : document_kind::no_design;
+}
+
+// The window of slot 4 of the design-window table.
+QWidget* single_design_window()
+{
+    const DesignWindowTable* t = window_objects().design_windows;
+    return t ? t->slot(kSingleDesignSlot) : nullptr;
+}
+
+bool single_design() { return editor_kind() == document_kind::single_design && single_design_window() != nullptr; }
 
 void no_window_message()
 {
@@ -33,9 +47,9 @@ void no_window_message()
 // 1 act, 0 silent, -1 message shown.
 int value_hook_gate()
 {
-    if (editor_kind == kSingleDesign)
+    if (editor_kind() == document_kind::single_design)
         return 1;
-    if (editor_kind == kNoDesign) {
+    if (editor_kind() == document_kind::no_design) {
         no_window_message();
         return -1;
     }
@@ -77,7 +91,8 @@ int forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* valu
     if (unit != 0)
         return 0;
     auto& r = comm_hook_receivers();
-    if (dsp_test_running) {
+    const DesignContext* design = window_objects().context;
+    if (design && design->dsp_test_running) {
         for (int i = 0; i < count; ++i) {
             const uint16_t swapped = uint16_t((values[i] >> 8) | (values[i] << 8));
             if (r.design_display_value)
@@ -115,10 +130,10 @@ bool forward_build_display_table(QByteArray* out)
 
 bool forward_compare_dsp_table(int dsp, const QByteArray& table, int length)
 {
-    if (editor_kind != kSingleDesign)
+    if (editor_kind() != document_kind::single_design)
         return false;
     bool same = false;
-    if (design_windows[kSingleDesignSlot] && comm_hook_receivers().design_compare_dsp)
+    if (single_design_window() && comm_hook_receivers().design_compare_dsp)
         same = comm_hook_receivers().design_compare_dsp(dsp, table, length);
     platform::debug_log(QStringLiteral("call dsp compare = ") + (same ? QStringLiteral("True") : QStringLiteral("False")));
     return same;
@@ -157,7 +172,7 @@ void forward_clear_display_list()
         return;
     if (comm_hook_receivers().design_clear_display_list)
         comm_hook_receivers().design_clear_display_list();
-    else if (auto* form = dynamic_cast<TDSPDForm*>(design_windows[kSingleDesignSlot]))
+    else if (auto* form = dynamic_cast<TDSPDForm*>(single_design_window()))
         form->design().display_list.clear();
 }
 
@@ -171,9 +186,9 @@ bool forward_param_pins_connected(int) { return false; }
 void forward_close_elements() {}
 void* find_module(int, int32_t module_id)
 {
-    if (editor_kind != kSingleDesign)
+    if (editor_kind() != document_kind::single_design)
         return nullptr;
-    auto* form = dynamic_cast<TDSPDForm*>(design_windows[kSingleDesignSlot]);
+    auto* form = dynamic_cast<TDSPDForm*>(single_design_window());
     return form ? form->design().find_module(uint32_t(module_id)) : nullptr;
 }
 bool forward_dsp_constant_bits(uint16_t, uint16_t*, uint16_t*) { return false; }

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/design_windows.h"
+#include "app/shell.h"
 
 #include "admin/ui/aut_edit_form.h"
 #include "admin/ui/aut_main_form.h"
@@ -26,7 +27,6 @@
 #include "core/ui/fm_option_form.h"
 #include "core/ui/fm_preset_form.h"
 #include "core/ui/fm_test_form.h"
-#include "core/globe.h"
 #include "app/logo_form.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -64,21 +64,26 @@ constexpr int kSplashPauseMs = 50;
 // One window of the start-up table: its global and how it is made.
 struct startup_window {
     const char* name;
-    std::function<QWidget*()> create;
-    std::function<void()> forget;
+    std::function<QWidget*(ProgramShell&)> create;
+    std::function<void(ProgramShell&)> forget;
 };
 
 template <class T>
 startup_window entry(const char* name, T*& global)
 {
-    return {name, [&global] { global = new T(nullptr); return static_cast<QWidget*>(global); },
-            [&global] { global = nullptr; }};
+    return {name, [&global](ProgramShell&) { global = new T(nullptr); return static_cast<QWidget*>(global); },
+            [&global](ProgramShell&) { global = nullptr; }};
 }
 
 const std::vector<startup_window>& startup_table()
 {
     static const std::vector<startup_window> table = {
-        entry("MainForm", MainForm),
+        {"MainForm",
+         [](ProgramShell& shell) {
+             MainForm = new TMainForm(shell);
+             return static_cast<QWidget*>(MainForm);
+         },
+         [](ProgramShell&) { MainForm = nullptr; }},
         entry("MSGForm", MSGForm),
         entry("DebugForm", DebugForm),
         entry("TreeForm", TreeForm),
@@ -113,20 +118,18 @@ const std::vector<startup_window>& startup_table()
         entry("GetVer_Form", GetVer_Form),
         entry("RS232_Update_Form", RS232_Update_Form),
         entry("Fm_preset", Fm_preset),
-        entry("Fm_option", Fm_option),
+        {"Fm_option",
+         [](ProgramShell& shell) {
+             shell.options_window = new TFm_option(nullptr);
+             return static_cast<QWidget*>(shell.options_window);
+         },
+         [](ProgramShell& shell) { shell.options_window = nullptr; }},
         entry("COM_Form", COM_Form),
         entry("GroupTree", GroupTree),
         entry("MCU_std_fm", MCU_std_fm),
         entry("RS232_adj_Fm", RS232_adj_Fm),
     };
     return table;
-}
-
-// The windows made so far, in creation order.
-std::vector<QWidget*>& created_windows()
-{
-    static std::vector<QWidget*> w;
-    return w;
 }
 
 // Paints a window at once when the window system shows it (an unexposed window is skipped).
@@ -162,22 +165,32 @@ const QStringList& startup_window_names()
     return names;
 }
 
-bool create_startup_windows(QString* error)
+bool ProgramShell::create_startup_windows(QString* error)
 {
-    globe_init_globals();
+    context.init_globals();
     for (const auto& w : startup_table()) {
-        QWidget* made = w.create();
-        created_windows().push_back(made);
-        // Creation handlers that others rely on.
-        if (made == MainForm && !MainForm->FormCreate(error))
-            return false;
+        QWidget* made = w.create(*this);
+        created_.push_back(made);
+        // Creation handlers that others rely on, and the shell's objects for the windows that
+        // keep them.
+        if (made == MainForm) {
+            refresh_objects();
+            if (!MainForm->FormCreate(error))
+                return false;
+        }
+        if (made == MSGForm)
+            MSGForm->set_design_context(&context);
+        if (made == TreeForm)
+            TreeForm->set_library(&library);
+        if (made == Fm_compile)
+            Fm_compile->set_shell_objects(objects());
         if (made == Fm_preset)
             Fm_preset->FormCreate();
     }
     return true;
 }
 
-bool run_startup(QString* error)
+bool ProgramShell::run_startup(QString* error)
 {
     LogoForm = new TLogoForm(nullptr);
     const QString splash = platform::program_file(QStringLiteral("bmps/startup.bmp"));
@@ -218,23 +231,23 @@ bool run_startup(QString* error)
     return true;
 }
 
-void destroy_startup_windows()
+void ProgramShell::destroy_startup_windows()
 {
-    close_dsp_window(); // its module control windows go with it while controls may still be freed
-    app_closing = 1;
+    close_dsp_window(*this); // its module control windows go with it while controls may still be freed
+    context.app_closing = 1;
     if (TMSGBX_Form* d = status_dialog())
         delete d;
     delete LogoForm;
     LogoForm = nullptr;
-    delete monitor_window;
-    monitor_window = nullptr;
-    auto& made = created_windows();
+    if (MainForm)
+        MainForm->delete_monitor_window();
     const auto& table = startup_table();
-    for (size_t i = made.size(); i-- > 0;) {
-        delete made[i];
-        table[i].forget();
+    for (size_t i = created_.size(); i-- > 0;) {
+        delete created_[i];
+        table[i].forget(*this);
     }
-    made.clear();
-    globe_free_globals();
-    app_closing = 0;
+    created_.clear();
+    refresh_objects();
+    context.init_globals();
+    context.app_closing = 0;
 }

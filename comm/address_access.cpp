@@ -4,7 +4,7 @@
 #include "comm/link_state.h"
 #include "comm/request_queue.h"
 #include "app/comm_hooks.h"
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 
@@ -41,6 +41,13 @@ LinkControl& link_control()
 }
 
 namespace {
+// The open design's preset slot (0 while the shell has not given the design).
+int link_preset_slot()
+{
+    const DesignContext* d = link_control().design;
+    return d ? d->current_preset_slot : 0;
+}
+
 void trace(const QString& line)
 {
     auto& c = link_control();
@@ -433,9 +440,7 @@ QObject* find_lock_control(const UiLockEntry& e)
 {
     QWidget* window = nullptr;
     const QString wname = QString::fromLatin1(e.window);
-    if (wname == QLatin1String("ImageForm") && monitor_window)
-        window = monitor_window;
-    if (!window && qApp) {
+    if (qApp) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == wname) {
                 window = w;
@@ -507,7 +512,7 @@ void rs232_request_preset_change()
 {
     preset_change_pending = 1;
     if (FrameEngine* e = link_engine())
-        rs232_queue_control(*e, 0x22, uint8_t(current_preset_slot));
+        rs232_queue_control(*e, 0x22, uint8_t(link_preset_slot()));
 }
 
 void rs232_on_preset_report(uint8_t result, uint8_t preset)
@@ -549,7 +554,7 @@ void rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t preset)
         refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), platform::MsgIcon::Warning);
         break;
     case 2:
-        if (preset == current_preset_slot)
+        if (preset == link_preset_slot())
             rs232_read_versions();
         else
             refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),

@@ -81,6 +81,8 @@ void rs232_adr_tick();
 void rs232_clear_access_state();
 
 // What the access layer needs from the windows; set by the communication window.
+class DesignContext;
+
 struct LinkControl {
     std::function<void(bool on)> cmdwait;
     std::function<void(bool on)> adr_timer;
@@ -94,6 +96,7 @@ struct LinkControl {
     std::function<bool()> store_all_or_retrieve_all_running;
     std::function<void()> read_versions_hook; // replaces rs232_read_versions when set
     int start_delay_ms = kAccessStartDelayMs;
+    const DesignContext* design = nullptr;    // the open design's data (its preset slot); set by the shell
 };
 LinkControl& link_control();
 

@@ -7,7 +7,6 @@
 
 #include <QFile>
 
-TOrv* module_catalogue = nullptr;
 
 namespace {
 
@@ -211,16 +210,6 @@ QByteArray TOrv::get_str(int k, int column)
     if (column < 1 || column > kMaxColumns || !text_column(k, column))
         return QByteArray();
     return text_[column - 1];
-}
-
-TOrv* load_module_catalogue(QObject* owner)
-{
-    delete module_catalogue;
-    module_catalogue = new TOrv(owner);
-    QObject::connect(module_catalogue, &QObject::destroyed, [] { module_catalogue = nullptr; });
-    module_catalogue->init_date(QString::fromLatin1(kFunObjTable));
-    module_catalogue->kind = TOrv::kCatalogue;
-    return module_catalogue;
 }
 
 fun_obj_row_s make_fun_obj_row(TOrv& table, bool* ok)

@@ -98,11 +98,6 @@ private:
     std::array<int32_t, kMaxColumns> ints_{};
 };
 
-// The program-wide module catalogue (created and loaded by the main window; null before).
-extern TOrv* module_catalogue;
-// Creates `module_catalogue` owned by `owner`, loads "Fun_Obj_table" into it and sets kind 1.
-TOrv* load_module_catalogue(QObject* owner);
-
 // One row of a function-definition table as the list builders keep it.
 struct fun_obj_row_s {
     QByteArray word;      // column 1

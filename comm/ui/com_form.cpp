@@ -7,7 +7,8 @@
 #include "comm/ui/link_ui.h"
 #include "comm/request_queue.h"
 #include "app/comm_hooks.h"
-#include "core/globe.h"
+#include "core/design_context.h"
+#include "core/ui/shell_objects.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/serial_port.h"
@@ -278,7 +279,8 @@ void TCOM_Form::build_controls()
     connect(Button1, &QPushButton::clicked, this, [this] {
         DSP_UPLed->set_type(1);
         MCU_UPLed->set_type(1);
-        rs232_queue_control(engine_, 0x40, 0x01, uint8_t(current_preset_slot));
+        const DesignContext* design = window_objects().context;
+        rs232_queue_control(engine_, 0x40, 0x01, uint8_t(design ? design->current_preset_slot : 0));
     });
     connect(Button6, &QPushButton::clicked, this, [] {
         link_ui::status_dialog(QStringLiteral("Warning"),

@@ -8,7 +8,9 @@
 #include "comm/ui/link_ui.h"
 #include "core/build_config.h"
 #include "app/comm_hooks.h"
-#include "core/globe.h"
+#include "core/design_context.h"
+#include "core/ui/shell_objects.h"
+#include "dsp/ui/design_window_table.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/serial_port.h"
@@ -179,7 +181,8 @@ void TConnect_Form::connect_and_change_preset()
 
 void TConnect_Form::send_configuration()
 {
-    if (editor_kind != 1 || !COM_Form)
+    const DesignContext* design = window_objects().context;
+    if (!design || !design->single_design() || !COM_Form)
         return;
     COM_Form->DSP_CFGLed->set_type(1);
     COM_Form->MCU_CFGLed->set_type(1);
@@ -213,9 +216,11 @@ void TConnect_Form::start_port_detect()
 void TConnect_Form::on_RzBitBtnClick()
 {
     probe_suspended = 1;
-    if (!design_windows[kSingleDesignSlot] && !design_windows[kDeploymentSlot]) {
+    const DesignWindowTable* windows = window_objects().design_windows;
+    const DesignContext* design = window_objects().context;
+    if (!windows || (!windows->slot(kSingleDesignSlot) && !windows->slot(kDeploymentSlot))) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
-    } else if (!design_compiled) {
+    } else if (!design || !design->design_compiled) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Design has not been compiled"),
                               platform::MsgIcon::Stop);
     } else if (logged_user.login_mode == 1) {

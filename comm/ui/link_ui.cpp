@@ -1,6 +1,5 @@
 #include "comm/ui/link_ui.h"
 
-#include "core/globe.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "platform/debug_log.h"
@@ -15,8 +14,6 @@ namespace link_ui {
 QWidget* find_window(const char* window)
 {
     const QString name = QString::fromLatin1(window);
-    if (name == QLatin1String("ImageForm") && monitor_window)
-        return monitor_window;
     if (!qApp)
         return nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

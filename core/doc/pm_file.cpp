@@ -1,5 +1,7 @@
 #include "core/doc/pm_file.h"
 
+#include "core/design_context.h"
+
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "core/doc/preset_slots.h"
@@ -12,7 +14,6 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-QString pm_file_path;
 
 QByteArray write_pm_file(const pm_paths& paths)
 {
@@ -55,13 +56,12 @@ PresetManager::PresetManager(DocumentCommands& doc, PresetSlotCommands& slot_com
 
 bool PresetManager::check_offline(bool warn)
 {
-    if (doc_.hooks().check_offline) return doc_.hooks().check_offline(warn);
-    return device_on_line == 0;
+    return doc_.check_offline(warn);
 }
 
 bool PresetManager::query_save()
 {
-    if (!pm_file_modified) return true;
+    if (!doc_.context().pm_file_modified) return true;
     auto& hooks = doc_.hooks();
     if (hooks.enable_side_windows) hooks.enable_side_windows(false);
     const MsgAnswer a = platform::message_box(QStringLiteral("Warning"), pm_text::modified_question, MsgIcon::Warning,
@@ -76,15 +76,15 @@ bool PresetManager::query_save()
 
 bool PresetManager::pm_new()
 {
-    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!doc_.retrieve_running() && !check_offline(true)) return false;
     if (!query_save()) return false;
-    pm_file_path.clear();
+    doc_.context().pm_file_path.clear();
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         slots_.preset_manager_select(slot);
         doc_.file_new();
     }
     slots_.preset_manager_select(0);
-    pm_file_modified = 0;
+    doc_.context().pm_file_modified = 0;
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
 }
@@ -101,21 +101,21 @@ QString PresetManager::ask_pm_file_name()
 bool PresetManager::save_to(const QString& path)
 {
     pm_paths paths;
-    for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = preset_slots[static_cast<size_t>(i)].file_name;
+    for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = doc_.context().preset_slots[static_cast<size_t>(i)].file_name;
     QString error;
     if (!save_file_bytes(path, write_pm_file(paths), &error)) {
         DocumentCommands::show_error(error);
         return false;
     }
-    pm_file_path = path;
-    pm_file_modified = 0;
+    doc_.context().pm_file_path = path;
+    doc_.context().pm_file_modified = 0;
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
 }
 
 bool PresetManager::pm_save()
 {
-    const QString path = pm_file_path.isEmpty() ? ask_pm_file_name() : pm_file_path;
+    const QString path = doc_.context().pm_file_path.isEmpty() ? ask_pm_file_name() : doc_.context().pm_file_path;
     if (path.isEmpty()) return false;
     return save_to(path);
 }
@@ -129,7 +129,7 @@ bool PresetManager::pm_save_as()
 
 bool PresetManager::pm_open()
 {
-    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!doc_.retrieve_running() && !check_offline(true)) return false;
     if (!query_save()) return false;
     file_dialog_request_s r;
     r.filter = pm_text::filter;
@@ -157,7 +157,7 @@ bool PresetManager::open_checked(const QString& path)
         DocumentCommands::show_error(error);
         return false;
     }
-    pm_file_path = path;
+    doc_.context().pm_file_path = path;
     for (int i = 0; i < kPresetSlots; ++i) {
         QString& p = paths[static_cast<size_t>(i)];
         if (p.isEmpty()) continue;
@@ -175,15 +175,15 @@ bool PresetManager::open_checked(const QString& path)
         const QString& p = paths[static_cast<size_t>(slot)];
         if (p.isEmpty()) {
             doc_.new_dsp_window();
-            preset_slots[static_cast<size_t>(slot)].file_name.clear();
-            preset_slots[static_cast<size_t>(slot)].state = slot_new;
+            doc_.context().preset_slots[static_cast<size_t>(slot)].file_name.clear();
+            doc_.context().preset_slots[static_cast<size_t>(slot)].state = slot_new;
             if (doc_.hooks().slot_changed) doc_.hooks().slot_changed(slot);
         } else {
             doc_.load_design_file(p); // a refused document leaves the slot as it was
         }
     }
     slots_.preset_manager_select(0);
-    pm_file_modified = 0;
+    doc_.context().pm_file_modified = 0;
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
 }

@@ -1,6 +1,6 @@
 // "System Status": the DSP-load texts and the fixed-point format behind them, the log, the
 // link pane; the status dialog's geometry, button sets, handlers and the one-at-a-time rule.
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "support/msgbox_recorder.h"
@@ -41,16 +41,21 @@ TEST(DspUsage, TextsByDocumentKind)
 
 namespace {
 struct StatusWindow : ::testing::Test {
-    void SetUp() override { MSGForm = new TMSGForm; }
+    void SetUp() override
+    {
+        MSGForm = new TMSGForm;
+        MSGForm->set_design_context(&ctx);
+    }
     void TearDown() override
     {
         delete status_dialog();
         delete MSGForm;
         MSGForm = nullptr;
-        editor_kind = 2;
         device_on_line = 0;
         status_dialog_seams() = {};
     }
+    DesignContext ctx;
+    document_kind& editor_kind = ctx.editor_kind;
     static QStringList log_lines() { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n', Qt::SkipEmptyParts); }
 };
 } // namespace
@@ -80,13 +85,13 @@ TEST_F(StatusWindow, PanesLogAndLinkState)
 
 TEST_F(StatusWindow, ShowDspUsageWritesTheResourcePaneExceptWithoutADesign)
 {
-    editor_kind = 1;
+    editor_kind = document_kind::single_design;
     MSGForm->show_dsp_usage(103.1f, 40, 0.0f);
     EXPECT_EQ(MSGForm->SzSP_resource->text(), "DSP: 103.1% exceed, Line: 40/512");
-    editor_kind = 2;
+    editor_kind = document_kind::no_design;
     MSGForm->show_dsp_usage(10.0f, 1, 0.0f);
     EXPECT_EQ(MSGForm->SzSP_resource->text(), "DSP: 103.1% exceed, Line: 40/512") << "kind 2 keeps the pane";
-    editor_kind = 0;
+    editor_kind = document_kind::brix_system;
     MSGForm->show_dsp_usage(10.0f, 1, 20.0f);
     EXPECT_EQ(MSGForm->SzSP_resource->text(), "DSP0:10.0% DSP1:20.0% ");
 }

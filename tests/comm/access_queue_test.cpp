@@ -2,6 +2,7 @@
 // of the user interface.
 #include "comm/commands.h"
 #include "app/comm_hooks.h"
+#include "app/shell.h"
 #include "link_fixture.h"
 
 #include <QAction>
@@ -21,14 +22,15 @@ protected:
         r.option_reply_written = [this](uint16_t a) { written.push_back(a); };
         r.option_reply_failed = [this] { ++failures; };
         r.option_reply_value = [this](uint16_t a, uint16_t v) { values.emplace_back(a, v); };
-        editor_kind = 1;
+        editor_kind = document_kind::single_design;
     }
     void TearDown() override
     {
         comm_hook_receivers() = CommHookReceivers{};
-        editor_kind = 2;
         LinkFixture::TearDown();
     }
+    ProgramShell shell; // the open design's kind
+    document_kind& editor_kind = shell.context.editor_kind;
     void on_line()
     {
         ASSERT_TRUE(Connect_Form->go_on_line(Connect_Form->port_name));

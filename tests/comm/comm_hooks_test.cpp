@@ -1,6 +1,6 @@
 // The hooks through which link replies reach the open design, by document kind.
 #include "app/comm_hooks.h"
-#include "core/globe.h"
+#include "app/shell.h"
 #include "platform/debug_log.h"
 #include "support/msgbox_recorder.h"
 
@@ -20,18 +20,18 @@ protected:
     void TearDown() override
     {
         comm_hook_receivers() = CommHookReceivers{};
-        editor_kind = 2;
         test_access_pending = 0;
-        design_windows[kSingleDesignSlot] = nullptr;
     }
     using Pairs = std::vector<std::pair<uint16_t, uint16_t>>;
+    ProgramShell shell; // the open design's kind and windows
+    document_kind& editor_kind = shell.context.editor_kind;
     Pairs design, options, test_window;
 };
 } // namespace
 
 TEST_F(Hooks, McuValuesReachTestOptionsAndDesignInOrder)
 {
-    editor_kind = 1;
+    editor_kind = document_kind::single_design;
     test_access_pending = 1;
     const uint16_t a[] = {0x1012, 0x1014};
     const uint16_t v[] = {5, 6};
@@ -49,13 +49,13 @@ TEST_F(Hooks, ValueHooksByDocumentKind)
     MsgBoxRecorder boxes;
     const uint16_t a[] = {1};
     const uint16_t v[] = {2};
-    editor_kind = 0; // BRIX system: silent
+    editor_kind = document_kind::brix_system; // BRIX system: silent
     forward_mcu_values(0, a, v, 1);
     forward_display_values(1, 0, QByteArray(2, '\0'));
     forward_dsp_values(0, a, v, 1);
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_TRUE(design.empty());
-    editor_kind = 2; // no design: one message per reply
+    editor_kind = document_kind::no_design; // no design: one message per reply
     forward_mcu_values(0, a, v, 1);
     forward_dsp_values(0, a, v, 1);
     ASSERT_EQ(boxes.calls.size(), 2u);
@@ -68,10 +68,10 @@ TEST_F(Hooks, CompareOfAnUncompiledDesignLogsFalse)
 {
     QStringList log;
     platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
-    editor_kind = 1;
+    editor_kind = document_kind::single_design;
     EXPECT_FALSE(forward_compare_dsp_table(0, QByteArray(4, '\0'), 4));
     EXPECT_TRUE(log.contains(QStringLiteral("call dsp compare = False")));
-    editor_kind = 0;
+    editor_kind = document_kind::brix_system;
     log.clear();
     EXPECT_FALSE(forward_compare_dsp_table(0, QByteArray(4, '\0'), 4));
     EXPECT_TRUE(log.isEmpty());

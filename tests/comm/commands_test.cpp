@@ -5,7 +5,7 @@
 #include "comm/link_state.h"
 #include "comm/port_probe.h"
 #include "app/comm_hooks.h"
-#include "core/globe.h"
+#include "app/shell.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +208,7 @@ class Handlers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        editor_kind = 1;
+        editor_kind = document_kind::single_design;
         rs232_clear_access_state();
         retrieve_mode = 0;
         background_operation = 0;
@@ -234,9 +234,10 @@ protected:
     {
         comm_hook_receivers() = CommHookReceivers{};
         link_handler_hooks() = LinkHandlerHooks{};
-        editor_kind = 2;
         rs232_clear_access_state();
     }
+    ProgramShell shell; // the open design's kind and windows
+    document_kind& editor_kind = shell.context.editor_kind;
     struct DisplayCall {
         int count;
         int first;
@@ -316,7 +317,7 @@ TEST_F(Handlers, TableUploadTakesFramesInIndexOrderOnce)
 {
     int compared_length = -1;
     QByteArray compared;
-    design_windows[kSingleDesignSlot] = reinterpret_cast<QWidget*>(this);
+    shell.design_windows.set_slot(kSingleDesignSlot, reinterpret_cast<QWidget*>(this));
     comm_hook_receivers().design_compare_mcu = [&](const QByteArray& t, int n) {
         compared = t;
         compared_length = n;
@@ -327,7 +328,7 @@ TEST_F(Handlers, TableUploadTakesFramesInIndexOrderOnce)
     rs232_dispatch(record(0xE3, hex("00 0201 0403"))); // repeated: not taken again
     rs232_dispatch(record(0xE3, hex("01 0605 0807 0a09"))); // beyond the length: dropped
     rs232_dispatch(record(0xE1, hex("04 01")));
-    design_windows[kSingleDesignSlot] = nullptr;
+    shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
     EXPECT_EQ(compared, hex("0102 0304 0506 0708"));
     EXPECT_EQ(compared_length, 6);
     EXPECT_TRUE(table_upload().mcu_table_match);

@@ -1,4 +1,5 @@
 #include "core/orv.h"
+#include "dsp/fn_library.h"
 #include "support/msgbox_recorder.h"
 
 #include <QDir>
@@ -243,9 +244,10 @@ TEST(OrvLoad, ModuleCatalogueIsKindOne)
 {
     ProgramDir home;
     home.write(QString::fromLatin1(kFunObjTable), "Input module,1,,El,Fn,In,70,40,0,8,,1,0,,,49\n");
-    QObject owner;
-    TOrv* cat = load_module_catalogue(&owner);
-    ASSERT_EQ(cat, module_catalogue);
+    ModuleLibrary library;
+    ASSERT_TRUE(library.load_catalogue());
+    TOrv* cat = library.module_catalogue.get();
+    ASSERT_NE(cat, nullptr);
     EXPECT_EQ(cat->kind, TOrv::kCatalogue);
     cat->first();
     EXPECT_EQ(cat->get_int(1, 16), 49);

@@ -33,12 +33,12 @@ struct design_snapshot {
             s.next_free.push_back(m->first()->next_free);
         }
         s.hash = hash_table_dump(d.hash);
-        for (const parameterlist& r : parameter_table)
+        for (const parameterlist& r : d.context().parameter_table)
             s.bindings.push_back({r.mcu_address, r.dsp_address, r.dsp_bit, r.mcu_bit, r.output_target});
         for (const dsp_wire_s* w : d.wires())
             s.wire_lines.push_back(w->line_address);
         s.channel_lines = d.channel_lines;
-        s.compiled = design_compiled;
+        s.compiled = d.context().design_compiled;
         return s;
     }
     bool operator==(const design_snapshot&) const = default;
@@ -127,7 +127,7 @@ TEST_F(CompileTest, InputInvertOutputMcuTable)
 {
     for (uint8_t rate : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(rate);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
         sample_rate_code = rate;
         build_invert_chain();
@@ -213,7 +213,7 @@ TEST_F(CompileTest, RefusalsLeaveTheDesignUntouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
         device_on_line = 0;
         build_invert_chain();
@@ -261,7 +261,7 @@ TEST_F(CompileTest, TableErrorsFailTheCompileAndKeepThePreviousTables)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
         clear_fundef_cache();
         build_invert_chain();
@@ -284,7 +284,7 @@ TEST_F(CompileTest, SortedNodeListAndDumps)
     build_invert_chain();
     DebugCapture log;
     bool cleared = false;
-    compile_hooks().clear_second_log = [&] {
+    services.on_compile_started = [&] {
         cleared = true;
         log.second.clear();
     };
@@ -306,7 +306,7 @@ TEST_F(CompileTest, DisplayListAndThirdPartyTableFollowASuccessfulCompile)
 {
     build_invert_chain();
     int third_party = 0;
-    compile_hooks().refresh_third_party = [&](DspDesign&) { ++third_party; };
+    services.on_design_compiled = [&](DspDesign&) { ++third_party; };
     design->display_list.add({0x0031, 0xC503});
     ASSERT_EQ(compile(), kCompiled);
     EXPECT_EQ(design->display_list.size(), 0);
@@ -341,7 +341,7 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
     ASSERT_EQ(compile_silent(*design, true, &error), kCompiled) << error.toStdString();
     EXPECT_EQ(mcu_table(), mcu);
 
-    DspDesign empty;
+    DspDesign empty(env());
     EXPECT_EQ(compile_silent(empty, true, &error), kCompileRefused);
     EXPECT_EQ(error, QStringLiteral("No input-output path"));
 }

@@ -1,0 +1,46 @@
+#include "app/link_adapters.h"
+
+#include "app/msgbx_form.h"
+#include "comm/address_access.h"
+#include "comm/commands.h"
+#include "comm/link_state.h"
+#include "core/globe.h"
+
+bool LinkOnlineState::device_on_line() const
+{
+    return ::device_on_line != 0;
+}
+
+bool LinkOnlineState::check_offline(bool warn)
+{
+    if (!::device_on_line)
+        return true;
+    if (warn)
+        rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."), 0);
+    return false;
+}
+
+int LinkParameterWriter::write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
+{
+    return ::write_dsp_values(dsp, addresses, count, values);
+}
+
+int LinkParameterWriter::write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values)
+{
+    return ::write_mcu_values(unit, addresses, count, values);
+}
+
+bool LinkDisplaySync::may_register_meters() const
+{
+    return !sync_in_progress && ::device_on_line && !preset_change_pending;
+}
+
+void LinkDisplaySync::send_display_add(int start_index, int word_count, const uint16_t* addresses)
+{
+    rs232_send_display_add(start_index, word_count, addresses);
+}
+
+void LinkDisplaySync::send_display_delete(int pair_count, const uint8_t* pairs)
+{
+    rs232_send_display_delete(pair_count, pairs);
+}
