@@ -30,6 +30,7 @@
 #include "dsp/ui/fm_compile_form.h"
 #include "dsp/fn_library.h"
 #include "app/design_windows.h"
+#include "app/document_prompts.h"
 #include "core/doc/document_commands.h"
 #include "core/doc/pm_file.h"
 #include "app/window_design_host.h"
@@ -442,6 +443,10 @@ void TMainForm::first_show_duties()
     DesignContext& ctx = shell_.context;
     shell_.library.init_dsp_function_lib();
     library_registered_ = true;
+    // The function-definition tables that could not be read, as their reader reports them.
+    for (const QString& e : shell_.library.load_errors)
+        platform::message_box(QStringLiteral("Error"), e, platform::MsgIcon::Stop);
+    shell_.library.load_errors.clear();
     shell_.design_windows.reset_document_slots();
     ctx.reset_document_globals();
     if (TreeForm)
@@ -659,6 +664,7 @@ void TMainForm::build_document_commands()
 {
     design_host_ = std::make_unique<window_design_host>(shell_);
     document_hooks_s hooks;
+    use_message_boxes(hooks);
     hooks.file_dialog = [this](const file_dialog_request_s& r) {
         QString path;
         if (r.save) {

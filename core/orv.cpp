@@ -2,7 +2,6 @@
 
 #include "core/value_text.h"
 #include "platform/debug_log.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -91,7 +90,7 @@ void TOrv::record_error(const QString& text)
         return;
     error_ = text;
     if (report_errors_)
-        platform::message_box(QStringLiteral("Error"), text, platform::MsgIcon::Stop);
+        emit error_reported(text);
 }
 
 bool TOrv::convert_int_field(const QByteArray& field, int column, int32_t* out,

@@ -59,6 +59,13 @@ void clear_channels(parameterlist& row)
     row.analog_channel = row.analog_flags = 0;
 }
 
+// The reader's first error of a load goes into `errors` (when given).
+void collect_errors(TOrv& t, QStringList* errors)
+{
+    if (errors)
+        QObject::connect(&t, &TOrv::error_reported, [errors](const QString& text) { errors->append(text); });
+}
+
 } // namespace
 
 para_string_c::para_string_c(const QByteArray& separator, const QByteArray& text)
@@ -113,7 +120,7 @@ void decode_control_binding(parameterlist& row, TOrv& t)
     row.eq_band = t.get_str(kElement, 13) == "EQGrp" ? integer_text(t, 16) : -1;
 }
 
-void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id, int32_t unit)
+void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id, int32_t unit, QStringList* errors)
 {
     auto& parameter_table = ctx.parameter_table;
     const int32_t first_row = ctx.row_count();
@@ -122,6 +129,7 @@ void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id
     if (!m.type || m.type->element_table_name.isEmpty())
         return;
     TOrv t;
+    collect_errors(t, errors);
     t.kind = kElement;
     if (!t.init_date(QString::fromLatin1(m.type->element_table_name)))
         return;
@@ -192,17 +200,18 @@ void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id
             ++p;
         }
     }
-    build_levelbutton_rows(ctx, m, spans);
+    build_levelbutton_rows(ctx, m, spans, errors);
     resolve_percent_references(ctx, first_row);
     ctx.rows_appended(first_row, ctx.row_count() - first_row);
 }
 
-void build_levelbutton_rows(DesignContext& ctx, dsp_node_s& m, const element_spans& built)
+void build_levelbutton_rows(DesignContext& ctx, dsp_node_s& m, const element_spans& built, QStringList* errors)
 {
     auto& parameter_table = ctx.parameter_table;
     if (!m.type || m.type->element_table_name.isEmpty())
         return;
     TOrv t;
+    collect_errors(t, errors);
     t.kind = kElement;
     if (!t.init_date(QString::fromLatin1(m.type->element_table_name)))
         return;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <cstdint>
 #include <utility>
@@ -36,12 +37,14 @@ struct element_span_s {
 using element_spans = std::vector<std::pair<QByteArray, element_span_s>>;
 
 // Appends the module's rows (element table of its type) after the table's last row and fills
-// its element groups; every row gets `unit` as its DSP index. A missing table gives no rows
-// (the reader reports it).
-void build_block_parameters(DesignContext& context, dsp_node_s& module, int32_t module_id, int32_t unit);
+// its element groups; every row gets `unit` as its DSP index. A missing table gives no rows;
+// the table reader's first error of each load goes into `errors` for the caller to show.
+void build_block_parameters(DesignContext& context, dsp_node_s& module, int32_t module_id, int32_t unit,
+                            QStringList* errors = nullptr);
 // Fills the sub-rows of the module's level buttons from their "_2" element rows; `built` gives
 // the element spans of a module just built (empty: taken from its element groups).
-void build_levelbutton_rows(DesignContext& context, dsp_node_s& module, const element_spans& built = {});
+void build_levelbutton_rows(DesignContext& context, dsp_node_s& module, const element_spans& built = {},
+                            QStringList* errors = nullptr);
 // Fills reference_row of the rows from `first_row` on ("%name" -> first "!name" row).
 void resolve_percent_references(DesignContext& context, int32_t first_row);
 // Fills the control fields of a row from the reader's current element row.

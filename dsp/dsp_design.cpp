@@ -242,7 +242,10 @@ void DspDesign::create_component_form(dsp_node_s* m, const QByteArray& name)
 {
     if (!m)
         return;
-    build_block_parameters(context_, *m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit));
+    QStringList errors;
+    build_block_parameters(context_, *m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit), &errors);
+    for (const QString& e : errors)
+        services_.message(QStringLiteral("Error"), e, design_box_icon::stop);
     services_.create_module_window(*this, m, name, false);
 }
 

@@ -354,6 +354,7 @@ fn_table_s* ModuleLibrary::load_fn_table(const QByteArray& name)
     auto table = std::make_unique<fn_table_s>();
     table->name = name;
     TOrv reader;
+    QObject::connect(&reader, &TOrv::error_reported, [this](const QString& text) { load_errors.append(text); });
     reader.kind = TOrv::kFunctionTable;
     if (!name.isEmpty() && reader.init_date(QString::fromLatin1(name))) {
         reader.kind = TOrv::kFunctionTable;

@@ -7,6 +7,7 @@
 #include "core/orv.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -121,6 +122,9 @@ public:
     // Distinct function numbers of "Real_Time" / "NonReal_Time" definitions, in load order.
     std::vector<int32_t> rt_function_numbers;
     std::vector<int32_t> nrt_function_numbers;
+    // The first error of each function-definition table that could not be read cleanly, in load
+    // order, for the caller to show ("Error", stop icon); the caller empties it.
+    QStringList load_errors;
 
     // Names of the end modules as catalogue column 1 spells them.
     const QByteArray input_module_name = "Input module";

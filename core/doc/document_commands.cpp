@@ -4,12 +4,7 @@
 #include "core/design_context.h"
 #include "core/doc/preset_slots.h"
 #include "core/online_state.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
-
-using platform::MsgAnswer;
-using platform::MsgButtons;
-using platform::MsgIcon;
 
 int edition_index(int32_t edition)
 {
@@ -79,9 +74,19 @@ DocumentCommands::DocumentCommands(DesignContext& context, online_state& online,
 {
 }
 
+void DocumentCommands::show_message(const QString& caption, const QString& text)
+{
+    if (hooks_.show_message) hooks_.show_message(caption, text);
+}
+
 void DocumentCommands::show_error(const QString& text)
 {
-    platform::message_box(QStringLiteral("Error"), text, MsgIcon::Stop, MsgButtons::OK);
+    show_message(QStringLiteral("Error"), text);
+}
+
+doc_answer DocumentCommands::ask(const QString& caption, const QString& text, bool with_cancel)
+{
+    return hooks_.ask ? hooks_.ask(caption, text, with_cancel) : doc_answer::no;
 }
 
 void DocumentCommands::set_caption(const QString& caption)
@@ -151,8 +156,7 @@ bool DocumentCommands::file_open()
     if (path.isEmpty()) return false;
     const int other = slot_using(path);
     if (other >= 0) {
-        platform::message_box(QString(), document_text::same_as_preset + QString::number(other + 1), MsgIcon::Stop,
-                              MsgButtons::OK);
+        show_message(QString(), document_text::same_as_preset + QString::number(other + 1));
         return false;
     }
     return load_design_file(path);
@@ -249,8 +253,7 @@ QString DocumentCommands::ask_design_file_name()
     if (path.isEmpty()) return {};
     const int other = slot_using(path);
     if (other >= 0) {
-        platform::message_box(QString(), document_text::same_as_preset + QString::number(other + 1), MsgIcon::Stop,
-                              MsgButtons::OK);
+        show_message(QString(), document_text::same_as_preset + QString::number(other + 1));
         return {};
     }
     return path;
@@ -259,11 +262,11 @@ QString DocumentCommands::ask_design_file_name()
 namespace {
 
 // The save question with the side windows disabled around it.
-MsgAnswer ask_modified(const document_hooks_s& hooks, MsgButtons buttons)
+doc_answer ask_modified(DocumentCommands& commands, bool with_cancel)
 {
+    const document_hooks_s& hooks = commands.hooks();
     if (hooks.enable_side_windows) hooks.enable_side_windows(false);
-    const MsgAnswer a = platform::message_box(QStringLiteral("Warning"), document_text::modified_question,
-                                              MsgIcon::Warning, buttons);
+    const doc_answer a = commands.ask(QStringLiteral("Warning"), document_text::modified_question, with_cancel);
     if (hooks.enable_side_windows) hooks.enable_side_windows(true);
     return a;
 }
@@ -273,9 +276,9 @@ MsgAnswer ask_modified(const document_hooks_s& hooks, MsgButtons buttons)
 bool DocumentCommands::ask_save()
 {
     if (!ctx_.design_modified) return true;
-    switch (ask_modified(hooks_, MsgButtons::YesNoCancel)) {
-    case MsgAnswer::Yes: return file_save();
-    case MsgAnswer::No: return true;
+    switch (ask_modified(*this, true)) {
+    case doc_answer::yes: return file_save();
+    case doc_answer::no: return true;
     default: return false;
     }
 }
@@ -283,19 +286,19 @@ bool DocumentCommands::ask_save()
 bool DocumentCommands::ask_save_direct()
 {
     if (!ctx_.design_modified) return true;
-    switch (ask_modified(hooks_, MsgButtons::YesNoCancel)) {
-    case MsgAnswer::Yes: {
+    switch (ask_modified(*this, true)) {
+    case doc_answer::yes: {
         const QString path = ctx_.current_file_name.isEmpty() ? ask_design_file_name() : ctx_.current_file_name;
         return !path.isEmpty() && write_to(path);
     }
-    case MsgAnswer::No: return true;
+    case doc_answer::no: return true;
     default: return false;
     }
 }
 
 bool DocumentCommands::ask_save_yes_no()
 {
-    if (ctx_.design_modified && ask_modified(hooks_, MsgButtons::YesNo) == MsgAnswer::Yes) {
+    if (ctx_.design_modified && ask_modified(*this, false) == doc_answer::yes) {
         if (!file_save()) return false; // the design is still unsaved: keep its flag
         return true;
     }

@@ -21,7 +21,16 @@ struct file_dialog_request_s {
     QString filter;             // "NAME|*.ext"
 };
 
+// An answer to a question of the commands.
+enum class doc_answer { yes, no, cancel };
+
 struct document_hooks_s {
+    // Shows a message of the commands (an error or a refusal) with the stop icon and OK; the
+    // main window shows it as a message box. No hook: nothing is shown.
+    std::function<void(const QString& caption, const QString& text)> show_message;
+    // Asks a question with the warning icon: Yes, No and Cancel (`with_cancel`) or Yes and No.
+    // No hook: the answer is No.
+    std::function<doc_answer(const QString& caption, const QString& text, bool with_cancel)> ask;
     // Runs a file dialog; the chosen path, empty when cancelled. No hook: always cancelled.
     std::function<QString(const file_dialog_request_s&)> file_dialog;
     // Whether a retrieve from the processor runs (New and the preset manager are then allowed
@@ -118,8 +127,11 @@ public:
     // The slot (0..2) other than the current one whose file name is path, or -1.
     int slot_using(const QString& path) const;
 
-    // Shows an error box (caption "Error", stop icon).
-    static void show_error(const QString& text);
+    // Shows an error (caption "Error", stop icon) through the show_message hook.
+    void show_error(const QString& text);
+    // Shows a message with the stop icon / asks a question, through the hooks.
+    void show_message(const QString& caption, const QString& text);
+    doc_answer ask(const QString& caption, const QString& text, bool with_cancel);
 
     // Whether a retrieve runs (the hook's answer).
     bool retrieve_running() const { return hooks_.retrieve_in_progress && hooks_.retrieve_in_progress(); }

@@ -6,13 +6,9 @@
 #include "core/doc/document_commands.h"
 #include "core/doc/preset_slots.h"
 #include "platform/binio.h"
-#include "platform/msgbox.h"
 
 #include <QFile>
 
-using platform::MsgAnswer;
-using platform::MsgButtons;
-using platform::MsgIcon;
 
 
 QByteArray write_pm_file(const pm_paths& paths)
@@ -64,12 +60,11 @@ bool PresetManager::query_save()
     if (!doc_.context().pm_file_modified) return true;
     auto& hooks = doc_.hooks();
     if (hooks.enable_side_windows) hooks.enable_side_windows(false);
-    const MsgAnswer a = platform::message_box(QStringLiteral("Warning"), pm_text::modified_question, MsgIcon::Warning,
-                                              MsgButtons::YesNoCancel);
+    const doc_answer a = doc_.ask(QStringLiteral("Warning"), pm_text::modified_question, true);
     if (hooks.enable_side_windows) hooks.enable_side_windows(true);
     switch (a) {
-    case MsgAnswer::Yes: return pm_save();
-    case MsgAnswer::No: return true;
+    case doc_answer::yes: return pm_save();
+    case doc_answer::no: return true;
     default: return false;
     }
 }
@@ -104,7 +99,7 @@ bool PresetManager::save_to(const QString& path)
     for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = doc_.context().preset_slots[static_cast<size_t>(i)].file_name;
     QString error;
     if (!save_file_bytes(path, write_pm_file(paths), &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
     doc_.context().pm_file_path = path;
@@ -149,12 +144,12 @@ bool PresetManager::open_checked(const QString& path)
     QByteArray bytes;
     QString error;
     if (!load_file_bytes(path, bytes, &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
     pm_paths paths;
     if (!read_pm_file(bytes, paths, &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
     doc_.context().pm_file_path = path;
@@ -163,7 +158,7 @@ bool PresetManager::open_checked(const QString& path)
         if (p.isEmpty()) continue;
         QFile f(p);
         if (!f.open(QIODevice::ReadOnly)) {
-            DocumentCommands::show_error(QStringLiteral("Preset %1: Cannot open file \"%2\". %3")
+            doc_.show_error(QStringLiteral("Preset %1: Cannot open file \"%2\". %3")
                                              .arg(i + 1)
                                              .arg(p, f.errorString()));
             p.clear();

@@ -53,7 +53,7 @@ bool PresetSlotCommands::init_preset_slots()
         s.working_file = preset_working_file_path(i);
         QString error;
         if (!save_file_bytes(s.working_file, QByteArray(), &error)) {
-            DocumentCommands::show_error(error);
+            doc_.show_error(error);
             ok = false;
         }
     }
@@ -76,7 +76,7 @@ bool PresetSlotCommands::save_slot_temp(int slot)
     QString error;
     if (!save_file_bytes(s.working_file, working_file_bytes(doc_.context().design_compiled, doc_.context().design_modified, doc_.document_bytes()),
                          &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
     s.stored_modified = doc_.context().design_modified ? 1 : 0;
@@ -90,16 +90,16 @@ bool PresetSlotCommands::read_slot_temp(int slot, loaded_slot_s& out)
     QByteArray bytes, document;
     QString error;
     if (!load_file_bytes(s.working_file, bytes, &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
     if (!split_working_file(bytes, out.compiled, out.modified, document, &error)) {
-        DocumentCommands::show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error));
+        doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error));
         return false;
     }
     doc_error_s doc_error;
     if (!read_design_document(document, out.doc, doc_error, doc_.host().read_options())) {
-        DocumentCommands::show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(doc_error.message()));
+        doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(doc_error.message()));
         return false;
     }
     return true;
@@ -116,7 +116,7 @@ bool PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
     } else {
         doc_error_s error;
         if (!doc_.install_document(std::move(loaded.doc), error)) {
-            DocumentCommands::show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
+            doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
             return false;
         }
         if (s.state == slot_from_file) {

@@ -9,10 +9,20 @@
 
 namespace {
 
+// Shows the errors a reader reports as its users do: an "Error" box with the stop icon.
+void show_reports(TOrv& t)
+{
+    QObject::connect(&t, &TOrv::error_reported, [](const QString& text) {
+        platform::message_box(QStringLiteral("Error"), text, platform::MsgIcon::Stop);
+    });
+}
+
 // Loads `content` as table "T" without message boxes unless asked.
 void load(TOrv& t, const QByteArray& content, int kind, bool report = false)
 {
     t.set_report_errors(report);
+    if (report)
+        show_reports(t);
     t.load_bytes(content, QStringLiteral("T"));
     t.kind = kind;
 }
@@ -215,6 +225,7 @@ TEST(OrvErrors, MissingTableNamesTheFile)
     ProgramDir home;
     MsgBoxRecorder boxes;
     TOrv t;
+    show_reports(t);
     EXPECT_FALSE(t.init_date(QStringLiteral("No_such_table")));
     EXPECT_EQ(t.row_count(), 0);
     t.first();

@@ -191,7 +191,10 @@ protected:
         node->x = 40;
         node->y = 30;
         node->width = 70;
-        build_block_parameters(ctx, *node, static_cast<int32_t>(id), static_cast<int32_t>(d.brix_unit));
+        QStringList errors;
+        build_block_parameters(ctx, *node, static_cast<int32_t>(id), static_cast<int32_t>(d.brix_unit), &errors);
+        for (const QString& e : errors) // as the design shows the reader's errors
+            platform::message_box(QStringLiteral("Error"), e, platform::MsgIcon::Stop);
         dsp_node_s* m = node.get();
         types.push_back(std::move(type));
         nodes.push_back(std::move(node));

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the document tests: hex byte literals, a document that holds every record
 // kind, and a clean set of document globals per test.
+#include "app/document_prompts.h"
 #include "app/shell.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
@@ -299,9 +300,11 @@ protected:
     model_design_host host{shell.design_env()};
 };
 
-// Hooks of the document commands as the main window sets them for the link's retrieve flag.
+// Hooks of the document commands as the main window sets them: message boxes for messages and
+// questions, the link's retrieve flag.
 inline void hook_retrieve_flag(document_hooks_s& hooks)
 {
+    use_message_boxes(hooks);
     hooks.retrieve_in_progress = [] { return retrieve_in_progress != 0; };
 }
 

@@ -1,6 +1,7 @@
 // The DSP section taken from and put into the design model: module order, element groups,
 // wires relinked to their pins, compiled tables, edit mode, and designs that cannot be built.
 #include "core/doc/document_commands.h"
+#include "app/document_prompts.h"
 #include "dsp/design_fixture.h"
 #include "dsp/dsp_section.h"
 
@@ -200,6 +201,7 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
     document_hooks_s hooks;
     QString answer;
     hooks.file_dialog = [&](const file_dialog_request_s&) { return answer; };
+    use_message_boxes(hooks);
     DocumentCommands commands(ctx, shell.online, host, hooks);
     ASSERT_TRUE(commands.file_new());
     build(*host.design());
