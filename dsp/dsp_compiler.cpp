@@ -159,7 +159,7 @@ const fundef_table* compile_context::table_of(const dsp_node_s* m)
 {
     const QByteArray name = m->type ? m->type->definition_table_name : QByteArray();
     fundef_error e;
-    const fundef_table* t = load_fundef_table(name, &e);
+    const fundef_table* t = design.library().fundef_tables.load(name, &e);
     if (!t)
         fail_module(m, name, e.line > 0 ? QStringLiteral("row %1: %2").arg(e.line).arg(e.text) : e.text);
     return t;

@@ -5,6 +5,7 @@
 // and the cache of function-definition tables loaded from the Data folder.
 // Plain code; registration reads the module catalogue of its ModuleLibrary.
 #include "core/orv.h"
+#include "dsp/fundef_table.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -122,6 +123,8 @@ public:
     // Distinct function numbers of "Real_Time" / "NonReal_Time" definitions, in load order.
     std::vector<int32_t> rt_function_numbers;
     std::vector<int32_t> nrt_function_numbers;
+    // The checked function-definition tables of the compiler.
+    FundefTables fundef_tables;
     // The first error of each function-definition table that could not be read cleanly, in load
     // order, for the caller to show ("Error", stop icon); the caller empties it.
     QStringList load_errors;

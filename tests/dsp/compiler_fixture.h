@@ -97,7 +97,13 @@ public:
         delete MSGForm;
         MSGForm = nullptr;
         device_on_line = 0;
-        clear_fundef_cache();
+    }
+
+    // The function-definition tables of the library, by their old names.
+    void clear_fundef_cache() { library.fundef_tables.clear(); }
+    fundef_error install_fundef_table(const QByteArray& name, const QByteArray& content)
+    {
+        return library.fundef_tables.install(name, content);
     }
 
     // What a design of the compiler tests works on.

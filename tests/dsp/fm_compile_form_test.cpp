@@ -163,8 +163,8 @@ TEST_F(CompileDialog, RefusalsAndFailures)
         {"on line", [](CompileDialog&) { device_on_line = 1; }, QStringLiteral("You can't compile in on-line status")},
         {"overloaded", [](CompileDialog& t) { t.design->set_usage(0, dsp_usage_s{103.5f, 0}); },
          QStringLiteral("DSP performance exceeded")},
-        {"table error", [](CompileDialog&) {
-             install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
+        {"table error", [](CompileDialog& t) {
+             t.install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
          }, QStringLiteral("Invert<1>, function table \"Fn_Invert\": row 2: no parameter row \"Polarity\" (input -1, output -1, element -1)")},
     };
     for (const auto& c : cases) {
