@@ -63,6 +63,12 @@ ControlRegistry::ControlRegistry(DesignContext& context, QObject* parent) : QObj
     ctx_.set_row_controls(this);
     connect(&ctx_, &DesignContext::row_value_changed, this, &ControlRegistry::show_row);
     connect(&ctx_, &DesignContext::rows_reset, this, [this] { rows_.clear(); });
+    connect(&ctx_, &DesignContext::rows_inserted, this, [this](int first, int count) {
+        // Rows come at the end: their controls are registered as the module window builds them.
+        if (static_cast<int>(rows_.size()) > first)
+            rows_.resize(static_cast<std::size_t>(first));
+        (void)count;
+    });
     connect(&ctx_, &DesignContext::rows_removing, this, &ControlRegistry::rows_removing);
     connect(&ctx_, &DesignContext::rows_moved, this, &ControlRegistry::rows_moved);
     connect(&ctx_, &DesignContext::channel_bound, this, &ControlRegistry::mark_bound);

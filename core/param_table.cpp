@@ -1,3 +1,5 @@
+// The parameter table operations of DesignContext: pushing a row's value to its controls, button
+// groups, and the removal of a module's rows with the renumbering of everything that names them.
 #include "core/design_context.h"
 
 #include <algorithm>

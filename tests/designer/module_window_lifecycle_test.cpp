@@ -16,6 +16,7 @@
 #include "platform/debug_log.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 
 using namespace mwtest;
@@ -179,6 +180,44 @@ TEST_F(LifecycleTest, LoadedModuleKeepsTheChannelsOfRowsWithoutControl)
     };
     EXPECT_EQ(waiting(channel_ttl_in, 3), 2);
     EXPECT_EQ(waiting(channel_ttl_out, 5), 4);
+}
+
+// ---- removal of a module's rows ----------------------------------------------------------------
+
+TEST_F(LifecycleTest, RemovedRowsTakeTheirWindowsAwayAndTheNextModulesControlsFollowTheirRows)
+{
+    home.table(QStringLiteral("T_Level"), kLevelTable);
+    TComponentForm* first = make_module(QStringLiteral("T_Level"), 0x00050000);
+    dsp_node_s* a = last_node();
+    TComponentForm* second = make_module(QStringLiteral("T_Level"), 0x00050001);
+    ASSERT_EQ(rows_of(second), (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    show_module_control_window(a);
+    level_button(first)->click();
+    QPointer<QWidget> first_alive(first);
+    QPointer<QWidget> level_alive(level_button(first)->level_window);
+    ASSERT_FALSE(level_alive.isNull());
+    ASSERT_TRUE(listed_in_window_menu(first));
+    QWidget* knob = main_control(6);
+    ASSERT_NE(knob, nullptr);
+    shell.output_queue.queue(6);
+    shell.output_queue.queue(2);
+
+    // The first module goes: its rows, its window and its second-level window.
+    EXPECT_EQ(ctx.remove_module_params(a, 0x00050000, 0), 6);
+    EXPECT_TRUE(first_alive.isNull());
+    EXPECT_TRUE(level_alive.isNull());
+    EXPECT_EQ(module_window(a), nullptr);
+    EXPECT_FALSE(MainForm->window_menu_windows().contains(nullptr)) << "no entry of a window that went";
+    EXPECT_EQ(MainForm->window_menu_windows().size(), 0);
+    // The second module's rows moved down by six; its controls show the new numbers.
+    EXPECT_EQ(rows_of(second), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(main_control(0), knob);
+    EXPECT_EQ(as_param_control(knob)->para_idx(), 0);
+    EXPECT_EQ(queued(), std::vector<int>{0});
+    // A change on the moved knob lands on its new row.
+    static_cast<TBMPKnob*>(knob)->SetCurValue(4.0f);
+    second->KnobChange(knob);
+    EXPECT_FLOAT_EQ(row(0).value, 4.0f);
 }
 
 // ---- showing, closing, display list ---------------------------------------------------------
