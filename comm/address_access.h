@@ -80,9 +80,9 @@ void rs232_adr_tick();
 // Clears the access and read-back state (return to off line and tests).
 void rs232_clear_access_state();
 
-// What the access layer needs from the windows; set by the communication window.
 class DesignContext;
 
+// What the access layer needs from the windows; set by the communication window.
 struct LinkControl {
     std::function<void(bool on)> cmdwait;
     std::function<void(bool on)> adr_timer;
