@@ -5,7 +5,6 @@
 #include "app/msgbx_form.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
-#include "core/globe.h"
 #include "core/ui/fm_preset_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -28,7 +27,9 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     : QObject(parent), link_(link), status_(w.status)
 {
     SerialLink* l = &link;
-    attach_compat_link(l, l, &l->flags);
+    auto& seams = status_dialog_seams();
+    seams.device_on_line = [l] { return l->device_on_line(); };
+    seams.set_retrieving = [l](bool on) { l->flags.retrieve_in_progress = on ? 1 : 0; };
 
     connect(l, &SerialLink::error, this, [](const QString& caption, const QString& text, LinkIcon icon) {
         platform::message_box(caption, text, box_icon(icon));
@@ -36,9 +37,6 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     connect(l, &SerialLink::status_dialog_requested, this, &rs232_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
     connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
-        // The one place that keeps the program-wide flag in step with the link, for the code
-        // that still reads it; it goes when that code takes online_state.
-        device_on_line = on ? 1 : 0;
         if (status_)
             status_->set_link_state(on);
     });
@@ -65,7 +63,12 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
         connect(c, &TCOM_Form::status_dialog_requested, this, &rs232_status_dialog);
 }
 
-LinkShell::~LinkShell() { attach_compat_link(nullptr, nullptr, nullptr); }
+LinkShell::~LinkShell()
+{
+    auto& seams = status_dialog_seams();
+    seams.device_on_line = nullptr;
+    seams.set_retrieving = nullptr;
+}
 
 void LinkShell::status_line(const QString& text, int colour)
 {

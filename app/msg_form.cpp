@@ -1,6 +1,6 @@
 #include "app/msg_form.h"
 
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "app/main_form.h"
 
 #include <QAction>
@@ -222,7 +222,8 @@ void TMSGForm::add_log_line(const QString& text, int /*ignored*/)
 
 void TMSGForm::set_compiled(int flag)
 {
-    design_compiled = static_cast<uint8_t>(flag);
+    if (context_)
+        context_->design_compiled = static_cast<uint8_t>(flag);
     SzSP_compile->setText(flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
     if (MainForm) {
         // Compile stays available in both states.
@@ -233,7 +234,8 @@ void TMSGForm::set_compiled(int flag)
 
 void TMSGForm::set_modified(int flag)
 {
-    design_modified = static_cast<uint8_t>(flag);
+    if (context_)
+        context_->design_modified = static_cast<uint8_t>(flag);
     SzSP_modify->setText(flag == 1 ? QStringLiteral("Modified") : QString());
     if (MainForm) {
         MainForm->RzTB_save->setEnabled(flag == 1);
@@ -243,7 +245,8 @@ void TMSGForm::set_modified(int flag)
 
 void TMSGForm::set_pm_modified(int flag)
 {
-    pm_file_modified = static_cast<uint8_t>(flag);
+    if (context_)
+        context_->pm_file_modified = static_cast<uint8_t>(flag);
     RzSP_pmfile->setText(flag == 1 ? QStringLiteral("Pm file modified") : QString());
     if (MainForm)
         MainForm->MI_pm_save->setEnabled(flag == 1);
@@ -251,7 +254,7 @@ void TMSGForm::set_pm_modified(int flag)
 
 void TMSGForm::show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load)
 {
-    if (const auto text = dsp_usage_text(editor_kind, dsp0_load, dsp0_lines, dsp1_load))
+    if (const auto text = dsp_usage_text(static_cast<int>(context_ ? context_->editor_kind : document_kind::no_design), dsp0_load, dsp0_lines, dsp1_load))
         SzSP_resource->setText(*text);
 }
 

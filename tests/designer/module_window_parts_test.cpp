@@ -2,8 +2,7 @@
 // graph types and their slots, exclusive button groups (also across the removal of an earlier
 // module) and the graph window's size from its layout text.
 #include "controls/grp_form.h"
-#include "core/globe.h"
-#include "core/param_table.h"
+#include "core/design_context.h"
 #include "designer/module_window_graph.h"
 #include "designer/module_window_groups.h"
 #include "designer/module_window_layout.h"
@@ -140,16 +139,11 @@ TEST(GraphTypes, TypeFromTheFirstLayoutTextAndSlotsPerType)
 
 class ButtonGroups : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        parameter_table.clear();
-        button_groups.clear();
-    }
-    void TearDown() override
-    {
-        button_groups.clear();
-        parameter_table.clear();
-    }
+    // The module window a group belongs to, by its module.
+    struct module_window_key {
+        int32_t module_id;
+        int32_t dsp_index;
+    };
     int add_row(int32_t module_id, float value)
     {
         parameterlist r;
@@ -158,7 +152,16 @@ protected:
         parameter_table.push_back(r);
         return static_cast<int>(parameter_table.size()) - 1;
     }
-    QWidget window_a, window_b;
+    int register_button_group(const QByteArray& text, const module_window_key* window, int32_t row, bool* bad)
+    {
+        return ::register_button_group(ctx, text, window->module_id, window->dsp_index, row, bad);
+    }
+    int remove_module_params(dsp_node_s* module, int32_t id, int32_t dsp) { return ctx.remove_module_params(module, id, dsp); }
+
+    DesignContext ctx;
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
+    intrusive_ring<button_group_s>& button_groups = ctx.button_groups;
+    module_window_key window_a{1, 0}, window_b{2, 0};
 };
 
 TEST_F(ButtonGroups, MembersOfOneWindowAndNumberShareANode)

@@ -96,7 +96,7 @@ TEST(DeviceImages, FileNameFieldTakesTheNameAfterEitherSeparator)
         {"dir/", QByteArray(30, '\0')},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(copy_file_name_padded(c.path), c.field) << c.path.constData();
+        EXPECT_EQ(device_image::copy_file_name_padded(c.path), c.field) << c.path.constData();
 }
 
 TEST(DeviceImages, McuImageIsTheThreePoolsWithHeaderAndEndCopy)

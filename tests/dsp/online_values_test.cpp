@@ -210,7 +210,6 @@ TEST(OnlineValues, TtlInputWordLightsLampsOfExternalInputsAboveOneAndAHalf)
 
 TEST(OnlineValues, DspWordRules)
 {
-    init_scale_table();
     struct Case {
         const char* what;
         online_row_facts f;

@@ -1,4 +1,5 @@
 // Byte layouts of the single sections and the checks their readers make.
+#include "controls/control_registry.h"
 #include "core/doc/doc_param_section.h"
 #include "doc_test_support.h"
 
@@ -62,7 +63,13 @@ TEST(ParameterSection, RowFieldsInTheirOrder)
     EXPECT_TRUE(back[0].spare_text.isEmpty());
     EXPECT_EQ(back[0].third_party_order, -1);
     EXPECT_EQ(back[0].third_party_row, -1);
-    EXPECT_EQ(back[0].main_control, nullptr);
+    {
+        // A row read back names no control: the controls layer has none for it.
+        DesignContext rows;
+        ControlRegistry controls(rows);
+        rows.reset_rows(back);
+        EXPECT_EQ(controls.main_control(0), nullptr);
+    }
     EXPECT_EQ(back[0].analog_flags, 0);
     EXPECT_EQ(back[0].min_value, -10.0f);
 }

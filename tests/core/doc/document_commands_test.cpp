@@ -26,7 +26,8 @@ protected:
             return a;
         };
         hooks.enable_side_windows = [this](bool on) { side_windows.push_back(on); };
-        commands = std::make_unique<DocumentCommands>(host, hooks);
+        hook_retrieve_flag(hooks, retrieve_in_progress);
+        commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         commands->set_edition(build::kEditionORV);
     }
 
@@ -39,7 +40,6 @@ protected:
         design_modified = 1;
     }
 
-    model_design_host host;
     document_hooks_s hooks;
     std::unique_ptr<DocumentCommands> commands;
     std::deque<QString> dialog_answers;
@@ -100,10 +100,10 @@ TEST_F(DocumentCommandsTest, SaveOpenRoundTripKeepsTheDesign)
     EXPECT_EQ(parameter_table[0].name, QByteArray("Gain"));
     EXPECT_EQ(sample_rate_code, 1);
     EXPECT_EQ(design_compiled, 1);
-    EXPECT_EQ(picture_list, (QStringList{default_picture_path(), QStringLiteral("/pictures/x.bmp")}));
+    EXPECT_EQ(picture_list, (QStringList{default_picture_path(ctx), QStringLiteral("/pictures/x.bmp")}));
     EXPECT_EQ(host.monitor.controls.size(), 1u);
     EXPECT_EQ(host.third_party.selected, std::vector<uint8_t>{1});
-    EXPECT_EQ(editor_kind, 1);
+    EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_EQ(preset_slots[0].state, slot_from_file);
     EXPECT_EQ(pm_file_modified, 1);
     // Saving the opened design again writes the same bytes.
@@ -143,10 +143,10 @@ TEST_F(DocumentCommandsTest, CaptionsAndDialogsPerEdition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(design_caption(moments[i], c.edition, p), QLatin1String(c.texts[i]));
-        EXPECT_EQ(design_save_dialog(1, c.edition).default_extension, QLatin1String(c.save_ext));
-        EXPECT_EQ(design_save_dialog(1, c.edition).filter, QLatin1String(c.save_filter));
-        EXPECT_EQ(design_save_dialog(0, c.edition).default_extension, QStringLiteral("brx"));
-        EXPECT_EQ(design_save_dialog(0, c.edition).filter, QStringLiteral("BRIX|*.brx"));
+        EXPECT_EQ(design_save_dialog(document_kind::single_design, c.edition).default_extension, QLatin1String(c.save_ext));
+        EXPECT_EQ(design_save_dialog(document_kind::single_design, c.edition).filter, QLatin1String(c.save_filter));
+        EXPECT_EQ(design_save_dialog(document_kind::brix_system, c.edition).default_extension, QStringLiteral("brx"));
+        EXPECT_EQ(design_save_dialog(document_kind::brix_system, c.edition).filter, QStringLiteral("BRIX|*.brx"));
         EXPECT_EQ(design_open_dialog(c.edition).filter, QLatin1String(c.open_filter));
     }
     EXPECT_EQ(slot_file_label({}), QStringLiteral("New"));
@@ -382,7 +382,7 @@ TEST_F(DocumentCommandsTest, FailedWriteChangesNothing)
 TEST_F(DocumentCommandsTest, WithoutADesignThereIsNothingToSave)
 {
     MsgBoxRecorder boxes;
-    editor_kind = 2;
+    editor_kind = document_kind::no_design;
     EXPECT_FALSE(commands->file_save());
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("No working edit window."));
@@ -395,7 +395,7 @@ TEST_F(DocumentCommandsTest, OnLineRefusesNewAndOpenUnlessRetrieving)
     MsgBoxRecorder boxes;
     make_modified_design();
     std::vector<bool> warned;
-    commands->hooks().check_offline = [&](bool warn) {
+    online.check = [&](bool warn) {
         warned.push_back(warn);
         return false;
     };

@@ -25,7 +25,8 @@ protected:
             return a;
         };
         hooks.preset_selected = [this](int slot) { selected.push_back(slot); };
-        commands = std::make_unique<DocumentCommands>(host, hooks);
+        hook_retrieve_flag(hooks, retrieve_in_progress);
+        commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         commands->set_edition(build::kEditionORV);
         slot_commands = std::make_unique<PresetSlotCommands>(*commands);
         manager = std::make_unique<PresetManager>(*commands, *slot_commands);
@@ -38,7 +39,6 @@ protected:
         slot_commands->new_in_all_slots();
     }
 
-    model_design_host host;
     document_hooks_s hooks;
     std::unique_ptr<DocumentCommands> commands;
     std::unique_ptr<PresetSlotCommands> slot_commands;
@@ -65,7 +65,7 @@ TEST_F(PresetSlotsTest, StartLeavesThreeNewSlotsWithWorkingFiles)
     EXPECT_EQ(selected.back(), 0);
     EXPECT_EQ(pm_file_modified, 0);
     EXPECT_EQ(commands->caption(), QStringLiteral("Corvanix System (new)"));
-    EXPECT_EQ(editor_kind, 1);
+    EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_TRUE(boxes.calls.empty());
 
     slot_commands->delete_preset_temp_files();
