@@ -6,6 +6,9 @@
 #include "core/online_state.h"
 #include "platform/paths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 int edition_index(int32_t edition)
 {
     if (edition == build::kEditionKLT8) return 1;
@@ -68,6 +71,34 @@ QString slot_file_label(const QString& path)
     return path.isEmpty() ? QStringLiteral("New") : platform::file_name_part(path);
 }
 
+namespace {
+
+constexpr int kMaxLinks = 40; // as the system resolves at most
+
+QString canonical_path(const QString& path, int depth)
+{
+    const QFileInfo info(path);
+    const QString existing = info.canonicalFilePath();
+    if (!existing.isEmpty()) return existing;
+    // A link to a file not written yet names that file.
+    if (info.isSymLink() && depth < kMaxLinks) return canonical_path(info.symLinkTarget(), depth + 1);
+    // A file not written yet: its folder as the file system resolves it, then its name.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    const QString canonical_folder = QFileInfo(folder).canonicalFilePath();
+    if (!canonical_folder.isEmpty() && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."))
+        return QDir(canonical_folder).filePath(name);
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+} // namespace
+
+QString canonical_document_path(const QString& path)
+{
+    return path.isEmpty() ? QString() : canonical_path(path, 0);
+}
+
 DocumentCommands::DocumentCommands(DesignContext& context, online_state& online, design_host& host,
                                    document_hooks_s hooks)
     : ctx_(context), online_(online), host_(host), hooks_(std::move(hooks)), edition_(build::edition())
@@ -123,8 +154,11 @@ void DocumentCommands::set_current_slot(const QString& path, uint8_t state)
 int DocumentCommands::slot_using(const QString& path) const
 {
     if (path.isEmpty()) return -1;
-    for (int s = 0; s < kPresetSlots; ++s)
-        if (s != ctx_.current_preset_slot && ctx_.preset_slots[static_cast<size_t>(s)].file_name == path) return s;
+    const QString file = canonical_document_path(path);
+    for (int s = 0; s < kPresetSlots; ++s) {
+        const QString& other = ctx_.preset_slots[static_cast<size_t>(s)].file_name;
+        if (s != ctx_.current_preset_slot && !other.isEmpty() && canonical_document_path(other) == file) return s;
+    }
     return -1;
 }
 

@@ -65,6 +65,10 @@ file_dialog_request_s design_save_dialog(document_kind kind, int32_t edition);
 file_dialog_request_s design_open_dialog(int32_t edition);
 // "New" for an empty path, else the file name without its folder.
 QString slot_file_label(const QString& path);
+// The path a document file is known by whatever the spelling of its name (".", "..", doubled
+// slashes, symbolic links): the canonical path of an existing file, else the canonical path of
+// its folder followed by its name, else the cleaned absolute path. Empty for an empty path.
+QString canonical_document_path(const QString& path);
 
 namespace document_text {
 inline const QString modified_question = QStringLiteral("File has been modified. Save changes?");
@@ -124,7 +128,8 @@ public:
     bool install_document_bytes(const QByteArray& bytes, doc_error_s& error);
     // The same for a document already read.
     bool install_document(design_document_s&& doc, doc_error_s& error);
-    // The slot (0..2) other than the current one whose file name is path, or -1.
+    // The slot (0..2) other than the current one whose file is the file at path, however
+    // either name is spelt; -1 when none.
     int slot_using(const QString& path) const;
 
     // Shows an error (caption "Error", stop icon) through the show_message hook.

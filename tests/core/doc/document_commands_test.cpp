@@ -190,6 +190,70 @@ TEST_F(DocumentCommandsTest, OpeningAnotherSlotsFileIsRefused)
     EXPECT_EQ(parameter_table.size(), 1u);
 }
 
+TEST_F(DocumentCommandsTest, AnotherSlotsFileIsRefusedWhateverItsSpelling)
+{
+    ASSERT_TRUE(QDir().mkpath(path("dir/sub")));
+    const QString taken = path("dir/a.orv");
+    const QByteArray theirs = empty_document_bytes();
+    ASSERT_TRUE(save_file_bytes(taken, theirs, nullptr));
+    ASSERT_TRUE(QFile::link(taken, path("link.orv")));
+    ASSERT_TRUE(QFile::link(path("dir"), path("dirlink")));
+    ASSERT_TRUE(QFile::link(path("dir/new.orv"), path("newlink.orv"))); // to a file not written yet
+    struct Case {
+        const char* name;
+        QString slot_file; // the other slot's file name as it was stored
+        QString chosen;    // the name chosen in the dialog
+        bool exists;       // the other slot's file exists
+    };
+    const Case cases[] = {
+        {"dot", taken, path("dir/./a.orv"), true},
+        {"dot_dot", taken, path("dir/sub/../a.orv"), true},
+        {"double_slash", taken, path("dir//a.orv"), true},
+        {"linked_file", taken, path("link.orv"), true},
+        {"linked_folder", taken, path("dirlink/a.orv"), true},
+        {"stored_by_another_spelling", path("dir/sub/../a.orv"), taken, true},
+        {"stored_through_a_link", path("link.orv"), taken, true},
+        {"not_yet_written", path("dir/new.orv"), path("dirlink/../dir/./new.orv"), false},
+        {"not_yet_written_linked_folder", path("dir/new.orv"), path("dirlink/new.orv"), false},
+        {"not_yet_written_linked_file", path("dir/new.orv"), path("newlink.orv"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design_modified = 0;
+        ASSERT_TRUE(commands->file_new());
+        parameter_table = {make_row(0x10000, "Mine")};
+        preset_slots[1].file_name = c.slot_file;
+        preset_slots[1].state = c.exists ? slot_from_file : slot_new;
+        MsgBoxRecorder boxes;
+        dialog_answers = {c.chosen};
+        EXPECT_FALSE(commands->file_save_as());
+        dialog_answers = {c.chosen};
+        EXPECT_FALSE(commands->file_open());
+        ASSERT_EQ(boxes.calls.size(), 2u);
+        for (const auto& call : boxes.calls) {
+            EXPECT_EQ(call.text, QStringLiteral("The filename is the same as preset 2"));
+            EXPECT_EQ(call.caption, QString());
+            EXPECT_EQ(call.icon, MsgIcon::Stop);
+        }
+        EXPECT_EQ(file_bytes(taken), theirs);
+        EXPECT_FALSE(QFile::exists(path("dir/new.orv")));
+        EXPECT_TRUE(current_file_name.isEmpty());
+        EXPECT_EQ(preset_slots[0].state, slot_new);
+        ASSERT_EQ(parameter_table.size(), 1u);
+        EXPECT_EQ(parameter_table[0].name, QByteArray("Mine"));
+    }
+    // Another file in the same folder, and the current slot's own file, are no one else's.
+    design_modified = 0;
+    ASSERT_TRUE(commands->file_new());
+    preset_slots[1].file_name = taken;
+    MsgBoxRecorder boxes;
+    dialog_answers = {path("dir/./b.orv")};
+    EXPECT_TRUE(commands->file_save_as());
+    dialog_answers = {path("dir/sub/../b.orv")};
+    EXPECT_TRUE(commands->file_save_as());
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
 TEST_F(DocumentCommandsTest, SavePromptAnswers)
 {
     struct Case {
