@@ -647,18 +647,6 @@ bool TMainForm::ask_save()
     return documents_->ask_save();
 }
 
-namespace {
-// "NAME|*.ext" as a Qt file-dialog filter.
-QString qt_filter(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
-    return out.join(QStringLiteral(";;"));
-}
-} // namespace
-
 void TMainForm::build_document_commands()
 {
     design_host_ = std::make_unique<window_design_host>(shell_);
@@ -666,12 +654,14 @@ void TMainForm::build_document_commands()
     use_message_boxes(hooks);
     hooks.file_dialog = [this](const file_dialog_request_s& r) {
         QString path;
+        // The patterns match either case; the dialog shows the filter's name only.
         if (r.save) {
-            path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_filter(r.filter));
-            if (!path.isEmpty() && !r.default_extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
-                path += QLatin1Char('.') + r.default_extension;
+            path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
+                                                QFileDialog::HideNameFilterDetails);
+            path = with_default_extension(path, r.default_extension);
         } else {
-            path = QFileDialog::getOpenFileName(this, QString(), QString(), qt_filter(r.filter));
+            path = QFileDialog::getOpenFileName(this, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
+                                                QFileDialog::HideNameFilterDetails);
         }
         return path;
     };

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+#include <vector>
+
 int edition_index(int32_t edition)
 {
     if (edition == build::kEditionKLT8) return 1;
@@ -42,8 +45,8 @@ QString design_caption(caption_moment moment, int32_t edition, const QString& pa
 
 file_dialog_request_s design_save_dialog(document_kind kind, int32_t edition)
 {
-    static const char* const ext[] = {"orv", "klt8", "QZ - 310"};
-    static const char* const filter[] = {"ORV|*.orv", "KLT8|*.klt", "QZ310|*.QZ"};
+    static const char* const ext[] = {"orv", "klt", "qz"};
+    static const char* const filter[] = {"ORV|*.orv", "KLT8|*.klt", "QZ310|*.qz"};
     file_dialog_request_s r;
     r.save = true;
     if (kind == document_kind::brix_system) {
@@ -64,6 +67,71 @@ file_dialog_request_s design_open_dialog(int32_t edition)
     r.save = false;
     r.filter = QString::fromLatin1(filter[edition_index(edition)]);
     return r;
+}
+
+namespace {
+
+// The "NAME|patterns" pairs of a filter.
+std::vector<std::pair<QString, QStringList>> filter_pairs(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    std::vector<std::pair<QString, QStringList>> out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!p.trimmed().isEmpty()) patterns << p.trimmed();
+        out.emplace_back(parts[i], patterns);
+    }
+    return out;
+}
+
+// A wildcard pattern whose letters match either case; bracket sets are kept as they are.
+QString any_case(const QString& pattern)
+{
+    QString out;
+    bool in_set = false;
+    for (const QChar c : pattern) {
+        if (in_set) {
+            out += c;
+            in_set = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('[')) {
+            out += c;
+            in_set = true;
+        } else if (c.isLetter() && c.toLower() != c.toUpper()) {
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList dialog_name_patterns(const QString& filter)
+{
+    QStringList out;
+    for (const auto& [name, patterns] : filter_pairs(filter))
+        for (const QString& p : patterns)
+            if (!out.contains(any_case(p))) out << any_case(p);
+    return out;
+}
+
+QString qt_dialog_filter(const QString& filter)
+{
+    QStringList out;
+    for (const auto& [name, patterns] : filter_pairs(filter)) {
+        QStringList any;
+        for (const QString& p : patterns) any << any_case(p);
+        out << QStringLiteral("%1 (%2)").arg(name, any.join(QLatin1Char(' ')));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString with_default_extension(const QString& path, const QString& extension)
+{
+    if (path.isEmpty() || extension.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    return path + QLatin1Char('.') + extension;
 }
 
 QString slot_file_label(const QString& path)
@@ -283,7 +351,9 @@ QString DocumentCommands::ask_design_file_name()
         show_error(document_text::no_edit_window);
         return {};
     }
-    const QString path = hooks_.file_dialog ? hooks_.file_dialog(design_save_dialog(ctx_.editor_kind, edition_)) : QString();
+    const file_dialog_request_s request = design_save_dialog(ctx_.editor_kind, edition_);
+    const QString path = with_default_extension(hooks_.file_dialog ? hooks_.file_dialog(request) : QString(),
+                                                request.default_extension);
     if (path.isEmpty()) return {};
     const int other = slot_using(path);
     if (other >= 0) {

@@ -11,6 +11,7 @@
 #include "core/doc/document_host.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class online_state;
@@ -18,7 +19,7 @@ class online_state;
 struct file_dialog_request_s {
     bool save = false;          // save dialog (true) or open dialog
     QString default_extension;  // save dialogs: added when the name has none
-    QString filter;             // "NAME|*.ext"
+    QString filter;             // "NAME|*.ext"; the patterns match without regard to case
 };
 
 // An answer to a question of the commands.
@@ -59,10 +60,19 @@ enum class caption_moment { after_new, after_open, after_save, after_save_as, br
 int edition_index(int32_t edition);
 // The main caption for a moment; path is the document path where the caption shows one.
 QString design_caption(caption_moment moment, int32_t edition, const QString& path = {});
-// Save dialog settings by document kind (a design or a BRIX system) and edition.
+// Save dialog settings by document kind (a design or a BRIX system) and edition: the
+// edition's document type (.orv, .klt, .qz), or .brx.
 file_dialog_request_s design_save_dialog(document_kind kind, int32_t edition);
-// Open dialog settings by edition.
+// Open dialog settings by edition: the same document type.
 file_dialog_request_s design_open_dialog(int32_t edition);
+// The file-name patterns of a "NAME|*.ext|NAME|*.a; *.b" filter as a file dialog is to apply
+// them: every letter matches either case ("*.orv" gives "*.[oO][rR][vV]"), as the file names
+// of documents do not keep the case they were given with on every system.
+QStringList dialog_name_patterns(const QString& filter);
+// The filter as a Qt file-dialog filter with those patterns ("NAME (*.[eE][xX][tT])").
+QString qt_dialog_filter(const QString& filter);
+// The path with ".ext" added when its file name has no type.
+QString with_default_extension(const QString& path, const QString& extension);
 // "New" for an empty path, else the file name without its folder.
 QString slot_file_label(const QString& path);
 // The path a document file is known by whatever the spelling of its name (".", "..", doubled

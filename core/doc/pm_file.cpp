@@ -90,7 +90,7 @@ QString PresetManager::ask_pm_file_name()
     r.save = true;
     r.default_extension = pm_text::extension;
     r.filter = pm_text::filter;
-    return doc_.hooks().file_dialog ? doc_.hooks().file_dialog(r) : QString();
+    return with_default_extension(doc_.hooks().file_dialog ? doc_.hooks().file_dialog(r) : QString(), r.default_extension);
 }
 
 bool PresetManager::save_to(const QString& path)

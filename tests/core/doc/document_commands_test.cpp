@@ -130,11 +130,11 @@ TEST_F(DocumentCommandsTest, CaptionsAndDialogsPerEdition)
         {build::kEditionKLT8,
          {"Veltrane System (new)", "Veltrane System (/d/x)", "KLT8 System (/d/x)", "Veltrane System (/d/x)",
           "BRIX System (new)", "KLT8 System (/d/x)", "KLT8 System"},
-         "klt8", "KLT8|*.klt", "KLT8|*.klt"},
+         "klt", "KLT8|*.klt", "KLT8|*.klt"},
         {build::kEditionQZ310,
          {"QZ - 310 (new)", "QZ - 310 (/d/x)", "QZ - 310 System (/d/x)", "QZ - 310 System (/d/x)",
           "BRIX System (new)", "QZ310 System (/d/x)", "QZ310 System"},
-         "QZ - 310", "QZ310|*.QZ", "QZ310|*.qz"},
+         "qz", "QZ310|*.qz", "QZ310|*.qz"},
     };
     const caption_moment moments[] = {caption_moment::after_new,      caption_moment::after_open,
                                       caption_moment::after_save,     caption_moment::after_save_as,
@@ -152,6 +152,54 @@ TEST_F(DocumentCommandsTest, CaptionsAndDialogsPerEdition)
     EXPECT_EQ(slot_file_label({}), QStringLiteral("New"));
     EXPECT_EQ(slot_file_label(QStringLiteral("/a/b/c.orv")), QStringLiteral("c.orv"));
     EXPECT_EQ(slot_file_label(QStringLiteral("C:\\x\\y.orv")), QStringLiteral("y.orv"));
+}
+
+TEST_F(DocumentCommandsTest, EachEditionOpensWhatItSaves)
+{
+    struct Case {
+        int32_t edition;
+        const char* type;         // the edition's document type
+        const char* other_case;   // a file of that type named in other letters
+    };
+    const Case cases[] = {
+        {build::kEditionORV, "orv", "Upper.ORV"},
+        {build::kEditionKLT8, "klt", "Upper.KLT"},
+        {build::kEditionQZ310, "qz", "Mixed.Qz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString folder = path(QLatin1String(c.type));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        commands->set_edition(c.edition);
+        design_modified = 0;
+        ASSERT_TRUE(commands->file_new());
+        MsgBoxRecorder boxes;
+        // A name typed without a type gets the edition's.
+        dialog_answers = {folder + QStringLiteral("/saved")};
+        ASSERT_TRUE(commands->file_save_as());
+        const QString saved = folder + QStringLiteral("/saved.") + QLatin1String(c.type);
+        EXPECT_EQ(current_file_name, saved);
+        EXPECT_EQ(file_bytes(saved), empty_document_bytes());
+        // A name with a type keeps it.
+        dialog_answers = {folder + QLatin1Char('/') + QLatin1String(c.other_case)};
+        ASSERT_TRUE(commands->file_save_as());
+        ASSERT_TRUE(save_file_bytes(folder + QStringLiteral("/other.brx"), QByteArray("x"), nullptr));
+        ASSERT_TRUE(save_file_bytes(folder + QStringLiteral("/near.") + QLatin1String(c.type) + QLatin1Char('x'), QByteArray("x"), nullptr));
+        // The open dialog lists both (file names differ in case here), and nothing else.
+        const QStringList listed = QDir(folder).entryList(dialog_name_patterns(design_open_dialog(c.edition).filter),
+                                                          QDir::Files | QDir::CaseSensitive, QDir::Name);
+        EXPECT_EQ(listed, (QStringList{QLatin1String(c.other_case), QStringLiteral("saved.") + QLatin1String(c.type)}));
+        // The save dialog shows the same files.
+        EXPECT_EQ(QDir(folder).entryList(dialog_name_patterns(design_save_dialog(document_kind::single_design, c.edition).filter),
+                                         QDir::Files | QDir::CaseSensitive, QDir::Name),
+                  listed);
+        EXPECT_TRUE(boxes.calls.empty());
+    }
+    // The Qt dialog filter carries the patterns; its name is the filter's.
+    EXPECT_EQ(dialog_name_patterns(QStringLiteral("ORV|*.orv")), QStringList{QStringLiteral("*.[oO][rR][vV]")});
+    EXPECT_EQ(qt_dialog_filter(QStringLiteral("ORV|*.orv")), QStringLiteral("ORV (*.[oO][rR][vV])"));
+    EXPECT_EQ(qt_dialog_filter(QStringLiteral("ORV|*.orv|All supported types|*.orv; *.brx")),
+              QStringLiteral("ORV (*.[oO][rR][vV]);;All supported types (*.[oO][rR][vV] *.[bB][rR][xX])"));
 }
 
 TEST_F(DocumentCommandsTest, SaveAsOntoAnotherSlotsFileIsRefused)
