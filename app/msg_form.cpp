@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +59,8 @@ QString float_to_fixed_text(double value, int precision, int digits)
     if (!std::isfinite(value))
         return QString::number(value);
     // 18 significant digits, as the class library's decimal conversion of an extended.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    char buf[64] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 17);
     // buf: d.ddddddddddddddddde[+-]xx
     QByteArray mant;
     mant.append(buf[0]);

@@ -6,9 +6,8 @@
 #include "platform/debug_log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -23,9 +22,11 @@ std::array<float, kFrequencySteps> make_frequency_table()
     for (int g = 0; g + 1 < int(kFrequencyEdges.size()); ++g) {
         const double lo = kFrequencyEdges[size_t(g)], hi = kFrequencyEdges[size_t(g) + 1];
         for (int k = 0; k < kStepsPerBand; ++k) {
+            // Rounded to 6 significant digits through their text (locale-independent).
             char text[32];
-            std::snprintf(text, sizeof text, "%.6g", lo + k * (hi - lo) / kStepsPerBand);
-            t[size_t(kStepsPerBand * g + k)] = std::strtof(text, nullptr);
+            const auto end = std::to_chars(text, text + sizeof text, lo + k * (hi - lo) / kStepsPerBand,
+                                           std::chars_format::general, 6).ptr;
+            std::from_chars(text, end, t[size_t(kStepsPerBand * g + k)]);
         }
     }
     t[kFrequencySteps - 1] = float(kFrequencyEdges.back());

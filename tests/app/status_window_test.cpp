@@ -4,6 +4,7 @@
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "support/msgbox_recorder.h"
+#include "support/number_locale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,6 +29,13 @@ TEST(FixedText, RoundsToPrecisionAndDecimalsHalfAwayFromZero)
     };
     for (const auto& c : cases)
         EXPECT_EQ(float_to_fixed_text(c.value, c.precision, c.digits), QLatin1String(c.text)) << c.value;
+    // The same whatever decimal point the user's locale has.
+    for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
+        testlocale::scoped_decimal_point locale(point);
+        ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
+        for (const auto& c : cases)
+            EXPECT_EQ(float_to_fixed_text(c.value, c.precision, c.digits), QLatin1String(c.text)) << c.value;
+    }
 }
 
 TEST(DspUsage, TextsByDocumentKind)

@@ -6,6 +6,7 @@
 #include "designer/module_window_graph.h"
 #include "designer/module_window_groups.h"
 #include "designer/module_window_layout.h"
+#include "support/number_locale.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -24,10 +25,18 @@ TEST(LayoutNumbers, DecimalColumnsReadTheLeadingNumber)
     const case_s cases[] = {
         {"2.5", 2.5f},   {"-60", -60.0f}, {"20k", 20.0f}, {"abc", 0.0f},  {"", 0.0f},
         {" 3.5x", 3.5f}, {"1e3", 1000.0f}, {".", 0.0f},   {"-", 0.0f},    {"1e", 1.0f},
-        {".25", 0.25f},  {"+7", 7.0f},    {"0.05", 0.05f}, {"12/3", 12.0f},
+        {".25", 0.25f},  {"+7", 7.0f},    {"0.05", 0.05f}, {"12/3", 12.0f}, {"5.", 5.0f},
+        {"1e999", 0.0f},
     };
     for (const case_s& c : cases)
         EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;
+    // The tables write "." whatever the user's locale.
+    for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
+        testlocale::scoped_decimal_point locale(point);
+        ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
+        for (const case_s& c : cases)
+            EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;
+    }
 }
 
 TEST(LayoutNumbers, NameDigitIsTheSecondCharacter)
