@@ -34,8 +34,18 @@ bool read_pm_file(const QByteArray& bytes, pm_paths& paths, QString* error)
     }
     pm_paths read;
     for (int i = 0; i < 3; ++i) {
+        // The length is unsigned: checked against what the file holds before it is used.
+        const qsizetype at = in.pos();
+        uint32_t n = 0;
         QByteArray p;
-        if (!in.text(p, in.remaining(), QStringLiteral("the path of preset %1").arg(i + 1))) {
+        const QString what = QStringLiteral("the path of preset %1").arg(i + 1);
+        if (in.remaining() < 4)
+            in.fail(QStringLiteral("the length of %1 is cut off by the end of the file").arg(what));
+        else if (in.u32(n, "a path length") && static_cast<quint64>(n) > static_cast<quint64>(in.remaining()))
+            in.fail_at(at, QStringLiteral("%1 of %2 bytes is cut off by the end of the file").arg(what).arg(n));
+        else
+            in.bytes(p, static_cast<qsizetype>(n), "a path");
+        if (!in.ok()) {
             if (error)
                 *error = QStringLiteral("The preset manager file is damaged (byte %1): %2.")
                              .arg(in.error().offset)

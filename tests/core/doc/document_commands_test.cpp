@@ -5,7 +5,13 @@
 #include "doc_test_support.h"
 #include "support/msgbox_recorder.h"
 
+#include <QDir>
+
+#include <csignal>
+#include <cstring>
 #include <deque>
+
+#include <sys/resource.h>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -489,6 +495,82 @@ TEST_F(DocumentCommandsTest, FailedWriteChangesNothing)
     EXPECT_EQ(preset_slots[0].state, slot_new);
     EXPECT_EQ(commands->caption(), caption);
     EXPECT_EQ(pm_file_modified, 0);
+}
+
+namespace {
+
+// While it lives, files this process writes may not grow beyond `bytes`: a write past it
+// fails with the system's "File too large", as one on a full disk fails with "No space left
+// on device".
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~file_size_limit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QByteArray big = write_design_document(sample_document());
+    ASSERT_GT(big.size(), 16384); // beyond the write buffer of a file
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"small_document_fails_when_flushed", empty_document_bytes(), 16},
+        {"large_document_fails_while_written", big, 20000},
+        {"large_document_fails_at_its_start", big, 0},
+    };
+    const QString file = path("keep.orv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_file_bytes(file, "old", nullptr));
+        QString error;
+        bool saved = true;
+        {
+            file_size_limit limit(c.limit);
+            saved = save_file_bytes(file, c.bytes, &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, QStringLiteral("Cannot write file \"%1\". %2").arg(file, reason));
+        EXPECT_EQ(file_bytes(file), QByteArray("old"));
+        EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("keep")),
+                  QStringList{QStringLiteral("keep.orv")}); // no temporary file left behind
+    }
+    // Through Save: the message names the reason, the design stays modified, the file as it was.
+    make_modified_design();
+    MsgBoxRecorder boxes;
+    dialog_answers = {file};
+    bool saved = true;
+    {
+        file_size_limit limit(16);
+        saved = commands->file_save();
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.calls[0].text.endsWith(reason)) << boxes.calls[0].text.toStdString();
+    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(file_bytes(file), QByteArray("old"));
 }
 
 TEST_F(DocumentCommandsTest, WithoutADesignThereIsNothingToSave)
