@@ -5,10 +5,20 @@
 // compare false and drop the values.
 #include "comm/link_design_port.h"
 
+class DesignContext;
+class DesignWindowTable;
+
 class ShellLinkDesign : public LinkDesignPort {
 public:
+    ShellLinkDesign(DesignContext& context, DesignWindowTable& design_windows)
+        : context_(context), design_windows_(design_windows)
+    {
+    }
+
     int editor_kind() const override;
     bool design_window_open() const override;
+    bool any_design_open() const override;
+    bool design_compiled() const override;
     int current_preset_slot() const override;
     bool dsp_test_running() const override;
 
@@ -26,4 +36,8 @@ public:
     void mcu_value(uint16_t, uint16_t) override {}
     void display_values(int, int, const QByteArray&) override {}
     void set_variables(const uint16_t*, const uint16_t*, int) override {}
+
+private:
+    DesignContext& context_;
+    DesignWindowTable& design_windows_;
 };

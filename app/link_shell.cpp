@@ -5,7 +5,6 @@
 #include "app/msgbx_form.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
-#include "core/globe.h"
 #include "core/ui/fm_preset_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -28,7 +27,14 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     : QObject(parent), link_(link), status_(w.status)
 {
     SerialLink* l = &link;
-    attach_compat_link(l, l, &l->flags);
+    // The status dialog reads the link's on-line state, marks a retrieve, and its
+    // "Disconnect" (and the "Cancel" of the mismatch question) goes off line as the connect
+    // window's "Communication off" does; closing it clears last_ack_status.
+    auto& seams = status_dialog_seams();
+    seams.device_on_line = [l] { return l->device_on_line(); };
+    seams.set_retrieving = [l](bool on) { l->flags.retrieve_in_progress = on ? 1 : 0; };
+    seams.go_off_line = [l] { l->go_off_line(); };
+    seams.clear_last_ack_status = [l] { l->flags.last_ack_status = 0; };
 
     // The link reports from its receive and timer handlers: a modal box opened there would
     // hold the handler (and with it every further receive) while the link's timers run on.
@@ -42,19 +48,9 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     connect(l, &SerialLink::status_dialog_requested, this, &rs232_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
     connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
-        // The one place that keeps the program-wide flag in step with the link, for the code
-        // that still reads it; it goes when that code takes online_state.
-        device_on_line = on ? 1 : 0;
         if (status_)
             status_->set_link_state(on);
     });
-
-    // The status dialog's "Disconnect" (and its "Cancel" of the mismatch question) goes off
-    // line as the connect window's "Communication off" does; closing it clears
-    // last_ack_status.
-    StatusDialogSeams& seams = status_dialog_seams();
-    seams.go_off_line = [l] { l->go_off_line(); };
-    seams.clear_last_ack_status = [l] { l->flags.last_ack_status = 0; };
 
     if (TMainForm* m = w.main) {
         connect(l, &SerialLink::lock_changed, m, &TMainForm::link_lock_changed);
@@ -80,10 +76,11 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
 
 LinkShell::~LinkShell()
 {
-    StatusDialogSeams& seams = status_dialog_seams();
+    auto& seams = status_dialog_seams();
+    seams.device_on_line = nullptr;
+    seams.set_retrieving = nullptr;
     seams.go_off_line = nullptr;
     seams.clear_last_ack_status = nullptr;
-    attach_compat_link(nullptr, nullptr, nullptr);
 }
 
 void LinkShell::status_line(const QString& text, int colour)

@@ -1,6 +1,7 @@
 // The program's entry: title of the edition, single instance, start-up, message loop.
 #include "core/build_config.h"
 #include "app/main_form.h"
+#include "app/shell.h"
 #include "app/startup.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -44,16 +45,17 @@ int main(int argc, char** argv)
     }
     instance.set_raise_handler(raise_main_window);
 
+    ProgramShell shell;
     QString error;
-    if (!run_startup(&error)) {
-        // The original reported a failed start as success; it ends with a failure code.
+    if (!shell.run_startup(&error)) {
+        // A start that failed ends with a failure code, after the message naming the file.
         platform::message_box(QStringLiteral("Error"), error, platform::MsgIcon::Stop, platform::MsgButtons::OK);
-        destroy_startup_windows();
+        shell.destroy_startup_windows();
         return kExitStartFailed;
     }
     QObject::connect(MainForm, &TMainForm::main_window_closed, &app, &QCoreApplication::quit);
     platform::debug_log(QStringLiteral("start-up complete"));
     const int rc = app.exec();
-    destroy_startup_windows();
+    shell.destroy_startup_windows();
     return rc;
 }

@@ -14,27 +14,24 @@
 #include "controls/graphic_globe.h"
 #include "core/ui/about_form.h"
 #include "core/build_config.h"
-#include "core/channel_binding.h"
 #include "core/ui/fm_option_form.h"
 #include "core/ui/fm_preset_form.h"
-#include "core/globe.h"
 #include "app/msg_form.h"
+#include "app/shell.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
-#include "core/value_word.h"
 #include "designer/attribute_form.h"
 #include "designer/freeze_form.h"
 #include "designer/group_tree_form.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
 #include "designer/view_form.h"
-#include "dsp/convert_functions.h"
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/fm_compile_form.h"
 #include "dsp/fn_library.h"
 #include "app/design_windows.h"
+#include "app/document_prompts.h"
 #include "core/doc/document_commands.h"
-#include "core/param_table.h"
 #include "core/doc/pm_file.h"
 #include "app/window_design_host.h"
 #include "comm/ui/com_form.h"
@@ -100,36 +97,34 @@ QRect screen_rect()
 }
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(ProgramShell& shell, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      shell_(shell)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Corvanix System"));
     resize(kDesignWidth, 75);
 
     // Construction duties, in order.
-    picture_list.clear();
+    DesignContext& ctx = shell_.context;
+    ctx.picture_list.clear();
     window_menu_.clear();
-    for (auto& level : box_levels)
+    for (auto& level : ctx.box_levels)
         level.clear();
-    ttl_in_bindings.clear();
-    ttl_out_bindings.clear();
-    analog_bindings.clear();
+    ctx.clear_ttl_lists();
     init_privilege_tests();
-    retrieve_in_progress = 0;
     request_client_ = std::make_unique<comm_client_s>();
     request_client_->request_code = 0xC4;
     request_client_->failure = [this] { auto_save_failed(); };
     request_client_->completion = [this] { auto_save_succeeded(); };
     request_client_->word = 0x2000;
     build_document_commands();
-    ttl_in_channel_use.assign(kChannelCounters, exter_ch_s{});
-    analog_channel_use.assign(kChannelCounters, exter_ch_s{});
+    ctx.ttl_in_channel_use.assign(kChannelCounters, exter_ch_s{});
+    ctx.analog_channel_use.assign(kChannelCounters, exter_ch_s{});
     open_dialog_filter = open_filter_for_edition(build::edition());
 
-    set_program_output_queue(&dsp_output_queue_);
-    Tm_dsp_output = &dsp_output_queue_.timer();
+    Tm_dsp_output = &shell_.output_queue.timer();
     Timer1 = new platform::VclTimer(this, kInertTimerMs, false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
@@ -162,18 +157,18 @@ void TMainForm::fit_tool_bars()
 TMainForm::~TMainForm()
 {
     // Destruction duties, in order.
+    delete_monitor_window();
     if (library_registered_)
-        free_dsp_function_lib();
+        shell_.library.free_dsp_function_lib();
     for (auto& n : window_menu_)
         delete n.item;
     window_menu_.clear();
-    clear_ttl_lists();
+    shell_.context.clear_ttl_lists();
     delete_preset_temp_files();
     // Seam: equaliser band markers arrive with the equaliser window.
     if (bitmaps_loaded_)
         free_control_bitmaps();
-    if (program_output_queue() == &dsp_output_queue_)
-        set_program_output_queue(nullptr);
+    shell_.output_queue.clear();
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -321,7 +316,7 @@ void TMainForm::build_menus()
     VRadjust1 = item(Tools1, "VRadjust1", QStringLiteral("VR Calibration"));
     DSPUPDate1->setVisible(false);
     connect(LanguageEdit1, &QAction::triggered, this, [] { show_window(Language_Main); });
-    connect(Open1, &QAction::triggered, this, [] { show_window(Fm_option); });
+    connect(Open1, &QAction::triggered, this, [this] { show_window(shell_.options_window); });
     connect(MI_3rd_control, &QAction::triggered, this, [] { show_window(Fm_amx); });
     connect(Freeze1, &QAction::triggered, this, [] { show_window(freeze_form); });
     connect(DSPUPDate1, &QAction::triggered, this, [] { show_window(RS232_Update_Form); });
@@ -417,33 +412,20 @@ void TMainForm::build_tool_bars()
 
 bool TMainForm::FormCreate(QString* error)
 {
-    exe_dir = platform::program_dir();
+    shell_.context.exe_dir = platform::program_dir();
     // Seam: equaliser band markers (create_eq_markers) arrive with the equaliser window.
-    init_scale_table();
-    init_convert_functions();
     if (!load_control_bitmaps(error))
         return false;
     bitmaps_loaded_ = true;
-    init_level_globals();
-    design_modified = 0;
-    dsp_output_queue_.clear();
+    shell_.library.init_level_globals();
+    shell_.context.design_modified = 0;
+    shell_.output_queue.clear();
     init_preset_slots();
     if (link_)
         link_->requests().comm_interface_init();
 
-    // The module catalogue "Fun_Obj_table", table kind 1.
-    delete module_catalogue;
-    module_catalogue = new TOrv(this);
-    module_catalogue->setObjectName(QStringLiteral("module_catalogue"));
-    connect(module_catalogue, &QObject::destroyed, [] { module_catalogue = nullptr; });
-    module_catalogue->set_report_errors(false); // the failure is reported by start-up
-    if (!module_catalogue->init_date(QString::fromLatin1(kFunObjTable))) {
-        if (error)
-            *error = module_catalogue->error_text();
-        return false;
-    }
-    module_catalogue->kind = TOrv::kCatalogue;
-    return true;
+    // The module catalogue "Fun_Obj_table", table kind 1 (the failure is reported by start-up).
+    return shell_.library.load_catalogue(error);
 }
 
 void TMainForm::showEvent(QShowEvent* e)
@@ -457,22 +439,29 @@ void TMainForm::showEvent(QShowEvent* e)
 
 void TMainForm::first_show_duties()
 {
-    init_dsp_function_lib();
+    DesignContext& ctx = shell_.context;
+    shell_.library.init_dsp_function_lib();
     library_registered_ = true;
-    reset_document_globals();
+    // The function-definition tables that could not be read, as their reader reports them.
+    for (const QString& e : shell_.library.load_errors)
+        platform::message_box(QStringLiteral("Error"), e, platform::MsgIcon::Stop);
+    shell_.library.load_errors.clear();
+    shell_.design_windows.reset_document_slots();
+    ctx.reset_document_globals();
     if (TreeForm)
         TreeForm->move(0, frameGeometry().height());
-    if (picture_list.isEmpty()) {
-        const QString knob = exe_dir + QStringLiteral("05.bmp");
-        picture_list.append(knob);
+    if (ctx.picture_list.isEmpty()) {
+        const QString knob = ctx.exe_dir + QStringLiteral("05.bmp");
+        ctx.picture_list.append(knob);
         if (Attribute)
             Attribute->RzListBox1->addItem(knob);
     }
+    delete_monitor_window();
     auto* monitor = new TImageForm(nullptr);
     monitor->setWindowTitle(QStringLiteral("Monitor window"));
     monitor->hide();
-    monitor_window_shown = 0;
-    monitor_window = monitor;
+    ctx.monitor_window_shown = 0;
+    monitor_window_ = monitor;
     if (AboutForm)
         AboutForm->set_edition_texts(build::edition());
     if (const auto label = about_product_label(build::edition()))
@@ -487,7 +476,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    app_closing = 1; // FormClose
+    shell_.context.app_closing = 1; // FormClose
     e->accept();
     QMainWindow::closeEvent(e);
     emit main_window_closed();
@@ -538,9 +527,18 @@ void TMainForm::remove_window_menu(QWidget* window)
     }
 }
 
+void TMainForm::delete_monitor_window()
+{
+    if (!monitor_window_)
+        return;
+    remove_window_menu(monitor_window_);
+    delete monitor_window_;
+    monitor_window_ = nullptr;
+}
+
 void TMainForm::enable_dsp_window_menu()
 {
-    QWidget* design = design_windows[kSingleDesignSlot];
+    QWidget* design = shell_.design_windows.slot(kSingleDesignSlot);
     for (auto& n : window_menu_) {
         if (n.window == design) {
             n.item->setEnabled((logged_user.rights & right_modify_design) != 0);
@@ -561,21 +559,37 @@ QList<QWidget*> TMainForm::window_menu_windows() const
 
 void TMainForm::queue_dsp_output(int row)
 {
-    dsp_output_queue_.queue(row);
+    shell_.output_queue.queue(row);
+}
+
+OutputQueue& TMainForm::dsp_output_queue()
+{
+    return shell_.output_queue;
+}
+
+DesignContext& TMainForm::design_context()
+{
+    return shell_.context;
+}
+
+online_state& TMainForm::online()
+{
+    return shell_.online;
 }
 
 void TMainForm::RzCB_sample_rateChange(int index)
 {
+    DesignContext& ctx = shell_.context;
     if (index == 0)
-        sample_rate_code = 0;
+        ctx.sample_rate_code = 0;
     else if (index == 1)
-        sample_rate_code = 1;
+        ctx.sample_rate_code = 1;
     else
         return;
-    if (editor_kind == 1 && design_windows[kSingleDesignSlot] && MSGForm) {
+    if (ctx.single_design() && shell_.design_windows.slot(kSingleDesignSlot) && MSGForm) {
         MSGForm->set_modified(1);
         MSGForm->set_compiled(0);
-        if (TDSPDForm* design = current_dsp_window())
+        if (TDSPDForm* design = shell_.design_windows.current())
             design->update_resource_status();
     }
 }
@@ -633,49 +647,43 @@ bool TMainForm::ask_save()
     return documents_->ask_save();
 }
 
-namespace {
-// "NAME|*.ext" as a Qt file-dialog filter.
-QString qt_filter(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
-    return out.join(QStringLiteral(";;"));
-}
-} // namespace
-
 void TMainForm::build_document_commands()
 {
-    design_host_ = std::make_unique<window_design_host>();
+    design_host_ = std::make_unique<window_design_host>(shell_);
     document_hooks_s hooks;
+    use_message_boxes(hooks);
     hooks.file_dialog = [this](const file_dialog_request_s& r) {
         QString path;
+        // The patterns match either case; the dialog shows the filter's name only.
         if (r.save) {
-            path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_filter(r.filter));
-            if (!path.isEmpty() && !r.default_extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
-                path += QLatin1Char('.') + r.default_extension;
+            path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
+                                                QFileDialog::HideNameFilterDetails);
+            path = with_default_extension(path, r.default_extension);
         } else {
-            path = QFileDialog::getOpenFileName(this, QString(), QString(), qt_filter(r.filter));
+            path = QFileDialog::getOpenFileName(this, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
+                                                QFileDialog::HideNameFilterDetails);
         }
         return path;
     };
-    hooks.check_offline = [](bool warn) { return check_offline(0, warn); };
+    hooks.retrieve_in_progress = [this] { return link_ && link_->flags.retrieve_in_progress != 0; };
     hooks.set_caption = [this](const QString& caption) { setWindowTitle(caption); };
-    hooks.flags_changed = [] {
+    hooks.flags_changed = [this] {
         if (!MSGForm)
             return;
-        MSGForm->set_compiled(design_compiled);
-        MSGForm->set_modified(design_modified);
-        MSGForm->set_pm_modified(pm_file_modified);
+        const DesignContext& ctx = shell_.context;
+        const uint8_t compiled = ctx.design_compiled, modified = ctx.design_modified, pm = ctx.pm_file_modified;
+        MSGForm->set_compiled(compiled);
+        MSGForm->set_modified(modified);
+        MSGForm->set_pm_modified(pm);
     };
-    hooks.slot_changed = [](int slot) {
-        if (slot != current_preset_slot || slot < 0 || slot >= kPresetSlots)
+    hooks.slot_changed = [this](int slot) {
+        const DesignContext& ctx = shell_.context;
+        if (slot != ctx.current_preset_slot || slot < 0 || slot >= kPresetSlots)
             return;
         if (Fm_preset)
-            Fm_preset->show_file_name(preset_slots[slot].file_name);
-        if (auto* monitor = qobject_cast<TImageForm*>(monitor_window))
-            monitor->show_file_name(preset_slots[slot].file_name);
+            Fm_preset->show_file_name(ctx.preset_slots[slot].file_name);
+        if (monitor_window_)
+            monitor_window_->show_file_name(ctx.preset_slots[slot].file_name);
     };
     hooks.preset_selected = [this](int slot) {
         check_preset_menu(slot);
@@ -690,7 +698,7 @@ void TMainForm::build_document_commands()
             TreeForm->setEnabled(enabled);
     };
     hooks.design_loaded = [] { apply_user_rights(0); };
-    documents_ = std::make_unique<DocumentCommands>(*design_host_, std::move(hooks));
+    documents_ = std::make_unique<DocumentCommands>(shell_.context, shell_.online, *design_host_, std::move(hooks));
     documents_->set_edition(build::edition());
     preset_commands_ = std::make_unique<PresetSlotCommands>(*documents_);
     preset_manager_ = std::make_unique<PresetManager>(*documents_, *preset_commands_);
@@ -749,20 +757,20 @@ void TMainForm::MI_preset_OnClick(QAction* item)
 
 void TMainForm::act_show_img_controlExecute()
 {
-    if (!monitor_window)
+    if (!monitor_window_)
         return;
     const int top = frameGeometry().height();
-    monitor_window->move(monitor_window->x(), top);
-    show_window(monitor_window);
-    monitor_window_shown = 1;
+    monitor_window_->move(monitor_window_->x(), top);
+    show_window(monitor_window_);
+    shell_.context.monitor_window_shown = 1;
     if (ModeForm) {
-        ModeForm->move(monitor_window->frameGeometry().right() + 1, top);
-        if (!device_on_line) {
+        ModeForm->move(monitor_window_->frameGeometry().right() + 1, top);
+        if (!shell_.online.device_on_line()) {
             show_window(ModeForm);
             add_window_menu(ModeForm);
         }
     }
-    add_window_menu(monitor_window);
+    add_window_menu(monitor_window_);
     apply_user_rights(0);
 }
 
@@ -794,7 +802,8 @@ void TMainForm::Storeall1Click(QObject* sender)
 
 void TMainForm::RzToolbarButton4Click()
 {
-    option_request_state = 4;
+    if (shell_.options_window)
+        shell_.options_window->option_request_state = 4;
     const uint8_t payload[] = {0x20, 0x00};
     if (link_)
         link_->requests().comm_interface_request(request_slot_, payload, 2);
@@ -804,7 +813,8 @@ void TMainForm::auto_save_succeeded()
 {
     if (MSGForm)
         MSGForm->add_log_line(QStringLiteral("auto save success"));
-    option_request_state = 0;
+    if (shell_.options_window)
+        shell_.options_window->option_request_state = 0;
     // Seam: restart the options window's Timer1 when showing; enable the three buttons of
     // the VR calibration window.
 }
@@ -813,7 +823,8 @@ void TMainForm::auto_save_failed()
 {
     if (MSGForm)
         MSGForm->add_log_line(QStringLiteral("auto save fail"));
-    option_request_state = 0;
+    if (shell_.options_window)
+        shell_.options_window->option_request_state = 0;
     // Seam: as auto_save_succeeded.
 }
 

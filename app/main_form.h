@@ -5,8 +5,9 @@
 // editor window is listed, the sample-rate and serial-port selectors and the 50 ms output
 // queue of changed DSP parameters.
 #include "comm/ui/link_lock.h"
-#include "core/output_queue.h"
 #include "core/doc/preset_slots.h"
+#include "core/output_queue.h"
+#include "core/ui/window_menu.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,9 +18,13 @@
 #include <list>
 #include <memory>
 
+class DesignContext;
 class DocumentCommands;
+class online_state;
 class PresetManager;
 class SerialLink;
+class ProgramShell;
+class TImageForm;
 class window_design_host;
 struct comm_client_s;
 class QAction;
@@ -35,28 +40,39 @@ namespace platform {
 class VclTimer;
 }
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public window_menu {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // The main window of the shell's program: it works on the shell's objects.
+    explicit TMainForm(ProgramShell& shell, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    ProgramShell& shell() { return shell_; }
+    // The shell's design data and the link's on-line state, for the windows that reach the
+    // main window.
+    DesignContext& design_context();
+    online_state& online();
 
     // Creation handler: program folder, tables, control bitmaps, preset working files,
     // request queue, module catalogue. False with *error naming the file that failed.
     bool FormCreate(QString* error);
 
     // Window menu: list a window once (caption taken now); remove every entry of a window.
-    void add_window_menu(QWidget* window);
-    void remove_window_menu(QWidget* window);
+    void add_window_menu(QWidget* window) override;
+    void remove_window_menu(QWidget* window) override;
     void MI_Win_Click(QAction* item);
     // Enables the design window's entry when the user may modify designs (first entry only).
     void enable_dsp_window_menu();
     // The windows listed, in menu order (for tests and the language editor).
     QList<QWidget*> window_menu_windows() const;
 
-    // Puts a parameter row into the 50 ms output queue.
+    // Puts a parameter row into the 50 ms output queue (the shell's).
     void queue_dsp_output(int row);
-    OutputQueue& dsp_output_queue() { return dsp_output_queue_; }
+    OutputQueue& dsp_output_queue();
+
+    // The Monitor window (made hidden by the first showing; null before) and its end.
+    TImageForm* monitor_window() const { return monitor_window_; }
+    void delete_monitor_window();
 
     // Shows sample-rate code 0 ("48k") or 1 ("96k"); any other code is refused with a message.
     void set_sample_rate_combo(int code);
@@ -192,8 +208,9 @@ private:
     void fit_tool_bars();
     QToolButton* tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon);
 
+    ProgramShell& shell_;
     std::list<window_menu_node> window_menu_;
-    OutputQueue dsp_output_queue_;
+    TImageForm* monitor_window_ = nullptr;
     bool first_show_done_ = false;
     int tool_bars_text_width_ = 0;   // width the two tool bars need with captions
     bool bitmaps_loaded_ = false;     // by FormCreate; freed by the destructor

@@ -1,6 +1,6 @@
 #include "app/msg_form.h"
 
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "app/main_form.h"
 
 #include <QAction>
@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +59,8 @@ QString float_to_fixed_text(double value, int precision, int digits)
     if (!std::isfinite(value))
         return QString::number(value);
     // 18 significant digits, as the class library's decimal conversion of an extended.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    char buf[64] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 17);
     // buf: d.ddddddddddddddddde[+-]xx
     QByteArray mant;
     mant.append(buf[0]);
@@ -222,7 +223,8 @@ void TMSGForm::add_log_line(const QString& text, int /*ignored*/)
 
 void TMSGForm::set_compiled(int flag)
 {
-    design_compiled = static_cast<uint8_t>(flag);
+    if (context_)
+        context_->design_compiled = static_cast<uint8_t>(flag);
     SzSP_compile->setText(flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
     if (MainForm) {
         // Compile stays available in both states.
@@ -233,7 +235,8 @@ void TMSGForm::set_compiled(int flag)
 
 void TMSGForm::set_modified(int flag)
 {
-    design_modified = static_cast<uint8_t>(flag);
+    if (context_)
+        context_->design_modified = static_cast<uint8_t>(flag);
     SzSP_modify->setText(flag == 1 ? QStringLiteral("Modified") : QString());
     if (MainForm) {
         MainForm->RzTB_save->setEnabled(flag == 1);
@@ -243,7 +246,8 @@ void TMSGForm::set_modified(int flag)
 
 void TMSGForm::set_pm_modified(int flag)
 {
-    pm_file_modified = static_cast<uint8_t>(flag);
+    if (context_)
+        context_->pm_file_modified = static_cast<uint8_t>(flag);
     RzSP_pmfile->setText(flag == 1 ? QStringLiteral("Pm file modified") : QString());
     if (MainForm)
         MainForm->MI_pm_save->setEnabled(flag == 1);
@@ -251,7 +255,7 @@ void TMSGForm::set_pm_modified(int flag)
 
 void TMSGForm::show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load)
 {
-    if (const auto text = dsp_usage_text(editor_kind, dsp0_load, dsp0_lines, dsp1_load))
+    if (const auto text = dsp_usage_text(static_cast<int>(context_ ? context_->editor_kind : document_kind::no_design), dsp0_load, dsp0_lines, dsp1_load))
         SzSP_resource->setText(*text);
 }
 

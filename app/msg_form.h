@@ -1,13 +1,14 @@
 #pragma once
 // "System Status": the program's log and status bar (global instance `MSGForm`). Its three
-// flag setters are the only writers of design_compiled, design_modified and
-// pm_file_modified, and they enable the matching commands of the main window.
+// flag setters write design_compiled, design_modified and pm_file_modified of the design
+// context the shell gives it, and they enable the matching commands of the main window.
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
 
+class DesignContext;
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
@@ -45,6 +46,9 @@ class TMSGForm : public QWidget {
 public:
     explicit TMSGForm(QWidget* parent = nullptr);
 
+    // The design data whose flags the window sets and whose document kind it shows.
+    void set_design_context(DesignContext* context) { context_ = context; }
+
     // Appends one line to the status log (the second argument is ignored).
     void add_log_line(const QString& text, int ignored = 0);
     // design_compiled := flag; "Compiled" / "Not Compiled"; Compile command enabled.
@@ -74,6 +78,7 @@ protected:
 private:
     void update_clock();
     QTimer* clock_timer_;
+    DesignContext* context_ = nullptr;
 };
 
 extern TMSGForm* MSGForm;

@@ -97,7 +97,7 @@ void TMSGBX_Form::build(const QString& caption, const QString& message, int type
     switch (type) {
     case kStatusCancelDisconnect: {
         QPushButton* d = add_button(QStringLiteral("Disconnect"), 0, w / 2 - b - 10, &TMSGBX_Form::on_disconnect);
-        d->setEnabled(device_on_line != 0);
+        d->setEnabled(status_dialog_seams().device_on_line && status_dialog_seams().device_on_line());
         add_button(QStringLiteral("Cancel"), -1, w / 2 + 10, &TMSGBX_Form::on_cancel);
         break;
     }
@@ -148,14 +148,16 @@ void TMSGBX_Form::on_retrieve()
 {
     hide();
     log_line(QStringLiteral("Reverse DSP Table."));
-    retrieve_in_progress = 1;
     auto& seams = status_dialog_seams();
+    if (seams.set_retrieving)
+        seams.set_retrieving(true);
     bool ok = seams.reverse_dsp_table && seams.reverse_dsp_table();
     if (ok) {
         log_line(QStringLiteral("Reverse MCU Table."));
         ok = seams.reverse_mcu_table && seams.reverse_mcu_table();
     }
-    retrieve_in_progress = 0;
+    if (seams.set_retrieving)
+        seams.set_retrieving(false);
     if (ok) {
         log_line(QStringLiteral("Reverse success."));
         if (seams.resume_on_line_after_retrieve)

@@ -66,5 +66,9 @@ struct StatusDialogSeams {
     std::function<void()> resume_on_line_after_retrieve;
     // FormClose: last_ack_status := 0.
     std::function<void()> clear_last_ack_status;
+    // Whether the program is on line (the Disconnect button of the off-line warning).
+    std::function<bool()> device_on_line;
+    // The rebuild from the processor's tables runs (set around the retrieve).
+    std::function<void(bool)> set_retrieving;
 };
 StatusDialogSeams& status_dialog_seams();

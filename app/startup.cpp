@@ -3,6 +3,7 @@
 #include "app/design_windows.h"
 #include "app/link_design.h"
 #include "app/link_shell.h"
+#include "app/shell.h"
 
 #include "admin/ui/aut_edit_form.h"
 #include "admin/ui/aut_main_form.h"
@@ -29,7 +30,6 @@
 #include "core/ui/fm_option_form.h"
 #include "core/ui/fm_preset_form.h"
 #include "core/ui/fm_test_form.h"
-#include "core/globe.h"
 #include "app/logo_form.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -58,7 +58,6 @@
 #include <QWindow>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -68,31 +67,15 @@ constexpr int kSplashPauseMs = 50;
 // One window of the start-up table: its global and how it is made.
 struct startup_window {
     const char* name;
-    std::function<QWidget*()> create;
-    std::function<void()> forget;
+    std::function<QWidget*(ProgramShell&)> create;
+    std::function<void(ProgramShell&)> forget;
 };
-
-// What start-up makes: the link object with the design it serves (made before the first
-// window and freed after the last), the shell's wiring of it, and the windows in creation
-// order.
-struct startup_objects_s {
-    ShellLinkDesign link_design;
-    std::unique_ptr<SerialLink> link;
-    std::unique_ptr<LinkShell> link_shell;
-    std::vector<QWidget*> windows;
-};
-
-startup_objects_s& startup_objects()
-{
-    static startup_objects_s objects;
-    return objects;
-}
 
 template <class T>
 startup_window entry(const char* name, T*& global)
 {
-    return {name, [&global] { global = new T(nullptr); return static_cast<QWidget*>(global); },
-            [&global] { global = nullptr; }};
+    return {name, [&global](ProgramShell&) { global = new T(nullptr); return static_cast<QWidget*>(global); },
+            [&global](ProgramShell&) { global = nullptr; }};
 }
 
 // A window that holds the link by reference.
@@ -100,17 +83,22 @@ template <class T>
 startup_window link_entry(const char* name, T*& global)
 {
     return {name,
-            [&global] {
-                global = new T(*startup_objects().link, nullptr);
+            [&global](ProgramShell& shell) {
+                global = new T(*shell.link, nullptr);
                 return static_cast<QWidget*>(global);
             },
-            [&global] { global = nullptr; }};
+            [&global](ProgramShell&) { global = nullptr; }};
 }
 
 const std::vector<startup_window>& startup_table()
 {
     static const std::vector<startup_window> table = {
-        entry("MainForm", MainForm),
+        {"MainForm",
+         [](ProgramShell& shell) {
+             MainForm = new TMainForm(shell);
+             return static_cast<QWidget*>(MainForm);
+         },
+         [](ProgramShell&) { MainForm = nullptr; }},
         entry("MSGForm", MSGForm),
         entry("DebugForm", DebugForm),
         entry("TreeForm", TreeForm),
@@ -145,7 +133,12 @@ const std::vector<startup_window>& startup_table()
         entry("GetVer_Form", GetVer_Form),
         entry("RS232_Update_Form", RS232_Update_Form),
         entry("Fm_preset", Fm_preset),
-        entry("Fm_option", Fm_option),
+        {"Fm_option",
+         [](ProgramShell& shell) {
+             shell.options_window = new TFm_option(nullptr);
+             return static_cast<QWidget*>(shell.options_window);
+         },
+         [](ProgramShell& shell) { shell.options_window = nullptr; }},
         link_entry("COM_Form", COM_Form),
         entry("GroupTree", GroupTree),
         entry("MCU_std_fm", MCU_std_fm),
@@ -187,34 +180,41 @@ const QStringList& startup_window_names()
     return names;
 }
 
-bool create_startup_windows(QString* error)
+bool ProgramShell::create_startup_windows(QString* error)
 {
-    globe_init_globals();
-    startup_objects_s& objects = startup_objects();
-    objects.link = std::make_unique<SerialLink>();
-    objects.link->set_design_port(objects.link_design);
+    context.init_globals();
+    link = std::make_unique<SerialLink>();
+    link->set_design_port(link_design);
+    online.link = writer.link = display_sync.link = link.get();
     for (const auto& w : startup_table()) {
-        QWidget* made = w.create();
-        objects.windows.push_back(made);
-        // Creation handlers that others rely on.
+        QWidget* made = w.create(*this);
+        created_.push_back(made);
+        // Creation handlers that others rely on, and the shell's objects for the windows that
+        // keep them.
         if (made == MainForm) {
-            MainForm->set_link(*objects.link);
+            MainForm->set_link(*link);
+            refresh_objects();
             if (!MainForm->FormCreate(error))
                 return false;
         }
+        if (made == MSGForm)
+            MSGForm->set_design_context(&context);
+        if (made == TreeForm)
+            TreeForm->set_library(&library);
+        if (made == Fm_compile)
+            Fm_compile->set_shell_objects(objects());
         if (made == Fm_preset)
             Fm_preset->FormCreate();
         if (made == COM_Form) {
             // Every window that follows the link exists now: wire it and start probing.
-            objects.link_shell = std::make_unique<LinkShell>(
-                *objects.link, link_windows_s{MainForm, MSGForm, Fm_preset, COM_Form});
-            objects.link->start();
+            link_shell = std::make_unique<LinkShell>(*link, link_windows_s{MainForm, MSGForm, Fm_preset, COM_Form});
+            link->start();
         }
     }
     return true;
 }
 
-bool run_startup(QString* error)
+bool ProgramShell::run_startup(QString* error)
 {
     LogoForm = new TLogoForm(nullptr);
     const QString splash = platform::program_file(QStringLiteral("bmps/startup.bmp"));
@@ -255,26 +255,26 @@ bool run_startup(QString* error)
     return true;
 }
 
-void destroy_startup_windows()
+void ProgramShell::destroy_startup_windows()
 {
-    close_dsp_window(); // its module control windows go with it while controls may still be freed
-    app_closing = 1;
+    close_dsp_window(*this); // its module control windows go with it while controls may still be freed
+    context.app_closing = 1;
     if (TMSGBX_Form* d = status_dialog())
         delete d;
     delete LogoForm;
     LogoForm = nullptr;
-    delete monitor_window;
-    monitor_window = nullptr;
-    startup_objects_s& objects = startup_objects();
-    auto& made = objects.windows;
+    if (MainForm)
+        MainForm->delete_monitor_window();
     const auto& table = startup_table();
-    for (size_t i = made.size(); i-- > 0;) {
-        delete made[i];
-        table[i].forget();
+    for (size_t i = created_.size(); i-- > 0;) {
+        delete created_[i];
+        table[i].forget(*this);
     }
-    made.clear();
-    objects.link_shell.reset();
-    objects.link.reset();
-    globe_free_globals();
-    app_closing = 0;
+    created_.clear();
+    link_shell.reset();
+    online.link = writer.link = display_sync.link = nullptr;
+    link.reset();
+    refresh_objects();
+    context.init_globals();
+    context.app_closing = 0;
 }

@@ -15,16 +15,5 @@ std::optional<QString> application_title(int32_t edition);
 // Object names of the 40 windows in their creation order.
 const QStringList& startup_window_names();
 
-// Creates the 40 windows in order (the preset window's creation shows the main and status
-// windows and runs the main window's first showing). False with *error on a failure;
-// windows created until then stay and are freed by destroy_startup_windows.
-bool create_startup_windows(QString* error);
-
-// The whole start-up of the entry: splash with bmps/startup.bmp and its progress bar, the
-// windows, bmps/about.bmp into the About window and bmps/Cpu_bmp.Ico as the application
-// icon. The splash stays until its timer's first tick in the message loop.
-bool run_startup(QString* error);
-
-// Frees every window start-up made (reverse order), the Monitor window, the splash and the
-// status dialog. Used at the end of the run and by tests.
-void destroy_startup_windows();
+// The start-up itself is ProgramShell's (app/shell.h): create_startup_windows, run_startup and
+// destroy_startup_windows.

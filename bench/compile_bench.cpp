@@ -1,7 +1,7 @@
 // Time of one compile (logic only: refusal checks, partition, DSP passes, MCU table, commit,
 // dumps; no dialog and no pauses) of a design of 60 modules of the starter types and 150
 // wires. Prints the median of many runs; target: under 10 ms.
-#include "core/globe.h"
+#include "app/shell.h"
 #include "core/orv.h"
 #include "dsp/compile_driver.h"
 #include "dsp/design_services.h"
@@ -36,10 +36,10 @@ const std::pair<int32_t, const char*> kStarterRows[] = {
     {kSelector5, "Selector_5,2,,El_Selector_5,Fn_Selector_5,Selector 5*1,70,60,5,1,,3,0,00000E,0E,196"},
 };
 
-void load_catalogue()
+void load_catalogue(ModuleLibrary& library)
 {
-    load_module_catalogue(nullptr);
-    module_catalogue->set_report_errors(false);
+    library.load_catalogue();
+    TOrv* module_catalogue = library.module_catalogue.get();
     QByteArray extra;
     for (const auto& [type, row] : kStarterRows) {
         bool found = false;
@@ -143,6 +143,13 @@ int build(DspDesign& d)
     return b.wires;
 }
 
+// The shell's services without message boxes, always off line.
+struct QuietServices : ShellDesignServices {
+    using ShellDesignServices::ShellDesignServices;
+    void message(const QString&, const QString&, design_box_icon) override {}
+    bool check_offline(bool) override { return true; }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,18 +157,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    design_services().message = [](const QString&, const QString&, design_box_icon) {};
-    design_services().check_offline = [](bool) { return true; };
-    load_catalogue();
-    init_dsp_function_lib();
-    editor_kind = 1;
-    sample_rate_code = 0;
+    ProgramShell shell;
+    QuietServices services(shell.context, shell.online);
+    load_catalogue(shell.library);
+    shell.library.init_dsp_function_lib();
+    shell.context.editor_kind = document_kind::single_design;
+    shell.context.sample_rate_code = 0;
 
-    DspDesign design;
+    DspDesign design(shell.context, shell.library, services);
     const int wires = build(design);
     design.design_changed(0);
     std::printf("design: %d modules, %d wires, %zu parameter rows\n", design.module_count(), wires,
-                parameter_table.size());
+                shell.context.parameter_table.size());
 
     std::vector<double> times;
     QString error;

@@ -1,7 +1,7 @@
 // Time of one design_changed after an edit (loop check, active paths, module redraw, load
 // estimate) on a design of 100 modules and 300 wires. Prints the median of many runs and the
 // share of each step; target: under 2 ms.
-#include "core/globe.h"
+#include "app/shell.h"
 #include "core/orv.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
@@ -45,6 +45,12 @@ void build(DspDesign& d)
         d.connect(mods[static_cast<size_t>(98 - i / 4)], i % 4, out, i);
 }
 
+// The shell's services without message boxes.
+struct QuietServices : ShellDesignServices {
+    using ShellDesignServices::ShellDesignServices;
+    void message(const QString&, const QString&, design_box_icon) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,14 +58,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    design_services().message = [](const QString&, const QString&, design_box_icon) {};
-    module_catalogue = new TOrv;
-    module_catalogue->load_bytes(QByteArray(kCatalogue), QStringLiteral("Fun_Obj_table"));
-    module_catalogue->kind = TOrv::kCatalogue;
-    init_dsp_function_lib();
-    editor_kind = 1;
+    ProgramShell shell;
+    QuietServices services(shell.context, shell.online);
+    shell.library.load_catalogue_bytes(QByteArray(kCatalogue), QStringLiteral("Fun_Obj_table"));
+    shell.library.init_dsp_function_lib();
+    shell.context.editor_kind = document_kind::single_design;
 
-    DspDesign design;
+    DspDesign design(shell.context, shell.library, services);
     build(design);
     std::printf("design: %d modules, %d wires\n", design.module_count(), design.wire_count());
     if (!design.design_changed(kResetCompiled)) {
@@ -107,6 +112,6 @@ int main(int argc, char** argv)
                 median, ms.front(), ms.back(), kRuns, kTargetMs);
     std::printf("DSP0 load %.1f %%, %u lines\n", static_cast<double>(design.usage()[0].load),
                 design.usage()[0].lines);
-    free_dsp_function_lib();
+    shell.library.free_dsp_function_lib();
     return median < kTargetMs ? 0 : 2;
 }

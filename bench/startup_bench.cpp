@@ -3,6 +3,7 @@
 // Each run is a fresh child process of this program; the child stamps the monotonic clock
 // when its message loop first runs, the parent stamps it just before starting the child.
 #include "core/build_config.h"
+#include "app/shell.h"
 #include "app/startup.h"
 #include "platform/single_instance.h"
 
@@ -46,8 +47,9 @@ int child(int argc, char** argv)
         std::fprintf(stderr, "another copy holds the lock\n");
         return 2;
     }
+    ProgramShell shell;
     QString error;
-    if (!run_startup(&error)) {
+    if (!shell.run_startup(&error)) {
         std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
         return 1;
     }
@@ -58,7 +60,7 @@ int child(int argc, char** argv)
     app.exec();
     std::printf("maxrss_kb=%ld\n", peak_rss_kb());
     std::fflush(stdout);
-    destroy_startup_windows();
+    shell.destroy_startup_windows();
     return 0;
 }
 } // namespace

@@ -5,7 +5,6 @@
 // (request_waits, display_index, read_space) and returns true. The handlers are members of
 // the link object (SerialLink); facts about the codes live in the const tables below.
 #include "comm/frame_engine.h"
-#include "comm/link_compat.h"
 
 #include <QByteArray>
 #include <array>

@@ -18,6 +18,10 @@ public:
     virtual int editor_kind() const = 0;
     // The single-processor design's window is open.
     virtual bool design_window_open() const = 0;
+    // A design window of either kind (single-processor design or BRIX system) is open.
+    virtual bool any_design_open() const = 0;
+    // The open design has been compiled.
+    virtual bool design_compiled() const = 0;
     // The preset slot (0..2) the program works on.
     virtual int current_preset_slot() const = 0;
     // The DSP test window's read test runs (it takes the DSP values read back).

@@ -50,6 +50,7 @@ struct link_flags_s {
     uint8_t background_operation = 0;
     uint8_t dsp_update_running = 0;
     uint8_t retrieve_mode = 0;
+    uint8_t retrieve_in_progress = 0; // the open preset is being rebuilt from the processor's tables
     uint8_t retrieve_failed = 0;
     uint8_t link_just_opened = 0;
     uint8_t third_party_was_on_line = 0;

@@ -180,6 +180,7 @@ public:
     // The shell hands over its design right after making the link; until then the link
     // acts as if no design were open.
     void set_design_port(LinkDesignPort& port) { design_ = &port; }
+    LinkDesignPort* design_port() const { return design_; }
     // Values for the open single-processor design: MCU words of unit 0 (-1 for another
     // unit), display values, DSP words read back. With no design open the link reports
     // "No working edit window." (once until a design opens or the link goes off line); a

@@ -1,11 +1,10 @@
 #include "controls/combo_items.h"
 
+#include "core/value_text.h"
+
 #include <QStringList>
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -20,29 +19,7 @@ QStringList split_slash(const QString& text)
 
 double leading_decimal(const QString& text)
 {
-    const std::string s = text.toLatin1().toStdString();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    const size_t start = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
-    }
-    if (digits == 0) return 0.0;
-    size_t end = i;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
-            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-            end = j;
-        }
-    }
-    const double v = std::strtod(s.substr(start, end - start).c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    return leading_decimal_number(text.toLatin1());
 }
 
 std::vector<combo_s> parse_combo_items(const QString& names, const QString& values,

@@ -1,6 +1,7 @@
 #include "controls/control_common.h"
 
 #include "controls/vcl_canvas.h"
+#include "core/design_context.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -19,13 +20,13 @@ QImage draw_channel_badge(const QColor& colour, int channel)
     return badge;
 }
 
-const parameterlist* table_row(int32_t row)
-{
-    if (row < 0 || size_t(row) >= parameter_table.size()) return nullptr;
-    return &parameter_table[size_t(row)];
-}
 
 panel_control::~panel_control() = default;
+
+const parameterlist* panel_control::bound_row() const
+{
+    return rows_ ? rows_->row(para_idx_) : nullptr;
+}
 
 void panel_control::build_popup(QWidget* owner, std::initializer_list<popup_item_def> items)
 {
@@ -93,7 +94,7 @@ void panel_control::set_popup_item_visible(const QString& caption, bool visible)
 
 int panel_control::row_channel(channel_kind kind) const
 {
-    const parameterlist* r = table_row(para_idx_);
+    const parameterlist* r = bound_row();
     if (!r) return 0;
     switch (kind) {
     case channel_ttl_in: return r->ttl_in_channel;

@@ -3,8 +3,8 @@
 // `module_id`, control and module names), the popup menu with its items by caption and its
 // channel submenus, the channel badges, and the mouse hooks that the panel windows use for
 // selection (raised before the control's own handling, as the class library's mouse events).
-#include "core/globe.h"
 #include "controls/param_control.h"
+#include "core/globe.h"
 
 #include <QColor>
 #include <QImage>
@@ -34,9 +34,6 @@ inline const QColor badge_ttl_out_colour(190, 125, 255); // violet
 // black "Arial" size 6 at x = 5 - (text width div 2), y = -1.
 QImage draw_channel_badge(const QColor& colour, int channel);
 
-// The bound row, or null when `row` is not a row of `parameter_table`.
-const parameterlist* table_row(int32_t row);
-
 // One top-level item of a control's popup menu; a channel kind other than 0 makes it a
 // submenu of "None" and `prefix` followed by 1..count.
 struct popup_item_def {
@@ -54,6 +51,10 @@ public:
     void set_para_idx(int32_t row) override { para_idx_ = row; }
     int32_t module_id() const override { return module_id_; }
     void set_module_id(int32_t id) override { module_id_ = id; }
+    // The design data whose rows the control shows (its badges read the row's channels).
+    void set_row_source(const DesignContext* source) override { rows_ = source; }
+    // The bound row, or null when there is none.
+    const parameterlist* bound_row() const;
 
     // Ticks item `channel` (0 "None") of the kind's submenu and unticks the others; a number
     // beyond the submenu changes nothing.
@@ -85,6 +86,7 @@ protected:
 
     int32_t para_idx_ = -1;
     int32_t module_id_ = 0;
+    const DesignContext* rows_ = nullptr;
     QMenu* popup_ = nullptr;
     std::array<QMenu*, 4> channel_menus_{};
 };

@@ -1,10 +1,5 @@
 #include "controls/grp_btn.h"
 
-#include "controls/eqgrp_form.h"
-#include "controls/grp_form.h"
-#include "app/main_form.h"
-#include "designer/module_window_graph.h"
-
 #include <QAction>
 #include <QMenu>
 
@@ -27,8 +22,7 @@ void TGraphButtonBase::Bt_Click()
         return;
     graph_window_->show();
     graph_window_->raise();
-    if (MainForm)
-        MainForm->add_window_menu(graph_window_);
+    emit graph_window_shown(graph_window_);
 }
 
 void TGraphButtonBase::SetDrag(bool flag)
@@ -45,16 +39,4 @@ void TGraphButtonBase::set_popup_item_visible(const QString& caption, bool visib
 
 TGrp_Btn::TGrp_Btn(QWidget* owner) : TGraphButtonBase(owner) {}
 
-void TGrp_Btn::rebase_graph_rows(int32_t offset)
-{
-    if (auto* w = qobject_cast<TGrp_form*>(graph_window()))
-        module_graph::rebase_para_idx(w, offset);
-}
-
 TEQGrp_Btn::TEQGrp_Btn(QWidget* owner) : TGraphButtonBase(owner) {}
-
-void TEQGrp_Btn::rebase_graph_rows(int32_t offset)
-{
-    if (auto* w = qobject_cast<TEQGrp_Form*>(graph_window()))
-        module_graph::rebase_eq_rows(w, offset);
-}

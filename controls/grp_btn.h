@@ -18,8 +18,8 @@ class TGraphButtonBase : public QPushButton, public param_control {
 public:
     explicit TGraphButtonBase(QWidget* owner = nullptr);
 
-    // Shows the graph window (not modal) and lists it in the main window's Window menu, while
-    // operable and a window is set; otherwise nothing.
+    // Shows the graph window (not modal) and announces it (graph_window_shown: the module
+    // window lists it in the Window menu), while operable and a window is set; otherwise nothing.
     void Bt_Click();
     // Operable switch (control mode); the button is not repainted.
     void SetDrag(bool flag);
@@ -43,6 +43,13 @@ public:
     void set_drag(bool on) override { SetDrag(on); }
     void set_popup_item_visible(const QString& caption, bool visible) override;
 
+signals:
+    // The graph window was shown by a click.
+    void graph_window_shown(QWidget* window);
+    // The rows the graph window holds are to move down by `offset` (rows before them were
+    // removed); the window's maker rebases them.
+    void graph_rows_rebased(int32_t offset);
+
 private:
     bool allow_user_drag_ = true;
     QPointer<QWidget> graph_window_;
@@ -58,8 +65,8 @@ class TGrp_Btn : public TGraphButtonBase {
     Q_OBJECT
 public:
     explicit TGrp_Btn(QWidget* owner = nullptr);
-    // The graph window rebases every curve row by `offset`.
-    void rebase_graph_rows(int32_t offset) override;
+    // The graph window rebases every curve row by `offset` (graph_rows_rebased).
+    void rebase_graph_rows(int32_t offset) override { emit graph_rows_rebased(offset); }
 };
 
 // Opens the EQ window; the creator captions it "Graphic".
@@ -67,6 +74,6 @@ class TEQGrp_Btn : public TGraphButtonBase {
     Q_OBJECT
 public:
     explicit TEQGrp_Btn(QWidget* owner = nullptr);
-    // The EQ window lowers its band rows and its bypass-all row by `offset`.
-    void rebase_graph_rows(int32_t offset) override;
+    // The EQ window lowers its band rows and its bypass-all row by `offset` (graph_rows_rebased).
+    void rebase_graph_rows(int32_t offset) override { emit graph_rows_rebased(offset); }
 };

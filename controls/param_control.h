@@ -1,7 +1,7 @@
 #pragma once
 // The interface every panel control that shows a parameter row implements, so that the
-// parameter table can push values to it, renumber it and switch its modes without knowing
-// the control's widget code.
+// control registry (controls/control_registry.h) can push values to it, renumber it and switch
+// its modes without knowing the control's widget code.
 //
 // A control is a QWidget subclass that also derives from `param_control`. Its C++ class name
 // (metaObject()->className(), hence Q_OBJECT in every control class) tells its kind:
@@ -9,37 +9,27 @@
 //   "TBrix_imled" lamp, "TORVComboBox" combo box, "TOrv_radio" selector,
 //   "TEQGrp_Btn" equaliser graph button, "TGrp_Btn" graph button.
 // Operations that do not apply to a kind keep the default (do nothing).
+#include "core/control_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 
-namespace ctl_class {
-inline constexpr const char* knob = "TBMPKnob";
-inline constexpr const char* check_button = "TSCheckButton";
-inline constexpr const char* fader = "TDovirivBar";
-inline constexpr const char* level_meter = "TLedBar";
-inline constexpr const char* lamp = "TBrix_imled";
-inline constexpr const char* combo_box = "TORVComboBox";
-inline constexpr const char* selector = "TOrv_radio";
-inline constexpr const char* eq_graph_button = "TEQGrp_Btn";
-inline constexpr const char* graph_button = "TGrp_Btn";
-inline constexpr const char* group_button = "TCont_Button";
-} // namespace ctl_class
-
-// Channel kinds of the channel submenus and the channel view.
-enum channel_kind : int { channel_ttl_in = 1, channel_ttl_out = 2, channel_analog = 3 };
+class DesignContext;
 
 class param_control {
 public:
     virtual ~param_control() = default;
 
-    // Row number in `parameter_table` the control shows (-1 none) and the owning module's id.
+    // Row number in the parameter table the control shows (-1 none) and the owning module's id.
     virtual int32_t para_idx() const = 0;
     virtual void set_para_idx(int32_t row) = 0;
     virtual int32_t module_id() const = 0;
     virtual void set_module_id(int32_t id) = 0;
+    // The design data whose rows the control shows (controls that read their row).
+    virtual void set_row_source(const DesignContext*) {}
 
     // Value setters: show a value and repaint; none of them raises a change event.
     virtual void set_cur_value(float) {}   // knob, fader, selector (clamped to the limits)

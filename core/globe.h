@@ -1,6 +1,6 @@
 #pragma once
-// Shared design data: the parameter table of `parameterlist` rows, the design-window
-// table and the document flags. Every subsystem meets here.
+// Records of the shared design data: the `parameterlist` row, the binding-ring nodes, the
+// group-button levels and the preset slots (DesignContext, core/design_context.h, holds them).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
 struct dsp_node_s;
 
 // Link of an intrusive ring node; a node type derives from it.
@@ -98,20 +97,23 @@ private:
     ring_link head_;
 };
 
-// Exclusive group of check buttons; a node of `button_groups`.
+// Exclusive group of check buttons; a node of `button_groups`. The group belongs to the
+// module window of one module (its module id and DSP index).
 struct button_group_s : ring_link {
-    QWidget* design_block = nullptr;  // module-window data the group belongs to
+    int32_t module_id = 0;
+    int32_t dsp_index = 0;
     int32_t group = 0;                // element table field 8
     int32_t pressed_row = -1;         // -1 none
     int32_t extra_members = 0;        // 0 for a group with one member
 };
 
-// One channel binding of a control (or of a row whose control does not exist yet).
+// One channel binding of a row's control (or of a row whose control does not exist yet).
 struct ttl_binding_s : ring_link {
     int32_t module_id = 0;            // 0 until a control exists
     int32_t row = 0;
     uint16_t spare_word = 0;
-    QWidget* control = nullptr;       // null until the control exists
+    uint8_t has_control = 0;          // 1 once the row's main control is bound (the controls
+                                      // layer knows which control that is)
     int32_t channel = 0;              // 1..32
 };
 
@@ -123,11 +125,11 @@ struct bus_channel_s : ring_link {
     uint8_t used = 0;
 };
 
-// Graph curve slot bound to a row (owned by the row).
+// Graph curve slot bound to a row (owned by the row); the graph window is its module
+// window's, which the controls layer knows.
 struct curve_binding_s {
     int32_t curve = 0;
     int32_t slot = 0;
-    QWidget* graph_window = nullptr;
 };
 
 // One control parameter of a placed DSP module.
@@ -135,7 +137,6 @@ struct parameterlist {
     int32_t module_id = 0;
     int32_t dsp_index = 0;
     dsp_node_s* module = nullptr;      // not saved; found again through find_module
-    QWidget* main_control = nullptr;   // control in the module control window
     uint8_t ttl_in_channel = 0;
     uint8_t ttl_in_flags = 0;          // bit 0 offers a menu, bit 1 bound
     uint8_t ttl_out_channel = 0;
@@ -165,114 +166,70 @@ struct parameterlist {
     int32_t level_link = 0;
     int32_t level_channel = 0;
     int32_t eq_band = -1;
-    QWidget* eq_window = nullptr;      // not saved
     int32_t reference_row = 0;
     button_group_s* button_group = nullptr; // not saved
     curve_binding_s* curve_binding = nullptr; // owned, not saved
     int32_t third_party_row = -1;
     int32_t third_party_order = -1;
-    std::vector<QWidget*> mirrors;     // not saved
+    // The row's main control, its mirrors and its EQ window are widgets: the control
+    // registry of the controls layer keeps them by row number.
 };
 
-// The parameter table, indexed by row number everywhere.
-extern std::vector<parameterlist> parameter_table;
-
-// Design-window table: 0..3 BRIX edit windows, 4 single-processor design window,
-// 5 Machine Deployment window.
-constexpr int kDesignWindowSlots = 6;
-constexpr int kSingleDesignSlot = 4;
-constexpr int kDeploymentSlot = 5;
-extern std::array<QWidget*, kDesignWindowSlots> design_windows;
-
-extern QString current_file_name;
-extern uint8_t app_closing;
-extern uint8_t design_compiled;
-extern uint8_t design_modified;
-extern uint8_t pm_file_modified;
-extern QString exe_dir;
-extern uint8_t dsp_test_running;
-// 0 BRIX system, 1 single-processor design, 2 no design.
-extern uint8_t editor_kind;
-// 0 48 kHz, 1 96 kHz.
-extern uint8_t sample_rate_code;
-// Current preset slot 0..2.
-extern int32_t current_preset_slot;
-// Set by the link when the processor acknowledges; 0 off line.
-extern uint8_t device_on_line;
-extern uint8_t retrieve_in_progress;
-
-extern QStringList picture_list;
-extern QWidget* monitor_window;
-extern uint8_t monitor_window_shown;
+// Set by the link when the processor acknowledges; 0 off line. The link's own flags, read
 
 // Channel use counter (channels 1..8; entry n-1 for channel n).
 struct exter_ch_s {
     int32_t use_count = 0;
 };
 constexpr int kChannelCounters = 8;
-extern std::vector<exter_ch_s> analog_channel_use;
-extern std::vector<exter_ch_s> ttl_in_channel_use;
 
-// A control copied for paste.
+// A control copied for paste: the row's control of that class (the main control of the
+// row; the controls layer finds it by row and class).
 struct CopyObject {
     int32_t row = -1;           // parameter row number
     QByteArray class_name;      // class name text of the control
-    QWidget* source = nullptr;  // the copied control
 };
-extern std::vector<CopyObject> control_clipboard;
 
 // Grids of the channel assignment window: one table per page (kind 1 TTL In, 2 TTL Out,
 // 3 analog), each with one grid per channel.
 struct channel_grid_s {
-    QWidget* grid = nullptr;
-    int32_t channel = 0;
+    int32_t channel = 0;       // the grid widget itself belongs to the window
 };
 struct channel_table_s {
     int32_t kind = 0;
     std::vector<channel_grid_s> grids;
 };
-extern std::vector<channel_table_s> channel_view_tables;
-
-// Element 0 is the design-lock password (memory only).
-extern QStringList lock_password;
 
 namespace Box {
-// One group button of a level and its group window.
+// One group button of a level and its group window; the button and the member controls
+// of its window are widgets, kept by the control registry at the same level and index.
 struct Boxobj {
-    QWidget* button = nullptr;         // the group button (TCont_Button)
     int32_t group = 0;                 // the button's group number
     QByteArray caption;
     int32_t left = 0;                  // group window rectangle
     int32_t top = 0;
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<QWidget*> members;     // controls and nested group buttons of its window
 };
 } // namespace Box
 
 // Group buttons by nesting level: level 0 on the Monitor window, level n+1 in a group
 // window opened by a level-n button.
 constexpr int kBoxLevels = 20;
-extern std::array<std::vector<Box::Boxobj>, kBoxLevels> box_levels;
-extern int32_t group_count;
-extern int32_t box_window_count;
 
-// Channel bindings (see core/channel_binding.h): new nodes go to the tail, except TTL Out
-// nodes made by the channel menus, which go to the head.
-extern intrusive_ring<ttl_binding_s> ttl_in_bindings;
-extern intrusive_ring<ttl_binding_s> ttl_out_bindings;
-extern intrusive_ring<ttl_binding_s> analog_bindings;
-extern intrusive_ring<button_group_s> button_groups;
-extern intrusive_ring<bus_channel_s> bus_channels;
+// The three preset slots. Only the current slot's design is open; the others wait in working
+// files in the program folder.
+constexpr int kPresetSlots = 3;
 
-// 1 while a label's edit box is open for re-editing on a panel window.
-extern uint8_t label_editing;
+enum preset_slot_state : uint8_t {
+    slot_empty = 0,     // no design yet (only while the preset window is being created)
+    slot_new = 1,       // a new design, never saved
+    slot_from_file = 2, // a design from a file
+};
 
-// Program start / end: empty every shared list (the 20 box levels included) / free them.
-void globe_init_globals();
-void globe_free_globals();
-
-// Once when the main window is first shown: design-window slots 0..3 and 5 := null (slot 4
-// kept), app_closing := 0, editor_kind := 2, current_file_name := "", button_groups emptied
-// (rows lose their group), dsp_test_running := 0.
-void reset_document_globals();
+struct preset_slot_s {
+    QString file_name;    // path of the slot's document; empty when it has none
+    QString working_file; // path of the slot's working file
+    uint8_t state = slot_empty;
+    uint8_t stored_modified = 0; // modified flag of the design held in the working file
+};

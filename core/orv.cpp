@@ -2,12 +2,10 @@
 
 #include "core/value_text.h"
 #include "platform/debug_log.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
 
 #include <QFile>
 
-TOrv* module_catalogue = nullptr;
 
 namespace {
 
@@ -92,7 +90,7 @@ void TOrv::record_error(const QString& text)
         return;
     error_ = text;
     if (report_errors_)
-        platform::message_box(QStringLiteral("Error"), text, platform::MsgIcon::Stop);
+        emit error_reported(text);
 }
 
 bool TOrv::convert_int_field(const QByteArray& field, int column, int32_t* out,
@@ -211,16 +209,6 @@ QByteArray TOrv::get_str(int k, int column)
     if (column < 1 || column > kMaxColumns || !text_column(k, column))
         return QByteArray();
     return text_[column - 1];
-}
-
-TOrv* load_module_catalogue(QObject* owner)
-{
-    delete module_catalogue;
-    module_catalogue = new TOrv(owner);
-    QObject::connect(module_catalogue, &QObject::destroyed, [] { module_catalogue = nullptr; });
-    module_catalogue->init_date(QString::fromLatin1(kFunObjTable));
-    module_catalogue->kind = TOrv::kCatalogue;
-    return module_catalogue;
 }
 
 fun_obj_row_s make_fun_obj_row(TOrv& table, bool* ok)

@@ -11,7 +11,7 @@
 // Failures never end the program: a missing or unreadable table gives an empty table and an
 // error naming the file; a malformed integer field reads as 0 and gives an error naming the
 // table, row and column. Both are written to the debug log, and the first error of a load is
-// shown in an "Error" message box unless reporting is switched off.
+// announced (error_reported) unless reporting is switched off; the reader's user shows it.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -75,13 +75,18 @@ public:
     // Whether the last load failed or a malformed field was met since; the first error's text.
     bool has_error() const { return !error_.isEmpty(); }
     const QString& error_text() const { return error_; }
-    // Message boxes for errors (on by default); the debug log gets every error regardless.
+    // Whether the first error of a load is announced (on by default); the debug log gets every
+    // error regardless.
     void set_report_errors(bool on) { report_errors_ = on; }
     // Converts a field of the current row that holds an integer (empty = 0 unless
     // `empty_is_zero` is false); a malformed one gives 0, records an error naming the table,
     // row and column, and returns false.
     bool convert_int_field(const QByteArray& field, int column, int32_t* out,
                            bool empty_is_zero = true);
+
+signals:
+    // The first error of a load, while reporting is on (the caller shows it: "Error", stop icon).
+    void error_reported(const QString& text);
 
 private:
     void record_error(const QString& text);
@@ -97,11 +102,6 @@ private:
     std::array<QByteArray, kMaxColumns> text_{};
     std::array<int32_t, kMaxColumns> ints_{};
 };
-
-// The program-wide module catalogue (created and loaded by the main window; null before).
-extern TOrv* module_catalogue;
-// Creates `module_catalogue` owned by `owner`, loads "Fun_Obj_table" into it and sets kind 1.
-TOrv* load_module_catalogue(QObject* owner);
 
 // One row of a function-definition table as the list builders keep it.
 struct fun_obj_row_s {

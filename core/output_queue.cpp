@@ -1,26 +1,16 @@
 #include "core/output_queue.h"
 
-#include "dsp/dsp_output.h"
-
 #include <algorithm>
-
-namespace {
-OutputQueue* g_program_queue = nullptr;
-}
 
 OutputQueue::OutputQueue(Sender send)
     : timer_(std::make_unique<platform::VclTimer>(nullptr, kIntervalMs, false)),
-      send_(send ? std::move(send) : Sender(&send_dsp_parameter))
+      send_(std::move(send))
 {
     timer_->setObjectName(QStringLiteral("Tm_dsp_output"));
     timer_->set_handler([this] { tick(); });
 }
 
-OutputQueue::~OutputQueue()
-{
-    if (g_program_queue == this)
-        g_program_queue = nullptr;
-}
+OutputQueue::~OutputQueue() = default;
 
 void OutputQueue::queue(int row)
 {
@@ -36,7 +26,8 @@ void OutputQueue::tick()
     sending.swap(rows_);
     timer_->set_enabled(false);
     for (int row : sending)
-        send_(row);
+        if (send_)
+            send_(row);
 }
 
 void OutputQueue::renumber(const std::function<int(int)>& map)
@@ -57,13 +48,4 @@ void OutputQueue::clear()
 {
     rows_.clear();
     timer_->set_enabled(false);
-}
-
-OutputQueue* program_output_queue() { return g_program_queue; }
-void set_program_output_queue(OutputQueue* queue) { g_program_queue = queue; }
-
-void output_queue_renumber(const std::function<int(int)>& map)
-{
-    if (g_program_queue)
-        g_program_queue->renumber(map);
 }

@@ -14,7 +14,8 @@ public:
     static constexpr int kIntervalMs = 50;
     using Sender = std::function<void(int row)>;
 
-    // `send` defaults to send_dsp_parameter (dsp/dsp_output.h).
+    // `send` sends one row (the shell's: the send path of dsp/dsp_output.h); empty: rows are
+    // dropped when their time comes.
     explicit OutputQueue(Sender send = {});
     ~OutputQueue();
     OutputQueue(const OutputQueue&) = delete;
@@ -29,6 +30,9 @@ public:
     // Drops every waiting row without sending and stops the timer.
     void clear();
 
+    // Replaces the sender.
+    void set_sender(Sender send) { send_ = std::move(send); }
+
     const std::vector<int>& rows() const { return rows_; }
     bool empty() const { return rows_.empty(); }
     // The queue's timer (`Tm_dsp_output`).
@@ -39,11 +43,3 @@ private:
     std::unique_ptr<platform::VclTimer> timer_;
     Sender send_;
 };
-
-// The program's queue (owned by the main window); null while none exists.
-OutputQueue* program_output_queue();
-void set_program_output_queue(OutputQueue* queue);
-
-// Renumbers the program's queue after parameter rows moved (map returns the new row
-// number, or -1 for a removed row, which then leaves the queue). No queue: nothing happens.
-void output_queue_renumber(const std::function<int(int old_row)>& map);

@@ -2,8 +2,8 @@
 
 #include "core/globe.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -22,9 +22,10 @@ decimal_s to_decimal(double x)
         d.exponent = 1;
         return d;
     }
+    // d.ddd...e[+-]xx, whatever the locale's decimal point.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.30e", std::fabs(x));
-    const std::string s(buf);
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 30);
+    const std::string s(buf, r.ptr);
     const auto e = s.find('e');
     d.digits = s.substr(0, 1) + s.substr(2, e - 2);
     d.exponent = std::stoi(s.substr(e + 1)) + 1;
@@ -77,8 +78,9 @@ QString exponent_text(bool negative, decimal_s d)
     return QString::fromStdString(out);
 }
 
-// The longest leading decimal number of the text (blanks, sign, digits, point, exponent).
-double leading_number(const QByteArray& t)
+} // namespace
+
+double leading_decimal_number(const QByteArray& t)
 {
     qsizetype i = 0;
     const qsizetype n = t.size();
@@ -113,11 +115,9 @@ double leading_number(const QByteArray& t)
         }
     }
     bool ok = false;
-    const double v = t.mid(start, end - start).toDouble(&ok);
-    return ok ? v : 0.0;
+    const double v = t.mid(start, end - start).toDouble(&ok); // always "." (not the locale's)
+    return ok && std::isfinite(v) ? v : 0.0;
 }
-
-} // namespace
 
 QString fixed_text(double value, int precision, int decimals)
 {
@@ -199,7 +199,7 @@ float text_to_value(const QString& text)
         factor = 1000.0;
         t.chop(1);
     }
-    return static_cast<float>(leading_number(t) * factor);
+    return static_cast<float>(leading_decimal_number(t) * factor);
 }
 
 bool text_to_int32(const QByteArray& text, int32_t* out)

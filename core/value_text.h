@@ -3,7 +3,8 @@
 // value, the parsers of the "/"- and ":"-separated fields of the layout tables, and the
 // display name of a parameter row. Numbers are written in fixed-point form with at most 4
 // significant digits and the given decimals; a number with more than 4 digits before the
-// point is written in exponent form ("1.235E4"). Nothing here depends on the locale.
+// point is written in exponent form ("1.235E4"). Numbers are read and written with "." as the
+// decimal point whatever the user's locale.
 #include <QByteArray>
 #include <QString>
 
@@ -27,6 +28,10 @@ QString freq_value_text(float value);
 // longest leading decimal number is read; a text that does not begin with one (an empty text
 // too) reads as 0.
 float text_to_value(const QString& text);
+// The longest leading decimal number of a text (blanks, sign, digits, point, digits, exponent)
+// as tables, documents and value fields write it; 0 when the text does not begin with one or
+// the number does not fit a double.
+double leading_decimal_number(const QByteArray& text);
 
 // The characters from the 1-based `position` up to the next "/" (or the end).
 QByteArray slash_field_text(const QByteArray& text, int position);

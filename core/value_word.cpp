@@ -2,17 +2,6 @@
 
 #include <cmath>
 
-std::array<scale_entry_s, kScaleCodes> scale_table = {{
-    {0.001f, 1000}, {0.01f, 100}, {0.1f, 10}, {1.0f, 1}, {10.0f, -10}, {100.0f, -100}, {1000.0f, -1000},
-}};
-
-void init_scale_table()
-{
-    scale_table = {{
-        {0.001f, 1000}, {0.01f, 100}, {0.1f, 10}, {1.0f, 1}, {10.0f, -10}, {100.0f, -100}, {1000.0f, -1000},
-    }};
-}
-
 namespace {
 
 constexpr int kMaxMagnitude = 2047;

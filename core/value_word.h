@@ -15,10 +15,10 @@ struct scale_entry_s {
 };
 
 inline constexpr int kScaleCodes = 7;
-extern std::array<scale_entry_s, kScaleCodes> scale_table;
-
-// Fills the scale table (codes 0..6: factors 0.001 .. 1000).
-void init_scale_table();
+// The scale table, codes 0..6: factors 0.001 .. 1000 (fixed).
+inline constexpr std::array<scale_entry_s, kScaleCodes> scale_table = {{
+    {0.001f, 1000}, {0.01f, 100}, {0.1f, 10}, {1.0f, 1}, {10.0f, -10}, {100.0f, -100}, {1000.0f, -1000},
+}};
 
 // Encodes `value` into a scaled value word. Mode 1: the scale follows the size of the value
 // (no sign, no range test). Other modes: scale code 3 - digits, 1.0 added before truncating a

@@ -1,6 +1,7 @@
 #include "designer/component_form.h"
 
 #include "controls/bmp_knob.h"
+#include "controls/control_registry.h"
 #include "controls/dovirivbar.h"
 #include "controls/eqgrp_form.h"
 #include "controls/grp_form.h"
@@ -8,9 +9,8 @@
 #include "controls/orv_radio.h"
 #include "controls/scheck_button.h"
 #include "controls/simple_controls.h"
-#include "core/channel_binding.h"
-#include "core/globe.h"
-#include "app/main_form.h"
+#include "core/design_context.h"
+#include "core/ui/window_menu.h"
 #include "designer/module_window_build.h"
 #include "designer/module_window_changes.h"
 #include "designer/module_window_display.h"
@@ -29,57 +29,33 @@
 
 TComponentForm* ComponentForm = nullptr;
 
-namespace {
-
-channel_menu_handler& channel_handler()
-{
-    static channel_menu_handler h;
-    return h;
-}
-
-void forward_channel_click(QWidget* control, int kind, QAction* item)
-{
-    if (!channel_handler() || !item)
-        return;
-    const QMenu* sub = qobject_cast<QMenu*>(item->parent());
-    const int index = sub ? static_cast<int>(sub->actions().indexOf(item)) : -1;
-    if (index >= 0)
-        channel_handler()(control, kind, index);
-}
-
-parameterlist* row_ptr(int32_t row)
-{
-    if (row < 0 || row >= static_cast<int32_t>(parameter_table.size()))
-        return nullptr;
-    return &parameter_table[static_cast<size_t>(row)];
-}
-
-int32_t row_of(QWidget* control)
-{
-    const param_control* pc = as_param_control(control);
-    return pc ? pc->para_idx() : -1;
-}
-
-} // namespace
-
-void set_channel_menu_handler(channel_menu_handler fn)
-{
-    channel_handler() = std::move(fn);
-}
-
 TComponentForm::TComponentForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ComponentForm"));
     setWindowTitle(QStringLiteral(""));
-    // The instance made at start-up puts the module windows into the design window's hooks.
-    if (!ComponentForm)
-        install_module_window_services();
 }
 
 TComponentForm::~TComponentForm()
 {
     second_level_controls.clear();
+    for (auto& [name, w] : level_windows) {
+        if (!w)
+            continue;
+        if (objects_.menu)
+            objects_.menu->remove_window_menu(w);
+        delete w.data();
+    }
+}
+
+void TComponentForm::forward_channel_click(QWidget* control, int kind, QAction* item)
+{
+    if (!objects_.module_windows || !item)
+        return;
+    const QMenu* sub = qobject_cast<QMenu*>(item->parent());
+    const int index = sub ? static_cast<int>(sub->actions().indexOf(item)) : -1;
+    if (index >= 0)
+        objects_.module_windows->channel_item(control, kind, index);
 }
 
 void TComponentForm::set_module(dsp_node_s* m, DspDesign* d, QWidget* design_form, const QByteArray& name)
@@ -98,6 +74,11 @@ void TComponentForm::set_module(dsp_node_s* m, DspDesign* d, QWidget* design_for
 
 void TComponentForm::ShowAllForm(int mode)
 {
+    if (!objects_.context || !objects_.controls)
+        return;
+    DesignContext& ctx = *objects_.context;
+    ControlRegistry& controls = *objects_.controls;
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
     layout_problems problems(layout_table);
     const std::vector<layout_line_s> lines = read_layout_table(layout_table, problems);
 
@@ -130,6 +111,7 @@ void TComponentForm::ShowAllForm(int mode)
 
     module_build_s b;
     b.window = this;
+    b.objects = objects_;
     b.parent = this;
     b.mode = mode;
     b.problems = &problems;
@@ -149,12 +131,13 @@ void TComponentForm::ShowAllForm(int mode)
     // EQ binding.
     for (int32_t i = first; i <= last; ++i) {
         parameterlist& r = parameter_table[static_cast<size_t>(i)];
-        r.eq_window = nullptr;
+        controls.set_eq_window(i, nullptr);
         if (r.eq_band == -1 || !eq_window)
             continue;
-        const QByteArray cls = control_class_name(r.main_control);
+        QWidget* main = controls.main_control(i);
+        const QByteArray cls = control_class_name(main);
         if (cls == ctl_class::knob) {
-            auto* k = static_cast<TBMPKnob*>(r.main_control);
+            auto* k = static_cast<TBMPKnob*>(main);
             int which = -1;
             if (r.display_text == "Bandwidth@3")
                 which = module_graph::eq_bandwidth;
@@ -172,7 +155,7 @@ void TComponentForm::ShowAllForm(int mode)
                 module_graph::set_band_gain(eq_window, r.eq_band, k->Position(), false);
             module_graph::set_band_limits(eq_window, r.eq_band, which, k->Min(), k->Max());
             module_graph::set_band_row(eq_window, r.eq_band, which, i);
-            r.eq_window = eq_window;
+            controls.set_eq_window(i, eq_window);
         } else if (cls == ctl_class::check_button) {
             if (r.display_text == "Bypass" || r.display_text == "Bypass_All") {
                 module_graph::set_band_bypass(eq_window, r.eq_band, r.value != 0.0f, false);
@@ -182,7 +165,7 @@ void TComponentForm::ShowAllForm(int mode)
             } else {
                 continue;
             }
-            r.eq_window = eq_window;
+            controls.set_eq_window(i, eq_window);
         }
     }
 
@@ -190,14 +173,14 @@ void TComponentForm::ShowAllForm(int mode)
     if (mode == 1) {
         for (int32_t i = first; i <= last; ++i) {
             const parameterlist& r = parameter_table[static_cast<size_t>(i)];
-            if (r.main_control)
+            if (controls.main_control(i))
                 continue;
             if ((r.ttl_in_flags & 0x02) && r.ttl_in_channel != 0)
-                set_ttl_in_channel(i, r.ttl_in_channel);
+                ctx.set_ttl_in_channel(i, r.ttl_in_channel);
             if ((r.ttl_out_flags & 0x02) && r.ttl_out_channel != 0)
-                set_ttl_out_channel(i, r.ttl_out_channel);
+                ctx.set_ttl_out_channel(i, r.ttl_out_channel);
             if ((r.analog_flags & 0x02) && r.analog_channel != 0)
-                set_ttl_analog_channel(i, r.analog_channel);
+                ctx.set_ttl_analog_channel(i, r.analog_channel);
         }
     }
 
@@ -205,9 +188,9 @@ void TComponentForm::ShowAllForm(int mode)
         module_graph::recalc_all(eq_window);
     last_mode = static_cast<uint8_t>(mode);
 
-    dump_curve_links(b.curve_links);
-    for (const curve_link_s& l : bind_curve_links(b.curve_links, graph_window)) {
-        const QByteArray text = row_ptr(l.row) ? row_ptr(l.row)->display_text : QByteArray();
+    dump_curve_links(ctx, b.curve_links);
+    for (const curve_link_s& l : bind_curve_links(controls, b.curve_links, graph_window)) {
+        const QByteArray text = ctx.row(l.row) ? ctx.row(l.row)->display_text : QByteArray();
         problems.add_text(QStringLiteral("Error in table \"%1\": the curve link of \"%2\" (curve %3, slot %4) "
                                          "has no graph window slot to bind.")
                               .arg(layout_table, QString::fromLatin1(text))
@@ -221,46 +204,46 @@ void TComponentForm::ShowAllForm(int mode)
 void TComponentForm::KnobChange(QWidget* sender)
 {
     if (auto* k = qobject_cast<TBMPKnob*>(sender))
-        apply_knob_change(sender, k->para_idx(), k->Position());
+        apply_knob_change(objects_, sender, k->para_idx(), k->Position());
 }
 
 void TComponentForm::BarChange(QWidget* sender)
 {
     if (auto* f = qobject_cast<TDovirivBar*>(sender))
-        apply_bar_change(sender, f->para_idx(), f->Position());
+        apply_bar_change(objects_, sender, f->para_idx(), f->Position());
 }
 
 void TComponentForm::ComboChange(QWidget* sender)
 {
     if (auto* c = qobject_cast<TORVComboBox*>(sender))
-        apply_combo_change(sender, c->para_idx(), c->cur_value);
+        apply_combo_change(objects_, sender, c->para_idx(), c->cur_value);
 }
 
 void TComponentForm::RadioChange(QWidget* sender)
 {
     if (auto* s = qobject_cast<TOrv_radio*>(sender))
-        apply_radio_change(sender, s->para_idx(), s->Position());
+        apply_radio_change(objects_, sender, s->para_idx(), s->Position());
 }
 
 void TComponentForm::BtnChange(QWidget* sender)
 {
     if (auto* b = qobject_cast<TSCheckButton*>(sender))
-        apply_btn_change(sender, b->para_idx(), b->Down());
+        apply_btn_change(objects_, sender, b->para_idx(), b->Down());
 }
 
 void TComponentForm::CheckBoxChang(QWidget* sender)
 {
     if (auto* c = qobject_cast<TBrixCheckBox*>(sender))
-        apply_check_box_change(c->para_idx(), c->isChecked());
+        apply_check_box_change(objects_, c->para_idx(), c->isChecked());
 }
 
 void TComponentForm::ShowBUS(QWidget* sender)
 {
     auto* btn = qobject_cast<TBRIX_Button*>(sender);
-    if (!btn || !btn->bus_form)
+    if (!btn || !btn->bus_form || !objects_.context)
         return;
     QWidget* dialog = btn->bus_form;
-    for (const auto& node : bus_channels) {
+    for (const auto& node : objects_.context->bus_channels) {
         for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
             bool ok = false;
             const int channel = radio->text().mid(2, 2).toInt(&ok);
@@ -275,24 +258,8 @@ void TComponentForm::ShowBUS(QWidget* sender)
 
 void TComponentForm::control_copy_click(QWidget* control)
 {
-    if (!control)
-        return;
-    const CopyObject entry{widget_param_index(control), control_class_name(control), control};
-    auto it = std::find_if(control_clipboard.begin(), control_clipboard.end(),
-                           [control](const CopyObject& c) { return c.source == control; });
-    if (it != control_clipboard.end())
-        control_clipboard.erase(it);
-    else
-        control_clipboard.push_back(entry);
-    if (control_clipboard.empty())
-        control_clipboard.push_back(entry);
-    // A control that goes leaves the clipboard with it.
-    if (!control->property("clipboard_watch").toBool()) {
-        control->setProperty("clipboard_watch", true);
-        QObject::connect(control, &QObject::destroyed, [control](QObject*) {
-            std::erase_if(control_clipboard, [control](const CopyObject& c) { return c.source == control; });
-        });
-    }
+    if (control && objects_.controls)
+        objects_.controls->toggle_clipboard(control);
 }
 
 void TComponentForm::control_mouse_down(QWidget*, QMouseEvent*) {}
@@ -324,19 +291,19 @@ void TComponentForm::combo_Analog_Click(QWidget* control, QAction* item)
 
 void TComponentForm::add_meters_to_show_list()
 {
-    resend_window_meters(this);
+    resend_window_meters(objects_, this);
 }
 
 void TComponentForm::FormShow()
 {
-    register_window_meters(this);
+    register_window_meters(objects_, this);
 }
 
 void TComponentForm::FormClose()
 {
-    if (MainForm)
-        MainForm->remove_window_menu(this);
-    release_window_meters(this);
+    if (objects_.menu)
+        objects_.menu->remove_window_menu(this);
+    release_window_meters(objects_, this);
 }
 
 void TComponentForm::showEvent(QShowEvent* e)

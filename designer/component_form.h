@@ -8,12 +8,18 @@
 //
 // The global `ComponentForm` is the instance created at start; it is never shown and serves as
 // the receiver of the change handlers of mirror controls.
+//
+// A window works on the shell's objects it is given (set_shell_objects): the design context
+// and control registry its controls bind to, the output queue and send path its changes go to,
+// the display list's link, the Window menu.
+#include "core/ui/shell_objects.h"
+
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QAction;
@@ -29,6 +35,9 @@ public:
     explicit TComponentForm(QWidget* parent = nullptr);
     ~TComponentForm() override;
 
+    void set_shell_objects(const shell_objects_s& objects) { objects_ = objects; }
+    const shell_objects_s& objects() const { return objects_; }
+
     // Builds and binds every control from the layout table. Mode 0: a module just placed
     // (controls take the table's defaults); mode 1: a module of a loaded design (the rows'
     // stored values and channels). Problems of the table (a malformed number, a line that binds
@@ -37,32 +46,32 @@ public:
     void ShowAllForm(int mode);
 
     // Change handlers (5 kinds of value, and the check box that only stores). They use only the
-    // control that raised the event and its row, so they serve every copy of a control (and
-    // outlive the window that made it).
-    static void KnobChange(QWidget* sender);
-    static void BarChange(QWidget* sender);
-    static void ComboChange(QWidget* sender);
-    static void RadioChange(QWidget* sender);
-    static void BtnChange(QWidget* sender);
-    static void CheckBoxChang(QWidget* sender);
+    // control that raised the event, its row and the shell's objects, so they serve every copy
+    // of a control.
+    void KnobChange(QWidget* sender);
+    void BarChange(QWidget* sender);
+    void ComboChange(QWidget* sender);
+    void RadioChange(QWidget* sender);
+    void BtnChange(QWidget* sender);
+    void CheckBoxChang(QWidget* sender);
 
     // A level button's click: shows (creating it the first time) the second-level window.
     void LevelClick(QWidget* sender);
     // A data-bus button's click: shows its "Data Bus Stream" dialog.
-    static void ShowBUS(QWidget* sender);
+    void ShowBUS(QWidget* sender);
     // "Copy" of a control's popup: toggles the control in the control clipboard (the only
     // entry stays).
-    static void control_copy_click(QWidget* control);
+    void control_copy_click(QWidget* control);
     // Mouse press of every generated control: nothing.
     static void control_mouse_down(QWidget* sender, QMouseEvent* event);
 
     // Channel submenu items (the assignment itself belongs to the channel assignment code,
-    // reached through `set_channel_menu_handler`).
-    static void TTL_InClick(QWidget* control, QAction* item);
-    static void TTL_OutClick(QWidget* control, QAction* item);
-    static void Analog_Click(QWidget* control, QAction* item);
-    static void Bar_Analog_Click(QWidget* control, QAction* item);
-    static void combo_Analog_Click(QWidget* control, QAction* item);
+    // which follows ModuleWindowTable::channel_item_clicked).
+    void TTL_InClick(QWidget* control, QAction* item);
+    void TTL_OutClick(QWidget* control, QAction* item);
+    void Analog_Click(QWidget* control, QAction* item);
+    void Bar_Analog_Click(QWidget* control, QAction* item);
+    void combo_Analog_Click(QWidget* control, QAction* item);
 
     // Registers the window's lamps and meters of DSP rows in the display list and sends the
     // new addresses (the design window's resend after going on line).
@@ -75,6 +84,8 @@ public:
 
     // Fields (the window's state).
     std::vector<QWidget*> second_level_controls;  // "_2" controls of the last level click
+    // Second-level windows opened from this window, by element-group name (they go with it).
+    std::vector<std::pair<QByteArray, QPointer<TComponentForm>>> level_windows;
     uint8_t last_mode = 0;
     uint8_t replace_flag = 0;        // 1: place beside the module at the next showing
     dsp_node_s* module = nullptr;
@@ -100,12 +111,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void forward_channel_click(QWidget* control, int kind, QAction* item);
+
+    shell_objects_s objects_;
 };
 
 extern TComponentForm* ComponentForm;
-
-// The channel assignment behind the channel submenus: kind 1 TTL In, 2 TTL Out, 3 analog
-// (knob, fader and combo box alike), the item's index n (0 "None"). Unset: the click does
-// nothing.
-using channel_menu_handler = std::function<void(QWidget* control, int kind, int item_index)>;
-void set_channel_menu_handler(channel_menu_handler fn);

@@ -1,5 +1,5 @@
 #pragma once
-// The Monitor window: the user-made control panel (one instance, global `monitor_window`),
+// The Monitor window: the user-made control panel (one instance, kept by the main window),
 // created hidden by the main window's first showing. For now it holds what start-up needs.
 #include <QString>
 #include <QWidget>

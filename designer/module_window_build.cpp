@@ -2,6 +2,7 @@
 
 #include "controls/bmp_knob.h"
 #include "controls/brix_imled.h"
+#include "controls/control_registry.h"
 #include "controls/dovirivbar.h"
 #include "controls/eqgrp_form.h"
 #include "controls/grp_btn.h"
@@ -11,8 +12,8 @@
 #include "controls/orv_radio.h"
 #include "controls/scheck_button.h"
 #include "controls/simple_controls.h"
-#include "core/channel_binding.h"
-#include "core/globe.h"
+#include "core/design_context.h"
+#include "core/ui/window_menu.h"
 #include "designer/bus_form.h"
 #include "designer/component_form.h"
 #include "designer/module_window_graph.h"
@@ -33,12 +34,15 @@ constexpr int kSingleDesignChannels = 8;
 constexpr int32_t kGreen = 0x008000;
 constexpr int32_t kRed = 0x0000FF;
 
-parameterlist* row_ptr(int32_t row)
+DesignContext& context_of(const module_build_s& b) { return *b.objects.context; }
+ControlRegistry& controls_of(const module_build_s& b) { return *b.objects.controls; }
+
+parameterlist* row_ptr(const module_build_s& b, int32_t row)
 {
-    if (row < 0 || row >= static_cast<int32_t>(parameter_table.size()))
-        return nullptr;
-    return &parameter_table[static_cast<size_t>(row)];
+    return context_of(b).row(row);
 }
+
+bool single_design(const module_build_s& b) { return context_of(b).single_design(); }
 
 QFont small_font(const QWidget* w)
 {
@@ -53,23 +57,25 @@ QString module_caption(const TComponentForm* w)
 }
 
 // Popup "Copy" / "&Copy", the mouse hook and a hidden "Delete" of a panel control.
-void wire_common(QWidget* control, panel_control* pc, const char* copy_caption)
+void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const char* copy_caption)
 {
+    TComponentForm* w = b.window;
     if (QAction* copy = pc->popup_item(QString::fromLatin1(copy_caption)))
-        QObject::connect(copy, &QAction::triggered, control, [control] { TComponentForm::control_copy_click(control); });
+        QObject::connect(copy, &QAction::triggered, control, [w, control] { w->control_copy_click(control); });
     pc->OnMouseDown = [](QWidget* s, QMouseEvent* e) { TComponentForm::control_mouse_down(s, e); };
     pc->set_popup_item_visible(QStringLiteral("Delete"), false);
 }
 
 // Wires every item of a channel submenu to its handler.
-using channel_handler_fn = void (*)(QWidget*, QAction*);
-void wire_channel_menu(QWidget* control, panel_control* pc, int kind, channel_handler_fn handler)
+using channel_handler_fn = void (TComponentForm::*)(QWidget*, QAction*);
+void wire_channel_menu(module_build_s& b, QWidget* control, panel_control* pc, int kind, channel_handler_fn handler)
 {
     QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
     if (!sub)
         return;
+    TComponentForm* w = b.window;
     for (QAction* item : sub->actions())
-        QObject::connect(item, &QAction::triggered, control, [control, item, handler] { handler(control, item); });
+        QObject::connect(item, &QAction::triggered, control, [w, control, item, handler] { (w->*handler)(control, item); });
 }
 
 void set_hint(QWidget* control, const QString& hint)
@@ -87,15 +93,15 @@ QString channel_hint(const char* text, int channel)
 template <class Control>
 bool bind_analog_row(Control* c, module_build_s& b, int32_t row, const QString& unbound)
 {
-    bind_control_row(c, c, row, b.window->module_id);
-    const parameterlist* r = row_ptr(row);
+    bind_control_row(controls_of(b), c, c, row, b.window->module_id);
+    const parameterlist* r = row_ptr(b, row);
     if (!r || !(r->analog_flags & kBoundBit)) {
         set_hint(c, unbound);
         return false;
     }
     const int ch = r->analog_channel;
     c->set_channel_item(channel_analog, ch);
-    set_ttl_analog_channel(row, ch);
+    context_of(b).set_ttl_analog_channel(row, ch);
     set_hint(c, channel_hint("Set Analog Channel ", ch));
     return true;
 }
@@ -148,17 +154,18 @@ QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level
     k->module_name = QString::fromLatin1(b.window->module_name);
     k->default_face_path = platform::program_file(QStringLiteral("05.bmp"));
     k->picture_index = 0;
-    k->picture_list = picture_list;
+    k->picture_list = context_of(b).picture_list;
     k->set_module_id(static_cast<int32_t>(b.window->module_id));
-    wire_common(k, k, "&Copy");
-    k->OnChange = [](QWidget* s) { TComponentForm::KnobChange(s); };
-    if (editor_kind == 1)
+    wire_common(b, k, k, "&Copy");
+    TComponentForm* w = b.window;
+    k->OnChange = [w](QWidget* s) { w->KnobChange(s); };
+    if (single_design(b))
         cut_channel_menu(k, channel_analog);
-    wire_channel_menu(k, k, channel_analog, &TComponentForm::Analog_Click);
+    wire_channel_menu(b, k, k, channel_analog, &TComponentForm::Analog_Click);
 
     if (bind_analog_row(k, b, row, unbound_hint(b.window->module_name, second_level ? " - " : " _ ", l.text[2])))
         k->SetDrag(false);
-    const parameterlist* r = row_ptr(row);
+    const parameterlist* r = row_ptr(b, row);
     if (r) {
         int32_t d = 0;
         if (second_char_digit(r->name, &d))
@@ -190,17 +197,18 @@ QWidget* build_fader(module_build_s& b, const layout_line_s& l, bool second_leve
     f->name_digit = name_digit(b, l, l.text[9], 9);
     f->set_module_id(static_cast<int32_t>(b.window->module_id));
     f->create_edit();
-    wire_common(f, f, "&Copy");
+    wire_common(b, f, f, "&Copy");
     f->set_popup_item_visible(QStringLiteral("Vertical"), false);
     f->set_popup_item_visible(QStringLiteral("Horizontal"), false);
-    f->OnChange = [](QWidget* s) { TComponentForm::BarChange(s); };
-    if (editor_kind == 1)
+    TComponentForm* w = b.window;
+    f->OnChange = [w](QWidget* s) { w->BarChange(s); };
+    if (single_design(b))
         cut_channel_menu(f, channel_analog);
-    wire_channel_menu(f, f, channel_analog, &TComponentForm::Bar_Analog_Click);
+    wire_channel_menu(b, f, f, channel_analog, &TComponentForm::Bar_Analog_Click);
 
     if (bind_analog_row(f, b, row, unbound_hint(b.window->module_name, " - ", l.text[2])))
         f->SetDrag(false);
-    const parameterlist* r = row_ptr(row);
+    const parameterlist* r = row_ptr(b, row);
     if (second_level || b.mode == 1) {
         f->SetCurValue(r ? r->value : 0.0f);
         f->set_external();
@@ -232,12 +240,12 @@ QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
     m->SetMaxValue(layout_decimal(l.text[8]));
     m->control_name = QString::fromLatin1(l.text[2]);
     m->module_name = QString::fromLatin1(b.window->module_name);
-    wire_common(m, m, "&Copy");
+    wire_common(b, m, m, "&Copy");
     m->set_popup_item_visible(QStringLiteral("Vertical"), false);
     m->set_popup_item_visible(QStringLiteral("Horizontal"), false);
-    bind_control_row(m, m, row, b.window->module_id);
+    bind_control_row(controls_of(b), m, m, row, b.window->module_id);
     set_hint(m, unbound_hint(b.window->module_name, " - ", l.text[2]));
-    if (const parameterlist* r = row_ptr(row))
+    if (const parameterlist* r = row_ptr(b, row))
         m->SetPosition(r->value);
     m->SetPosition(m->MinValue());
     return m;
@@ -254,13 +262,13 @@ QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
     if (!layout_int(l.text[7], &type))
         report_bad_number(b, l, 7, "a lamp type");
     lamp->SetType(type);
-    wire_common(lamp, lamp, "&Copy");
-    bind_control_row(lamp, lamp, row, b.window->module_id);
-    const parameterlist* r = row_ptr(row);
+    wire_common(b, lamp, lamp, "&Copy");
+    bind_control_row(controls_of(b), lamp, lamp, row, b.window->module_id);
+    const parameterlist* r = row_ptr(b, row);
     if (r && (r->ttl_out_flags & kMenuBit)) {
-        if (editor_kind == 1)
+        if (single_design(b))
             cut_channel_menu(lamp, channel_ttl_out);
-        wire_channel_menu(lamp, lamp, channel_ttl_out, &TComponentForm::TTL_OutClick);
+        wire_channel_menu(b, lamp, lamp, channel_ttl_out, &TComponentForm::TTL_OutClick);
     } else if (QMenu* sub = lamp->channel_menu(channel_ttl_out)) {
         sub->menuAction()->setVisible(false);
     }
@@ -269,7 +277,7 @@ QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
         const int ch = r->ttl_out_channel;
         lamp->set_channel_item(channel_ttl_out, ch);
         if (ch != 0)
-            set_ttl_out_channel(row, ch);
+            context_of(b).set_ttl_out_channel(row, ch);
         set_hint(lamp, QStringLiteral("Set TTL_Out"));
     } else {
         set_hint(lamp, unbound_hint(b.window->module_name, " - ", l.text[2]));
@@ -278,9 +286,9 @@ QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
 }
 
 // Colour of a check button from its row (red when the row has none; the row takes red).
-void colour_check_button(TSCheckButton* btn, int32_t row, bool mask)
+void colour_check_button(module_build_s& b, TSCheckButton* btn, int32_t row, bool mask)
 {
-    parameterlist* r = row_ptr(row);
+    parameterlist* r = row_ptr(b, row);
     if (mask) {
         btn->SetColor(colour_from_number(kGreen));
     } else if (r && r->colour != 0) {
@@ -315,15 +323,16 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
             report_bad_number(b, l, 9, "a momentary flag after \"#\"");
         btn->momentary = m;
     }
-    wire_common(btn, btn, "Copy");
-    btn->OnChange = [](QWidget* s) { TComponentForm::BtnChange(s); };
-    bind_control_row(btn, btn, row, b.window->module_id);
-    const parameterlist* r = row_ptr(row);
+    wire_common(b, btn, btn, "Copy");
+    TComponentForm* w = b.window;
+    btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
+    bind_control_row(controls_of(b), btn, btn, row, b.window->module_id);
+    const parameterlist* r = row_ptr(b, row);
 
     for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
-        if (editor_kind == 1)
+        if (single_design(b))
             cut_channel_menu(btn, kind);
-        wire_channel_menu(btn, btn, kind,
+        wire_channel_menu(b, btn, btn, kind,
                           kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
     }
     const bool offers_in = r && (r->ttl_in_flags & kMenuBit);
@@ -340,7 +349,7 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
         const int ch = r->ttl_in_channel;
         btn->set_channel_item(channel_ttl_in, ch);
         if (ch != 0)
-            set_ttl_in_channel(row, ch);
+            context_of(b).set_ttl_in_channel(row, ch);
         btn->SetDrag(false);
         set_hint(btn, channel_hint("Set TTL_In Channel ", ch));
     }
@@ -348,7 +357,7 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
         const int ch = r->ttl_out_channel;
         btn->set_channel_item(channel_ttl_out, ch);
         if (ch != 0)
-            set_ttl_out_channel(row, ch);
+            context_of(b).set_ttl_out_channel(row, ch);
         if (in_bound)
             btn->SetDrag(false);
         set_hint(btn, channel_hint("Set TTL_Out Channel ", ch));
@@ -357,10 +366,11 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
     if (!in_bound && !out_bound)
         set_hint(btn, unbound_hint(b.window->module_name, " _ ", l.text[2]));
 
-    colour_check_button(btn, row, l.text[17] == "Mask");
+    colour_check_button(b, btn, row, l.text[17] == "Mask");
     if (row >= 0) {
         bool bad = false;
-        btn->mode = register_button_group(l.text[8], b.window, row, &bad);
+        btn->mode = register_button_group(context_of(b), l.text[8], static_cast<int32_t>(b.window->module_id),
+                                          b.window->dsp_number, row, &bad);
         if (bad)
             report_bad_number(b, l, 8, "a button group number");
     }
@@ -378,12 +388,13 @@ QWidget* build_combo(module_build_s& b, const layout_line_s& l, int32_t row)
     c->set_module_id(static_cast<int32_t>(b.window->module_id));
     c->control_name = QString::fromLatin1(l.text[2]);
     c->module_name = QString::fromLatin1(b.window->module_name);
-    wire_common(c, c, "&Copy");
-    c->on_value_changed = [](QWidget* s) { TComponentForm::ComboChange(s); };
-    wire_channel_menu(c, c, channel_analog, &TComponentForm::combo_Analog_Click);
+    wire_common(b, c, c, "&Copy");
+    TComponentForm* w = b.window;
+    c->on_value_changed = [w](QWidget* s) { w->ComboChange(s); };
+    wire_channel_menu(b, c, c, channel_analog, &TComponentForm::combo_Analog_Click);
     if (bind_analog_row(c, b, row, unbound_hint(b.window->module_name, " - ", l.text[2])))
         c->set_drag_auto(true);
-    const parameterlist* r = row_ptr(row);
+    const parameterlist* r = row_ptr(b, row);
     c->select_by_value(start_value(b, l, r));
     note_curve_link(b, l, row);
     return c;
@@ -403,6 +414,16 @@ void style_graph_button(QPushButton* btn, const layout_line_s& l, module_build_s
     }
     btn->setFont(small_font(btn));
     btn->setFocusPolicy(Qt::NoFocus);
+}
+
+// A graph button's window, once shown, is listed in the Window menu.
+void wire_graph_button(module_build_s& b, TGraphButtonBase* btn)
+{
+    window_menu* menu = b.objects.menu;
+    QObject::connect(btn, &TGraphButtonBase::graph_window_shown, btn, [menu](QWidget* window) {
+        if (menu)
+            menu->add_window_menu(window);
+    });
 }
 
 QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
@@ -425,13 +446,18 @@ QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
     style_graph_button(btn, l, b);
     btn->setText(QString::fromLatin1(l.text[2]));
     btn->set_graph_window(graph);
+    wire_graph_button(b, btn);
+    QObject::connect(btn, &TGraphButtonBase::graph_rows_rebased, btn, [btn](int32_t offset) {
+        if (auto* g = qobject_cast<TGrp_form*>(btn->graph_window()))
+            module_graph::rebase_para_idx(g, offset);
+    });
     btn->set_module_id(static_cast<int32_t>(w->module_id));
     btn->control_name = l.text[2];
     btn->hint_prefix = w->module_name;
     btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
-    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [btn] { TComponentForm::control_copy_click(btn); });
+    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [w, btn] { w->control_copy_click(btn); });
     btn->delete_item()->setVisible(false);
-    bind_control_row(btn, btn, row, w->module_id);
+    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
     return btn;
 }
 
@@ -458,13 +484,18 @@ QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row
     style_graph_button(btn, l, b);
     btn->setText(QStringLiteral("Graphic"));
     btn->set_graph_window(eq);
+    wire_graph_button(b, btn);
+    QObject::connect(btn, &TGraphButtonBase::graph_rows_rebased, btn, [btn](int32_t offset) {
+        if (auto* e = qobject_cast<TEQGrp_Form*>(btn->graph_window()))
+            module_graph::rebase_eq_rows(e, offset);
+    });
     btn->set_module_id(static_cast<int32_t>(w->module_id));
     btn->control_name = l.text[2];
     btn->hint_prefix = w->module_name;
     btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
-    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [btn] { TComponentForm::control_copy_click(btn); });
+    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [w, btn] { w->control_copy_click(btn); });
     btn->delete_item()->setVisible(false);
-    bind_control_row(btn, btn, row, w->module_id);
+    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
     return btn;
 }
 
@@ -500,10 +531,11 @@ QWidget* build_check_box(module_build_s& b, const layout_line_s& l, bool second_
     cb->setText(QString::fromLatin1(l.text[7]));
     cb->resize(l.width(), second_level ? l.height() : cb->sizeHint().height());
     cb->set_module_id(static_cast<int32_t>(b.window->module_id));
-    bind_control_row(cb, cb, row, b.window->module_id);
-    const parameterlist* r = row_ptr(row);
+    bind_control_row(controls_of(b), cb, cb, row, b.window->module_id);
+    const parameterlist* r = row_ptr(b, row);
     cb->setChecked(r && r->value == 1.0f);
-    QObject::connect(cb, &QCheckBox::clicked, cb, [cb] { TComponentForm::CheckBoxChang(cb); });
+    TComponentForm* w = b.window;
+    QObject::connect(cb, &QCheckBox::clicked, cb, [w, cb] { w->CheckBoxChang(cb); });
     return cb;
 }
 
@@ -517,7 +549,8 @@ QWidget* build_brix_button(module_build_s& b, const layout_line_s& l)
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, &QObject::deleteLater);
     dialog->setProperty("brix_button", QVariant::fromValue<QObject*>(btn));
     btn->bus_form = dialog;
-    QObject::connect(btn, &QPushButton::clicked, btn, [btn] { TComponentForm::ShowBUS(btn); });
+    TComponentForm* w = b.window;
+    QObject::connect(btn, &QPushButton::clicked, btn, [w, btn] { w->ShowBUS(btn); });
     return btn;
 }
 
@@ -539,7 +572,7 @@ QWidget* build_check_button_2(module_build_s& b, const layout_line_s& l, int32_t
     btn->control_name = QString::fromLatin1(l.text[2]);
     btn->name_digit = name_digit(b, l, l.text[9], 9);
     TComponentForm* w = b.window;
-    btn->OnChange = [](QWidget* s) { TComponentForm::BtnChange(s); };
+    btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
 
     // Up to three labels, each text followed by "_": kept (hidden), up label, down label.
     QByteArray rest = l.text[7];
@@ -570,16 +603,16 @@ QWidget* build_check_button_2(module_build_s& b, const layout_line_s& l, int32_t
     btn->module_name = QString::fromLatin1(w->module_name);
     if (QMenu* sub = btn->channel_menu(channel_ttl_in))
         btn->popup_menu()->removeAction(sub->menuAction());
-    wire_common(btn, btn, "Copy");
+    wire_common(b, btn, btn, "Copy");
     for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
-        if (editor_kind == 1)
+        if (single_design(b))
             cut_channel_menu(btn, kind);
-        wire_channel_menu(btn, btn, kind,
+        wire_channel_menu(b, btn, btn, kind,
                           kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
     }
 
-    bind_control_row(btn, btn, row, w->module_id);
-    const parameterlist* r = row_ptr(row);
+    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
+    const parameterlist* r = row_ptr(b, row);
     btn->SetDown(r && r->value == 1.0f);
     if (QMenu* sub = btn->channel_menu(channel_ttl_out))
         sub->menuAction()->setVisible(r && (r->ttl_out_flags & kMenuBit));
@@ -587,18 +620,18 @@ QWidget* build_check_button_2(module_build_s& b, const layout_line_s& l, int32_t
     const bool out_bound = r && (r->ttl_out_flags & kBoundBit);
     if (in_bound) {
         btn->set_channel_item(channel_ttl_in, r->ttl_in_channel);
-        set_ttl_in_channel(row, r->ttl_in_channel);
+        context_of(b).set_ttl_in_channel(row, r->ttl_in_channel);
         btn->SetDrag(false);
         set_hint(btn, channel_hint("Set TTL In Channel ", r->ttl_in_channel));
     }
     if (out_bound) {
         btn->set_channel_item(channel_ttl_out, r->ttl_out_channel);
-        set_ttl_out_channel(row, r->ttl_out_channel);
+        context_of(b).set_ttl_out_channel(row, r->ttl_out_channel);
         set_hint(btn, channel_hint("Set TTL Out Channel ", r->ttl_out_channel));
     }
     if (!in_bound && !out_bound)
         set_hint(btn, unbound_hint(w->module_name, " - ", l.text[2]));
-    colour_check_button(btn, row, false);
+    colour_check_button(b, btn, row, false);
     btn->RePaint();
     return btn;
 }
@@ -610,12 +643,13 @@ QWidget* build_selector_2(module_build_s& b, const layout_line_s& l, int32_t row
     s->control_name = QString::fromLatin1(l.text[2]);
     s->module_name = QString::fromLatin1(b.window->module_name);
     s->set_module_id(static_cast<int32_t>(b.window->module_id));
-    wire_common(s, s, "&Copy");
+    wire_common(b, s, s, "&Copy");
     s->init_rb(0);
-    s->OnChange = [](QWidget* sender) { TComponentForm::RadioChange(sender); };
-    bind_control_row(s, s, row, b.window->module_id);
+    TComponentForm* w = b.window;
+    s->OnChange = [w](QWidget* sender) { w->RadioChange(sender); };
+    bind_control_row(controls_of(b), s, s, row, b.window->module_id);
     set_hint(s, unbound_hint(b.window->module_name, " - ", l.text[2]));
-    if (const parameterlist* r = row_ptr(row))
+    if (const parameterlist* r = row_ptr(b, row))
         s->SetCurValue(r->value);
     return s;
 }
@@ -638,15 +672,16 @@ QString unbound_hint(const QByteArray& module_name, const char* separator, const
     return QString::fromLatin1(module_name) + QString::fromLatin1(separator) + QString::fromLatin1(name);
 }
 
-void bind_control_row(QWidget* control, param_control* pc, int32_t row, uint32_t module_id)
+void bind_control_row(ControlRegistry& controls, QWidget* control, param_control* pc, int32_t row,
+                      uint32_t module_id)
 {
     pc->set_module_id(static_cast<int32_t>(module_id));
-    parameterlist* r = row_ptr(row);
-    if (!r) {
+    pc->set_row_source(&controls.context());
+    if (!controls.context().row(row)) {
         pc->set_para_idx(-1);
         return;
     }
-    r->main_control = control;
+    controls.set_main_control(row, control);
     pc->set_para_idx(row);
 }
 

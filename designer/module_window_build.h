@@ -2,6 +2,7 @@
 // The builders that turn layout lines into the controls of a module control window (first
 // level) and of its second-level window: geometry, properties, popup menus, hints, start
 // values, row binding and event wiring. Used by TComponentForm only.
+#include "core/ui/shell_objects.h"
 #include "designer/module_window_groups.h"
 #include "designer/module_window_layout.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class ControlRegistry;
 class QWidget;
 class TComponentForm;
 class param_control;
@@ -21,6 +23,7 @@ struct parameterlist;
 // State of one build: where controls go, which rows they take, what went wrong.
 struct module_build_s {
     TComponentForm* window = nullptr;  // receiver of every handler
+    shell_objects_s objects;           // the window's: context and registry the controls bind to
     QWidget* parent = nullptr;         // parent of the controls
     int mode = 0;                      // 0 layout defaults, 1 stored values
     layout_problems* problems = nullptr;
@@ -44,8 +47,10 @@ QWidget* build_first_level_line(module_build_s& b, const layout_line_s& line);
 // level group the control binds (-1: none); returns the control made, null when none.
 QWidget* build_second_level_line(module_build_s& b, const layout_line_s& line, int32_t row);
 
-// Binds a control to a row: the row's main control, the control's para_idx and module id.
-void bind_control_row(QWidget* control, param_control* pc, int32_t row, uint32_t module_id);
+// Binds a control to a row: the row's main control in the registry, the control's para_idx
+// and module id.
+void bind_control_row(ControlRegistry& controls, QWidget* control, param_control* pc, int32_t row,
+                      uint32_t module_id);
 
 // The hint of a control: module name, separator, control name.
 QString unbound_hint(const QByteArray& module_name, const char* separator, const QByteArray& name);

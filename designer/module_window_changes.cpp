@@ -1,11 +1,11 @@
 #include "designer/module_window_changes.h"
 
+#include "controls/control_registry.h"
 #include "controls/eqgrp_form.h"
 #include "controls/grp_form.h"
-#include "core/globe.h"
-#include "app/main_form.h"
+#include "core/design_context.h"
 #include "core/output_queue.h"
-#include "core/param_table.h"
+#include "core/ui/shell_objects.h"
 #include "designer/module_window_graph.h"
 #include "dsp/dsp_output.h"
 
@@ -13,55 +13,51 @@
 
 namespace {
 
-parameterlist* row_of(int32_t row)
+parameterlist* row_of(const shell_objects_s& o, int32_t row)
 {
-    if (row < 0 || row >= static_cast<int32_t>(parameter_table.size()))
-        return nullptr;
-    return &parameter_table[static_cast<size_t>(row)];
+    return o.context ? o.context->row(row) : nullptr;
 }
 
-TEQGrp_Form* eq_window_of(const parameterlist& r)
+TEQGrp_Form* eq_window_of(const shell_objects_s& o, const parameterlist& r, int32_t row)
 {
-    if (r.eq_band == -1 || !r.eq_window)
+    if (r.eq_band == -1 || !o.controls)
         return nullptr;
-    return qobject_cast<TEQGrp_Form*>(r.eq_window);
+    return qobject_cast<TEQGrp_Form*>(o.controls->eq_window(row));
 }
 
-void tell_curve(const parameterlist& r)
+void tell_curve(const shell_objects_s& o, const parameterlist& r, int32_t row)
 {
-    if (!r.curve_binding)
+    if (!r.curve_binding || !o.controls)
         return;
-    if (auto* g = qobject_cast<TGrp_form*>(r.curve_binding->graph_window))
+    if (auto* g = qobject_cast<TGrp_form*>(o.controls->graph_window(row)))
         module_graph::para_changed(g, r.curve_binding->curve, r.curve_binding->slot, r.value);
 }
 
 // Steps shared by the knob, fader, combo box and selector: store, show, curve link.
-parameterlist* store_and_show(QWidget* sender, int32_t row, float value)
+parameterlist* store_and_show(const shell_objects_s& o, QWidget* sender, int32_t row, float value)
 {
-    parameterlist* r = row_of(row);
+    parameterlist* r = row_of(o, row);
     if (!r)
         return nullptr;
     r->value = value;
-    set_param_widgets(0, row, sender);
+    o.context->set_param_widgets(row, sender);
     return r;
 }
 
 } // namespace
 
-void queue_row_output(int32_t row)
+void queue_row_output(const shell_objects_s& o, int32_t row)
 {
-    if (MainForm)
-        MainForm->queue_dsp_output(row);
-    else if (OutputQueue* q = program_output_queue())
-        q->queue(row);
+    if (o.output_queue)
+        o.output_queue->queue(row);
 }
 
-void apply_knob_change(QWidget* sender, int32_t row, float value)
+void apply_knob_change(const shell_objects_s& o, QWidget* sender, int32_t row, float value)
 {
-    parameterlist* r = store_and_show(sender, row, value);
+    parameterlist* r = store_and_show(o, sender, row, value);
     if (!r)
         return;
-    if (TEQGrp_Form* eq = eq_window_of(*r)) {
+    if (TEQGrp_Form* eq = eq_window_of(o, *r, row)) {
         if (r->display_text == "Bandwidth@3")
             module_graph::set_band_bandwidth(eq, r->eq_band, r->value, true);
         else if (r->display_text == "CenterFreq@1")
@@ -69,36 +65,37 @@ void apply_knob_change(QWidget* sender, int32_t row, float value)
         else if (r->display_text == "Level@2")
             module_graph::set_band_gain(eq, r->eq_band, r->value, true);
     }
-    tell_curve(*r);
-    queue_row_output(row);
+    tell_curve(o, *r, row);
+    queue_row_output(o, row);
 }
 
-void apply_bar_change(QWidget* sender, int32_t row, float value)
+void apply_bar_change(const shell_objects_s& o, QWidget* sender, int32_t row, float value)
 {
-    parameterlist* r = store_and_show(sender, row, value);
+    parameterlist* r = store_and_show(o, sender, row, value);
     if (!r)
         return;
-    tell_curve(*r);
-    queue_row_output(row);
+    tell_curve(o, *r, row);
+    queue_row_output(o, row);
 }
 
-void apply_combo_change(QWidget* sender, int32_t row, float value)
+void apply_combo_change(const shell_objects_s& o, QWidget* sender, int32_t row, float value)
 {
-    apply_bar_change(sender, row, value);
+    apply_bar_change(o, sender, row, value);
 }
 
-void apply_radio_change(QWidget* sender, int32_t row, float value)
+void apply_radio_change(const shell_objects_s& o, QWidget* sender, int32_t row, float value)
 {
-    parameterlist* r = store_and_show(sender, row, value);
+    parameterlist* r = store_and_show(o, sender, row, value);
     if (!r)
         return;
-    tell_curve(*r);
-    send_mcu_parameter(row);
+    tell_curve(o, *r, row);
+    if (o.output)
+        o.output->send_mcu_parameter(row);
 }
 
-void apply_btn_change(QWidget* sender, int32_t row, bool down)
+void apply_btn_change(const shell_objects_s& o, QWidget* sender, int32_t row, bool down)
 {
-    parameterlist* r = row_of(row);
+    parameterlist* r = row_of(o, row);
     if (!r)
         return;
     r->value = down ? 1.0f : 0.0f;
@@ -106,28 +103,28 @@ void apply_btn_change(QWidget* sender, int32_t row, bool down)
         // The released row goes out before the pressed one. A group whose pressed row is this
         // row already releases nothing (that would take back the value just stored).
         if (g->pressed_row != -1 && g->pressed_row != row) {
-            if (parameterlist* old = row_of(g->pressed_row)) {
+            if (parameterlist* old = row_of(o, g->pressed_row)) {
                 old->value = 0.0f;
-                set_param_widgets(0, g->pressed_row, sender);
-                queue_row_output(g->pressed_row);
+                o.context->set_param_widgets(g->pressed_row, sender);
+                queue_row_output(o, g->pressed_row);
             }
         }
         g->pressed_row = row;
     }
-    set_param_widgets(0, row, sender);
-    r = row_of(row);
-    if (TEQGrp_Form* eq = eq_window_of(*r)) {
+    o.context->set_param_widgets(row, sender);
+    r = row_of(o, row);
+    if (TEQGrp_Form* eq = eq_window_of(o, *r, row)) {
         if (r->display_text == "Bypass" || r->display_text == "Bypass_All")
             module_graph::set_band_bypass(eq, r->eq_band, r->value != 0.0f, true);
         else if (r->display_text == "Symm")
             module_graph::set_symm(eq, static_cast<int32_t>(r->value), true);
     }
-    tell_curve(*r);
-    queue_row_output(row);
+    tell_curve(o, *r, row);
+    queue_row_output(o, row);
 }
 
-void apply_check_box_change(int32_t row, bool checked)
+void apply_check_box_change(const shell_objects_s& o, int32_t row, bool checked)
 {
-    if (parameterlist* r = row_of(row))
+    if (parameterlist* r = row_of(o, row))
         r->value = checked ? 1.0f : 0.0f;
 }

@@ -9,20 +9,21 @@
 #include <cstdint>
 
 class QWidget;
+struct shell_objects_s;
 
 // Knob: value stored, controls updated, EQ band (bandwidth, centre frequency, gain by the row's
 // display text) and curve link told, row queued.
-void apply_knob_change(QWidget* sender, int32_t row, float value);
+void apply_knob_change(const shell_objects_s& objects, QWidget* sender, int32_t row, float value);
 // Fader and combo box: as the knob without the EQ window.
-void apply_bar_change(QWidget* sender, int32_t row, float value);
-void apply_combo_change(QWidget* sender, int32_t row, float value);
+void apply_bar_change(const shell_objects_s& objects, QWidget* sender, int32_t row, float value);
+void apply_combo_change(const shell_objects_s& objects, QWidget* sender, int32_t row, float value);
 // Selector: value stored, controls updated, curve link told, row sent to the MCU at once.
-void apply_radio_change(QWidget* sender, int32_t row, float value);
+void apply_radio_change(const shell_objects_s& objects, QWidget* sender, int32_t row, float value);
 // Check button: 1.0 down, 0.0 up. In an exclusive group the button pressed before is released
 // and queued ahead of this row. EQ bypass / bypass-all / symmetry and curve link told; queued.
-void apply_btn_change(QWidget* sender, int32_t row, bool down);
+void apply_btn_change(const shell_objects_s& objects, QWidget* sender, int32_t row, bool down);
 // Check box: the value only (1.0 checked, 0.0 not); nothing else is updated or sent.
-void apply_check_box_change(int32_t row, bool checked);
+void apply_check_box_change(const shell_objects_s& objects, int32_t row, bool checked);
 
-// Puts a row into the program's 50 ms output queue (the main window's).
-void queue_row_output(int32_t row);
+// Puts a row into the program's 50 ms output queue.
+void queue_row_output(const shell_objects_s& objects, int32_t row);

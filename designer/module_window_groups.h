@@ -7,17 +7,19 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
+class ControlRegistry;
+class DesignContext;
 class TGrp_form;
 struct button_group_s;
 
 // Registers the check button bound to `row` in the exclusive group numbered by `group_text`
-// (layout column 8) of the module window `window`: the first member makes the group's node in
-// `button_groups`, every further one counts one more member; the row's `button_group` points
-// at the node, and a row whose value (truncated) is not 0 becomes the group's pressed row.
-// Returns the button's mode: 0 toggle (empty column 8, no group), 1 set-only (member).
-// A column 8 that is not an integer makes no group; *bad is set then.
-int register_button_group(const QByteArray& group_text, QWidget* window, int32_t row, bool* bad);
+// (layout column 8) of the module window of module (`module_id`, `dsp_index`): the first
+// member makes the group's node in `button_groups`, every further one counts one more member;
+// the row's `button_group` points at the node, and a row whose value (truncated) is not 0
+// becomes the group's pressed row. Returns the button's mode: 0 toggle (empty column 8, no
+// group), 1 set-only (member). A column 8 that is not an integer makes no group; *bad is set.
+int register_button_group(DesignContext& context, const QByteArray& group_text, int32_t module_id,
+                          int32_t dsp_index, int32_t row, bool* bad);
 
 // One curve link of the window being built.
 struct curve_link_s {
@@ -32,13 +34,14 @@ struct curve_link_s {
 bool parse_curve_link(const QByteArray& text, std::vector<curve_link_s>& ring, int32_t row);
 
 // Writes "show_grp_param_list:" and one line per link to the debug log.
-void dump_curve_links(const std::vector<curve_link_s>& ring);
+void dump_curve_links(const DesignContext& context, const std::vector<curve_link_s>& ring);
 
-// Gives every linked row its curve binding {curve, parameter, graph window} and binds the
-// graph window's slot to the row, then lets the window refresh its rows and draw the rows'
-// values. Links whose curve or slot the window does not have are returned (not bound); with no
-// graph window no link is bound and all are returned.
-std::vector<curve_link_s> bind_curve_links(const std::vector<curve_link_s>& ring, TGrp_form* graph);
+// Gives every linked row its curve binding {curve, parameter} (the registry keeps the graph
+// window of the row) and binds the graph window's slot to the row, then lets the window
+// refresh its rows and draw the rows' values. Links whose curve or slot the window does not
+// have are returned (not bound); with no graph window no link is bound and all are returned.
+std::vector<curve_link_s> bind_curve_links(ControlRegistry& controls, const std::vector<curve_link_s>& ring,
+                                           TGrp_form* graph);
 
 // Empties the ring.
 void free_curve_links(std::vector<curve_link_s>& ring);

@@ -77,39 +77,7 @@ std::vector<layout_line_s> read_layout_bytes(const QByteArray& content, const QS
 
 float layout_decimal(const QByteArray& text)
 {
-    // The longest leading decimal number: blanks, sign, digits, point, digits, exponent.
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0.0f;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < n && text[j] >= '0' && text[j] <= '9') {
-            while (j < n && text[j] >= '0' && text[j] <= '9')
-                ++j;
-            i = j;
-        }
-    }
-    return static_cast<float>(text.mid(start, i - start).toDouble());
+    return static_cast<float>(leading_decimal_number(text));
 }
 
 bool layout_int(const QByteArray& text, int32_t* out)

@@ -1,21 +1,23 @@
 #include "designer/module_window_services.h"
 
-#include "core/globe.h"
-#include "app/main_form.h"
+#include "core/design_context.h"
+#include "core/ui/window_menu.h"
 #include "designer/component_form.h"
-#include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
+#include "dsp/ui/design_window_table.h"
 
 #include <QWidget>
 
 namespace {
 
 // The window that shows `design`: the BRIX unit's edit window or the single-processor one.
-QWidget* design_form_of(const DspDesign& design)
+QWidget* design_form_of(const shell_objects_s& o, const DspDesign& design)
 {
-    if (editor_kind == 0 && design.brix_unit < 4)
-        return design_windows[design.brix_unit];
-    return design_windows[kSingleDesignSlot];
+    if (!o.design_windows)
+        return nullptr;
+    if (o.context && o.context->editor_kind == document_kind::brix_system && design.brix_unit < 4)
+        return o.design_windows->slot(static_cast<int>(design.brix_unit));
+    return o.design_windows->slot(kSingleDesignSlot);
 }
 
 QPoint module_place(const DspDesign& design, const dsp_node_s& m, QWidget* form, int dx)
@@ -27,29 +29,37 @@ QPoint module_place(const DspDesign& design, const dsp_node_s& m, QWidget* form,
 
 } // namespace
 
-TComponentForm* create_module_control_window(DspDesign& design, dsp_node_s* module,
-                                             const QByteArray& name, bool loaded)
+ModuleWindowTable::ModuleWindowTable(QObject* parent) : QObject(parent) {}
+
+ModuleWindowTable::~ModuleWindowTable() = default;
+
+TComponentForm* ModuleWindowTable::create(DspDesign& design, dsp_node_s* module, const QByteArray& name, bool loaded)
 {
     if (!module)
         return nullptr;
     auto* w = new TComponentForm(nullptr);
-    QWidget* form = design_form_of(design);
+    w->set_shell_objects(objects_);
+    QWidget* form = design_form_of(objects_, design);
     w->set_module(module, &design, form, name);
     w->move(module_place(design, *module, form, 0));
     w->replace_flag = 0;
     w->setWindowTitle(QString::fromLatin1(name) + QStringLiteral("(%1)").arg(module->instance() + 1));
-    module->module_window = w;
+    windows_[module] = w;
     w->ShowAllForm(loaded ? 1 : 0);
     if (loaded)
         w->replace_flag = 1;
     return w;
 }
 
-void show_module_control_window(dsp_node_s* module)
+TComponentForm* ModuleWindowTable::window_of(const dsp_node_s* module) const
 {
-    if (!module)
-        return;
-    auto* w = qobject_cast<TComponentForm*>(module->module_window);
+    auto it = windows_.find(module);
+    return it == windows_.end() ? nullptr : it->second.data();
+}
+
+void ModuleWindowTable::show(dsp_node_s* module)
+{
+    TComponentForm* w = window_of(module);
     if (!w)
         return;
     if (w->replace_flag) {
@@ -59,16 +69,20 @@ void show_module_control_window(dsp_node_s* module)
     }
     w->show();
     w->raise();
-    if (MainForm)
-        MainForm->add_window_menu(w);
+    if (objects_.menu)
+        objects_.menu->add_window_menu(w);
 }
 
-void install_module_window_services()
+void ModuleWindowTable::release(dsp_node_s* module, bool closing)
 {
-    auto& s = design_services();
-    s.create_module_window = [](DspDesign& design, dsp_node_s* module, const QByteArray& name,
-                                bool loaded) -> QWidget* {
-        return create_module_control_window(design, module, name, loaded);
-    };
-    s.show_module_window = [](dsp_node_s* module) { show_module_control_window(module); };
+    auto it = windows_.find(module);
+    if (it == windows_.end())
+        return;
+    TComponentForm* w = it->second.data();
+    windows_.erase(it);
+    if (!w || closing)
+        return;
+    if (objects_.menu)
+        objects_.menu->remove_window_menu(w);
+    delete w;
 }

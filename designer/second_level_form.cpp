@@ -3,10 +3,11 @@
 // the button's caption names. The window is itself a TComponentForm.
 #include "designer/second_level_form.h"
 
+#include "controls/control_registry.h"
 #include "controls/simple_controls.h"
-#include "core/channel_binding.h"
-#include "core/globe.h"
-#include "app/main_form.h"
+#include "core/design_context.h"
+#include "core/online_state.h"
+#include "core/ui/window_menu.h"
 #include "designer/component_form.h"
 #include "designer/module_window_build.h"
 #include "dsp/dsp_design.h"
@@ -25,9 +26,9 @@ int group_size(const std::vector<layout_line_s>& lines, const QByteArray& name)
     return 0;
 }
 
-bool module_has_rows(uint32_t module_id)
+bool module_has_rows(const DesignContext& ctx, uint32_t module_id)
 {
-    return std::any_of(parameter_table.begin(), parameter_table.end(),
+    return std::any_of(ctx.parameter_table.begin(), ctx.parameter_table.end(),
                        [module_id](const parameterlist& r) { return r.module_id == static_cast<int32_t>(module_id); });
 }
 
@@ -36,9 +37,11 @@ bool module_has_rows(uint32_t module_id)
 TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
 {
     auto* btn = qobject_cast<Tleve_button*>(sender);
-    if (!first || !btn)
+    if (!first || !btn || !first->objects().context)
         return nullptr;
-    if (design_locked()) {
+    const shell_objects_s& objects = first->objects();
+    DesignContext& ctx = *objects.context;
+    if (ctx.locked) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Lock just now"), platform::MsgIcon::Stop);
         return nullptr;
     }
@@ -46,12 +49,13 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
     if (auto* existing = qobject_cast<TComponentForm*>(btn->level_window)) {
         existing->show();
         existing->raise();
-        if (MainForm)
-            MainForm->add_window_menu(existing);
+        if (objects.menu)
+            objects.menu->add_window_menu(existing);
         return existing;
     }
 
     auto* w = new TComponentForm(nullptr);
+    w->set_shell_objects(objects);
     w->move(btn->x() + first->x(), btn->y() + btn->height() + first->y() + 25);
     w->setWindowTitle(first->windowTitle() + QStringLiteral(" - ") + btn->text());
     w->module = first->module;
@@ -61,25 +65,23 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
     w->layout_table = first->layout_table;
     btn->level_window = w;
     const QByteArray group_name = btn->text().toLatin1();
-    if (first->module)
-        for (auto& g : first->module->elements)
-            if (g.name == group_name)
-                g.window = w;
+    first->level_windows.emplace_back(group_name, w);
 
     layout_problems problems(first->layout_table);
     const std::vector<layout_line_s> lines = read_layout_table(first->layout_table, problems);
     const element_group_s* group = nullptr;
     if (first->module)
         for (const auto& g : first->module->elements)
-            if (g.window == w) {
+            if (g.name == group_name) {
                 group = &g;
                 break;
             }
     const int rows_in_group = group ? group_size(lines, group->name) : 0;
-    const bool has_rows = module_has_rows(first->module_id);
+    const bool has_rows = module_has_rows(ctx, first->module_id);
 
     module_build_s b;
     b.window = first;
+    b.objects = objects;
     b.parent = w;
     b.mode = 1;
     b.problems = &problems;
@@ -99,8 +101,7 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
                                          .arg(rows_in_group));
             } else {
                 const int32_t r = group->first_row + position;
-                if (r >= 0 && r < static_cast<int32_t>(parameter_table.size())
-                    && parameter_table[static_cast<size_t>(r)].module_id == static_cast<int32_t>(first->module_id))
+                if (ctx.row(r) && ctx.row(r)->module_id == static_cast<int32_t>(first->module_id))
                     row = r;
                 else
                     problems.add(l.line, QStringLiteral("\"%1\" binds no row of the module")
@@ -120,9 +121,10 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
     w->design_window = first->design_window;
     w->design = first->design;
     w->show();
-    if (MainForm)
-        MainForm->add_window_menu(w);
-    set_param_widgets_mode(device_on_line ? 1 : 0);
+    if (objects.menu)
+        objects.menu->add_window_menu(w);
+    if (objects.controls)
+        objects.controls->set_param_widgets_mode(objects.online && objects.online->device_on_line() ? 1 : 0);
     problems.report();
     return w;
 }

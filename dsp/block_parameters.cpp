@@ -1,13 +1,12 @@
 #include "dsp/block_parameters.h"
 
+#include "core/design_context.h"
 #include "core/orv.h"
 #include "dsp/dsp_design.h"
 #include "platform/debug_log.h"
 
 #include <algorithm>
 #include <limits>
-
-int32_t module_first_row = 0;
 
 namespace {
 
@@ -60,16 +59,11 @@ void clear_channels(parameterlist& row)
     row.analog_channel = row.analog_flags = 0;
 }
 
-struct element_span {
-    int32_t first = 0;
-    int32_t count = 0;
-};
-
-// Rows of each multi-row element of the module being built, by element name.
-std::vector<std::pair<QByteArray, element_span>>& current_spans()
+// The reader's first error of a load goes into `errors` (when given).
+void collect_errors(TOrv& t, QStringList* errors)
 {
-    static std::vector<std::pair<QByteArray, element_span>> spans;
-    return spans;
+    if (errors)
+        QObject::connect(&t, &TOrv::error_reported, [errors](const QString& text) { errors->append(text); });
 }
 
 } // namespace
@@ -126,13 +120,16 @@ void decode_control_binding(parameterlist& row, TOrv& t)
     row.eq_band = t.get_str(kElement, 13) == "EQGrp" ? integer_text(t, 16) : -1;
 }
 
-void build_block_parameters(dsp_node_s& m, int32_t module_id, int32_t unit)
+void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id, int32_t unit, QStringList* errors)
 {
+    auto& parameter_table = ctx.parameter_table;
+    const int32_t first_row = ctx.row_count();
     m.elements.clear();
-    current_spans().clear();
+    element_spans spans;
     if (!m.type || m.type->element_table_name.isEmpty())
         return;
     TOrv t;
+    collect_errors(t, errors);
     t.kind = kElement;
     if (!t.init_date(QString::fromLatin1(m.type->element_table_name)))
         return;
@@ -159,7 +156,7 @@ void build_block_parameters(dsp_node_s& m, int32_t module_id, int32_t unit)
             g.first_row = static_cast<int32_t>(p);
             g.name = t.get_str(kElement, 7);
             m.elements.push_back(g);
-            current_spans().push_back({g.name, {g.first_row, n}});
+            spans.push_back({g.name, {g.first_row, n}});
             QByteArray names = t.get_str(kElement, 9);
             for (int k = 1; k <= n && p < parameter_table.size(); ++k, ++p) {
                 parameterlist& r = parameter_table[p];
@@ -167,7 +164,6 @@ void build_block_parameters(dsp_node_s& m, int32_t module_id, int32_t unit)
                 r.dsp_index = unit;
                 r.module = &m;
                 r.name = "0";
-                r.main_control = nullptr;
                 r.colour = 0;
                 r.button_group = nullptr;
                 r.curve_binding = nullptr;
@@ -192,7 +188,6 @@ void build_block_parameters(dsp_node_s& m, int32_t module_id, int32_t unit)
             clear_channels(r);
             set_menu_flags(r, t.get_int(kElement, 10));
             r.name = t.get_str(kElement, 9);
-            r.main_control = nullptr;
             r.colour = 0;
             r.display_text = t.get_str(kElement, 17);
             r.level_channel = integer_text(t, 19);
@@ -205,21 +200,23 @@ void build_block_parameters(dsp_node_s& m, int32_t module_id, int32_t unit)
             ++p;
         }
     }
-    build_levelbutton_rows(m);
-    resolve_percent_references();
-    current_spans().clear();
+    build_levelbutton_rows(ctx, m, spans, errors);
+    resolve_percent_references(ctx, first_row);
+    ctx.rows_appended(first_row, ctx.row_count() - first_row);
 }
 
-void build_levelbutton_rows(dsp_node_s& m)
+void build_levelbutton_rows(DesignContext& ctx, dsp_node_s& m, const element_spans& built, QStringList* errors)
 {
+    auto& parameter_table = ctx.parameter_table;
     if (!m.type || m.type->element_table_name.isEmpty())
         return;
     TOrv t;
+    collect_errors(t, errors);
     t.kind = kElement;
     if (!t.init_date(QString::fromLatin1(m.type->element_table_name)))
         return;
     // Element spans of this module (from the build, or from its element groups).
-    std::vector<std::pair<QByteArray, element_span>> spans = current_spans();
+    element_spans spans = built;
     if (spans.empty())
         for (const auto& g : m.elements)
             spans.push_back({g.name, {g.first_row, 1}});
@@ -270,9 +267,10 @@ void build_levelbutton_rows(dsp_node_s& m)
     }
 }
 
-void resolve_percent_references()
+void resolve_percent_references(DesignContext& ctx, int32_t first_row)
 {
-    const size_t first = static_cast<size_t>(std::max(0, module_first_row));
+    auto& parameter_table = ctx.parameter_table;
+    const size_t first = static_cast<size_t>(std::max(0, first_row));
     for (size_t i = first; i < parameter_table.size(); ++i) {
         parameterlist& row = parameter_table[i];
         const qsizetype pct = row.display_text.indexOf('%');

@@ -1,13 +1,18 @@
 #pragma once
 // Parameter rows of a placed module: built from the module type's element table (kind 2,
-// read through TOrv) and appended to `parameter_table`, with the module's element groups.
+// read through TOrv) and appended to the context's parameter table, with the module's element
+// groups.
 #include "core/globe.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+class DesignContext;
 class TOrv;
 struct dsp_node_s;
 
@@ -24,15 +29,23 @@ private:
     QList<QByteArray> items_;
 };
 
-// Parameter-table length just before the rows of the module being built.
-extern int32_t module_first_row;
+// Rows of each multi-row element of a module, by element name.
+struct element_span_s {
+    int32_t first = 0;
+    int32_t count = 0;
+};
+using element_spans = std::vector<std::pair<QByteArray, element_span_s>>;
 
-// Appends the module's rows (element table of its type) and fills its element groups; every
-// row gets `unit` as its DSP index. A missing table gives no rows (the reader reports it).
-void build_block_parameters(dsp_node_s& module, int32_t module_id, int32_t unit);
-// Fills the sub-rows of the module's level buttons from their "_2" element rows.
-void build_levelbutton_rows(dsp_node_s& module);
-// Fills reference_row of the rows from module_first_row on ("%name" -> first "!name" row).
-void resolve_percent_references();
+// Appends the module's rows (element table of its type) after the table's last row and fills
+// its element groups; every row gets `unit` as its DSP index. A missing table gives no rows;
+// the table reader's first error of each load goes into `errors` for the caller to show.
+void build_block_parameters(DesignContext& context, dsp_node_s& module, int32_t module_id, int32_t unit,
+                            QStringList* errors = nullptr);
+// Fills the sub-rows of the module's level buttons from their "_2" element rows; `built` gives
+// the element spans of a module just built (empty: taken from its element groups).
+void build_levelbutton_rows(DesignContext& context, dsp_node_s& module, const element_spans& built = {},
+                            QStringList* errors = nullptr);
+// Fills reference_row of the rows from `first_row` on ("%name" -> first "!name" row).
+void resolve_percent_references(DesignContext& context, int32_t first_row);
 // Fills the control fields of a row from the reader's current element row.
 void decode_control_binding(parameterlist& row, TOrv& table);

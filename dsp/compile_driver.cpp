@@ -1,14 +1,10 @@
 #include "dsp/compile_driver.h"
 
+#include "core/design_context.h"
 #include "dsp/design_services.h"
 #include "dsp/mcu_table.h"
 #include "platform/debug_log.h"
 
-compile_hooks_s& compile_hooks()
-{
-    static compile_hooks_s hooks;
-    return hooks;
-}
 
 std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
                                                    compile_progress* progress, QString* error, bool with_mcu)
@@ -46,7 +42,7 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
             *error = text;
         return kCompileRefused;
     };
-    if (!design_services().check_offline(true))
+    if (!design.services().check_offline(true))
         return refuse(compile_text::on_line);
     if (design.usage()[0].load > kCompileLoadLimit)
         return refuse(compile_text::performance);
@@ -60,8 +56,7 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
     }
 
     const std::vector<dsp_node_s*> sorted = sort_node_list(design);
-    if (compile_hooks().clear_second_log)
-        compile_hooks().clear_second_log();
+    design.services().compile_started();
     if (progress) {
         progress->begin_display_address();
         for (int i = 0; i < kDisplayPositions; ++i) {
@@ -81,21 +76,19 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
     design.show_dsp_table();
     design.show_mcu_table();
     design.show_hash_table();
-    design_services().set_compiled(1);
-    design_services().set_modified(1);
+    design.services().set_compiled(1);
+    design.services().set_modified(1);
     if (progress)
         progress->show_compile_success();
-    if (compile_hooks().refresh_third_party)
-        compile_hooks().refresh_third_party(design);
+    design.services().design_compiled(design);
     return kCompiled;
 }
 
 int compile_silent(DspDesign& design, bool with_mcu, QString* error)
 {
     design.display_list.clear();
-    if (compile_hooks().clear_second_log)
-        compile_hooks().clear_second_log();
-    const int placed = design.check_resource(editor_kind);
+    design.services().compile_started();
+    const int placed = design.check_resource(static_cast<int>(design.context().editor_kind));
     if (placed != resource_placed) {
         if (error)
             *error = placed == resource_no_path ? compile_text::no_path : compile_text::resources;
@@ -113,7 +106,7 @@ int compile_silent(DspDesign& design, bool with_mcu, QString* error)
         std::swap(result->pools.mcu_display, design.pools.mcu_display);
     }
     commit_compile_result(design, *result);
-    design_services().set_compiled(1);
-    design_services().set_modified(1);
+    design.services().set_compiled(1);
+    design.services().set_modified(1);
     return kCompiled;
 }

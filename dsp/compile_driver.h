@@ -12,7 +12,6 @@
 
 #include <QString>
 
-#include <functional>
 
 namespace compile_text {
 inline const QString on_line = QStringLiteral("You can't compile in on-line status");
@@ -27,14 +26,6 @@ inline constexpr float kCompileLoadLimit = 103.0f;
 // Positions of the display list reset by a compile.
 inline constexpr int kDisplayPositions = 512;
 
-// What a compile does beside the design and its rows; each hook may be empty.
-struct compile_hooks_s {
-    // Empties the second debug log (DebugForm1) at the start of a compile.
-    std::function<void()> clear_second_log;
-    // Refills the "3rd Party Control" table from the design after a successful compile.
-    std::function<void(DspDesign& design)> refresh_third_party;
-};
-compile_hooks_s& compile_hooks();
 
 // Result of a compile: 0 compiled, -1 refused or failed.
 inline constexpr int kCompiled = 0;
@@ -47,7 +38,7 @@ inline constexpr int kCompileRefused = -1;
 int compile_design(DspDesign& design, int mode, compile_progress* progress, QString* error = nullptr);
 
 // The silent compile after a design was rebuilt from the processor's tables: no progress,
-// no refusal shown; the estimate runs with `editor_kind` as its mode and a non-zero result
+// no refusal shown; the estimate runs with the context's `editor_kind` as its mode and a non-zero result
 // ends it (the design stays uncompiled). `with_mcu` also builds the MCU table (after the
 // channel bindings were rebuilt). 0 compiled, -1 otherwise (`error` says why).
 int compile_silent(DspDesign& design, bool with_mcu, QString* error = nullptr);

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-convert_table_s convert_functions;
-
 namespace {
 
 constexpr float kConversion0Factor = 48.0f;
@@ -22,15 +20,17 @@ uint16_t low16_trunc(float v)
     return static_cast<uint16_t>(static_cast<int64_t>(t) & 0xFFFF);
 }
 
+convert_table_s make_convert_functions()
+{
+    convert_table_s t;
+    t.from_device[0] = from_device_0;
+    t.to_device[0] = to_device_0;
+    return t;
+}
+
 } // namespace
 
-void init_convert_functions()
-{
-    convert_functions.from_device.fill(nullptr);
-    convert_functions.to_device.fill(nullptr);
-    convert_functions.from_device[0] = from_device_0;
-    convert_functions.to_device[0] = to_device_0;
-}
+const convert_table_s convert_functions = make_convert_functions();
 
 float row_output_value(const parameterlist& row)
 {
@@ -76,14 +76,14 @@ uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count)
     return w;
 }
 
-uint16_t dsp_row_word(const parameterlist& row, float v,
+uint16_t dsp_row_word(const parameterlist& row, float v, bool single_design,
                       const std::function<uint16_t(int32_t dsp_address)>& word_at)
 {
     if (row.digits != 0)
         return scaled_row_word(row, v);
     if (row.dsp_bit == -1)
         return whole_row_word(v);
-    if (editor_kind == 1 && word_at)
+    if (single_design && word_at)
         return word_at(row.dsp_address);
     return 0;
 }

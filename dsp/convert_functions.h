@@ -21,10 +21,8 @@ struct convert_table_s {
     std::array<from_device_fn, kConversionSlots> from_device{};
     std::array<to_device_fn, kConversionSlots> to_device{};
 };
-extern convert_table_s convert_functions;
-
-// Empties every slot and installs conversion 0.
-void init_convert_functions();
+// The conversion slots: every slot empty but conversion 0 (fixed for the whole run).
+extern const convert_table_s convert_functions;
 
 // The value to send for a row: its value, or the result of its to-device conversion.
 float row_output_value(const parameterlist& row);
@@ -50,8 +48,9 @@ uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count);
 
 // The word sent for a DSP row: the scaled value word when the row has digits, the truncated
 // value for a whole-word row (dsp_bit -1), else the composed word of its DSP address from
-// `word_at` in a single-processor design (0 otherwise or when `word_at` is empty).
-uint16_t dsp_row_word(const parameterlist& row, float v,
+// `word_at` in a single-processor design (`single_design`; 0 otherwise or when `word_at` is
+// empty).
+uint16_t dsp_row_word(const parameterlist& row, float v, bool single_design,
                       const std::function<uint16_t(int32_t dsp_address)>& word_at);
 // The word sent for an MCU row: scaled value word with digits, otherwise the truncated value.
 uint16_t mcu_row_word(const parameterlist& row, float v);

@@ -1,5 +1,6 @@
 // Editing of a DSP design on the canvas: selection and dragging (EDIT), wire drawing and
 // deleting (WIRE), the rubber band, auto-scroll steps and the drag limits.
+#include "core/design_context.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 
@@ -296,9 +297,9 @@ void DspDesign::tm_connect_tick()
 
 bool DspDesign::refuse_when_locked() const
 {
-    if (!design_services().design_locked())
+    if (!context_.locked)
         return false;
-    design_services().message(QString(), design_text::locked, design_box_icon::none);
+    services_.message(QString(), design_text::locked, design_box_icon::none);
     return true;
 }
 
@@ -308,7 +309,7 @@ dsp_node_s* DspDesign::drop_module(int32_t type_id, const QByteArray& name, int3
         return nullptr;
     mouse_x = mx;
     mouse_y = my;
-    if (!design_services().check_offline(true))
+    if (!services_.check_offline(true))
         return nullptr;
     dsp_node_s* m = add_module(type_id, name, false, 0, mx + scroll_x, my + scroll_y);
     if (m) {
@@ -354,7 +355,7 @@ void DspDesign::mouse_down_left(int32_t mx, int32_t my)
         return;
     }
     drawing = false;
-    if (design_services().check_offline(false) && start_wire(m, mx, my)) {
+    if (services_.check_offline(false) && start_wire(m, mx, my)) {
         bring_to_front(m);
         drawing = true;
         moved = false;
@@ -477,7 +478,7 @@ void DspDesign::key_delete()
 {
     if (refuse_when_locked())
         return;
-    if (!design_services().check_offline(true))
+    if (!services_.check_offline(true))
         return;
     if (mode_ == edit_mode::edit)
         delete_selected_modules();
@@ -490,7 +491,7 @@ void DspDesign::popup_delete()
 {
     if (refuse_when_locked())
         return;
-    if (!design_services().check_offline(true))
+    if (!services_.check_offline(true))
         return;
     delete_selected_modules();
     design_changed(kResetCompiled);

@@ -1,5 +1,5 @@
 // Loop check and active paths of a DSP design.
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 
@@ -43,7 +43,7 @@ bool DspDesign::check_system_loop()
         }
     }
     if (found)
-        design_services().message(QStringLiteral("Error"), design_text::loop, design_box_icon::stop);
+        services_.message(QStringLiteral("Error"), design_text::loop, design_box_icon::stop);
     return found;
 }
 
@@ -183,7 +183,7 @@ bool DspDesign::design_changed(int flags)
     if (check_system_loop())
         return false;
     if (mark_active_paths() && (flags & kResetCompiled))
-        design_services().set_compiled(0);
+        services_.set_compiled(0);
     redraw_all_modules();
     update_resource_status();
     return true;
@@ -191,6 +191,6 @@ bool DspDesign::design_changed(int flags)
 
 void DspDesign::update_resource_status()
 {
-    check_resource(editor_kind);
-    design_services().show_dsp_usage(usage_[0], usage_[1]);
+    check_resource(static_cast<int>(context_.editor_kind));
+    services_.show_dsp_usage(usage_[0], usage_[1]);
 }

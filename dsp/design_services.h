@@ -1,50 +1,43 @@
 #pragma once
-// What the DSP design model and window use of other windows: message boxes, the status
-// window's panes, the off-line check, the design lock, removal of a module's parameter rows,
-// module control windows and the Window menu. Each is a replaceable hook with a working
-// default, so the model runs in tests and tools without those windows.
+// What the DSP design model asks of the windows around it: message boxes for its refusals,
+// the status window's panes, the off-line check, and the module control windows of its
+// modules. The shell implements it (app/shell_design_services.h) and passes it to every
+// design; the model holds no widget and shows nothing itself.
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
-class QWidget;
 class DspDesign;
 struct dsp_node_s;
 struct dsp_usage_s;
 
 enum class design_box_icon { none, stop };
 
-struct design_services_s {
-    // A message box with OK (the model's refusals: end modules, loops, lock).
-    std::function<void(const QString& caption, const QString& text, design_box_icon icon)> message;
-    // The status window's DSP-load pane (DSP0 load and lines, DSP1 load).
-    std::function<void(const dsp_usage_s& dsp0, const dsp_usage_s& dsp1)> show_dsp_usage;
-    // The status window's compiled and modified panes.
-    std::function<void(int flag)> set_compiled;
-    std::function<void(int flag)> set_modified;
-    // True when off line; otherwise false, after the "disconnect first" prompt when warn.
-    std::function<bool(bool warn)> check_offline;
-    // True while the design is locked.
-    std::function<bool()> design_locked;
-    // Removes every parameter row of the module (by module id and unit number).
-    std::function<void(dsp_node_s* module, int32_t module_id, int32_t dsp_index)> remove_module_params;
-    // Creates the module control window of a module whose rows were just built (`loaded`:
-    // rows came from a document); null when there is none.
-    std::function<QWidget*(DspDesign& design, dsp_node_s* module, const QByteArray& name, bool loaded)>
-        create_module_window;
-    // Shows a module's control window (double click).
-    std::function<void(dsp_node_s* module)> show_module_window;
-    // Window menu entries of windows that come and go.
-    std::function<void(QWidget* window)> add_window_menu;
-    std::function<void(QWidget* window)> remove_window_menu;
-};
+class design_services {
+public:
+    virtual ~design_services() = default;
 
-// The program's hooks (defaults installed on first use).
-design_services_s& design_services();
-// Puts every hook back to its default.
-void reset_design_services();
+    // A message box with OK (the model's refusals: end modules, loops, lock).
+    virtual void message(const QString& caption, const QString& text, design_box_icon icon) = 0;
+    // The status window's DSP-load pane (DSP0 load and lines, DSP1 load).
+    virtual void show_dsp_usage(const dsp_usage_s& dsp0, const dsp_usage_s& dsp1) = 0;
+    // The compiled and modified flags with their status panes.
+    virtual void set_compiled(int flag) = 0;
+    virtual void set_modified(int flag) = 0;
+    // True when off line; otherwise false, after the "disconnect first" prompt when warn.
+    virtual bool check_offline(bool warn) = 0;
+    // Creates the module control window of a module whose rows were just built (`loaded`: rows
+    // came from a document). Nothing when the program makes no module windows.
+    virtual void create_module_window(DspDesign& design, dsp_node_s* module, const QByteArray& name,
+                                      bool loaded) = 0;
+    // Shows a module's control window (double click) and lists it in the Window menu.
+    virtual void show_module_window(dsp_node_s* module) = 0;
+    // A compile starts: the second debug log is emptied.
+    virtual void compile_started() {}
+    // A compile succeeded: the "3rd Party Control" table is refilled from the design.
+    virtual void design_compiled(DspDesign& /*design*/) {}
+};
 
 // Texts of the design window.
 namespace design_text {

@@ -1,27 +1,31 @@
 #include "dsp/display_list.h"
 
-#include "comm/address_access.h"
-#include "comm/commands.h"
-#include "comm/link_state.h"
-#include "core/globe.h"
-#include "controls/param_control.h"
+#include "core/design_context.h"
+#include "core/online_state.h"
+#include "core/parameter_writer.h"
 #include "platform/debug_log.h"
-
-#include <QWidget>
-#include <cstring>
 
 namespace {
 QString hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
-bool dsp_meter_address(int row, uint16_t* address)
+bool dsp_meter_address(const DesignContext& ctx, int row, uint16_t* address)
 {
-    if (row < 0 || row >= int(parameter_table.size()))
+    const parameterlist* p = ctx.row(row);
+    if (!p || p->output_target != 0)
         return false;
-    const parameterlist& p = parameter_table[size_t(row)];
-    if (p.output_target != 0)
-        return false;
-    *address = uint16_t(p.dsp_address);
+    *address = uint16_t(p->dsp_address);
     return true;
+}
+
+std::vector<uint16_t> meter_addresses(const DesignContext& ctx, const std::vector<int>& rows)
+{
+    std::vector<uint16_t> addresses;
+    for (int row : rows) {
+        uint16_t a = 0;
+        if (dsp_meter_address(ctx, row, &a))
+            addresses.push_back(a);
+    }
+    return addresses;
 }
 
 void dump(const DisplayList& list)
@@ -131,38 +135,45 @@ void DisplayList::reset_for_resend()
     show_len_ = 0;
 }
 
-void add_display_items(DisplayList& list, const std::vector<int>& rows)
+void add_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+                       const std::vector<int>& rows)
 {
-    if (sync_in_progress || !device_on_line || preset_change_pending)
+    if (!sync.may_register_meters())
         return;
-    std::vector<uint16_t> addresses;
-    for (int row : rows) {
-        uint16_t a = 0;
-        if (dsp_meter_address(row, &a))
-            addresses.push_back(a);
-    }
     int first = 0;
-    const std::vector<uint16_t> fresh = list.add(addresses, &first);
+    const std::vector<uint16_t> fresh = list.add(meter_addresses(context, rows), &first);
     platform::debug_log(QStringLiteral("add command: item=%1  len=%2").arg(first).arg(fresh.size()));
     for (uint16_t a : fresh)
         platform::debug_log(hex4(a));
     platform::debug_log(QStringLiteral("show length = ") + QString::number(list.size()));
     dump(list);
     if (!fresh.empty())
-        rs232_send_display_add(first, int(fresh.size()), fresh.data());
+        sync.send_display_add(first, int(fresh.size()), fresh.data());
     platform::debug_log(QStringLiteral("after display show add"));
 }
 
-void del_display_items(DisplayList& list, const std::vector<int>& rows)
+void resend_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+                          const std::vector<int>& rows)
 {
-    if (!device_on_line)
+    const int old_length = list.size();
+    int first = old_length;
+    const std::vector<uint16_t> fresh = list.add(meter_addresses(context, rows), &first);
+    platform::debug_log(QStringLiteral("add command: item=%1  len=%2").arg(fresh.size()).arg(old_length));
+    for (uint16_t a : fresh)
+        platform::debug_log(hex4(a));
+    platform::debug_log(QStringLiteral("show length = ") + QString::number(list.size()));
+    dump(list);
+    if (!fresh.empty())
+        sync.send_display_add(first, static_cast<int>(fresh.size()), fresh.data());
+    platform::debug_log(QStringLiteral("after display show add"));
+}
+
+void del_display_items(DisplayList& list, const DesignContext& context, const online_state& online,
+                       display_list_sync& sync, const std::vector<int>& rows)
+{
+    if (!online.device_on_line())
         return;
-    std::vector<uint16_t> addresses;
-    for (int row : rows) {
-        uint16_t a = 0;
-        if (dsp_meter_address(row, &a))
-            addresses.push_back(a);
-    }
+    const std::vector<uint16_t> addresses = meter_addresses(context, rows);
     platform::debug_log(QStringLiteral("before shirnk show length = ") + QString::number(list.size()));
     dump(list);
     const std::vector<DisplayList::Range> ranges = list.release(addresses);
@@ -176,21 +187,6 @@ void del_display_items(DisplayList& list, const std::vector<int>& rows)
     platform::debug_log(QStringLiteral("show length = ") + QString::number(list.size()));
     dump(list);
     if (!ranges.empty())
-        rs232_send_display_delete(int(ranges.size()), pairs.data());
+        sync.send_display_delete(int(ranges.size()), pairs.data());
     platform::debug_log(QStringLiteral("after display show del"));
-}
-
-std::vector<int> panel_meter_rows(QWidget* window)
-{
-    std::vector<int> rows;
-    if (!window)
-        return rows;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        const char* cls = w->metaObject()->className();
-        if (std::strcmp(cls, ctl_class::lamp) != 0 && std::strcmp(cls, ctl_class::level_meter) != 0)
-            continue;
-        if (param_control* c = as_param_control(w))
-            rows.push_back(c->para_idx());
-    }
-    return rows;
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-class QWidget;
+class DesignContext;
+class display_list_sync;
+class online_state;
 
 class DisplayList {
 public:
@@ -47,11 +49,16 @@ private:
     int show_len_ = 0;
 };
 
-// Registers the meters of a panel window with the processor: the DSP addresses of its
-// "TBrix_imled" and "TLedBar" controls bound to DSP rows. Nothing while off line, while a
-// synchronisation runs or while a preset change that came with going on line is pending.
-void add_display_items(DisplayList& list, const std::vector<int>& rows);
-// Releases them and sends the released ranges (nothing while off line).
-void del_display_items(DisplayList& list, const std::vector<int>& rows);
-// The rows of the meters and lamps of a panel window, in child order.
-std::vector<int> panel_meter_rows(QWidget* window);
+// Registers the meters of a panel window with the processor: the DSP addresses of the rows of
+// its "TBrix_imled" and "TLedBar" controls (`rows`, in component order) that are bound to the
+// DSP; the new addresses go out through `sync`. Nothing unless the sync may register meters
+// (on line, no synchronisation running, no preset change of going on line pending).
+void add_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+                       const std::vector<int>& rows);
+// The registration of the resend after the list was cleared: the same without the sync's
+// test (the link asked for it).
+void resend_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+                          const std::vector<int>& rows);
+// Releases them and sends the released ranges through `sync` (nothing while off line).
+void del_display_items(DisplayList& list, const DesignContext& context, const online_state& online,
+                       display_list_sync& sync, const std::vector<int>& rows);

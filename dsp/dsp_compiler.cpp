@@ -1,5 +1,7 @@
 #include "dsp/dsp_compiler.h"
 
+#include "core/design_context.h"
+
 #include "dsp/expansion.h"
 #include "dsp/fn_library.h"
 #include "dsp/fundef_walker.h"
@@ -20,8 +22,14 @@ const std::vector<int32_t> kNoRows;
 
 // ---- context ---------------------------------------------------------------------------------
 
+std::vector<parameterlist>& compile_context::rows() const
+{
+    return design.context().parameter_table;
+}
+
 compile_context::compile_context(DspDesign& d, compile_progress* p) : design(d), progress(p)
 {
+    const std::vector<parameterlist>& parameter_table = rows();
     const auto& mods = design.modules();
     result.modules.resize(mods.size());
     for (size_t i = 0; i < mods.size(); ++i) {
@@ -112,6 +120,7 @@ const std::vector<int32_t>& compile_context::module_rows(int32_t module_id) cons
 int32_t compile_context::find_parameter_row(const dsp_node_s* m, const QByteArray& text, int32_t input,
                                             int32_t output, int32_t element) const
 {
+    const std::vector<parameterlist>& parameter_table = rows();
     for (int32_t r : module_rows(static_cast<int32_t>(m->id))) {
         const parameterlist& row = parameter_table[static_cast<size_t>(r)];
         if (row.display_text != text)
@@ -150,20 +159,21 @@ const fundef_table* compile_context::table_of(const dsp_node_s* m)
 {
     const QByteArray name = m->type ? m->type->definition_table_name : QByteArray();
     fundef_error e;
-    const fundef_table* t = load_fundef_table(name, &e);
+    const fundef_table* t = design.library().fundef_tables.load(name, &e);
     if (!t)
         fail_module(m, name, e.line > 0 ? QStringLiteral("row %1: %2").arg(e.line).arg(e.text) : e.text);
     return t;
 }
 
-fundef_pins compile_context::pins_of(const dsp_node_s* m)
+fundef_pins compile_context::pins_of(const dsp_node_s* m) const
 {
     fundef_pins p;
     p.used_inputs = m->used_input_mask;
     p.used_outputs = m->used_output_mask;
     p.input_count = m->input_count;
     p.output_count = m->output_count;
-    p.output_module = m->catalogue_name == output_module_name || m->catalogue_name == external_output_name;
+    const ModuleLibrary& lib = design.library();
+    p.output_module = m->catalogue_name == lib.output_module_name || m->catalogue_name == lib.external_output_name;
     return p;
 }
 
@@ -296,7 +306,7 @@ void reset_parameter_bindings(compile_context& c)
     for (size_t k = 0; k < rows; ++k) {
         c.result.bindings[k] = row_binding{};
         if (c.progress) {
-            const parameterlist& row = parameter_table[k];
+            const parameterlist& row = c.rows()[k];
             const float task = static_cast<float>(k + 1) * 100.0f / static_cast<float>(rows);
             c.progress->show_element_progress(task, task * 0.1f + 35.0f,
                                               QStringLiteral(" [%1, %2](%3, %4, %5)")
@@ -369,7 +379,7 @@ bool build_block_functions(compile_context& c, int pass, dsp_node_s* m, size_t b
     const fundef_table* t = c.table_of(m);
     if (!t)
         return false;
-    const fundef_pins pins = compile_context::pins_of(m);
+    const fundef_pins pins = c.pins_of(m);
     if (connected_pins(pins.used_inputs, pins.input_count) == 0
         && connected_pins(pins.used_outputs, pins.output_count) == 0)
         return true;
@@ -537,6 +547,7 @@ void commit_compile_result(DspDesign& design, compile_result& r)
             w->line_address = r.wire_lines[k];
         ++k;
     }
+    std::vector<parameterlist>& parameter_table = design.context().parameter_table;
     for (size_t i = 0; i < r.bindings.size() && i < parameter_table.size(); ++i) {
         parameterlist& row = parameter_table[i];
         const row_binding& b = r.bindings[i];

@@ -160,7 +160,9 @@ public:
     // The module's table (checked at load); null with the error recorded.
     const fundef_table* table_of(const dsp_node_s* m);
     // Walker view of a module.
-    static fundef_pins pins_of(const dsp_node_s* m);
+    fundef_pins pins_of(const dsp_node_s* m) const;
+    // The parameter rows of the design's context.
+    std::vector<parameterlist>& rows() const;
 
     // Display name of a module: its catalogue name, "<", instance + 1, ">".
     static QString module_text(const dsp_node_s* m);

@@ -1,8 +1,7 @@
 #include "dsp/dsp_design.h"
 
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "core/orv.h"
-#include "core/param_table.h"
 #include "dsp/block_parameters.h"
 #include "dsp/design_services.h"
 #include "dsp/module_picture.h"
@@ -57,10 +56,11 @@ bool wire_crosses_box(const dsp_wire_s& w, double cx, double cy, double box_w, d
     return false;
 }
 
-DspDesign::DspDesign()
+DspDesign::DspDesign(const design_env_s& env)
+    : context_(env.context), library_(env.library), services_(env.services)
 {
     // Element groups hold row numbers: they follow the rows when earlier rows are removed.
-    renumber_listener_ = add_row_renumber_listener([this](const std::function<int(int)>& map) {
+    renumber_ = QObject::connect(&context_, &DesignContext::rows_moved, [this](const row_map& map) {
         for (auto* m : modules_)
             for (auto& g : m->elements) {
                 const int row = map(g.first_row);
@@ -85,12 +85,12 @@ DspDesign::~DspDesign()
         delete w;
     wires_.clear();
     hash.clear();
-    remove_row_renumber_listener(renumber_listener_);
+    QObject::disconnect(renumber_);
 }
 
 void DspDesign::set_modified_pane() const
 {
-    design_services().set_modified(1);
+    services_.set_modified(1);
 }
 
 namespace {
@@ -101,11 +101,11 @@ struct catalogue_columns {
     int32_t width = 0, min_height = 0, inputs = 0, outputs = 0;
 };
 
-bool read_catalogue_row(int32_t type_id, catalogue_columns& c)
+bool read_catalogue_row(TOrv* catalogue, int32_t type_id, catalogue_columns& c)
 {
-    if (!module_catalogue)
+    if (!catalogue)
         return false;
-    TOrv& cat = *module_catalogue;
+    TOrv& cat = *catalogue;
     cat.kind = TOrv::kCatalogue;
     for (cat.first(); !cat.end_record(); cat.next()) {
         if (cat.get_int(TOrv::kCatalogue, 16) != type_id)
@@ -156,30 +156,30 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
                                   uint32_t id, int32_t x, int32_t y)
 {
     catalogue_columns c;
-    if (!read_catalogue_row(type_id, c))
+    if (!read_catalogue_row(library_.module_catalogue.get(), type_id, c))
         return nullptr;
 
     int slot = -1;
     QString refusal;
-    if (c.name == input_module_name) {
+    if (c.name == library_.input_module_name) {
         slot = end_input;
         refusal = design_text::one_input;
-    } else if (c.name == external_input_name) {
+    } else if (c.name == library_.external_input_name) {
         slot = end_external_input;
         refusal = design_text::one_external_input;
-    } else if (c.name == output_module_name) {
+    } else if (c.name == library_.output_module_name) {
         slot = end_output;
         refusal = design_text::one_output;
-    } else if (c.name == external_output_name) {
+    } else if (c.name == library_.external_output_name) {
         slot = end_external_output;
         refusal = design_text::one_external_output;
     }
     if (slot >= 0 && end_modules_[static_cast<size_t>(slot)]) {
-        design_services().message(QStringLiteral("Error"), refusal, design_box_icon::stop);
+        services_.message(QStringLiteral("Error"), refusal, design_box_icon::stop);
         return nullptr;
     }
 
-    const fn_descriptor_s* type = find_module_by_id(type_id);
+    const fn_descriptor_s* type = library_.find_module_by_id(type_id);
     if (!type)
         return nullptr;
 
@@ -242,15 +242,17 @@ void DspDesign::create_component_form(dsp_node_s* m, const QByteArray& name)
 {
     if (!m)
         return;
-    module_first_row = static_cast<int32_t>(parameter_table.size());
-    build_block_parameters(*m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit));
-    m->module_window = design_services().create_module_window(*this, m, name, false);
+    QStringList errors;
+    build_block_parameters(context_, *m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit), &errors);
+    for (const QString& e : errors)
+        services_.message(QStringLiteral("Error"), e, design_box_icon::stop);
+    services_.create_module_window(*this, m, name, false);
 }
 
 void DspDesign::create_component_forms()
 {
     for (auto* m : modules_)
-        m->module_window = design_services().create_module_window(*this, m, m->type ? m->type->description : QByteArray(), true);
+        services_.create_module_window(*this, m, m->type ? m->type->description : QByteArray(), true);
 }
 
 dsp_node_s* DspDesign::find_module(uint32_t id) const
@@ -386,7 +388,9 @@ void DspDesign::delete_module(dsp_node_s* m)
 {
     if (!m)
         return;
-    design_services().remove_module_params(m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit));
+    // Its rows go (the controls layer follows); its control window goes with module_released.
+    context_.remove_module_params(m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit));
+    m->elements.clear();
     remove_module_edges(m);
     free_block_links(m);
     m->blocks.clear();
@@ -401,11 +405,9 @@ void DspDesign::delete_module(dsp_node_s* m)
             slot = nullptr;
     for (auto& pin : m->inputs)
         pin.dependencies.clear();
-    if (m->module_window)
-        design_services().remove_window_menu(m->module_window);
     forget_module(m);
     delete m;
-    design_services().set_compiled(0);
+    services_.set_compiled(0);
 }
 
 void DspDesign::delete_selected_modules()

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMetaObject>
 #include <QString>
 
 #include <array>
@@ -21,8 +22,10 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
+class DesignContext;
 class DspDesign;
+class ModuleLibrary;
+class design_services;
 struct dsp_wire_s;
 struct dsp_node_s;
 struct group_edge_s;
@@ -85,10 +88,10 @@ struct dsp_usage_s {
     uint32_t lines = 0; // driven output pins
 };
 
-// Element group of a module's parameter rows (a multi-row element).
+// Element group of a module's parameter rows (a multi-row element). Its second-level window
+// belongs to the module's control window.
 struct element_group_s {
     int32_t first_row = 0;
-    QWidget* window = nullptr; // its second-level window, none at first
     QByteArray name;
 };
 
@@ -113,8 +116,7 @@ struct dsp_node_s {
     std::array<pin_place_s, 2 * kMaxPins> places{}; // input rows 0..63, output rows 64..127
     uint8_t selected = 0;
     std::vector<element_group_s> elements;
-    QWidget* module_window = nullptr;
-    DspDesign* owner = nullptr;
+    DspDesign* owner = nullptr;       // its control window is the windows layer's (by module)
     QByteArray catalogue_name; // catalogue column 1 of its row
 
     uint16_t instance() const { return static_cast<uint16_t>(id & 0xFFFF); }
@@ -170,22 +172,40 @@ inline constexpr float kLoadLimit = 100000.0f;
 // The auto-scroll timers of the canvas.
 enum design_timer : int { timer_drag = 0, timer_editsel = 1, timer_connect = 2 };
 
+// What a design needs of the program: the shared design data (its modules' parameter rows),
+// the module library, and the services of the windows around it.
+struct design_env_s {
+    DesignContext& context;
+    ModuleLibrary& library;
+    design_services& services;
+};
+
 class DspDesign {
 public:
-    DspDesign();
+    explicit DspDesign(const design_env_s& env);
+    DspDesign(DesignContext& context, ModuleLibrary& library, design_services& services)
+        : DspDesign(design_env_s{context, library, services})
+    {
+    }
     ~DspDesign();
     DspDesign(const DspDesign&) = delete;
     DspDesign& operator=(const DspDesign&) = delete;
 
+    DesignContext& context() const { return context_; }
+    ModuleLibrary& library() const { return library_; }
+    design_services& services() const { return services_; }
+    design_env_s env() const { return design_env_s{context_, library_, services_}; }
+
     // ---- modules and wires --------------------------------------------------------------
     // Builds a module from the catalogue row of `type_id`; keep_id true uses `id` unchanged.
     // Null for an unknown type, a type without library row, or a refused second end module
-    // (the refusal has been shown through design_services).
+    // (the refusal has been shown through the design services).
     dsp_node_s* add_module(int32_t type_id, const QByteArray& table_name, bool keep_id, uint32_t id,
                            int32_t x, int32_t y);
     // Lowest instance number not used by a module of that registration index.
     uint16_t new_node_id(uint16_t registration_index) const;
-    // Records the first row, builds the module's parameter rows and asks for its module window.
+    // Builds the module's parameter rows (after the table's last row) and asks for its module
+    // window.
     void create_component_form(dsp_node_s* module, const QByteArray& name);
     // After a document load: the module windows of every module (rows come from the document).
     void create_component_forms();
@@ -412,5 +432,9 @@ private:
     dsp_wire_s* hovered_wire_ = nullptr;
     dsp_node_s* popup_module_ = nullptr;
     std::array<bool, 3> timers_{};
-    int renumber_listener_ = -1;
+
+    DesignContext& context_;
+    ModuleLibrary& library_;
+    design_services& services_;
+    QMetaObject::Connection renumber_;
 };

@@ -1,26 +1,42 @@
 #pragma once
-// Sending one parameter row to the processor: DSP rows through the 50 ms output queue,
-// MCU rows (selectors) at once. The value goes through the row's conversion and becomes
-// the scaled value word, the truncated whole word or the composed DSP word, written while
-// on line. Every call is also recorded so tests can see what was asked to be sent.
+// Sending one parameter row to the processor: DSP rows through the 50 ms output queue, MCU
+// rows (selectors) at once. The value goes through the row's conversion and becomes the scaled
+// value word, the truncated whole word or the composed DSP word, written through the
+// parameter writer (which does nothing while off line). The shell owns one ParameterOutput
+// over its design context and the link's writer.
 #include <cstdint>
 #include <functional>
-#include <vector>
 
-// Sends the value of parameter row `row` to its DSP address (while on line).
-void send_dsp_parameter(int row);
+class DesignContext;
+class parameter_writer;
 
-// Sends the value of parameter row `row` to its MCU address (while on line).
-void send_mcu_parameter(int row);
+class ParameterOutput {
+public:
+    ParameterOutput(const DesignContext& context, parameter_writer& writer);
+    virtual ~ParameterOutput();
+    ParameterOutput(const ParameterOutput&) = delete;
+    ParameterOutput& operator=(const ParameterOutput&) = delete;
 
-// Where a one-bit row finds the whole DSP word of its address (the current design
-// window's compiled fields and row values); set by the design window.
-void set_dsp_word_source(std::function<uint16_t(int32_t dsp_address)> f);
-// The developer test window's "address out" box: one debug line per value sent.
-void set_address_out_logging(bool on);
+    // Sends the value of parameter row `row` to its DSP address; nothing for a row that is not
+    // bound to the DSP or a row number out of range.
+    virtual void send_dsp_parameter(int row);
+    // Sends the value of parameter row `row` to its MCU address; nothing for a row that is not
+    // bound to the MCU or a row number out of range.
+    virtual void send_mcu_parameter(int row);
 
-// The rows passed to send_dsp_parameter / send_mcu_parameter, in call order.
-const std::vector<int>& sent_dsp_rows();
-void clear_sent_dsp_rows();
-const std::vector<int>& sent_mcu_rows();
-void clear_sent_mcu_rows();
+    // Where a one-bit row finds the whole DSP word of its address (the current design window's
+    // compiled fields and row values); unset: such a row sends 0.
+    void set_dsp_word_source(std::function<uint16_t(int32_t dsp_address)> f) { word_source_ = std::move(f); }
+    // The developer test window's "address out" box: one debug line per value sent.
+    void set_address_out_logging(bool on) { address_out_logging_ = on; }
+
+    parameter_writer& writer() const { return writer_; }
+
+private:
+    void log_output(const char* what, int32_t address, float v, uint16_t w) const;
+
+    const DesignContext& context_;
+    parameter_writer& writer_;
+    std::function<uint16_t(int32_t)> word_source_;
+    bool address_out_logging_ = false;
+};

@@ -1,6 +1,6 @@
 #include "dsp/dsp_section.h"
 
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/binio.h"
@@ -516,7 +516,7 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reaso
                               .arg(r.type_id));
         m->x = r.x;
         m->y = r.y;
-        for (const auto& e : r.elements) m->elements.push_back({static_cast<int32_t>(e.first_row), nullptr, e.name});
+        for (const auto& e : r.elements) m->elements.push_back({static_cast<int32_t>(e.first_row), e.name});
     }
     for (size_t i = 0; i < s.wires.size(); ++i) {
         const auto& r = s.wires[i];
@@ -592,17 +592,18 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reaso
     return true;
 }
 
-std::unique_ptr<DspDesign> build_dsp_design(const dsp_section_s& section, QString* reason)
+std::unique_ptr<DspDesign> build_dsp_design(const design_env_s& env, const dsp_section_s& section, QString* reason)
 {
-    const uint8_t compiled = design_compiled;
-    const uint8_t modified = design_modified;
+    DesignContext& ctx = env.context;
+    const uint8_t compiled = ctx.design_compiled;
+    const uint8_t modified = ctx.design_modified;
     std::vector<parameterlist> open_rows;
-    open_rows.swap(parameter_table);
-    auto design = std::make_unique<DspDesign>();
+    open_rows.swap(ctx.parameter_table);
+    auto design = std::make_unique<DspDesign>(env);
     if (!apply_dsp_section(*design, section, reason))
         design.reset(); // its modules go with the open rows set aside
-    parameter_table.swap(open_rows);
-    design_services().set_compiled(compiled);
-    design_services().set_modified(modified);
+    ctx.parameter_table.swap(open_rows);
+    env.services.set_compiled(compiled);
+    env.services.set_modified(modified);
     return design;
 }

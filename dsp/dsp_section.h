@@ -13,6 +13,7 @@
 #include <vector>
 
 class DspDesign;
+struct design_env_s;
 
 // Limits a document must respect.
 constexpr qsizetype kMaxModuleNameBytes = 128;
@@ -182,4 +183,4 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& section, QString*
 // cannot be built), and its compiled and modified flags are restored. The caller closes the
 // open design before it puts the document's parameter rows in place, so that closing removes
 // the old rows only.
-std::unique_ptr<DspDesign> build_dsp_design(const dsp_section_s& section, QString* reason);
+std::unique_ptr<DspDesign> build_dsp_design(const design_env_s& env, const dsp_section_s& section, QString* reason);

@@ -103,7 +103,7 @@ public:
             return true;
         }
         case fn_keyword::out_addr: {
-            const int k = m_->catalogue_name == external_output_name ? 1 : 0;
+            const int k = m_->catalogue_name == c_.design.library().external_output_name ? 1 : 0;
             uint16_t& counter = c_.result.output_channel_counters[static_cast<size_t>(k)];
             constant(bit, width, counter, 1);
             if (!row.label.isEmpty())
@@ -170,7 +170,7 @@ private:
             if (r < 0)
                 return false;
             c_.bind_dsp_parameter(bit, width, r);
-            set_table(seg_, bit, width, parameter_field_value(parameter_table[static_cast<size_t>(r)]), 0);
+            set_table(seg_, bit, width, parameter_field_value(c_.rows()[static_cast<size_t>(r)]), 0);
         } else if (row.qualifier_word == "Mcu") {
             const int32_t r = row_for(row, in, out, -1);
             if (r < 0)
@@ -226,9 +226,9 @@ private:
     // module's inputs.
     void note_channel_line(uint16_t value, int32_t in, int32_t out)
     {
-        if (m_->catalogue_name == input_module_name && out >= 0 && out < 8)
+        if (m_->catalogue_name == c_.design.library().input_module_name && out >= 0 && out < 8)
             c_.result.channel_lines[static_cast<size_t>(out)] = value;
-        else if (m_->catalogue_name == output_module_name && in >= 0 && in < 8)
+        else if (m_->catalogue_name == c_.design.library().output_module_name && in >= 0 && in < 8)
             c_.result.channel_lines[static_cast<size_t>(8 + in)] = value;
     }
 
@@ -294,7 +294,7 @@ bool expand_function(compile_context& c, dsp_node_s* m, const fundef_table& tabl
                      const fundef_function& fn, int dsp, uint32_t block_word)
 {
     expansion x(c, m, table, dsp, block_word);
-    const fundef_walk w = walk_function(table, fn, compile_context::pins_of(m), &x);
+    const fundef_walk w = walk_function(table, fn, c.pins_of(m), &x);
     if (!w.error.isEmpty())
         c.fail_module(m, table.name, w.error);
     return !c.failed();

@@ -1,26 +1,9 @@
 #include "dsp/fn_library.h"
 
-#include "core/globe.h"
 #include "dsp/dsp_design.h"
 #include "platform/debug_log.h"
 
 #include <algorithm>
-
-std::vector<fn_descriptor_s*> module_registry;
-int32_t registration_count = 0;
-std::vector<std::unique_ptr<fn_table_s>> fn_table_cache;
-std::vector<int32_t> rt_function_numbers;
-std::vector<int32_t> nrt_function_numbers;
-
-QByteArray input_module_name = "Input module";
-QByteArray external_input_name = "External Input";
-QByteArray output_module_name = "Output module";
-QByteArray external_output_name = "External Output";
-
-float input_signal_floor = -60.0f;
-float output_signal_floor = -60.0f;
-float input_overload_threshold = 0.0f;
-float output_overload_threshold = 0.0f;
 
 namespace {
 
@@ -141,16 +124,16 @@ std::vector<fn_descriptor_s> build_catalogue()
     return std::move(b.rows);
 }
 
-std::vector<fn_descriptor_s>& catalogue_storage()
+const std::vector<fn_descriptor_s>& catalogue_storage()
 {
-    static std::vector<fn_descriptor_s> rows = build_catalogue();
+    static const std::vector<fn_descriptor_s> rows = build_catalogue();
     return rows;
 }
 
 // Cost blocks as the create functions make them (one per row but the User rows).
-std::vector<fn_block_s>& block_templates(int row)
+const std::vector<fn_block_s>& block_templates(int row)
 {
-    static std::vector<std::vector<fn_block_s>> templates = [] {
+    static const std::vector<std::vector<fn_block_s>> templates = [] {
         std::vector<std::vector<fn_block_s>> t;
         for (const auto& d : build_catalogue())
             t.push_back(d.blocks);
@@ -172,7 +155,8 @@ QString hex4(int32_t v)
 
 } // namespace
 
-float fn_block_s::cost(int32_t a, int32_t /*other_in*/, int32_t b, int32_t /*other_out*/) const
+float fn_block_s::cost(int32_t a, int32_t /*other_in*/, int32_t b, int32_t /*other_out*/,
+                       int sample_rate_code) const
 {
     const double k = static_cast<double>(sample_rate_code) + 1.0;
     const bool any = a > 0 || b > 0;
@@ -257,13 +241,36 @@ const std::vector<int>& registration_order()
     return order;
 }
 
-void init_level_globals()
+ModuleLibrary::ModuleLibrary() : rows_(catalogue_storage()) {}
+
+ModuleLibrary::~ModuleLibrary() = default;
+
+bool ModuleLibrary::load_catalogue(QString* error)
+{
+    module_catalogue = std::make_unique<TOrv>();
+    module_catalogue->setObjectName(QStringLiteral("module_catalogue"));
+    module_catalogue->set_report_errors(false); // the caller reports the failure
+    const bool ok = module_catalogue->init_date(QString::fromLatin1(kFunObjTable));
+    if (!ok && error)
+        *error = module_catalogue->error_text();
+    module_catalogue->kind = TOrv::kCatalogue;
+    return ok;
+}
+
+void ModuleLibrary::load_catalogue_bytes(const QByteArray& content, const QString& name)
+{
+    module_catalogue = std::make_unique<TOrv>();
+    module_catalogue->load_bytes(content, name);
+    module_catalogue->kind = TOrv::kCatalogue;
+}
+
+void ModuleLibrary::init_level_globals()
 {
     input_signal_floor = output_signal_floor = -60.0f;
     input_overload_threshold = output_overload_threshold = 0.0f;
 }
 
-void init_dsp_function_lib()
+void ModuleLibrary::init_dsp_function_lib()
 {
     fn_table_cache.clear();
     rt_function_numbers.clear();
@@ -272,7 +279,7 @@ void init_dsp_function_lib()
     dump_fn_tables();
 }
 
-void register_all_functions()
+void ModuleLibrary::register_all_functions()
 {
     for (auto* d : module_registry)
         d->registration_index = kNotRegistered;
@@ -282,9 +289,9 @@ void register_all_functions()
         register_function(row);
 }
 
-void register_function(int row)
+void ModuleLibrary::register_function(int row)
 {
-    auto& rows = catalogue_storage();
+    auto& rows = rows_;
     if (registration_count >= kMaxRegistrations || row < 0 || row >= static_cast<int>(rows.size()))
         return;
     fn_descriptor_s& d = rows[static_cast<size_t>(row)];
@@ -300,10 +307,11 @@ void register_function(int row)
     d.element_table_name.clear();
     d.catalogue_name.clear();
     bool found = false;
-    if (module_catalogue) {
-        module_catalogue->kind = TOrv::kCatalogue;
-        for (module_catalogue->first(); !module_catalogue->end_record(); module_catalogue->next()) {
-            if (module_catalogue->get_int(TOrv::kCatalogue, 16) == d.type_id) {
+    TOrv* catalogue = module_catalogue.get();
+    if (catalogue) {
+        catalogue->kind = TOrv::kCatalogue;
+        for (catalogue->first(); !catalogue->end_record(); catalogue->next()) {
+            if (catalogue->get_int(TOrv::kCatalogue, 16) == d.type_id) {
                 found = true;
                 break;
             }
@@ -311,9 +319,9 @@ void register_function(int row)
     }
     if (found) {
         d.has_catalogue_row = true;
-        d.definition_table_name = module_catalogue->get_str(TOrv::kCatalogue, 5);
-        d.element_table_name = module_catalogue->get_str(TOrv::kCatalogue, 4);
-        d.catalogue_name = module_catalogue->get_str(TOrv::kCatalogue, 1);
+        d.definition_table_name = catalogue->get_str(TOrv::kCatalogue, 5);
+        d.element_table_name = catalogue->get_str(TOrv::kCatalogue, 4);
+        d.catalogue_name = catalogue->get_str(TOrv::kCatalogue, 1);
         d.function_table = load_fn_table(d.definition_table_name);
     } else {
         platform::debug_log(QStringLiteral("no dsp para format"));
@@ -323,7 +331,7 @@ void register_function(int row)
         d.blocks[i].index = static_cast<int32_t>(i);
 }
 
-fn_descriptor_s* find_module_by_id(int32_t type_id)
+fn_descriptor_s* ModuleLibrary::find_module_by_id(int32_t type_id) const
 {
     for (auto it = module_registry.rbegin(); it != module_registry.rend(); ++it)
         if ((*it)->type_id == type_id)
@@ -331,14 +339,14 @@ fn_descriptor_s* find_module_by_id(int32_t type_id)
     return nullptr;
 }
 
-fn_descriptor_s* find_module_by_index(uint16_t index)
+fn_descriptor_s* ModuleLibrary::find_module_by_index(uint16_t index) const
 {
     if (index < module_registry.size() && module_registry[index]->registration_index == index)
         return module_registry[index];
     return nullptr;
 }
 
-fn_table_s* load_fn_table(const QByteArray& name)
+fn_table_s* ModuleLibrary::load_fn_table(const QByteArray& name)
 {
     for (const auto& t : fn_table_cache)
         if (t->name == name)
@@ -346,6 +354,7 @@ fn_table_s* load_fn_table(const QByteArray& name)
     auto table = std::make_unique<fn_table_s>();
     table->name = name;
     TOrv reader;
+    QObject::connect(&reader, &TOrv::error_reported, [this](const QString& text) { load_errors.append(text); });
     reader.kind = TOrv::kFunctionTable;
     if (!name.isEmpty() && reader.init_date(QString::fromLatin1(name))) {
         reader.kind = TOrv::kFunctionTable;
@@ -366,7 +375,7 @@ fn_table_s* load_fn_table(const QByteArray& name)
     return fn_table_cache.back().get();
 }
 
-QStringList dump_fn_tables()
+QStringList ModuleLibrary::dump_fn_tables() const
 {
     QStringList lines;
     for (const auto& t : fn_table_cache) {
@@ -390,7 +399,7 @@ QStringList dump_fn_tables()
     return lines;
 }
 
-void free_dsp_function_lib()
+void ModuleLibrary::free_dsp_function_lib()
 {
     fn_table_cache.clear();
     rt_function_numbers.clear();

@@ -3,10 +3,12 @@
 // 104 are registered in a fixed order (the registration index is part of every module id and
 // of the processor's tables), their cost blocks and cost functions, their dependency rules,
 // and the cache of function-definition tables loaded from the Data folder.
-// Plain code; registration reads the module catalogue through `module_catalogue`.
+// Plain code; registration reads the module catalogue of its ModuleLibrary.
 #include "core/orv.h"
+#include "dsp/fundef_table.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -37,8 +39,9 @@ struct fn_block_s {
 
     // The block's load for (inputs from the same DSP, inputs from the other DSP, outputs used
     // on the same DSP, outputs used elsewhere); only the first and third count, and the
-    // result is multiplied by sample_rate_code + 1.
-    float cost(int32_t same_in, int32_t other_in, int32_t same_out, int32_t other_out) const;
+    // result is multiplied by sample_rate_code + 1 (0 48 kHz, 1 96 kHz).
+    float cost(int32_t same_in, int32_t other_in, int32_t same_out, int32_t other_out,
+               int sample_rate_code = 0) const;
 };
 
 // What the dependency function of a type puts into the inputs of a new module.
@@ -86,43 +89,73 @@ struct fn_descriptor_s {
 inline constexpr int kCatalogueRows = 115;
 inline constexpr int kRegisteredTypes = 104;
 
-// The static catalogue, in row order.
+// The static catalogue, in row order (as built, before any registration).
 const std::vector<fn_descriptor_s>& fn_catalogue();
 // The catalogue rows in registration order (the fixed order of the registry).
 const std::vector<int>& registration_order();
 
-// Registered types, in registration order (index = registration index).
-extern std::vector<fn_descriptor_s*> module_registry;
-extern int32_t registration_count;
-// Every function-definition table loaded, one per distinct name, in load order.
-extern std::vector<std::unique_ptr<fn_table_s>> fn_table_cache;
-// Distinct function numbers of "Real_Time" / "NonReal_Time" definitions, in load order.
-extern std::vector<int32_t> rt_function_numbers;
-extern std::vector<int32_t> nrt_function_numbers;
+// The module library of the running program: the module catalogue "Fun_Obj_table", the
+// registered module types (its own copy of the 115 records), the function-definition tables
+// loaded and the level settings of the meters. The shell owns one and passes it to the design
+// model and the windows; tests build a fresh one.
+class ModuleLibrary {
+public:
+    ModuleLibrary();
+    ~ModuleLibrary();
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
-// Names of the end modules as catalogue column 1 spells them.
-extern QByteArray input_module_name;    // "Input module"
-extern QByteArray external_input_name;  // "External Input"
-extern QByteArray output_module_name;   // "Output module"
-extern QByteArray external_output_name; // "External Output"
+    // The module catalogue (table kind 1), null until loaded.
+    std::unique_ptr<TOrv> module_catalogue;
+    // Loads "Fun_Obj_table" from the Data folder into the catalogue and sets kind 1. False with
+    // the reader's error text when it cannot be read (the catalogue is then empty).
+    bool load_catalogue(QString* error = nullptr);
+    // A catalogue read from bytes (tests, tools); `name` names it in errors.
+    void load_catalogue_bytes(const QByteArray& content, const QString& name);
+    // Frees the catalogue.
+    void free_catalogue() { module_catalogue.reset(); }
 
-extern float input_signal_floor, output_signal_floor;
-extern float input_overload_threshold, output_overload_threshold;
+    // Registered types, in registration order (index = registration index).
+    std::vector<fn_descriptor_s*> module_registry;
+    int32_t registration_count = 0;
+    // Every function-definition table loaded, one per distinct name, in load order.
+    std::vector<std::unique_ptr<fn_table_s>> fn_table_cache;
+    // Distinct function numbers of "Real_Time" / "NonReal_Time" definitions, in load order.
+    std::vector<int32_t> rt_function_numbers;
+    std::vector<int32_t> nrt_function_numbers;
+    // The checked function-definition tables of the compiler.
+    FundefTables fundef_tables;
+    // The first error of each function-definition table that could not be read cleanly, in load
+    // order, for the caller to show ("Error", stop icon); the caller empties it.
+    QStringList load_errors;
 
-// Empties the cache and the number lists, registers the 104 types, dumps the tables.
-void init_dsp_function_lib();
-// Empties the registry and registers the fixed order.
-void register_all_functions();
-// Registers one catalogue row (nothing once 65536 rows are registered).
-void register_function(int catalogue_row);
-// The registered type with this type id / registration index, or null.
-fn_descriptor_s* find_module_by_id(int32_t type_id);
-fn_descriptor_s* find_module_by_index(uint16_t registration_index);
-// The cached table of that name, loaded (through TOrv, kind 3) on first use.
-fn_table_s* load_fn_table(const QByteArray& name);
-// Writes the cache and both number lists to the debug log; returns the lines written.
-QStringList dump_fn_tables();
-// Frees the cache, the number lists and the registry.
-void free_dsp_function_lib();
-// Signal floors -60.0, overload thresholds 0.0.
-void init_level_globals();
+    // Names of the end modules as catalogue column 1 spells them.
+    const QByteArray input_module_name = "Input module";
+    const QByteArray external_input_name = "External Input";
+    const QByteArray output_module_name = "Output module";
+    const QByteArray external_output_name = "External Output";
+
+    float input_signal_floor = -60.0f, output_signal_floor = -60.0f;
+    float input_overload_threshold = 0.0f, output_overload_threshold = 0.0f;
+
+    // Empties the cache and the number lists, registers the 104 types, dumps the tables.
+    void init_dsp_function_lib();
+    // Empties the registry and registers the fixed order.
+    void register_all_functions();
+    // Registers one catalogue row (nothing once 65536 rows are registered).
+    void register_function(int catalogue_row);
+    // The registered type with this type id / registration index, or null.
+    fn_descriptor_s* find_module_by_id(int32_t type_id) const;
+    fn_descriptor_s* find_module_by_index(uint16_t registration_index) const;
+    // The cached table of that name, loaded (through TOrv, kind 3) on first use.
+    fn_table_s* load_fn_table(const QByteArray& name);
+    // Writes the cache and both number lists to the debug log; returns the lines written.
+    QStringList dump_fn_tables() const;
+    // Frees the cache, the number lists and the registry.
+    void free_dsp_function_lib();
+    // Signal floors -60.0, overload thresholds 0.0.
+    void init_level_globals();
+
+private:
+    std::vector<fn_descriptor_s> rows_; // the catalogue records, registered in place
+};

@@ -473,18 +473,15 @@ private:
     fundef_table& t_;
 };
 
-struct cache_entry {
+} // namespace
+
+struct FundefTables::entry_s {
     std::unique_ptr<fundef_table> table;
     fundef_error error;
 };
 
-std::map<QByteArray, cache_entry>& cache()
-{
-    static std::map<QByteArray, cache_entry> c;
-    return c;
-}
-
-} // namespace
+FundefTables::FundefTables() = default;
+FundefTables::~FundefTables() = default;
 
 fn_keyword fn_keyword_of(const QByteArray& text)
 {
@@ -591,12 +588,12 @@ std::unique_ptr<fundef_table> parse_fundef_table(const QByteArray& content, cons
     return table;
 }
 
-const fundef_table* load_fundef_table(const QByteArray& name, fundef_error* error)
+const fundef_table* FundefTables::load(const QByteArray& name, fundef_error* error)
 {
-    auto& c = cache();
+    auto& c = tables_;
     auto it = c.find(name);
     if (it == c.end()) {
-        cache_entry entry;
+        entry_s entry;
         TOrv reader;
         reader.set_report_errors(false);
         if (name.isEmpty() || !reader.init_date(QString::fromLatin1(name))) {
@@ -619,16 +616,16 @@ const fundef_table* load_fundef_table(const QByteArray& name, fundef_error* erro
     return it->second.table.get();
 }
 
-fundef_error install_fundef_table(const QByteArray& name, const QByteArray& content)
+fundef_error FundefTables::install(const QByteArray& name, const QByteArray& content)
 {
-    cache_entry entry;
+    entry_s entry;
     entry.table = parse_fundef_table(content, name, &entry.error);
     const fundef_error e = entry.error;
-    cache()[name] = std::move(entry);
+    tables_[name] = std::move(entry);
     return e;
 }
 
-void clear_fundef_cache()
+void FundefTables::clear()
 {
-    cache().clear();
+    tables_.clear();
 }

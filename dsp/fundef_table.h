@@ -37,6 +37,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -167,12 +168,24 @@ fundef_error check_fundef_table(fundef_table& table);
 std::unique_ptr<fundef_table> parse_fundef_table(const QByteArray& content, const QByteArray& name,
                                                  fundef_error* error);
 
-// The checked table of that name from the Data folder, read on first use and kept for the
-// run beside the module library's table cache; null with `error` set when the table cannot
-// be read or breaks a rule (the failure is remembered too).
-const fundef_table* load_fundef_table(const QByteArray& name, fundef_error* error);
-// Puts a table from text into the cache under `name` (tests and tools); returns the check's
-// result.
-fundef_error install_fundef_table(const QByteArray& name, const QByteArray& content);
-// Forgets every cached table.
-void clear_fundef_cache();
+// The checked function-definition tables the compiler reads, by name; the module library owns
+// one beside its table cache.
+class FundefTables {
+public:
+    FundefTables();
+    ~FundefTables();
+    FundefTables(const FundefTables&) = delete;
+    FundefTables& operator=(const FundefTables&) = delete;
+
+    // The checked table of that name from the Data folder, read on first use and kept; null
+    // with `error` set when the table cannot be read or breaks a rule (the failure is kept too).
+    const fundef_table* load(const QByteArray& name, fundef_error* error);
+    // Puts a table from text in place under `name` (tests and tools); returns the check's result.
+    fundef_error install(const QByteArray& name, const QByteArray& content);
+    // Forgets every table.
+    void clear();
+
+private:
+    struct entry_s;
+    std::map<QByteArray, entry_s> tables_;
+};

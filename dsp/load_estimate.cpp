@@ -1,6 +1,6 @@
 // Load estimate and partition of a DSP design onto DSP0 and DSP1: a greedy growth from the
 // end modules along the active wiring, heaviest frontier edge first.
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "dsp/dsp_design.h"
 #include "platform/debug_log.h"
 
@@ -108,7 +108,8 @@ void DspDesign::weigh_edges()
         const fn_block_s* down = e->downstream->cost_block;
         const fn_block_s* up = e->upstream->cost_block;
         const int32_t count = static_cast<int32_t>(e->count);
-        e->weight = down->cost(count, 0, down->output_count, 0) + up->cost(up->input_count, 0, count, 0);
+        const int rate = context_.sample_rate_code;
+        e->weight = down->cost(count, 0, down->output_count, 0, rate) + up->cost(up->input_count, 0, count, 0, rate);
     }
 }
 
@@ -311,7 +312,7 @@ int DspDesign::compute_usage()
                 continue;
             int32_t c[4];
             count_block_signals(m, b.get(), c);
-            usage_[b->group].load += b->cost_block->cost(c[0], c[1], c[2], c[3]);
+            usage_[b->group].load += b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code);
         }
     }
     count_lines();

@@ -1,10 +1,8 @@
 #include "dsp/mcu_table.h"
 
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "dsp/fn_library.h"
 #include "platform/debug_log.h"
-
-#include <QWidget>
 
 #include <cstring>
 
@@ -31,7 +29,11 @@ bool pin_connected(const dsp_node_s* m, bool input, int32_t pin)
 
 class builder {
 public:
-    explicit builder(compile_context& c) : c_(c), p_(c.result.pools) {}
+    explicit builder(compile_context& c)
+        : c_(c), p_(c.result.pools), ctx_(c.design.context()), lib_(c.design.library()),
+          parameter_table(ctx_.parameter_table)
+    {
+    }
 
     bool run()
     {
@@ -119,7 +121,7 @@ private:
             return a;
         word(a, 0, 0);
         word(a + 2, 0, 0);
-        const std::vector<int32_t> rows = rows_of(input_module_name);
+        const std::vector<int32_t> rows = rows_of(lib_.input_module_name);
         // Lamps first, so an external-input row finds its channel's lamp whatever their order.
         uint32_t lamp_address = 0;
         std::array<int32_t, mcu_block::channels> lamp_row;
@@ -154,8 +156,8 @@ private:
                     c_.result.bindings[static_cast<size_t>(lamp_row[static_cast<size_t>(ch)])].mcu_bit = v - 2;
             }
         }
-        float_words(a + 22, input_signal_floor);
-        float_words(a + 26, input_overload_threshold);
+        float_words(a + 22, lib_.input_signal_floor);
+        float_words(a + 26, lib_.input_overload_threshold);
         for (uint32_t i = 0; i < mcu_block::channels; ++i)
             word(a + 30 + 2 * i, c_.result.channel_lines[i], 1);
         return a;
@@ -169,15 +171,15 @@ private:
             return a;
         word(a, 0, 0);
         word(a + 2, 0, 0);
-        for (int32_t r : rows_of(output_module_name)) {
+        for (int32_t r : rows_of(lib_.output_module_name)) {
             const parameterlist& row = parameter_table[static_cast<size_t>(r)];
             if (row.display_text == "Signal_out")
                 c_.bind_mcu_parameter(a, row.level_link, r, -1.0f);
             else if (row.display_text == "Overload")
                 c_.bind_mcu_parameter(a + 2, row.level_link, r, -1.0f);
         }
-        float_words(a + 4, output_signal_floor);
-        float_words(a + 8, output_overload_threshold);
+        float_words(a + 4, lib_.output_signal_floor);
+        float_words(a + 8, lib_.output_overload_threshold);
         for (uint32_t i = 0; i < mcu_block::channels; ++i)
             word(a + 12 + 2 * i, c_.result.channel_lines[8 + i], 1);
         return a;
@@ -211,7 +213,7 @@ private:
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
-        const auto lists = channel_rows(ttl_in_bindings, false);
+        const auto lists = channel_rows(ctx_.ttl_in_bindings, false);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
             const auto& list = lists[static_cast<size_t>(ch)];
             const uint32_t items = alloc(p_.mcu_param, mcu_block::ttl_input_item * static_cast<uint32_t>(list.size()),
@@ -239,7 +241,7 @@ private:
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
-        const auto lists = channel_rows(ttl_out_bindings, false);
+        const auto lists = channel_rows(ctx_.ttl_out_bindings, false);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
             const auto& list = lists[static_cast<size_t>(ch)];
             uint32_t address = 0, bit = 0;
@@ -260,7 +262,7 @@ private:
         const uint32_t a = alloc(p_.mcu_param, mcu_block::analog_input, &seg, "parameter area");
         if (a == kNoAddress)
             return a;
-        const auto lists = channel_rows(analog_bindings, true);
+        const auto lists = channel_rows(ctx_.analog_bindings, true);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
             const uint32_t c = static_cast<uint32_t>(ch);
             const auto& list = lists[static_cast<size_t>(ch)];
@@ -298,7 +300,7 @@ private:
                 continue;
             if (std::find(shown.begin(), shown.end(), b.dsp_address) != shown.end())
                 continue;
-            const QByteArray cls = main_control_class(row);
+            const QByteArray cls = ctx_.main_control_class(static_cast<int>(r));
             if (cls != "TLedBar" && cls != "TBrix_imled")
                 continue;
             table_segment_s* seg = nullptr;
@@ -321,7 +323,7 @@ private:
             return false;
         for (uint32_t i = 0; i < 16; ++i)
             set_mcu_word(*seg, (a + 2 * i) * 8, 0, 1);
-        set_mcu_word(*seg, (a + 32) * 8, kMcuTableKind | (sample_rate_code & 1u), 1);
+        set_mcu_word(*seg, (a + 32) * 8, kMcuTableKind | (ctx_.sample_rate_code & 1u), 1);
         set_mcu_word(*seg, (a + 34) * 8, kMcuEndMarker, 1);
         set_mcu_word(*seg, (a + 36) * 8, param().next_free - 36, 1);
         table_segment_s* pseg = nullptr;
@@ -334,6 +336,9 @@ private:
 
     compile_context& c_;
     design_pools& p_;
+    DesignContext& ctx_;
+    const ModuleLibrary& lib_;
+    std::vector<parameterlist>& parameter_table;
 };
 
 } // namespace
@@ -346,18 +351,12 @@ bool build_mcu_table(compile_context& c)
 
 bool parameter_pins_connected(const DspDesign& design, int32_t row)
 {
-    if (row < 0 || static_cast<size_t>(row) >= parameter_table.size())
+    const parameterlist* r = design.context().row(row);
+    if (!r)
         return false;
-    const parameterlist& p = parameter_table[static_cast<size_t>(row)];
+    const parameterlist& p = *r;
     const dsp_node_s* m = design.find_module(static_cast<uint32_t>(p.module_id));
     if (!m)
         return false;
     return pin_connected(m, true, p.level_link) && pin_connected(m, false, p.level_channel);
-}
-
-QByteArray main_control_class(const parameterlist& row)
-{
-    if (!row.main_control)
-        return QByteArray();
-    return QByteArray(row.main_control->metaObject()->className());
 }

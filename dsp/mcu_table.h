@@ -42,5 +42,3 @@ bool build_mcu_table(compile_context& c);
 // (level_channel, likewise) are connected on the row's module in `design`.
 bool parameter_pins_connected(const DspDesign& design, int32_t row);
 
-// The class name of a row's main control ("" when it has none).
-QByteArray main_control_class(const parameterlist& row);

@@ -4,7 +4,6 @@
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/port_combo.h"
-#include "core/globe.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/vcl_timer.h"
@@ -173,9 +172,10 @@ void TConnect_Form::start_port_detect() { link_.start_port_detect(); }
 void TConnect_Form::on_RzBitBtnClick()
 {
     link_.flags.probe_suspended = 1;
-    if (!design_windows[kSingleDesignSlot] && !design_windows[kDeploymentSlot]) {
+    const LinkDesignPort* design = link_.design_port();
+    if (!design || !design->any_design_open()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
-    } else if (!design_compiled) {
+    } else if (!design->design_compiled()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Design has not been compiled"),
                               platform::MsgIcon::Stop);
     } else if (logged_user.login_mode == 1) {

@@ -11,9 +11,9 @@ constexpr uint8_t kBoundFlag = 0x02;
 
 std::optional<graph_row_s> parameter_table_rows::row(int32_t index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= parameter_table.size())
+    if (index < 0 || static_cast<size_t>(index) >= table_.size())
         return std::nullopt;
-    const parameterlist& p = parameter_table[static_cast<size_t>(index)];
+    const parameterlist& p = table_[static_cast<size_t>(index)];
     graph_row_s r;
     r.value = p.value;
     r.min = p.min_value;

@@ -41,9 +41,15 @@ public:
 
 // Rows of the program's parameter table; a row bound to a TTL input or an analogue channel
 // (bit 1 of its flag byte) is not free.
+struct parameterlist;
+
 class parameter_table_rows final : public graph_rows {
 public:
+    explicit parameter_table_rows(const std::vector<parameterlist>& table) : table_(table) {}
     std::optional<graph_row_s> row(int32_t index) const override;
+
+private:
+    const std::vector<parameterlist>& table_;
 };
 
 // A table of rows kept in memory (tests, benchmarks, previews). `apply` stores edits in order.

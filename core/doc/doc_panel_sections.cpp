@@ -34,6 +34,22 @@ bool known_kind(int32_t kind)
 
 bool written(const control_record_s& c) { return known_kind(c.kind) && c.kind != kind_label_edit; }
 
+// A window's labels as written: its own, then those its label edits stand for.
+std::vector<label_record_s> labels_with_edits(const std::vector<label_record_s>& labels,
+                                              const std::vector<const control_record_s*>& edits)
+{
+    std::vector<label_record_s> out = labels;
+    for (const control_record_s* e : edits) out.push_back(label_of_label_edit(*e));
+    return out;
+}
+
+// The look of a new label (colours as blue x 65536 + green x 256 + red).
+constexpr int32_t kNewLabelBrush = 0xFFFFFF;
+constexpr int32_t kNewLabelPen = 0x000000;
+constexpr int32_t kNewLabelFont = 0x000000;
+constexpr int32_t kLabelPlain = 1;
+constexpr int32_t kLabelRegularStyle = 1;
+
 // Smallest stored sizes, for count checks.
 constexpr qsizetype kControlBytes = 20;
 constexpr qsizetype kPictureBytes = 20;
@@ -135,9 +151,9 @@ bool read_checked_control(doc_reader& in, int32_t row_count, control_record_s& c
     return true;
 }
 
-const group_button_record_s* find_window(const std::vector<group_button_record_s>& level, int32_t window_number)
+group_button_record_s* find_window(std::vector<group_button_record_s>& level, int32_t window_number)
 {
-    for (const auto& b : level)
+    for (auto& b : level)
         if (b.window_number == window_number) return &b;
     return nullptr;
 }
@@ -172,7 +188,10 @@ void write_box_section(QByteArray& out, const monitor_section_s& s)
             put_i32le(out, b.window_width);
             put_i32le(out, b.window_height);
             put_i32le(out, b.down);
-            write_pictures_and_labels(out, b.pictures, b.labels);
+            std::vector<const control_record_s*> edits;
+            for (const auto& member : b.members)
+                if (member.control.kind == kind_label_edit) edits.push_back(&member.control);
+            write_pictures_and_labels(out, b.pictures, labels_with_edits(b.labels, edits));
         }
         put_i32le(out, static_cast<int32_t>(level.size()));
         for (const auto& b : level) {
@@ -262,12 +281,16 @@ bool read_box_section(doc_reader& in, int32_t row_count, monitor_section_s& s)
                 in.i32(member.member_number, "a member");
                 in.i32(member.window_number, "a member");
                 if (!in.ok()) return false;
-                if (member.level != c || !find_window(level, member.window_number))
+                group_button_record_s* owner = member.level == c ? find_window(level, member.window_number) : nullptr;
+                if (!owner)
                     return in.fail_at(at, QStringLiteral("a member names group window %1 of level %2, which does not exist")
                                               .arg(member.window_number)
                                               .arg(member.level));
                 if (!read_checked_control(in, row_count, member.control)) return false;
-                if (known_kind(member.control.kind)) b.members.push_back(std::move(member));
+                if (member.control.kind == kind_label_edit)
+                    owner->labels.push_back(label_of_label_edit(member.control)); // the group window's label
+                else if (known_kind(member.control.kind))
+                    b.members.push_back(std::move(member));
             }
         }
     }
@@ -394,15 +417,39 @@ bool read_control_record(doc_reader& in, control_record_s& c)
     return in.ok();
 }
 
+label_record_s label_of_label_edit(const control_record_s& edit)
+{
+    label_record_s l;
+    l.top = edit.top;
+    l.left = edit.left;
+    l.width = edit.row;
+    l.height = edit.module_id;
+    l.text = edit.text;
+    l.brush_colour = kNewLabelBrush;
+    l.pen_width = 0;
+    l.pen_colour = kNewLabelPen;
+    l.font_colour = kNewLabelFont;
+    l.frame_style = kLabelPlain;
+    l.font_style = kLabelRegularStyle;
+    l.rect_left = edit.left;
+    l.rect_top = edit.top;
+    l.rect_right = edit.left + edit.row;
+    l.rect_bottom = edit.top + edit.module_id;
+    return l;
+}
+
 void write_monitor_section(QByteArray& out, const monitor_section_s& s)
 {
     int32_t n = 0;
-    for (const auto& c : s.controls)
+    std::vector<const control_record_s*> edits;
+    for (const auto& c : s.controls) {
         if (written(c)) ++n;
+        else if (c.kind == kind_label_edit) edits.push_back(&c);
+    }
     put_i32le(out, n);
     for (const auto& c : s.controls)
         if (written(c)) write_control_record(out, c);
-    write_pictures_and_labels(out, s.pictures, s.labels);
+    write_pictures_and_labels(out, s.pictures, labels_with_edits(s.labels, edits));
     write_box_section(out, s);
 }
 
@@ -413,11 +460,14 @@ bool read_monitor_section(doc_reader& in, int32_t row_count, monitor_section_s& 
     int32_t n = 0;
     if (!in.count(n, kControlBytes, QStringLiteral("control count"))) return false;
     s.controls.reserve(static_cast<size_t>(n));
+    std::vector<label_record_s> edit_labels;
     for (int32_t i = 0; i < n; ++i) {
         control_record_s c;
         if (!read_checked_control(in, row_count, c)) return false;
-        if (known_kind(c.kind)) s.controls.push_back(std::move(c));
+        if (c.kind == kind_label_edit) edit_labels.push_back(label_of_label_edit(c));
+        else if (known_kind(c.kind)) s.controls.push_back(std::move(c));
     }
     if (!read_pictures_and_labels(in, s.pictures, s.labels, QStringLiteral("Monitor window:"))) return false;
+    s.labels.insert(s.labels.end(), edit_labels.begin(), edit_labels.end());
     return read_box_section(in, row_count, s);
 }

@@ -17,7 +17,7 @@ enum panel_control_kind : int32_t {
     kind_fader = 3,
     kind_level_meter = 5,
     kind_lamp = 6,
-    kind_label_edit = 9, // read only (group windows); never written
+    kind_label_edit = 9, // read as the label it stands for; never written
     kind_eq_graph_button = 10,
     kind_combo_box = 11,
     kind_graph_button = 12,
@@ -118,15 +118,22 @@ struct monitor_section_s {
 void write_picture_list(QByteArray& out, const std::vector<QByteArray>& paths);
 bool read_picture_list(doc_reader& in, std::vector<QByteArray>& paths);
 
-// Monitor window section followed by the group-window section. Label-edit records are never
-// written, and the member counts count only what is written.
+// Monitor window section followed by the group-window section. A label edit held as a control
+// or member is written as the label it stands for, after the labels of its window; no label-edit
+// record is written, and the member counts count only the records written.
 void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 
 // Reads both sections. row_count is the parameter table's length: every control's row must
 // name an existing row. Group buttons must sit on the level being read, their parents and the
-// owners of members must be group windows of the file. Unknown control kinds hold no data;
-// they are dropped (and logged).
+// owners of members must be group windows of the file. A label-edit record becomes a label of
+// its window (the Monitor window, or the group window its member record names), after the
+// labels the window holds in the file. Unknown control kinds hold no data; they are dropped
+// (and logged).
 bool read_monitor_section(doc_reader& in, int32_t row_count, monitor_section_s& section);
+
+// The label a label-edit record stands for: its edit box (row holds the width, module_id the
+// height) and text, drawn as a new label is (white, no frame, black regular text).
+label_record_s label_of_label_edit(const control_record_s& edit);
 
 // Single records, for the panel windows' own copy and paste.
 void write_control_record(QByteArray& out, const control_record_s& c);

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace platform;
 
 QByteArray write_design_document(const design_document_s& doc)
@@ -78,16 +81,49 @@ bool read_design_document(const QByteArray& data, design_document_s& doc, doc_er
     return true;
 }
 
+namespace {
+
+// Why a file operation failed: the file's own reason when it has one, else the system's for
+// the error number the failing call left.
+QString failure_reason(const QFileDevice& file, int system_error)
+{
+    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty()
+        && file.errorString() != QLatin1String("Unknown error"))
+        return file.errorString();
+    if (system_error != 0) return QString::fromLocal8Bit(std::strerror(system_error));
+    return file.errorString();
+}
+
+} // namespace
+
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString());
+    // Unbuffered: each write reaches the file system at once, so a full disk fails the write
+    // that meets it, with its reason. (Written through a buffer, the last bytes would go out
+    // only while the file is committed, where a failure goes unreported.)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, failure_reason(file, errno));
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString());
-        file.cancelWriting();
+    // A write may take only part of the bytes (the disk filled up); writing the rest then
+    // fails with the system's reason, which a short count alone does not carry.
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const int system_error = errno;
+            if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, failure_reason(file, system_error));
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int system_error = errno;
+        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, failure_reason(file, system_error));
         return false;
     }
     return true;

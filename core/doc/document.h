@@ -43,8 +43,9 @@ QByteArray write_design_document(const design_document_s& doc);
 bool read_design_document(const QByteArray& data, design_document_s& doc, doc_error_s& error,
                           const document_read_options& options = {});
 
-// Writes bytes to a file through QSaveFile: the old file stays when writing fails. On failure
-// returns false with a sentence naming the file and the system's reason.
+// Writes bytes to a file through QSaveFile: the old file stays when writing fails (a full disk
+// too). On failure returns false with a sentence naming the file and the system's reason
+// ("No space left on device").
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error);
 // Reads a whole file; false with a sentence naming the file and the reason.
 bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error);

@@ -1,13 +1,16 @@
 #include "core/doc/document_commands.h"
 
 #include "core/build_config.h"
+#include "core/design_context.h"
 #include "core/doc/preset_slots.h"
-#include "platform/msgbox.h"
+#include "core/online_state.h"
 #include "platform/paths.h"
 
-using platform::MsgAnswer;
-using platform::MsgButtons;
-using platform::MsgIcon;
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+#include <vector>
 
 int edition_index(int32_t edition)
 {
@@ -40,13 +43,13 @@ QString design_caption(caption_moment moment, int32_t edition, const QString& pa
     return {};
 }
 
-file_dialog_request_s design_save_dialog(uint8_t kind, int32_t edition)
+file_dialog_request_s design_save_dialog(document_kind kind, int32_t edition)
 {
-    static const char* const ext[] = {"orv", "klt8", "QZ - 310"};
-    static const char* const filter[] = {"ORV|*.orv", "KLT8|*.klt", "QZ310|*.QZ"};
+    static const char* const ext[] = {"orv", "klt", "qz"};
+    static const char* const filter[] = {"ORV|*.orv", "KLT8|*.klt", "QZ310|*.qz"};
     file_dialog_request_s r;
     r.save = true;
-    if (kind == 0) {
+    if (kind == document_kind::brix_system) {
         r.default_extension = QStringLiteral("brx");
         r.filter = QStringLiteral("BRIX|*.brx");
     } else {
@@ -66,19 +69,123 @@ file_dialog_request_s design_open_dialog(int32_t edition)
     return r;
 }
 
+namespace {
+
+// The "NAME|patterns" pairs of a filter.
+std::vector<std::pair<QString, QStringList>> filter_pairs(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    std::vector<std::pair<QString, QStringList>> out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!p.trimmed().isEmpty()) patterns << p.trimmed();
+        out.emplace_back(parts[i], patterns);
+    }
+    return out;
+}
+
+// A wildcard pattern whose letters match either case; bracket sets are kept as they are.
+QString any_case(const QString& pattern)
+{
+    QString out;
+    bool in_set = false;
+    for (const QChar c : pattern) {
+        if (in_set) {
+            out += c;
+            in_set = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('[')) {
+            out += c;
+            in_set = true;
+        } else if (c.isLetter() && c.toLower() != c.toUpper()) {
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList dialog_name_patterns(const QString& filter)
+{
+    QStringList out;
+    for (const auto& [name, patterns] : filter_pairs(filter))
+        for (const QString& p : patterns)
+            if (!out.contains(any_case(p))) out << any_case(p);
+    return out;
+}
+
+QString qt_dialog_filter(const QString& filter)
+{
+    QStringList out;
+    for (const auto& [name, patterns] : filter_pairs(filter)) {
+        QStringList any;
+        for (const QString& p : patterns) any << any_case(p);
+        out << QStringLiteral("%1 (%2)").arg(name, any.join(QLatin1Char(' ')));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString with_default_extension(const QString& path, const QString& extension)
+{
+    if (path.isEmpty() || extension.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    return path + QLatin1Char('.') + extension;
+}
+
 QString slot_file_label(const QString& path)
 {
     return path.isEmpty() ? QStringLiteral("New") : platform::file_name_part(path);
 }
 
-DocumentCommands::DocumentCommands(design_host& host, document_hooks_s hooks)
-    : host_(host), hooks_(std::move(hooks)), edition_(build::edition())
+namespace {
+
+constexpr int kMaxLinks = 40; // as the system resolves at most
+
+QString canonical_path(const QString& path, int depth)
 {
+    const QFileInfo info(path);
+    const QString existing = info.canonicalFilePath();
+    if (!existing.isEmpty()) return existing;
+    // A link to a file not written yet names that file.
+    if (info.isSymLink() && depth < kMaxLinks) return canonical_path(info.symLinkTarget(), depth + 1);
+    // A file not written yet: its folder as the file system resolves it, then its name.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    const QString canonical_folder = QFileInfo(folder).canonicalFilePath();
+    if (!canonical_folder.isEmpty() && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."))
+        return QDir(canonical_folder).filePath(name);
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+} // namespace
+
+QString canonical_document_path(const QString& path)
+{
+    return path.isEmpty() ? QString() : canonical_path(path, 0);
+}
+
+DocumentCommands::DocumentCommands(DesignContext& context, online_state& online, design_host& host,
+                                   document_hooks_s hooks)
+    : ctx_(context), online_(online), host_(host), hooks_(std::move(hooks)), edition_(build::edition())
+{
+}
+
+void DocumentCommands::show_message(const QString& caption, const QString& text)
+{
+    if (hooks_.show_message) hooks_.show_message(caption, text);
 }
 
 void DocumentCommands::show_error(const QString& text)
 {
-    platform::message_box(QStringLiteral("Error"), text, MsgIcon::Stop, MsgButtons::OK);
+    show_message(QStringLiteral("Error"), text);
+}
+
+doc_answer DocumentCommands::ask(const QString& caption, const QString& text, bool with_cancel)
+{
+    return hooks_.ask ? hooks_.ask(caption, text, with_cancel) : doc_answer::no;
 }
 
 void DocumentCommands::set_caption(const QString& caption)
@@ -94,8 +201,7 @@ void DocumentCommands::set_caption(caption_moment moment, const QString& path)
 
 bool DocumentCommands::check_offline(bool warn)
 {
-    if (hooks_.check_offline) return hooks_.check_offline(warn);
-    return device_on_line == 0;
+    return online_.check_offline(warn);
 }
 
 void DocumentCommands::flags_changed()
@@ -105,35 +211,38 @@ void DocumentCommands::flags_changed()
 
 void DocumentCommands::set_current_slot(const QString& path, uint8_t state)
 {
-    const int slot = current_preset_slot;
+    const int slot = ctx_.current_preset_slot;
     if (slot < 0 || slot >= kPresetSlots) return;
-    preset_slots[static_cast<size_t>(slot)].file_name = path;
-    preset_slots[static_cast<size_t>(slot)].state = state;
+    ctx_.preset_slots[static_cast<size_t>(slot)].file_name = path;
+    ctx_.preset_slots[static_cast<size_t>(slot)].state = state;
     if (hooks_.slot_changed) hooks_.slot_changed(slot);
-    pm_file_modified = 1;
+    ctx_.pm_file_modified = 1;
 }
 
 int DocumentCommands::slot_using(const QString& path) const
 {
     if (path.isEmpty()) return -1;
-    for (int s = 0; s < kPresetSlots; ++s)
-        if (s != current_preset_slot && preset_slots[static_cast<size_t>(s)].file_name == path) return s;
+    const QString file = canonical_document_path(path);
+    for (int s = 0; s < kPresetSlots; ++s) {
+        const QString& other = ctx_.preset_slots[static_cast<size_t>(s)].file_name;
+        if (s != ctx_.current_preset_slot && !other.isEmpty() && canonical_document_path(other) == file) return s;
+    }
     return -1;
 }
 
 void DocumentCommands::new_dsp_window()
 {
     host_.new_design();
-    design_compiled = 0;
-    design_modified = 0;
+    ctx_.design_compiled = 0;
+    ctx_.design_modified = 0;
     set_caption(caption_moment::after_new);
-    current_file_name.clear();
+    ctx_.current_file_name.clear();
     flags_changed();
 }
 
 bool DocumentCommands::file_new()
 {
-    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!retrieve_running() && !check_offline(true)) return false;
     if (!ask_save()) return false;
     new_dsp_window();
     set_current_slot(QString(), slot_new);
@@ -149,8 +258,7 @@ bool DocumentCommands::file_open()
     if (path.isEmpty()) return false;
     const int other = slot_using(path);
     if (other >= 0) {
-        platform::message_box(QString(), document_text::same_as_preset + QString::number(other + 1), MsgIcon::Stop,
-                              MsgButtons::OK);
+        show_message(QString(), document_text::same_as_preset + QString::number(other + 1));
         return false;
     }
     return load_design_file(path);
@@ -175,9 +283,9 @@ bool DocumentCommands::install_document(design_document_s&& doc, doc_error_s& er
         error.text = reason;
         return false;
     }
-    design_modified = 0;
+    ctx_.design_modified = 0;
     set_caption(caption_moment::after_new);
-    current_file_name.clear();
+    ctx_.current_file_name.clear();
     if (hooks_.show_sample_rate) hooks_.show_sample_rate(rate);
     flags_changed();
     return true;
@@ -197,12 +305,12 @@ bool DocumentCommands::load_design_file(const QString& path)
         show_error(error.message());
         return false;
     }
-    current_file_name = path;
-    design_modified = 0;
+    ctx_.current_file_name = path;
+    ctx_.design_modified = 0;
     set_caption(caption_moment::after_open, path);
     set_current_slot(path, slot_from_file);
     if (hooks_.design_loaded) hooks_.design_loaded();
-    design_modified = 0;
+    ctx_.design_modified = 0;
     flags_changed();
     return true;
 }
@@ -221,17 +329,17 @@ bool DocumentCommands::save_to(const QString& path, caption_moment moment)
 {
     if (path.isEmpty()) return false;
     if (!write_to(path)) return false;
-    current_file_name = path;
+    ctx_.current_file_name = path;
     set_current_slot(path, slot_from_file);
     set_caption(moment, path);
-    design_modified = 0;
+    ctx_.design_modified = 0;
     flags_changed();
     return true;
 }
 
 bool DocumentCommands::file_save()
 {
-    const QString path = current_file_name.isEmpty() ? ask_design_file_name() : current_file_name;
+    const QString path = ctx_.current_file_name.isEmpty() ? ask_design_file_name() : ctx_.current_file_name;
     return save_to(path, caption_moment::after_save);
 }
 
@@ -239,16 +347,17 @@ bool DocumentCommands::file_save_as() { return save_to(ask_design_file_name(), c
 
 QString DocumentCommands::ask_design_file_name()
 {
-    if (editor_kind != 0 && editor_kind != 1) {
+    if (ctx_.editor_kind != document_kind::brix_system && ctx_.editor_kind != document_kind::single_design) {
         show_error(document_text::no_edit_window);
         return {};
     }
-    const QString path = hooks_.file_dialog ? hooks_.file_dialog(design_save_dialog(editor_kind, edition_)) : QString();
+    const file_dialog_request_s request = design_save_dialog(ctx_.editor_kind, edition_);
+    const QString path = with_default_extension(hooks_.file_dialog ? hooks_.file_dialog(request) : QString(),
+                                                request.default_extension);
     if (path.isEmpty()) return {};
     const int other = slot_using(path);
     if (other >= 0) {
-        platform::message_box(QString(), document_text::same_as_preset + QString::number(other + 1), MsgIcon::Stop,
-                              MsgButtons::OK);
+        show_message(QString(), document_text::same_as_preset + QString::number(other + 1));
         return {};
     }
     return path;
@@ -257,11 +366,11 @@ QString DocumentCommands::ask_design_file_name()
 namespace {
 
 // The save question with the side windows disabled around it.
-MsgAnswer ask_modified(const document_hooks_s& hooks, MsgButtons buttons)
+doc_answer ask_modified(DocumentCommands& commands, bool with_cancel)
 {
+    const document_hooks_s& hooks = commands.hooks();
     if (hooks.enable_side_windows) hooks.enable_side_windows(false);
-    const MsgAnswer a = platform::message_box(QStringLiteral("Warning"), document_text::modified_question,
-                                              MsgIcon::Warning, buttons);
+    const doc_answer a = commands.ask(QStringLiteral("Warning"), document_text::modified_question, with_cancel);
     if (hooks.enable_side_windows) hooks.enable_side_windows(true);
     return a;
 }
@@ -270,34 +379,34 @@ MsgAnswer ask_modified(const document_hooks_s& hooks, MsgButtons buttons)
 
 bool DocumentCommands::ask_save()
 {
-    if (!design_modified) return true;
-    switch (ask_modified(hooks_, MsgButtons::YesNoCancel)) {
-    case MsgAnswer::Yes: return file_save();
-    case MsgAnswer::No: return true;
+    if (!ctx_.design_modified) return true;
+    switch (ask_modified(*this, true)) {
+    case doc_answer::yes: return file_save();
+    case doc_answer::no: return true;
     default: return false;
     }
 }
 
 bool DocumentCommands::ask_save_direct()
 {
-    if (!design_modified) return true;
-    switch (ask_modified(hooks_, MsgButtons::YesNoCancel)) {
-    case MsgAnswer::Yes: {
-        const QString path = current_file_name.isEmpty() ? ask_design_file_name() : current_file_name;
+    if (!ctx_.design_modified) return true;
+    switch (ask_modified(*this, true)) {
+    case doc_answer::yes: {
+        const QString path = ctx_.current_file_name.isEmpty() ? ask_design_file_name() : ctx_.current_file_name;
         return !path.isEmpty() && write_to(path);
     }
-    case MsgAnswer::No: return true;
+    case doc_answer::no: return true;
     default: return false;
     }
 }
 
 bool DocumentCommands::ask_save_yes_no()
 {
-    if (design_modified && ask_modified(hooks_, MsgButtons::YesNo) == MsgAnswer::Yes) {
+    if (ctx_.design_modified && ask_modified(*this, false) == doc_answer::yes) {
         if (!file_save()) return false; // the design is still unsaved: keep its flag
         return true;
     }
-    design_modified = 0;
+    ctx_.design_modified = 0;
     flags_changed();
     return true;
 }

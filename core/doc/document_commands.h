@@ -7,23 +7,36 @@
 // Nothing is lost by a cancelled dialog or a refused file: a document is read completely
 // before it replaces the open design, a save that did not happen does not count as saved, and
 // the slot, caption and flags change only after a successful write.
+#include "core/design_context.h"
 #include "core/doc/document_host.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+class online_state;
 
 struct file_dialog_request_s {
     bool save = false;          // save dialog (true) or open dialog
     QString default_extension;  // save dialogs: added when the name has none
-    QString filter;             // "NAME|*.ext"
+    QString filter;             // "NAME|*.ext"; the patterns match without regard to case
 };
 
+// An answer to a question of the commands.
+enum class doc_answer { yes, no, cancel };
+
 struct document_hooks_s {
+    // Shows a message of the commands (an error or a refusal) with the stop icon and OK; the
+    // main window shows it as a message box. No hook: nothing is shown.
+    std::function<void(const QString& caption, const QString& text)> show_message;
+    // Asks a question with the warning icon: Yes, No and Cancel (`with_cancel`) or Yes and No.
+    // No hook: the answer is No.
+    std::function<doc_answer(const QString& caption, const QString& text, bool with_cancel)> ask;
     // Runs a file dialog; the chosen path, empty when cancelled. No hook: always cancelled.
     std::function<QString(const file_dialog_request_s&)> file_dialog;
-    // True when off line; otherwise false (after the "disconnect first" dialog when warn).
-    // Default: device_on_line == 0, no dialog.
-    std::function<bool(bool warn)> check_offline;
+    // Whether a retrieve from the processor runs (New and the preset manager are then allowed
+    // on line). No hook: none runs.
+    std::function<bool()> retrieve_in_progress;
     // Main window caption.
     std::function<void(const QString&)> set_caption;
     // design_compiled, design_modified or pm_file_modified changed: the status panes.
@@ -47,12 +60,25 @@ enum class caption_moment { after_new, after_open, after_save, after_save_as, br
 int edition_index(int32_t edition);
 // The main caption for a moment; path is the document path where the caption shows one.
 QString design_caption(caption_moment moment, int32_t edition, const QString& path = {});
-// Save dialog settings by editor kind (1 design, 0 BRIX system) and edition.
-file_dialog_request_s design_save_dialog(uint8_t kind, int32_t edition);
-// Open dialog settings by edition.
+// Save dialog settings by document kind (a design or a BRIX system) and edition: the
+// edition's document type (.orv, .klt, .qz), or .brx.
+file_dialog_request_s design_save_dialog(document_kind kind, int32_t edition);
+// Open dialog settings by edition: the same document type.
 file_dialog_request_s design_open_dialog(int32_t edition);
+// The file-name patterns of a "NAME|*.ext|NAME|*.a; *.b" filter as a file dialog is to apply
+// them: every letter matches either case ("*.orv" gives "*.[oO][rR][vV]"), as the file names
+// of documents do not keep the case they were given with on every system.
+QStringList dialog_name_patterns(const QString& filter);
+// The filter as a Qt file-dialog filter with those patterns ("NAME (*.[eE][xX][tT])").
+QString qt_dialog_filter(const QString& filter);
+// The path with ".ext" added when its file name has no type.
+QString with_default_extension(const QString& path, const QString& extension);
 // "New" for an empty path, else the file name without its folder.
 QString slot_file_label(const QString& path);
+// The path a document file is known by whatever the spelling of its name (".", "..", doubled
+// slashes, symbolic links): the canonical path of an existing file, else the canonical path of
+// its folder followed by its name, else the cleaned absolute path. Empty for an empty path.
+QString canonical_document_path(const QString& path);
 
 namespace document_text {
 inline const QString modified_question = QStringLiteral("File has been modified. Save changes?");
@@ -62,8 +88,12 @@ inline const QString same_as_preset = QStringLiteral("The filename is the same a
 
 class DocumentCommands {
 public:
-    DocumentCommands(design_host& host, document_hooks_s hooks = {});
+    // The commands work on the shared design data, ask the link whether the program is on line
+    // and put documents into `host`.
+    DocumentCommands(DesignContext& context, online_state& online, design_host& host, document_hooks_s hooks = {});
 
+    DesignContext& context() { return ctx_; }
+    online_state& online() { return online_; }
     design_host& host() { return host_; }
     document_hooks_s& hooks() { return hooks_; }
     void set_edition(int32_t edition) { edition_ = edition; }
@@ -108,19 +138,28 @@ public:
     bool install_document_bytes(const QByteArray& bytes, doc_error_s& error);
     // The same for a document already read.
     bool install_document(design_document_s&& doc, doc_error_s& error);
-    // The slot (0..2) other than the current one whose file name is path, or -1.
+    // The slot (0..2) other than the current one whose file is the file at path, however
+    // either name is spelt; -1 when none.
     int slot_using(const QString& path) const;
 
-    // Shows an error box (caption "Error", stop icon).
-    static void show_error(const QString& text);
+    // Shows an error (caption "Error", stop icon) through the show_message hook.
+    void show_error(const QString& text);
+    // Shows a message with the stop icon / asks a question, through the hooks.
+    void show_message(const QString& caption, const QString& text);
+    doc_answer ask(const QString& caption, const QString& text, bool with_cancel);
+
+    // Whether a retrieve runs (the hook's answer).
+    bool retrieve_running() const { return hooks_.retrieve_in_progress && hooks_.retrieve_in_progress(); }
+    bool check_offline(bool warn);
 
 private:
-    bool check_offline(bool warn);
     bool save_to(const QString& path, caption_moment moment);
     bool write_to(const QString& path);
     void flags_changed();
     void set_current_slot(const QString& path, uint8_t state);
 
+    DesignContext& ctx_;
+    online_state& online_;
     design_host& host_;
     document_hooks_s hooks_;
     int32_t edition_;

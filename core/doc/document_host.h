@@ -1,13 +1,15 @@
 #pragma once
 // The open design as the document commands see it. design_host is the seam between the
 // document commands and whatever holds the design: model_design_host keeps the DSP design
-// model and the shared globals (parameter table, picture list, flags), and holds the sections
+// model and the shared design data (parameter table, picture list, flags), and holds the sections
 // whose windows take them over later ("3rd Party Control" selection, Monitor and group windows).
 #include "core/doc/doc_param_section.h"
 #include "core/doc/document.h"
+#include "dsp/dsp_design.h"
 
 #include <memory>
 
+class DesignContext;
 class DspDesign;
 
 class design_host {
@@ -29,18 +31,19 @@ public:
 };
 
 // The default knob picture, entry 0 of picture_list.
-QString default_picture_path();
+QString default_picture_path(const DesignContext& context);
 
-// The shared globals and a design model as a document (design may be null).
-design_document_s capture_document(const DspDesign* design, const third_party_state_s& third_party,
-                                   const monitor_section_s& monitor);
-// Puts a read document's globals in place (sample rate, picture list, compiled flag, parameter
-// rows relinked to the modules of design); the sections held for later windows stay in doc.
-void apply_document_globals(design_document_s& doc, DspDesign& design);
+// The shared design data and a design model as a document (design may be null).
+design_document_s capture_document(const DesignContext& context, const DspDesign* design,
+                                   const third_party_state_s& third_party, const monitor_section_s& monitor);
+// Puts a read document's shared data in place (sample rate, picture list, compiled flag,
+// parameter rows relinked to the modules of design); the sections held for later windows stay
+// in doc.
+void apply_document_globals(DesignContext& context, design_document_s& doc, DspDesign& design);
 
 class model_design_host : public design_host {
 public:
-    model_design_host();
+    explicit model_design_host(const design_env_s& env);
     ~model_design_host() override;
 
     void close_design() override;
@@ -57,6 +60,9 @@ public:
     third_party_state_s third_party;
     monitor_section_s monitor;
 
+    DesignContext& context() const { return env_.context; }
+
 private:
+    design_env_s env_;
     std::unique_ptr<DspDesign> design_;
 };

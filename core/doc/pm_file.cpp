@@ -1,18 +1,15 @@
 #include "core/doc/pm_file.h"
 
+#include "core/design_context.h"
+
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "core/doc/preset_slots.h"
 #include "platform/binio.h"
-#include "platform/msgbox.h"
 
 #include <QFile>
 
-using platform::MsgAnswer;
-using platform::MsgButtons;
-using platform::MsgIcon;
 
-QString pm_file_path;
 
 QByteArray write_pm_file(const pm_paths& paths)
 {
@@ -37,8 +34,18 @@ bool read_pm_file(const QByteArray& bytes, pm_paths& paths, QString* error)
     }
     pm_paths read;
     for (int i = 0; i < 3; ++i) {
+        // The length is unsigned: checked against what the file holds before it is used.
+        const qsizetype at = in.pos();
+        uint32_t n = 0;
         QByteArray p;
-        if (!in.text(p, in.remaining(), QStringLiteral("the path of preset %1").arg(i + 1))) {
+        const QString what = QStringLiteral("the path of preset %1").arg(i + 1);
+        if (in.remaining() < 4)
+            in.fail(QStringLiteral("the length of %1 is cut off by the end of the file").arg(what));
+        else if (in.u32(n, "a path length") && static_cast<quint64>(n) > static_cast<quint64>(in.remaining()))
+            in.fail_at(at, QStringLiteral("%1 of %2 bytes is cut off by the end of the file").arg(what).arg(n));
+        else
+            in.bytes(p, static_cast<qsizetype>(n), "a path");
+        if (!in.ok()) {
             if (error)
                 *error = QStringLiteral("The preset manager file is damaged (byte %1): %2.")
                              .arg(in.error().offset)
@@ -55,36 +62,34 @@ PresetManager::PresetManager(DocumentCommands& doc, PresetSlotCommands& slot_com
 
 bool PresetManager::check_offline(bool warn)
 {
-    if (doc_.hooks().check_offline) return doc_.hooks().check_offline(warn);
-    return device_on_line == 0;
+    return doc_.check_offline(warn);
 }
 
 bool PresetManager::query_save()
 {
-    if (!pm_file_modified) return true;
+    if (!doc_.context().pm_file_modified) return true;
     auto& hooks = doc_.hooks();
     if (hooks.enable_side_windows) hooks.enable_side_windows(false);
-    const MsgAnswer a = platform::message_box(QStringLiteral("Warning"), pm_text::modified_question, MsgIcon::Warning,
-                                              MsgButtons::YesNoCancel);
+    const doc_answer a = doc_.ask(QStringLiteral("Warning"), pm_text::modified_question, true);
     if (hooks.enable_side_windows) hooks.enable_side_windows(true);
     switch (a) {
-    case MsgAnswer::Yes: return pm_save();
-    case MsgAnswer::No: return true;
+    case doc_answer::yes: return pm_save();
+    case doc_answer::no: return true;
     default: return false;
     }
 }
 
 bool PresetManager::pm_new()
 {
-    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!doc_.retrieve_running() && !check_offline(true)) return false;
     if (!query_save()) return false;
-    pm_file_path.clear();
+    doc_.context().pm_file_path.clear();
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         slots_.preset_manager_select(slot);
         doc_.file_new();
     }
     slots_.preset_manager_select(0);
-    pm_file_modified = 0;
+    doc_.context().pm_file_modified = 0;
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
 }
@@ -95,27 +100,27 @@ QString PresetManager::ask_pm_file_name()
     r.save = true;
     r.default_extension = pm_text::extension;
     r.filter = pm_text::filter;
-    return doc_.hooks().file_dialog ? doc_.hooks().file_dialog(r) : QString();
+    return with_default_extension(doc_.hooks().file_dialog ? doc_.hooks().file_dialog(r) : QString(), r.default_extension);
 }
 
 bool PresetManager::save_to(const QString& path)
 {
     pm_paths paths;
-    for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = preset_slots[static_cast<size_t>(i)].file_name;
+    for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = doc_.context().preset_slots[static_cast<size_t>(i)].file_name;
     QString error;
     if (!save_file_bytes(path, write_pm_file(paths), &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
-    pm_file_path = path;
-    pm_file_modified = 0;
+    doc_.context().pm_file_path = path;
+    doc_.context().pm_file_modified = 0;
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
 }
 
 bool PresetManager::pm_save()
 {
-    const QString path = pm_file_path.isEmpty() ? ask_pm_file_name() : pm_file_path;
+    const QString path = doc_.context().pm_file_path.isEmpty() ? ask_pm_file_name() : doc_.context().pm_file_path;
     if (path.isEmpty()) return false;
     return save_to(path);
 }
@@ -129,7 +134,7 @@ bool PresetManager::pm_save_as()
 
 bool PresetManager::pm_open()
 {
-    if (!retrieve_in_progress && !check_offline(true)) return false;
+    if (!doc_.retrieve_running() && !check_offline(true)) return false;
     if (!query_save()) return false;
     file_dialog_request_s r;
     r.filter = pm_text::filter;
@@ -149,21 +154,21 @@ bool PresetManager::open_checked(const QString& path)
     QByteArray bytes;
     QString error;
     if (!load_file_bytes(path, bytes, &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
     pm_paths paths;
     if (!read_pm_file(bytes, paths, &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
-    pm_file_path = path;
+    doc_.context().pm_file_path = path;
     for (int i = 0; i < kPresetSlots; ++i) {
         QString& p = paths[static_cast<size_t>(i)];
         if (p.isEmpty()) continue;
         QFile f(p);
         if (!f.open(QIODevice::ReadOnly)) {
-            DocumentCommands::show_error(QStringLiteral("Preset %1: Cannot open file \"%2\". %3")
+            doc_.show_error(QStringLiteral("Preset %1: Cannot open file \"%2\". %3")
                                              .arg(i + 1)
                                              .arg(p, f.errorString()));
             p.clear();
@@ -175,15 +180,15 @@ bool PresetManager::open_checked(const QString& path)
         const QString& p = paths[static_cast<size_t>(slot)];
         if (p.isEmpty()) {
             doc_.new_dsp_window();
-            preset_slots[static_cast<size_t>(slot)].file_name.clear();
-            preset_slots[static_cast<size_t>(slot)].state = slot_new;
+            doc_.context().preset_slots[static_cast<size_t>(slot)].file_name.clear();
+            doc_.context().preset_slots[static_cast<size_t>(slot)].state = slot_new;
             if (doc_.hooks().slot_changed) doc_.hooks().slot_changed(slot);
         } else {
             doc_.load_design_file(p); // a refused document leaves the slot as it was
         }
     }
     slots_.preset_manager_select(0);
-    pm_file_modified = 0;
+    doc_.context().pm_file_modified = 0;
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
 }

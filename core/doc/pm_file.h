@@ -12,9 +12,6 @@ class PresetSlotCommands;
 
 constexpr uint32_t kPmFileMagic = 0x24958721u;
 
-// Path of the open .opm file; empty when none.
-extern QString pm_file_path;
-
 using pm_paths = std::array<QString, 3>;
 
 QByteArray write_pm_file(const pm_paths& paths);

@@ -1,13 +1,12 @@
 #include "core/doc/preset_slots.h"
 
+#include "core/design_context.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
 
 #include <QFile>
-
-std::array<preset_slot_s, kPresetSlots> preset_slots;
 
 QString preset_working_file_path(int slot)
 {
@@ -49,22 +48,22 @@ bool PresetSlotCommands::init_preset_slots()
 {
     bool ok = true;
     for (int i = 0; i < kPresetSlots; ++i) {
-        preset_slot_s& s = preset_slots[static_cast<size_t>(i)];
+        preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(i)];
         s = preset_slot_s{};
         s.working_file = preset_working_file_path(i);
         QString error;
         if (!save_file_bytes(s.working_file, QByteArray(), &error)) {
-            DocumentCommands::show_error(error);
+            doc_.show_error(error);
             ok = false;
         }
     }
-    if (doc_.hooks().preset_selected) doc_.hooks().preset_selected(current_preset_slot);
+    if (doc_.hooks().preset_selected) doc_.hooks().preset_selected(doc_.context().current_preset_slot);
     return ok;
 }
 
 void PresetSlotCommands::delete_preset_temp_files()
 {
-    for (const auto& s : preset_slots)
+    for (const auto& s : doc_.context().preset_slots)
         if (!s.working_file.isEmpty() && QFile::exists(s.working_file) && !QFile::remove(s.working_file))
             platform::debug_log(QStringLiteral("cannot delete the working file %1").arg(s.working_file));
 }
@@ -72,35 +71,35 @@ void PresetSlotCommands::delete_preset_temp_files()
 bool PresetSlotCommands::save_slot_temp(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots) return false;
-    preset_slot_s& s = preset_slots[static_cast<size_t>(slot)];
+    preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(slot)];
     if (s.state == slot_empty) return true;
     QString error;
-    if (!save_file_bytes(s.working_file, working_file_bytes(design_compiled, design_modified, doc_.document_bytes()),
+    if (!save_file_bytes(s.working_file, working_file_bytes(doc_.context().design_compiled, doc_.context().design_modified, doc_.document_bytes()),
                          &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
-    s.stored_modified = design_modified ? 1 : 0;
+    s.stored_modified = doc_.context().design_modified ? 1 : 0;
     return true;
 }
 
 bool PresetSlotCommands::read_slot_temp(int slot, loaded_slot_s& out)
 {
-    const preset_slot_s& s = preset_slots[static_cast<size_t>(slot)];
+    const preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(slot)];
     if (s.state == slot_empty) return true;
     QByteArray bytes, document;
     QString error;
     if (!load_file_bytes(s.working_file, bytes, &error)) {
-        DocumentCommands::show_error(error);
+        doc_.show_error(error);
         return false;
     }
     if (!split_working_file(bytes, out.compiled, out.modified, document, &error)) {
-        DocumentCommands::show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error));
+        doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error));
         return false;
     }
     doc_error_s doc_error;
     if (!read_design_document(document, out.doc, doc_error, doc_.host().read_options())) {
-        DocumentCommands::show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(doc_error.message()));
+        doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(doc_error.message()));
         return false;
     }
     return true;
@@ -108,25 +107,25 @@ bool PresetSlotCommands::read_slot_temp(int slot, loaded_slot_s& out)
 
 bool PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
 {
-    const preset_slot_s& s = preset_slots[static_cast<size_t>(slot)];
+    const preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(slot)];
     if (s.state == slot_empty) {
         doc_.host().close_design();
         doc_.set_caption(caption_moment::slot_empty);
-        design_compiled = 0;
-        design_modified = 0;
+        doc_.context().design_compiled = 0;
+        doc_.context().design_modified = 0;
     } else {
         doc_error_s error;
         if (!doc_.install_document(std::move(loaded.doc), error)) {
-            DocumentCommands::show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
+            doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
             return false;
         }
         if (s.state == slot_from_file) {
-            current_file_name = s.file_name;
+            doc_.context().current_file_name = s.file_name;
             doc_.set_caption(caption_moment::slot_from_file, s.file_name);
         }
         // A new design keeps its modified flag as well, so its changes are asked about.
-        design_modified = loaded.modified ? 1 : 0;
-        design_compiled = loaded.compiled ? 1 : 0;
+        doc_.context().design_modified = loaded.modified ? 1 : 0;
+        doc_.context().design_compiled = loaded.compiled ? 1 : 0;
     }
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
@@ -142,10 +141,10 @@ bool PresetSlotCommands::load_slot_temp(int slot)
 bool PresetSlotCommands::change_preset(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots) return false;
-    if (!save_slot_temp(current_preset_slot)) return false;
+    if (!save_slot_temp(doc_.context().current_preset_slot)) return false;
     loaded_slot_s loaded;
     if (!read_slot_temp(slot, loaded) || !apply_slot(slot, std::move(loaded))) return false;
-    current_preset_slot = slot;
+    doc_.context().current_preset_slot = slot;
     return true;
 }
 
@@ -158,7 +157,7 @@ bool PresetSlotCommands::preset_manager_select(int slot)
 
 void PresetSlotCommands::new_in_all_slots()
 {
-    current_preset_slot = 0;
+    doc_.context().current_preset_slot = 0;
     if (doc_.hooks().preset_selected) doc_.hooks().preset_selected(0);
     doc_.file_new();
     preset_manager_select(1);
@@ -166,17 +165,17 @@ void PresetSlotCommands::new_in_all_slots()
     preset_manager_select(2);
     doc_.file_new();
     preset_manager_select(0);
-    pm_file_modified = 0;
+    doc_.context().pm_file_modified = 0;
     if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
 }
 
 bool PresetSlotCommands::query_close(const std::function<bool()>& preset_manager_query_save)
 {
     if (!doc_.ask_save()) return false;
-    const int first = current_preset_slot;
+    const int first = doc_.context().current_preset_slot;
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         if (slot == first) continue;
-        const preset_slot_s& s = preset_slots[static_cast<size_t>(slot)];
+        const preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(slot)];
         if (s.state == slot_empty || !s.stored_modified) continue;
         if (!preset_manager_select(slot)) return false;
         if (!doc_.ask_save()) return false;

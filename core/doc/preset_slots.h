@@ -3,6 +3,8 @@
 // files in the program folder ("klt_preset<N>.tmp": the compiled and modified flags, then a
 // design document). Switching slots writes the open design into its working file and loads the
 // target's. PresetSlotCommands holds the slot logic of the main window and the preset window.
+#include "core/globe.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -10,23 +12,6 @@
 #include <functional>
 
 class DocumentCommands;
-
-constexpr int kPresetSlots = 3;
-
-enum preset_slot_state : uint8_t {
-    slot_empty = 0,     // no design yet (only while the preset window is being created)
-    slot_new = 1,       // a new design, never saved
-    slot_from_file = 2, // a design from a file
-};
-
-struct preset_slot_s {
-    QString file_name;    // path of the slot's document; empty when it has none
-    QString working_file; // path of the slot's working file
-    uint8_t state = slot_empty;
-    uint8_t stored_modified = 0; // modified flag of the design held in the working file
-};
-
-extern std::array<preset_slot_s, kPresetSlots> preset_slots;
 
 // Working file of a slot in the program folder.
 QString preset_working_file_path(int slot);

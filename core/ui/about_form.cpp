@@ -55,15 +55,8 @@ std::optional<QString> about_maker_notice(int32_t edition)
 
 QString about_version_label(const QString& version_text)
 {
-    const QString last = version_text.section(QLatin1Char('.'), -1);
-    QString shown = version_text;
-    const qsizetype at = last.isEmpty() ? -1 : version_text.indexOf(last);
-    if (at > 0) {
-        const qsizetype dot = version_text.lastIndexOf(QLatin1Char('.'), at - 1);
-        if (dot >= 0)
-            shown = version_text.left(dot);
-    }
-    return QStringLiteral("v") + shown;
+    const qsizetype dot = version_text.lastIndexOf(QLatin1Char('.'));
+    return QStringLiteral("v") + (dot >= 0 ? version_text.left(dot) : version_text);
 }
 
 TAboutForm::TAboutForm(QWidget* parent)

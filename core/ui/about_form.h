@@ -15,8 +15,8 @@ class QPushButton;
 std::optional<QString> about_product_label(int32_t edition);
 // The maker's notice of an edition (two or three lines); none for an unknown edition.
 std::optional<QString> about_maker_notice(int32_t edition);
-// "v" + the version text cut before the dot that precedes the first occurrence of its
-// last component ("1.9.1.318" -> "v1.9.1").
+// "v" + the version text without its last dot-separated field ("1.9.1.318" -> "v1.9.1");
+// a text without a dot is shown whole.
 QString about_version_label(const QString& version_text);
 
 class TAboutForm : public QWidget {

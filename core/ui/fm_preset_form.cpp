@@ -1,7 +1,8 @@
 #include "core/ui/fm_preset_form.h"
 
-#include "core/globe.h"
 #include "app/main_form.h"
+#include "core/design_context.h"
+#include "core/online_state.h"
 #include "core/doc/pm_file.h"
 #include "app/msg_form.h"
 #include "core/doc/preset_slots.h"
@@ -75,7 +76,8 @@ void TFm_preset::FormCreate()
         TreeForm->show();
     place_windows();
 
-    current_preset_slot = 0;
+    if (MainForm)
+        MainForm->design_context().current_preset_slot = 0;
     show_file_name(QString());
     RzCB_preset->setCurrentIndex(0);
 
@@ -133,13 +135,13 @@ void TFm_preset::place_windows()
 
 void TFm_preset::RzCB_presetPropertiesCloseUp(int index)
 {
-    if (index == current_preset_slot || index < 0 || index >= kPresetSlots || !MainForm)
+    if (!MainForm || index == MainForm->design_context().current_preset_slot || index < 0 || index >= kPresetSlots)
         return;
     if (!MainForm->change_preset(index)) {
-        RzCB_preset->setCurrentIndex(current_preset_slot); // the switch was refused
+        RzCB_preset->setCurrentIndex(MainForm->design_context().current_preset_slot); // the switch was refused
         return;
     }
-    show_file_name(preset_slots[index].file_name);
+    show_file_name(MainForm->design_context().preset_slots[index].file_name);
     // Seam: the Monitor window's preset combo and file label follow.
     MainForm->check_preset_menu(index);
     recheck_online();
@@ -147,7 +149,7 @@ void TFm_preset::RzCB_presetPropertiesCloseUp(int index)
 
 void TFm_preset::Tm_check_offlineTimer()
 {
-    if (device_on_line)
+    if (MainForm && MainForm->online().device_on_line())
         return;
     Tm_check_offline->set_enabled(false);
     // Seam: go on line again on the remembered port and ask the processor to change to the
@@ -156,9 +158,9 @@ void TFm_preset::Tm_check_offlineTimer()
 
 void TFm_preset::select_preset(int slot)
 {
-    if (slot < 0 || slot >= kPresetSlots)
+    if (slot < 0 || slot >= kPresetSlots || !MainForm)
         return;
-    show_file_name(preset_slots[slot].file_name);
+    show_file_name(MainForm->design_context().preset_slots[slot].file_name);
     RzCB_preset->setCurrentIndex(slot);
     // Seam: the Monitor window's RzCobx_preset follows.
 }
@@ -170,7 +172,7 @@ void TFm_preset::show_file_name(const QString& path)
 
 void TFm_preset::recheck_online()
 {
-    if (!device_on_line)
+    if (!MainForm || !MainForm->online().device_on_line())
         return;
     // Seam: go off line (go_off_line) and set sync_in_progress before waiting.
     Tm_check_offline->set_enabled(true);

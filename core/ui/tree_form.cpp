@@ -1,5 +1,7 @@
 #include "core/ui/tree_form.h"
 
+#include "dsp/fn_library.h"
+
 #include "core/orv.h"
 #include "core/value_text.h"
 #include "platform/debug_log.h"
@@ -79,9 +81,9 @@ TTreeForm::TTreeForm(QWidget* parent)
     resize(200, 400);
 }
 
-void TTreeForm::load_component_tree(int mode, TOrv* catalogue)
+void TTreeForm::load_component_tree(document_kind mode, TOrv* catalogue)
 {
-    TOrv* table = catalogue ? catalogue : module_catalogue;
+    TOrv* table = catalogue ? catalogue : library_ ? library_->module_catalogue.get() : nullptr;
     nodes_.clear();
     DSP_RTView->clear();
     if (!table) {
@@ -107,7 +109,7 @@ void TTreeForm::load_component_tree(int mode, TOrv* catalogue)
         nodes_.push_back(n);
     }
 
-    const int wanted = mode == kSingleDesign ? 1 : mode == kBrixSystem ? 2 : 0;
+    const int wanted = mode == document_kind::single_design ? 1 : mode == document_kind::brix_system ? 2 : 0;
     std::array<QTreeWidgetItem*, kMaxLevel + 1> last{};
     for (const catalogue_node_s& n : nodes_) {
         if (!(n.flags & wanted)) {
@@ -157,6 +159,6 @@ void TTreeForm::init_system_tree()
 
 void TTreeForm::build_catalogue_tree()
 {
-    load_component_tree(kSingleDesign);
+    load_component_tree(document_kind::single_design);
     DSP_RTView->show();
 }

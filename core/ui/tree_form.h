@@ -2,6 +2,8 @@
 // "Components": the palette from which module types are dragged onto a design. It shows the
 // module catalogue as a tree shaped by the catalogue's level column, filtered by the kind of
 // the open document. Created once at start (global instance `TreeForm`).
+#include "core/design_context.h"
+
 #include <QByteArray>
 #include <QTreeWidget>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class ModuleLibrary;
 class QMimeData;
 class TOrv;
 
@@ -51,16 +54,17 @@ class TTreeForm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxLevel = 4;
-    static constexpr int kSingleDesign = 1;
-    static constexpr int kBrixSystem = 0;
 
     explicit TTreeForm(QWidget* parent = nullptr);
 
-    // Rebuilds the module entries of DSP_RTView from `module_catalogue` (or `catalogue` when
-    // given): mode 1 single-processor design, 0 BRIX system. The view is emptied first, so a
-    // rebuild never duplicates entries. Rows whose level is not 0..4 or has no parent entry
-    // are skipped (written to the debug log).
-    void load_component_tree(int mode, TOrv* catalogue = nullptr);
+    // The module library whose catalogue the palette shows (set by the shell).
+    void set_library(ModuleLibrary* library) { library_ = library; }
+
+    // Rebuilds the module entries of DSP_RTView from the library's module catalogue (or
+    // `catalogue` when given) for a single-processor design or a BRIX system. The view is
+    // emptied first, so a rebuild never duplicates entries. Rows whose level is not 0..4 or has
+    // no parent entry are skipped (written to the debug log).
+    void load_component_tree(document_kind mode, TOrv* catalogue = nullptr);
     // Builds the two roots "BRIX System" and "Remote" of M_RTView.
     void init_system_tree();
     // Start-up: builds the single-processor palette and shows its view.
@@ -74,6 +78,7 @@ public:
 
 private:
     std::vector<catalogue_node_s> nodes_;
+    ModuleLibrary* library_ = nullptr;
 };
 
 extern TTreeForm* TreeForm;

@@ -1,8 +1,6 @@
 #include "dsp/ui/dspd_form.h"
 
-#include "core/globe.h"
-#include "app/main_form.h"
-#include "app/msg_form.h"
+#include "core/design_context.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
 #include "dsp/design_services.h"
@@ -26,13 +24,13 @@ constexpr int kScrollBarThickness = 16;
 constexpr int kCornerHeight = 18;
 const QColor kLime(0, 255, 0);
 
-QByteArray catalogue_name_of_row(int32_t row)
+QByteArray catalogue_name_of_row(TOrv* catalogue, int32_t row)
 {
-    if (!module_catalogue || row < 0 || row >= module_catalogue->row_count())
+    if (!catalogue || row < 0 || row >= catalogue->row_count())
         return {};
-    module_catalogue->kind = TOrv::kCatalogue;
-    module_catalogue->SetRecord(row);
-    return module_catalogue->get_str(TOrv::kCatalogue, 1);
+    catalogue->kind = TOrv::kCatalogue;
+    catalogue->SetRecord(row);
+    return catalogue->get_str(TOrv::kCatalogue, 1);
 }
 
 platform::VclTimer* make_timer(QObject* owner, const char* name)
@@ -44,7 +42,8 @@ platform::VclTimer* make_timer(QObject* owner, const char* name)
 
 } // namespace
 
-TDSPDForm::TDSPDForm(QWidget* owner) : QWidget(owner, Qt::Window), design_(std::make_unique<DspDesign>())
+TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QSize fit)
+    : QWidget(owner, Qt::Window), design_(std::make_unique<DspDesign>(env)), fit_(fit)
 {
     setObjectName(QStringLiteral("DSPDForm"));
     setWindowTitle(QStringLiteral("DSP Design"));
@@ -127,12 +126,10 @@ std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> 
 
 void TDSPDForm::FormCreate()
 {
-    // Height and width follow the main, status and palette windows when they exist.
-    if (MainForm && MSGForm && TreeForm && MSGForm->isVisible()) {
-        const int h = MSGForm->frameGeometry().top() - MainForm->frameGeometry().height();
-        const int w = MainForm->frameGeometry().width() - TreeForm->frameGeometry().width();
-        if (h > 100 && w > 100)
-            setFixedSize(w - kFrameWidth, h - kFrameHeight);
+    // Height and width follow the main, status and palette windows when the shell gave them.
+    if (fit_.isValid()) {
+        if (fit_.height() > 100 && fit_.width() > 100)
+            setFixedSize(fit_.width() - kFrameWidth, fit_.height() - kFrameHeight);
     } else {
         setFixedHeight(height());
     }
@@ -143,7 +140,7 @@ void TDSPDForm::FormCreate()
     Edit1->setChecked(true);
     Wire1->setChecked(false);
     redraw_background();
-    design_services().show_dsp_usage(design_->usage()[0], design_->usage()[1]);
+    design_->services().show_dsp_usage(design_->usage()[0], design_->usage()[1]);
 }
 
 void TDSPDForm::place_scroll_bars()
@@ -377,7 +374,7 @@ void TDSPDForm::mousePressEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton) {
         design_->mouse_down_left(pos.x(), pos.y());
     } else if (e->button() == Qt::RightButton) {
-        const bool locked = design_services().design_locked();
+        const bool locked = design_->context().locked != 0;
         const popup_kind kind = design_->mouse_down_right(pos.x(), pos.y());
         if (!locked) {
             popup_ = kind == popup_kind::node_menu ? PM_node : PM_mode;
@@ -407,11 +404,8 @@ void TDSPDForm::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    if (dsp_node_s* m = design_->double_click()) {
-        design_services().show_module_window(m);
-        if (m->module_window)
-            design_services().add_window_menu(m->module_window);
-    }
+    if (dsp_node_s* m = design_->double_click())
+        design_->services().show_module_window(m);
     // The second press of a double click is a press too (its moves are ignored until release).
     const QPoint pos = e->position().toPoint();
     design_->mouse_down_left(pos.x(), pos.y());
@@ -448,15 +442,17 @@ void TDSPDForm::dropEvent(QDropEvent* e)
         return;
     }
     e->acceptProposedAction();
-    design_->drop_module(type_id, catalogue_name_of_row(row), pos.x(), pos.y());
+    design_->drop_module(type_id, catalogue_name_of_row(design_->library().module_catalogue.get(), row), pos.x(),
+                         pos.y());
     refresh();
 }
 
 void TDSPDForm::set_mode_caption()
 {
-    if (editor_kind == 1)
+    const document_kind kind = design_->context().editor_kind;
+    if (kind == document_kind::single_design)
         setWindowTitle(QStringLiteral("DSP Design Window"));
-    else if (editor_kind == 0)
+    else if (kind == document_kind::brix_system)
         setWindowTitle(QStringLiteral("BRIX(%1) - DSP Edit Window").arg(design_->brix_unit));
 }
 

@@ -27,7 +27,9 @@ public:
     static constexpr int kFrameWidth = 8, kFrameHeight = 27;        // window minus client
     static constexpr int kScrollStep = 100;
 
-    explicit TDSPDForm(QWidget* owner = nullptr);
+    // A window over a new empty design on the program's objects; `fit` is the size the window
+    // takes between the main, status and palette windows (none: its design size).
+    explicit TDSPDForm(const design_env_s& env, QWidget* owner = nullptr, QSize fit = QSize());
     ~TDSPDForm() override;
 
     DspDesign& design() { return *design_; }
@@ -107,4 +109,5 @@ private:
     QImage background_;
     QImage work_;
     QMenu* popup_ = nullptr;
+    QSize fit_;
 };

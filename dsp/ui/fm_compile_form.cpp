@@ -1,9 +1,8 @@
 #include "dsp/ui/fm_compile_form.h"
 
-#include "core/ui/debug_form1.h"
-#include "app/design_windows.h"
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "dsp/compile_driver.h"
+#include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/vcl_timer.h"
 
@@ -29,24 +28,6 @@ constexpr int kItemRight = 281;
 constexpr int kStoreLeft = 200, kLineLeft = 40, kNodeLeft = 80, kHashLeft = 40, kElementLeft = 60;
 constexpr int kFunctionLeft = 80, kMcuLeft = 80, kErrorLeft = 40;
 constexpr int kStorePause = 400, kLinePause = 10, kNodePause = 50, kHashPause = 10, kMcuPause = 200;
-
-TFm_compile::design_lookup& lookup()
-{
-    static TFm_compile::design_lookup f;
-    return f;
-}
-
-TFm_compile::pause_function& pause_hook()
-{
-    static TFm_compile::pause_function f;
-    return f;
-}
-
-DspDesign* default_design()
-{
-    TDSPDForm* w = current_dsp_window();
-    return w ? &w->design() : nullptr;
-}
 
 int percent(float v)
 {
@@ -120,23 +101,12 @@ TFm_compile::TFm_compile(QWidget* parent) : QWidget(parent, Qt::Window)
     blink_timer = new platform::VclTimer(this, kBlinkInterval, false);
     blink_timer->setObjectName(QStringLiteral("blink_timer"));
     blink_timer->set_handler([this] { blink_tick(); });
-
-    // A compile starts with an empty second debug log, so it holds this compile's hash dump.
-    if (!compile_hooks().clear_second_log)
-        compile_hooks().clear_second_log = [] {
-            if (DebugForm1)
-                DebugForm1->Me_Debug->clear();
-        };
 }
 
-void TFm_compile::set_design_lookup(design_lookup f)
+DspDesign* TFm_compile::default_design() const
 {
-    lookup() = std::move(f);
-}
-
-void TFm_compile::set_pause_function(pause_function f)
-{
-    pause_hook() = std::move(f);
+    TDSPDForm* w = objects_.design_windows ? objects_.design_windows->current() : nullptr;
+    return w ? &w->design() : nullptr;
 }
 
 bool TFm_compile::success_blinking() const
@@ -173,11 +143,12 @@ void TFm_compile::RzBitBtn1Click()
     clear_result();
     RzBitBtn1->setEnabled(false);
     RzBt_2->setEnabled(false);
-    DspDesign* design = lookup() ? lookup()() : default_design();
-    if (editor_kind == 1 && design) {
+    DspDesign* design = lookup_ ? lookup_() : default_design();
+    const document_kind kind = objects_.context ? objects_.context->editor_kind : document_kind::no_design;
+    if (kind == document_kind::single_design && design) {
         compile_design(*design, 1, this);
         RzBt_2->setText(QStringLiteral("OK"));
-    } else if (editor_kind != 0) {
+    } else if (kind != document_kind::brix_system) {
         show_compile_error(compile_text::no_window);
     }
     enable_buttons();
@@ -205,8 +176,8 @@ void TFm_compile::repaint_and_pause(int ms)
         repaint();
     if (ms <= 0)
         return;
-    if (pause_hook())
-        pause_hook()(ms);
+    if (pause_)
+        pause_(ms);
     else
         QThread::msleep(static_cast<unsigned long>(ms));
 }

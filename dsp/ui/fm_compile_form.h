@@ -5,8 +5,8 @@
 //
 // The dialog is the progress sink of the compile driver: each progress call repaints it at
 // once and pauses as long as the step asks (the pause function can be replaced, so tests
-// run the whole compile without waiting). Its creation installs the compile hook that
-// empties the second debug log (DebugForm1) when none is installed.
+// run the whole compile without waiting).
+#include "core/ui/shell_objects.h"
 #include "dsp/dsp_compiler.h"
 
 #include <QWidget>
@@ -27,6 +27,9 @@ class TFm_compile : public QWidget, public compile_progress {
     Q_OBJECT
 public:
     explicit TFm_compile(QWidget* parent = nullptr);
+
+    // The shell's objects: the design context (the document kind) and the design windows.
+    void set_shell_objects(const shell_objects_s& objects) { objects_ = objects; }
 
     // Handlers.
     void FormShow();
@@ -61,10 +64,10 @@ public:
     // The design the Compile button compiles in a single-processor document (default: the
     // design window of slot 4; null when none is open).
     using design_lookup = std::function<DspDesign*()>;
-    static void set_design_lookup(design_lookup lookup);
+    void set_design_lookup(design_lookup lookup) { lookup_ = std::move(lookup); }
     // Replaces the pause after a progress step (default: sleep); an empty function restores it.
     using pause_function = std::function<void(int ms)>;
-    static void set_pause_function(pause_function pause);
+    void set_pause_function(pause_function pause) { pause_ = std::move(pause); }
 
     QPushButton* RzBitBtn1;
     QPushButton* RzBt_2;
@@ -98,6 +101,11 @@ private:
     void set_item(const QString& text, int left);
     void clear_result();
     void repaint_and_pause(int ms);
+    DspDesign* default_design() const;
+
+    shell_objects_s objects_;
+    design_lookup lookup_;
+    pause_function pause_;
 };
 
 extern TFm_compile* Fm_compile;

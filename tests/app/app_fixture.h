@@ -1,7 +1,11 @@
 #pragma once
 // Runs the program's start-up in this process (real windows, offscreen) and frees every
 // window afterwards. Message boxes are recorded and answered by `boxes`.
+#include "app/design_windows.h"
 #include "app/logo_form.h"
+#include "app/main_form.h"
+#include "designer/image_form.h"
+#include "app/shell.h"
 #include "app/startup.h"
 #include "platform/vcl_timer.h"
 #include "support/msgbox_recorder.h"
@@ -15,11 +19,11 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(run_startup(&error)) << error.toStdString();
+        ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
     }
     void TearDown() override
     {
-        destroy_startup_windows();
+        shell.destroy_startup_windows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The splash's single tick, as the message loop delivers it.
@@ -30,5 +34,24 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The design window of slot 4 and its closing, as the shell holds them.
+    TDSPDForm* current_dsp_window() { return shell.design_windows.current(); }
+    void close_dsp_window() { ::close_dsp_window(shell); }
+    // The Monitor window of the main window.
+    QWidget* monitor_window() const { return MainForm ? MainForm->monitor_window() : nullptr; }
+
     MsgBoxRecorder boxes;
+    ProgramShell shell;
+    // The design data's fields, by their own names.
+    DesignContext& ctx = shell.context;
+    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    document_kind& editor_kind = ctx.editor_kind;
+    uint8_t& design_compiled = ctx.design_compiled;
+    uint8_t& design_modified = ctx.design_modified;
+    uint8_t& pm_file_modified = ctx.pm_file_modified;
+    uint8_t& app_closing = ctx.app_closing;
+    int32_t& current_preset_slot = ctx.current_preset_slot;
+    uint8_t& monitor_window_shown = ctx.monitor_window_shown;
+    QString& exe_dir = ctx.exe_dir;
+    QStringList& picture_list = ctx.picture_list;
 };

@@ -5,7 +5,7 @@
 
 #include "admin/ath_state.h"
 #include "core/ui/fm_preset_form.h"
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "app/main_form.h"
 #include "core/build_config.h"
 #include "app/design_windows.h"
@@ -170,7 +170,7 @@ TEST_F(StartedProgram, DesignWindowEntryFollowsTheModifyDesignRight)
     close_dsp_window(); // a stand-in takes the design window's place
     QWidget design(nullptr, Qt::Window);
     design.setWindowTitle("DSP Design Window");
-    design_windows[kSingleDesignSlot] = &design;
+    shell.design_windows.set_slot(kSingleDesignSlot, &design);
     MainForm->add_window_menu(ModeForm);
     MainForm->add_window_menu(&design);
     const int32_t rights = logged_user.rights;
@@ -186,13 +186,15 @@ TEST_F(StartedProgram, DesignWindowEntryFollowsTheModifyDesignRight)
     logged_user.rights = rights;
     MainForm->remove_window_menu(&design);
     MainForm->remove_window_menu(ModeForm);
-    design_windows[kSingleDesignSlot] = nullptr;
+    shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
 }
 
 TEST_F(StartedProgram, OutputQueueOfTheMainWindowSendsEachRowOnceAfterTheFirstQueue)
 {
     finish_splash();
-    clear_sent_dsp_rows();
+    std::vector<int> sent;
+    MainForm->dsp_output_queue().set_sender([&sent](int row) { sent.push_back(row); });
+    auto sent_dsp_rows = [&sent] { return sent; };
     EXPECT_FALSE(MainForm->Tm_dsp_output->enabled());
     MainForm->queue_dsp_output(3);
     EXPECT_TRUE(MainForm->Tm_dsp_output->enabled());
@@ -205,10 +207,9 @@ TEST_F(StartedProgram, OutputQueueOfTheMainWindowSendsEachRowOnceAfterTheFirstQu
     // Rows of a removed module leave the program's queue.
     MainForm->queue_dsp_output(8);
     MainForm->queue_dsp_output(2);
-    output_queue_renumber([](int row) { return row == 8 ? -1 : row; });
+    MainForm->dsp_output_queue().renumber([](int row) { return row == 8 ? -1 : row; });
     MainForm->Tm_dsp_output->tick();
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{3, 1, 2}));
-    clear_sent_dsp_rows();
 }
 
 TEST_F(StartedProgram, SampleRateComboShowsCodesAndRefusesOthers)
@@ -241,7 +242,7 @@ TEST_F(StartedProgram, ChoosingASampleRateMarksAnOpenDesignModifiedAndNotCompile
     MSGForm->set_modified(0);
 
     // No design open: only the code changes.
-    editor_kind = 2;
+    editor_kind = document_kind::no_design;
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(combo->currentText(), "96k");
@@ -252,7 +253,7 @@ TEST_F(StartedProgram, ChoosingASampleRateMarksAnOpenDesignModifiedAndNotCompile
     // A single-processor design open (the new design of the current slot): modified and not
     // compiled.
     ASSERT_NE(current_dsp_window(), nullptr);
-    editor_kind = 1;
+    editor_kind = document_kind::single_design;
     QTest::keyClick(combo, Qt::Key_Up);
     EXPECT_EQ(sample_rate_code, 0);
     EXPECT_EQ(design_modified, 1);
@@ -348,14 +349,13 @@ TEST_F(StartedProgram, MonitorCommandPlacesAndListsTheMonitorAndItsToolPalette)
 {
     finish_splash();
     MainForm->remove_window_menu(current_dsp_window());
-    device_on_line = 0;
     MainForm->ShowImageControlWindow1->trigger();
-    EXPECT_TRUE(monitor_window->isVisible());
+    EXPECT_TRUE(monitor_window()->isVisible());
     EXPECT_EQ(monitor_window_shown, 1);
-    EXPECT_EQ(monitor_window->frameGeometry().top(), MainForm->frameGeometry().height());
+    EXPECT_EQ(monitor_window()->frameGeometry().top(), MainForm->frameGeometry().height());
     EXPECT_TRUE(ModeForm->isVisible());
-    EXPECT_EQ(ModeForm->frameGeometry().left(), monitor_window->frameGeometry().right() + 1);
-    EXPECT_EQ(MainForm->window_menu_windows(), QList<QWidget*>({ModeForm, monitor_window}));
+    EXPECT_EQ(ModeForm->frameGeometry().left(), monitor_window()->frameGeometry().right() + 1);
+    EXPECT_EQ(MainForm->window_menu_windows(), QList<QWidget*>({ModeForm, monitor_window()}));
 }
 
 TEST_F(StartedProgram, PresetMenuItemsMoveTheCheckAndTheCurrentSlot)

@@ -1,22 +1,28 @@
 // The 50 ms output queue: each waiting row is sent once, in order, by the tick that the first
 // queued row started; renumbering after rows moved.
+#include "app/shell.h"
+#include "core/design_context.h"
 #include "core/output_queue.h"
-#include "dsp/dsp_output.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
+// Queues whose sender records the rows sent.
 struct OutputQueueTest : ::testing::Test {
-    void SetUp() override { clear_sent_dsp_rows(); }
-    void TearDown() override { clear_sent_dsp_rows(); }
+    OutputQueue::Sender record()
+    {
+        return [this](int row) { sent.push_back(row); };
+    }
+    const std::vector<int>& sent_dsp_rows() const { return sent; }
+    std::vector<int> sent;
 };
 } // namespace
 
 TEST_F(OutputQueueTest, TickSendsEachQueuedRowOnceInQueueOrderThenStops)
 {
-    OutputQueue q;
+    OutputQueue q(record());
     EXPECT_FALSE(q.timer().enabled());
     EXPECT_EQ(q.timer().interval(), 50);
     EXPECT_EQ(q.timer().objectName(), "Tm_dsp_output");
@@ -67,7 +73,7 @@ TEST_F(OutputQueueTest, RowQueuedWhileSendingWaitsForTheNextPeriod)
 
 TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
 {
-    OutputQueue q;
+    OutputQueue q(record());
     QElapsedTimer clock;
     clock.start();
     q.queue(4);
@@ -87,33 +93,43 @@ TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
 
 TEST_F(OutputQueueTest, RenumberMovesRowsDropsRemovedOnesAndKeepsOrder)
 {
-    OutputQueue q;
-    set_program_output_queue(&q);
+    OutputQueue q(record());
     for (int r : {10, 2, 6, 4})
         q.queue(r);
     // Rows 3..5 removed: 6 and later move down by three.
-    output_queue_renumber([](int row) { return row >= 3 && row <= 5 ? -1 : row > 5 ? row - 3 : row; });
+    q.renumber([](int row) { return row >= 3 && row <= 5 ? -1 : row > 5 ? row - 3 : row; });
     EXPECT_EQ(q.rows(), (std::vector<int>{7, 2, 3}));
     EXPECT_TRUE(q.timer().enabled());
 
     // Everything removed: the queue is empty and the timer stops.
-    output_queue_renumber([](int) { return -1; });
+    q.renumber([](int) { return -1; });
     EXPECT_TRUE(q.empty());
     EXPECT_FALSE(q.timer().enabled());
     q.tick();
     EXPECT_TRUE(sent_dsp_rows().empty());
-    set_program_output_queue(nullptr);
 }
 
-TEST_F(OutputQueueTest, RenumberWithoutAProgramQueueDoesNothing)
+TEST_F(OutputQueueTest, TheProgramsQueueFollowsRemovedRowsAndNothingElseDoes)
 {
-    set_program_output_queue(nullptr);
-    output_queue_renumber([](int row) { return row; }); // must not crash
-    OutputQueue q;
-    set_program_output_queue(&q);
+    // Rows removed while no queue follows the design data: nothing happens.
     {
-        OutputQueue other;
-        set_program_output_queue(&other);
-    } // destroying the program queue forgets it
-    EXPECT_EQ(program_output_queue(), nullptr);
+        DesignContext ctx;
+        ctx.parameter_table.resize(2);
+        ctx.parameter_table[0].module_id = 1;
+        ctx.parameter_table[1].module_id = 2;
+        EXPECT_EQ(ctx.remove_module_params(nullptr, 1, 0), 1); // must not crash
+    }
+    // The shell's queue follows the removal of a module's rows.
+    ProgramShell shell;
+    shell.output_queue.set_sender(record());
+    shell.context.parameter_table.resize(4);
+    for (int r = 0; r < 4; ++r)
+        shell.context.parameter_table[static_cast<size_t>(r)].module_id = r < 2 ? 1 : 2;
+    shell.output_queue.queue(3);
+    shell.output_queue.queue(1);
+    shell.output_queue.queue(2);
+    shell.context.remove_module_params(nullptr, 1, 0);
+    EXPECT_EQ(shell.output_queue.rows(), (std::vector<int>{1, 0}));
+    shell.output_queue.tick();
+    EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{1, 0}));
 }

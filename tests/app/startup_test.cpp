@@ -8,7 +8,7 @@
 #include "core/ui/debug_form.h"
 #include "core/ui/debug_form1.h"
 #include "core/ui/fm_preset_form.h"
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "app/main_form.h"
 #include "core/doc/document_commands.h"
 #include "app/msg_form.h"
@@ -184,7 +184,7 @@ TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
     EXPECT_EQ(MSGForm->RzSP_pmfile->text(), "");
     EXPECT_EQ(pm_file_modified, 0);
     EXPECT_FALSE(MainForm->MI_pm_save->isEnabled());
-    EXPECT_EQ(editor_kind, 1) << "the new design of the current slot is a single-processor design";
+    EXPECT_EQ(editor_kind, document_kind::single_design) << "the new design of the current slot is a single-processor design";
     EXPECT_FALSE(QApplication::windowIcon().isNull()) << "Cpu_bmp.Ico is the application icon";
     // The palette was built for a single-processor design.
     EXPECT_GT(TreeForm->DSP_RTView->topLevelItemCount(), 0);
@@ -218,10 +218,10 @@ TEST_F(StartedProgram, FirstShowingPutsTheDefaultKnobPictureAndCreatesTheHiddenM
     ASSERT_EQ(Attribute->RzListBox1->count(), 1);
     EXPECT_EQ(Attribute->RzListBox1->item(0)->text(), knob);
 
-    ASSERT_NE(monitor_window, nullptr);
-    EXPECT_STREQ(monitor_window->metaObject()->className(), "TImageForm");
-    EXPECT_EQ(monitor_window->windowTitle(), "Monitor window");
-    EXPECT_FALSE(monitor_window->isVisible());
+    ASSERT_NE(monitor_window(), nullptr);
+    EXPECT_STREQ(monitor_window()->metaObject()->className(), "TImageForm");
+    EXPECT_EQ(monitor_window()->windowTitle(), "Monitor window");
+    EXPECT_FALSE(monitor_window()->isVisible());
     EXPECT_EQ(monitor_window_shown, 0);
 
     // A later showing repeats none of the duties.
@@ -319,10 +319,11 @@ TEST(StartupRefusal, MissingInstallationFileStopsStartAndNamesTheFile)
         ASSERT_TRUE(make_home_without(QLatin1String(file), home));
         qputenv("TESSALY_HOME", home.path().toLocal8Bit());
         MsgBoxRecorder boxes;
+        ProgramShell shell;
         QString error;
-        EXPECT_FALSE(run_startup(&error));
+        EXPECT_FALSE(shell.run_startup(&error));
         EXPECT_TRUE(error.contains(home.path() + "/" + file)) << error.toStdString();
-        destroy_startup_windows();
+        shell.destroy_startup_windows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(MainForm, nullptr);
         EXPECT_EQ(LogoForm, nullptr);
@@ -375,8 +376,9 @@ TEST_F(StartedProgram, GalleryOfTheSmallWindows)
 TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
 {
     MsgBoxRecorder boxes;
+    ProgramShell shell;
     QString error;
-    ASSERT_TRUE(run_startup(&error)) << error.toStdString();
+    ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
     if (LogoForm)
         LogoForm->Timer1->tick();
     for (int slot = 0; slot < kPresetSlots; ++slot) {
@@ -384,7 +386,7 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
         QFile f(preset_working_file_path(slot));
         ASSERT_TRUE(f.exists());
         // Slot 0 is the open design; slots 1 and 2 were written when the start switched away.
-        if (slot == current_preset_slot)
+        if (slot == shell.context.current_preset_slot)
             continue;
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         uint8_t compiled = 1, modified = 1;
@@ -395,7 +397,7 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
         // Header of an empty 48k design, then no pictures.
         EXPECT_EQ(document.left(14), QByteArray::fromHex("1200000000007856341200000000"));
     }
-    destroy_startup_windows();
+    shell.destroy_startup_windows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int slot = 0; slot < kPresetSlots; ++slot)
         EXPECT_FALSE(QFile::exists(preset_working_file_path(slot))) << slot;

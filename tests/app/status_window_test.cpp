@@ -1,9 +1,10 @@
 // "System Status": the DSP-load texts and the fixed-point format behind them, the log, the
 // link pane; the status dialog's geometry, button sets, handlers and the one-at-a-time rule.
-#include "core/globe.h"
+#include "core/design_context.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "support/msgbox_recorder.h"
+#include "support/number_locale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,6 +29,13 @@ TEST(FixedText, RoundsToPrecisionAndDecimalsHalfAwayFromZero)
     };
     for (const auto& c : cases)
         EXPECT_EQ(float_to_fixed_text(c.value, c.precision, c.digits), QLatin1String(c.text)) << c.value;
+    // The same whatever decimal point the user's locale has.
+    for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
+        testlocale::scoped_decimal_point locale(point);
+        ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
+        for (const auto& c : cases)
+            EXPECT_EQ(float_to_fixed_text(c.value, c.precision, c.digits), QLatin1String(c.text)) << c.value;
+    }
 }
 
 TEST(DspUsage, TextsByDocumentKind)
@@ -41,16 +49,25 @@ TEST(DspUsage, TextsByDocumentKind)
 
 namespace {
 struct StatusWindow : ::testing::Test {
-    void SetUp() override { MSGForm = new TMSGForm; }
+    void SetUp() override
+    {
+        MSGForm = new TMSGForm;
+        MSGForm->set_design_context(&ctx);
+        status_dialog_seams().device_on_line = [this] { return on_line; };
+        status_dialog_seams().set_retrieving = [this](bool on) { retrieve_in_progress = on ? 1 : 0; };
+    }
     void TearDown() override
     {
         delete status_dialog();
         delete MSGForm;
         MSGForm = nullptr;
-        editor_kind = 2;
-        device_on_line = 0;
         status_dialog_seams() = {};
     }
+    DesignContext ctx;
+    document_kind& editor_kind = ctx.editor_kind;
+    // The link's state as the status dialog asks for it.
+    bool on_line = false;
+    uint8_t retrieve_in_progress = 0;
     static QStringList log_lines() { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n', Qt::SkipEmptyParts); }
 };
 } // namespace
@@ -80,13 +97,13 @@ TEST_F(StatusWindow, PanesLogAndLinkState)
 
 TEST_F(StatusWindow, ShowDspUsageWritesTheResourcePaneExceptWithoutADesign)
 {
-    editor_kind = 1;
+    editor_kind = document_kind::single_design;
     MSGForm->show_dsp_usage(103.1f, 40, 0.0f);
     EXPECT_EQ(MSGForm->SzSP_resource->text(), "DSP: 103.1% exceed, Line: 40/512");
-    editor_kind = 2;
+    editor_kind = document_kind::no_design;
     MSGForm->show_dsp_usage(10.0f, 1, 0.0f);
     EXPECT_EQ(MSGForm->SzSP_resource->text(), "DSP: 103.1% exceed, Line: 40/512") << "kind 2 keeps the pane";
-    editor_kind = 0;
+    editor_kind = document_kind::brix_system;
     MSGForm->show_dsp_usage(10.0f, 1, 20.0f);
     EXPECT_EQ(MSGForm->SzSP_resource->text(), "DSP0:10.0% DSP1:20.0% ");
 }
@@ -160,7 +177,7 @@ TEST_F(StatusWindow, DialogGeometryAndButtonSetsOfTheThreeTypes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Type 2 on line.
-    device_on_line = 1;
+    on_line = true;
     rs232_status_dialog("Status", "No preset currently in processor\nyou may store up to 3.", 2);
     d = status_dialog();
     ASSERT_NE(d, nullptr);
@@ -211,7 +228,7 @@ TEST_F(StatusWindow, DisconnectGoesOffLineThenCloses)
     int ack_cleared = 0;
     status_dialog_seams().go_off_line = [&] { ++off_line_calls; };
     status_dialog_seams().clear_last_ack_status = [&] { ++ack_cleared; };
-    device_on_line = 1;
+    on_line = true;
     rs232_status_dialog("Warning", "You must first disconnect from the device.", 0);
     QPushButton* b = button(status_dialog(), "Disconnect");
     ASSERT_TRUE(b->isEnabled());

@@ -1,6 +1,6 @@
 // The display list with its add and delete frames, and the parameter senders.
+#include "app/shell.h"
 #include "comm/serial_link.h"
-#include "core/globe.h"
 #include "dsp/convert_functions.h"
 #include "dsp/display_list.h"
 #include "dsp/dsp_output.h"
@@ -10,24 +10,46 @@
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
+// The send path over the link's writer, with the rows it was asked to send recorded.
+struct RecordingOutput : ParameterOutput {
+    using ParameterOutput::ParameterOutput;
+    std::vector<int> dsp_rows;
+    void send_dsp_parameter(int row) override
+    {
+        dsp_rows.push_back(row);
+        ParameterOutput::send_dsp_parameter(row);
+    }
+};
+
 class Sending : public ::testing::Test {
 protected:
     void SetUp() override
     {
         link.set_manual_clock(true);
-        attach_compat_link(&link, &link, &link.flags);
+        shell.online.link = shell.writer.link = shell.display_sync.link = &link;
         set_on_line(true);
-        parameter_table.clear();
-        init_convert_functions();
     }
-    void TearDown() override
+    void TearDown() override { shell.online.link = shell.writer.link = shell.display_sync.link = nullptr; }
+    void set_on_line(bool on) { link.flags.device_on_line = on ? 1 : 0; }
+    // The display list and the senders on the shell's design data and link interfaces.
+    void add_display_items(DisplayList& list, const std::vector<int>& rows)
     {
-        attach_compat_link(nullptr, nullptr, nullptr);
-        device_on_line = 0;
-        parameter_table.clear();
-        set_dsp_word_source({});
-        editor_kind = 2;
+        ::add_display_items(list, shell.context, shell.display_sync, rows);
     }
+    void del_display_items(DisplayList& list, const std::vector<int>& rows)
+    {
+        ::del_display_items(list, shell.context, shell.online, shell.display_sync, rows);
+    }
+    void send_dsp_parameter(int row) { output.send_dsp_parameter(row); }
+    void send_mcu_parameter(int row) { output.send_mcu_parameter(row); }
+    void set_dsp_word_source(std::function<uint16_t(int32_t)> f) { output.set_dsp_word_source(std::move(f)); }
+    void clear_sent_dsp_rows() { output.dsp_rows.clear(); }
+    const std::vector<int>& sent_dsp_rows() const { return output.dsp_rows; }
+
+    ProgramShell shell;
+    RecordingOutput output{shell.context, shell.writer};
+    std::vector<parameterlist>& parameter_table = shell.context.parameter_table;
+    document_kind& editor_kind = shell.context.editor_kind;
     // A DSP meter row at an address.
     int meter_row(uint16_t address)
     {
@@ -43,12 +65,6 @@ protected:
         for (const frame_node_s& n : link.engine().tx_queue())
             out.push_back(n.payload);
         return out;
-    }
-    // The link's flag, and the program-wide one the display list still reads.
-    void set_on_line(bool on)
-    {
-        link.flags.device_on_line = on ? 1 : 0;
-        device_on_line = on ? 1 : 0;
     }
     SerialLink link;
 };
@@ -154,7 +170,7 @@ TEST_F(Sending, ParameterWordsByKindOfRow)
         {"one-bit row sends the composed word", bit, hex("f2 01 0040 a5a5")},
         {"DSP1 address", dsp1, hex("f2 02 8041 0005")},
     };
-    editor_kind = 1;
+    editor_kind = document_kind::single_design;
     set_dsp_word_source([](int32_t a) { return uint16_t(a == 0x0040 ? 0xA5A5 : 0); });
     for (const Case& c : cases) {
         while (link.engine().drop_head_frame()) {

@@ -11,6 +11,7 @@
 struct RecordingDesign : LinkDesignPort {
     int kind = 2;                 // editor_kind: no design until a test says otherwise
     bool window_open = false;
+    bool compiled = false;
     int preset_slot = 0;
     bool dsp_test = false;
     std::function<bool(int, const QByteArray&, int)> compare_dsp;
@@ -28,6 +29,8 @@ struct RecordingDesign : LinkDesignPort {
 
     int editor_kind() const override { return kind; }
     bool design_window_open() const override { return window_open; }
+    bool any_design_open() const override { return window_open; }
+    bool design_compiled() const override { return compiled; }
     int current_preset_slot() const override { return preset_slot; }
     bool dsp_test_running() const override { return dsp_test; }
     void build_dsp_table(QByteArray*) override {}

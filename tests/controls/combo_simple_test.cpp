@@ -110,8 +110,8 @@ TEST_F(combo_test, bound_to_an_analogue_input_the_list_does_not_open)
 {
     combo->set_items("Low/Mid/High", "10/20/30");
     const int row = add_row(20.0f, 10.0f, 30.0f);
-    parameter_table[size_t(row)].main_control = combo.get();
-    combo->set_para_idx(row);
+    registry.set_main_control(row, combo.get());
+    bind(combo, row);
     combo->select_by_value(20.0f);
     combo->resize(90, 22);
     combo->show();
@@ -161,7 +161,9 @@ TEST(simple_controls, class_names)
     EXPECT_TRUE(list.objects.isEmpty());
     EXPECT_EQ(level.level_window, nullptr);
     check.set_para_idx(4);
-    EXPECT_EQ(widget_param_index(&check), 0);   // not a class that shows a row there
+    DesignContext ctx;
+    ControlRegistry registry(ctx);
+    EXPECT_EQ(registry.widget_param_index(&check), 0);   // not a class that shows a row there
 }
 
 TEST(simple_controls, pan_label_caption_and_size)

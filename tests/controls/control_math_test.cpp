@@ -5,9 +5,11 @@
 #include "controls/knob_math.h"
 #include "controls/meter_math.h"
 #include "controls/selector_math.h"
+#include "support/number_locale.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -247,15 +249,29 @@ TEST(combo_items, parse_names_and_values)
         {"A", "1.5e1x/7", {{"A", 15}}, 1},
         {"A/B", " -2.5/junk", {{"A", -2.5f}, {"B", 0}}, 0},
     };
-    for (const row_s& r : rows) {
-        int extra = -1;
-        const std::vector<combo_s> got = parse_combo_items(r.names, r.values, &extra);
-        ASSERT_EQ(got.size(), r.items.size()) << r.names;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].name, r.items[i].name);
-            EXPECT_FLOAT_EQ(got[i].value, r.items[i].value);
+    const auto check_rows = [&] {
+        for (const row_s& r : rows) {
+            int extra = -1;
+            const std::vector<combo_s> got = parse_combo_items(r.names, r.values, &extra);
+            ASSERT_EQ(got.size(), r.items.size()) << r.names;
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].name, r.items[i].name);
+                EXPECT_FLOAT_EQ(got[i].value, r.items[i].value) << r.values;
+            }
+            EXPECT_EQ(extra, r.extra) << r.names;
         }
-        EXPECT_EQ(extra, r.extra) << r.names;
+    };
+    check_rows();
+    // The values are written with "." whatever the user's locale.
+    for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
+        testlocale::scoped_decimal_point locale(point);
+        ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
+        SCOPED_TRACE(std::localeconv()->decimal_point);
+        check_rows();
+        const std::vector<combo_s> half = parse_combo_items("Half/Quarter", "0.5/2.5e-1");
+        ASSERT_EQ(half.size(), 2u);
+        EXPECT_FLOAT_EQ(half[0].value, 0.5f);
+        EXPECT_FLOAT_EQ(half[1].value, 0.25f);
     }
 }
 

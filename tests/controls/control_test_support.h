@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the control tests: shared bitmaps loaded once, parameter rows made and removed,
 // mouse and focus events sent straight to a widget, and pixel checks on a grabbed control.
+#include "controls/control_registry.h"
 #include "controls/graphic_globe.h"
-#include "core/globe.h"
+#include "core/design_context.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -20,25 +21,35 @@ inline void ensure_bitmaps()
     ASSERT_TRUE(load_control_bitmaps(&error)) << error.toStdString();
 }
 
-// Adds a row to the parameter table and returns its number; the fixture clears the table.
-inline int add_row(float value = 0.0f, float min = 0.0f, float max = 10.0f)
-{
-    parameterlist r;
-    r.value = value;
-    r.min_value = min;
-    r.max_value = max;
-    parameter_table.push_back(r);
-    return int(parameter_table.size()) - 1;
-}
-
+// A fresh design context with its control registry for every test.
 class control_test : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ensure_bitmaps(); }
+
+    // Adds a row to the parameter table and returns its number.
+    int add_row(float value = 0.0f, float min = 0.0f, float max = 10.0f)
     {
-        ensure_bitmaps();
-        parameter_table.clear();
+        parameterlist r;
+        r.value = value;
+        r.min_value = min;
+        r.max_value = max;
+        parameter_table.push_back(r);
+        return int(parameter_table.size()) - 1;
     }
-    void TearDown() override { parameter_table.clear(); }
+    // Binds a control to a row of the tests' table, as a module window binds it.
+    template <class Control>
+    void bind(Control&& c, int row)
+    {
+        c->set_row_source(&ctx);
+        c->set_para_idx(row);
+    }
+    bool set_ttl_in_channel(int row, int channel) { return ctx.set_ttl_in_channel(row, channel); }
+    bool set_ttl_out_channel(int row, int channel) { return ctx.set_ttl_out_channel(row, channel); }
+    bool set_ttl_analog_channel(int row, int channel) { return ctx.set_ttl_analog_channel(row, channel); }
+
+    DesignContext ctx;
+    ControlRegistry registry{ctx};
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
 };
 
 inline void send_mouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button,

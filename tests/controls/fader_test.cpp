@@ -254,9 +254,9 @@ TEST_F(fader_test, badge_and_analogue_binding)
 {
     setup(0.0f, 10.0f, 0);
     const int row = add_row(5.0f, 0.0f, 10.0f);
-    fader->set_para_idx(row);
+    bind(fader, row);
     EXPECT_NE(px(grab(fader.get()), 138, 14), QColor(255, 255, 0));
-    parameter_table[size_t(row)].main_control = fader.get();
+    registry.set_main_control(row, fader.get());
     fader->SetCurValue(5.0f);
     ASSERT_TRUE(set_ttl_analog_channel(row, 3));
     QImage img = grab(fader.get());

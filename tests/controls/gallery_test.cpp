@@ -80,7 +80,7 @@ TEST_F(gallery_test, every_control_in_its_states)
         k->SetDigits(1);
         k->SetMarkStyle(s);
         k->SetCurValue(v);
-        if (badge) k->set_para_idx(bound);
+        if (badge) bind(k, bound);
         return k;
     };
     knob(10, -20.0f, msBLine, false, "knob min");
@@ -97,7 +97,7 @@ TEST_F(gallery_test, every_control_in_its_states)
         f->SetDigits(0);
         f->SetOrientation(o);
         f->SetCurValue(v);
-        if (badge) f->set_para_idx(bound);
+        if (badge) bind(f, bound);
         return f;
     };
     fader(10, 100, TzelOrientation::Horizontal, 0.0f, false, "fader min");
@@ -139,7 +139,7 @@ TEST_F(gallery_test, every_control_in_its_states)
         auto* l = g.add<TBrix_imled>(10 + i * 45, 440, lamp_caps[i]);
         l->SetType(i < 4 ? std::max(0, i - 1) : 1);
         l->SetChecked(i > 0);
-        if (i == 4) l->set_para_idx(bound);
+        if (i == 4) bind(l, bound);
     }
     struct button_s {
         QColor colour;
@@ -157,7 +157,7 @@ TEST_F(gallery_test, every_control_in_its_states)
         b->SetColor(buttons[i].colour);
         b->init_back_bmps();
         b->SetDown(buttons[i].down);
-        if (buttons[i].badges) b->set_para_idx(bound);
+        if (buttons[i].badges) bind(b, bound);
     }
 
     auto* r0 = g.add<TOrv_radio>(10, 500, "selector: TTL in ch5");
@@ -187,7 +187,7 @@ TEST_F(gallery_test, every_control_in_its_states)
     combo->set_items("Low/Mid/High", "0/1/2");
     combo->select_by_value(1.0f);
     combo->resize(90, 22);
-    combo->set_para_idx(bound);
+    bind(combo, bound);
     combo->draw_analog_badge();
     auto* label = g.add<TPanLabel>(290, 600, "label");
     label->SetAutoSize(true);

@@ -254,7 +254,7 @@ TEST_F(knob_test, faces_and_badge)
     EXPECT_GT(count_colour(grab(knob.get()), QRect(0, 0, 41, 34), QColor(255, 0, 0)), 5);
 
     const int row = add_row();
-    knob->set_para_idx(row);
+    bind(knob, row);
     knob->picture_index = 0;
     EXPECT_NE(px(grab(knob.get()), 28, 27), QColor(255, 255, 0));
     parameter_table[size_t(row)].analog_channel = 7;
@@ -270,8 +270,8 @@ TEST_F(knob_test, bound_to_an_analogue_input_the_knob_is_inert)
 {
     limits(0.0f, 10.0f, 0);
     const int row = add_row(5.0f, 0.0f, 10.0f);
-    parameter_table[size_t(row)].main_control = knob.get();
-    knob->set_para_idx(row);
+    registry.set_main_control(row, knob.get());
+    bind(knob, row);
     knob->SetCurValue(5.0f);
     ASSERT_TRUE(set_ttl_analog_channel(row, 3));
     EXPECT_FALSE(knob->AllowUserDrag());

@@ -111,9 +111,9 @@ TEST_F(lamp_test, repaints_and_badge)
     EXPECT_GE(paints.take(), 1);
 
     const int row = add_row();
-    lamp.set_para_idx(row);
+    bind(&lamp, row);
     EXPECT_EQ(count_colour(grab(&lamp), QRect(10, 12, 10, 8), violet), 0);
-    parameter_table[size_t(row)].main_control = &lamp;
+    registry.set_main_control(row, &lamp);
     ASSERT_TRUE(set_ttl_out_channel(row, 12));
     EXPECT_EQ(lamp.checked_channel_item(channel_ttl_out), 12);
     EXPECT_EQ(lamp.toolTip(), QString("Set TTL_Out Channel 12"));
@@ -242,8 +242,8 @@ TEST_F(check_button_test, labels_follow_the_state)
 TEST_F(check_button_test, ttl_bindings)
 {
     const int row = add_row();
-    parameter_table[size_t(row)].main_control = button.get();
-    button->set_para_idx(row);
+    registry.set_main_control(row, button.get());
+    bind(button, row);
 
     // TTL out only: badge at the lower right, still operable.
     ASSERT_TRUE(set_ttl_out_channel(row, 5));

@@ -1,4 +1,5 @@
 #include "core/orv.h"
+#include "dsp/fn_library.h"
 #include "support/msgbox_recorder.h"
 
 #include <QDir>
@@ -8,10 +9,20 @@
 
 namespace {
 
+// Shows the errors a reader reports as its users do: an "Error" box with the stop icon.
+void show_reports(TOrv& t)
+{
+    QObject::connect(&t, &TOrv::error_reported, [](const QString& text) {
+        platform::message_box(QStringLiteral("Error"), text, platform::MsgIcon::Stop);
+    });
+}
+
 // Loads `content` as table "T" without message boxes unless asked.
 void load(TOrv& t, const QByteArray& content, int kind, bool report = false)
 {
     t.set_report_errors(report);
+    if (report)
+        show_reports(t);
     t.load_bytes(content, QStringLiteral("T"));
     t.kind = kind;
 }
@@ -214,6 +225,7 @@ TEST(OrvErrors, MissingTableNamesTheFile)
     ProgramDir home;
     MsgBoxRecorder boxes;
     TOrv t;
+    show_reports(t);
     EXPECT_FALSE(t.init_date(QStringLiteral("No_such_table")));
     EXPECT_EQ(t.row_count(), 0);
     t.first();
@@ -243,9 +255,10 @@ TEST(OrvLoad, ModuleCatalogueIsKindOne)
 {
     ProgramDir home;
     home.write(QString::fromLatin1(kFunObjTable), "Input module,1,,El,Fn,In,70,40,0,8,,1,0,,,49\n");
-    QObject owner;
-    TOrv* cat = load_module_catalogue(&owner);
-    ASSERT_EQ(cat, module_catalogue);
+    ModuleLibrary library;
+    ASSERT_TRUE(library.load_catalogue());
+    TOrv* cat = library.module_catalogue.get();
+    ASSERT_NE(cat, nullptr);
     EXPECT_EQ(cat->kind, TOrv::kCatalogue);
     cat->first();
     EXPECT_EQ(cat->get_int(1, 16), 49);

@@ -1,15 +1,19 @@
-// Parameter table operations and channel bindings against small fake controls that carry
-// the class names of the real ones.
-#include "core/channel_binding.h"
-#include "core/globe.h"
+// Parameter table operations and channel bindings of the design context, with the control
+// registry that follows them, against small fake controls that carry the class names of the
+// real ones.
+#include "app/link_adapters.h"
 #include "app/msgbx_form.h"
-#include "core/output_queue.h"
+#include "controls/control_registry.h"
 #include "controls/param_control.h"
-#include "core/param_table.h"
+#include "core/channel_binding.h"
+#include "core/design_context.h"
+#include "core/output_queue.h"
 #include "platform/debug_log.h"
 
 #include <QPointer>
 #include <QWidget>
+#include "comm/serial_link.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,54 +92,75 @@ QWidget* make_control(const QByteArray& cls, QWidget* parent = nullptr)
     return new TBrixEdit(parent);
 }
 
-// Empties the shared data around every test.
+// A fresh design context with its control registry for every test. The operations are reached
+// by their own names.
 class SharedData : public ::testing::Test {
 protected:
-    void SetUp() override { wipe(); }
+    void SetUp() override { fresh(); }
     void TearDown() override
     {
-        for (auto& r : parameter_table) {
-            r.main_control = nullptr;
-            r.mirrors.clear();
-        }
-        wipe();
+        registry_.reset();
+        context_.reset();
         owned_.clear();
     }
-    static void wipe()
+    // A new context and registry (the table cases run several times in one test).
+    void fresh()
     {
-        parameter_table.clear();
-        clear_ttl_lists();
-        button_groups.clear();
-        control_clipboard.clear();
-        for (auto& l : box_levels)
-            l.clear();
-        device_on_line = 0;
-        app_closing = 0;
-        set_channel_view_refresh({});
-        set_design_lock_query({});
-        set_module_release_hook({});
+        registry_.reset();
+        context_ = std::make_unique<DesignContext>();
+        registry_ = std::make_unique<ControlRegistry>(*context_);
+        QObject::connect(registry_.get(), &ControlRegistry::channel_view_refresh,
+                         [this](QWidget* c, int kind) {
+                             if (refresh_)
+                                 refresh_(c, kind);
+                         });
+        refresh_ = nullptr;
     }
+    DesignContext& ctx() { return *context_; }
+    ControlRegistry& registry() { return *registry_; }
+    std::vector<parameterlist>& table() { return context_->parameter_table; }
+    QWidget* main_of(int row) { return registry_->main_control(row); }
+
+    // The operations, as the program reaches them.
+    void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx().set_param_widgets(row, sender); }
+    void reset_meters() { registry().reset_meters(); }
+    void release_button_group(button_group_s* node) { ctx().release_button_group(node); }
+    int remove_module_params(dsp_node_s* m, int32_t id, int32_t dsp) { return ctx().remove_module_params(m, id, dsp); }
+    bool set_ttl_in_channel(int row, int ch) { return ctx().set_ttl_in_channel(row, ch); }
+    bool set_ttl_out_channel(int row, int ch) { return ctx().set_ttl_out_channel(row, ch); }
+    bool set_ttl_analog_channel(int row, int ch) { return ctx().set_ttl_analog_channel(row, ch); }
+    void clear_ttl_lists() { ctx().clear_ttl_lists(); }
+    intrusive_ring<ttl_binding_s>& binding_ring(int kind) { return ctx().binding_ring(kind); }
+    void set_param_menus_visible(int mode) { registry().set_param_menus_visible(mode); }
+    void set_param_widgets_mode(int mode) { registry().set_param_widgets_mode(mode); }
+    void set_widget_menus_mode(QWidget* c, int place, int mode) { registry().set_widget_menus_mode(c, place, mode); }
+    void set_widgets_enabled(int mode) { registry().set_widgets_enabled(mode); }
+    void set_widget_drag(QWidget* c, int mode) { registry().set_widget_drag(c, mode); }
+    int32_t widget_param_index(QWidget* c) { return registry().widget_param_index(c); }
+    void set_channel_view_refresh(std::function<void(QWidget*, int)> fn) { refresh_ = std::move(fn); }
+
     // A row of module `module_id` with a main control of class `cls` (none when empty).
     int add_row(int32_t module_id, const QByteArray& cls, float value = 0.0f)
     {
         parameterlist r;
         r.module_id = module_id;
         r.value = value;
-        const int row = static_cast<int>(parameter_table.size());
+        const int row = static_cast<int>(table().size());
+        table().push_back(std::move(r));
         if (!cls.isEmpty()) {
-            r.main_control = own(cls);
-            rec(r.main_control).row = row;
-            rec(r.main_control).mod = module_id;
+            QWidget* c = own(cls);
+            rec(c).row = row;
+            rec(c).mod = module_id;
+            registry().set_main_control(row, c);
         }
-        parameter_table.push_back(std::move(r));
         return row;
     }
     QWidget* add_mirror(int row, const QByteArray& cls)
     {
         QWidget* m = own(cls);
         rec(m).row = row;
-        rec(m).mod = parameter_table[row].module_id;
-        parameter_table[row].mirrors.push_back(m);
+        rec(m).mod = table()[row].module_id;
+        registry().add_mirror(row, m);
         return m;
     }
     QWidget* own(const QByteArray& cls)
@@ -151,6 +176,9 @@ protected:
                 (void)p.release();
     }
     std::vector<std::unique_ptr<QWidget>> owned_;
+    std::unique_ptr<DesignContext> context_;
+    std::unique_ptr<ControlRegistry> registry_;
+    std::function<void(QWidget*, int)> refresh_;
 };
 
 } // namespace
@@ -183,7 +211,7 @@ TEST_F(ParamWidgets, MainControlClassChoosesTheSetter)
     for (const Case& c : cases) {
         SetUp();
         const int row = add_row(1, c.cls, c.value);
-        QWidget* controls[3] = {parameter_table[row].main_control, add_mirror(row, c.cls), add_mirror(row, c.cls)};
+        QWidget* controls[3] = {main_of(row), add_mirror(row, c.cls), add_mirror(row, c.cls)};
         QWidget* sender = QByteArray(c.sender) == "main" ? controls[0]
                         : QByteArray(c.sender) == "m0"   ? controls[1]
                                                          : nullptr;
@@ -219,7 +247,7 @@ TEST_F(ParamWidgets, WithoutMainControlEachMirrorByItsOwnClass)
     EXPECT_EQ(rec(meter).position, 1.0f);
     EXPECT_EQ(rec(combo).selected, 1.0f);
 
-    parameter_table[row].value = 0.6f;  // mirror lamps light from 0.5 on
+    table()[row].value = 0.6f;  // mirror lamps light from 0.5 on
     set_param_widgets(0, row, nullptr);
     EXPECT_EQ(rec(lamp).checked, 1);
     EXPECT_EQ(rec(button).down, 0);
@@ -242,33 +270,33 @@ TEST_F(Meters, ResetSetsMetersAndLampsToTheirMinimum)
     const int lamp = add_row(1, "TBrix_imled", 1.0f);
     const int knob = add_row(1, "TBMPKnob", 3.0f);
     const int bare = add_row(1, QByteArray(), 7.0f);
-    parameter_table[meter].min_value = -60.0f;
-    parameter_table[lamp].min_value = 0.0f;
-    parameter_table[knob].min_value = -10.0f;
-    parameter_table[bare].min_value = 1.0f;
+    table()[meter].min_value = -60.0f;
+    table()[lamp].min_value = 0.0f;
+    table()[knob].min_value = -10.0f;
+    table()[bare].min_value = 1.0f;
     QWidget* mirror = add_mirror(meter, "TLedBar");
     reset_meters();
-    EXPECT_EQ(parameter_table[meter].value, -60.0f);
-    EXPECT_EQ(rec(parameter_table[meter].main_control).position, -60.0f);
+    EXPECT_EQ(table()[meter].value, -60.0f);
+    EXPECT_EQ(rec(main_of(meter)).position, -60.0f);
     EXPECT_EQ(rec(mirror).position, -60.0f);
-    EXPECT_EQ(parameter_table[lamp].value, 0.0f);
-    EXPECT_EQ(rec(parameter_table[lamp].main_control).checked, 0);
-    EXPECT_EQ(parameter_table[knob].value, 3.0f);
-    EXPECT_EQ(rec(parameter_table[knob].main_control).cur_calls, 0);
-    EXPECT_EQ(parameter_table[bare].value, 7.0f);
+    EXPECT_EQ(table()[lamp].value, 0.0f);
+    EXPECT_EQ(rec(main_of(lamp)).checked, 0);
+    EXPECT_EQ(table()[knob].value, 3.0f);
+    EXPECT_EQ(rec(main_of(knob)).cur_calls, 0);
+    EXPECT_EQ(table()[bare].value, 7.0f);
 }
 
 using ButtonGroups = SharedData;
 
 TEST_F(ButtonGroups, ReleaseCountsMembersDown)
 {
-    auto* g = button_groups.push_back(new button_group_s);
+    auto* g = ctx().button_groups.push_back(new button_group_s);
     g->extra_members = 1;
     release_button_group(g);
-    ASSERT_EQ(button_groups.size(), 1u);
+    ASSERT_EQ(ctx().button_groups.size(), 1u);
     EXPECT_EQ(g->extra_members, 0);
     release_button_group(g);
-    EXPECT_TRUE(button_groups.empty());
+    EXPECT_TRUE(ctx().button_groups.empty());
     release_button_group(nullptr);
 }
 
@@ -276,9 +304,13 @@ using Offline = SharedData;
 
 TEST_F(Offline, CheckOffline)
 {
+    SerialLink link;
+    LinkOnlineState online;
+    online.link = &link;
+    auto check_offline = [&online](int, bool warn) { return online.check_offline(warn); };
     EXPECT_TRUE(check_offline(0, true));
     EXPECT_EQ(status_dialog(), nullptr);
-    device_on_line = 1;
+    link.flags.device_on_line = 1;
     EXPECT_FALSE(check_offline(0, false));
     EXPECT_EQ(status_dialog(), nullptr);
     EXPECT_FALSE(check_offline(0, true));
@@ -287,7 +319,6 @@ TEST_F(Offline, CheckOffline)
     EXPECT_EQ(dlg->windowTitle(), "Warning");
     EXPECT_TRUE(dlg->findChildren<QWidget*>().size() > 0);
     dlg->close();
-    device_on_line = 0;
 }
 
 using RemoveModule = SharedData;
@@ -304,23 +335,22 @@ TEST_F(RemoveModule, LaterRowsMoveDownWithEverythingThatNamesThem)
     const int b2 = add_row(B, "TLedBar");
     const int b3 = add_row(B, QByteArray());
     (void)b3;
-    parameter_table[b0].ttl_in_flags = 1;
-    parameter_table[b0].ttl_out_channel = 4;
-    parameter_table[b0].ttl_out_flags = 3;
-    parameter_table[b0].control_kind = 2;
-    parameter_table[b0].third_party_row = 7;
-    parameter_table[b0].third_party_order = 2;
-    parameter_table[b0].display_text = "%Gain_x";
-    parameter_table[b0].reference_row = b2;
-    parameter_table[b2].display_text = "!Gain";
+    table()[b0].ttl_in_flags = 1;
+    table()[b0].ttl_out_channel = 4;
+    table()[b0].ttl_out_flags = 3;
+    table()[b0].control_kind = 2;
+    table()[b0].third_party_row = 7;
+    table()[b0].third_party_order = 2;
+    table()[b0].display_text = "%Gain_x";
+    table()[b0].reference_row = b2;
+    table()[b2].display_text = "!Gain";
 
     // Mirrors: one of A's knob (on a group window), two of B's rows.
     QWidget* a_mirror = add_mirror(a0, "TBMPKnob");
     disown(a_mirror);
     QPointer<QWidget> a_mirror_alive(a_mirror);
-    Box::Boxobj box;
-    box.members = {a_mirror, parameter_table[b0].main_control};
-    box_levels[1].push_back(box);
+    ctx().box_levels[1].push_back(Box::Boxobj{});
+    registry().box_widgets(1).push_back({nullptr, {a_mirror, main_of(b0)}});
     QWidget* b0_mirror = add_mirror(b0, "TSCheckButton");
     QWidget* b3_mirror = add_mirror(3 + 2, "TBMPKnob");
 
@@ -334,29 +364,29 @@ TEST_F(RemoveModule, LaterRowsMoveDownWithEverythingThatNamesThem)
 
     // Output queue, clipboard, a renumber listener and the module release hook.
     OutputQueue queue([](int) {});
-    set_program_output_queue(&queue);
+    QObject::connect(&ctx(), &DesignContext::rows_moved, [&queue](const row_map& map) { queue.renumber(map); });
     queue.queue(b2);
     queue.queue(a0);
     queue.queue(b0);
-    control_clipboard.push_back({a0, "TBMPKnob", parameter_table[a0].main_control});
-    control_clipboard.push_back({b2, "TLedBar", parameter_table[b2].main_control});
+    ctx().control_clipboard.push_back({a0, "TBMPKnob"});
+    ctx().control_clipboard.push_back({b2, "TLedBar"});
     std::vector<int> listener_seen;
-    const int listener = add_row_renumber_listener([&](const std::function<int(int)>& map) {
+    const auto listener = QObject::connect(&ctx(), &DesignContext::rows_moved, [&](const row_map& map) {
         for (int r = 0; r < 6; ++r)
             listener_seen.push_back(map(r));
     });
     auto* module_a = reinterpret_cast<dsp_node_s*>(0x1234);
     std::vector<std::pair<dsp_node_s*, bool>> released;
-    set_module_release_hook([&](dsp_node_s* m, bool closing) { released.emplace_back(m, closing); });
+    QObject::connect(&ctx(), &DesignContext::module_released,
+                     [&](dsp_node_s* m, bool closing) { released.emplace_back(m, closing); });
 
-    QWidget* a_button = parameter_table[a1].main_control;
+    QWidget* a_button = main_of(a1);
     EXPECT_EQ(remove_module_params(module_a, A, 0), 2);
-    remove_row_renumber_listener(listener);
-    set_program_output_queue(nullptr);
+    QObject::disconnect(listener);
 
-    ASSERT_EQ(parameter_table.size(), 4u);
+    ASSERT_EQ(table().size(), 4u);
     // B's rows keep their fields at their new places.
-    const parameterlist& nb0 = parameter_table[0];
+    const parameterlist& nb0 = table()[0];
     EXPECT_EQ(nb0.module_id, B);
     EXPECT_EQ(nb0.value, 1.0f);
     EXPECT_EQ(nb0.ttl_in_channel, 3);
@@ -368,29 +398,29 @@ TEST_F(RemoveModule, LaterRowsMoveDownWithEverythingThatNamesThem)
     EXPECT_EQ(nb0.third_party_order, 2);
     EXPECT_EQ(nb0.reference_row, 2);
     // Controls show the new numbers; the graph button's window moved its rows by 2.
-    EXPECT_EQ(rec(nb0.main_control).row, 0);
+    EXPECT_EQ(rec(main_of(0)).row, 0);
     EXPECT_EQ(rec(b0_mirror).row, 0);
-    EXPECT_EQ(rec(parameter_table[1].main_control).row, 1);
-    EXPECT_EQ(rec(parameter_table[1].main_control).rebased, 2);
-    EXPECT_EQ(rec(parameter_table[2].main_control).row, 2);
+    EXPECT_EQ(rec(main_of(1)).row, 1);
+    EXPECT_EQ(rec(main_of(1)).rebased, 2);
+    EXPECT_EQ(rec(main_of(2)).row, 2);
     EXPECT_EQ(rec(b3_mirror).row, 3);
     // A's mirror is destroyed and off its group window; B's control stays there.
     EXPECT_TRUE(a_mirror_alive.isNull());
-    ASSERT_EQ(box_levels[1][0].members.size(), 1u);
-    EXPECT_EQ(box_levels[1][0].members[0], nb0.main_control);
+    ASSERT_EQ(registry().box_widgets(1)[0].members.size(), 1u);
+    EXPECT_EQ(registry().box_widgets(1)[0].members[0], main_of(0));
     // A's binding node is gone (its view refreshed); B's nodes follow their rows.
-    ASSERT_EQ(ttl_in_bindings.size(), 1u);
-    EXPECT_EQ(ttl_in_bindings.first()->row, 0);
-    EXPECT_EQ(ttl_in_bindings.first()->control, nb0.main_control);
-    ASSERT_EQ(analog_bindings.size(), 1u);
-    EXPECT_EQ(analog_bindings.first()->row, 3);
+    ASSERT_EQ(ctx().ttl_in_bindings.size(), 1u);
+    EXPECT_EQ(ctx().ttl_in_bindings.first()->row, 0);
+    EXPECT_EQ(registry().binding_control(*ctx().ttl_in_bindings.first()), main_of(0));
+    ASSERT_EQ(ctx().analog_bindings.size(), 1u);
+    EXPECT_EQ(ctx().analog_bindings.first()->row, 3);
     ASSERT_EQ(refreshed.size(), 1u);
     EXPECT_EQ(refreshed[0].first, a_button);
     EXPECT_EQ(refreshed[0].second, 1);
     // Queue, clipboard and listener.
     EXPECT_EQ(queue.rows(), (std::vector<int>{2, 0}));
-    ASSERT_EQ(control_clipboard.size(), 1u);
-    EXPECT_EQ(control_clipboard[0].row, 2);
+    ASSERT_EQ(ctx().control_clipboard.size(), 1u);
+    EXPECT_EQ(ctx().control_clipboard[0].row, 2);
     EXPECT_EQ(listener_seen, (std::vector<int>{-1, -1, 0, 1, 2, 3}));
     ASSERT_EQ(released.size(), 1u);
     EXPECT_EQ(released[0].first, module_a);
@@ -404,33 +434,33 @@ TEST_F(RemoveModule, LastModuleShrinksTheTableOnly)
     add_row(2, "TBMPKnob");
     add_row(2, "TLedBar");
     EXPECT_EQ(remove_module_params(nullptr, 2, 0), 2);
-    ASSERT_EQ(parameter_table.size(), 1u);
-    EXPECT_EQ(rec(parameter_table[a0].main_control).row, a0);
+    ASSERT_EQ(table().size(), 1u);
+    EXPECT_EQ(rec(main_of(a0)).row, a0);
     EXPECT_EQ(remove_module_params(nullptr, 9, 0), 0);
-    EXPECT_EQ(parameter_table.size(), 1u);
+    EXPECT_EQ(table().size(), 1u);
 }
 
 TEST_F(RemoveModule, MatchesDesignWindowToo)
 {
     add_row(1, QByteArray());
     add_row(1, QByteArray());
-    parameter_table[1].dsp_index = 2;
+    table()[1].dsp_index = 2;
     EXPECT_EQ(remove_module_params(nullptr, 1, 2), 1);
-    ASSERT_EQ(parameter_table.size(), 1u);
-    EXPECT_EQ(parameter_table[0].dsp_index, 0);
+    ASSERT_EQ(table().size(), 1u);
+    EXPECT_EQ(table()[0].dsp_index, 0);
 }
 
 TEST_F(RemoveModule, ReleasesGroupsAndCurveBindings)
 {
     const int r0 = add_row(1, "TSCheckButton");
     const int r1 = add_row(1, "TSCheckButton");
-    auto* g = button_groups.push_back(new button_group_s);
+    auto* g = ctx().button_groups.push_back(new button_group_s);
     g->extra_members = 1;
-    parameter_table[r0].button_group = g;
-    parameter_table[r1].button_group = g;
-    parameter_table[r0].curve_binding = new curve_binding_s;
+    table()[r0].button_group = g;
+    table()[r1].button_group = g;
+    table()[r0].curve_binding = new curve_binding_s;
     EXPECT_EQ(remove_module_params(nullptr, 1, 0), 2);
-    EXPECT_TRUE(button_groups.empty());
+    EXPECT_TRUE(ctx().button_groups.empty());
 }
 
 TEST_F(RemoveModule, WhileClosingMirrorsAndViewsAreLeftAlone)
@@ -443,13 +473,13 @@ TEST_F(RemoveModule, WhileClosingMirrorsAndViewsAreLeftAlone)
     ASSERT_TRUE(set_ttl_analog_channel(r, 1));
     refreshes = 0;
     bool closing_seen = false;
-    set_module_release_hook([&](dsp_node_s*, bool closing) { closing_seen = closing; });
-    app_closing = 1;
+    QObject::connect(&ctx(), &DesignContext::module_released, [&](dsp_node_s*, bool closing) { closing_seen = closing; });
+    ctx().app_closing = 1;
     remove_module_params(nullptr, 1, 0);
     EXPECT_FALSE(alive.isNull());
     EXPECT_EQ(refreshes, 0);
     EXPECT_TRUE(closing_seen);
-    EXPECT_TRUE(analog_bindings.empty());
+    EXPECT_TRUE(ctx().analog_bindings.empty());
 }
 
 using ChannelBinding = SharedData;
@@ -458,26 +488,26 @@ TEST_F(ChannelBinding, WaitingNodeIsCompletedWhenTheControlExists)
 {
     const int row = add_row(7, QByteArray());
     ASSERT_TRUE(set_ttl_in_channel(row, 3));
-    EXPECT_EQ(parameter_table[row].ttl_in_channel, 3);
-    EXPECT_EQ(parameter_table[row].ttl_in_flags & 2, 2);
-    ASSERT_EQ(ttl_in_bindings.size(), 1u);
-    EXPECT_EQ(ttl_in_bindings.first()->control, nullptr);
-    EXPECT_EQ(ttl_in_bindings.first()->module_id, 0);
+    EXPECT_EQ(table()[row].ttl_in_channel, 3);
+    EXPECT_EQ(table()[row].ttl_in_flags & 2, 2);
+    ASSERT_EQ(ctx().ttl_in_bindings.size(), 1u);
+    EXPECT_EQ(registry().binding_control(*ctx().ttl_in_bindings.first()), nullptr);
+    EXPECT_EQ(ctx().ttl_in_bindings.first()->module_id, 0);
 
     QWidget* button = own("TSCheckButton");
     rec(button).row = row;
     rec(button).mod = 7;
-    parameter_table[row].main_control = button;
+    registry().set_main_control(row, button);
     std::vector<int> kinds;
     set_channel_view_refresh([&](QWidget* c, int kind) {
         EXPECT_EQ(c, button);
         kinds.push_back(kind);
     });
     ASSERT_TRUE(set_ttl_in_channel(row, 3));
-    ASSERT_EQ(ttl_in_bindings.size(), 1u);
-    EXPECT_EQ(ttl_in_bindings.first()->control, button);
-    EXPECT_EQ(ttl_in_bindings.first()->module_id, 7);
-    EXPECT_EQ(ttl_in_bindings.first()->channel, 3);
+    ASSERT_EQ(ctx().ttl_in_bindings.size(), 1u);
+    EXPECT_EQ(registry().binding_control(*ctx().ttl_in_bindings.first()), button);
+    EXPECT_EQ(ctx().ttl_in_bindings.first()->module_id, 7);
+    EXPECT_EQ(ctx().ttl_in_bindings.first()->channel, 3);
     EXPECT_EQ(rec(button).item[channel_ttl_in], 3);
     EXPECT_GE(rec(button).externals, 1);
     EXPECT_FALSE(rec(button).drag);
@@ -508,7 +538,7 @@ TEST_F(ChannelBinding, PerKindEffectsOnControls)
     for (const Case& c : cases) {
         SetUp();
         const int row = add_row(9, c.cls);
-        QWidget* w = parameter_table[row].main_control;
+        QWidget* w = main_of(row);
         const bool ok = c.kind == 1 ? set_ttl_in_channel(row, c.channel)
                       : c.kind == 2 ? set_ttl_out_channel(row, c.channel)
                                     : set_ttl_analog_channel(row, c.channel);
@@ -516,14 +546,14 @@ TEST_F(ChannelBinding, PerKindEffectsOnControls)
         const auto& ring = binding_ring(c.kind);
         EXPECT_EQ(ring.size(), c.bound_node ? 1u : 0u) << c.cls;
         if (c.bound_node) {
-            EXPECT_EQ(ring.first()->control, w);
+            EXPECT_EQ(registry().binding_control(*ring.first()), w);
             EXPECT_EQ(ring.first()->channel, c.channel);
             EXPECT_EQ(rec(w).item[c.kind], c.channel) << c.cls;
         }
         EXPECT_EQ(rec(w).drag, c.operable) << c.cls;
         EXPECT_EQ(rec(w).drag_auto, c.drag_auto) << c.cls;
         EXPECT_EQ(w->toolTip().toStdString(), c.hint) << c.cls;
-        const parameterlist& r = parameter_table[row];
+        const parameterlist& r = table()[row];
         const uint8_t channel = c.kind == 1 ? r.ttl_in_channel : c.kind == 2 ? r.ttl_out_channel : r.analog_channel;
         const uint8_t flags = c.kind == 1 ? r.ttl_in_flags : c.kind == 2 ? r.ttl_out_flags : r.analog_flags;
         EXPECT_EQ(channel, c.channel) << c.cls;
@@ -539,8 +569,8 @@ TEST_F(ChannelBinding, RefusesRowsAndChannelsOutOfRange)
     EXPECT_FALSE(set_ttl_in_channel(row, 33));
     EXPECT_FALSE(set_ttl_out_channel(5, 1));
     EXPECT_FALSE(set_ttl_analog_channel(-1, 1));
-    EXPECT_EQ(parameter_table[row].ttl_in_flags, 0);
-    EXPECT_TRUE(ttl_in_bindings.empty());
+    EXPECT_EQ(table()[row].ttl_in_flags, 0);
+    EXPECT_TRUE(ctx().ttl_in_bindings.empty());
 }
 
 TEST_F(ChannelBinding, ClearEmptiesTheRings)
@@ -550,9 +580,9 @@ TEST_F(ChannelBinding, ClearEmptiesTheRings)
     set_ttl_out_channel(row, 2);
     set_ttl_analog_channel(row, 3);
     clear_ttl_lists();
-    EXPECT_TRUE(ttl_in_bindings.empty());
-    EXPECT_TRUE(ttl_out_bindings.empty());
-    EXPECT_TRUE(analog_bindings.empty());
+    EXPECT_TRUE(ctx().ttl_in_bindings.empty());
+    EXPECT_TRUE(ctx().ttl_out_bindings.empty());
+    EXPECT_TRUE(ctx().analog_bindings.empty());
 }
 
 using Modes = SharedData;
@@ -588,9 +618,9 @@ TEST_F(Modes, WidgetDragFollowsBindings)
     for (const Case& c : cases) {
         SetUp();
         const int row = add_row(1, c.cls);
-        parameter_table[row].ttl_in_flags = c.ttl_in_flags;
-        parameter_table[row].analog_flags = c.analog_flags;
-        QWidget* w = parameter_table[row].main_control;
+        table()[row].ttl_in_flags = c.ttl_in_flags;
+        table()[row].analog_flags = c.analog_flags;
+        QWidget* w = main_of(row);
         rec(w).drag = c.start_drag;
         set_widget_drag(w, c.mode);
         EXPECT_EQ(rec(w).drag, c.drag) << c.cls << " mode " << c.mode;
@@ -605,35 +635,33 @@ TEST_F(Modes, WidgetsEnabledRespectsLockAndBindings)
 {
     const int free_row = add_row(1, "TBMPKnob");
     const int bound_row = add_row(1, "TSCheckButton");
-    parameter_table[bound_row].ttl_in_flags = 3;
+    table()[bound_row].ttl_in_flags = 3;
     QWidget* mirror = add_mirror(free_row, "TBMPKnob");
     QWidget* group = own("TCont_Button");
-    Box::Boxobj box;
-    box.button = group;
-    box_levels[0].push_back(box);
+    ctx().box_levels[0].push_back(Box::Boxobj{});
+    registry().box_widgets(0).push_back({group, {}});
 
     set_widgets_enabled(0);
-    EXPECT_TRUE(rec(parameter_table[free_row].main_control).drag);  // unlocked: module windows stay operable
-    EXPECT_FALSE(rec(parameter_table[bound_row].main_control).drag);
+    EXPECT_TRUE(rec(main_of(free_row)).drag);  // unlocked: module windows stay operable
+    EXPECT_FALSE(rec(main_of(bound_row)).drag);
     EXPECT_FALSE(rec(mirror).drag);
     EXPECT_FALSE(rec(group).drag);
 
     set_widgets_enabled(1);
-    EXPECT_TRUE(rec(parameter_table[free_row].main_control).drag);
+    EXPECT_TRUE(rec(main_of(free_row)).drag);
     EXPECT_TRUE(rec(mirror).drag);
     EXPECT_TRUE(rec(group).drag);
-    EXPECT_FALSE(rec(parameter_table[bound_row].main_control).drag);
+    EXPECT_FALSE(rec(main_of(bound_row)).drag);
 
     // Locked: nothing is operable, also when the link comes on line.
-    bool locked = true;
-    set_design_lock_query([&] { return locked; });
+    ctx().locked = 1;
     for (int mode : {0, 1}) {
         set_widgets_enabled(mode);
-        EXPECT_FALSE(rec(parameter_table[free_row].main_control).drag) << mode;
+        EXPECT_FALSE(rec(main_of(free_row)).drag) << mode;
         EXPECT_FALSE(rec(mirror).drag) << mode;
         EXPECT_FALSE(rec(group).drag) << mode;
     }
-    locked = false;
+    ctx().locked = 0;
     set_widgets_enabled(1);
     EXPECT_TRUE(rec(mirror).drag);
 }
@@ -649,8 +677,8 @@ TEST_F(Modes, ParamIndexOfControls)
     EXPECT_EQ(widget_param_index(lamp_mirror), lamp_row);
     EXPECT_EQ(widget_param_index(group), 0);
     EXPECT_EQ(widget_param_index(nullptr), 0);
-    EXPECT_EQ(widget_param_index(parameter_table[row0].main_control), row0);
-    QWidget* selector = parameter_table[sel_row].main_control;
+    EXPECT_EQ(widget_param_index(main_of(row0)), row0);
+    QWidget* selector = main_of(sel_row);
     EXPECT_EQ(widget_param_index(selector), sel_row);
     EXPECT_EQ(rec(selector).popup_cleared, 1);
 }
@@ -661,10 +689,10 @@ TEST_F(Modes, PopupItemsByPlaceAndMode)
     const int button = add_row(1, "TSCheckButton");
     const int fader = add_row(1, "TDovirivBar");
     const int lamp = add_row(1, "TBrix_imled");
-    parameter_table[knob].analog_flags = 1;
-    parameter_table[button].ttl_out_flags = 1;  // TTL Out offered, TTL In not
-    parameter_table[lamp].ttl_out_flags = 1;
-    auto popup = [](int row) { return rec(parameter_table[row].main_control).popup; };
+    table()[knob].analog_flags = 1;
+    table()[button].ttl_out_flags = 1;  // TTL Out offered, TTL In not
+    table()[lamp].ttl_out_flags = 1;
+    auto popup = [this](int row) { return rec(main_of(row)).popup; };
 
     set_param_widgets_mode(1);
     EXPECT_EQ(popup(knob), (std::map<QString, bool>{{"&Copy", false}, {"&Analog", false}}));
@@ -682,8 +710,8 @@ TEST_F(Modes, PopupItemsByPlaceAndMode)
     set_widget_menus_mode(mirror, 2, 1);
     EXPECT_EQ(rec(mirror).popup, (std::map<QString, bool>{{"Delete", false}, {"Vertical", false}, {"Horizontal", false}}));
 
-    rec(parameter_table[knob].main_control).popup.clear();
-    rec(parameter_table[button].main_control).popup.clear();
+    rec(main_of(knob)).popup.clear();
+    rec(main_of(button)).popup.clear();
     set_param_menus_visible(1);
     EXPECT_EQ(popup(knob), (std::map<QString, bool>{{"&Analog", false}}));
     EXPECT_EQ(popup(button), (std::map<QString, bool>{{"TTL_Out", false}}));

@@ -1,5 +1,6 @@
 #include "core/globe.h"
 #include "core/value_text.h"
+#include "support/number_locale.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -55,6 +56,21 @@ TEST(ValueTexts, IndependentOfTheLocale)
     EXPECT_EQ(knob_value_text(12.345f, 2), "12.35");
     EXPECT_FLOAT_EQ(text_to_value("1.5k"), 1500.0f);
     QLocale::setDefault(old);
+    // The C library's numbers follow the user's locale too (the application takes it at start).
+    for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
+        testlocale::scoped_decimal_point locale(point);
+        ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
+        EXPECT_EQ(knob_value_text(12.345f, 2), "12.35");
+        EXPECT_EQ(knob_value_text(0.5f, 2), "0.50");
+        EXPECT_EQ(knob_value_text(-12345.0f, 0), "-1.235E4");
+        EXPECT_EQ(meter_value_text(2500000.0f), "2.5M");
+        EXPECT_EQ(freq_value_text(1200.0f), "1.2k");
+        EXPECT_EQ(fixed_text(1.0 / 3.0, 4, 3), "0.333");
+        EXPECT_FLOAT_EQ(text_to_value("1.5k"), 1500.0f);
+        EXPECT_FLOAT_EQ(text_to_value("0.5"), 0.5f);
+        EXPECT_FLOAT_EQ(text_to_value("+.5"), 0.5f);
+        EXPECT_FLOAT_EQ(text_to_value("1,5"), 1.0f);
+    }
 }
 
 TEST(ValueTexts, TextToValue)

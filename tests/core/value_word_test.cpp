@@ -6,7 +6,6 @@
 
 TEST(ScaleTable, FactorsAndMultipliers)
 {
-    init_scale_table();
     const float factors[] = {0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f};
     const int32_t multipliers[] = {1000, 100, 10, 1, -10, -100, -1000};
     for (int c = 0; c < kScaleCodes; ++c) {
@@ -17,7 +16,6 @@ TEST(ScaleTable, FactorsAndMultipliers)
 
 TEST(ScaledValueWord, Encode)
 {
-    init_scale_table();
     struct Case {
         int32_t mode;
         float value;
@@ -56,7 +54,6 @@ TEST(ScaledValueWord, Encode)
 
 TEST(ScaledValueWord, Decode)
 {
-    init_scale_table();
     struct Case {
         uint32_t word;
         bool ok;
@@ -83,7 +80,6 @@ TEST(ScaledValueWord, Decode)
 
 TEST(ScaledValueWord, RoundTripKeepsTheEncodedMagnitude)
 {
-    init_scale_table();
     for (int digits = 0; digits <= 3; ++digits) {
         for (int n = -2000; n < 2000; n += 37) {
             const float value = static_cast<float>(n) * scale_table[3 - digits].factor;

@@ -31,7 +31,7 @@ protected:
     template <class T>
     T* main_of(int row) const
     {
-        return qobject_cast<T*>(parameter_table[static_cast<size_t>(row)].main_control);
+        return qobject_cast<T*>(main_control(row));
     }
     parameterlist& row(int r) { return parameter_table[static_cast<size_t>(r)]; }
 };
@@ -51,7 +51,7 @@ TEST_F(ComponentFormTest, EachBindingLineTakesTheNextRowInTableOrder)
     const char* names[] = {"Gain", "Level", "A", "B", "C", "Toggle", "Mode", "", "Signal", "Meter", "Curve"};
     for (int r = 0; r < 11; ++r) {
         SCOPED_TRACE(r);
-        QWidget* c = row(r).main_control;
+        QWidget* c = main_control(r);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(control_class_name(c), QByteArray(classes[r]));
         EXPECT_EQ(c->parentWidget(), w);
@@ -65,7 +65,7 @@ TEST_F(ComponentFormTest, EachBindingLineTakesTheNextRowInTableOrder)
     EXPECT_EQ(w->findChildren<TPanLabel*>().size(), 1);
     // The window fits its controls: the group box reaches 4 + 330, 4 + 220.
     EXPECT_EQ(w->size(), QSize(334, 224));
-    EXPECT_EQ(row(0).main_control->pos(), QPoint(10, 20));
+    EXPECT_EQ(main_control(0)->pos(), QPoint(10, 20));
 }
 
 TEST_F(ComponentFormTest, NewModuleTakesLayoutDefaultsAndLoadedModuleItsStoredValues)
@@ -102,7 +102,7 @@ TEST_F(ComponentFormTest, NewModuleTakesLayoutDefaultsAndLoadedModuleItsStoredVa
     EXPECT_TRUE(main_of<TBrixCheckBox>(first + 7)->isChecked());
     EXPECT_TRUE(main_of<TBrix_imled>(first + 8)->Checked());
     // The first module's rows kept their controls.
-    EXPECT_EQ(row(0).main_control->window(), placed);
+    EXPECT_EQ(main_control(0)->window(), placed);
 }
 
 TEST_F(ComponentFormTest, DataBusButtonOpensItsOwnDialog)
@@ -120,7 +120,7 @@ TEST_F(ComponentFormTest, DataBusButtonOpensItsOwnDialog)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Data Bus Stream"));
     EXPECT_EQ(dialog->property("brix_button").value<QObject*>(), button);
     EXPECT_EQ(dialog->parent(), nullptr);
-    EXPECT_EQ(row(0).main_control, w->findChild<TBMPKnob*>());
+    EXPECT_EQ(main_control(0), w->findChild<TBMPKnob*>());
     button->click();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -148,7 +148,7 @@ TEST_F(ComponentFormTest, ChannelSubmenusOfferEightChannelsInADesignAndThirtyTwo
     };
     for (const case_s c : {case_s{1, 9}, case_s{0, 33}}) {
         SCOPED_TRACE(c.kind);
-        editor_kind = c.kind;
+        editor_kind = static_cast<document_kind>(c.kind);
         parameter_table.clear();
         button_groups.clear();
         make_module(QStringLiteral("T_All"), 0x00050000 + c.kind);
@@ -167,15 +167,16 @@ TEST_F(ComponentFormTest, ChannelItemsReachTheChannelAssignment)
     home.table(QStringLiteral("T_All"), kAllTable);
     make_module(QStringLiteral("T_All"));
     std::vector<std::tuple<QWidget*, int, int>> clicks;
-    set_channel_menu_handler([&](QWidget* c, int kind, int item) { clicks.emplace_back(c, kind, item); });
+    const auto handler = QObject::connect(&shell.module_windows, &ModuleWindowTable::channel_item_clicked,
+                                          [&](QWidget* c, int kind, int item) { clicks.emplace_back(c, kind, item); });
     main_of<TBMPKnob>(0)->channel_menu(channel_analog)->actions().at(3)->trigger();
     main_of<TSCheckButton>(2)->channel_menu(channel_ttl_out)->actions().at(8)->trigger();
     main_of<TORVComboBox>(6)->channel_menu(channel_analog)->actions().at(0)->trigger();
-    set_channel_menu_handler({});
+    QObject::disconnect(handler);
     ASSERT_EQ(clicks.size(), 3u);
-    EXPECT_EQ(clicks[0], std::make_tuple(row(0).main_control, 3, 3));
-    EXPECT_EQ(clicks[1], std::make_tuple(row(2).main_control, 2, 8));
-    EXPECT_EQ(clicks[2], std::make_tuple(row(6).main_control, 3, 0));
+    EXPECT_EQ(clicks[0], std::make_tuple(main_control(0), 3, 3));
+    EXPECT_EQ(clicks[1], std::make_tuple(main_control(2), 2, 8));
+    EXPECT_EQ(clicks[2], std::make_tuple(main_control(6), 3, 0));
 }
 
 TEST_F(ComponentFormTest, PopupsHideDeleteAndTheMenusThatTheRowDoesNotOffer)
@@ -207,13 +208,13 @@ TEST_F(ComponentFormTest, HintsNameTheModuleAndControlOrTheBoundChannel)
 {
     home.table(QStringLiteral("T_All"), kAllTable);
     make_module(QStringLiteral("T_All"), 0x00050000, "Mod");
-    EXPECT_EQ(row(0).main_control->toolTip(), QStringLiteral("Mod _ Gain"));
-    EXPECT_EQ(row(1).main_control->toolTip(), QStringLiteral("Mod - Level"));
-    EXPECT_EQ(row(2).main_control->toolTip(), QStringLiteral("Mod _ A"));
-    EXPECT_EQ(row(6).main_control->toolTip(), QStringLiteral("Mod - Mode"));
-    EXPECT_EQ(row(8).main_control->toolTip(), QStringLiteral("Mod - Signal"));
-    EXPECT_EQ(row(9).main_control->toolTip(), QStringLiteral("Mod - Meter"));
-    EXPECT_EQ(row(10).main_control->toolTip(), QStringLiteral("Mod _ Curve"));
+    EXPECT_EQ(main_control(0)->toolTip(), QStringLiteral("Mod _ Gain"));
+    EXPECT_EQ(main_control(1)->toolTip(), QStringLiteral("Mod - Level"));
+    EXPECT_EQ(main_control(2)->toolTip(), QStringLiteral("Mod _ A"));
+    EXPECT_EQ(main_control(6)->toolTip(), QStringLiteral("Mod - Mode"));
+    EXPECT_EQ(main_control(8)->toolTip(), QStringLiteral("Mod - Signal"));
+    EXPECT_EQ(main_control(9)->toolTip(), QStringLiteral("Mod - Meter"));
+    EXPECT_EQ(main_control(10)->toolTip(), QStringLiteral("Mod _ Curve"));
 
     // A loaded module with channels bound: the channel hints, ticked items, operability.
     dsp_node_s* m = make_rows(QStringLiteral("T_All"), 0x00050001);
@@ -257,9 +258,9 @@ TEST_F(ComponentFormTest, HintsNameTheModuleAndControlOrTheBoundChannel)
     EXPECT_EQ(lamp->checked_channel_item(channel_ttl_out), 6);
 
     // The bindings are registered with their controls.
-    auto bound_to = [](int kind, QWidget* control) {
+    auto bound_to = [this](int kind, QWidget* control) {
         for (const auto& n : binding_ring(kind))
-            if (n.control == control)
+            if (node_control(n) == control)
                 return n.channel;
         return 0;
     };
@@ -326,7 +327,7 @@ TEST_F(ComponentFormTest, CurveLinksBindGraphSlotsAndAreListedInTheDebugLog)
     ASSERT_NE(row(0).curve_binding, nullptr);
     EXPECT_EQ(row(0).curve_binding->curve, 0);
     EXPECT_EQ(row(0).curve_binding->slot, 1);
-    EXPECT_EQ(row(0).curve_binding->graph_window, graph);
+    EXPECT_EQ(shell.controls.graph_window(0), graph);
     EXPECT_EQ(rec.slot_rows[0][1], 0);
     // The rows' values were drawn once the links were bound.
     ASSERT_EQ(rec.changes.size(), 1u);
@@ -365,9 +366,9 @@ TEST_F(ComponentFormTest, EqMembersSetTheirBandsWhenTheWindowIsBuilt)
     EXPECT_EQ(r.symm, 1);
     EXPECT_EQ(r.redraws, 1);  // one recomputation after the binding
     for (int i = 1; i <= 10; ++i)
-        EXPECT_EQ(row(i).eq_window, eq) << i;
-    EXPECT_EQ(row(11).eq_window, nullptr);
-    EXPECT_EQ(row(0).eq_window, nullptr);
+        EXPECT_EQ(shell.controls.eq_window(i), eq) << i;
+    EXPECT_EQ(shell.controls.eq_window(11), nullptr);
+    EXPECT_EQ(shell.controls.eq_window(0), nullptr);
 }
 
 // ---- change handlers ------------------------------------------------------------------------
@@ -383,7 +384,7 @@ TEST_F(ComponentFormTest, TurningAKnobStoresTheValueUpdatesTheOtherControlsAndQu
     mirror.SetMaxValue(10);
     mirror.SetDigits(1);
     mirror.set_para_idx(0);
-    row(0).mirrors.push_back(&mirror);
+    add_mirror(0, &mirror);
     const auto changes_before = module_graph::graph_record(w->graph_window).changes.size();
 
     // A press at the top of the knob, then a move to its right side (three o'clock).
@@ -405,15 +406,15 @@ TEST_F(ComponentFormTest, TurningAKnobStoresTheValueUpdatesTheOtherControlsAndQu
     EXPECT_EQ(queued(), std::vector<int>{0});
     EXPECT_EQ(tick_output(), std::vector<int>{0});
     EXPECT_TRUE(sent_mcu_rows().empty());
-    row(0).mirrors.clear();
+    clear_mirrors(0);
 
     // A change on the mirror (its handler is the same) reaches the module window's knob.
-    row(0).mirrors.push_back(&mirror);
+    add_mirror(0, &mirror);
     mirror.SetCurValue(-3.0f);
     w->KnobChange(&mirror);
     EXPECT_FLOAT_EQ(row(0).value, -3.0f);
     EXPECT_FLOAT_EQ(knob->Position(), -3.0f);
-    row(0).mirrors.clear();
+    clear_mirrors(0);
 }
 
 TEST_F(ComponentFormTest, MovingAFaderStoresItsValueAndQueuesTheRowOnce)
@@ -426,7 +427,7 @@ TEST_F(ComponentFormTest, MovingAFaderStoresItsValueAndQueuesTheRowOnce)
     mirror.SetMaxValue(100);
     mirror.create_edit();
     mirror.set_para_idx(1);
-    row(1).mirrors.push_back(&mirror);
+    add_mirror(1, &mirror);
     const int thumb = fader->thumb_position();
     send_mouse(fader, QEvent::MouseButtonPress, thumb + 5, 10, Qt::LeftButton, Qt::LeftButton);
     send_mouse(fader, QEvent::MouseMove, thumb + 25, 10, Qt::NoButton, Qt::LeftButton);
@@ -445,7 +446,7 @@ TEST_F(ComponentFormTest, MovingAFaderStoresItsValueAndQueuesTheRowOnce)
     EXPECT_FLOAT_EQ(row(1).value, 12.0f);
     EXPECT_FLOAT_EQ(mirror.Position(), 12.0f);
     EXPECT_EQ(queued(), std::vector<int>{1});
-    row(1).mirrors.clear();
+    clear_mirrors(1);
 }
 
 TEST_F(ComponentFormTest, PressingAGroupedButtonReleasesThePressedOneAndSendsItFirst)
@@ -513,7 +514,7 @@ TEST_F(ComponentFormTest, ComboChoiceAndCheckBoxClick)
     // A check box only stores: no other control follows, nothing goes out.
     auto* box = main_of<TBrixCheckBox>(7);
     TBrixCheckBox mirror;
-    row(7).mirrors.push_back(&mirror);
+    add_mirror(7, &mirror);
     box->click();
     EXPECT_FLOAT_EQ(row(7).value, 1.0f);
     EXPECT_FALSE(mirror.isChecked());
@@ -521,7 +522,7 @@ TEST_F(ComponentFormTest, ComboChoiceAndCheckBoxClick)
     EXPECT_FLOAT_EQ(row(7).value, 0.0f);
     EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(sent_mcu_rows().empty());
-    row(7).mirrors.clear();
+    clear_mirrors(7);
 }
 
 TEST_F(ComponentFormTest, KnobsOfEqBandsMoveTheirBandAndFadersDoNot)
@@ -570,7 +571,7 @@ TEST_F(ComponentFormTest, CopyTogglesAControlInTheClipboardButKeepsTheOnlyEntry)
     ASSERT_EQ(control_clipboard.size(), 1u);
     EXPECT_EQ(control_clipboard[0].row, 0);
     EXPECT_EQ(control_clipboard[0].class_name, QByteArray("TBMPKnob"));
-    EXPECT_EQ(control_clipboard[0].source, row(0).main_control);
+    EXPECT_EQ(shell.controls.clipboard_source(0), main_control(0));
     button_copy->trigger();
     graph_copy->trigger();
     ASSERT_EQ(control_clipboard.size(), 3u);
@@ -578,24 +579,24 @@ TEST_F(ComponentFormTest, CopyTogglesAControlInTheClipboardButKeepsTheOnlyEntry)
     EXPECT_EQ(control_clipboard[2].row, 10);
     button_copy->trigger();  // out again
     ASSERT_EQ(control_clipboard.size(), 2u);
-    EXPECT_EQ(control_clipboard[1].source, row(10).main_control);
+    EXPECT_EQ(shell.controls.clipboard_source(1), main_control(10));
     knob_copy->trigger();
     graph_copy->trigger();   // the only entry stays
     ASSERT_EQ(control_clipboard.size(), 1u);
-    EXPECT_EQ(control_clipboard[0].source, row(10).main_control);
+    EXPECT_EQ(shell.controls.clipboard_source(0), main_control(10));
 }
 
 TEST_F(ComponentFormTest, ModulesOfTwoDesignWindowsWithOneIdBindTheirOwnRows)
 {
     home.table(QStringLiteral("T_All"), kAllTable);
-    DspDesign unit1;
+    DspDesign unit1(shell.design_env());
     unit1.brix_unit = 1;
     TComponentForm* w0 = make_module(QStringLiteral("T_All"), 0x00050000);
     TComponentForm* w1 = make_module(QStringLiteral("T_All"), 0x00050000, "Test", false, &unit1);
     EXPECT_EQ(w1->dsp_number, 1);
     for (int r = 0; r < 11; ++r) {
-        EXPECT_EQ(row(r).main_control->window(), w0) << r;
-        EXPECT_EQ(row(11 + r).main_control->window(), w1) << r;
+        EXPECT_EQ(main_control(r)->window(), w0) << r;
+        EXPECT_EQ(main_control(11 + r)->window(), w1) << r;
     }
 }
 

@@ -1,15 +1,13 @@
 #pragma once
-// Common set-up of the module window tests: a program folder of its own (the build's
-// installation files linked into it, plus the tables a test writes), the shared control
-// bitmaps, the main window with its Window menu and output queue, the module catalogue and
-// library, and an empty parameter table. Modules are made either through the design model
+// Common set-up of the module window tests: a fresh program (design data, control registry,
+// module windows, output queue), a program folder of its own (the build's installation files
+// linked into it, plus the tables a test writes), the shared control bitmaps, the main window
+// with its Window menu, the module catalogue and library, and an empty parameter table. Modules are made either through the design model
 // (placing a catalogue type, as a drop does) or straight from a table written by the test.
-#include "controls/graphic_globe.h"
-#include "core/channel_binding.h"
-#include "core/globe.h"
 #include "app/main_form.h"
+#include "app/shell.h"
+#include "controls/graphic_globe.h"
 #include "core/orv.h"
-#include "core/param_table.h"
 #include "designer/component_form.h"
 #include "designer/module_window_services.h"
 #include "dsp/block_parameters.h"
@@ -27,6 +25,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include "support/shell_link.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,6 +121,22 @@ private:
     QByteArray old_;
 };
 
+// The send path with the rows it was asked to send recorded.
+struct RecordingOutput : ParameterOutput {
+    using ParameterOutput::ParameterOutput;
+    std::vector<int> dsp_rows, mcu_rows;
+    void send_dsp_parameter(int row) override
+    {
+        dsp_rows.push_back(row);
+        ParameterOutput::send_dsp_parameter(row);
+    }
+    void send_mcu_parameter(int row) override
+    {
+        mcu_rows.push_back(row);
+        ParameterOutput::send_mcu_parameter(row);
+    }
+};
+
 class ModuleWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -129,50 +145,38 @@ protected:
             QString error;
             ASSERT_TRUE(load_control_bitmaps(&error)) << error.toStdString();
         }
-        reset_design_services();
-        install_module_window_services();
-        load_module_catalogue(nullptr);
-        init_dsp_function_lib();
-        editor_kind = 1;
-        device_on_line = 0;
-        parameter_table.clear();
-        control_clipboard.clear();
-        button_groups.clear();
-        clear_ttl_lists();
-        main = std::make_unique<TMainForm>();
+        shell.library.load_catalogue();
+        shell.library.init_dsp_function_lib();
+        editor_kind = document_kind::single_design;
+        set_on_line(false);
+        main = std::make_unique<TMainForm>(shell);
         MainForm = main.get();
+        // The module windows send through the recording path.
+        shell_objects_s objects = shell.objects();
+        objects.output = &output;
+        shell.module_windows.set_shell_objects(objects);
+        shell.output_queue.set_sender([this](int row) { output.send_dsp_parameter(row); });
         // As the main window's first showing leaves it: the default knob face first.
         picture_list = QStringList{platform::program_file(QStringLiteral("05.bmp"))};
         design_form = std::make_unique<QWidget>();
         design_form->move(100, 100);
-        design_windows[kSingleDesignSlot] = design_form.get();
-        design = std::make_unique<DspDesign>();
-        clear_sent_dsp_rows();
-        clear_sent_mcu_rows();
+        shell.design_windows.set_slot(kSingleDesignSlot, design_form.get());
+        design = std::make_unique<DspDesign>(shell.design_env());
         boxes.calls.clear();
     }
 
     void TearDown() override
     {
         for (auto& m : nodes)
-            delete m->module_window;
+            delete module_window(m.get());
         nodes.clear();
         types.clear();
         design.reset();
-        design_windows[kSingleDesignSlot] = nullptr;
+        shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
         design_form.reset();
-        control_clipboard.clear();
-        button_groups.clear();
-        clear_ttl_lists();
-        parameter_table.clear();
         MainForm = nullptr;
         main.reset();
-        free_dsp_function_lib();
-        delete module_catalogue;
-        module_catalogue = nullptr;
-        reset_design_services();
-        editor_kind = 1;
-        device_on_line = 0;
+        set_on_line(false);
     }
 
     // The rows of a module of a test table (as the module library builds them when a module is
@@ -189,8 +193,10 @@ protected:
         node->x = 40;
         node->y = 30;
         node->width = 70;
-        module_first_row = static_cast<int32_t>(parameter_table.size());
-        build_block_parameters(*node, static_cast<int32_t>(id), static_cast<int32_t>(d.brix_unit));
+        QStringList errors;
+        build_block_parameters(ctx, *node, static_cast<int32_t>(id), static_cast<int32_t>(d.brix_unit), &errors);
+        for (const QString& e : errors) // as the design shows the reader's errors
+            platform::message_box(QStringLiteral("Error"), e, platform::MsgIcon::Stop);
         dsp_node_s* m = node.get();
         types.push_back(std::move(type));
         nodes.push_back(std::move(node));
@@ -199,13 +205,16 @@ protected:
     // The module's window: mode 0 (just placed) or, `loaded`, mode 1 (rows from a document).
     TComponentForm* make_window(dsp_node_s* m, bool loaded = false, const char* name = "Test")
     {
-        return create_module_control_window(m->owner ? *m->owner : *design, m, name, loaded);
+        return shell.module_windows.create(m->owner ? *m->owner : *design, m, name, loaded);
     }
     TComponentForm* make_module(const QString& table, uint32_t id = 0x00050000, const char* name = "Test",
                                 bool loaded = false, DspDesign* in = nullptr)
     {
         return make_window(make_rows(table, id, in), loaded, name);
     }
+    // A module's control window, null when none.
+    TComponentForm* module_window(const dsp_node_s* m) const { return shell.module_windows.window_of(m); }
+    void show_module_control_window(dsp_node_s* m) { shell.module_windows.show(m); }
 
     // The last module made.
     dsp_node_s* last_node() const { return nodes.empty() ? nullptr : nodes.back().get(); }
@@ -222,17 +231,54 @@ protected:
         return rows;
     }
 
+    // The controls bound to a row.
+    QWidget* main_control(int row) const { return shell.controls.main_control(row); }
+    void add_mirror(int row, QWidget* mirror) { shell.controls.add_mirror(row, mirror); }
+    void clear_mirrors(int row)
+    {
+        const std::vector<QWidget*> mirrors = shell.controls.mirrors(row);
+        for (QWidget* m : mirrors)
+            shell.controls.remove_mirror(row, m);
+    }
+
+    // The operations on rows and controls, by their own names.
+    void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx.set_param_widgets(row, sender); }
+    void set_param_widgets_mode(int mode) { shell.controls.set_param_widgets_mode(mode); }
+    intrusive_ring<ttl_binding_s>& binding_ring(int kind) { return ctx.binding_ring(kind); }
+    // The control a binding node stands for.
+    QWidget* node_control(const ttl_binding_s& n) const { return shell.controls.binding_control(n); }
+    // The second-level window of a module window's element group, null when none.
+    static TComponentForm* level_window_of(const TComponentForm* w, const QByteArray& group)
+    {
+        for (const auto& [name, window] : w->level_windows)
+            if (name == group)
+                return window.data();
+        return nullptr;
+    }
+
     // Rows queued for output, then what one tick of the 50 ms timer sends, in order.
-    std::vector<int> queued() const { return main->dsp_output_queue().rows(); }
+    std::vector<int> queued() const { return shell.output_queue.rows(); }
     std::vector<int> tick_output()
     {
-        clear_sent_dsp_rows();
-        main->dsp_output_queue().tick();
-        return sent_dsp_rows();
+        output.dsp_rows.clear();
+        shell.output_queue.tick();
+        return output.dsp_rows;
     }
+    const std::vector<int>& sent_mcu_rows() const { return output.mcu_rows; }
 
     MsgBoxRecorder boxes;
     test_home home;
+    ProgramShell shell;
+    ShellLink shell_link{shell};
+    // The processor acknowledged (true) or the link is off line (false).
+    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    RecordingOutput output{shell.context, shell.writer};
+    DesignContext& ctx = shell.context;
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
+    document_kind& editor_kind = ctx.editor_kind;
+    QStringList& picture_list = ctx.picture_list;
+    std::vector<CopyObject>& control_clipboard = ctx.control_clipboard;
+    intrusive_ring<button_group_s>& button_groups = ctx.button_groups;
     std::unique_ptr<TMainForm> main;
     std::unique_ptr<QWidget> design_form;
     std::unique_ptr<DspDesign> design;

@@ -16,6 +16,7 @@
 #include "platform/debug_log.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 
 using namespace mwtest;
@@ -42,7 +43,7 @@ TEST_F(LifecycleTest, LevelButtonOpensTheSecondLevelWindowBoundToTheGroupRows)
     EXPECT_EQ(button->text(), QStringLiteral("Strip"));
     // Until the button is clicked the group rows have no control.
     for (int r = 1; r <= 5; ++r)
-        EXPECT_EQ(row(r).main_control, nullptr) << r;
+        EXPECT_EQ(main_control(r), nullptr) << r;
 
     button->click();
     auto* second = qobject_cast<TComponentForm*>(button->level_window);
@@ -51,7 +52,7 @@ TEST_F(LifecycleTest, LevelButtonOpensTheSecondLevelWindowBoundToTheGroupRows)
     EXPECT_TRUE(listed_in_window_menu(second));
     EXPECT_EQ(second->windowTitle(), QStringLiteral("Mix(1) - Strip"));
     EXPECT_EQ(second->pos(), QPoint(300 + 60, 200 + 20 + 24 + 25));
-    EXPECT_EQ(last_node()->elements.front().window, second);
+    EXPECT_EQ(level_window_of(w, last_node()->elements.front().name), second);
     EXPECT_EQ(second->module, w->module);
 
     // Position k of the "_2" controls binds group row k.
@@ -63,16 +64,16 @@ TEST_F(LifecycleTest, LevelButtonOpensTheSecondLevelWindowBoundToTheGroupRows)
         EXPECT_EQ(control_class_name(c), QByteArray(classes[k]));
         EXPECT_EQ(c->parentWidget(), second);
         EXPECT_EQ(as_param_control(c)->para_idx(), 1 + k);
-        EXPECT_EQ(row(1 + k).main_control, c);
+        EXPECT_EQ(main_control(1 + k), c);
     }
     // Values from the rows (built from the "_2" lines' defaults).
-    EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(row(1).main_control)->Position(), 1.5f);
-    EXPECT_EQ(static_cast<TBMPKnob*>(row(1).main_control)->picture_index, 1);
-    EXPECT_FLOAT_EQ(static_cast<TDovirivBar*>(row(2).main_control)->Position(), -6.0f);
-    auto* mute = static_cast<TSCheckButton*>(row(3).main_control);
+    EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(main_control(1))->Position(), 1.5f);
+    EXPECT_EQ(static_cast<TBMPKnob*>(main_control(1))->picture_index, 1);
+    EXPECT_FLOAT_EQ(static_cast<TDovirivBar*>(main_control(2))->Position(), -6.0f);
+    auto* mute = static_cast<TSCheckButton*>(main_control(3));
     EXPECT_TRUE(mute->Down());
-    EXPECT_TRUE(static_cast<TBrixCheckBox*>(row(4).main_control)->isChecked());
-    auto* selector = static_cast<TOrv_radio*>(row(5).main_control);
+    EXPECT_TRUE(static_cast<TBrixCheckBox*>(main_control(4))->isChecked());
+    auto* selector = static_cast<TOrv_radio*>(main_control(5));
     EXPECT_FLOAT_EQ(selector->Position(), 132.0f);
     EXPECT_EQ(selector->channel_list()->currentIndex(), 2);
     // The second-level check button has no TTL In submenu and shows its labels.
@@ -95,7 +96,7 @@ TEST_F(LifecycleTest, LevelButtonOpensTheSecondLevelWindowBoundToTheGroupRows)
     EXPECT_EQ(button->level_window, second);
     EXPECT_TRUE(second->isVisible());
     EXPECT_TRUE(listed_in_window_menu(second));
-    EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(row(1).main_control)->Position(), 7.0f);
+    EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(main_control(1))->Position(), 7.0f);
     EXPECT_TRUE(w->second_level_controls.empty());
     EXPECT_TRUE(boxes.calls.empty());
 }
@@ -108,11 +109,11 @@ TEST_F(LifecycleTest, SecondLevelControlsChangeTheirRowsAndTheSelectorGoesOutAtO
     row(5).output_target = 1;  // the selector's row reports to the MCU
 
     // Picking channel 6 in the selector's list; a mirror of the row follows.
-    auto* selector = static_cast<TOrv_radio*>(row(5).main_control);
+    auto* selector = static_cast<TOrv_radio*>(main_control(5));
     TOrv_radio mirror;
     mirror.init_rb(1);
     mirror.set_para_idx(5);
-    row(5).mirrors.push_back(&mirror);
+    add_mirror(5, &mirror);
     emit selector->channel_list()->activated(5);
     EXPECT_FLOAT_EQ(row(5).value, static_cast<float>((7 << 5) | 7));
     EXPECT_FLOAT_EQ(mirror.Position(), row(5).value);
@@ -122,10 +123,10 @@ TEST_F(LifecycleTest, SecondLevelControlsChangeTheirRowsAndTheSelectorGoesOutAtO
     EXPECT_EQ(sent_mcu_rows(), (std::vector<int>{5, 5}));
     EXPECT_TRUE(queued().empty());
     EXPECT_EQ(mirror.state().mute, 1);
-    row(5).mirrors.clear();
+    clear_mirrors(5);
 
     // The mute button toggles (no group in a second-level window) and is queued.
-    auto* mute = static_cast<TSCheckButton*>(row(3).main_control);
+    auto* mute = static_cast<TSCheckButton*>(main_control(3));
     click(mute, 10, 10);
     EXPECT_FALSE(mute->Down());
     EXPECT_FLOAT_EQ(row(3).value, 0.0f);
@@ -137,10 +138,10 @@ TEST_F(LifecycleTest, SecondLevelWindowOpenedOnLineHasItsMenusInOperateState)
 {
     home.table(QStringLiteral("T_Level"), kLevelTable);
     TComponentForm* w = make_module(QStringLiteral("T_Level"));
-    device_on_line = 1;
+    set_on_line(true);
     level_button(w)->click();
-    device_on_line = 0;
-    auto* knob = static_cast<TBMPKnob*>(row(1).main_control);
+    set_on_line(false);
+    auto* knob = static_cast<TBMPKnob*>(main_control(1));
     EXPECT_FALSE(knob->popup_item(QStringLiteral("&Copy"))->isVisible());
     EXPECT_FALSE(knob->popup_item(QStringLiteral("&Analog"))->isVisible());
     // Off line (edit state) they show.
@@ -153,13 +154,13 @@ TEST_F(LifecycleTest, LockedDesignRefusesTheLevelButton)
 {
     home.table(QStringLiteral("T_Level"), kLevelTable);
     TComponentForm* w = make_module(QStringLiteral("T_Level"));
-    set_design_lock_query([] { return true; });
+    ctx.locked = 1;
     level_button(w)->click();
-    set_design_lock_query({});
+    ctx.locked = 0;
     EXPECT_TRUE(boxes.saw(QStringLiteral("Lock just now")));
     EXPECT_EQ(boxes.calls.back().caption, QStringLiteral("Error"));
     EXPECT_EQ(level_button(w)->level_window, nullptr);
-    EXPECT_EQ(row(1).main_control, nullptr);
+    EXPECT_EQ(main_control(1), nullptr);
 }
 
 TEST_F(LifecycleTest, LoadedModuleKeepsTheChannelsOfRowsWithoutControl)
@@ -171,14 +172,52 @@ TEST_F(LifecycleTest, LoadedModuleKeepsTheChannelsOfRowsWithoutControl)
     row(5).ttl_out_channel = 4;   // the last row of the module
     row(5).ttl_out_flags |= 0x02;
     make_window(m, true);
-    auto waiting = [](int kind, int r) {
+    auto waiting = [this](int kind, int r) {
         for (const auto& n : binding_ring(kind))
-            if (n.row == r && n.control == nullptr)
+            if (n.row == r && node_control(n) == nullptr)
                 return n.channel;
         return 0;
     };
     EXPECT_EQ(waiting(channel_ttl_in, 3), 2);
     EXPECT_EQ(waiting(channel_ttl_out, 5), 4);
+}
+
+// ---- removal of a module's rows ----------------------------------------------------------------
+
+TEST_F(LifecycleTest, RemovedRowsTakeTheirWindowsAwayAndTheNextModulesControlsFollowTheirRows)
+{
+    home.table(QStringLiteral("T_Level"), kLevelTable);
+    TComponentForm* first = make_module(QStringLiteral("T_Level"), 0x00050000);
+    dsp_node_s* a = last_node();
+    TComponentForm* second = make_module(QStringLiteral("T_Level"), 0x00050001);
+    ASSERT_EQ(rows_of(second), (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    show_module_control_window(a);
+    level_button(first)->click();
+    QPointer<QWidget> first_alive(first);
+    QPointer<QWidget> level_alive(level_button(first)->level_window);
+    ASSERT_FALSE(level_alive.isNull());
+    ASSERT_TRUE(listed_in_window_menu(first));
+    QWidget* knob = main_control(6);
+    ASSERT_NE(knob, nullptr);
+    shell.output_queue.queue(6);
+    shell.output_queue.queue(2);
+
+    // The first module goes: its rows, its window and its second-level window.
+    EXPECT_EQ(ctx.remove_module_params(a, 0x00050000, 0), 6);
+    EXPECT_TRUE(first_alive.isNull());
+    EXPECT_TRUE(level_alive.isNull());
+    EXPECT_EQ(module_window(a), nullptr);
+    EXPECT_FALSE(MainForm->window_menu_windows().contains(nullptr)) << "no entry of a window that went";
+    EXPECT_EQ(MainForm->window_menu_windows().size(), 0);
+    // The second module's rows moved down by six; its controls show the new numbers.
+    EXPECT_EQ(rows_of(second), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(main_control(0), knob);
+    EXPECT_EQ(as_param_control(knob)->para_idx(), 0);
+    EXPECT_EQ(queued(), std::vector<int>{0});
+    // A change on the moved knob lands on its new row.
+    static_cast<TBMPKnob*>(knob)->SetCurValue(4.0f);
+    second->KnobChange(knob);
+    EXPECT_FLOAT_EQ(row(0).value, 4.0f);
 }
 
 // ---- showing, closing, display list ---------------------------------------------------------
@@ -195,7 +234,7 @@ TEST_F(LifecycleTest, ShowingListsTheWindowAndRegistersItsMetersClosingUndoesBot
     row(2).dsp_address = 0x0456;
     row(3).output_target = -1; // nor one that goes nowhere
     TComponentForm* w = make_window(m);
-    device_on_line = 1;
+    set_on_line(true);
     DisplayList* list = &design->display_list;
     ASSERT_NE(list, nullptr);
 
@@ -232,7 +271,7 @@ TEST_F(LifecycleTest, ShowingListsTheWindowAndRegistersItsMetersClosingUndoesBot
     EXPECT_TRUE(listed_in_window_menu(w));
     EXPECT_EQ(list->size(), 1);
     w->close();
-    device_on_line = 0;
+    set_on_line(false);
 }
 
 TEST_F(LifecycleTest, OffLineShowingRegistersNothingAndTheResendRegistersWithoutTheTest)
@@ -298,7 +337,7 @@ TEST_F(LifecycleTest, BindingLinePastTheModulesRowsIsNamedAndTakesNoRowOfAnother
     dsp_node_s* first = make_rows(QStringLiteral("T_Short"), 0x00050000);
     TComponentForm* next = make_module(QStringLiteral("T_All"), 0x00050001);
     ASSERT_EQ(parameter_table.size(), 12u);
-    QWidget* next_first_control = row(1).main_control;
+    QWidget* next_first_control = main_control(1);
     ASSERT_EQ(next_first_control->window(), next);
 
     boxes.calls.clear();
@@ -309,11 +348,11 @@ TEST_F(LifecycleTest, BindingLinePastTheModulesRowsIsNamedAndTakesNoRowOfAnother
                              "which has 1 rows."));
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     // The knob took the module's only row; the button is built, bound to nothing.
-    EXPECT_EQ(row(0).main_control->window(), w);
+    EXPECT_EQ(main_control(0)->window(), w);
     auto* button = w->findChild<TSCheckButton*>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->para_idx(), -1);
-    EXPECT_EQ(row(1).main_control, next_first_control);
+    EXPECT_EQ(main_control(1), next_first_control);
     // Pressing the unbound button changes no row and sends nothing.
     const float before = row(1).value;
     click(button, 10, 10);
@@ -358,6 +397,7 @@ TEST_F(LifecycleTest, NumbersThatAreNotNumbersAreNamedWithTableAndLine)
 TEST_F(LifecycleTest, MissingTableShowsTheReadersMessageAndBuildsNothing)
 {
     TComponentForm w;
+    w.set_shell_objects(shell.module_windows.objects());
     w.layout_table = QStringLiteral("No_Such_Table");
     w.module_id = 0x00070000;
     parameterlist r;
@@ -368,7 +408,7 @@ TEST_F(LifecycleTest, MissingTableShowsTheReadersMessageAndBuildsNothing)
     EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("No_Such_Table")));
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(w.findChildren<QWidget*>().isEmpty());
-    EXPECT_EQ(parameter_table[0].main_control, nullptr);
+    EXPECT_EQ(main_control(0), nullptr);
 }
 
 } // namespace

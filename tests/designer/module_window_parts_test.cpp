@@ -2,11 +2,11 @@
 // graph types and their slots, exclusive button groups (also across the removal of an earlier
 // module) and the graph window's size from its layout text.
 #include "controls/grp_form.h"
-#include "core/globe.h"
-#include "core/param_table.h"
+#include "core/design_context.h"
 #include "designer/module_window_graph.h"
 #include "designer/module_window_groups.h"
 #include "designer/module_window_layout.h"
+#include "support/number_locale.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -25,10 +25,18 @@ TEST(LayoutNumbers, DecimalColumnsReadTheLeadingNumber)
     const case_s cases[] = {
         {"2.5", 2.5f},   {"-60", -60.0f}, {"20k", 20.0f}, {"abc", 0.0f},  {"", 0.0f},
         {" 3.5x", 3.5f}, {"1e3", 1000.0f}, {".", 0.0f},   {"-", 0.0f},    {"1e", 1.0f},
-        {".25", 0.25f},  {"+7", 7.0f},    {"0.05", 0.05f}, {"12/3", 12.0f},
+        {".25", 0.25f},  {"+7", 7.0f},    {"0.05", 0.05f}, {"12/3", 12.0f}, {"5.", 5.0f},
+        {"1e999", 0.0f},
     };
     for (const case_s& c : cases)
         EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;
+    // The tables write "." whatever the user's locale.
+    for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
+        testlocale::scoped_decimal_point locale(point);
+        ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
+        for (const case_s& c : cases)
+            EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;
+    }
 }
 
 TEST(LayoutNumbers, NameDigitIsTheSecondCharacter)
@@ -140,16 +148,11 @@ TEST(GraphTypes, TypeFromTheFirstLayoutTextAndSlotsPerType)
 
 class ButtonGroups : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        parameter_table.clear();
-        button_groups.clear();
-    }
-    void TearDown() override
-    {
-        button_groups.clear();
-        parameter_table.clear();
-    }
+    // The module window a group belongs to, by its module.
+    struct module_window_key {
+        int32_t module_id;
+        int32_t dsp_index;
+    };
     int add_row(int32_t module_id, float value)
     {
         parameterlist r;
@@ -158,7 +161,16 @@ protected:
         parameter_table.push_back(r);
         return static_cast<int>(parameter_table.size()) - 1;
     }
-    QWidget window_a, window_b;
+    int register_button_group(const QByteArray& text, const module_window_key* window, int32_t row, bool* bad)
+    {
+        return ::register_button_group(ctx, text, window->module_id, window->dsp_index, row, bad);
+    }
+    int remove_module_params(dsp_node_s* module, int32_t id, int32_t dsp) { return ctx.remove_module_params(module, id, dsp); }
+
+    DesignContext ctx;
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
+    intrusive_ring<button_group_s>& button_groups = ctx.button_groups;
+    module_window_key window_a{1, 0}, window_b{2, 0};
 };
 
 TEST_F(ButtonGroups, MembersOfOneWindowAndNumberShareANode)

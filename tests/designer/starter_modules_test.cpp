@@ -27,15 +27,17 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        design_windows[kSingleDesignSlot] = nullptr;
+        shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
         MSGForm = new TMSGForm;
+        MSGForm->set_design_context(&ctx);
         TreeForm = new TTreeForm;
-        form = new_dsp_window(true);
-        ASSERT_EQ(design_windows[kSingleDesignSlot], form);
+        TreeForm->set_library(&shell.library);
+        form = new_dsp_window(shell, true);
+        ASSERT_EQ(shell.design_windows.slot(kSingleDesignSlot), form);
     }
     void TearDown() override
     {
-        close_dsp_window();
+        close_dsp_window(shell);
         delete TreeForm;
         TreeForm = nullptr;
         delete MSGForm;
@@ -85,7 +87,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     ASSERT_NE(m, nullptr) << t.name;
     EXPECT_TRUE(boxes.calls.empty()) << boxes.calls.front().text.toStdString();
 
-    auto* w = qobject_cast<TComponentForm*>(m->module_window);
+    auto* w = module_window(m);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), name + QStringLiteral("(1)"));
@@ -98,13 +100,13 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
         if (!pc || c->window() != w)
             continue;
         ASSERT_GE(pc->para_idx(), 0) << c->metaObject()->className();
-        EXPECT_EQ(parameter_table[static_cast<size_t>(pc->para_idx())].main_control, c);
+        EXPECT_EQ(main_control(pc->para_idx()), c);
         bound.push_back(pc->para_idx());
     }
     const std::vector<int> rows = rows_of(w);
     int group_rows = 0;
     for (int r : rows) {
-        if (parameter_table[static_cast<size_t>(r)].main_control)
+        if (main_control(r))
             continue;
         ++group_rows;
         ASSERT_FALSE(m->elements.empty()) << "row " << r << " has no control";
@@ -134,7 +136,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
             const param_control* pc = as_param_control(c);
             ASSERT_NE(pc, nullptr);
             ASSERT_GE(pc->para_idx(), 0);
-            EXPECT_EQ(parameter_table[static_cast<size_t>(pc->para_idx())].main_control, c);
+            EXPECT_EQ(main_control(pc->para_idx()), c);
         }
         EXPECT_EQ(static_cast<int>(w->second_level_controls.size()), group_rows);
         save_gallery(second, name + QStringLiteral("_") + level->text());

@@ -23,6 +23,8 @@ struct row_expect {
 
 TEST_F(RowsTest, ElementRowsBecomeParameterRows)
 {
+    int module_first_row = -1;
+    QObject::connect(&ctx, &DesignContext::rows_inserted, [&module_first_row](int first, int) { module_first_row = first; });
     place(kInvert);
     design->create_component_form(design->modules().back(), "Invert"); // rows 0
     dsp_node_s* gate = place(kGateBasic);
@@ -72,7 +74,7 @@ TEST_F(RowsTest, ElementRowsBecomeParameterRows)
         EXPECT_EQ(r.ttl_in_channel + r.ttl_out_channel + r.analog_channel, 0);
         EXPECT_EQ(r.third_party_row, -1);
         EXPECT_EQ(r.third_party_order, -1);
-        EXPECT_EQ(r.main_control, nullptr);
+        EXPECT_EQ(shell.controls.main_control(1 + k), nullptr);
         EXPECT_EQ(r.output_target, -1);
     }
     // "%Thr_x" refers to the first row of the module holding "!Thr" with the same link and

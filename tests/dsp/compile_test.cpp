@@ -33,12 +33,12 @@ struct design_snapshot {
             s.next_free.push_back(m->first()->next_free);
         }
         s.hash = hash_table_dump(d.hash);
-        for (const parameterlist& r : parameter_table)
+        for (const parameterlist& r : d.context().parameter_table)
             s.bindings.push_back({r.mcu_address, r.dsp_address, r.dsp_bit, r.mcu_bit, r.output_target});
         for (const dsp_wire_s* w : d.wires())
             s.wire_lines.push_back(w->line_address);
         s.channel_lines = d.channel_lines;
-        s.compiled = design_compiled;
+        s.compiled = d.context().design_compiled;
         return s;
     }
     bool operator==(const design_snapshot&) const = default;
@@ -127,7 +127,7 @@ TEST_F(CompileTest, InputInvertOutputMcuTable)
 {
     for (uint8_t rate : {uint8_t(0), uint8_t(1)}) {
         SCOPED_TRACE(rate);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
         sample_rate_code = rate;
         build_invert_chain();
@@ -202,7 +202,7 @@ TEST_F(CompileTest, RefusalsLeaveTheDesignUntouched)
         QString text;
     };
     const refusal_case cases[] = {
-        {"on line", [](CompileTest&) { device_on_line = 1; }, QStringLiteral("You can't compile in on-line status")},
+        {"on line", [](CompileTest& t) { t.set_on_line(true); }, QStringLiteral("You can't compile in on-line status")},
         {"overloaded estimate", [](CompileTest& t) { t.design->set_usage(0, dsp_usage_s{103.5f, 2}); },
          QStringLiteral("DSP performance exceeded")},
         {"no input-output path", [](CompileTest& t) {
@@ -213,9 +213,9 @@ TEST_F(CompileTest, RefusalsLeaveTheDesignUntouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
-        device_on_line = 0;
+        set_on_line(false);
         build_invert_chain();
         ASSERT_EQ(compile(), kCompiled);
         const design_snapshot before = design_snapshot::of(*design);
@@ -226,7 +226,7 @@ TEST_F(CompileTest, RefusalsLeaveTheDesignUntouched)
         design_snapshot after = design_snapshot::of(*design);
         after.wire_lines = before.wire_lines; // the path case deleted its wires
         EXPECT_TRUE(after == before);
-        device_on_line = 0;
+        set_on_line(false);
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(CompileTest, TableErrorsFailTheCompileAndKeepThePreviousTables)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
         clear_fundef_cache();
         build_invert_chain();
@@ -284,7 +284,7 @@ TEST_F(CompileTest, SortedNodeListAndDumps)
     build_invert_chain();
     DebugCapture log;
     bool cleared = false;
-    compile_hooks().clear_second_log = [&] {
+    services.on_compile_started = [&] {
         cleared = true;
         log.second.clear();
     };
@@ -306,16 +306,16 @@ TEST_F(CompileTest, DisplayListAndThirdPartyTableFollowASuccessfulCompile)
 {
     build_invert_chain();
     int third_party = 0;
-    compile_hooks().refresh_third_party = [&](DspDesign&) { ++third_party; };
+    services.on_design_compiled = [&](DspDesign&) { ++third_party; };
     design->display_list.add({0x0031, 0xC503});
     ASSERT_EQ(compile(), kCompiled);
     EXPECT_EQ(design->display_list.size(), 0);
     EXPECT_EQ(third_party, 1);
 
     design->display_list.add({0x0031});
-    device_on_line = 1;
+    set_on_line(true);
     EXPECT_EQ(compile(), kCompileRefused);
-    device_on_line = 0;
+    set_on_line(false);
     install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
     EXPECT_EQ(compile(), kCompileRefused);
     EXPECT_EQ(design->display_list.size(), 1);
@@ -341,7 +341,7 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
     ASSERT_EQ(compile_silent(*design, true, &error), kCompiled) << error.toStdString();
     EXPECT_EQ(mcu_table(), mcu);
 
-    DspDesign empty;
+    DspDesign empty(env());
     EXPECT_EQ(compile_silent(empty, true, &error), kCompileRefused);
     EXPECT_EQ(error, QStringLiteral("No input-output path"));
 }

@@ -25,7 +25,7 @@ TEST_F(CompilerTest, CompiledDesignRoundTripsThroughTheDocument)
     EXPECT_TRUE(in.at_end());
     EXPECT_TRUE(read == saved);
 
-    DspDesign loaded;
+    DspDesign loaded(env());
     QString reason;
     ASSERT_TRUE(apply_dsp_section(loaded, read, &reason)) << reason.toStdString();
     EXPECT_EQ(loaded.module_count(), static_cast<int>(mods.size()));

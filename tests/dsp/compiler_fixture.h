@@ -1,10 +1,10 @@
 #pragma once
-// Common set-up of the compiler tests: the program folder is the build's (the installed Data
-// tables), the catalogue is loaded and the module library registered, the status window
-// exists and the document flags start as for a new single-processor design. Modules are
+// Common set-up of the compiler tests: a fresh program, the program folder is the build's (the
+// installed Data tables), the catalogue is loaded and the module library registered, the
+// status window exists and the document flags start as for a new single-processor design. Modules are
 // placed with their parameter rows, as a drop from the catalogue places them.
-#include "core/globe.h"
 #include "app/msg_form.h"
+#include "app/shell.h"
 #include "core/orv.h"
 #include "dsp/compile_driver.h"
 #include "dsp/convert_functions.h"
@@ -14,8 +14,11 @@
 #include "dsp/fundef_table.h"
 #include "platform/debug_log.h"
 #include "support/msgbox_recorder.h"
+#include "support/test_design_services.h"
 
 #include <QFile>
+#include "support/shell_link.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,25 +81,16 @@ class CompilerTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        reset_design_services();
-        compile_hooks() = compile_hooks_s{};
         clear_fundef_cache();
-        load_module_catalogue(nullptr);
-        module_catalogue->set_report_errors(false);
+        services.set_module_windows(nullptr);
+        library.load_catalogue();
         add_missing_starter_rows();
-        init_dsp_function_lib();
-        init_convert_functions();
-        sample_rate_code = 0;
-        editor_kind = 1;
-        device_on_line = 0;
-        design_compiled = 0;
-        design_modified = 0;
-        parameter_table.clear();
-        ttl_in_bindings.clear();
-        ttl_out_bindings.clear();
-        analog_bindings.clear();
+        library.init_dsp_function_lib();
+        editor_kind = document_kind::single_design;
+        set_on_line(false);
         MSGForm = new TMSGForm;
-        design = std::make_unique<DspDesign>();
+        MSGForm->set_design_context(&ctx);
+        design = std::make_unique<DspDesign>(env());
     }
 
     void TearDown() override
@@ -104,17 +98,18 @@ public:
         design.reset();
         delete MSGForm;
         MSGForm = nullptr;
-        parameter_table.clear();
-        ttl_in_bindings.clear();
-        ttl_out_bindings.clear();
-        analog_bindings.clear();
-        free_dsp_function_lib();
-        delete module_catalogue;
-        module_catalogue = nullptr;
-        clear_fundef_cache();
-        compile_hooks() = compile_hooks_s{};
-        reset_design_services();
+        set_on_line(false);
     }
+
+    // The function-definition tables of the library, by their old names.
+    void clear_fundef_cache() { library.fundef_tables.clear(); }
+    fundef_error install_fundef_table(const QByteArray& name, const QByteArray& content)
+    {
+        return library.fundef_tables.install(name, content);
+    }
+
+    // What a design of the compiler tests works on.
+    design_env_s env() { return design_env_s{ctx, library, services}; }
 
     // Places a module with its parameter rows.
     dsp_node_s* place(int32_t type, int32_t x = 0, int32_t y = 0)
@@ -213,11 +208,28 @@ public:
     }
 
     MsgBoxRecorder boxes;
+    ProgramShell shell;
+    ShellLink shell_link{shell};
+    // The processor acknowledged (true) or the link is off line (false).
+    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    TestDesignServices services{shell.context, shell.online};
+    DesignContext& ctx = shell.context;
+    ModuleLibrary& library = shell.library;
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
+    uint8_t& design_compiled = ctx.design_compiled;
+    uint8_t& design_modified = ctx.design_modified;
+    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    document_kind& editor_kind = ctx.editor_kind;
+    intrusive_ring<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
+    intrusive_ring<ttl_binding_s>& ttl_out_bindings = ctx.ttl_out_bindings;
+    intrusive_ring<ttl_binding_s>& analog_bindings = ctx.analog_bindings;
     std::unique_ptr<DspDesign> design;
 
 private:
     void add_missing_starter_rows()
     {
+        TOrv* module_catalogue = library.module_catalogue.get();
+        ASSERT_NE(module_catalogue, nullptr);
         QByteArray extra;
         for (const starter_row& s : kStarterRows) {
             bool found = false;

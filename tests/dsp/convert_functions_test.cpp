@@ -20,7 +20,6 @@ parameterlist row_with(float value, int conversion, int digits = 0, int dsp_bit 
 
 TEST(ConvertFunctions, OnlyConversionZeroIsInstalled)
 {
-    init_convert_functions();
     ASSERT_NE(convert_functions.from_device[0], nullptr);
     ASSERT_NE(convert_functions.to_device[0], nullptr);
     for (int n = 1; n < kConversionSlots; ++n) {
@@ -33,7 +32,6 @@ TEST(ConvertFunctions, OnlyConversionZeroIsInstalled)
 
 TEST(ConvertFunctions, RowValuesThroughTheirConversion)
 {
-    init_convert_functions();
     struct Case {
         int conversion;
         float value;
@@ -55,10 +53,7 @@ TEST(ConvertFunctions, RowValuesThroughTheirConversion)
 
 TEST(RowWords, ThreeEncodings)
 {
-    init_scale_table();
-    init_convert_functions();
-    const uint8_t old_kind = editor_kind;
-    editor_kind = 1;
+    bool single_design = true; // the document kind
     auto word_at = [](int32_t address) { return static_cast<uint16_t>(0x1200 + address); };
     struct Case {
         parameterlist row;
@@ -79,14 +74,13 @@ TEST(RowWords, ThreeEncodings)
     };
     for (const Case& c : cases) {
         const float v = row_output_value(c.row);
-        EXPECT_EQ(dsp_row_word(c.row, v, word_at), c.dsp_word) << c.row.value;
+        EXPECT_EQ(dsp_row_word(c.row, v, single_design, word_at), c.dsp_word) << c.row.value;
         EXPECT_EQ(mcu_row_word(c.row, v), c.mcu_word) << c.row.value;
     }
-    editor_kind = 0;
-    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, word_at), 0);
-    editor_kind = 1;
-    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, {}), 0);
-    editor_kind = old_kind;
+    single_design = false; // a BRIX system
+    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, word_at), 0);
+    single_design = true;
+    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, {}), 0);
 }
 
 TEST(RowWords, ComposedWordKeepsFixedBitsAndEveryVariableField)

@@ -64,7 +64,7 @@ TEST_F(EditingTest, WiringFromABodyTakesCandidatesFromThePinUnderTheCursor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         design->set_viewport(800, 550, 16, 16);
         dsp_node_s* src = place(kDucker, 20, 20);       // three free inputs, two outputs
         dsp_node_s* dst = place(kGateAdvanced, 300, 20); // two free inputs
@@ -236,25 +236,25 @@ TEST_F(EditingTest, PopupDeleteRunsTheSameChecksAsTheDeleteKey)
     wire(inv, 0, out, 0);
     design->design_changed(0);
     ASSERT_EQ(status_text(), QStringLiteral("DSP: 19.1%   Line: 2/512"));
-    design_services().set_compiled(1);
+    services.set_compiled(1);
 
     std::vector<bool> warned;
-    bool on_line = true, locked = true;
-    design_services().check_offline = [&](bool warn) { warned.push_back(warn); return !on_line; };
-    design_services().design_locked = [&] { return locked; };
+    bool on_line = true;
+    ctx.locked = 1;
+    services.check = [&](bool warn) { warned.push_back(warn); return !on_line; };
 
     EXPECT_EQ(design->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::mode_menu); // locked
     EXPECT_TRUE(boxes.saw(QStringLiteral("Design is locked")));
     EXPECT_EQ(boxes.calls.back().caption, QString());
-    locked = false;
+    ctx.locked = 0;
     EXPECT_EQ(design->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::node_menu);
     EXPECT_EQ(design->popup_module(), inv);
-    locked = true;
+    ctx.locked = 1;
     boxes.calls.clear();
     design->popup_delete();
     EXPECT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(design->module_count(), 3);
-    locked = false;
+    ctx.locked = 0;
     design->popup_delete(); // on line: refused after the prompt
     EXPECT_EQ(warned, std::vector<bool>{true});
     EXPECT_EQ(design->module_count(), 3);

@@ -1,17 +1,21 @@
 #pragma once
-// Common set-up of the design tests: the program folder points at the fixture tables of
-// tests/dsp/fixtures (catalogue, element and function-definition tables), the catalogue is
-// loaded and the module library registered, the status window exists, and the document
-// flags start as for a new single-processor design.
-#include "core/globe.h"
+// Common set-up of the design tests: a fresh program (design data, module library, services
+// without module windows), the program folder pointing at the fixture tables of
+// tests/dsp/fixtures (catalogue, element and function-definition tables), the catalogue loaded
+// and the module library registered, the status window, and the document flags as for a new
+// single-processor design.
 #include "app/msg_form.h"
+#include "app/shell.h"
 #include "core/orv.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "support/msgbox_recorder.h"
+#include "support/test_design_services.h"
 
 #include <QLabel>
+#include "support/shell_link.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,17 +47,14 @@ protected:
     {
         old_home_ = qgetenv("TESSALY_HOME");
         qputenv("TESSALY_HOME", fixture_home());
-        reset_design_services();
-        load_module_catalogue(nullptr);
-        init_dsp_function_lib();
-        sample_rate_code = 0;
-        editor_kind = 1;
-        device_on_line = 0;
-        design_compiled = 0;
-        design_modified = 0;
-        parameter_table.clear();
+        services.set_module_windows(nullptr);
+        shell.library.load_catalogue();
+        shell.library.init_dsp_function_lib();
+        editor_kind = document_kind::single_design;
+        set_on_line(false);
         MSGForm = new TMSGForm;
-        design = std::make_unique<DspDesign>();
+        MSGForm->set_design_context(&ctx);
+        design = std::make_unique<DspDesign>(env());
     }
 
     void TearDown() override
@@ -61,13 +62,14 @@ protected:
         design.reset();
         delete MSGForm;
         MSGForm = nullptr;
-        parameter_table.clear();
-        free_dsp_function_lib();
-        delete module_catalogue;
-        module_catalogue = nullptr;
-        reset_design_services();
+        set_on_line(false);
         qputenv("TESSALY_HOME", old_home_);
     }
+
+    fn_descriptor_s* find_module_by_id(int32_t type_id) { return library.find_module_by_id(type_id); }
+
+    // What a design of the tests works on.
+    design_env_s env() { return design_env_s{ctx, library, services}; }
 
     dsp_node_s* place(int32_t type, int32_t x = 0, int32_t y = 0)
     {
@@ -82,6 +84,18 @@ protected:
     QString status_text() const { return MSGForm->SzSP_resource->text(); }
 
     MsgBoxRecorder boxes;
+    ProgramShell shell;
+    ShellLink shell_link{shell};
+    // The processor acknowledged (true) or the link is off line (false).
+    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    TestDesignServices services{shell.context, shell.online};
+    DesignContext& ctx = shell.context;
+    ModuleLibrary& library = shell.library;
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
+    uint8_t& design_compiled = ctx.design_compiled;
+    uint8_t& design_modified = ctx.design_modified;
+    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    document_kind& editor_kind = ctx.editor_kind;
     std::unique_ptr<DspDesign> design;
 
 private:

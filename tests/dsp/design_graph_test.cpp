@@ -104,7 +104,7 @@ TEST_F(GraphTest, RemovingThePathToTheOutputClearsEveryMarkAndResetsCompiled)
     dsp_wire_s* last = wire(a, 0, out, 0);
     ASSERT_TRUE(design->design_changed(0));
     design->delete_wire(last);
-    design_services().set_compiled(1);
+    services.set_compiled(1);
     EXPECT_TRUE(design->design_changed(kResetCompiled));
     EXPECT_EQ(design_compiled, 0);
     EXPECT_EQ(MSGForm->SzSP_compile->text(), QStringLiteral("Not Compiled"));
@@ -121,7 +121,7 @@ TEST_F(GraphTest, AnUnchangedGraphKeepsTheCompiledState)
     dsp_node_s* out = place(kOutput);
     wire(in, 0, out, 0);
     ASSERT_TRUE(design->design_changed(0));
-    design_services().set_compiled(1);
+    services.set_compiled(1);
     EXPECT_TRUE(design->design_changed(kResetCompiled)); // paths unchanged
     EXPECT_EQ(design_compiled, 1);
     dsp_node_s* extra = place(kInvert);

@@ -26,13 +26,15 @@ protected:
     {
         DesignTest::SetUp();
         TreeForm = new TTreeForm;
-        form = new_dsp_window(true);
-        ASSERT_EQ(design_windows[kSingleDesignSlot], form);
+        TreeForm->set_library(&library);
+        shell.design_services_in_use = &services;
+        form = new_dsp_window(shell, true);
+        ASSERT_EQ(shell.design_windows.slot(kSingleDesignSlot), form);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
     void TearDown() override
     {
-        close_dsp_window();
+        close_dsp_window(shell);
         delete TreeForm;
         TreeForm = nullptr;
         DesignTest::TearDown();
@@ -92,7 +94,7 @@ TEST_F(FormTest, WindowHasItsControlsAndCaption)
     EXPECT_TRUE(form->Edit1->isChecked());
     EXPECT_EQ(form->Delete1->text(), QStringLiteral("Delete"));
     EXPECT_FALSE(form->Properity1->isVisible());
-    EXPECT_EQ(editor_kind, 1);
+    EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_TRUE(TreeForm->DSP_RTView->isVisibleTo(TreeForm));
     EXPECT_NE(palette_item(QStringLiteral("Invert")), nullptr);
     // An empty EDIT canvas: the pale blue background.
@@ -192,7 +194,7 @@ TEST_F(FormTest, DraggingAModuleMovesItAndScrollBarsScrollTheCanvas)
 TEST_F(FormTest, DoubleClickShowsTheModuleWindow)
 {
     std::vector<dsp_node_s*> shown;
-    design_services().show_module_window = [&shown](dsp_node_s* m) { shown.push_back(m); };
+    services.show = [&shown](dsp_node_s* m) { shown.push_back(m); };
     drag_from_palette(QStringLiteral("Invert"), {100, 100});
     dsp_node_s* m = form->design().modules().front();
     const QPoint body(m->x + m->width / 2, m->y + m->height / 2);
@@ -236,7 +238,7 @@ TEST_F(FormTest, TheDragTimerScrollsTheCanvasAndItsScrollBar)
 
 TEST_F(FormTest, ALockedDesignRefusesDropsPressesAndKeys)
 {
-    design_services().design_locked = [] { return true; };
+    ctx.locked = 1;
     drag_from_palette(QStringLiteral("Invert"), {100, 100});
     EXPECT_EQ(form->design().module_count(), 0);
     QTest::mouseClick(form, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
@@ -249,7 +251,7 @@ TEST_F(FormTest, ALockedDesignRefusesDropsPressesAndKeys)
 
 TEST_F(FormTest, ADesignBuiltElsewhereIsShownInItsMode)
 {
-    auto built = std::make_unique<DspDesign>();
+    auto built = std::make_unique<DspDesign>(env());
     dsp_node_s* in = built->add_module(kInput, {}, true, (66u << 16), 20, 20);
     dsp_node_s* out = built->add_module(kOutput, {}, true, (67u << 16), 300, 20);
     ASSERT_NE(built->connect(in, 0, out, 0), nullptr);

@@ -21,17 +21,16 @@ public:
     void SetUp() override
     {
         CompilerTest::SetUp();
-        TFm_compile::set_design_lookup([this] { return design.get(); });
-        TFm_compile::set_pause_function([this](int ms) {
+        form = std::make_unique<TFm_compile>();
+        form->set_shell_objects(shell.objects());
+        form->set_design_lookup([this] { return design.get(); });
+        form->set_pause_function([this](int ms) {
             pauses.emplace_back(form->RzLb_proc_task0->text(), ms);
         });
-        form = std::make_unique<TFm_compile>();
     }
     void TearDown() override
     {
         form.reset();
-        TFm_compile::set_design_lookup({});
-        TFm_compile::set_pause_function({});
         CompilerTest::TearDown();
     }
     void build_invert_chain()
@@ -161,19 +160,19 @@ TEST_F(CompileDialog, RefusalsAndFailures)
         QString text;
     };
     const refusal_case cases[] = {
-        {"on line", [](CompileDialog&) { device_on_line = 1; }, QStringLiteral("You can't compile in on-line status")},
+        {"on line", [](CompileDialog& t) { t.set_on_line(true); }, QStringLiteral("You can't compile in on-line status")},
         {"overloaded", [](CompileDialog& t) { t.design->set_usage(0, dsp_usage_s{103.5f, 0}); },
          QStringLiteral("DSP performance exceeded")},
-        {"table error", [](CompileDialog&) {
-             install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
+        {"table error", [](CompileDialog& t) {
+             t.install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
          }, QStringLiteral("Invert<1>, function table \"Fn_Invert\": row 2: no parameter row \"Polarity\" (input -1, output -1, element -1)")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
         clear_fundef_cache();
-        device_on_line = 0;
+        set_on_line(false);
         design_compiled = 0;
         build_invert_chain();
         c.arrange(*this);
@@ -190,23 +189,23 @@ TEST_F(CompileDialog, RefusalsAndFailures)
         EXPECT_TRUE(form->RzBt_2->isEnabled());
         EXPECT_EQ(design_compiled, 0);
         form->hide();
-        device_on_line = 0;
+        set_on_line(false);
     }
     clear_fundef_cache();
 }
 
 TEST_F(CompileDialog, DocumentKinds)
 {
-    TFm_compile::set_design_lookup([] { return nullptr; });
-    editor_kind = 2;
+    form->set_design_lookup([] { return nullptr; });
+    editor_kind = document_kind::no_design;
     form->RzBitBtn1Click();
     EXPECT_EQ(form->RzLb_proc_task0->text(), QStringLiteral("Error:"));
     EXPECT_EQ(form->RzLb_proc_task2->text(), QStringLiteral("No working edit window "));
     EXPECT_EQ(form->RzBt_2->text(), QStringLiteral("Cancel"));
 
     // A BRIX system: nothing happens but the reset.
-    editor_kind = 0;
-    TFm_compile::set_design_lookup([this] { return design.get(); });
+    editor_kind = document_kind::brix_system;
+    form->set_design_lookup([this] { return design.get(); });
     build_invert_chain();
     form->RzBitBtn1Click();
     EXPECT_EQ(form->RzLb_proc_task0->text(), QString());
@@ -226,11 +225,13 @@ TEST_F(CompileDialog, CompileEmptiesTheSecondDebugLog)
 {
     TDebugForm1 second;
     DebugForm1 = &second;
-    compile_hooks() = compile_hooks_s{};
+    services.on_compile_started = nullptr;
+    services.on_design_compiled = nullptr;
     TFm_compile dialog;
+    dialog.set_shell_objects(shell.objects());
     platform::debug_log(QStringLiteral("left over"), platform::DebugChannel::DebugView1);
     build_invert_chain();
-    TFm_compile::set_design_lookup([this] { return design.get(); });
+    dialog.set_design_lookup([this] { return design.get(); });
     dialog.RzBitBtn1Click();
     const QString text = second.Me_Debug->toPlainText();
     EXPECT_FALSE(text.contains(QStringLiteral("left over")));

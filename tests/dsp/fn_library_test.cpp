@@ -34,7 +34,23 @@ const int32_t kRegisteredIds[104] = {
     196, 197,                                // 102-103 selectors
 };
 
-class LibraryTest : public DesignTest {};
+// The module library's fields and operations, by their own names.
+class LibraryTest : public DesignTest {
+protected:
+    int32_t& registration_count = library.registration_count;
+    std::vector<fn_descriptor_s*>& module_registry = library.module_registry;
+    std::vector<std::unique_ptr<fn_table_s>>& fn_table_cache = library.fn_table_cache;
+    std::vector<int32_t>& rt_function_numbers = library.rt_function_numbers;
+    std::vector<int32_t>& nrt_function_numbers = library.nrt_function_numbers;
+    float& input_signal_floor = library.input_signal_floor;
+    float& output_overload_threshold = library.output_overload_threshold;
+    fn_descriptor_s* find_module_by_index(uint16_t index) { return library.find_module_by_index(index); }
+    void init_dsp_function_lib() { library.init_dsp_function_lib(); }
+    fn_table_s* load_fn_table(const QByteArray& name) { return library.load_fn_table(name); }
+    QStringList dump_fn_tables() { return library.dump_fn_tables(); }
+    void free_dsp_function_lib() { library.free_dsp_function_lib(); }
+    void init_level_globals() { library.init_level_globals(); }
+};
 
 } // namespace
 
@@ -182,10 +198,11 @@ TEST_F(LibraryTest, CostFunctionsFollowTheirFormulasAndDoubleAt96k)
         const fn_descriptor_s* d = find_module_by_id(c.type_id);
         ASSERT_NE(d, nullptr);
         sample_rate_code = 0;
-        EXPECT_NEAR(d->blocks[0].cost(c.a, 7, c.b, 7), c.expected, 1e-4);
-        EXPECT_FLOAT_EQ(d->blocks[0].cost(c.a, 0, c.b, 0), d->blocks[0].cost(c.a, 9, c.b, 9));
+        EXPECT_NEAR(d->blocks[0].cost(c.a, 7, c.b, 7, sample_rate_code), c.expected, 1e-4);
+        EXPECT_FLOAT_EQ(d->blocks[0].cost(c.a, 0, c.b, 0, sample_rate_code),
+                        d->blocks[0].cost(c.a, 9, c.b, 9, sample_rate_code));
         sample_rate_code = 1;
-        EXPECT_NEAR(d->blocks[0].cost(c.a, 0, c.b, 0), 2 * c.expected, 2e-4);
+        EXPECT_NEAR(d->blocks[0].cost(c.a, 0, c.b, 0, sample_rate_code), 2 * c.expected, 2e-4);
     }
     sample_rate_code = 0;
 }

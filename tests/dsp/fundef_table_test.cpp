@@ -130,29 +130,31 @@ TEST(FundefTable, ErrorTextNamesTableAndRow)
 
 TEST(FundefTable, EveryInstalledTableIsAccepted)
 {
+    FundefTables tables;
     const QDir data(QString::fromLatin1(TESSALY_BIN_DIR) + QStringLiteral("/Data"));
     const QStringList files = data.entryList({QStringLiteral("Fn_*.csv")}, QDir::Files);
     const char* starter[] = {"Fn_Input", "Fn_Output", "Fn_Invert", "Fn_Delay_1output", "Fn_BigMixer_1",
                              "Fn_Eq_4_Band", "Fn_Compressor", "Fn_Filter_High_Low_Pass", "Fn_Selector_5"};
     for (const char* s : starter)
         EXPECT_TRUE(files.contains(QString::fromLatin1(s) + QStringLiteral(".csv"))) << s;
-    clear_fundef_cache();
+    tables.clear();
     for (const QString& f : files) {
         SCOPED_TRACE(f.toStdString());
         fundef_error e;
         const QByteArray name = f.chopped(4).toLatin1();
-        EXPECT_NE(load_fundef_table(name, &e), nullptr) << e.describe(name).toStdString();
+        EXPECT_NE(tables.load(name, &e), nullptr) << e.describe(name).toStdString();
     }
-    clear_fundef_cache();
+    tables.clear();
 }
 
 TEST(FundefTable, MissingTableIsRememberedAsAnError)
 {
-    clear_fundef_cache();
+    FundefTables tables;
+    tables.clear();
     fundef_error e;
-    EXPECT_EQ(load_fundef_table("Fn_No_Such_Table", &e), nullptr);
+    EXPECT_EQ(tables.load("Fn_No_Such_Table", &e), nullptr);
     EXPECT_EQ(e.describe("Fn_No_Such_Table"), QStringLiteral("Function table \"Fn_No_Such_Table\": the table cannot be read"));
-    clear_fundef_cache();
+    tables.clear();
 }
 
 TEST(FundefTable, PinConditionsAreMasks)
@@ -318,9 +320,10 @@ TEST(FundefWalker, ReserveTooSmallForThePinsIsAnError)
 
 TEST(FundefWalker, RealtimeLineWordsFollowTheLayout)
 {
-    clear_fundef_cache();
+    FundefTables tables;
+    tables.clear();
     fundef_error e;
-    const fundef_table* t = load_fundef_table("Fn_Output", &e);
+    const fundef_table* t = tables.load("Fn_Output", &e);
     ASSERT_NE(t, nullptr) << e.text.toStdString();
     std::vector<fundef_line_word> words;
     QString error;
@@ -334,7 +337,7 @@ TEST(FundefWalker, RealtimeLineWordsFollowTheLayout)
     EXPECT_EQ(words[1].bit, 80u);
     EXPECT_EQ(words[1].pin, 2);
     EXPECT_TRUE(words[1].input_side);
-    clear_fundef_cache();
+    tables.clear();
 }
 
 // Random tables built from the language's forms: reading and checking never fail hard, and

@@ -54,7 +54,7 @@ TEST_F(EstimateTest, StatusTextsOfTheReferenceDesigns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         sample_rate_code = c.rate;
         if (c.chain < 0) {
             build_delay_chain();
@@ -181,10 +181,10 @@ TEST_F(EstimateTest, BrixModeOnlySeeds)
     EXPECT_EQ(a->input_block->group, 2);
     EXPECT_EQ(i->output_block->group, 0);
     EXPECT_EQ(design->usage()[0].lines, 1u);
-    editor_kind = 0;
+    editor_kind = document_kind::brix_system;
     design->update_resource_status();
     EXPECT_EQ(status_text(), QStringLiteral("DSP0:0.0% DSP1:0.0% "));
-    editor_kind = 2;
+    editor_kind = document_kind::no_design;
     design->update_resource_status();
     EXPECT_EQ(status_text(), QStringLiteral("DSP0:0.0% DSP1:0.0% ")); // no design: unchanged
 }

@@ -183,11 +183,11 @@ TEST_F(McuTable, DisplayPoolHoldsEachMeterWordOnce)
     const int32_t select0 = row_of(sel, "Select", 0, -1);
     const int32_t select1 = row_of(sel, "Select", 1, -1); // not connected: no DSP address
     const int32_t mute = row_of(sel, "Mute"); // a bit of the same word as the Select bits
-    parameter_table[static_cast<size_t>(in_level)].main_control = &level0;
-    parameter_table[static_cast<size_t>(out_level)].main_control = &level_out;
-    parameter_table[static_cast<size_t>(select0)].main_control = &lamp_a;
-    parameter_table[static_cast<size_t>(select1)].main_control = &lamp_b;
-    parameter_table[static_cast<size_t>(mute)].main_control = &lamp_b;
+    shell.controls.set_main_control(in_level, &level0);
+    shell.controls.set_main_control(out_level, &level_out);
+    shell.controls.set_main_control(select0, &lamp_a);
+    shell.controls.set_main_control(select1, &lamp_b);
+    shell.controls.set_main_control(mute, &lamp_b);
     QString error;
     ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
     ASSERT_EQ(row(select0).dsp_address, row(mute).dsp_address);
@@ -207,7 +207,7 @@ TEST_F(McuTable, DisplayPoolHoldsEachMeterWordOnce)
     EXPECT_EQ(pool, want);
     EXPECT_EQ(design->display_item_count, static_cast<int32_t>(want.size()));
     for (size_t r = 0; r < parameter_table.size(); ++r)
-        parameter_table[r].main_control = nullptr;
+        shell.controls.set_main_control(static_cast<int>(r), nullptr);
 }
 
 TEST_F(McuTable, PinsConnectedOfParameterRows)

@@ -103,7 +103,7 @@ TEST_F(StarterModules, EachTypeCompilesBetweenInputAndOutput)
 {
     for (const block_case& c : kCases) {
         SCOPED_TRACE(c.what);
-        design = std::make_unique<DspDesign>();
+        design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
         dsp_node_s* in = place(kInput, 0, 0);
         dsp_node_s* m = place(c.type, 100, 0);

@@ -1,4 +1,5 @@
 // Byte layouts of the single sections and the checks their readers make.
+#include "controls/control_registry.h"
 #include "core/doc/doc_param_section.h"
 #include "doc_test_support.h"
 
@@ -62,7 +63,13 @@ TEST(ParameterSection, RowFieldsInTheirOrder)
     EXPECT_TRUE(back[0].spare_text.isEmpty());
     EXPECT_EQ(back[0].third_party_order, -1);
     EXPECT_EQ(back[0].third_party_row, -1);
-    EXPECT_EQ(back[0].main_control, nullptr);
+    {
+        // A row read back names no control: the controls layer has none for it.
+        DesignContext rows;
+        ControlRegistry controls(rows);
+        rows.reset_rows(back);
+        EXPECT_EQ(controls.main_control(0), nullptr);
+    }
     EXPECT_EQ(back[0].analog_flags, 0);
     EXPECT_EQ(back[0].min_value, -10.0f);
 }
@@ -390,18 +397,47 @@ TEST(PanelSections, LabelAndGroupButtonLayouts)
     EXPECT_EQ(back, s);
 }
 
-TEST(PanelSections, LabelEditsAndUnknownKindsAreNotWritten)
+TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
 {
+    // The label a label edit stands for: its box, its text, the look of a new label.
+    const auto label_of_edit = [](int32_t top, int32_t left, int32_t width, int32_t height, const char* text) {
+        label_record_s l;
+        l.top = top;
+        l.left = left;
+        l.width = width;
+        l.height = height;
+        l.text = text;
+        l.brush_colour = 0xFFFFFF;
+        l.pen_colour = 0;
+        l.font_colour = 0;
+        l.pen_width = 0;
+        l.frame_style = 1;
+        l.font_style = 1;
+        l.rect_left = left;
+        l.rect_top = top;
+        l.rect_right = left + width;
+        l.rect_bottom = top + height;
+        return l;
+    };
+
+    // A label edit held as a member is written as a label of its group window, and only the
+    // records written are counted.
     monitor_section_s s;
     control_record_s edit = make_control(kind_label_edit, 0);
+    edit.top = 7;
+    edit.left = 8;
+    edit.row = 60;       // width
+    edit.module_id = 18; // height
     edit.text = "note";
     group_button_record_s g;
     g.window_number = 1;
+    g.labels = {make_label("Own")};
     g.members = {{0, 0, 0, 1, edit}, {0, 0, 0, 1, make_control(kind_lamp, 0)}};
     s.levels = {{g}};
     s.controls = {make_control(4, 0), make_control(kind_knob, 0)};
     QByteArray out;
     write_monitor_section(out, s);
+    EXPECT_EQ(out.indexOf(hex("09000000 07000000 08000000")), -1) << "no kind 9 record";
     monitor_section_s back;
     doc_reader in(out);
     ASSERT_TRUE(read_monitor_section(in, 1, back));
@@ -409,25 +445,48 @@ TEST(PanelSections, LabelEditsAndUnknownKindsAreNotWritten)
     EXPECT_EQ(back.controls[0].kind, kind_knob);
     ASSERT_EQ(back.levels.at(0).at(0).members.size(), 1u); // the count matches what was written
     EXPECT_EQ(back.levels[0][0].members[0].control.kind, kind_lamp);
+    EXPECT_EQ(back.levels[0][0].labels, (std::vector<label_record_s>{make_label("Own"), label_of_edit(7, 8, 60, 18, "note")}));
 
-    // A label edit member written by someone else is read (it carries its text), and a
-    // record of an unknown kind is skipped with nothing after its head.
-    group_button_record_s only;
-    monitor_section_s one;
-    one.levels = {{only}};
+    // A label edit member written by someone else is read as the label of the group window it
+    // names, and saved again as that label; a record of an unknown kind is skipped with nothing
+    // after its head.
+    group_button_record_s first;
+    first.window_number = 3;
+    group_button_record_s second;
+    second.window_number = 4;
+    monitor_section_s two;
+    two.levels = {{first, second}};
     QByteArray b;
-    write_monitor_section(b, one);
-    b.chop(4); // the member count 0
+    write_monitor_section(b, two);
+    b.chop(8); // the member counts 0 and 0
     b += hex("02000000");
-    b += hex("00000000 00000000 00000000 00000000 09000000 01000000 02000000 28000000 14000000 04000000 6e6f7465");
-    b += hex("00000000 00000000 00000000 00000000 07000000 01000000 02000000 00000000 00000000");
+    b += hex("00000000 00000000 00000000 04000000 09000000 01000000 02000000 28000000 14000000 04000000 6e6f7465");
+    b += hex("00000000 00000000 00000000 03000000 07000000 01000000 02000000 00000000 00000000");
+    b += hex("00000000");
     monitor_section_s read_foreign;
     doc_reader in2(b);
     ASSERT_TRUE(read_monitor_section(in2, 1, read_foreign)) << in2.error().message().toStdString();
-    ASSERT_EQ(read_foreign.levels[0][0].members.size(), 1u);
-    EXPECT_EQ(read_foreign.levels[0][0].members[0].control.kind, kind_label_edit);
-    EXPECT_EQ(read_foreign.levels[0][0].members[0].control.text, QByteArray("note"));
     EXPECT_TRUE(in2.at_end());
+    const auto& level = read_foreign.levels.at(0);
+    EXPECT_TRUE(level.at(0).members.empty());
+    EXPECT_TRUE(level.at(1).members.empty());
+    EXPECT_TRUE(level.at(0).labels.empty());
+    EXPECT_EQ(level.at(1).labels, std::vector<label_record_s>{label_of_edit(1, 2, 40, 20, "note")});
+    QByteArray again;
+    write_monitor_section(again, read_foreign);
+    monitor_section_s read_again;
+    doc_reader in3(again);
+    ASSERT_TRUE(read_monitor_section(in3, 1, read_again));
+    EXPECT_EQ(read_again, read_foreign);
+
+    // On the Monitor window a label edit is a label of the Monitor window.
+    QByteArray m = hex("01000000 09000000 05000000 06000000 1e000000 0a000000 02000000 4869"
+                       "00000000 00000000 00000000");
+    monitor_section_s monitor;
+    doc_reader in4(m);
+    ASSERT_TRUE(read_monitor_section(in4, 1, monitor)) << in4.error().message().toStdString();
+    EXPECT_TRUE(monitor.controls.empty());
+    EXPECT_EQ(monitor.labels, std::vector<label_record_s>{label_of_edit(5, 6, 30, 10, "Hi")});
 }
 
 TEST(PanelSections, GroupWindowChecks)

@@ -1,7 +1,10 @@
 #pragma once
 // Shared fixtures of the document tests: hex byte literals, a document that holds every record
 // kind, and a clean set of document globals per test.
+#include "app/document_prompts.h"
+#include "app/shell.h"
 #include "core/doc/document.h"
+#include "core/doc/document_commands.h"
 #include "core/doc/document_host.h"
 #include "core/doc/pm_file.h"
 #include "core/doc/preset_slots.h"
@@ -242,7 +245,17 @@ inline design_document_s sample_document()
     return d;
 }
 
-// Resets the document globals before each test and keeps working files in a private folder.
+// The link's on-line state as the document tests see it: off line unless the link's flag says
+// otherwise, no dialog; `check` answers the off-line check in its place.
+struct TestOnline : online_state {
+    std::function<bool(bool warn)> check;
+    bool on_line = false;
+    bool device_on_line() const override { return on_line; }
+    bool check_offline(bool warn) override { return check ? check(warn) : !on_line; }
+};
+
+// A fresh program (design data, module library, link state) for each test, with the working
+// files in a private folder. The design data's fields are reached by their own names.
 class DocumentGlobalsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -250,34 +263,49 @@ protected:
         old_home_ = qgetenv("TESSALY_HOME");
         ASSERT_TRUE(home_.isValid());
         qputenv("TESSALY_HOME", QFile::encodeName(home_.path()));
+        shell.services.set_module_windows(nullptr);
         exe_dir = QDir(home_.path()).absolutePath() + QLatin1Char('/');
-        parameter_table.clear();
-        picture_list = QStringList{default_picture_path()};
-        current_file_name.clear();
-        design_compiled = 0;
-        design_modified = 0;
-        pm_file_modified = 0;
-        editor_kind = 2;
-        sample_rate_code = 0;
-        current_preset_slot = 0;
-        device_on_line = 0;
-        retrieve_in_progress = 0;
-        preset_slots = {};
-        pm_file_path.clear();
+        picture_list = QStringList{default_picture_path(ctx)};
+        editor_kind = document_kind::no_design;
     }
     void TearDown() override
     {
         qputenv("TESSALY_HOME", old_home_);
-        exe_dir.clear();
-        parameter_table.clear();
-        picture_list.clear();
-        preset_slots = {};
     }
     QString path(const QString& name) const { return home_.filePath(name); }
 
     QTemporaryDir home_;
     QByteArray old_home_;
+
+    ProgramShell shell;
+    DesignContext& ctx = shell.context;
+    QString& exe_dir = ctx.exe_dir;
+    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
+    QStringList& picture_list = ctx.picture_list;
+    QString& current_file_name = ctx.current_file_name;
+    uint8_t& design_compiled = ctx.design_compiled;
+    uint8_t& design_modified = ctx.design_modified;
+    uint8_t& pm_file_modified = ctx.pm_file_modified;
+    document_kind& editor_kind = ctx.editor_kind;
+    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    int32_t& current_preset_slot = ctx.current_preset_slot;
+    std::array<preset_slot_s, kPresetSlots>& preset_slots = ctx.preset_slots;
+    QString& pm_file_path = ctx.pm_file_path;
+    intrusive_ring<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
+    TestOnline online;
+    // The link's retrieve flag as the document commands ask for it.
+    uint8_t retrieve_in_progress = 0;
+    // The design model of the document tests: no module windows.
+    model_design_host host{shell.design_env()};
 };
+
+// Hooks of the document commands as the main window sets them: message boxes for messages and
+// questions, the link's retrieve flag (`flag`, which outlives the hooks).
+inline void hook_retrieve_flag(document_hooks_s& hooks, const uint8_t& flag)
+{
+    use_message_boxes(hooks);
+    hooks.retrieve_in_progress = [&flag] { return flag != 0; };
+}
 
 // The 48-byte document of a new, empty 48 kHz design.
 inline QByteArray empty_document_bytes()

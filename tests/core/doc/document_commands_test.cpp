@@ -5,7 +5,13 @@
 #include "doc_test_support.h"
 #include "support/msgbox_recorder.h"
 
+#include <QDir>
+
+#include <csignal>
+#include <cstring>
 #include <deque>
+
+#include <sys/resource.h>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -26,7 +32,8 @@ protected:
             return a;
         };
         hooks.enable_side_windows = [this](bool on) { side_windows.push_back(on); };
-        commands = std::make_unique<DocumentCommands>(host, hooks);
+        hook_retrieve_flag(hooks, retrieve_in_progress);
+        commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         commands->set_edition(build::kEditionORV);
     }
 
@@ -39,7 +46,6 @@ protected:
         design_modified = 1;
     }
 
-    model_design_host host;
     document_hooks_s hooks;
     std::unique_ptr<DocumentCommands> commands;
     std::deque<QString> dialog_answers;
@@ -100,10 +106,10 @@ TEST_F(DocumentCommandsTest, SaveOpenRoundTripKeepsTheDesign)
     EXPECT_EQ(parameter_table[0].name, QByteArray("Gain"));
     EXPECT_EQ(sample_rate_code, 1);
     EXPECT_EQ(design_compiled, 1);
-    EXPECT_EQ(picture_list, (QStringList{default_picture_path(), QStringLiteral("/pictures/x.bmp")}));
+    EXPECT_EQ(picture_list, (QStringList{default_picture_path(ctx), QStringLiteral("/pictures/x.bmp")}));
     EXPECT_EQ(host.monitor.controls.size(), 1u);
     EXPECT_EQ(host.third_party.selected, std::vector<uint8_t>{1});
-    EXPECT_EQ(editor_kind, 1);
+    EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_EQ(preset_slots[0].state, slot_from_file);
     EXPECT_EQ(pm_file_modified, 1);
     // Saving the opened design again writes the same bytes.
@@ -130,11 +136,11 @@ TEST_F(DocumentCommandsTest, CaptionsAndDialogsPerEdition)
         {build::kEditionKLT8,
          {"Veltrane System (new)", "Veltrane System (/d/x)", "KLT8 System (/d/x)", "Veltrane System (/d/x)",
           "BRIX System (new)", "KLT8 System (/d/x)", "KLT8 System"},
-         "klt8", "KLT8|*.klt", "KLT8|*.klt"},
+         "klt", "KLT8|*.klt", "KLT8|*.klt"},
         {build::kEditionQZ310,
          {"QZ - 310 (new)", "QZ - 310 (/d/x)", "QZ - 310 System (/d/x)", "QZ - 310 System (/d/x)",
           "BRIX System (new)", "QZ310 System (/d/x)", "QZ310 System"},
-         "QZ - 310", "QZ310|*.QZ", "QZ310|*.qz"},
+         "qz", "QZ310|*.qz", "QZ310|*.qz"},
     };
     const caption_moment moments[] = {caption_moment::after_new,      caption_moment::after_open,
                                       caption_moment::after_save,     caption_moment::after_save_as,
@@ -143,15 +149,63 @@ TEST_F(DocumentCommandsTest, CaptionsAndDialogsPerEdition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(design_caption(moments[i], c.edition, p), QLatin1String(c.texts[i]));
-        EXPECT_EQ(design_save_dialog(1, c.edition).default_extension, QLatin1String(c.save_ext));
-        EXPECT_EQ(design_save_dialog(1, c.edition).filter, QLatin1String(c.save_filter));
-        EXPECT_EQ(design_save_dialog(0, c.edition).default_extension, QStringLiteral("brx"));
-        EXPECT_EQ(design_save_dialog(0, c.edition).filter, QStringLiteral("BRIX|*.brx"));
+        EXPECT_EQ(design_save_dialog(document_kind::single_design, c.edition).default_extension, QLatin1String(c.save_ext));
+        EXPECT_EQ(design_save_dialog(document_kind::single_design, c.edition).filter, QLatin1String(c.save_filter));
+        EXPECT_EQ(design_save_dialog(document_kind::brix_system, c.edition).default_extension, QStringLiteral("brx"));
+        EXPECT_EQ(design_save_dialog(document_kind::brix_system, c.edition).filter, QStringLiteral("BRIX|*.brx"));
         EXPECT_EQ(design_open_dialog(c.edition).filter, QLatin1String(c.open_filter));
     }
     EXPECT_EQ(slot_file_label({}), QStringLiteral("New"));
     EXPECT_EQ(slot_file_label(QStringLiteral("/a/b/c.orv")), QStringLiteral("c.orv"));
     EXPECT_EQ(slot_file_label(QStringLiteral("C:\\x\\y.orv")), QStringLiteral("y.orv"));
+}
+
+TEST_F(DocumentCommandsTest, EachEditionOpensWhatItSaves)
+{
+    struct Case {
+        int32_t edition;
+        const char* type;         // the edition's document type
+        const char* other_case;   // a file of that type named in other letters
+    };
+    const Case cases[] = {
+        {build::kEditionORV, "orv", "Upper.ORV"},
+        {build::kEditionKLT8, "klt", "Upper.KLT"},
+        {build::kEditionQZ310, "qz", "Mixed.Qz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString folder = path(QLatin1String(c.type));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        commands->set_edition(c.edition);
+        design_modified = 0;
+        ASSERT_TRUE(commands->file_new());
+        MsgBoxRecorder boxes;
+        // A name typed without a type gets the edition's.
+        dialog_answers = {folder + QStringLiteral("/saved")};
+        ASSERT_TRUE(commands->file_save_as());
+        const QString saved = folder + QStringLiteral("/saved.") + QLatin1String(c.type);
+        EXPECT_EQ(current_file_name, saved);
+        EXPECT_EQ(file_bytes(saved), empty_document_bytes());
+        // A name with a type keeps it.
+        dialog_answers = {folder + QLatin1Char('/') + QLatin1String(c.other_case)};
+        ASSERT_TRUE(commands->file_save_as());
+        ASSERT_TRUE(save_file_bytes(folder + QStringLiteral("/other.brx"), QByteArray("x"), nullptr));
+        ASSERT_TRUE(save_file_bytes(folder + QStringLiteral("/near.") + QLatin1String(c.type) + QLatin1Char('x'), QByteArray("x"), nullptr));
+        // The open dialog lists both (file names differ in case here), and nothing else.
+        const QStringList listed = QDir(folder).entryList(dialog_name_patterns(design_open_dialog(c.edition).filter),
+                                                          QDir::Files | QDir::CaseSensitive, QDir::Name);
+        EXPECT_EQ(listed, (QStringList{QLatin1String(c.other_case), QStringLiteral("saved.") + QLatin1String(c.type)}));
+        // The save dialog shows the same files.
+        EXPECT_EQ(QDir(folder).entryList(dialog_name_patterns(design_save_dialog(document_kind::single_design, c.edition).filter),
+                                         QDir::Files | QDir::CaseSensitive, QDir::Name),
+                  listed);
+        EXPECT_TRUE(boxes.calls.empty());
+    }
+    // The Qt dialog filter carries the patterns; its name is the filter's.
+    EXPECT_EQ(dialog_name_patterns(QStringLiteral("ORV|*.orv")), QStringList{QStringLiteral("*.[oO][rR][vV]")});
+    EXPECT_EQ(qt_dialog_filter(QStringLiteral("ORV|*.orv")), QStringLiteral("ORV (*.[oO][rR][vV])"));
+    EXPECT_EQ(qt_dialog_filter(QStringLiteral("ORV|*.orv|All supported types|*.orv; *.brx")),
+              QStringLiteral("ORV (*.[oO][rR][vV]);;All supported types (*.[oO][rR][vV] *.[bB][rR][xX])"));
 }
 
 TEST_F(DocumentCommandsTest, SaveAsOntoAnotherSlotsFileIsRefused)
@@ -188,6 +242,70 @@ TEST_F(DocumentCommandsTest, OpeningAnotherSlotsFileIsRefused)
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The filename is the same as preset 3"));
     EXPECT_EQ(parameter_table.size(), 1u);
+}
+
+TEST_F(DocumentCommandsTest, AnotherSlotsFileIsRefusedWhateverItsSpelling)
+{
+    ASSERT_TRUE(QDir().mkpath(path("dir/sub")));
+    const QString taken = path("dir/a.orv");
+    const QByteArray theirs = empty_document_bytes();
+    ASSERT_TRUE(save_file_bytes(taken, theirs, nullptr));
+    ASSERT_TRUE(QFile::link(taken, path("link.orv")));
+    ASSERT_TRUE(QFile::link(path("dir"), path("dirlink")));
+    ASSERT_TRUE(QFile::link(path("dir/new.orv"), path("newlink.orv"))); // to a file not written yet
+    struct Case {
+        const char* name;
+        QString slot_file; // the other slot's file name as it was stored
+        QString chosen;    // the name chosen in the dialog
+        bool exists;       // the other slot's file exists
+    };
+    const Case cases[] = {
+        {"dot", taken, path("dir/./a.orv"), true},
+        {"dot_dot", taken, path("dir/sub/../a.orv"), true},
+        {"double_slash", taken, path("dir//a.orv"), true},
+        {"linked_file", taken, path("link.orv"), true},
+        {"linked_folder", taken, path("dirlink/a.orv"), true},
+        {"stored_by_another_spelling", path("dir/sub/../a.orv"), taken, true},
+        {"stored_through_a_link", path("link.orv"), taken, true},
+        {"not_yet_written", path("dir/new.orv"), path("dirlink/../dir/./new.orv"), false},
+        {"not_yet_written_linked_folder", path("dir/new.orv"), path("dirlink/new.orv"), false},
+        {"not_yet_written_linked_file", path("dir/new.orv"), path("newlink.orv"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design_modified = 0;
+        ASSERT_TRUE(commands->file_new());
+        parameter_table = {make_row(0x10000, "Mine")};
+        preset_slots[1].file_name = c.slot_file;
+        preset_slots[1].state = c.exists ? slot_from_file : slot_new;
+        MsgBoxRecorder boxes;
+        dialog_answers = {c.chosen};
+        EXPECT_FALSE(commands->file_save_as());
+        dialog_answers = {c.chosen};
+        EXPECT_FALSE(commands->file_open());
+        ASSERT_EQ(boxes.calls.size(), 2u);
+        for (const auto& call : boxes.calls) {
+            EXPECT_EQ(call.text, QStringLiteral("The filename is the same as preset 2"));
+            EXPECT_EQ(call.caption, QString());
+            EXPECT_EQ(call.icon, MsgIcon::Stop);
+        }
+        EXPECT_EQ(file_bytes(taken), theirs);
+        EXPECT_FALSE(QFile::exists(path("dir/new.orv")));
+        EXPECT_TRUE(current_file_name.isEmpty());
+        EXPECT_EQ(preset_slots[0].state, slot_new);
+        ASSERT_EQ(parameter_table.size(), 1u);
+        EXPECT_EQ(parameter_table[0].name, QByteArray("Mine"));
+    }
+    // Another file in the same folder, and the current slot's own file, are no one else's.
+    design_modified = 0;
+    ASSERT_TRUE(commands->file_new());
+    preset_slots[1].file_name = taken;
+    MsgBoxRecorder boxes;
+    dialog_answers = {path("dir/./b.orv")};
+    EXPECT_TRUE(commands->file_save_as());
+    dialog_answers = {path("dir/sub/../b.orv")};
+    EXPECT_TRUE(commands->file_save_as());
+    EXPECT_TRUE(boxes.calls.empty());
 }
 
 TEST_F(DocumentCommandsTest, SavePromptAnswers)
@@ -379,10 +497,86 @@ TEST_F(DocumentCommandsTest, FailedWriteChangesNothing)
     EXPECT_EQ(pm_file_modified, 0);
 }
 
+namespace {
+
+// While it lives, files this process writes may not grow beyond `bytes`: a write past it
+// fails with the system's "File too large", as one on a full disk fails with "No space left
+// on device".
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~file_size_limit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QByteArray big = write_design_document(sample_document());
+    ASSERT_GT(big.size(), 16384); // beyond the write buffer of a file
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"small_document_fails_when_flushed", empty_document_bytes(), 16},
+        {"large_document_fails_while_written", big, 20000},
+        {"large_document_fails_at_its_start", big, 0},
+    };
+    const QString file = path("keep.orv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_file_bytes(file, "old", nullptr));
+        QString error;
+        bool saved = true;
+        {
+            file_size_limit limit(c.limit);
+            saved = save_file_bytes(file, c.bytes, &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, QStringLiteral("Cannot write file \"%1\". %2").arg(file, reason));
+        EXPECT_EQ(file_bytes(file), QByteArray("old"));
+        EXPECT_EQ(QDir(home_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("keep")),
+                  QStringList{QStringLiteral("keep.orv")}); // no temporary file left behind
+    }
+    // Through Save: the message names the reason, the design stays modified, the file as it was.
+    make_modified_design();
+    MsgBoxRecorder boxes;
+    dialog_answers = {file};
+    bool saved = true;
+    {
+        file_size_limit limit(16);
+        saved = commands->file_save();
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.calls[0].text.endsWith(reason)) << boxes.calls[0].text.toStdString();
+    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(file_bytes(file), QByteArray("old"));
+}
+
 TEST_F(DocumentCommandsTest, WithoutADesignThereIsNothingToSave)
 {
     MsgBoxRecorder boxes;
-    editor_kind = 2;
+    editor_kind = document_kind::no_design;
     EXPECT_FALSE(commands->file_save());
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("No working edit window."));
@@ -395,7 +589,7 @@ TEST_F(DocumentCommandsTest, OnLineRefusesNewAndOpenUnlessRetrieving)
     MsgBoxRecorder boxes;
     make_modified_design();
     std::vector<bool> warned;
-    commands->hooks().check_offline = [&](bool warn) {
+    online.check = [&](bool warn) {
         warned.push_back(warn);
         return false;
     };

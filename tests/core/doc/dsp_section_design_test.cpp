@@ -1,6 +1,7 @@
 // The DSP section taken from and put into the design model: module order, element groups,
 // wires relinked to their pins, compiled tables, edit mode, and designs that cannot be built.
 #include "core/doc/document_commands.h"
+#include "app/document_prompts.h"
 #include "dsp/design_fixture.h"
 #include "dsp/dsp_section.h"
 
@@ -26,7 +27,7 @@ protected:
         dsp_node_s* b = d.add_module(kInvert, {}, false, 0, 200, 300);
         dsp_node_s* out = d.add_module(kOutput, {}, false, 0, 500, 20);
         ASSERT_TRUE(in && a && b && out);
-        a->elements = {{0, nullptr, "Polarity"}};
+        a->elements = {{0, "Polarity"}};
         ASSERT_TRUE(d.connect(in, 0, a, 0));
         ASSERT_TRUE(d.connect(a, 0, out, 0));
         ASSERT_TRUE(d.connect(a, 0, b, 0));
@@ -60,7 +61,7 @@ TEST_F(DspSectionDesignTest, SaveAndLoadTwiceGivesBackTheModuleOrder)
     EXPECT_EQ(first.edit_mode, kEditModeWire);
     EXPECT_EQ(first.compiled, 0);
 
-    DspDesign once;
+    DspDesign once(shell.design_env());
     QString reason;
     ASSERT_TRUE(apply_dsp_section(once, first, &reason)) << reason.toStdString();
     std::vector<uint32_t> reversed = ids(*design);
@@ -68,7 +69,7 @@ TEST_F(DspSectionDesignTest, SaveAndLoadTwiceGivesBackTheModuleOrder)
     EXPECT_EQ(ids(once), reversed);
     EXPECT_EQ(once.mode(), edit_mode::wire);
 
-    DspDesign twice;
+    DspDesign twice(shell.design_env());
     ASSERT_TRUE(apply_dsp_section(twice, capture_dsp_section(once, false), &reason)) << reason.toStdString();
     EXPECT_EQ(ids(twice), ids(*design));
     // The wires of one output keep their order.
@@ -89,7 +90,7 @@ TEST_F(DspSectionDesignTest, LoadedWiresAreNotSelectedAndKeepTheirMarks)
         w.state = 1;
         w.line_address = 0xC510;
     }
-    DspDesign loaded;
+    DspDesign loaded(shell.design_env());
     QString reason;
     ASSERT_TRUE(apply_dsp_section(loaded, s, &reason)) << reason.toStdString();
     for (const auto* w : loaded.wires()) {
@@ -113,7 +114,7 @@ TEST_F(DspSectionDesignTest, CompiledTablesGoIntoThePoolsAndHashTables)
     t.line_next_free = {0xC502, 0x4500};
     t.dsp_pools[0][2] = {0x0014, {0x0001, 0xFFFE, 0}, {0xFFFF, 0x0101, 0x0101}};
     t.mcu_pools[2] = {98, {0x34, 0x12, 0}, {0xFF, 0xFF, 0x01}};
-    DspDesign loaded;
+    DspDesign loaded(shell.design_env());
     QString reason;
     ASSERT_TRUE(apply_dsp_section(loaded, s, &reason)) << reason.toStdString();
     // The estimate that runs after loading replaces the stored usage.
@@ -153,7 +154,7 @@ TEST_F(DspSectionDesignTest, DesignsThatCannotBeBuiltAreRefused)
         SCOPED_TRACE(c.name);
         dsp_section_s s = good;
         c.damage(s);
-        DspDesign target;
+        DspDesign target(shell.design_env());
         QString reason;
         EXPECT_FALSE(apply_dsp_section(target, s, &reason));
         EXPECT_TRUE(reason.contains(QLatin1String(c.reason_part))) << reason.toStdString();
@@ -178,13 +179,13 @@ TEST_F(DspSectionDesignTest, BuildingADesignLeavesTheOpenOneAlone)
     dsp_section_s bad = section;
     bad.wires.push_back(bad.wires[0]);
     QString reason;
-    EXPECT_EQ(build_dsp_design(bad, &reason), nullptr);
+    EXPECT_EQ(build_dsp_design(shell.design_env(), bad, &reason), nullptr);
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(parameter_table.size(), rows);
     EXPECT_EQ(design_modified, 0);
     EXPECT_EQ(design_compiled, 1);
 
-    auto built = build_dsp_design(section, &reason);
+    auto built = build_dsp_design(shell.design_env(), section, &reason);
     ASSERT_NE(built, nullptr) << reason.toStdString();
     EXPECT_EQ(built->module_count(), 4);
     EXPECT_EQ(parameter_table.size(), rows);
@@ -196,11 +197,12 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("design.orv"));
-    model_design_host host;
+    model_design_host host(shell.design_env());
     document_hooks_s hooks;
     QString answer;
     hooks.file_dialog = [&](const file_dialog_request_s&) { return answer; };
-    DocumentCommands commands(host, hooks);
+    use_message_boxes(hooks);
+    DocumentCommands commands(ctx, shell.online, host, hooks);
     ASSERT_TRUE(commands.file_new());
     build(*host.design());
     const uint32_t invert_id = host.design()->modules()[1]->id;
@@ -236,5 +238,5 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
         << boxes.calls[0].text.toStdString();
     EXPECT_EQ(host.design()->module_count(), 4);
     EXPECT_EQ(parameter_table.size(), 3u);
-    EXPECT_EQ(current_file_name, file);
+    EXPECT_EQ(ctx.current_file_name, file);
 }

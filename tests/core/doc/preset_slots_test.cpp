@@ -25,7 +25,8 @@ protected:
             return a;
         };
         hooks.preset_selected = [this](int slot) { selected.push_back(slot); };
-        commands = std::make_unique<DocumentCommands>(host, hooks);
+        hook_retrieve_flag(hooks, retrieve_in_progress);
+        commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         commands->set_edition(build::kEditionORV);
         slot_commands = std::make_unique<PresetSlotCommands>(*commands);
         manager = std::make_unique<PresetManager>(*commands, *slot_commands);
@@ -38,7 +39,6 @@ protected:
         slot_commands->new_in_all_slots();
     }
 
-    model_design_host host;
     document_hooks_s hooks;
     std::unique_ptr<DocumentCommands> commands;
     std::unique_ptr<PresetSlotCommands> slot_commands;
@@ -65,7 +65,7 @@ TEST_F(PresetSlotsTest, StartLeavesThreeNewSlotsWithWorkingFiles)
     EXPECT_EQ(selected.back(), 0);
     EXPECT_EQ(pm_file_modified, 0);
     EXPECT_EQ(commands->caption(), QStringLiteral("Corvanix System (new)"));
-    EXPECT_EQ(editor_kind, 1);
+    EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_TRUE(boxes.calls.empty());
 
     slot_commands->delete_preset_temp_files();
@@ -186,18 +186,26 @@ TEST_F(PresetSlotsTest, PresetManagerFileLayout)
         const char* name;
         QByteArray bytes;
         QString error_start;
+        QString detail; // the rest of the message, where it matters
     };
+    const QString damaged = QStringLiteral("The preset manager file is damaged");
     const Case cases[] = {
-        {"bad_magic", hex("21879525 00000000 00000000 00000000"), QStringLiteral("Not supported manager file format")},
-        {"empty", QByteArray(), QStringLiteral("Not supported manager file format")},
-        {"missing_third_path", hex("21879524 00000000 00000000"), QStringLiteral("The preset manager file is damaged")},
-        {"path_beyond_file", hex("21879524 00000000 ff000000 41"), QStringLiteral("The preset manager file is damaged")},
-        {"negative_length", hex("21879524 ffffffff"), QStringLiteral("The preset manager file is damaged")},
+        {"bad_magic", hex("21879525 00000000 00000000 00000000"), QStringLiteral("Not supported manager file format"), {}},
+        {"empty", QByteArray(), QStringLiteral("Not supported manager file format"), {}},
+        {"missing_third_path", hex("21879524 00000000 00000000"), damaged, {}},
+        {"path_beyond_file", hex("21879524 00000000 ff000000 41"), damaged,
+         QStringLiteral(" (byte 8): the path of preset 2 of 255 bytes is cut off by the end of the file.")},
+        // Lengths are unsigned: the largest ones are named as they are, never as negative numbers.
+        {"largest_length", hex("21879524 ffffffff"), damaged,
+         QStringLiteral(" (byte 4): the path of preset 1 of 4294967295 bytes is cut off by the end of the file.")},
+        {"huge_length", hex("21879524 00000000 00000000 f0ffff80 41"), damaged,
+         QStringLiteral(" (byte 12): the path of preset 3 of 2164260848 bytes is cut off by the end of the file.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(read_pm_file(c.bytes, back, &error));
         EXPECT_TRUE(error.startsWith(c.error_start)) << error.toStdString();
+        if (!c.detail.isEmpty()) EXPECT_EQ(error, c.error_start + c.detail);
         EXPECT_EQ(back, paths);
     }
 }

@@ -1,5 +1,6 @@
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
+#include "dsp/fn_library.h"
 
 #include <QMimeData>
 #include <QTreeWidgetItemIterator>
@@ -47,7 +48,7 @@ TEST(Palette, SingleProcessorKindShowsItsRowsUnderFoldersInFileOrder)
 {
     TTreeForm form;
     auto cat = catalogue(kCatalogue);
-    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    form.load_component_tree(document_kind::single_design, cat.get());
     const QStringList expected = {
         "Root [-1]",
         "  Dynamics [-1]",
@@ -69,15 +70,15 @@ TEST(Palette, BrixKindAndRebuildsWithoutDuplicates)
 {
     TTreeForm form;
     auto cat = catalogue(kCatalogue);
-    form.load_component_tree(TTreeForm::kBrixSystem, cat.get());
-    form.load_component_tree(TTreeForm::kBrixSystem, cat.get());
+    form.load_component_tree(document_kind::brix_system, cat.get());
+    form.load_component_tree(document_kind::brix_system, cat.get());
     const QStringList brix = {
         "Root [-1]", "  Dynamics [-1]", "    Compressor [45]", "    Brix only [99]",
         "      Deep [98]", "  Filters [-1]",
     };
     EXPECT_EQ(shape(form.DSP_RTView).join('|').toStdString(), brix.join('|').toStdString());
-    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
-    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    form.load_component_tree(document_kind::single_design, cat.get());
+    form.load_component_tree(document_kind::single_design, cat.get());
     EXPECT_EQ(shape(form.DSP_RTView).size(), 6) << shape(form.DSP_RTView).join('|').toStdString();
 }
 
@@ -89,7 +90,7 @@ TEST(Palette, RowsWithoutAParentOrWithABadLevelAreSkipped)
                          "Bad,x,,,,,0,0,0,0,,1,0,,,6\n"
                          "Too deep,5,,,,,0,0,0,0,,1,0,,,7\n"
                          "Leaf,1,,,,,0,0,0,0,,1,0,,,8\n");
-    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    form.load_component_tree(document_kind::single_design, cat.get());
     EXPECT_EQ(shape(form.DSP_RTView).join('|').toStdString(), "Root [-1]|  Leaf [8]");
 }
 
@@ -97,7 +98,7 @@ TEST(Palette, ItemsCarryWhatADragNeeds)
 {
     TTreeForm form;
     auto cat = catalogue(kCatalogue);
-    form.load_component_tree(TTreeForm::kSingleDesign, cat.get());
+    form.load_component_tree(document_kind::single_design, cat.get());
     QTreeWidgetItem* comp = form.DSP_RTView->findItems("Compressor", Qt::MatchRecursive).value(0);
     ASSERT_NE(comp, nullptr);
     EXPECT_EQ(comp->data(0, kCatalogueRowRole).toInt(), 3);
@@ -128,9 +129,10 @@ TEST(Palette, SystemTreeRootsOnce)
 
 TEST(Palette, BuildsFromTheInstalledCatalogue)
 {
-    QObject owner;
-    ASSERT_TRUE(load_module_catalogue(&owner));
+    ModuleLibrary library;
+    ASSERT_TRUE(library.load_catalogue());
     TTreeForm form;
+    form.set_library(&library);
     form.build_catalogue_tree();
     EXPECT_FALSE(form.DSP_RTView->isHidden());
     const QStringList lines = shape(form.DSP_RTView);

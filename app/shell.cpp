@@ -1,0 +1,50 @@
+#include "app/shell.h"
+
+#include "app/link_shell.h"
+#include "comm/serial_link.h"
+
+#include "app/main_form.h"
+
+ProgramShell::ProgramShell()
+{
+    output_queue.set_sender([this](int row) { output.send_dsp_parameter(row); });
+    // Rows of a removed module leave the queue; later rows follow their new numbers.
+    QObject::connect(&context, &DesignContext::rows_moved, &controls,
+                     [this](const row_map& map) { output_queue.renumber(map); });
+    // A module whose rows are gone loses its control window.
+    QObject::connect(&context, &DesignContext::module_released, &module_windows,
+                     [this](dsp_node_s* module, bool closing) { module_windows.release(module, closing); });
+    refresh_objects();
+}
+
+ProgramShell::~ProgramShell()
+{
+    if (window_objects().context == &context)
+        set_window_objects(shell_objects_s{});
+}
+
+shell_objects_s ProgramShell::objects() const
+{
+    shell_objects_s o;
+    auto* self = const_cast<ProgramShell*>(this);
+    o.context = &self->context;
+    o.library = &self->library;
+    o.controls = &self->controls;
+    o.design_windows = &self->design_windows;
+    o.module_windows = &self->module_windows;
+    o.output_queue = &self->output_queue;
+    o.output = &self->output;
+    o.online = &self->online;
+    o.writer = &self->writer;
+    o.display_sync = &self->display_sync;
+    o.menu = MainForm;
+    o.services = &self->services;
+    return o;
+}
+
+void ProgramShell::refresh_objects()
+{
+    const shell_objects_s o = objects();
+    module_windows.set_shell_objects(o);
+    set_window_objects(o);
+}

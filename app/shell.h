@@ -1,0 +1,86 @@
+#pragma once
+// The program's objects, made once by the entry (or a test) and handed by reference to the
+// models and windows that use them: the shared design data, the module library, the control
+// registry, the design-window and module-window tables, the output queue with the send path,
+// the link interfaces and the design services. The shell connects them: removed rows renumber
+// the output queue, a module whose rows are gone loses its control window.
+//
+// Start-up creates the program's 40 long-lived windows in their fixed order and hands each
+// window that needs them the shell's objects.
+#include "app/link_adapters.h"
+#include "app/link_design.h"
+#include "app/shell_design_services.h"
+#include "controls/control_registry.h"
+#include "core/design_context.h"
+#include "core/output_queue.h"
+#include "core/ui/shell_objects.h"
+#include "designer/module_window_services.h"
+#include "dsp/dsp_design.h"
+#include "dsp/dsp_output.h"
+#include "dsp/fn_library.h"
+#include "dsp/ui/design_window_table.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class LinkShell;
+class QWidget;
+class SerialLink;
+class TFm_option;
+
+class ProgramShell {
+public:
+    ProgramShell();
+    ~ProgramShell();
+    ProgramShell(const ProgramShell&) = delete;
+    ProgramShell& operator=(const ProgramShell&) = delete;
+
+    DesignContext context;
+    ModuleLibrary library;
+    ControlRegistry controls{context};
+    DesignWindowTable design_windows;
+    ModuleWindowTable module_windows;
+    LinkOnlineState online;
+    LinkParameterWriter writer;
+    LinkDisplaySync display_sync;
+    ParameterOutput output{context, writer};
+    OutputQueue output_queue;
+    ShellDesignServices services{context, online, &module_windows};
+    // What the link asks of the open design.
+    ShellLinkDesign link_design{context, design_windows};
+    // The link object, made before the first window and freed after the last; the shell's
+    // wiring of it to the windows (made once the windows it serves exist).
+    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<LinkShell> link_shell;
+
+    // The objects as the windows take them (the Window menu is the main window's once it exists).
+    shell_objects_s objects() const;
+    // The design services the designs of the program use (the shell's own unless a test puts
+    // its in place).
+    design_services* design_services_in_use = &services;
+    // What a design needs.
+    design_env_s design_env() { return design_env_s{context, library, *design_services_in_use}; }
+    // Hands the current objects to the windows that keep them (after the main window came).
+    void refresh_objects();
+
+    // The options window made by start-up (null before).
+    TFm_option* options_window = nullptr;
+
+    // ---- start-up -----------------------------------------------------------------------------
+    // Creates the 40 windows in order (the preset window's creation shows the main and status
+    // windows and runs the main window's first showing). False with *error on a failure;
+    // windows created until then stay and are freed by destroy_startup_windows.
+    bool create_startup_windows(QString* error);
+    // The whole start-up of the entry: splash with bmps/startup.bmp and its progress bar, the
+    // windows, bmps/about.bmp into the About window and bmps/Cpu_bmp.Ico as the application
+    // icon. The splash stays until its timer's first tick in the message loop.
+    bool run_startup(QString* error);
+    // Frees every window start-up made (reverse order), the Monitor window, the splash and the
+    // status dialog. Used at the end of the run and by tests.
+    void destroy_startup_windows();
+
+private:
+    std::vector<QWidget*> created_;
+};

@@ -1,0 +1,68 @@
+#include "app/shell_design_services.h"
+
+#include "app/msg_form.h"
+#include "core/design_context.h"
+#include "core/online_state.h"
+#include "core/ui/debug_form1.h"
+#include "designer/module_window_services.h"
+#include "dsp/dsp_design.h"
+#include "platform/msgbox.h"
+
+#include <QPlainTextEdit>
+
+ShellDesignServices::ShellDesignServices(DesignContext& context, online_state& online,
+                                         ModuleWindowTable* module_windows)
+    : context_(context), online_(online), module_windows_(module_windows)
+{
+}
+
+void ShellDesignServices::message(const QString& caption, const QString& text, design_box_icon icon)
+{
+    platform::message_box(caption, text,
+                          icon == design_box_icon::stop ? platform::MsgIcon::Stop : platform::MsgIcon::None,
+                          platform::MsgButtons::OK);
+}
+
+void ShellDesignServices::show_dsp_usage(const dsp_usage_s& d0, const dsp_usage_s& d1)
+{
+    if (MSGForm)
+        MSGForm->show_dsp_usage(d0.load, d0.lines, d1.load);
+}
+
+void ShellDesignServices::set_compiled(int flag)
+{
+    context_.design_compiled = static_cast<uint8_t>(flag);
+    if (MSGForm)
+        MSGForm->set_compiled(flag);
+}
+
+void ShellDesignServices::set_modified(int flag)
+{
+    context_.design_modified = static_cast<uint8_t>(flag);
+    if (MSGForm)
+        MSGForm->set_modified(flag);
+}
+
+bool ShellDesignServices::check_offline(bool warn)
+{
+    return online_.check_offline(warn);
+}
+
+void ShellDesignServices::create_module_window(DspDesign& design, dsp_node_s* module, const QByteArray& name,
+                                               bool loaded)
+{
+    if (module_windows_)
+        module_windows_->create(design, module, name, loaded);
+}
+
+void ShellDesignServices::show_module_window(dsp_node_s* module)
+{
+    if (module_windows_)
+        module_windows_->show(module);
+}
+
+void ShellDesignServices::compile_started()
+{
+    if (DebugForm1)
+        DebugForm1->Me_Debug->clear();
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The shared design data of the open design, as one object the shell owns and hands by
+// reference to every model and window that reads or writes it (tests build a fresh one): the
+// parameter table of `parameterlist` rows, the document flags, the panel data of the
+// control-panel designer (group-button levels, control clipboard, picture list, binding rings,
+// channel counters, exclusive button groups) and the preset slots.
+//
+// The rows hold no widgets. The controls bound to them register elsewhere (the control
+// registry of the controls layer) and follow the signals below: a row's value to show, rows
+// that moved when a module's rows were removed (with the map old row -> new row), a channel
+// bound, a binding node dropped. Whoever holds a row number outside this object follows
+// `rows_moved`.
+#include "core/control_kinds.h"
+#include "core/globe.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct dsp_node_s;
+// A module travels in the signals as a pointer the receivers only compare or pass on.
+Q_DECLARE_OPAQUE_POINTER(dsp_node_s*)
+
+// The kind of the open document.
+enum class document_kind : uint8_t {
+    brix_system = 0,   // a BRIX system
+    single_design = 1, // a single-processor design
+    no_design = 2,     // none open
+};
+
+// Where the rows of a removal went: old row number -> new row number, -1 for a removed row.
+// Numbers outside the table are kept as they are.
+class row_map {
+public:
+    explicit row_map(std::vector<int> new_rows) : new_rows_(std::move(new_rows)) {}
+    int operator()(int old_row) const
+    {
+        return old_row >= 0 && old_row < static_cast<int>(new_rows_.size())
+                   ? new_rows_[static_cast<std::size_t>(old_row)]
+                   : old_row;
+    }
+    int size() const { return static_cast<int>(new_rows_.size()); }
+
+private:
+    std::vector<int> new_rows_;
+};
+
+// What the model asks of the controls bound to its rows; the control registry answers.
+class row_controls {
+public:
+    virtual ~row_controls() = default;
+    // The class name text of the row's main control; empty when the row has none.
+    virtual QByteArray main_control_class(int row) const = 0;
+    // The module id the row's main control carries (0 when it has none).
+    virtual int32_t main_control_module_id(int row) const = 0;
+};
+
+class DesignContext : public QObject {
+    Q_OBJECT
+public:
+    explicit DesignContext(QObject* parent = nullptr);
+    ~DesignContext() override;
+    DesignContext(const DesignContext&) = delete;
+    DesignContext& operator=(const DesignContext&) = delete;
+
+    // ---- the parameter table ----------------------------------------------------------------
+    std::vector<parameterlist> parameter_table;
+
+    // The row, or null for a number out of range.
+    parameterlist* row(int r);
+    const parameterlist* row(int r) const;
+    int row_count() const { return static_cast<int>(parameter_table.size()); }
+    // Replaces the whole table (a document loaded, a design closed); rows_reset follows.
+    void reset_rows(std::vector<parameterlist> rows = {});
+    // Announces rows appended at the end (a module placed).
+    void rows_appended(int first, int count) { emit rows_inserted(first, count); }
+
+    // Shows row `row`'s value on every control bound to it (no change events): the control
+    // registry applies the rules of the control classes; `sender` (the control whose change
+    // caused the call, null none) is skipped where those rules say so. A row number out of
+    // range does nothing.
+    void set_param_widgets(int row, const QObject* sender);
+
+    // A button group loses one member; the node is unlinked and freed with its last member.
+    void release_button_group(button_group_s* node);
+
+    // Removes every row of the module (`dsp_index`, `module_id`) and returns how many were
+    // removed. Removed rows release their button group, curve binding and binding nodes;
+    // every later row moves down. The holders of row numbers in this object (binding nodes,
+    // control clipboard, percent references, button groups' pressed rows) are renumbered here;
+    // rows_moved tells everyone else, then module_released.
+    int remove_module_params(dsp_node_s* module, int32_t module_id, int32_t dsp_index);
+
+    // ---- channel bindings (the rows' channel bytes and the binding rings) ----------------------
+    // Bind a row to channel n (1..32): the row's channel byte and its bound bit are set. A row
+    // whose main control is of the kind's class gets channel_bound (the controls layer marks
+    // the control) and its node (the row's waiting node completed, else a new one); a row
+    // without main control gets a waiting node. False, changing nothing, for a row number out
+    // of range or a channel outside 1..32.
+    bool set_ttl_in_channel(int row, int channel);
+    bool set_ttl_out_channel(int row, int channel);
+    bool set_ttl_analog_channel(int row, int channel);
+    // Frees every node of the three binding rings.
+    void clear_ttl_lists();
+    // The binding ring of a kind (1 TTL In, 2 TTL Out, 3 analog).
+    intrusive_ring<ttl_binding_s>& binding_ring(int kind);
+
+    // ---- what the controls layer answers ------------------------------------------------------
+    void set_row_controls(const row_controls* controls) { controls_ = controls; }
+    QByteArray main_control_class(int row) const;
+    bool has_main_control(int row) const { return !main_control_class(row).isEmpty(); }
+
+    // ---- program start, document reset ----------------------------------------------------------
+    // Every shared list empty (the 20 box levels included), the channel counters 8 zeros.
+    void init_globals();
+    // Once when the main window is first shown: app_closing := 0, editor_kind := no design,
+    // current_file_name := "", button_groups emptied (rows lose their group),
+    // dsp_test_running := 0.
+    void reset_document_globals();
+
+    bool single_design() const { return editor_kind == document_kind::single_design; }
+
+    // ---- document flags -----------------------------------------------------------------------
+    QString current_file_name;
+    uint8_t app_closing = 0;       // 1 while the program ends: controls are not destroyed one by one
+    uint8_t design_compiled = 0;
+    uint8_t design_modified = 0;
+    uint8_t pm_file_modified = 0;
+    QString exe_dir;               // program folder with a trailing separator
+    uint8_t dsp_test_running = 0;  // the DSP test window's write test runs
+    document_kind editor_kind = document_kind::no_design;
+    uint8_t sample_rate_code = 0;  // 0 48 kHz, 1 96 kHz
+    int32_t current_preset_slot = 0;
+
+    // ---- panel data ---------------------------------------------------------------------------
+    QStringList picture_list;      // entry 0: the default knob face
+    uint8_t monitor_window_shown = 0;
+    std::vector<exter_ch_s> analog_channel_use;   // channels 1..8
+    std::vector<exter_ch_s> ttl_in_channel_use;
+    std::vector<CopyObject> control_clipboard;
+    std::vector<channel_table_s> channel_view_tables;
+    QStringList lock_password;     // element 0: the design-lock password (memory only)
+    uint8_t locked = 0;            // the design lock
+    // Group buttons by nesting level: level 0 on the Monitor window, level n+1 in a group
+    // window opened by a level-n button.
+    std::array<std::vector<Box::Boxobj>, kBoxLevels> box_levels;
+    int32_t group_count = 0;
+    int32_t box_window_count = 0;
+    // Channel bindings: new nodes go to the tail, except TTL Out nodes made by the channel
+    // menus, which go to the head.
+    intrusive_ring<ttl_binding_s> ttl_in_bindings;
+    intrusive_ring<ttl_binding_s> ttl_out_bindings;
+    intrusive_ring<ttl_binding_s> analog_bindings;
+    intrusive_ring<button_group_s> button_groups;
+    intrusive_ring<bus_channel_s> bus_channels;
+    uint8_t label_editing = 0;     // 1 while a label's edit box is open for re-editing
+
+    // ---- preset slots -------------------------------------------------------------------------
+    std::array<preset_slot_s, kPresetSlots> preset_slots;
+    QString pm_file_path;          // path of the open .opm file; empty when none
+
+signals:
+    // A row's value is to be shown on its controls (`sender` skipped where the rules say).
+    void row_value_changed(int row, const QObject* sender);
+    // Rows were appended at the end of the table.
+    void rows_inserted(int first, int count);
+    // The whole table was replaced.
+    void rows_reset();
+    // Rows of a module are about to go (`closing`: the program ends; the controls are then
+    // left to their windows). The rows still have their old numbers.
+    void rows_removing(const std::vector<int>& rows, bool closing);
+    // A binding node of a removed row that held its main control was dropped (not while the
+    // program ends): the channel view of that kind is refreshed for that control.
+    void binding_node_dropped(int row, int kind);
+    // Rows moved down after a removal: old row -> new row (-1 removed).
+    void rows_moved(const row_map& map);
+    // The module's rows are gone; its element groups and control window go next.
+    void module_released(dsp_node_s* module, bool closing);
+    // The row's main control (of the kind's class) was bound to a channel: tick its channel
+    // item, redraw its badge, set its hint and operable state.
+    void channel_bound(int kind, int row, int channel);
+    // The channel assignment window's view of a kind, for the row's main control.
+    void channel_view_changed(int kind, int row);
+
+private:
+    void add_waiting_node(intrusive_ring<ttl_binding_s>& ring, int row, int channel);
+    void bind_control_node(intrusive_ring<ttl_binding_s>& ring, int row, int channel);
+
+    const row_controls* controls_ = nullptr;
+};

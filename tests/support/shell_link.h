@@ -1,0 +1,30 @@
+#pragma once
+// A link object attached to a shell's link interfaces, so that a test puts the program on
+// line or off line without a port: the shell's on-line state, parameter writer and display
+// sync reach this link while it lives.
+#include "app/shell.h"
+#include "comm/serial_link.h"
+
+class ShellLink {
+public:
+    explicit ShellLink(ProgramShell& shell) : shell_(shell)
+    {
+        link.set_manual_clock(true);
+        shell_.online.link = shell_.writer.link = shell_.display_sync.link = &link;
+    }
+    ~ShellLink()
+    {
+        if (shell_.online.link == &link)
+            shell_.online.link = shell_.writer.link = shell_.display_sync.link = nullptr;
+    }
+    ShellLink(const ShellLink&) = delete;
+    ShellLink& operator=(const ShellLink&) = delete;
+
+    // The processor acknowledged (true) or the link is off line (false).
+    void set_on_line(bool on) { link.flags.device_on_line = on ? 1 : 0; }
+
+    SerialLink link;
+
+private:
+    ProgramShell& shell_;
+};
