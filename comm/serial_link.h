@@ -11,7 +11,7 @@
 #include "comm/link_design_port.h"
 #include "comm/link_state.h"
 #include "comm/port_probe.h"
-#include "comm/probe_port.h"
+#include "platform/probe_port.h"
 #include "comm/request_queue.h"
 #include "core/parameter_writer.h"
 

@@ -1,4 +1,4 @@
-#include "comm/probe_port.h"
+#include "platform/probe_port.h"
 
 #include <QFile>
 
