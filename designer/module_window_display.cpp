@@ -15,9 +15,9 @@
 DisplayList* window_display_list(const shell_objects_s& o, QWidget* window)
 {
     if (auto* w = qobject_cast<TComponentForm*>(window); w && w->design)
-        return &w->design->display_list;
+        return &w->design->tables.display_list;
     if (TDSPDForm* form = o.design_windows ? o.design_windows->current() : nullptr)
-        return &form->design().display_list;
+        return &form->design().tables.display_list;
     return nullptr;
 }
 

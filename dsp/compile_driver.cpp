@@ -71,11 +71,11 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
     if (!result)
         return refuse(failure);
 
-    design.display_list.clear();
+    design.tables.display_list.clear();
     commit_compile_result(design, *result);
-    design.show_dsp_table();
-    design.show_mcu_table();
-    design.show_hash_table();
+    design.tables.show_dsp_table();
+    design.tables.show_mcu_table();
+    design.tables.show_hash_table();
     design.services().set_compiled(1);
     design.services().set_modified(1);
     if (progress)
@@ -86,7 +86,7 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
 
 int compile_silent(DspDesign& design, bool with_mcu, QString* error)
 {
-    design.display_list.clear();
+    design.tables.display_list.clear();
     design.services().compile_started();
     const int placed = design.check_resource(static_cast<int>(design.context().editor_kind));
     if (placed != resource_placed) {
@@ -100,10 +100,12 @@ int compile_silent(DspDesign& design, bool with_mcu, QString* error)
         return kCompileRefused;
     if (!with_mcu) {
         // The MCU table of the design stays until the rebuilt bindings build it.
-        std::swap(result->pools.mcu_sysinfo, design.pools.mcu_sysinfo);
-        std::swap(result->pools.mcu_cmd_list, design.pools.mcu_cmd_list);
-        std::swap(result->pools.mcu_param, design.pools.mcu_param);
-        std::swap(result->pools.mcu_display, design.pools.mcu_display);
+        design_pools& kept = design.tables.pools;
+        design_pools& made = result->tables.pools;
+        std::swap(made.mcu_sysinfo, kept.mcu_sysinfo);
+        std::swap(made.mcu_cmd_list, kept.mcu_cmd_list);
+        std::swap(made.mcu_param, kept.mcu_param);
+        std::swap(made.mcu_display, kept.mcu_display);
     }
     commit_compile_result(design, *result);
     design.services().set_compiled(1);

@@ -2,8 +2,8 @@
 // The compile driver: the single entry that turns a single-processor design into compiled
 // tables. It refuses on line, when the last load estimate of DSP0 is above 103 % and when
 // the partition finds no input-to-output path or too few resources; otherwise it runs the
-// DSP passes and the MCU table builder on fresh pools, reports each step to a progress sink,
-// and swaps the result into the design only when every pass succeeded. A failing pass (a
+// DSP passes and the MCU table builder on fresh compiled tables, reports each step to a
+// progress sink, and swaps them into the design whole only when every pass succeeded. A failing pass (a
 // missing parameter row, a table that breaks its rules, an exhausted pool, an unresolved
 // label) reports a message naming the module and table and leaves the previous tables, the
 // parameter rows' bindings and the compiled flag as they were.

@@ -66,9 +66,9 @@ compile_context::compile_context(DspDesign& d, compile_progress* p) : design(d),
         const parameterlist& row = parameter_table[r];
         result.bindings[r] = row_binding{row.mcu_address, row.dsp_address, row.dsp_bit, row.mcu_bit, row.output_target};
     }
-    result.external_input_items = design.external_input_items;
-    result.led_items = design.led_items;
-    result.ttl_input_block_address = design.ttl_input_block_address;
+    result.tables.external_input_items = design.tables.external_input_items;
+    result.tables.led_items = design.tables.led_items;
+    result.tables.ttl_input_block_address = design.tables.ttl_input_block_address;
 }
 
 void compile_context::fail_module(const dsp_node_s* m, const QByteArray& table, const QString& text)
@@ -139,7 +139,7 @@ int32_t compile_context::find_parameter_row(const dsp_node_s* m, const QByteArra
 
 void compile_context::bind_dsp_parameter(uint32_t bit_address, uint32_t width, int32_t row)
 {
-    result.hash.add_dsp_entry(bit_address, width, row, 1, 0);
+    result.tables.hash.add_dsp_entry(bit_address, width, row, 1, 0);
     row_binding& b = result.bindings[static_cast<size_t>(row)];
     b.dsp_address = static_cast<int32_t>(bit_address / 16);
     b.dsp_bit = width == 1 ? static_cast<int32_t>(bit_address % 16) : -1;
@@ -148,7 +148,7 @@ void compile_context::bind_dsp_parameter(uint32_t bit_address, uint32_t width, i
 
 void compile_context::bind_mcu_parameter(uint32_t address, int32_t bit, int32_t row, float scale)
 {
-    result.hash.add_mcu_entry(address, row, scale);
+    result.tables.hash.add_mcu_entry(address, row, scale);
     row_binding& b = result.bindings[static_cast<size_t>(row)];
     b.mcu_address = static_cast<int32_t>(address);
     b.mcu_bit = bit;
@@ -235,7 +235,7 @@ void assign_lines(compile_context& c, const std::vector<dsp_node_s*>& sorted)
             }
             uint16_t line = kNoAddress;
             if (any_driven) {
-                memory_pool& pool = crossing ? c.result.pools.cline : c.result.pools.dsp[src].line;
+                memory_pool& pool = crossing ? c.result.tables.pools.cline : c.result.tables.pools.dsp[src].line;
                 line = alloc_line(pool);
                 if (line == kNoAddress) {
                     c.fail(QStringLiteral("%1, output %2: the %3 pool is exhausted")
@@ -289,7 +289,7 @@ void reset_block_entries(compile_context& c)
 
 void init_hash_tables(compile_context& c, bool progress)
 {
-    c.result.hash.clear();
+    c.result.tables.hash.clear();
     if (!progress || !c.progress)
         return;
     c.progress->begin_hash_tables();
@@ -332,7 +332,7 @@ int bar(const memory_pool& pool)
 bool write_module_header(compile_context& c, dsp_node_s* m, size_t block, int dsp)
 {
     table_segment_s* seg = nullptr;
-    const uint32_t at = alloc_table(c.result.pools.dsp[static_cast<size_t>(dsp)].param, kHeaderWords, &seg);
+    const uint32_t at = alloc_table(c.result.tables.pools.dsp[static_cast<size_t>(dsp)].param, kHeaderWords, &seg);
     if (at == kNoAddress) {
         c.fail(QStringLiteral("%1: the parameter area of DSP%2 is exhausted").arg(compile_context::module_text(m)).arg(dsp));
         return false;
@@ -348,7 +348,7 @@ bool write_module_header(compile_context& c, dsp_node_s* m, size_t block, int ds
 
 void set_header_offset(compile_context& c, dsp_node_s* m, size_t block, int dsp)
 {
-    table_segment_s& seg = *c.result.pools.dsp[static_cast<size_t>(dsp)].param.first();
+    table_segment_s& seg = *c.result.tables.pools.dsp[static_cast<size_t>(dsp)].param.first();
     set_table(seg, (c.of(m).header_words[block] + 5) * 16, 16, seg.next_free - seg.base, 1);
 }
 
@@ -356,8 +356,8 @@ bool end_command_lists(compile_context& c)
 {
     for (int pass = 0; pass < 2; ++pass) {
         for (int d = 0; d < 2; ++d) {
-            memory_pool& pool = pass == 0 ? c.result.pools.dsp[static_cast<size_t>(d)].cmd_rt
-                                          : c.result.pools.dsp[static_cast<size_t>(d)].cmd_nrt;
+            memory_pool& pool = pass == 0 ? c.result.tables.pools.dsp[static_cast<size_t>(d)].cmd_rt
+                                          : c.result.tables.pools.dsp[static_cast<size_t>(d)].cmd_nrt;
             table_segment_s* seg = nullptr;
             const uint32_t at = alloc_table(pool, 1, &seg);
             if (at == kNoAddress) {
@@ -383,7 +383,7 @@ bool build_block_functions(compile_context& c, int pass, dsp_node_s* m, size_t b
     if (connected_pins(pins.used_inputs, pins.input_count) == 0
         && connected_pins(pins.used_outputs, pins.output_count) == 0)
         return true;
-    auto& pools = c.result.pools.dsp[static_cast<size_t>(dsp)];
+    auto& pools = c.result.tables.pools.dsp[static_cast<size_t>(dsp)];
     int32_t row = 0;
     for (;;) {
         const fundef_scan s = function_size(*t, pins, row);
@@ -443,17 +443,17 @@ bool resolve_fixups(compile_context& c)
                                                .arg(x.element));
             return false;
         }
-        table_segment_s& seg = *c.result.pools.dsp[static_cast<size_t>(x.dsp)].param.first();
+        table_segment_s& seg = *c.result.tables.pools.dsp[static_cast<size_t>(x.dsp)].param.first();
         switch (x.kind) {
         case fixup_s::address:
             set_table(seg, x.bit_address, 16, found->word_address, 1);
-            c.result.hash.add_dsp_entry(x.bit_address, 16, 0, 0, found->word_address);
+            c.result.tables.hash.add_dsp_entry(x.bit_address, 16, 0, 0, found->word_address);
             break;
         case fixup_s::value: {
-            const table_segment_s& from = *c.result.pools.dsp[static_cast<size_t>(found->dsp)].param.first();
+            const table_segment_s& from = *c.result.tables.pools.dsp[static_cast<size_t>(found->dsp)].param.first();
             const uint16_t v = get_table(from, found->word_address * 16, 16);
             set_table(seg, x.bit_address, 16, v, 1);
-            c.result.hash.add_dsp_entry(x.bit_address, 16, 0, 0, v);
+            c.result.tables.hash.add_dsp_entry(x.bit_address, 16, 0, 0, v);
             break;
         }
         case fixup_s::indirect: {
@@ -501,7 +501,7 @@ bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted)
             }
             if (c.progress) {
                 const float task = static_cast<float>(k + 1) * 100.0f / static_cast<float>(modules);
-                const auto& p0 = c.result.pools.dsp[0];
+                const auto& p0 = c.result.tables.pools.dsp[0];
                 if (pass == 0)
                     c.progress->show_rt_progress(task, task * 0.15f + 45.0f, bar(p0.cmd_rt), bar(p0.param),
                                                  compile_context::module_name(m));
@@ -520,14 +520,7 @@ bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted)
 
 void commit_compile_result(DspDesign& design, compile_result& r)
 {
-    std::swap(design.pools, r.pools);
-    std::swap(design.hash, r.hash);
-    design.output_channel_counters = r.output_channel_counters;
-    design.channel_lines = r.channel_lines;
-    design.external_input_items = r.external_input_items;
-    design.led_items = r.led_items;
-    design.ttl_input_block_address = r.ttl_input_block_address;
-    design.display_item_count = r.display_item_count;
+    std::swap(design.tables, r.tables);
     const auto& mods = design.modules();
     for (size_t i = 0; i < mods.size() && i < r.modules.size(); ++i) {
         dsp_node_s* m = mods[i];

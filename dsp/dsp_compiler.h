@@ -5,7 +5,7 @@
 // cross references and the parameter rows' DSP bindings.
 //
 // A compile never writes into the design while it runs: every pass works on a
-// `compile_result` (fresh pools, hash tables, bindings of every parameter row, lines of every
+// `compile_result` (fresh compiled tables, bindings of every parameter row, lines of every
 // wire and pin, block entries). The compile driver swaps the result into the design only when
 // every pass succeeded, so a failing compile leaves the previous tables as they were.
 // Plain code (QtCore); the progress goes to a `compile_progress` sink, which may be null.
@@ -98,24 +98,15 @@ struct fixup_s {
     int32_t line = 0; // row of the table
 };
 
-// Everything one compile produces.
+// Everything one compile produces: the new compiled tables, and what goes into the design's
+// modules, wires and parameter rows.
 struct compile_result {
-    design_pools pools;
-    address_hash_tables hash;
-    std::array<uint16_t, 2> output_channel_counters{0xC64E, 0x464E}; // Output, External Output
-    std::array<uint16_t, 16> channel_lines{};
-    std::array<uint32_t, 8> external_input_items{};
-    std::array<uint32_t, 8> led_items{};
-    uint16_t ttl_input_block_address = 0;
-    int32_t display_item_count = 0;
+    CompiledTables tables;
     std::vector<row_binding> bindings;     // one per parameter row
     std::vector<uint32_t> wire_lines;      // per wire, in wire-ring order
     std::vector<module_result> modules;    // per module, in module-ring order
 };
 
-// Output-channel counters after a reset.
-inline constexpr uint16_t kOutputChannelStart = 0xC64E;
-inline constexpr uint16_t kExternalOutputChannelStart = 0x464E;
 inline constexpr uint32_t kHeaderWords = 6;
 
 // The state of one compile: the design it reads, the result it writes, the expansion's
@@ -191,5 +182,6 @@ bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted)
 bool build_block_functions(compile_context& c, int pass, dsp_node_s* m, size_t block, int dsp);
 bool resolve_fixups(compile_context& c);
 
-// Writes the result into the design and its parameter rows (the compile succeeded).
+// Swaps the result's tables into the design whole and writes the lines, block entries and
+// bindings into its modules, wires and parameter rows (the compile succeeded).
 void commit_compile_result(DspDesign& design, compile_result& result);

@@ -432,6 +432,73 @@ std::array<const memory_pool*, 4> mcu_pools(const design_pools& p)
 }
 std::array<memory_pool*, 4> mcu_pools(design_pools& p) { return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display}; }
 
+// The compiled-tables block of a design's tables and estimate.
+dsp_tables_record_s tables_record(const CompiledTables& tables, const std::array<dsp_usage_s, 2>& usage)
+{
+    dsp_tables_record_s t = dsp_tables_record_s::empty();
+    for (int d = 0; d < 2; ++d) t.usage[d] = {usage[d].load, usage[d].lines};
+    for (int b = 0; b < kDocHashBuckets; ++b) {
+        for (const auto& e : tables.hash.dsp[b])
+            t.dsp_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.value_bits, e.mask,
+                                     e.display_queued, e.variable, e.shift});
+        for (const auto& e : tables.hash.mcu[b])
+            t.mcu_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.scale});
+    }
+    t.external_input_items = tables.external_input_items;
+    t.led_items = tables.led_items;
+    t.ttl_input_block = tables.ttl_input_block_address;
+    for (int d = 0; d < 2; ++d) {
+        const auto& set = tables.pools.dsp[d];
+        const table_segment_s* line = set.line.first();
+        t.line_next_free[d] = line ? line->next_free : kDspLinePool[d].base;
+        const auto pools = table_pools(set);
+        for (int p = 0; p < 3; ++p) capture_word_pool(*pools[p], t.dsp_pools[d][p], kDspTablePools[d][p]);
+    }
+    const auto mcu = mcu_pools(tables.pools);
+    for (int p = 0; p < 4; ++p) capture_byte_pool(*mcu[p], t.mcu_pools[p], kMcuPools[p]);
+    return t;
+}
+
+// A new set of compiled tables holding a read compiled-tables block (the usage stays out).
+CompiledTables tables_from_record(const dsp_tables_record_s& t)
+{
+    CompiledTables tables;
+    for (int b = 0; b < kDocHashBuckets; ++b) {
+        for (const auto& e : t.dsp_hash[b]) {
+            dsp_hash_entry_s h;
+            h.address = e.address;
+            h.row = e.row;
+            h.spare = e.spare;
+            h.value_bits = e.value_bits;
+            h.mask = e.mask;
+            h.display_queued = 0;
+            h.variable = e.variable;
+            h.shift = e.shift;
+            tables.hash.dsp[b].push_back(h);
+        }
+        for (const auto& e : t.mcu_hash[b]) {
+            mcu_hash_entry_s h;
+            h.address = e.address;
+            h.row = e.row;
+            h.scale = e.scale;
+            h.spare = 0;
+            tables.hash.mcu[b].push_back(h);
+        }
+    }
+    tables.external_input_items = t.external_input_items;
+    tables.led_items = t.led_items;
+    tables.ttl_input_block_address = t.ttl_input_block;
+    for (int d = 0; d < 2; ++d) {
+        auto& set = tables.pools.dsp[d];
+        if (table_segment_s* line = set.line.first()) line->next_free = t.line_next_free[d];
+        const auto pools = table_pools(set);
+        for (int p = 0; p < 3; ++p) apply_word_pool(*pools[p], t.dsp_pools[d][p]);
+    }
+    const auto mcu = mcu_pools(tables.pools);
+    for (int p = 0; p < 4; ++p) apply_byte_pool(*mcu[p], t.mcu_pools[p]);
+    return tables;
+}
+
 } // namespace
 
 dsp_section_s capture_dsp_section(const DspDesign& design, bool compiled)
@@ -474,27 +541,7 @@ dsp_section_s capture_dsp_section(const DspDesign& design, bool compiled)
     s.edit_mode = static_cast<uint32_t>(design.mode());
     if (!compiled) return s;
 
-    dsp_tables_record_s& t = s.tables;
-    for (int d = 0; d < 2; ++d) t.usage[d] = {design.usage()[d].load, design.usage()[d].lines};
-    for (int b = 0; b < kDocHashBuckets; ++b) {
-        for (const auto& e : design.hash.dsp[b])
-            t.dsp_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.value_bits, e.mask,
-                                     e.display_queued, e.variable, e.shift});
-        for (const auto& e : design.hash.mcu[b])
-            t.mcu_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.scale});
-    }
-    t.external_input_items = design.external_input_items;
-    t.led_items = design.led_items;
-    t.ttl_input_block = design.ttl_input_block_address;
-    for (int d = 0; d < 2; ++d) {
-        const auto& set = design.pools.dsp[d];
-        const table_segment_s* line = set.line.first();
-        t.line_next_free[d] = line ? line->next_free : kDspLinePool[d].base;
-        const auto pools = table_pools(set);
-        for (int p = 0; p < 3; ++p) capture_word_pool(*pools[p], t.dsp_pools[d][p], kDspTablePools[d][p]);
-    }
-    const auto mcu = mcu_pools(design.pools);
-    for (int p = 0; p < 4; ++p) capture_byte_pool(*mcu[p], t.mcu_pools[p], kMcuPools[p]);
+    s.tables = tables_record(design.tables, design.usage());
     return s;
 }
 
@@ -544,50 +591,14 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reaso
         w->line_address = r.line_address;
     }
     if (s.compiled) {
-        const dsp_tables_record_s& t = s.tables;
-        for (int d = 0; d < 2; ++d) design.set_usage(d, {t.usage[d].load, t.usage[d].lines});
-        design.hash.clear();
-        for (int b = 0; b < kDocHashBuckets; ++b) {
-            for (const auto& e : t.dsp_hash[b]) {
-                dsp_hash_entry_s h;
-                h.address = e.address;
-                h.row = e.row;
-                h.spare = e.spare;
-                h.value_bits = e.value_bits;
-                h.mask = e.mask;
-                h.display_queued = 0;
-                h.variable = e.variable;
-                h.shift = e.shift;
-                design.hash.dsp[b].push_back(h);
-            }
-            for (const auto& e : t.mcu_hash[b]) {
-                mcu_hash_entry_s h;
-                h.address = e.address;
-                h.row = e.row;
-                h.scale = e.scale;
-                h.spare = 0;
-                design.hash.mcu[b].push_back(h);
-            }
-        }
-        design.external_input_items = t.external_input_items;
-        design.led_items = t.led_items;
-        design.ttl_input_block_address = t.ttl_input_block;
-        for (int d = 0; d < 2; ++d) {
-            auto& set = design.pools.dsp[d];
-            if (table_segment_s* line = set.line.first()) line->next_free = t.line_next_free[d];
-            const auto pools = table_pools(set);
-            for (int p = 0; p < 3; ++p) apply_word_pool(*pools[p], t.dsp_pools[d][p]);
-        }
-        const auto mcu = mcu_pools(design.pools);
-        for (int p = 0; p < 4; ++p) apply_byte_pool(*mcu[p], t.mcu_pools[p]);
-        design.show_dsp_table();
-        design.show_mcu_table();
-        design.show_hash_table();
+        for (int d = 0; d < 2; ++d) design.set_usage(d, {s.tables.usage[d].load, s.tables.usage[d].lines});
+        CompiledTables loaded = tables_from_record(s.tables);
+        std::swap(design.tables, loaded);
+        design.tables.show_dsp_table();
+        design.tables.show_mcu_table();
+        design.tables.show_hash_table();
     }
-    if (s.edit_mode == kEditModeEdit)
-        design.set_edit_mode();
-    else
-        design.set_wire_mode();
+    design.set_mode(s.edit_mode == kEditModeEdit ? edit_mode::edit : edit_mode::wire);
     design.design_changed(0);
     return true;
 }

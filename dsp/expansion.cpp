@@ -17,7 +17,7 @@ class expansion : public fundef_sink {
 public:
     expansion(compile_context& c, dsp_node_s* m, const fundef_table& t, int dsp, uint32_t block_word)
         : c_(c), m_(m), t_(t), dsp_(dsp), base_bit_(block_word * 16),
-          seg_(*c.result.pools.dsp[static_cast<size_t>(dsp)].param.first()),
+          seg_(*c.result.tables.pools.dsp[static_cast<size_t>(dsp)].param.first()),
           lines_(c.of(m))
     {
     }
@@ -74,7 +74,7 @@ public:
             constant(bit, width, static_cast<uint32_t>(row.integer), row.qualifier_word == "Var" ? 0u : 1u);
             return true;
         case fn_keyword::exterior: {
-            const uint32_t at = alloc_table(c_.result.pools.exterior, static_cast<uint32_t>(row.integer));
+            const uint32_t at = alloc_table(c_.result.tables.pools.exterior, static_cast<uint32_t>(row.integer));
             if (at == kNoAddress)
                 return fail(row, QStringLiteral("the exterior pool is exhausted"));
             constant(bit, width, at, 1);
@@ -104,7 +104,7 @@ public:
         }
         case fn_keyword::out_addr: {
             const int k = m_->catalogue_name == c_.design.library().external_output_name ? 1 : 0;
-            uint16_t& counter = c_.result.output_channel_counters[static_cast<size_t>(k)];
+            uint16_t& counter = c_.result.tables.output_channel_counters[static_cast<size_t>(k)];
             constant(bit, width, counter, 1);
             if (!row.label.isEmpty())
                 c_.labels.back().value = counter;
@@ -114,7 +114,7 @@ public:
         }
         case fn_keyword::line_addr: {
             const uint8_t g = compile_context::input_group(m_);
-            const uint16_t line = alloc_line(c_.result.pools.dsp[g == 1 ? 1 : 0].line);
+            const uint16_t line = alloc_line(c_.result.tables.pools.dsp[g == 1 ? 1 : 0].line);
             if (line == kNoAddress)
                 return fail(row, QStringLiteral("the line pool of DSP%1 is exhausted").arg(g == 1 ? 1 : 0));
             constant(bit, width, line, 1);
@@ -147,7 +147,7 @@ private:
     void constant(uint32_t bit, uint32_t width, uint32_t value, uint32_t usage)
     {
         set_table(seg_, bit, width, value, usage);
-        c_.result.hash.add_dsp_entry(bit, width, 0, 0, value);
+        c_.result.tables.hash.add_dsp_entry(bit, width, 0, 0, value);
     }
 
     int32_t row_for(const fundef_row& row, int32_t in, int32_t out, int32_t el)
@@ -183,7 +183,7 @@ private:
     bool indirect(const fundef_row& row, const fundef_field& f, uint32_t bit)
     {
         if (row.qualifier_word.isEmpty()) {
-            const uint16_t line = alloc_line(c_.result.pools.dsp[0].line);
+            const uint16_t line = alloc_line(c_.result.tables.pools.dsp[0].line);
             if (line == kNoAddress)
                 return fail(row, QStringLiteral("the line pool of DSP0 is exhausted"));
             set_table(seg_, bit, static_cast<uint32_t>(row.width), line, 0);
@@ -227,9 +227,9 @@ private:
     void note_channel_line(uint16_t value, int32_t in, int32_t out)
     {
         if (m_->catalogue_name == c_.design.library().input_module_name && out >= 0 && out < 8)
-            c_.result.channel_lines[static_cast<size_t>(out)] = value;
+            c_.result.tables.channel_lines[static_cast<size_t>(out)] = value;
         else if (m_->catalogue_name == c_.design.library().output_module_name && in >= 0 && in < 8)
-            c_.result.channel_lines[static_cast<size_t>(8 + in)] = value;
+            c_.result.tables.channel_lines[static_cast<size_t>(8 + in)] = value;
     }
 
     compile_context& c_;

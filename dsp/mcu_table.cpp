@@ -30,7 +30,7 @@ bool pin_connected(const dsp_node_s* m, bool input, int32_t pin)
 class builder {
 public:
     explicit builder(compile_context& c)
-        : c_(c), p_(c.result.pools), ctx_(c.design.context()), lib_(c.design.library()),
+        : c_(c), p_(c.result.tables.pools), ctx_(c.design.context()), lib_(c.design.library()),
           parameter_table(ctx_.parameter_table)
     {
     }
@@ -59,7 +59,7 @@ public:
             if (!entry(s.code, at))
                 return false;
             if (s.code == mcu_function::ttl_input)
-                c_.result.ttl_input_block_address = static_cast<uint16_t>(at);
+                c_.result.tables.ttl_input_block_address = static_cast<uint16_t>(at);
             if (s.code == mcu_function::analog_input) {
                 if (!display_pool() || !sysinfo())
                     return false;
@@ -134,7 +134,7 @@ private:
             lamp_address = static_cast<uint32_t>(b.dsp_address);
             if (row.level_channel >= 0 && row.level_channel < mcu_block::channels) {
                 lamp_row[static_cast<size_t>(row.level_channel)] = r;
-                c_.result.led_items[static_cast<size_t>(row.level_channel)] = static_cast<uint32_t>(r);
+                c_.result.tables.led_items[static_cast<size_t>(row.level_channel)] = static_cast<uint32_t>(r);
             }
         }
         word(a + 4, lamp_address, 1);
@@ -151,7 +151,7 @@ private:
                 const int32_t v = static_cast<int32_t>(row.value);
                 word(a + 6 + 2 * static_cast<uint32_t>(ch), static_cast<uint32_t>(v), 0);
                 c_.bind_mcu_parameter(a + 6 + 2 * static_cast<uint32_t>(ch), -1, r, -1.0f);
-                c_.result.external_input_items[static_cast<size_t>(ch)] = static_cast<uint32_t>(r);
+                c_.result.tables.external_input_items[static_cast<size_t>(ch)] = static_cast<uint32_t>(r);
                 if (lamp_row[static_cast<size_t>(ch)] >= 0)
                     c_.result.bindings[static_cast<size_t>(lamp_row[static_cast<size_t>(ch)])].mcu_bit = v - 2;
             }
@@ -159,7 +159,7 @@ private:
         float_words(a + 22, lib_.input_signal_floor);
         float_words(a + 26, lib_.input_overload_threshold);
         for (uint32_t i = 0; i < mcu_block::channels; ++i)
-            word(a + 30 + 2 * i, c_.result.channel_lines[i], 1);
+            word(a + 30 + 2 * i, c_.result.tables.channel_lines[i], 1);
         return a;
     }
 
@@ -181,7 +181,7 @@ private:
         float_words(a + 4, lib_.output_signal_floor);
         float_words(a + 8, lib_.output_overload_threshold);
         for (uint32_t i = 0; i < mcu_block::channels; ++i)
-            word(a + 12 + 2 * i, c_.result.channel_lines[8 + i], 1);
+            word(a + 12 + 2 * i, c_.result.tables.channel_lines[8 + i], 1);
         return a;
     }
 
@@ -311,7 +311,7 @@ private:
             shown.push_back(b.dsp_address);
             ++count;
         }
-        c_.result.display_item_count = count;
+        c_.result.tables.display_item_count = count;
         return true;
     }
 

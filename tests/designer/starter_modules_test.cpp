@@ -118,7 +118,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     EXPECT_EQ(bound.front(), rows.front());
 
     // A double click on the module shows the window and lists it.
-    const QPoint on_module(m->x - form->design().scroll_x + 10, m->y - form->design().scroll_y + 10);
+    const QPoint on_module(m->x - form->editor().scroll_x + 10, m->y - form->editor().scroll_y + 10);
     QTest::mouseDClick(form, Qt::LeftButton, Qt::NoModifier, on_module);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(listed_in_window_menu(w));

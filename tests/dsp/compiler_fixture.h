@@ -159,7 +159,7 @@ public:
     // A DSP word of the design's pools at a word address (0 outside them).
     uint16_t dsp_word(int dsp, uint32_t address) const
     {
-        const auto& set = design->pools.dsp[static_cast<size_t>(dsp)];
+        const auto& set = design->tables.pools.dsp[static_cast<size_t>(dsp)];
         for (const memory_pool* p : {&set.cmd_rt, &set.cmd_nrt, &set.param}) {
             const table_segment_s* s = p->first();
             if (address >= s->base && address < s->base + s->size)
@@ -169,7 +169,7 @@ public:
     }
     uint16_t dsp_mask(int dsp, uint32_t address) const
     {
-        const auto& set = design->pools.dsp[static_cast<size_t>(dsp)];
+        const auto& set = design->tables.pools.dsp[static_cast<size_t>(dsp)];
         for (const memory_pool* p : {&set.cmd_rt, &set.cmd_nrt, &set.param}) {
             const table_segment_s* s = p->first();
             if (address >= s->base && address < s->base + s->size)
@@ -189,7 +189,7 @@ public:
     QByteArray mcu_table() const
     {
         QByteArray t;
-        for (const memory_pool* p : {&design->pools.mcu_sysinfo, &design->pools.mcu_cmd_list, &design->pools.mcu_param})
+        for (const memory_pool* p : {&design->tables.pools.mcu_sysinfo, &design->tables.pools.mcu_cmd_list, &design->tables.pools.mcu_param})
             t.append(reinterpret_cast<const char*>(p->first()->data.data()), static_cast<qsizetype>(p->first()->data.size()));
         return t;
     }

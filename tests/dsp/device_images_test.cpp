@@ -485,7 +485,7 @@ TEST_F(CompiledImages, ImagesOfACompiledDesignCompareAndCheckAgainstItsPools)
     chain({compiler_test::kDelay});
     QString error;
     ASSERT_EQ(compile(&error), 0) << error.toStdString();
-    const design_pools& p = design->pools;
+    const design_pools& p = design->tables.pools;
 
     const QByteArray dsp = get_dsp_image(p, 0, header(0, 0, "/tmp/compiled.orv"));
     const uint32_t used = p.dsp[0].param.first()->next_free - p.dsp[0].param.first()->base;
@@ -514,5 +514,5 @@ TEST_F(CompiledImages, ImagesOfACompiledDesignCompareAndCheckAgainstItsPools)
     EXPECT_TRUE(compare_mcu_table(p, true, read_back, read_back.size()).match);
     const mcu_check_result m = check_mcu_cmd_list(read_back, read_back.size());
     ASSERT_TRUE(m.ok) << m.text.toStdString();
-    EXPECT_EQ(m.ttl_input_block, design->ttl_input_block_address);
+    EXPECT_EQ(m.ttl_input_block, design->tables.ttl_input_block_address);
 }
