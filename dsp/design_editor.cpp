@@ -728,95 +728,95 @@ void DesignEditor::end_wires_at_module(dsp_node_s* m, int32_t mx, int32_t my)
     end_wires_at_inputs(m, row);
 }
 
+namespace {
+
+// The open end of a pending wire: the source of one drawn from an input, the destination of
+// one drawn from an output.
+dsp_node_s*& open_end(dsp_wire_s* w, bool from_input)
+{
+    return from_input ? w->source : w->destination;
+}
+
+} // namespace
+
 void DesignEditor::end_wires_at_inputs(dsp_node_s* m, int row)
 {
-    for (auto* w : pending_inputs_)
-        w->source = nullptr;
-    if (m->input_count == 0) {
-        for (auto* w : pending_outputs_)
-            w->destination = nullptr;
-        return;
-    }
-    row = std::clamp(row, 0, static_cast<int>(m->inputs[static_cast<size_t>(m->input_count - 1)].row));
-    int k = input_index_at_row(m, row);
-    if (k < 0)
-        k = 0;
-    auto set_end = [m](dsp_wire_s* w, int i) {
-        w->destination = m;
-        w->destination_input = static_cast<uint32_t>(i);
-        w->end_x = m->x;
-        w->end_y = m->y + m->inputs[static_cast<size_t>(i)].row * kPinPitch + 5;
-    };
-    if (pending_outputs_.size() == 1) {
-        dsp_wire_s* w = pending_outputs_.front();
-        w->destination = nullptr;
-        const node_pin_s& pin = m->inputs[static_cast<size_t>(k)];
-        if (pin.pin_type == w->pin_type && !pin.wire && w->source != m)
-            set_end(w, k);
-        return;
-    }
-    std::vector<int> candidates;
-    for (int n = 0; n < m->input_count; ++n) {
-        const int i = (k + n) % m->input_count;
-        if (!m->inputs[static_cast<size_t>(i)].wire)
-            candidates.push_back(i);
-    }
-    for (auto it = pending_outputs_.rbegin(); it != pending_outputs_.rend(); ++it) {
-        dsp_wire_s* w = *it;
-        w->destination = nullptr;
-        if (w->source == m)
-            continue;
-        auto c = std::find_if(candidates.begin(), candidates.end(), [&](int i) {
-            return m->inputs[static_cast<size_t>(i)].pin_type == w->pin_type;
-        });
-        if (c == candidates.end())
-            continue;
-        set_end(w, *c);
-        candidates.erase(c);
-    }
+    end_wires_at(m, row, true);
 }
 
 void DesignEditor::end_wires_at_outputs(dsp_node_s* m, int row)
 {
-    for (auto* w : pending_outputs_)
-        w->destination = nullptr;
-    if (m->output_count == 0) {
-        for (auto* w : pending_inputs_)
-            w->source = nullptr;
+    end_wires_at(m, row, false);
+}
+
+void DesignEditor::end_wires_at(dsp_node_s* m, int row, bool at_inputs)
+{
+    // At inputs the wires drawn from outputs end; at outputs those drawn from inputs. The
+    // wires of the other ring get no end on this module.
+    std::list<dsp_wire_s*>& ending = at_inputs ? pending_outputs_ : pending_inputs_;
+    std::list<dsp_wire_s*>& other = at_inputs ? pending_inputs_ : pending_outputs_;
+    const bool ending_from_input = !at_inputs;
+    for (auto* w : other)
+        open_end(w, !ending_from_input) = nullptr;
+    const auto& pins = at_inputs ? m->inputs : m->outputs;
+    const int count = at_inputs ? m->input_count : m->output_count;
+    if (count == 0) {
+        for (auto* w : ending)
+            open_end(w, ending_from_input) = nullptr;
         return;
     }
-    row = std::clamp(row, 0, static_cast<int>(m->outputs[static_cast<size_t>(m->output_count - 1)].row));
-    int k = output_index_at_row(m, row);
+    row = std::clamp(row, 0, static_cast<int>(pins[static_cast<size_t>(count - 1)].row));
+    int k = at_inputs ? input_index_at_row(m, row) : output_index_at_row(m, row);
     if (k < 0)
         k = 0;
-    auto set_start = [m](dsp_wire_s* w, int j) {
-        w->source = m;
-        w->source_output = static_cast<uint32_t>(j);
-        w->start_x = m->x + m->width;
-        w->start_y = m->y + m->outputs[static_cast<size_t>(j)].row * kPinPitch + 5;
+    // An input takes one wire; an output any number.
+    auto free_pin = [&](int i) { return !at_inputs || !pins[static_cast<size_t>(i)].wire; };
+    auto fixed_end = [&](const dsp_wire_s* w) { return at_inputs ? w->source : w->destination; };
+    auto attach = [&](dsp_wire_s* w, int i) {
+        const int32_t y = m->y + pins[static_cast<size_t>(i)].row * kPinPitch + 5;
+        if (at_inputs) {
+            w->destination = m;
+            w->destination_input = static_cast<uint32_t>(i);
+            w->end_x = m->x;
+            w->end_y = y;
+        } else {
+            w->source = m;
+            w->source_output = static_cast<uint32_t>(i);
+            w->start_x = m->x + m->width;
+            w->start_y = y;
+        }
     };
-    if (pending_inputs_.size() == 1) {
-        dsp_wire_s* w = pending_inputs_.front();
-        w->source = nullptr;
-        if (m->outputs[static_cast<size_t>(k)].pin_type == w->pin_type && w->destination != m)
-            set_start(w, k);
+    if (ending.size() == 1) {
+        dsp_wire_s* w = ending.front();
+        open_end(w, ending_from_input) = nullptr;
+        if (pins[static_cast<size_t>(k)].pin_type == w->pin_type && free_pin(k) && fixed_end(w) != m)
+            attach(w, k);
         return;
     }
     std::vector<int> candidates;
-    for (int n = 0; n < m->output_count; ++n)
-        candidates.push_back((k + n) % m->output_count);
-    for (auto it = pending_inputs_.rbegin(); it != pending_inputs_.rend(); ++it) {
+    for (int n = 0; n < count; ++n) {
+        const int i = (k + n) % count;
+        if (free_pin(i))
+            candidates.push_back(i);
+    }
+    // In the order the wires were started (back of the ring first), each takes the first
+    // candidate of its type. A wire of the module itself takes none at its inputs and uses one
+    // up at its outputs.
+    for (auto it = ending.rbegin(); it != ending.rend(); ++it) {
         dsp_wire_s* w = *it;
-        w->source = nullptr;
-        auto c = std::find_if(candidates.begin(), candidates.end(), [&](int j) {
-            return m->outputs[static_cast<size_t>(j)].pin_type == w->pin_type;
+        open_end(w, ending_from_input) = nullptr;
+        const bool own = fixed_end(w) == m;
+        if (own && at_inputs)
+            continue;
+        auto c = std::find_if(candidates.begin(), candidates.end(), [&](int i) {
+            return pins[static_cast<size_t>(i)].pin_type == w->pin_type;
         });
         if (c == candidates.end())
             continue;
-        const int j = *c;
+        const int i = *c;
         candidates.erase(c);
-        if (w->destination != m)
-            set_start(w, j);
+        if (!own)
+            attach(w, i);
     }
 }
 

@@ -139,6 +139,9 @@ private:
     // Selects the module under a press in EDIT mode (or keeps the selection it belongs to)
     // and brings the selection to the front.
     void press_select(dsp_node_s* m);
+    // end_wires_at_inputs and end_wires_at_outputs: the pending wires of the other side end
+    // at the module's pins from `row` on.
+    void end_wires_at(dsp_node_s* m, int row, bool at_inputs);
     void drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs);
     void clear_open_ends();
     int input_index_at_row(const dsp_node_s* m, int row) const;
