@@ -15,7 +15,7 @@ enum class updown_direction;
 
 enum TBMarkStyle : int { msBLine = 0, msBCircle = 1 };
 
-class TBMPKnob : public QWidget, public panel_control {
+class TBMPKnob : public panel_widget<QWidget> {
     Q_OBJECT
 public:
     explicit TBMPKnob(QWidget* parent = nullptr);
@@ -37,7 +37,6 @@ public:
     float Max() const { return max_; }
     float Min() const { return min_; }
     int Digits() const { return digits_; }
-    bool AllowUserDrag() const { return allow_drag_; }
     QColor TickColor() const { return tick_color_; }
     TBMarkStyle MarkStyle() const { return mark_style_; }
 
@@ -55,8 +54,6 @@ public:
     QStringList picture_list;
     QString default_face_path;
 
-    control_event OnChange;
-
     // The steps of the mouse, the arrows and the edit box (tests and the handlers call them).
     void UpdatePosition(int x, int y);
     void UpDown_Changing(updown_direction d);
@@ -70,10 +67,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouse_down(QMouseEvent* e) override;
+    void mouse_move(QMouseEvent* e) override;
+    void mouse_up(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -86,7 +82,6 @@ private:
     float max_ = 3.23f;
     float min_ = 0.12f;
     int digits_ = 0;
-    bool allow_drag_ = true;
     QColor tick_color_{255, 0, 0};
     TBMarkStyle mark_style_ = msBLine;
 

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class TBrix_imled : public QWidget, public panel_control {
+class TBrix_imled : public panel_widget<QWidget> {
     Q_OBJECT
 public:
     explicit TBrix_imled(QWidget* parent = nullptr);
@@ -26,10 +26,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     bool checked_ = false;

@@ -4,6 +4,7 @@
 #include "core/design_context.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
@@ -20,6 +21,22 @@ QImage draw_channel_badge(const QColor& colour, int channel)
     return badge;
 }
 
+bool value_edit_event(QObject* watched, QEvent* e, const QObject* edit, const std::function<void()>& enter,
+                      const std::function<void()>& leave)
+{
+    if (!edit || watched != edit)
+        return false;
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            enter();
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusOut) {
+        leave();
+    }
+    return false;
+}
 
 panel_control::~panel_control() = default;
 

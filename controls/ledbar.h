@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
-class TLedBar : public QWidget, public panel_control {
+class TLedBar : public panel_widget<QWidget> {
     Q_OBJECT
 public:
     enum Orientation_t : int { Vertical = 0, Horizontal = 1 };
@@ -42,10 +42,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void update_curr_bmp();

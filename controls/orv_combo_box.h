@@ -13,7 +13,7 @@
 
 #include <vector>
 
-class TORVComboBox : public QComboBox, public panel_control {
+class TORVComboBox : public panel_widget<QComboBox> {
     Q_OBJECT
 public:
     explicit TORVComboBox(QWidget* parent = nullptr);
@@ -54,12 +54,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouse_down(QMouseEvent* e) override;
+    void mouse_move(QMouseEvent* e) override;
+    void mouse_up(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     std::vector<combo_s> items_;
