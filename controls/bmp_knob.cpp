@@ -34,7 +34,7 @@ QImage plain_face()
 
 } // namespace
 
-TBMPKnob::TBMPKnob(QWidget* parent) : panel_widget<QWidget>(parent)
+TBMPKnob::TBMPKnob(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("BMPKnob"));
     resize(kWidth, kHeight);

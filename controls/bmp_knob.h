@@ -15,7 +15,7 @@ enum class updown_direction;
 
 enum TBMarkStyle : int { msBLine = 0, msBCircle = 1 };
 
-class TBMPKnob : public panel_widget<QWidget> {
+class TBMPKnob : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TBMPKnob(QWidget* parent = nullptr);
@@ -40,7 +40,7 @@ public:
     QColor TickColor() const { return tick_color_; }
     TBMarkStyle MarkStyle() const { return mark_style_; }
 
-    // param_control
+    // ParamControl
     void set_cur_value(float v) override { SetCurValue(v); }
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override;
@@ -62,7 +62,7 @@ public:
     void EditKeyPress();   // Enter in the edit box
     void edit_exit();      // the edit box loses the focus
 
-    const knob_drag_tracker& drag_tracker() const { return tracker_; }
+    const KnobDragTracker& drag_tracker() const { return tracker_; }
     bool dragging() const { return dragging_; }
 
 protected:
@@ -86,7 +86,7 @@ private:
     TBMarkStyle mark_style_ = msBLine;
 
     bool dragging_ = false;
-    knob_drag_tracker tracker_;
+    KnobDragTracker tracker_;
     int press_x_ = 0;
     int press_y_ = 0;
     bool last_arrow_up_ = false;

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TBrix_imled::TBrix_imled(QWidget* parent) : panel_widget<QWidget>(parent)
+TBrix_imled::TBrix_imled(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Brix_imled"));
     resize(20, 20);

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class TBrix_imled : public panel_widget<QWidget> {
+class TBrix_imled : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TBrix_imled(QWidget* parent = nullptr);
@@ -20,7 +20,7 @@ public:
     bool Checked() const { return checked_; }
     int Type() const { return type_; }
 
-    // param_control
+    // ParamControl
     void set_checked(bool on) override { SetChecked(on); }
     void set_external() override { update(); }
 

@@ -3,7 +3,7 @@
 // `module_id`, control and module names), the popup menu with its items by caption and its
 // channel submenus, the channel badges, the user-drag flag and change event of the operable
 // controls, and the mouse hooks that the panel windows use for selection (raised before the
-// control's own handling, as the class library's mouse events). panel_widget puts them on a
+// control's own handling, as the class library's mouse events). PanelWidget puts them on a
 // widget class.
 #include "controls/param_control.h"
 #include "core/globe.h"
@@ -47,16 +47,16 @@ bool value_edit_event(QObject* watched, QEvent* e, const QObject* edit, const st
 
 // One top-level item of a control's popup menu; a channel kind other than 0 makes it a
 // submenu of "None" and `prefix` followed by 1..count.
-struct popup_item_def {
+struct popup_item_s {
     const char* caption;
     int channel_kind = 0;
     const char* prefix = nullptr;
     int count = 0;
 };
 
-class panel_control : public param_control {
+class PanelControl : public ParamControl {
 public:
-    ~panel_control() override;
+    ~PanelControl() override;
 
     int32_t para_idx() const override { return para_idx_; }
     void set_para_idx(int32_t row) override { para_idx_ = row; }
@@ -92,7 +92,7 @@ public:
     control_mouse_event OnMouseUp;
 
 protected:
-    void build_popup(QWidget* owner, std::initializer_list<popup_item_def> items);
+    void build_popup(QWidget* owner, std::initializer_list<popup_item_s> items);
     // The bound row's channel byte of a kind; 0 when unbound or without a row.
     int row_channel(channel_kind kind) const;
     // Draws the channel badge of `kind` at (x, y) when the row has such a channel.
@@ -112,9 +112,9 @@ protected:
 // first, then the control's own handling (mouse_down, mouse_move, mouse_up: nothing unless the
 // control has some); a right click opens the popup menu.
 template <typename Widget>
-class panel_widget : public Widget, public panel_control {
+class PanelWidget : public Widget, public PanelControl {
 public:
-    explicit panel_widget(QWidget* parent) : Widget(parent) {}
+    explicit PanelWidget(QWidget* parent) : Widget(parent) {}
 
 protected:
     virtual void mouse_down(QMouseEvent*) {}

@@ -21,7 +21,7 @@ constexpr int kEditWidth = 40;
 constexpr int kEditHeight = 21;
 } // namespace
 
-TDovirivBar::TDovirivBar(QWidget* parent) : panel_widget<QWidget>(parent)
+TDovirivBar::TDovirivBar(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("DovirivBar"));
     resize(kHorizontalSize);

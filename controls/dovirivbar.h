@@ -13,7 +13,7 @@ class QLineEdit;
 
 using TzelOrientation = fader_orientation;
 
-class TDovirivBar : public panel_widget<QWidget> {
+class TDovirivBar : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TDovirivBar(QWidget* parent = nullptr);
@@ -42,7 +42,7 @@ public:
     rect_s thumb_rect() const { return thumb_rect_; }
     bool dragging() const { return dragging_; }
 
-    // param_control
+    // ParamControl
     void set_cur_value(float v) override { SetCurValue(v); }
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override;

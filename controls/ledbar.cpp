@@ -15,7 +15,7 @@ constexpr int kMirrorShort = 24;
 constexpr int kLabelMargin = 40;   // background is this much wider than the bar
 } // namespace
 
-TLedBar::TLedBar(QWidget* parent) : panel_widget<QWidget>(parent)
+TLedBar::TLedBar(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("LedBar"));
     resize(kModuleSize);

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-TORVComboBox::TORVComboBox(QWidget* parent) : panel_widget<QComboBox>(parent)
+TORVComboBox::TORVComboBox(QWidget* parent) : PanelWidget<QComboBox>(parent)
 {
     setObjectName(QStringLiteral("ORVComboBox"));
     setEditable(false);

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-class TORVComboBox : public panel_widget<QComboBox> {
+class TORVComboBox : public PanelWidget<QComboBox> {
     Q_OBJECT
 public:
     explicit TORVComboBox(QWidget* parent = nullptr);
@@ -37,7 +37,7 @@ public:
     float cur_value = 0.0f;
     bool drag_auto() const { return drag_auto_; }
 
-    // param_control
+    // ParamControl
     void select_by_value(float v) override;
     void set_drag_auto(bool on) override { drag_auto_ = on; }
     void set_external() override { draw_analog_badge(); }

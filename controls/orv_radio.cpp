@@ -14,7 +14,7 @@ constexpr int kChannels = 8;
 constexpr int kFirstChannelSelection = 2;   // selection of channel 1
 } // namespace
 
-TOrv_radio::TOrv_radio(QWidget* parent) : panel_widget<QWidget>(parent)
+TOrv_radio::TOrv_radio(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Orv_radio"));
     build_popup(this, {{"&Copy"}, {"Delete"}});

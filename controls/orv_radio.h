@@ -11,7 +11,7 @@
 
 class QComboBox;
 
-class TOrv_radio : public panel_widget<QWidget> {
+class TOrv_radio : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TOrv_radio(QWidget* parent = nullptr);
@@ -39,7 +39,7 @@ public:
     QComboBox* channel_list() const { return channel_list_; }
     const QImage& panel_bitmap() const { return panel_; }
 
-    // param_control
+    // ParamControl
     void set_cur_value(float v) override { SetCurValue(v); }
     void set_drag(bool on) override { SetDrag(on); }
     void run_start() override;

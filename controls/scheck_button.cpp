@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TSCheckButton::TSCheckButton(QWidget* parent) : panel_widget<QWidget>(parent)
+TSCheckButton::TSCheckButton(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("SCheckButton"));
     resize(35, 20);

@@ -10,7 +10,7 @@
 
 class QLabel;
 
-class TSCheckButton : public panel_widget<QWidget> {
+class TSCheckButton : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TSCheckButton(QWidget* parent = nullptr);
@@ -30,7 +30,7 @@ public:
     const QImage& up_face() const { return up_face_; }
     const QImage& down_face() const { return down_face_; }
 
-    // param_control
+    // ParamControl
     void set_down(bool on) override { SetDown(on); }
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override { update(); }

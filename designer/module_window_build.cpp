@@ -57,7 +57,7 @@ QString module_caption(const TComponentForm* w)
 }
 
 // Popup "Copy" / "&Copy", the mouse hook and a hidden "Delete" of a panel control.
-void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const char* copy_caption)
+void wire_common(module_build_s& b, QWidget* control, PanelControl* pc, const char* copy_caption)
 {
     TComponentForm* w = b.window;
     if (QAction* copy = pc->popup_item(QString::fromLatin1(copy_caption)))
@@ -68,7 +68,7 @@ void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const c
 
 // Wires every item of a channel submenu to its handler.
 using channel_handler_fn = void (TComponentForm::*)(QWidget*, QAction*);
-void wire_channel_menu(module_build_s& b, QWidget* control, panel_control* pc, int kind, channel_handler_fn handler)
+void wire_channel_menu(module_build_s& b, QWidget* control, PanelControl* pc, int kind, channel_handler_fn handler)
 {
     QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
     if (!sub)
@@ -633,7 +633,7 @@ QString unbound_hint(const QByteArray& module_name, const char* separator, const
     return QString::fromLatin1(module_name) + QString::fromLatin1(separator) + QString::fromLatin1(name);
 }
 
-void bind_control_row(ControlRegistry& controls, QWidget* control, param_control* pc, int32_t row,
+void bind_control_row(ControlRegistry& controls, QWidget* control, ParamControl* pc, int32_t row,
                       uint32_t module_id)
 {
     pc->set_module_id(static_cast<int32_t>(module_id));
@@ -646,7 +646,7 @@ void bind_control_row(ControlRegistry& controls, QWidget* control, param_control
     pc->set_para_idx(row);
 }
 
-void cut_channel_menu(panel_control* pc, int kind)
+void cut_channel_menu(PanelControl* pc, int kind)
 {
     QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
     if (!sub)

@@ -30,7 +30,7 @@ std::vector<int> window_meter_rows(QWidget* window)
         const char* cls = w->metaObject()->className();
         if (std::strcmp(cls, ctl_class::lamp) != 0 && std::strcmp(cls, ctl_class::level_meter) != 0)
             continue;
-        if (param_control* c = as_param_control(w))
+        if (ParamControl* c = as_param_control(w))
             rows.push_back(c->para_idx());
     }
     return rows;

@@ -16,10 +16,10 @@ inline constexpr uint16_t kExternalOutputChannelStart = 0x464E;
 
 class CompiledTables {
 public:
-    // A new set: every pool rewound (as design_pools builds them), empty hash tables and
+    // A new set: every pool rewound (as design_pools_s builds them), empty hash tables and
     // display list, the counters at their start.
-    design_pools pools;
-    address_hash_tables hash;
+    design_pools_s pools;
+    address_hash_tables_s hash;
     uint32_t compiling_function = 0;
     std::array<uint16_t, 2> output_channel_counters{kOutputChannelStart, kExternalOutputChannelStart}; // Output, External Output
     std::array<uint32_t, 8> external_input_items{};

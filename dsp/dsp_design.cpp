@@ -95,12 +95,12 @@ void DspDesign::set_modified_pane() const
 namespace {
 
 // Columns of the catalogue row that a module is built from.
-struct catalogue_columns {
+struct catalogue_columns_s {
     QByteArray name, title, input_pins, output_pins;
     int32_t width = 0, min_height = 0, inputs = 0, outputs = 0;
 };
 
-bool read_catalogue_row(TOrv* catalogue, int32_t type_id, catalogue_columns& c)
+bool read_catalogue_row(TOrv* catalogue, int32_t type_id, catalogue_columns_s& c)
 {
     if (!catalogue)
         return false;
@@ -154,7 +154,7 @@ int read_pins(const QByteArray& text, std::array<node_pin_s, kMaxPins>& pins, ds
 dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_name*/, bool keep_id,
                                   uint32_t id, int32_t x, int32_t y)
 {
-    catalogue_columns c;
+    catalogue_columns_s c;
     if (!read_catalogue_row(library_.module_catalogue.get(), type_id, c))
         return nullptr;
 

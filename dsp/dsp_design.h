@@ -27,7 +27,7 @@ class DesignContext;
 class DesignEditor;
 class DspDesign;
 class ModuleLibrary;
-class design_services;
+class DesignServices;
 struct dsp_wire_s;
 struct dsp_node_s;
 struct group_edge_s;
@@ -175,13 +175,13 @@ inline constexpr float kLoadLimit = 100000.0f;
 struct design_env_s {
     DesignContext& context;
     ModuleLibrary& library;
-    design_services& services;
+    DesignServices& services;
 };
 
 class DspDesign {
 public:
     explicit DspDesign(const design_env_s& env);
-    DspDesign(DesignContext& context, ModuleLibrary& library, design_services& services)
+    DspDesign(DesignContext& context, ModuleLibrary& library, DesignServices& services)
         : DspDesign(design_env_s{context, library, services})
     {
     }
@@ -191,7 +191,7 @@ public:
 
     DesignContext& context() const { return context_; }
     ModuleLibrary& library() const { return library_; }
-    design_services& services() const { return services_; }
+    DesignServices& services() const { return services_; }
     design_env_s env() const { return design_env_s{context_, library_, services_}; }
 
     // ---- modules and wires --------------------------------------------------------------
@@ -312,6 +312,6 @@ private:
 
     DesignContext& context_;
     ModuleLibrary& library_;
-    design_services& services_;
+    DesignServices& services_;
     QMetaObject::Connection renumber_;
 };

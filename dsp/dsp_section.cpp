@@ -33,8 +33,8 @@ uint32_t stored_units(uint32_t next_free, uint32_t base) { return next_free - ba
 // The units of the pool records: 16-bit words (DSP pools) and bytes (MCU pools).
 void put_unit(QByteArray& out, uint16_t v) { put_u16le(out, v); }
 void put_unit(QByteArray& out, uint8_t v) { put_u8(out, v); }
-bool read_unit(doc_reader& in, uint16_t& v, const char* what) { return in.u16(v, what); }
-bool read_unit(doc_reader& in, uint8_t& v, const char* what) { return in.u8(v, what); }
+bool read_unit(DocReader& in, uint16_t& v, const char* what) { return in.u16(v, what); }
+bool read_unit(DocReader& in, uint8_t& v, const char* what) { return in.u8(v, what); }
 
 // A pool record (dsp_pool_record_s or mcu_pool_record_s): next-free, then the stored units of
 // data and of mask, missing ones as zeros.
@@ -98,7 +98,7 @@ void write_tables(QByteArray& out, const dsp_tables_record_s& t)
 const char* const kDspPoolNames[3] = {"cmd_rt", "cmd_nrt", "param"};
 const char* const kMcuPoolNames[4] = {"sysinfo", "cmd_list", "param", "display"};
 
-bool read_next_free(doc_reader& in, uint32_t& next_free, const dsp_pool_layout_s& layout, const QString& name)
+bool read_next_free(DocReader& in, uint32_t& next_free, const dsp_pool_layout_s& layout, const QString& name)
 {
     const qsizetype at = in.pos();
     if (!in.u32(next_free, "a pool's next-free address")) return false;
@@ -111,7 +111,7 @@ bool read_next_free(doc_reader& in, uint32_t& next_free, const dsp_pool_layout_s
 
 // Reads what write_pool wrote; the next-free address must lie within the pool.
 template <typename PoolRecord>
-bool read_pool(doc_reader& in, PoolRecord& pool, const dsp_pool_layout_s& layout, const QString& name)
+bool read_pool(DocReader& in, PoolRecord& pool, const dsp_pool_layout_s& layout, const QString& name)
 {
     if (!read_next_free(in, pool.next_free, layout, name)) return false;
     const uint32_t n = stored_units(pool.next_free, layout.base);
@@ -130,7 +130,7 @@ bool read_pool(doc_reader& in, PoolRecord& pool, const dsp_pool_layout_s& layout
 
 // Reads buckets until the end mark; entry_bytes is the stored size of one entry.
 template <typename Entry, typename ReadEntry>
-bool read_hash_table(doc_reader& in, std::array<std::vector<Entry>, kDocHashBuckets>& table, qsizetype entry_bytes,
+bool read_hash_table(DocReader& in, std::array<std::vector<Entry>, kDocHashBuckets>& table, qsizetype entry_bytes,
                      const QString& name, ReadEntry read_entry)
 {
     for (auto& b : table) b.clear();
@@ -157,7 +157,7 @@ bool read_hash_table(doc_reader& in, std::array<std::vector<Entry>, kDocHashBuck
     }
 }
 
-bool read_tables(doc_reader& in, dsp_tables_record_s& t)
+bool read_tables(DocReader& in, dsp_tables_record_s& t)
 {
     t = dsp_tables_record_s::empty();
     for (auto& u : t.usage) {
@@ -265,7 +265,7 @@ void write_dsp_section(QByteArray& out, const dsp_section_s& s)
     put_u32le(out, s.edit_mode);
 }
 
-bool read_dsp_section(doc_reader& in, dsp_section_s& s, const dsp_section_read_options& options)
+bool read_dsp_section(DocReader& in, dsp_section_s& s, const dsp_section_read_options_s& options)
 {
     in.set_section(QStringLiteral("DSP design"));
     s = dsp_section_s{};
@@ -392,7 +392,7 @@ void set_segment_unit(table_segment_s& seg, uint32_t i, uint8_t data, uint8_t ma
 
 // The record of a pool's first segment: its next-free and the units it stores.
 template <typename PoolRecord>
-void capture_pool(const memory_pool& pool, PoolRecord& rec, const dsp_pool_layout_s& layout)
+void capture_pool(const memory_pool_s& pool, PoolRecord& rec, const dsp_pool_layout_s& layout)
 {
     using unit = typename decltype(rec.data)::value_type;
     const table_segment_s* seg = pool.first();
@@ -408,7 +408,7 @@ void capture_pool(const memory_pool& pool, PoolRecord& rec, const dsp_pool_layou
 
 // Puts a record into a pool's first segment (units past the segment are left out).
 template <typename PoolRecord>
-void apply_pool(memory_pool& pool, const PoolRecord& rec)
+void apply_pool(memory_pool_s& pool, const PoolRecord& rec)
 {
     using unit = typename decltype(rec.data)::value_type;
     table_segment_s* seg = pool.first();
@@ -419,13 +419,13 @@ void apply_pool(memory_pool& pool, const PoolRecord& rec)
     for (uint32_t i = 0; i < n; ++i) set_segment_unit(*seg, i, rec.data[i], i < rec.mask.size() ? rec.mask[i] : unit(0));
 }
 
-std::array<const memory_pool*, 3> table_pools(const design_pools::dsp_set& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
-std::array<memory_pool*, 3> table_pools(design_pools::dsp_set& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
-std::array<const memory_pool*, 4> mcu_pools(const design_pools& p)
+std::array<const memory_pool_s*, 3> table_pools(const design_pools_s::dsp_set_s& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
+std::array<memory_pool_s*, 3> table_pools(design_pools_s::dsp_set_s& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
+std::array<const memory_pool_s*, 4> mcu_pools(const design_pools_s& p)
 {
     return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
 }
-std::array<memory_pool*, 4> mcu_pools(design_pools& p) { return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display}; }
+std::array<memory_pool_s*, 4> mcu_pools(design_pools_s& p) { return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display}; }
 
 // The compiled-tables block of a design's tables and estimate.
 dsp_tables_record_s tables_record(const CompiledTables& tables, const std::array<dsp_usage_s, 2>& usage)

@@ -146,7 +146,7 @@ struct dsp_section_s {
 };
 
 // Checks applied while reading, beyond the file's own bounds.
-struct dsp_section_read_options {
+struct dsp_section_read_options_s {
     // True when the module catalogue knows the type id; empty: no catalogue check.
     std::function<bool(uint32_t type_id)> known_module_type;
 };
@@ -159,7 +159,7 @@ void write_dsp_section(QByteArray& out, const dsp_section_s& section);
 // and pins below 64, hash bucket numbers, pool next-free values within their pools, type ids
 // against the catalogue when a check is given. Row numbers are checked by check_dsp_section_rows
 // once the parameter table has been read.
-bool read_dsp_section(doc_reader& in, dsp_section_s& section, const dsp_section_read_options& options = {});
+bool read_dsp_section(DocReader& in, dsp_section_s& section, const dsp_section_read_options_s& options = {});
 
 // Checks the parameter-table rows that the section names (element groups, variable DSP hash
 // entries, MCU hash entries) against the row count; false with a reason text otherwise.

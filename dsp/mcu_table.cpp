@@ -28,9 +28,9 @@ bool pin_connected(const dsp_node_s* m, bool input, int32_t pin)
     return (input ? m->inputs : m->outputs)[static_cast<size_t>(pin)].used != 0;
 }
 
-class builder {
+class McuTableBuilder {
 public:
-    explicit builder(compile_context& c)
+    explicit McuTableBuilder(CompileContext& c)
         : c_(c), p_(c.result.tables.pools), ctx_(c.design.context()), lib_(c.design.library()),
           parameter_table(ctx_.parameter_table)
     {
@@ -40,20 +40,20 @@ public:
     {
         if (c_.progress)
             c_.progress->begin_mcu_parameters();
-        struct step {
+        struct step_s {
             uint16_t code;
-            uint32_t (builder::*build)();
+            uint32_t (McuTableBuilder::*build)();
             float task, total;
             const char* text;
         };
-        static constexpr step steps[] = {
-            {mcu_function::audio_input, &builder::audio_input, 20, 84, "Audio input"},
-            {mcu_function::audio_output, &builder::audio_output, 40, 88, "Audio output"},
-            {mcu_function::ttl_input, &builder::ttl_input, 60, 92, "TTL input"},
-            {mcu_function::ttl_output, &builder::ttl_output, 80, 96, "TTL output"},
-            {mcu_function::analog_input, &builder::analog_input, 100, 100, "Analog input"},
+        static constexpr step_s steps[] = {
+            {mcu_function::audio_input, &McuTableBuilder::audio_input, 20, 84, "Audio input"},
+            {mcu_function::audio_output, &McuTableBuilder::audio_output, 40, 88, "Audio output"},
+            {mcu_function::ttl_input, &McuTableBuilder::ttl_input, 60, 92, "TTL input"},
+            {mcu_function::ttl_output, &McuTableBuilder::ttl_output, 80, 96, "TTL output"},
+            {mcu_function::analog_input, &McuTableBuilder::analog_input, 100, 100, "Analog input"},
         };
-        for (const step& s : steps) {
+        for (const step_s& s : steps) {
             const uint32_t at = (this->*s.build)();
             if (c_.failed())
                 return false;
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    uint32_t alloc(memory_pool& pool, uint32_t n, table_segment_s** seg, const char* what)
+    uint32_t alloc(memory_pool_s& pool, uint32_t n, table_segment_s** seg, const char* what)
     {
         const uint32_t at = alloc_mcu_table(pool, n, seg);
         if (at == kNoAddress)
@@ -81,7 +81,7 @@ private:
     }
 
     // Appends words (little-endian, in use) to an MCU pool; false when it is exhausted.
-    bool append_words(memory_pool& pool, const char* what, std::initializer_list<uint32_t> values)
+    bool append_words(memory_pool_s& pool, const char* what, std::initializer_list<uint32_t> values)
     {
         table_segment_s* seg = nullptr;
         const uint32_t at = alloc(pool, 2 * static_cast<uint32_t>(values.size()), &seg, what);
@@ -168,7 +168,7 @@ private:
         lamp_row.fill(-1);
         for (int32_t r : rows) {
             const parameterlist& row = parameter_table[static_cast<size_t>(r)];
-            const row_binding& b = c_.result.bindings[static_cast<size_t>(r)];
+            const row_binding_s& b = c_.result.bindings[static_cast<size_t>(r)];
             if (!row.display_text.contains("!Led") || b.output_target != 0)
                 continue;
             lamp_address = static_cast<uint32_t>(b.dsp_address);
@@ -249,7 +249,7 @@ private:
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
             const bool made = channel_items(a + 2, ch, mcu_block::ttl_input_item, lists[static_cast<size_t>(ch)],
                                             [&](uint32_t at, int32_t r) {
-                                                const row_binding b = c_.result.bindings[static_cast<size_t>(r)];
+                                                const row_binding_s b = c_.result.bindings[static_cast<size_t>(r)];
                                                 word(at, static_cast<uint32_t>(b.dsp_address), 1);
                                                 word(at + 2, static_cast<uint32_t>(b.dsp_bit), 1);
                                                 c_.bind_mcu_parameter(a, ch, r, -1.0f);
@@ -271,7 +271,7 @@ private:
             const auto& list = lists[static_cast<size_t>(ch)];
             uint32_t address = 0, bit = 0;
             if (!list.empty()) { // a later binding of a channel replaces an earlier one
-                const row_binding& b = c_.result.bindings[static_cast<size_t>(list.back())];
+                const row_binding_s& b = c_.result.bindings[static_cast<size_t>(list.back())];
                 address = static_cast<uint32_t>(b.dsp_address);
                 bit = static_cast<uint32_t>(b.dsp_bit);
             }
@@ -314,7 +314,7 @@ private:
         int32_t count = 0;
         for (size_t r = 0; r < parameter_table.size(); ++r) {
             const parameterlist& row = parameter_table[r];
-            const row_binding& b = c_.result.bindings[r];
+            const row_binding_s& b = c_.result.bindings[r];
             if (row.dsp_index != unit || b.output_target != 0)
                 continue;
             if (std::find(shown.begin(), shown.end(), b.dsp_address) != shown.end())
@@ -345,8 +345,8 @@ private:
         return append_words(p_.mcu_param, "parameter area", {kMcuEndMarker});
     }
 
-    compile_context& c_;
-    design_pools& p_;
+    CompileContext& c_;
+    design_pools_s& p_;
     DesignContext& ctx_;
     const ModuleLibrary& lib_;
     std::vector<parameterlist>& parameter_table;
@@ -354,9 +354,9 @@ private:
 
 } // namespace
 
-bool build_mcu_table(compile_context& c)
+bool build_mcu_table(CompileContext& c)
 {
-    builder b(c);
+    McuTableBuilder b(c);
     return b.run();
 }
 

@@ -116,7 +116,7 @@ struct monitor_section_s {
 // Picture list: the count, then every path that is not the default knob picture. The count
 // written is the number of paths written.
 void write_picture_list(QByteArray& out, const std::vector<QByteArray>& paths);
-bool read_picture_list(doc_reader& in, std::vector<QByteArray>& paths);
+bool read_picture_list(DocReader& in, std::vector<QByteArray>& paths);
 
 // Monitor window section followed by the group-window section. Label-edit records are never
 // written, and the member counts count only what is written.
@@ -126,8 +126,8 @@ void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 // name an existing row. Group buttons must sit on the level being read, their parents and the
 // owners of members must be group windows of the file. Unknown control kinds hold no data;
 // they are dropped (and logged).
-bool read_monitor_section(doc_reader& in, int32_t row_count, monitor_section_s& section);
+bool read_monitor_section(DocReader& in, int32_t row_count, monitor_section_s& section);
 
 // Single records, for the panel windows' own copy and paste.
 void write_control_record(QByteArray& out, const control_record_s& c);
-bool read_control_record(doc_reader& in, control_record_s& c);
+bool read_control_record(DocReader& in, control_record_s& c);

@@ -68,7 +68,7 @@ QString slot_file_label(const QString& path)
     return path.isEmpty() ? QStringLiteral("New") : platform::file_name_part(path);
 }
 
-DocumentCommands::DocumentCommands(DesignContext& context, online_state& online, design_host& host,
+DocumentCommands::DocumentCommands(DesignContext& context, online_state& online, DesignHost& host,
                                    document_hooks_s hooks)
     : ctx_(context), online_(online), host_(host), hooks_(std::move(hooks)), edition_(build::edition())
 {

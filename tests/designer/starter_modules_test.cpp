@@ -96,7 +96,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     // outside a level group has one, and the rows run in table order.
     std::vector<int> bound;
     for (QWidget* c : w->findChildren<QWidget*>()) {
-        const param_control* pc = as_param_control(c);
+        const ParamControl* pc = as_param_control(c);
         if (!pc || c->window() != w)
             continue;
         ASSERT_GE(pc->para_idx(), 0) << c->metaObject()->className();
@@ -133,7 +133,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
         EXPECT_TRUE(listed_in_window_menu(second));
         EXPECT_EQ(second->windowTitle(), w->windowTitle() + QStringLiteral(" - ") + level->text());
         for (QWidget* c : w->second_level_controls) {
-            const param_control* pc = as_param_control(c);
+            const ParamControl* pc = as_param_control(c);
             ASSERT_NE(pc, nullptr);
             ASSERT_GE(pc->para_idx(), 0);
             EXPECT_EQ(main_control(pc->para_idx()), c);

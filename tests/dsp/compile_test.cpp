@@ -22,12 +22,12 @@ struct design_snapshot {
     static design_snapshot of(const DspDesign& d)
     {
         design_snapshot s;
-        const design_pools& p = d.tables.pools;
-        std::vector<const memory_pool*> pools = {&p.cline, &p.exterior, &p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
+        const design_pools_s& p = d.tables.pools;
+        std::vector<const memory_pool_s*> pools = {&p.cline, &p.exterior, &p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
         for (const auto& set : p.dsp)
-            for (const memory_pool* m : {&set.line, &set.cmd_rt, &set.cmd_nrt, &set.param})
+            for (const memory_pool_s* m : {&set.line, &set.cmd_rt, &set.cmd_nrt, &set.param})
                 pools.push_back(m);
-        for (const memory_pool* m : pools) {
+        for (const memory_pool_s* m : pools) {
             s.data.push_back(m->first()->data);
             s.masks.push_back(m->first()->mask);
             s.next_free.push_back(m->first()->next_free);
@@ -349,7 +349,7 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
 namespace {
 
 // Records every progress call as one line.
-struct progress_log : compile_progress {
+struct progress_log : CompileProgress {
     QStringList calls;
     static QString f(float v) { return QString::number(static_cast<double>(v), 'g', 6); }
     void begin_display_address() override { calls << QStringLiteral("begin display"); }

@@ -8,7 +8,7 @@ namespace {
 template <typename ReadFn>
 doc_error_s section_error(const QByteArray& bytes, ReadFn read)
 {
-    doc_reader in(bytes);
+    DocReader in(bytes);
     EXPECT_FALSE(read(in));
     return in.error();
 }
@@ -56,7 +56,7 @@ TEST(ParameterSection, RowFieldsInTheirOrder)
     EXPECT_EQ(out.size(), 4 + kParamRowFixedBytes + 4);
 
     std::vector<parameterlist> back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_parameter_table(in, back));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].name, QByteArray("Gain"));
@@ -128,7 +128,7 @@ TEST(ThirdPartySection, PairsForSelectableRowsOnly)
     EXPECT_EQ(not_compiled, hex("00"));
 
     third_party_state_s back;
-    doc_reader in(out);
+    DocReader in(out);
     for (auto& r : rows) r.third_party_order = 5;
     ASSERT_TRUE(read_third_party_section(in, true, back, rows));
     EXPECT_EQ(back, st);
@@ -183,7 +183,7 @@ TEST(DspSection, RecordsReadBackWithTheirFlagsCleared)
     EXPECT_EQ(out.mid(wires_at + 52, 4), hex("01c50000"));
 
     dsp_section_s back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_dsp_section(in, back));
     EXPECT_TRUE(in.at_end());
     EXPECT_EQ(back.wires[0].state, 0);
@@ -199,7 +199,7 @@ TEST(DspSection, RecordsReadBackWithTheirFlagsCleared)
 
 TEST(DspSection, ReaderChecks)
 {
-    const auto read = [](doc_reader& in) {
+    const auto read = [](DocReader& in) {
         dsp_section_s s;
         return read_dsp_section(in, s);
     };
@@ -338,7 +338,7 @@ TEST(PanelSections, ControlRecordsByKind)
         for (int32_t v : {rec.kind, rec.top, rec.left, rec.row, rec.module_id}) platform::put_i32le(head, v);
         EXPECT_EQ(out, head + hex(c.data));
         control_record_s back;
-        doc_reader in(out);
+        DocReader in(out);
         ASSERT_TRUE(read_control_record(in, back));
         EXPECT_TRUE(in.at_end());
         EXPECT_EQ(back, rec);
@@ -392,7 +392,7 @@ TEST(PanelSections, LabelAndGroupButtonLayouts)
                        "00000000 01000000 01000000 09000000"
                        "02000000 14000000 07000000 00000000 02000100"));
     monitor_section_s back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_monitor_section(in, 1, back));
     EXPECT_EQ(back, s);
 }
@@ -410,7 +410,7 @@ TEST(PanelSections, LabelEditsAndUnknownKindsAreNotWritten)
     QByteArray out;
     write_monitor_section(out, s);
     monitor_section_s back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_monitor_section(in, 1, back));
     ASSERT_EQ(back.controls.size(), 1u);
     EXPECT_EQ(back.controls[0].kind, kind_knob);
@@ -429,7 +429,7 @@ TEST(PanelSections, LabelEditsAndUnknownKindsAreNotWritten)
     b += hex("00000000 00000000 00000000 00000000 09000000 01000000 02000000 28000000 14000000 04000000 6e6f7465");
     b += hex("00000000 00000000 00000000 00000000 07000000 01000000 02000000 00000000 00000000");
     monitor_section_s read_foreign;
-    doc_reader in2(b);
+    DocReader in2(b);
     ASSERT_TRUE(read_monitor_section(in2, 1, read_foreign)) << in2.error().message().toStdString();
     ASSERT_EQ(read_foreign.levels[0][0].members.size(), 1u);
     EXPECT_EQ(read_foreign.levels[0][0].members[0].control.kind, kind_label_edit);
@@ -439,7 +439,7 @@ TEST(PanelSections, LabelEditsAndUnknownKindsAreNotWritten)
 
 TEST(PanelSections, GroupWindowChecks)
 {
-    const auto read = [](doc_reader& in) {
+    const auto read = [](DocReader& in) {
         monitor_section_s s;
         return read_monitor_section(in, 4, s);
     };

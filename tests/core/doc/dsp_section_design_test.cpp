@@ -197,7 +197,7 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("design.orv"));
-    model_design_host host(shell.design_env());
+    ModelDesignHost host(shell.design_env());
     document_hooks_s hooks;
     QString answer;
     hooks.file_dialog = [&](const file_dialog_request_s&) { return answer; };
