@@ -87,19 +87,7 @@ public:
         case fn_keyword::address:
         case fn_keyword::value: {
             set_table(seg_, bit, width, kPlaceholder, 1);
-            fixup_s x;
-            x.module = m_;
-            x.bit_address = bit;
-            x.dsp = dsp_;
-            x.own_label = row.label;
-            x.target = row.qualifier_word;
-            x.input = f.input;
-            x.output = f.output;
-            x.element = f.element;
-            x.kind = row.keyword == fn_keyword::address ? fixup_s::address : fixup_s::value;
-            x.table = &t_;
-            x.line = row.line;
-            c_.fixups.push_back(std::move(x));
+            add_fixup(row, f, bit, row.keyword == fn_keyword::address ? fixup_s::address : fixup_s::value);
             return true;
         }
         case fn_keyword::out_addr: {
@@ -206,6 +194,13 @@ private:
             note_channel_line(static_cast<uint16_t>(line), f.input, f.output);
             return true;
         }
+        add_fixup(row, f, bit, fixup_s::indirect);
+        return true;
+    }
+
+    // A field of this module completed after all functions are written.
+    void add_fixup(const fundef_row_s& row, const fundef_field_s& f, uint32_t bit, fixup_s::kind_t kind)
+    {
         fixup_s x;
         x.module = m_;
         x.bit_address = bit;
@@ -215,11 +210,10 @@ private:
         x.input = f.input;
         x.output = f.output;
         x.element = f.element;
-        x.kind = fixup_s::indirect;
+        x.kind = kind;
         x.table = &t_;
         x.line = row.line;
         c_.fixups.push_back(std::move(x));
-        return true;
     }
 
     // Input channels 0-7 from the Input module's outputs, output channels from the Output

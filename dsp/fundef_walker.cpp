@@ -175,6 +175,17 @@ private:
             else
                 el = v;
         };
+        // The body once per repetition, with the pins each gives; false on an error.
+        auto put_repetitions = [&] {
+            for (int32_t v : reps) {
+                int32_t in, out, el;
+                pins_for(v, in, out, el);
+                put_rows(b + 1, e, in, out, el);
+                if (!ok())
+                    return false;
+            }
+            return true;
+        };
 
         if (bit_cycle) {
             if (span < 1 || (bit_ % 16) + static_cast<uint32_t>(span) > 16) {
@@ -192,23 +203,12 @@ private:
             const uint32_t start = bit_;
             if (!reserve(static_cast<uint32_t>(span)))
                 return;
-            for (int32_t v : reps) {
-                int32_t in, out, el;
-                pins_for(v, in, out, el);
-                put_rows(b + 1, e, in, out, el);
-                if (!ok())
-                    return;
-            }
+            if (!put_repetitions())
+                return;
             bit_ = start + static_cast<uint32_t>(span);
             return;
         }
-        for (int32_t v : reps) {
-            int32_t in, out, el;
-            pins_for(v, in, out, el);
-            put_rows(b + 1, e, in, out, el);
-            if (!ok())
-                return;
-        }
+        put_repetitions();
     }
 
     // A "Cycle1" body: rows b+1 .. e-1.
