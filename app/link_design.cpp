@@ -22,5 +22,5 @@ bool ShellLinkDesign::dsp_test_running() const { return context_.dsp_test_runnin
 void ShellLinkDesign::clear_display_list()
 {
     if (TDSPDForm* form = design_windows_.current())
-        form->design().display_list.clear();
+        form->design().tables.display_list.clear();
 }

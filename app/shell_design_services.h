@@ -8,7 +8,7 @@ class DesignContext;
 class ModuleWindowTable;
 class online_state;
 
-class ShellDesignServices : public design_services {
+class ShellDesignServices : public DesignServices {
 public:
     // `module_windows` null: the design gets no module control windows (tools, model tests).
     ShellDesignServices(DesignContext& context, online_state& online, ModuleWindowTable* module_windows = nullptr);

@@ -6,7 +6,7 @@
 
 class ProgramShell;
 
-class window_design_host : public design_host {
+class window_design_host : public DesignHost {
 public:
     explicit window_design_host(ProgramShell& shell);
 

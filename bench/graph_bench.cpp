@@ -39,7 +39,7 @@ timing_s time_runs(F step)
 }
 
 // 16 bands spread over the axis, alternately boosting and cutting, all shown.
-void build_eq(eq_model& eq)
+void build_eq(EqModel& eq)
 {
     eq.init_bands(eq_geometry::max_bands, QStringLiteral("EQ_16(1)"));
     for (int b = 0; b < eq_geometry::max_bands; ++b) {
@@ -57,7 +57,7 @@ void build_eq(eq_model& eq)
 
 // A 4-way crossover with every slot bound; Lo below 150 Hz, LMid 150..1200, HMid 1200..5000,
 // Hi above 5000; kind 2 order 4 everywhere.
-void build_crossover(graph_model& g, graph_row_table& rows)
+void build_crossover(GraphModel& g, GraphRowTable& rows)
 {
     const float corners[] = {150.0f, 1200.0f, 5000.0f};
     for (int c = 0; c < 4; ++c) {
@@ -84,7 +84,7 @@ void build_crossover(graph_model& g, graph_row_table& rows)
 
 int main()
 {
-    eq_model eq;
+    EqModel eq;
     build_eq(eq);
     size_t sink = 0;
     const timing_s eq_full = time_runs([&](int r) {
@@ -99,14 +99,14 @@ int main()
         sink += size_t(eq.sum_line()[300]);
     });
 
-    std::unique_ptr<graph_model> xo;
+    std::unique_ptr<GraphModel> xo;
     const QString error = build_graph_model("@7/w600/h400", "@45:585:15:365/#10:1:1:-60:7:10",
                                             "@65280:65535:16711680:255", "XO_4(1)", &xo);
     if (!error.isEmpty()) {
         std::printf("%s\n", qPrintable(error));
         return 1;
     }
-    graph_row_table rows;
+    GraphRowTable rows;
     build_crossover(*xo, rows);
     const timing_s xo_full = time_runs([&](int r) {
         rows.rows[1].value = float(r % 20) - 10.0f;   // the Lo level moves

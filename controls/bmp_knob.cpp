@@ -34,7 +34,7 @@ QImage plain_face()
 
 } // namespace
 
-TBMPKnob::TBMPKnob(QWidget* parent) : QWidget(parent)
+TBMPKnob::TBMPKnob(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("BMPKnob"));
     resize(kWidth, kHeight);
@@ -169,34 +169,26 @@ void TBMPKnob::paintEvent(QPaintEvent*)
 
 // ---- mouse ---------------------------------------------------------------------------------
 
-void TBMPKnob::mousePressEvent(QMouseEvent* e)
+void TBMPKnob::mouse_down(QMouseEvent* e)
 {
-    if (OnMouseDown) OnMouseDown(this, e);
     if (e->button() != Qt::LeftButton) return;
     press_x_ = int(e->position().x());
     press_y_ = int(e->position().y()) + kDragShift;
     if (allow_drag_) dragging_ = true;
 }
 
-void TBMPKnob::mouseMoveEvent(QMouseEvent* e)
+void TBMPKnob::mouse_move(QMouseEvent* e)
 {
-    if (OnMouseMove) OnMouseMove(this, e);
     if (!dragging_) return;
     const int x = int(e->position().x());
     const int y = int(e->position().y()) + kDragShift;
     if (x != press_x_ && y != press_y_) UpdatePosition(x, y);
 }
 
-void TBMPKnob::mouseReleaseEvent(QMouseEvent* e)
+void TBMPKnob::mouse_up(QMouseEvent*)
 {
-    if (OnMouseUp) OnMouseUp(this, e);
     dragging_ = false;
     tracker_.release();
-}
-
-void TBMPKnob::contextMenuEvent(QContextMenuEvent* e)
-{
-    open_popup(e->globalPos());
 }
 
 void TBMPKnob::UpdatePosition(int x, int y)
@@ -277,16 +269,7 @@ void TBMPKnob::edit_exit()
 
 bool TBMPKnob::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == edit_) {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                EditKeyPress();
-                return true;
-            }
-        } else if (e->type() == QEvent::FocusOut) {
-            edit_exit();
-        }
-    }
+    if (value_edit_event(watched, e, edit_, [this] { EditKeyPress(); }, [this] { edit_exit(); }))
+        return true;
     return QWidget::eventFilter(watched, e);
 }

@@ -15,7 +15,7 @@ enum class updown_direction;
 
 enum TBMarkStyle : int { msBLine = 0, msBCircle = 1 };
 
-class TBMPKnob : public QWidget, public panel_control {
+class TBMPKnob : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TBMPKnob(QWidget* parent = nullptr);
@@ -37,11 +37,10 @@ public:
     float Max() const { return max_; }
     float Min() const { return min_; }
     int Digits() const { return digits_; }
-    bool AllowUserDrag() const { return allow_drag_; }
     QColor TickColor() const { return tick_color_; }
     TBMarkStyle MarkStyle() const { return mark_style_; }
 
-    // param_control
+    // ParamControl
     void set_cur_value(float v) override { SetCurValue(v); }
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override;
@@ -55,8 +54,6 @@ public:
     QStringList picture_list;
     QString default_face_path;
 
-    control_event OnChange;
-
     // The steps of the mouse, the arrows and the edit box (tests and the handlers call them).
     void UpdatePosition(int x, int y);
     void UpDown_Changing(updown_direction d);
@@ -65,15 +62,14 @@ public:
     void EditKeyPress();   // Enter in the edit box
     void edit_exit();      // the edit box loses the focus
 
-    const knob_drag_tracker& drag_tracker() const { return tracker_; }
+    const KnobDragTracker& drag_tracker() const { return tracker_; }
     bool dragging() const { return dragging_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouse_down(QMouseEvent* e) override;
+    void mouse_move(QMouseEvent* e) override;
+    void mouse_up(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -86,12 +82,11 @@ private:
     float max_ = 3.23f;
     float min_ = 0.12f;
     int digits_ = 0;
-    bool allow_drag_ = true;
     QColor tick_color_{255, 0, 0};
     TBMarkStyle mark_style_ = msBLine;
 
     bool dragging_ = false;
-    knob_drag_tracker tracker_;
+    KnobDragTracker tracker_;
     int press_x_ = 0;
     int press_y_ = 0;
     bool last_arrow_up_ = false;

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TBrix_imled::TBrix_imled(QWidget* parent) : QWidget(parent)
+TBrix_imled::TBrix_imled(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Brix_imled"));
     resize(20, 20);
@@ -38,24 +38,4 @@ void TBrix_imled::paintEvent(QPaintEvent*)
         p.drawImage(0, 0, control_bitmap(lit[type_]));
     }
     draw_badge(p, channel_ttl_out, badge_ttl_out_colour, 10, 12);
-}
-
-void TBrix_imled::mousePressEvent(QMouseEvent* e)
-{
-    if (OnMouseDown) OnMouseDown(this, e);
-}
-
-void TBrix_imled::mouseMoveEvent(QMouseEvent* e)
-{
-    if (OnMouseMove) OnMouseMove(this, e);
-}
-
-void TBrix_imled::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (OnMouseUp) OnMouseUp(this, e);
-}
-
-void TBrix_imled::contextMenuEvent(QContextMenuEvent* e)
-{
-    open_popup(e->globalPos());
 }

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class TBrix_imled : public QWidget, public panel_control {
+class TBrix_imled : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TBrix_imled(QWidget* parent = nullptr);
@@ -20,16 +20,12 @@ public:
     bool Checked() const { return checked_; }
     int Type() const { return type_; }
 
-    // param_control
+    // ParamControl
     void set_checked(bool on) override { SetChecked(on); }
     void set_external() override { update(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     bool checked_ = false;

@@ -4,6 +4,7 @@
 #include "core/design_context.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QActionGroup>
 #include <QMenu>
 #include <QPainter>
@@ -20,19 +21,35 @@ QImage draw_channel_badge(const QColor& colour, int channel)
     return badge;
 }
 
+bool value_edit_event(QObject* watched, QEvent* e, const QObject* edit, const std::function<void()>& enter,
+                      const std::function<void()>& leave)
+{
+    if (!edit || watched != edit)
+        return false;
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            enter();
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusOut) {
+        leave();
+    }
+    return false;
+}
 
-panel_control::~panel_control() = default;
+PanelControl::~PanelControl() = default;
 
-const parameterlist* panel_control::bound_row() const
+const parameterlist* PanelControl::bound_row() const
 {
     return rows_ ? rows_->row(para_idx_) : nullptr;
 }
 
-void panel_control::build_popup(QWidget* owner, std::initializer_list<popup_item_def> items)
+void PanelControl::build_popup(QWidget* owner, std::initializer_list<popup_item_s> items)
 {
     popup_ = new QMenu(owner);
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const popup_item_def& item : items) {
+    for (const popup_item_s& item : items) {
         const QString caption = QString::fromLatin1(item.caption);
         if (item.channel_kind == 0) {
             popup_->addAction(caption);
@@ -54,7 +71,7 @@ void panel_control::build_popup(QWidget* owner, std::initializer_list<popup_item
     }
 }
 
-QAction* panel_control::popup_item(const QString& caption) const
+QAction* PanelControl::popup_item(const QString& caption) const
 {
     if (!popup_) return nullptr;
     for (QAction* a : popup_->actions())
@@ -62,13 +79,13 @@ QAction* panel_control::popup_item(const QString& caption) const
     return nullptr;
 }
 
-QMenu* panel_control::channel_menu(channel_kind kind) const
+QMenu* PanelControl::channel_menu(channel_kind kind) const
 {
     const int k = int(kind);
     return (k > 0 && k < int(channel_menus_.size())) ? channel_menus_[size_t(k)] : nullptr;
 }
 
-void panel_control::set_channel_item(channel_kind kind, int channel)
+void PanelControl::set_channel_item(channel_kind kind, int channel)
 {
     QMenu* sub = channel_menu(kind);
     if (!sub) return;
@@ -77,7 +94,7 @@ void panel_control::set_channel_item(channel_kind kind, int channel)
     for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == channel);
 }
 
-int panel_control::checked_channel_item(channel_kind kind) const
+int PanelControl::checked_channel_item(channel_kind kind) const
 {
     QMenu* sub = channel_menu(kind);
     if (!sub) return -1;
@@ -87,12 +104,12 @@ int panel_control::checked_channel_item(channel_kind kind) const
     return -1;
 }
 
-void panel_control::set_popup_item_visible(const QString& caption, bool visible)
+void PanelControl::set_popup_item_visible(const QString& caption, bool visible)
 {
     if (QAction* a = popup_item(caption)) a->setVisible(visible);
 }
 
-int panel_control::row_channel(channel_kind kind) const
+int PanelControl::row_channel(channel_kind kind) const
 {
     const parameterlist* r = bound_row();
     if (!r) return 0;
@@ -104,14 +121,14 @@ int panel_control::row_channel(channel_kind kind) const
     return 0;
 }
 
-void panel_control::draw_badge(QPainter& p, channel_kind kind, const QColor& colour, int x,
+void PanelControl::draw_badge(QPainter& p, channel_kind kind, const QColor& colour, int x,
                                int y) const
 {
     const int n = row_channel(kind);
     if (n != 0) p.drawImage(x, y, draw_channel_badge(colour, n));
 }
 
-void panel_control::open_popup(const QPoint& global_pos)
+void PanelControl::open_popup(const QPoint& global_pos)
 {
     if (popup_) popup_->popup(global_pos);
 }

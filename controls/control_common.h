@@ -1,13 +1,17 @@
 #pragma once
 // What every panel control that shows a parameter row shares: the row binding (`para_idx`,
 // `module_id`, control and module names), the popup menu with its items by caption and its
-// channel submenus, the channel badges, and the mouse hooks that the panel windows use for
-// selection (raised before the control's own handling, as the class library's mouse events).
+// channel submenus, the channel badges, the user-drag flag and change event of the operable
+// controls, and the mouse hooks that the panel windows use for selection (raised before the
+// control's own handling, as the class library's mouse events). PanelWidget puts them on a
+// widget class.
 #include "controls/param_control.h"
 #include "core/globe.h"
 
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QString>
 
 #include <array>
@@ -15,7 +19,9 @@
 #include <initializer_list>
 
 class QAction;
+class QEvent;
 class QMenu;
+class QObject;
 class QMouseEvent;
 class QPainter;
 class QWidget;
@@ -34,18 +40,23 @@ inline const QColor badge_ttl_out_colour(190, 125, 255); // violet
 // black "Arial" size 6 at x = 5 - (text width div 2), y = -1.
 QImage draw_channel_badge(const QColor& colour, int channel);
 
+// The edit box of a value control (knob, fader), from the control's event filter: Enter in
+// `edit` runs `enter` and is taken (true); leaving the box runs `leave`.
+bool value_edit_event(QObject* watched, QEvent* e, const QObject* edit, const std::function<void()>& enter,
+                      const std::function<void()>& leave);
+
 // One top-level item of a control's popup menu; a channel kind other than 0 makes it a
 // submenu of "None" and `prefix` followed by 1..count.
-struct popup_item_def {
+struct popup_item_s {
     const char* caption;
     int channel_kind = 0;
     const char* prefix = nullptr;
     int count = 0;
 };
 
-class panel_control : public param_control {
+class PanelControl : public ParamControl {
 public:
-    ~panel_control() override;
+    ~PanelControl() override;
 
     int32_t para_idx() const override { return para_idx_; }
     void set_para_idx(int32_t row) override { para_idx_ = row; }
@@ -68,15 +79,20 @@ public:
     // The ticked item of a channel submenu, -1 when none.
     int checked_channel_item(channel_kind kind) const;
 
+    // Whether the user may operate the control (knob, fader, check button, selector).
+    bool AllowUserDrag() const { return allow_drag_; }
+
     QString control_name;
     QString module_name;
 
+    // Raised by user changes of an operable control, with the control as sender.
+    control_event OnChange;
     control_mouse_event OnMouseDown;
     control_mouse_event OnMouseMove;
     control_mouse_event OnMouseUp;
 
 protected:
-    void build_popup(QWidget* owner, std::initializer_list<popup_item_def> items);
+    void build_popup(QWidget* owner, std::initializer_list<popup_item_s> items);
     // The bound row's channel byte of a kind; 0 when unbound or without a row.
     int row_channel(channel_kind kind) const;
     // Draws the channel badge of `kind` at (x, y) when the row has such a channel.
@@ -86,7 +102,39 @@ protected:
 
     int32_t para_idx_ = -1;
     int32_t module_id_ = 0;
+    bool allow_drag_ = true;
     const DesignContext* rows_ = nullptr;
     QMenu* popup_ = nullptr;
     std::array<QMenu*, 4> channel_menus_{};
+};
+
+// A panel control on a widget class: every press, move and release raises its mouse hook
+// first, then the control's own handling (mouse_down, mouse_move, mouse_up: nothing unless the
+// control has some); a right click opens the popup menu.
+template <typename Widget>
+class PanelWidget : public Widget, public PanelControl {
+public:
+    explicit PanelWidget(QWidget* parent) : Widget(parent) {}
+
+protected:
+    virtual void mouse_down(QMouseEvent*) {}
+    virtual void mouse_move(QMouseEvent*) {}
+    virtual void mouse_up(QMouseEvent*) {}
+
+    void mousePressEvent(QMouseEvent* e) final
+    {
+        if (OnMouseDown) OnMouseDown(this, e);
+        mouse_down(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) final
+    {
+        if (OnMouseMove) OnMouseMove(this, e);
+        mouse_move(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) final
+    {
+        if (OnMouseUp) OnMouseUp(this, e);
+        mouse_up(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override { open_popup(e->globalPos()); }
 };

@@ -15,7 +15,7 @@ bool is_class(const QWidget* w, const char* name) { return w && control_class_na
 // How one control shows a value v; `main` tells the lamp's threshold.
 void show_value(QWidget* w, const QByteArray& cls, float v, const QObject* sender, bool main)
 {
-    param_control* pc = as_param_control(w);
+    ParamControl* pc = as_param_control(w);
     if (!pc)
         return;
     if (cls == ctl_class::knob || cls == ctl_class::fader || cls == ctl_class::selector) {
@@ -36,14 +36,14 @@ void show_value(QWidget* w, const QByteArray& cls, float v, const QObject* sende
 // Destroys a mirror control: a combo box through its holder panel.
 void destroy_mirror(QWidget* m)
 {
-    param_control* pc = as_param_control(m);
+    ParamControl* pc = as_param_control(m);
     QWidget* holder = pc ? pc->holder_widget() : nullptr;
     delete (holder ? holder : m);
 }
 
 void set_popup(QWidget* control, const char* caption, bool visible)
 {
-    if (param_control* pc = as_param_control(control))
+    if (ParamControl* pc = as_param_control(control))
         pc->set_popup_item_visible(QString::fromLatin1(caption), visible);
 }
 
@@ -138,7 +138,7 @@ void ControlRegistry::set_main_control(int row, QWidget* control)
     if (!s)
         return;
     s->main = control;
-    if (param_control* pc = as_param_control(control))
+    if (ParamControl* pc = as_param_control(control))
         pc->set_row_source(&ctx_);
     watch(control);
 }
@@ -155,7 +155,7 @@ void ControlRegistry::add_mirror(int row, QWidget* control)
     if (!s || !control)
         return;
     s->mirrors.push_back(control);
-    if (param_control* pc = as_param_control(control))
+    if (ParamControl* pc = as_param_control(control))
         pc->set_row_source(&ctx_);
     watch(control);
 }
@@ -294,7 +294,7 @@ void ControlRegistry::mark_bound(int kind, int row, int channel)
     QWidget* control = main_control(row);
     if (!control)
         return;
-    param_control* pc = as_param_control(control);
+    ParamControl* pc = as_param_control(control);
     if (pc) {
         pc->set_channel_item(static_cast<channel_kind>(kind), channel);
         pc->set_external();
@@ -343,14 +343,14 @@ void ControlRegistry::rows_moved(const row_map& map)
             continue;
         row_widgets_s& r = rows_[static_cast<std::size_t>(i)];
         if (to != i) {
-            if (param_control* main = as_param_control(r.main)) {
+            if (ParamControl* main = as_param_control(r.main)) {
                 main->set_para_idx(to);
                 const QByteArray cls = control_class_name(r.main);
                 if (cls == ctl_class::eq_graph_button || cls == ctl_class::graph_button)
                     main->rebase_graph_rows(i - to);
             }
             for (QWidget* m : r.mirrors)
-                if (param_control* pc = as_param_control(m))
+                if (ParamControl* pc = as_param_control(m))
                     pc->set_para_idx(to);
         }
         if (static_cast<int>(moved.size()) <= to)
@@ -369,7 +369,7 @@ QByteArray ControlRegistry::main_control_class(int row) const
 
 int32_t ControlRegistry::main_control_module_id(int row) const
 {
-    const param_control* pc = as_param_control(main_control(row));
+    const ParamControl* pc = as_param_control(main_control(row));
     return pc ? pc->module_id() : 0;
 }
 
@@ -408,7 +408,7 @@ void ControlRegistry::set_widget_menus_mode(QWidget* c, int place, int mode)
     if (!c)
         return;
     const bool show = mode != 1;
-    const param_control* pc = as_param_control(c);
+    const ParamControl* pc = as_param_control(c);
     const parameterlist* r = pc ? ctx_.row(pc->para_idx()) : nullptr;
     if (is_class(c, ctl_class::group_button)) {
         set_popup(c, "Delete", show);
@@ -459,7 +459,7 @@ void ControlRegistry::set_widget_drag(QWidget* c, int mode)
 {
     if (!c)
         return;
-    param_control* pc = as_param_control(c);
+    ParamControl* pc = as_param_control(c);
     if (!pc)
         return;
     const parameterlist* r = ctx_.row(pc->para_idx());
@@ -518,7 +518,7 @@ int32_t ControlRegistry::widget_param_index(QWidget* c) const
     for (const char* k : classes) {
         if (name != k)
             continue;
-        param_control* pc = as_param_control(c);
+        ParamControl* pc = as_param_control(c);
         if (!pc)
             return 0;
         if (name == ctl_class::selector)

@@ -21,7 +21,7 @@ constexpr int kEditWidth = 40;
 constexpr int kEditHeight = 21;
 } // namespace
 
-TDovirivBar::TDovirivBar(QWidget* parent) : QWidget(parent)
+TDovirivBar::TDovirivBar(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("DovirivBar"));
     resize(kHorizontalSize);
@@ -142,9 +142,8 @@ void TDovirivBar::paintEvent(QPaintEvent*)
     }
 }
 
-void TDovirivBar::mousePressEvent(QMouseEvent* e)
+void TDovirivBar::mouse_down(QMouseEvent* e)
 {
-    if (OnMouseDown) OnMouseDown(this, e);
     const int x = int(e->position().x()), y = int(e->position().y());
     if (e->button() == Qt::LeftButton && allow_drag_ && pt_in_rect(thumb_rect_, x, y)) {
         dragging_ = true;
@@ -154,9 +153,8 @@ void TDovirivBar::mousePressEvent(QMouseEvent* e)
     update();
 }
 
-void TDovirivBar::mouseMoveEvent(QMouseEvent* e)
+void TDovirivBar::mouse_move(QMouseEvent* e)
 {
-    if (OnMouseMove) OnMouseMove(this, e);
     if (!dragging_) return;
     const int coord = orientation_ == TzelOrientation::Horizontal ? int(e->position().x())
                                                                   : int(e->position().y());
@@ -171,15 +169,9 @@ void TDovirivBar::mouseMoveEvent(QMouseEvent* e)
     ZelChange();
 }
 
-void TDovirivBar::mouseReleaseEvent(QMouseEvent* e)
+void TDovirivBar::mouse_up(QMouseEvent*)
 {
-    if (OnMouseUp) OnMouseUp(this, e);
     dragging_ = false;
-}
-
-void TDovirivBar::contextMenuEvent(QContextMenuEvent* e)
-{
-    open_popup(e->globalPos());
 }
 
 // Both Enter and leaving the box read the text the same way, "k" and "M" included.
@@ -210,16 +202,7 @@ void TDovirivBar::edit_exit()
 
 bool TDovirivBar::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == edit_ && edit_) {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                EditKeyPress();
-                return true;
-            }
-        } else if (e->type() == QEvent::FocusOut) {
-            edit_exit();
-        }
-    }
+    if (value_edit_event(watched, e, edit_, [this] { EditKeyPress(); }, [this] { edit_exit(); }))
+        return true;
     return QWidget::eventFilter(watched, e);
 }

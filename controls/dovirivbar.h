@@ -13,7 +13,7 @@ class QLineEdit;
 
 using TzelOrientation = fader_orientation;
 
-class TDovirivBar : public QWidget, public panel_control {
+class TDovirivBar : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TDovirivBar(QWidget* parent = nullptr);
@@ -36,14 +36,13 @@ public:
     float Max() const { return max_; }
     float Min() const { return min_; }
     int Digits() const { return digits_; }
-    bool AllowUserDrag() const { return allow_drag_; }
     TzelOrientation Orientation() const { return orientation_; }
     float scale() const { return scale_; }
     int thumb_position() const { return thumb_; }
     rect_s thumb_rect() const { return thumb_rect_; }
     bool dragging() const { return dragging_; }
 
-    // param_control
+    // ParamControl
     void set_cur_value(float v) override { SetCurValue(v); }
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override;
@@ -53,17 +52,14 @@ public:
     // Decimal digit of the parameter name; kept for the properties window.
     int name_digit = 0;
 
-    control_event OnChange;
-
     void EditKeyPress();   // Enter in the edit box
     void edit_exit();      // the edit box loses the focus
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouse_down(QMouseEvent* e) override;
+    void mouse_move(QMouseEvent* e) override;
+    void mouse_up(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -75,7 +71,6 @@ private:
     float max_ = 3.23f;
     float min_ = 0.12f;
     int digits_ = 0;
-    bool allow_drag_ = true;
     TzelOrientation orientation_ = TzelOrientation::Horizontal;
     float scale_ = 0.0f;
     bool dragging_ = false;

@@ -13,7 +13,7 @@ class QAction;
 class QMenu;
 
 // What both graph buttons share: popup "Copy" / "Delete", operable switch, bindings, click.
-class TGraphButtonBase : public QPushButton, public param_control {
+class TGraphButtonBase : public QPushButton, public ParamControl {
     Q_OBJECT
 public:
     explicit TGraphButtonBase(QWidget* owner = nullptr);
@@ -35,7 +35,7 @@ public:
     QByteArray control_name;
     QByteArray hint_prefix;
 
-    // param_control
+    // ParamControl
     int32_t para_idx() const override { return para_idx_; }
     void set_para_idx(int32_t row) override { para_idx_ = row; }
     int32_t module_id() const override { return module_id_; }

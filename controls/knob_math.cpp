@@ -68,7 +68,7 @@ float knob_arrow_step(int digits)
     return p > 0 ? float(1.0 / p) : 1.0f;
 }
 
-std::optional<float> knob_drag_tracker::move(float a)
+std::optional<float> KnobDragTracker::move(float a)
 {
     std::optional<float> set_from;
     const float d = a - last_angle_;

@@ -30,7 +30,7 @@ float knob_arrow_step(int digits);
 
 // Follows the pointer angle over a drag and holds the value at an end once the pointer has
 // passed it into the dead zone, until it comes back over the same end.
-class knob_drag_tracker {
+class KnobDragTracker {
 public:
     // Processes one pointer angle; returns the angle to set the value from, or nothing.
     std::optional<float> move(float a);

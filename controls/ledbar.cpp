@@ -15,7 +15,7 @@ constexpr int kMirrorShort = 24;
 constexpr int kLabelMargin = 40;   // background is this much wider than the bar
 } // namespace
 
-TLedBar::TLedBar(QWidget* parent) : QWidget(parent)
+TLedBar::TLedBar(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("LedBar"));
     resize(kModuleSize);
@@ -154,24 +154,4 @@ void TLedBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawImage(0, 0, current_);
-}
-
-void TLedBar::mousePressEvent(QMouseEvent* e)
-{
-    if (OnMouseDown) OnMouseDown(this, e);
-}
-
-void TLedBar::mouseMoveEvent(QMouseEvent* e)
-{
-    if (OnMouseMove) OnMouseMove(this, e);
-}
-
-void TLedBar::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (OnMouseUp) OnMouseUp(this, e);
-}
-
-void TLedBar::contextMenuEvent(QContextMenuEvent* e)
-{
-    open_popup(e->globalPos());
 }

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
-class TLedBar : public QWidget, public panel_control {
+class TLedBar : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     enum Orientation_t : int { Vertical = 0, Horizontal = 1 };
@@ -31,7 +31,7 @@ public:
     // The composed picture (background with the lit part) that the meter shows.
     const QImage& current_bitmap() const { return current_; }
 
-    // param_control
+    // ParamControl
     void set_position(float v) override { SetPosition(v); }
 
     // Set by the creators of mirror meters before any other setter.
@@ -42,10 +42,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void update_curr_bmp();

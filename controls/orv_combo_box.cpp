@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-TORVComboBox::TORVComboBox(QWidget* parent) : QComboBox(parent)
+TORVComboBox::TORVComboBox(QWidget* parent) : PanelWidget<QComboBox>(parent)
 {
     setObjectName(QStringLiteral("ORVComboBox"));
     setEditable(false);
@@ -94,22 +94,19 @@ void TORVComboBox::paintEvent(QPaintEvent* e)
     p.drawImage(1, height() - badge_.height() - 1, badge_);
 }
 
-void TORVComboBox::mousePressEvent(QMouseEvent* e)
+void TORVComboBox::mouse_down(QMouseEvent* e)
 {
-    if (OnMouseDown) OnMouseDown(this, e);
     if (drag_auto_) return;
     QComboBox::mousePressEvent(e);
 }
 
-void TORVComboBox::mouseMoveEvent(QMouseEvent* e)
+void TORVComboBox::mouse_move(QMouseEvent* e)
 {
-    if (OnMouseMove) OnMouseMove(this, e);
     QComboBox::mouseMoveEvent(e);
 }
 
-void TORVComboBox::mouseReleaseEvent(QMouseEvent* e)
+void TORVComboBox::mouse_up(QMouseEvent* e)
 {
-    if (OnMouseUp) OnMouseUp(this, e);
     if (drag_auto_) return;
     QComboBox::mouseReleaseEvent(e);
 }
@@ -132,9 +129,4 @@ void TORVComboBox::wheelEvent(QWheelEvent* e)
     const int before = currentIndex();
     QComboBox::wheelEvent(e);
     if (!popup_open_ && currentIndex() != before) close_up();
-}
-
-void TORVComboBox::contextMenuEvent(QContextMenuEvent* e)
-{
-    open_popup(e->globalPos());
 }

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-class TORVComboBox : public QComboBox, public panel_control {
+class TORVComboBox : public PanelWidget<QComboBox> {
     Q_OBJECT
 public:
     explicit TORVComboBox(QWidget* parent = nullptr);
@@ -37,7 +37,7 @@ public:
     float cur_value = 0.0f;
     bool drag_auto() const { return drag_auto_; }
 
-    // param_control
+    // ParamControl
     void select_by_value(float v) override;
     void set_drag_auto(bool on) override { drag_auto_ = on; }
     void set_external() override { draw_analog_badge(); }
@@ -54,12 +54,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouse_down(QMouseEvent* e) override;
+    void mouse_move(QMouseEvent* e) override;
+    void mouse_up(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     std::vector<combo_s> items_;

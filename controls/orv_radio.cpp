@@ -14,7 +14,7 @@ constexpr int kChannels = 8;
 constexpr int kFirstChannelSelection = 2;   // selection of channel 1
 } // namespace
 
-TOrv_radio::TOrv_radio(QWidget* parent) : QWidget(parent)
+TOrv_radio::TOrv_radio(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Orv_radio"));
     build_popup(this, {{"&Copy"}, {"Delete"}});
@@ -168,9 +168,8 @@ void TOrv_radio::choose(int32_t selection)
     update_curr_bm();
 }
 
-void TOrv_radio::mousePressEvent(QMouseEvent* e)
+void TOrv_radio::mouse_down(QMouseEvent* e)
 {
-    if (OnMouseDown) OnMouseDown(this, e);
     if (!allow_drag_) return;
     const int x = int(e->position().x()), y = int(e->position().y());
     if (e->button() == Qt::RightButton) {
@@ -199,19 +198,4 @@ void TOrv_radio::mousePressEvent(QMouseEvent* e)
     if (!acted) return;
     position_ = set_value(selection_, mute_, routing_);
     RadioChange();
-}
-
-void TOrv_radio::mouseMoveEvent(QMouseEvent* e)
-{
-    if (OnMouseMove) OnMouseMove(this, e);
-}
-
-void TOrv_radio::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (OnMouseUp) OnMouseUp(this, e);
-}
-
-void TOrv_radio::contextMenuEvent(QContextMenuEvent* e)
-{
-    open_popup(e->globalPos());
 }

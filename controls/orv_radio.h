@@ -11,7 +11,7 @@
 
 class QComboBox;
 
-class TOrv_radio : public QWidget, public panel_control {
+class TOrv_radio : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TOrv_radio(QWidget* parent = nullptr);
@@ -33,28 +33,22 @@ public:
     }
 
     float Position() const { return position_; }
-    bool AllowUserDrag() const { return allow_drag_; }
     int panel_type() const { return panel_type_; }
     selector_state_s state() const { return {selection_, mute_, routing_}; }
     int highlighted_zone() const { return highlight_shown_ ? highlighted_zone_ : 0; }
     QComboBox* channel_list() const { return channel_list_; }
     const QImage& panel_bitmap() const { return panel_; }
 
-    // param_control
+    // ParamControl
     void set_cur_value(float v) override { SetCurValue(v); }
     void set_drag(bool on) override { SetDrag(on); }
     void run_start() override;
     void run_stop() override;
     void clear_popup() override;
 
-    control_event OnChange;
-
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouse_down(QMouseEvent* e) override;
 
 private:
     void update_curr_bm();
@@ -63,7 +57,6 @@ private:
     int channel_index() const;
 
     float position_ = 0.0f;
-    bool allow_drag_ = true;
     QComboBox* channel_list_ = nullptr;
     QImage panel_;
     int32_t selection_ = 0;

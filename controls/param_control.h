@@ -3,7 +3,7 @@
 // control registry (controls/control_registry.h) can push values to it, renumber it and switch
 // its modes without knowing the control's widget code.
 //
-// A control is a QWidget subclass that also derives from `param_control`. Its C++ class name
+// A control is a QWidget subclass that also derives from `ParamControl`. Its C++ class name
 // (metaObject()->className(), hence Q_OBJECT in every control class) tells its kind:
 //   "TBMPKnob" knob, "TSCheckButton" check button, "TDovirivBar" fader, "TLedBar" level meter,
 //   "TBrix_imled" lamp, "TORVComboBox" combo box, "TOrv_radio" selector,
@@ -19,9 +19,9 @@
 
 class DesignContext;
 
-class param_control {
+class ParamControl {
 public:
-    virtual ~param_control() = default;
+    virtual ~ParamControl() = default;
 
     // Row number in the parameter table the control shows (-1 none) and the owning module's id.
     virtual int32_t para_idx() const = 0;
@@ -64,9 +64,9 @@ public:
 };
 
 // The control interface of a widget, or null when the widget is not a parameter control.
-inline param_control* as_param_control(QWidget* w)
+inline ParamControl* as_param_control(QWidget* w)
 {
-    return dynamic_cast<param_control*>(w);
+    return dynamic_cast<ParamControl*>(w);
 }
 
 // The class name text that tells a control's kind ("" for null).

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TSCheckButton::TSCheckButton(QWidget* parent) : QWidget(parent)
+TSCheckButton::TSCheckButton(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("SCheckButton"));
     resize(35, 20);
@@ -92,9 +92,8 @@ void TSCheckButton::paintEvent(QPaintEvent*)
     draw_badge(p, channel_ttl_out, badge_ttl_out_colour, 24, 12);
 }
 
-void TSCheckButton::mousePressEvent(QMouseEvent* e)
+void TSCheckButton::mouse_down(QMouseEvent* e)
 {
-    if (OnMouseDown) OnMouseDown(this, e);
     if (e->button() != Qt::LeftButton || !allow_drag_) return;
     pressed_here_ = true;
     bool changed = false;
@@ -111,16 +110,10 @@ void TSCheckButton::mousePressEvent(QMouseEvent* e)
     BtnChange();
 }
 
-void TSCheckButton::mouseMoveEvent(QMouseEvent* e)
-{
-    if (OnMouseMove) OnMouseMove(this, e);
-}
-
 // A momentary button springs back only after a press it took itself, so a button made
 // inert (bound to a TTL input, or in edit mode) is not released by a click.
-void TSCheckButton::mouseReleaseEvent(QMouseEvent* e)
+void TSCheckButton::mouse_up(QMouseEvent* e)
 {
-    if (OnMouseUp) OnMouseUp(this, e);
     if (e->button() != Qt::LeftButton) return;
     const bool took_press = pressed_here_;
     pressed_here_ = false;
@@ -131,9 +124,4 @@ void TSCheckButton::mouseReleaseEvent(QMouseEvent* e)
         update();
         BtnChange();
     }
-}
-
-void TSCheckButton::contextMenuEvent(QContextMenuEvent* e)
-{
-    open_popup(e->globalPos());
 }

@@ -10,7 +10,7 @@
 
 class QLabel;
 
-class TSCheckButton : public QWidget, public panel_control {
+class TSCheckButton : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     explicit TSCheckButton(QWidget* parent = nullptr);
@@ -27,11 +27,10 @@ public:
 
     bool Down() const { return down_; }
     QColor Color() const { return color_; }
-    bool AllowUserDrag() const { return allow_drag_; }
     const QImage& up_face() const { return up_face_; }
     const QImage& down_face() const { return down_face_; }
 
-    // param_control
+    // ParamControl
     void set_down(bool on) override { SetDown(on); }
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override { update(); }
@@ -44,21 +43,16 @@ public:
     QLabel* down_label = nullptr;
     QLabel* first_label = nullptr;
 
-    control_event OnChange;
-
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouse_down(QMouseEvent* e) override;
+    void mouse_up(QMouseEvent* e) override;
 
 private:
     void show_labels();
 
     bool down_ = false;
     QColor color_{255, 0, 0};
-    bool allow_drag_ = true;
     bool pressed_here_ = false;   // the last left press was taken by this button
     QImage up_face_;
     QImage down_face_;

@@ -64,7 +64,7 @@ private:
 };
 
 // Check box bound to a parameter row.
-class TBrixCheckBox : public QCheckBox, public param_control {
+class TBrixCheckBox : public QCheckBox, public ParamControl {
     Q_OBJECT
 public:
     explicit TBrixCheckBox(QWidget* parent = nullptr);

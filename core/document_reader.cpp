@@ -21,33 +21,33 @@ QString doc_error_s::message() const
     return QStringLiteral("The design file is damaged (%1, byte %2): %3.").arg(section).arg(offset).arg(text);
 }
 
-bool doc_reader::truncated(const char* what)
+bool DocReader::truncated(const char* what)
 {
     return fail(QStringLiteral("%1 is cut off by the end of the file").arg(QLatin1String(what)));
 }
 
-bool doc_reader::u8(uint8_t& v, const char* what)
+bool DocReader::u8(uint8_t& v, const char* what)
 {
     if (!ok() || in_.remaining() < 1) return truncated(what);
     v = in_.u8();
     return true;
 }
 
-bool doc_reader::u16(uint16_t& v, const char* what)
+bool DocReader::u16(uint16_t& v, const char* what)
 {
     if (!ok() || in_.remaining() < 2) return truncated(what);
     v = in_.u16();
     return true;
 }
 
-bool doc_reader::u32(uint32_t& v, const char* what)
+bool DocReader::u32(uint32_t& v, const char* what)
 {
     if (!ok() || in_.remaining() < 4) return truncated(what);
     v = in_.u32();
     return true;
 }
 
-bool doc_reader::i32(int32_t& v, const char* what)
+bool DocReader::i32(int32_t& v, const char* what)
 {
     uint32_t u = 0;
     if (!u32(u, what)) return false;
@@ -55,14 +55,14 @@ bool doc_reader::i32(int32_t& v, const char* what)
     return true;
 }
 
-bool doc_reader::f32(float& v, const char* what)
+bool DocReader::f32(float& v, const char* what)
 {
     if (!ok() || in_.remaining() < 4) return truncated(what);
     v = in_.f32();
     return true;
 }
 
-bool doc_reader::f64(double& v, const char* what)
+bool DocReader::f64(double& v, const char* what)
 {
     if (!ok() || in_.remaining() < 8) return truncated(what);
     uint64_t lo = in_.u32();
@@ -72,14 +72,14 @@ bool doc_reader::f64(double& v, const char* what)
     return true;
 }
 
-bool doc_reader::bytes(QByteArray& v, qsizetype n, const char* what)
+bool DocReader::bytes(QByteArray& v, qsizetype n, const char* what)
 {
     if (!ok() || n < 0 || in_.remaining() < n) return truncated(what);
     v = in_.bytes(n);
     return true;
 }
 
-bool doc_reader::text(QByteArray& v, qsizetype max_len, const QString& what)
+bool DocReader::text(QByteArray& v, qsizetype max_len, const QString& what)
 {
     if (!ok()) return false;
     const qsizetype at = pos();
@@ -95,7 +95,7 @@ bool doc_reader::text(QByteArray& v, qsizetype max_len, const QString& what)
     return true;
 }
 
-bool doc_reader::count(int32_t& n, qsizetype min_record_bytes, const QString& what)
+bool DocReader::count(int32_t& n, qsizetype min_record_bytes, const QString& what)
 {
     if (!ok()) return false;
     const qsizetype at = pos();
@@ -108,7 +108,7 @@ bool doc_reader::count(int32_t& n, qsizetype min_record_bytes, const QString& wh
     return true;
 }
 
-bool doc_reader::count_u32(uint32_t& n, qsizetype min_record_bytes, const QString& what)
+bool DocReader::count_u32(uint32_t& n, qsizetype min_record_bytes, const QString& what)
 {
     if (!ok()) return false;
     const qsizetype at = pos();
@@ -120,9 +120,9 @@ bool doc_reader::count_u32(uint32_t& n, qsizetype min_record_bytes, const QStrin
     return true;
 }
 
-bool doc_reader::fail(const QString& text) { return fail_at(pos(), text); }
+bool DocReader::fail(const QString& text) { return fail_at(pos(), text); }
 
-bool doc_reader::fail(doc_error_kind kind, const QString& text)
+bool DocReader::fail(doc_error_kind kind, const QString& text)
 {
     if (error_.failed()) return false;
     fail_at(pos(), text);
@@ -130,7 +130,7 @@ bool doc_reader::fail(doc_error_kind kind, const QString& text)
     return false;
 }
 
-bool doc_reader::fail_at(qsizetype offset, const QString& text)
+bool DocReader::fail_at(qsizetype offset, const QString& text)
 {
     if (error_.failed()) return false; // the first failure stands
     error_.kind = doc_error_kind::damaged;

@@ -1,6 +1,6 @@
 #pragma once
 // Bounds-checked reading of design documents: every count, length and value read through
-// doc_reader is checked against the bytes that remain, and the first failure is kept as a
+// DocReader is checked against the bytes that remain, and the first failure is kept as a
 // doc_error_s naming the section, the item and the byte offset.
 #include "platform/binio.h"
 
@@ -24,9 +24,9 @@ struct doc_error_s {
     QString message() const;
 };
 
-class doc_reader {
+class DocReader {
 public:
-    explicit doc_reader(const QByteArray& data, qsizetype base_offset = 0)
+    explicit DocReader(const QByteArray& data, qsizetype base_offset = 0)
         : in_(data), base_(base_offset) {}
 
     // Names the section that the following reads belong to (for error texts).

@@ -57,7 +57,7 @@ QString module_caption(const TComponentForm* w)
 }
 
 // Popup "Copy" / "&Copy", the mouse hook and a hidden "Delete" of a panel control.
-void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const char* copy_caption)
+void wire_common(module_build_s& b, QWidget* control, PanelControl* pc, const char* copy_caption)
 {
     TComponentForm* w = b.window;
     if (QAction* copy = pc->popup_item(QString::fromLatin1(copy_caption)))
@@ -68,7 +68,7 @@ void wire_common(module_build_s& b, QWidget* control, panel_control* pc, const c
 
 // Wires every item of a channel submenu to its handler.
 using channel_handler_fn = void (TComponentForm::*)(QWidget*, QAction*);
-void wire_channel_menu(module_build_s& b, QWidget* control, panel_control* pc, int kind, channel_handler_fn handler)
+void wire_channel_menu(module_build_s& b, QWidget* control, PanelControl* pc, int kind, channel_handler_fn handler)
 {
     QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
     if (!sub)
@@ -143,19 +143,28 @@ float start_value(const module_build_s& b, const layout_line_s& l, const paramet
     return layout_decimal(l.text[15]);
 }
 
+// A panel control of a line: at the line's place, named after column 2, with the window's
+// module name and id.
+template <class Control>
+Control* new_panel_control(module_build_s& b, const layout_line_s& l)
+{
+    auto* c = new Control(b.parent);
+    c->move(l.left(), l.top());
+    c->control_name = QString::fromLatin1(l.text[2]);
+    c->module_name = QString::fromLatin1(b.window->module_name);
+    c->set_module_id(static_cast<int32_t>(b.window->module_id));
+    return c;
+}
+
 QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level, int32_t row)
 {
-    auto* k = new TBMPKnob(b.parent);
-    k->move(l.left(), l.top());
+    auto* k = new_panel_control<TBMPKnob>(b, l);
     k->SetDigits(l.num[14]);
     k->SetMinValue(layout_decimal(l.text[7]));
     k->SetMaxValue(layout_decimal(l.text[8]));
-    k->control_name = QString::fromLatin1(l.text[2]);
-    k->module_name = QString::fromLatin1(b.window->module_name);
     k->default_face_path = platform::program_file(QStringLiteral("05.bmp"));
     k->picture_index = 0;
     k->picture_list = context_of(b).picture_list;
-    k->set_module_id(static_cast<int32_t>(b.window->module_id));
     wire_common(b, k, k, "&Copy");
     TComponentForm* w = b.window;
     k->OnChange = [w](QWidget* s) { w->KnobChange(s); };
@@ -187,15 +196,11 @@ QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level
 
 QWidget* build_fader(module_build_s& b, const layout_line_s& l, bool second_level, int32_t row)
 {
-    auto* f = new TDovirivBar(b.parent);
-    f->move(l.left(), l.top());
+    auto* f = new_panel_control<TDovirivBar>(b, l);
     f->SetDigits(l.num[14]);
     f->SetMinValue(layout_decimal(l.text[7]));
     f->SetMaxValue(layout_decimal(l.text[8]));
-    f->control_name = QString::fromLatin1(l.text[2]);
-    f->module_name = QString::fromLatin1(b.window->module_name);
     f->name_digit = name_digit(b, l, l.text[9], 9);
-    f->set_module_id(static_cast<int32_t>(b.window->module_id));
     f->create_edit();
     wire_common(b, f, f, "&Copy");
     f->set_popup_item_visible(QStringLiteral("Vertical"), false);
@@ -222,9 +227,7 @@ QWidget* build_fader(module_build_s& b, const layout_line_s& l, bool second_leve
 
 QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
 {
-    auto* m = new TLedBar(b.parent);
-    m->move(l.left(), l.top());
-    m->set_module_id(static_cast<int32_t>(b.window->module_id));
+    auto* m = new_panel_control<TLedBar>(b, l);
     const QByteArray& c9 = l.text[9];
     const qsizetype slash = c9.indexOf('/');
     m->unit_text = QString::fromLatin1(slash < 0 ? c9 : c9.left(slash));
@@ -238,8 +241,6 @@ QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
     }
     m->SetMinValue(layout_decimal(l.text[7]));
     m->SetMaxValue(layout_decimal(l.text[8]));
-    m->control_name = QString::fromLatin1(l.text[2]);
-    m->module_name = QString::fromLatin1(b.window->module_name);
     wire_common(b, m, m, "&Copy");
     m->set_popup_item_visible(QStringLiteral("Vertical"), false);
     m->set_popup_item_visible(QStringLiteral("Horizontal"), false);
@@ -253,11 +254,7 @@ QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
 
 QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
 {
-    auto* lamp = new TBrix_imled(b.parent);
-    lamp->move(l.left(), l.top());
-    lamp->control_name = QString::fromLatin1(l.text[2]);
-    lamp->module_name = QString::fromLatin1(b.window->module_name);
-    lamp->set_module_id(static_cast<int32_t>(b.window->module_id));
+    auto* lamp = new_panel_control<TBrix_imled>(b, l);
     int32_t type = 0;
     if (!layout_int(l.text[7], &type))
         report_bad_number(b, l, 7, "a lamp type");
@@ -302,45 +299,94 @@ void colour_check_button(module_build_s& b, TSCheckButton* btn, int32_t row, boo
     btn->RePaint();
 }
 
-QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t row)
+// The hints of a check button, worded apart by the first- and the second-level tables.
+struct check_button_hints_s {
+    const char* ttl_in;
+    const char* ttl_out;
+    const char* separator; // of the unbound hint
+};
+constexpr check_button_hints_s kCheckButtonHints[2] = {
+    {"Set TTL_In Channel ", "Set TTL_Out Channel ", " _ "},
+    {"Set TTL In Channel ", "Set TTL Out Channel ", " - "},
+};
+
+// The momentary flag of a first-level check button: column 9 after "#" (up to a "/").
+int momentary_flag(module_build_s& b, const layout_line_s& l)
 {
-    auto* btn = new TSCheckButton(b.parent);
-    btn->move(l.left(), l.top());
-    btn->control_name = QString::fromLatin1(l.text[2]);
-    btn->module_name = QString::fromLatin1(b.window->module_name);
-    btn->set_module_id(static_cast<int32_t>(b.window->module_id));
     const QByteArray& c9 = l.text[9];
-    btn->name_digit = name_digit(b, l, c9, 9);
-    btn->momentary = 0;
     const qsizetype hash = c9.indexOf('#');
-    if (hash >= 0) {
-        QByteArray flag = c9.mid(hash + 1);
-        const qsizetype end = flag.indexOf('/');
-        if (end >= 0)
-            flag.truncate(end);
-        int32_t m = 0;
-        if (!flag.isEmpty() && !layout_int(flag, &m))
-            report_bad_number(b, l, 9, "a momentary flag after \"#\"");
-        btn->momentary = m;
+    if (hash < 0)
+        return 0;
+    QByteArray flag = c9.mid(hash + 1);
+    const qsizetype end = flag.indexOf('/');
+    if (end >= 0)
+        flag.truncate(end);
+    int32_t m = 0;
+    if (!flag.isEmpty() && !layout_int(flag, &m))
+        report_bad_number(b, l, 9, "a momentary flag after \"#\"");
+    return m;
+}
+
+// The labels of a second-level check button: up to three texts of column 7, each followed by
+// "_": kept (hidden), up label, down label.
+void add_check_button_labels(module_build_s& b, const layout_line_s& l, TSCheckButton* btn)
+{
+    QByteArray rest = l.text[7];
+    std::vector<TPanLabel*> labels;
+    qsizetype cut = 0;
+    while (labels.size() < 3 && (cut = rest.indexOf('_')) >= 0) {
+        auto* lab = new TPanLabel(b.parent);
+        lab->SetFont(small_font(lab));
+        lab->SetAutoSize(true);
+        lab->SetCaption(QString::fromLatin1(rest.left(cut)));
+        rest.remove(0, cut + 1);
+        const int k = static_cast<int>(labels.size());
+        lab->move(k == 0 ? 0 : l.left() + btn->width() + 5, l.top());
+        if (k == 0)
+            lab->hide();
+        else if (k == 2)
+            lab->inner_label()->hide();
+        labels.push_back(lab);
+    }
+    if (labels.size() > 0)
+        btn->first_label = labels[0]->inner_label();
+    if (labels.size() > 1)
+        btn->up_label = labels[1]->inner_label();
+    if (labels.size() > 2)
+        btn->down_label = labels[2]->inner_label();
+}
+
+// A check button of either level. The first level reads its momentary flag, offers the TTL In
+// submenu as its row allows, takes its colour mask, joins its button group and notes its curve
+// link; the second level has labels from column 7 and no TTL In submenu.
+QWidget* build_check_button(module_build_s& b, const layout_line_s& l, bool second_level, int32_t row)
+{
+    const check_button_hints_s& hints = kCheckButtonHints[second_level ? 1 : 0];
+    TComponentForm* w = b.window;
+    auto* btn = new_panel_control<TSCheckButton>(b, l);
+    btn->name_digit = name_digit(b, l, l.text[9], 9);
+    if (second_level) {
+        add_check_button_labels(b, l, btn);
+        if (QMenu* sub = btn->channel_menu(channel_ttl_in))
+            btn->popup_menu()->removeAction(sub->menuAction());
+    } else {
+        btn->momentary = momentary_flag(b, l);
     }
     wire_common(b, btn, btn, "Copy");
-    TComponentForm* w = b.window;
     btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
-    bind_control_row(controls_of(b), btn, btn, row, b.window->module_id);
-    const parameterlist* r = row_ptr(b, row);
-
     for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
         if (single_design(b))
             cut_channel_menu(btn, kind);
         wire_channel_menu(b, btn, btn, kind,
                           kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
     }
-    const bool offers_in = r && (r->ttl_in_flags & kMenuBit);
-    const bool offers_out = r && (r->ttl_out_flags & kMenuBit);
-    if (QMenu* sub = btn->channel_menu(channel_ttl_in))
-        sub->menuAction()->setVisible(offers_in);
+    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
+    const parameterlist* r = row_ptr(b, row);
+    if (!second_level)
+        if (QMenu* sub = btn->channel_menu(channel_ttl_in))
+            sub->menuAction()->setVisible(r && (r->ttl_in_flags & kMenuBit));
     if (QMenu* sub = btn->channel_menu(channel_ttl_out))
-        sub->menuAction()->setVisible(offers_out);
+        sub->menuAction()->setVisible(r && (r->ttl_out_flags & kMenuBit));
 
     btn->SetDown(r && r->value == 1.0f);
     const bool in_bound = r && (r->ttl_in_flags & kBoundBit);
@@ -348,29 +394,27 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
     if (in_bound) {
         const int ch = r->ttl_in_channel;
         btn->set_channel_item(channel_ttl_in, ch);
-        if (ch != 0)
-            context_of(b).set_ttl_in_channel(row, ch);
+        context_of(b).set_ttl_in_channel(row, ch);
         btn->SetDrag(false);
-        set_hint(btn, channel_hint("Set TTL_In Channel ", ch));
+        set_hint(btn, channel_hint(hints.ttl_in, ch));
     }
     if (out_bound) {
         const int ch = r->ttl_out_channel;
         btn->set_channel_item(channel_ttl_out, ch);
-        if (ch != 0)
-            context_of(b).set_ttl_out_channel(row, ch);
-        if (in_bound)
-            btn->SetDrag(false);
-        set_hint(btn, channel_hint("Set TTL_Out Channel ", ch));
+        context_of(b).set_ttl_out_channel(row, ch);
+        set_hint(btn, channel_hint(hints.ttl_out, ch));
     }
     // The name hint only when no channel is bound: a bound channel keeps its hint.
     if (!in_bound && !out_bound)
-        set_hint(btn, unbound_hint(b.window->module_name, " _ ", l.text[2]));
+        set_hint(btn, unbound_hint(w->module_name, hints.separator, l.text[2]));
 
-    colour_check_button(b, btn, row, l.text[17] == "Mask");
+    colour_check_button(b, btn, row, !second_level && l.text[17] == "Mask");
+    if (second_level)
+        return btn;
     if (row >= 0) {
         bool bad = false;
-        btn->mode = register_button_group(context_of(b), l.text[8], static_cast<int32_t>(b.window->module_id),
-                                          b.window->dsp_number, row, &bad);
+        btn->mode = register_button_group(context_of(b), l.text[8], static_cast<int32_t>(w->module_id),
+                                          w->dsp_number, row, &bad);
         if (bad)
             report_bad_number(b, l, 8, "a button group number");
     }
@@ -380,14 +424,10 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, int32_t r
 
 QWidget* build_combo(module_build_s& b, const layout_line_s& l, int32_t row)
 {
-    auto* c = new TORVComboBox(b.parent);
-    c->move(l.left(), l.top());
+    auto* c = new_panel_control<TORVComboBox>(b, l);
     c->resize(l.width(), l.height());
     c->setEditable(false);
     c->set_items(QString::fromLatin1(l.text[7]), QString::fromLatin1(l.text[8]));
-    c->set_module_id(static_cast<int32_t>(b.window->module_id));
-    c->control_name = QString::fromLatin1(l.text[2]);
-    c->module_name = QString::fromLatin1(b.window->module_name);
     wire_common(b, c, c, "&Copy");
     TComponentForm* w = b.window;
     c->on_value_changed = [w](QWidget* s) { w->ComboChange(s); };
@@ -426,6 +466,27 @@ void wire_graph_button(module_build_s& b, TGraphButtonBase* btn)
     });
 }
 
+// The rest of a graph or equaliser button: place, look, caption, its window (listed in the
+// Window menu once shown), hint, "Copy", a hidden "Delete" and the row binding.
+QWidget* place_graph_button(module_build_s& b, const layout_line_s& l, TGraphButtonBase* btn, const QString& caption,
+                            QWidget* window, int32_t row)
+{
+    TComponentForm* w = b.window;
+    btn->move(l.left(), l.top());
+    style_graph_button(btn, l, b);
+    btn->setText(caption);
+    btn->set_graph_window(window);
+    wire_graph_button(b, btn);
+    btn->set_module_id(static_cast<int32_t>(w->module_id));
+    btn->control_name = l.text[2];
+    btn->hint_prefix = w->module_name;
+    btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
+    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [w, btn] { w->control_copy_click(btn); });
+    btn->delete_item()->setVisible(false);
+    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
+    return btn;
+}
+
 QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
 {
     TComponentForm* w = b.window;
@@ -442,23 +503,11 @@ QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
                                     .arg(QString::fromLatin1(l.text[7])));
     }
     auto* btn = new TGrp_Btn(b.parent);
-    btn->move(l.left(), l.top());
-    style_graph_button(btn, l, b);
-    btn->setText(QString::fromLatin1(l.text[2]));
-    btn->set_graph_window(graph);
-    wire_graph_button(b, btn);
     QObject::connect(btn, &TGraphButtonBase::graph_rows_rebased, btn, [btn](int32_t offset) {
         if (auto* g = qobject_cast<TGrp_form*>(btn->graph_window()))
             module_graph::rebase_para_idx(g, offset);
     });
-    btn->set_module_id(static_cast<int32_t>(w->module_id));
-    btn->control_name = l.text[2];
-    btn->hint_prefix = w->module_name;
-    btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
-    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [w, btn] { w->control_copy_click(btn); });
-    btn->delete_item()->setVisible(false);
-    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
-    return btn;
+    return place_graph_button(b, l, btn, QString::fromLatin1(l.text[2]), graph, row);
 }
 
 QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
@@ -480,23 +529,11 @@ QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row
     w->eq_window = eq;
 
     auto* btn = new TEQGrp_Btn(b.parent);
-    btn->move(l.left(), l.top());
-    style_graph_button(btn, l, b);
-    btn->setText(QStringLiteral("Graphic"));
-    btn->set_graph_window(eq);
-    wire_graph_button(b, btn);
     QObject::connect(btn, &TGraphButtonBase::graph_rows_rebased, btn, [btn](int32_t offset) {
         if (auto* e = qobject_cast<TEQGrp_Form*>(btn->graph_window()))
             module_graph::rebase_eq_rows(e, offset);
     });
-    btn->set_module_id(static_cast<int32_t>(w->module_id));
-    btn->control_name = l.text[2];
-    btn->hint_prefix = w->module_name;
-    btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
-    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [w, btn] { w->control_copy_click(btn); });
-    btn->delete_item()->setVisible(false);
-    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
-    return btn;
+    return place_graph_button(b, l, btn, QStringLiteral("Graphic"), eq, row);
 }
 
 QWidget* build_group_box(module_build_s& b, const layout_line_s& l)
@@ -564,85 +601,9 @@ QWidget* build_level_button(module_build_s& b, const layout_line_s& l)
     return btn;
 }
 
-// Second-level check button: labels from column 7, no TTL In submenu.
-QWidget* build_check_button_2(module_build_s& b, const layout_line_s& l, int32_t row)
-{
-    auto* btn = new TSCheckButton(b.parent);
-    btn->move(l.left(), l.top());
-    btn->control_name = QString::fromLatin1(l.text[2]);
-    btn->name_digit = name_digit(b, l, l.text[9], 9);
-    TComponentForm* w = b.window;
-    btn->OnChange = [w](QWidget* s) { w->BtnChange(s); };
-
-    // Up to three labels, each text followed by "_": kept (hidden), up label, down label.
-    QByteArray rest = l.text[7];
-    std::vector<TPanLabel*> labels;
-    qsizetype cut = 0;
-    while (labels.size() < 3 && (cut = rest.indexOf('_')) >= 0) {
-        auto* lab = new TPanLabel(b.parent);
-        lab->SetFont(small_font(lab));
-        lab->SetAutoSize(true);
-        lab->SetCaption(QString::fromLatin1(rest.left(cut)));
-        rest.remove(0, cut + 1);
-        const int k = static_cast<int>(labels.size());
-        lab->move(k == 0 ? 0 : l.left() + btn->width() + 5, l.top());
-        if (k == 0)
-            lab->hide();
-        else if (k == 2)
-            lab->inner_label()->hide();
-        labels.push_back(lab);
-    }
-    if (labels.size() > 0)
-        btn->first_label = labels[0]->inner_label();
-    if (labels.size() > 1)
-        btn->up_label = labels[1]->inner_label();
-    if (labels.size() > 2)
-        btn->down_label = labels[2]->inner_label();
-
-    btn->set_module_id(static_cast<int32_t>(w->module_id));
-    btn->module_name = QString::fromLatin1(w->module_name);
-    if (QMenu* sub = btn->channel_menu(channel_ttl_in))
-        btn->popup_menu()->removeAction(sub->menuAction());
-    wire_common(b, btn, btn, "Copy");
-    for (int kind : {int(channel_ttl_in), int(channel_ttl_out)}) {
-        if (single_design(b))
-            cut_channel_menu(btn, kind);
-        wire_channel_menu(b, btn, btn, kind,
-                          kind == channel_ttl_in ? &TComponentForm::TTL_InClick : &TComponentForm::TTL_OutClick);
-    }
-
-    bind_control_row(controls_of(b), btn, btn, row, w->module_id);
-    const parameterlist* r = row_ptr(b, row);
-    btn->SetDown(r && r->value == 1.0f);
-    if (QMenu* sub = btn->channel_menu(channel_ttl_out))
-        sub->menuAction()->setVisible(r && (r->ttl_out_flags & kMenuBit));
-    const bool in_bound = r && (r->ttl_in_flags & kBoundBit);
-    const bool out_bound = r && (r->ttl_out_flags & kBoundBit);
-    if (in_bound) {
-        btn->set_channel_item(channel_ttl_in, r->ttl_in_channel);
-        context_of(b).set_ttl_in_channel(row, r->ttl_in_channel);
-        btn->SetDrag(false);
-        set_hint(btn, channel_hint("Set TTL In Channel ", r->ttl_in_channel));
-    }
-    if (out_bound) {
-        btn->set_channel_item(channel_ttl_out, r->ttl_out_channel);
-        context_of(b).set_ttl_out_channel(row, r->ttl_out_channel);
-        set_hint(btn, channel_hint("Set TTL Out Channel ", r->ttl_out_channel));
-    }
-    if (!in_bound && !out_bound)
-        set_hint(btn, unbound_hint(w->module_name, " - ", l.text[2]));
-    colour_check_button(b, btn, row, false);
-    btn->RePaint();
-    return btn;
-}
-
 QWidget* build_selector_2(module_build_s& b, const layout_line_s& l, int32_t row)
 {
-    auto* s = new TOrv_radio(b.parent);
-    s->move(l.left(), l.top());
-    s->control_name = QString::fromLatin1(l.text[2]);
-    s->module_name = QString::fromLatin1(b.window->module_name);
-    s->set_module_id(static_cast<int32_t>(b.window->module_id));
+    auto* s = new_panel_control<TOrv_radio>(b, l);
     wire_common(b, s, s, "&Copy");
     s->init_rb(0);
     TComponentForm* w = b.window;
@@ -672,7 +633,7 @@ QString unbound_hint(const QByteArray& module_name, const char* separator, const
     return QString::fromLatin1(module_name) + QString::fromLatin1(separator) + QString::fromLatin1(name);
 }
 
-void bind_control_row(ControlRegistry& controls, QWidget* control, param_control* pc, int32_t row,
+void bind_control_row(ControlRegistry& controls, QWidget* control, ParamControl* pc, int32_t row,
                       uint32_t module_id)
 {
     pc->set_module_id(static_cast<int32_t>(module_id));
@@ -685,7 +646,7 @@ void bind_control_row(ControlRegistry& controls, QWidget* control, param_control
     pc->set_para_idx(row);
 }
 
-void cut_channel_menu(panel_control* pc, int kind)
+void cut_channel_menu(PanelControl* pc, int kind)
 {
     QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
     if (!sub)
@@ -729,7 +690,7 @@ QWidget* build_first_level_line(module_build_s& b, const layout_line_s& l)
     if (k == layout_kw::lamp)
         return build_lamp(b, l, row);
     if (k == layout_kw::check_button)
-        return build_check_button(b, l, row);
+        return build_check_button(b, l, false, row);
     if (k == layout_kw::knob)
         return build_knob(b, l, false, row);
     if (k == layout_kw::fader)
@@ -755,7 +716,7 @@ QWidget* build_second_level_line(module_build_s& b, const layout_line_s& l, int3
     if (k == layout_kw::fader_2)
         return build_fader(b, l, true, row);
     if (k == layout_kw::check_button_2)
-        return build_check_button_2(b, l, row);
+        return build_check_button(b, l, true, row);
     if (k == layout_kw::knob_2)
         return build_knob(b, l, true, row);
     if (k == layout_kw::selector_2)

@@ -16,8 +16,8 @@
 class ControlRegistry;
 class QWidget;
 class TComponentForm;
-class param_control;
-class panel_control;
+class ParamControl;
+class PanelControl;
 struct parameterlist;
 
 // State of one build: where controls go, which rows they take, what went wrong.
@@ -49,14 +49,14 @@ QWidget* build_second_level_line(module_build_s& b, const layout_line_s& line, i
 
 // Binds a control to a row: the row's main control in the registry, the control's para_idx
 // and module id.
-void bind_control_row(ControlRegistry& controls, QWidget* control, param_control* pc, int32_t row,
+void bind_control_row(ControlRegistry& controls, QWidget* control, ParamControl* pc, int32_t row,
                       uint32_t module_id);
 
 // The hint of a control: module name, separator, control name.
 QString unbound_hint(const QByteArray& module_name, const char* separator, const QByteArray& name);
 
 // Deletes the channel items 32 down to 9 of a submenu in a single-processor design.
-void cut_channel_menu(panel_control* pc, int kind);
+void cut_channel_menu(PanelControl* pc, int kind);
 
 // Platform colour number (blue * 65536 + green * 256 + red) as a colour and back.
 QColor colour_from_number(int32_t c);

@@ -15,9 +15,9 @@
 DisplayList* window_display_list(const shell_objects_s& o, QWidget* window)
 {
     if (auto* w = qobject_cast<TComponentForm*>(window); w && w->design)
-        return &w->design->display_list;
+        return &w->design->tables.display_list;
     if (TDSPDForm* form = o.design_windows ? o.design_windows->current() : nullptr)
-        return &form->design().display_list;
+        return &form->design().tables.display_list;
     return nullptr;
 }
 
@@ -30,7 +30,7 @@ std::vector<int> window_meter_rows(QWidget* window)
         const char* cls = w->metaObject()->className();
         if (std::strcmp(cls, ctl_class::lamp) != 0 && std::strcmp(cls, ctl_class::level_meter) != 0)
             continue;
-        if (param_control* c = as_param_control(w))
+        if (ParamControl* c = as_param_control(w))
             rows.push_back(c->para_idx());
     }
     return rows;

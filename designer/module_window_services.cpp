@@ -3,6 +3,7 @@
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
 #include "designer/component_form.h"
+#include "dsp/design_editor.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/design_window_table.h"
 
@@ -24,7 +25,10 @@ QPoint module_place(const DspDesign& design, const dsp_node_s& m, QWidget* form,
 {
     const int fx = form ? form->x() : 0;
     const int fy = form ? form->y() : 0;
-    return QPoint(m.x + dx + fx - design.scroll_x, m.y + fy - design.scroll_y);
+    const DesignEditor* editor = design.editor();
+    const int sx = editor ? editor->scroll_x : 0;
+    const int sy = editor ? editor->scroll_y : 0;
+    return QPoint(m.x + dx + fx - sx, m.y + fy - sy);
 }
 
 } // namespace

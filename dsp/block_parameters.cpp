@@ -120,18 +120,29 @@ void decode_control_binding(parameterlist& row, TOrv& t)
     row.eq_band = t.get_str(kElement, 13) == "EQGrp" ? integer_text(t, 16) : -1;
 }
 
+namespace {
+
+// Opens the element table of the module's type; false (the reader's errors collected) when
+// the type names none or the table cannot be read.
+bool open_element_table(TOrv& t, const dsp_node_s& m, QStringList* errors)
+{
+    if (!m.type || m.type->element_table_name.isEmpty())
+        return false;
+    collect_errors(t, errors);
+    t.kind = kElement;
+    return t.init_date(QString::fromLatin1(m.type->element_table_name));
+}
+
+} // namespace
+
 void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id, int32_t unit, QStringList* errors)
 {
     auto& parameter_table = ctx.parameter_table;
     const int32_t first_row = ctx.row_count();
     m.elements.clear();
     element_spans spans;
-    if (!m.type || m.type->element_table_name.isEmpty())
-        return;
     TOrv t;
-    collect_errors(t, errors);
-    t.kind = kElement;
-    if (!t.init_date(QString::fromLatin1(m.type->element_table_name)))
+    if (!open_element_table(t, m, errors))
         return;
 
     int64_t total = 0;
@@ -208,12 +219,8 @@ void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id
 void build_levelbutton_rows(DesignContext& ctx, dsp_node_s& m, const element_spans& built, QStringList* errors)
 {
     auto& parameter_table = ctx.parameter_table;
-    if (!m.type || m.type->element_table_name.isEmpty())
-        return;
     TOrv t;
-    collect_errors(t, errors);
-    t.kind = kElement;
-    if (!t.init_date(QString::fromLatin1(m.type->element_table_name)))
+    if (!open_element_table(t, m, errors))
         return;
     // Element spans of this module (from the build, or from its element groups).
     element_spans spans = built;

@@ -6,10 +6,10 @@
 #include "platform/debug_log.h"
 
 
-std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
-                                                   compile_progress* progress, QString* error, bool with_mcu)
+std::unique_ptr<compile_result_s> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
+                                                   CompileProgress* progress, QString* error, bool with_mcu)
 {
-    compile_context c(design, progress);
+    CompileContext c(design, progress);
     if (progress) {
         progress->begin_store_table();
         progress->show_store_table_progress(100.0f, 10.0f, QStringLiteral("DSP address initialing"));
@@ -30,10 +30,10 @@ std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std:
             *error = c.error;
         return nullptr;
     }
-    return std::make_unique<compile_result>(std::move(c.result));
+    return std::make_unique<compile_result_s>(std::move(c.result));
 }
 
-int compile_design(DspDesign& design, int mode, compile_progress* progress, QString* error)
+int compile_design(DspDesign& design, int mode, CompileProgress* progress, QString* error)
 {
     auto refuse = [&](const QString& text) {
         if (progress)
@@ -67,15 +67,15 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
     }
 
     QString failure;
-    std::unique_ptr<compile_result> result = run_compile_passes(design, sorted, progress, &failure);
+    std::unique_ptr<compile_result_s> result = run_compile_passes(design, sorted, progress, &failure);
     if (!result)
         return refuse(failure);
 
-    design.display_list.clear();
+    design.tables.display_list.clear();
     commit_compile_result(design, *result);
-    design.show_dsp_table();
-    design.show_mcu_table();
-    design.show_hash_table();
+    design.tables.show_dsp_table();
+    design.tables.show_mcu_table();
+    design.tables.show_hash_table();
     design.services().set_compiled(1);
     design.services().set_modified(1);
     if (progress)
@@ -86,7 +86,7 @@ int compile_design(DspDesign& design, int mode, compile_progress* progress, QStr
 
 int compile_silent(DspDesign& design, bool with_mcu, QString* error)
 {
-    design.display_list.clear();
+    design.tables.display_list.clear();
     design.services().compile_started();
     const int placed = design.check_resource(static_cast<int>(design.context().editor_kind));
     if (placed != resource_placed) {
@@ -95,15 +95,17 @@ int compile_silent(DspDesign& design, bool with_mcu, QString* error)
         return kCompileRefused;
     }
     const std::vector<dsp_node_s*> sorted = sort_node_list(design);
-    std::unique_ptr<compile_result> result = run_compile_passes(design, sorted, nullptr, error, with_mcu);
+    std::unique_ptr<compile_result_s> result = run_compile_passes(design, sorted, nullptr, error, with_mcu);
     if (!result)
         return kCompileRefused;
     if (!with_mcu) {
         // The MCU table of the design stays until the rebuilt bindings build it.
-        std::swap(result->pools.mcu_sysinfo, design.pools.mcu_sysinfo);
-        std::swap(result->pools.mcu_cmd_list, design.pools.mcu_cmd_list);
-        std::swap(result->pools.mcu_param, design.pools.mcu_param);
-        std::swap(result->pools.mcu_display, design.pools.mcu_display);
+        design_pools_s& kept = design.tables.pools;
+        design_pools_s& made = result->tables.pools;
+        std::swap(made.mcu_sysinfo, kept.mcu_sysinfo);
+        std::swap(made.mcu_cmd_list, kept.mcu_cmd_list);
+        std::swap(made.mcu_param, kept.mcu_param);
+        std::swap(made.mcu_display, kept.mcu_display);
     }
     commit_compile_result(design, *result);
     design.services().set_compiled(1);

@@ -2,8 +2,8 @@
 // The compile driver: the single entry that turns a single-processor design into compiled
 // tables. It refuses on line, when the last load estimate of DSP0 is above 103 % and when
 // the partition finds no input-to-output path or too few resources; otherwise it runs the
-// DSP passes and the MCU table builder on fresh pools, reports each step to a progress sink,
-// and swaps the result into the design only when every pass succeeded. A failing pass (a
+// DSP passes and the MCU table builder on fresh compiled tables, reports each step to a
+// progress sink, and swaps them into the design whole only when every pass succeeded. A failing pass (a
 // missing parameter row, a table that breaks its rules, an exhausted pool, an unresolved
 // label) reports a message naming the module and table and leaves the previous tables, the
 // parameter rows' bindings and the compiled flag as they were.
@@ -35,7 +35,7 @@ inline constexpr int kCompileRefused = -1;
 // refusal or failure text goes to progress->show_compile_error and to `error`; success
 // empties the design's display list, ends with show_compile_success, and tells the status
 // window "Compiled" and "Modified" through the design services.
-int compile_design(DspDesign& design, int mode, compile_progress* progress, QString* error = nullptr);
+int compile_design(DspDesign& design, int mode, CompileProgress* progress, QString* error = nullptr);
 
 // The silent compile after a design was rebuilt from the processor's tables: no progress,
 // no refusal shown; the estimate runs with the context's `editor_kind` as its mode and a non-zero result
@@ -45,6 +45,6 @@ int compile_silent(DspDesign& design, bool with_mcu, QString* error = nullptr);
 
 // The passes of a compile without the refusals and without touching the design: the
 // result of a successful run, or null with `error` set (tests and the silent compile).
-std::unique_ptr<compile_result> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
-                                                   compile_progress* progress, QString* error,
+std::unique_ptr<compile_result_s> run_compile_passes(DspDesign& design, const std::vector<dsp_node_s*>& sorted,
+                                                   CompileProgress* progress, QString* error,
                                                    bool with_mcu = true);

@@ -14,9 +14,9 @@ struct dsp_usage_s;
 
 enum class design_box_icon { none, stop };
 
-class design_services {
+class DesignServices {
 public:
-    virtual ~design_services() = default;
+    virtual ~DesignServices() = default;
 
     // A message box with OK (the model's refusals: end modules, loops, lock).
     virtual void message(const QString& caption, const QString& text, design_box_icon icon) = 0;

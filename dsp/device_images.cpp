@@ -12,7 +12,7 @@ using namespace device_image;
 
 const QString kErrorCaption = QStringLiteral("Error");
 
-const design_pools::dsp_set& dsp_pools(const design_pools& pools, int dsp)
+const design_pools_s::dsp_set_s& dsp_pools(const design_pools_s& pools, int dsp)
 {
     return pools.dsp[dsp == 1 ? 1 : 0];
 }
@@ -28,7 +28,7 @@ uint32_t unit_count(const table_segment_s& seg, bool used_only)
     return std::min(seg.next_free - seg.base, seg.size);
 }
 
-uint32_t total_units(const memory_pool& pool, bool used_only)
+uint32_t total_units(const memory_pool_s& pool, bool used_only)
 {
     uint32_t n = 0;
     for (const table_segment_s& seg : pool.segments)
@@ -38,7 +38,7 @@ uint32_t total_units(const memory_pool& pool, bool used_only)
 
 // Appends the data (and usage mask) of every segment of a pool, whole or its used part.
 // Bytes a segment lacks (no arrays) read as a reset pool's: data 0, mask 0x01.
-void append_pool(const memory_pool& pool, bool used_only, std::vector<uint8_t>& data,
+void append_pool(const memory_pool_s& pool, bool used_only, std::vector<uint8_t>& data,
                  std::vector<uint8_t>* mask)
 {
     for (const table_segment_s& seg : pool.segments) {
@@ -52,16 +52,16 @@ void append_pool(const memory_pool& pool, bool used_only, std::vector<uint8_t>& 
 }
 
 // What the images carry of DSP n's pools: cmd_rt whole, cmd_nrt whole, the used param part.
-void dsp_pool_bytes(const design_pools& pools, int dsp, std::vector<uint8_t>& data,
+void dsp_pool_bytes(const design_pools_s& pools, int dsp, std::vector<uint8_t>& data,
                     std::vector<uint8_t>* mask)
 {
-    const design_pools::dsp_set& set = dsp_pools(pools, dsp);
+    const design_pools_s::dsp_set_s& set = dsp_pools(pools, dsp);
     append_pool(set.cmd_rt, false, data, mask);
     append_pool(set.cmd_nrt, false, data, mask);
     append_pool(set.param, true, data, mask);
 }
 
-uint32_t first_base(const memory_pool& pool)
+uint32_t first_base(const memory_pool_s& pool)
 {
     const table_segment_s* seg = pool.first();
     return seg ? seg->base : 0;
@@ -78,7 +78,7 @@ QString hex4(uint32_t v)
 }
 
 // Word k of a received table, when it lies inside its first `length` bytes.
-struct word_reader {
+struct word_reader_s {
     const uint8_t* p;
     qsizetype length;
     bool has(qsizetype k) const { return k >= 0 && 2 * k + 1 < length; }
@@ -96,17 +96,17 @@ bool holds(std::span<const int32_t> numbers, uint16_t n)
     return std::find(numbers.begin(), numbers.end(), int32_t(n)) != numbers.end();
 }
 
-dsp_check_result refuse_dsp(const QString& text)
+dsp_check_result_s refuse_dsp(const QString& text)
 {
-    dsp_check_result r;
+    dsp_check_result_s r;
     r.caption = kErrorCaption;
     r.text = text;
     return r;
 }
 
-mcu_check_result refuse_mcu(const QString& text)
+mcu_check_result_s refuse_mcu(const QString& text)
 {
-    mcu_check_result r;
+    mcu_check_result_s r;
     r.caption = kErrorCaption;
     r.text = text;
     return r;
@@ -114,7 +114,7 @@ mcu_check_result refuse_mcu(const QString& text)
 
 // One command list of a DSP image: pairs from `start` while the function number is not 0.
 // Returns the refusal text, or empty with *first_entry set to the first pair's entry address.
-QString walk_command_list(const word_reader& w, qsizetype start, qsizetype last_word,
+QString walk_command_list(const word_reader_s& w, qsizetype start, qsizetype last_word,
                           std::span<const int32_t> numbers, uint32_t param_base, uint16_t limit,
                           const QString& prefix, const QString& no_end, uint16_t* first_entry)
 {
@@ -145,15 +145,15 @@ QByteArray device_image::copy_file_name_padded(const QByteArray& path)
     return field;
 }
 
-qsizetype dsp_image_length(const design_pools& pools, int dsp)
+qsizetype dsp_image_length(const design_pools_s& pools, int dsp)
 {
-    const design_pools::dsp_set& set = dsp_pools(pools, dsp);
+    const design_pools_s::dsp_set_s& set = dsp_pools(pools, dsp);
     const qsizetype words = qsizetype(total_units(set.cmd_rt, false)) + total_units(set.cmd_nrt, false)
                             + total_units(set.param, true);
     return kDspHeaderBytes + 2 * words;
 }
 
-QByteArray get_dsp_image(const design_pools& pools, int dsp, const image_header& header)
+QByteArray get_dsp_image(const design_pools_s& pools, int dsp, const image_header_s& header)
 {
     std::vector<uint8_t> body;
     dsp_pool_bytes(pools, dsp, body, nullptr);
@@ -169,7 +169,7 @@ QByteArray get_dsp_image(const design_pools& pools, int dsp, const image_header&
     return image;
 }
 
-QByteArray get_mcu_image(const design_pools& pools, const image_header& header)
+QByteArray get_mcu_image(const design_pools_s& pools, const image_header_s& header)
 {
     std::vector<uint8_t> bytes;
     append_pool(pools.mcu_sysinfo, false, bytes, nullptr);
@@ -187,14 +187,14 @@ QByteArray get_mcu_image(const design_pools& pools, const image_header& header)
     return image;
 }
 
-QByteArray get_display_image(const design_pools& pools)
+QByteArray get_display_image(const design_pools_s& pools)
 {
     std::vector<uint8_t> bytes;
     append_pool(pools.mcu_display, false, bytes, nullptr);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-device_images_s build_device_images(const design_pools& pools, const image_header& header)
+device_images_s build_device_images(const design_pools_s& pools, const image_header_s& header)
 {
     return {get_dsp_image(pools, 0, header), get_mcu_image(pools, header), get_display_image(pools)};
 }
@@ -210,13 +210,13 @@ bool masked_equal(std::span<const uint8_t> a, std::span<const uint8_t> b,
     return true;
 }
 
-table_compare_result compare_dsp_table(const design_pools& pools, int dsp, bool compiled,
+table_compare_result_s compare_dsp_table(const design_pools_s& pools, int dsp, bool compiled,
                                        QByteArrayView table, qsizetype length)
 {
-    table_compare_result r;
+    table_compare_result_s r;
     if (!compiled || !length_usable(table, length))
         return r;
-    const word_reader w{reinterpret_cast<const uint8_t*>(table.data()), length};
+    const word_reader_s w{reinterpret_cast<const uint8_t*>(table.data()), length};
     if (!w.has(3) || w.at(2) != dsp_function_set_id)
         return r;
     if (length != dsp_image_length(pools, dsp))
@@ -231,10 +231,10 @@ table_compare_result compare_dsp_table(const design_pools& pools, int dsp, bool 
     return r;
 }
 
-table_compare_result compare_mcu_table(const design_pools& pools, bool compiled,
+table_compare_result_s compare_mcu_table(const design_pools_s& pools, bool compiled,
                                        QByteArrayView table, qsizetype length)
 {
-    table_compare_result r;
+    table_compare_result_s r;
     if (!compiled || !length_usable(table, length))
         return r;
     std::vector<uint8_t> data, mask;
@@ -250,7 +250,7 @@ table_compare_result compare_mcu_table(const design_pools& pools, bool compiled,
     return r;
 }
 
-dsp_check_result check_dsp_table(const design_pools& pools, int dsp,
+dsp_check_result_s check_dsp_table(const design_pools_s& pools, int dsp,
                                  std::span<const int32_t> rt_function_numbers,
                                  std::span<const int32_t> nrt_function_numbers,
                                  QByteArrayView table, qsizetype length)
@@ -258,13 +258,13 @@ dsp_check_result check_dsp_table(const design_pools& pools, int dsp,
     const QString bad_length = QStringLiteral("Table total length not correct");
     if (!length_usable(table, length))
         return refuse_dsp(bad_length);
-    const word_reader w{reinterpret_cast<const uint8_t*>(table.data()), length};
+    const word_reader_s w{reinterpret_cast<const uint8_t*>(table.data()), length};
     if (!w.has(3))
         return refuse_dsp(bad_length);
     if (w.at(2) != dsp_function_set_id)
         return refuse_dsp(QStringLiteral("DSP functions are not compatible"));
 
-    const design_pools::dsp_set& set = dsp_pools(pools, dsp);
+    const design_pools_s::dsp_set_s& set = dsp_pools(pools, dsp);
     const qsizetype rt_words = total_units(set.cmd_rt, false);
     const qsizetype nrt_words = total_units(set.cmd_nrt, false);
     const qsizetype param_words = total_units(set.param, false);
@@ -302,7 +302,7 @@ dsp_check_result check_dsp_table(const design_pools& pools, int dsp,
         const qsizetype b = param_start + qsizetype(entry) - qsizetype(param_base);
         return int(std::clamp(b, param_start, words));
     };
-    dsp_check_result r;
+    dsp_check_result_s r;
     r.ok = true;
     r.rt_start = int(rt_start);
     r.nrt_start = int(nrt_start);
@@ -313,7 +313,7 @@ dsp_check_result check_dsp_table(const design_pools& pools, int dsp,
     return r;
 }
 
-mcu_check_result check_mcu_cmd_list(QByteArrayView table, qsizetype length)
+mcu_check_result_s check_mcu_cmd_list(QByteArrayView table, qsizetype length)
 {
     const QString not_sufficient = QStringLiteral("Not sufficient function infomations");
     if (!length_usable(table, length))
@@ -352,7 +352,7 @@ mcu_check_result check_mcu_cmd_list(QByteArrayView table, qsizetype length)
     }
     if (!ttl_in || !ttl_out || !analog_in)
         return refuse_mcu(not_sufficient);
-    mcu_check_result r;
+    mcu_check_result_s r;
     r.ok = true;
     r.ttl_input_block = *ttl_in;
     r.ttl_output_block = *ttl_out;

@@ -46,24 +46,24 @@ QByteArray copy_file_name_padded(const QByteArray& path);
 } // namespace device_image
 
 // What the headers carry besides the pools.
-struct image_header {
+struct image_header_s {
     uint16_t preset_slot = 0;      // 0..2
     uint16_t sample_rate_code = 0; // 0 48 kHz, 1 96 kHz (DSP image only)
     QByteArray file_name;          // the document's path; the field takes its name part
 };
 
 // Length in bytes of DSP n's image: 38 + 2 x (cmd_rt size + cmd_nrt size + used param words).
-qsizetype dsp_image_length(const design_pools& pools, int dsp);
+qsizetype dsp_image_length(const design_pools_s& pools, int dsp);
 
 // DSP n's image (n is 0 or 1; any other value is taken as 0): preset slot, (length - 4) / 2,
 // function-set id 13, sample-rate code, the file-name field, cmd_rt and cmd_nrt whole, the
 // param pool from its base to its next-free address. Always succeeds.
-QByteArray get_dsp_image(const design_pools& pools, int dsp, const image_header& header);
+QByteArray get_dsp_image(const design_pools_s& pools, int dsp, const image_header_s& header);
 // The MCU image: the sysinfo, cmd_list and param pools whole (2048 bytes), bytes 2..31 the
 // file-name field, word 0 the preset slot, the last two bytes a copy of bytes 34 and 35.
-QByteArray get_mcu_image(const design_pools& pools, const image_header& header);
+QByteArray get_mcu_image(const design_pools_s& pools, const image_header_s& header);
 // The display image: the MCU display pool's data, whole (512 bytes).
-QByteArray get_display_image(const design_pools& pools);
+QByteArray get_display_image(const design_pools_s& pools);
 
 // The three images of a compiled design (DSP0 only reaches the processor).
 struct device_images_s {
@@ -71,7 +71,7 @@ struct device_images_s {
     QByteArray mcu;
     QByteArray display;
 };
-device_images_s build_device_images(const design_pools& pools, const image_header& header);
+device_images_s build_device_images(const design_pools_s& pools, const image_header_s& header);
 
 // True when a[i] & mask[i] == b[i] & mask[i] for every i below count; false when any of the
 // three is shorter than count.
@@ -80,7 +80,7 @@ bool masked_equal(std::span<const uint8_t> a, std::span<const uint8_t> b,
 
 // Outcome of a compare. A DSP match carries the image's sample-rate code (word 3), which the
 // caller applies (sample-rate selector); an MCU match carries none.
-struct table_compare_result {
+struct table_compare_result_s {
     bool match = false;
     std::optional<uint16_t> sample_rate_code;
 };
@@ -90,17 +90,17 @@ struct table_compare_result {
 // pools, and the command lists and the used param part must agree under the pools' usage
 // masks. Words 0, 1 and the file name are not compared. A length outside the passed bytes
 // never matches. Silent: the caller words a difference.
-table_compare_result compare_dsp_table(const design_pools& pools, int dsp, bool compiled,
+table_compare_result_s compare_dsp_table(const design_pools_s& pools, int dsp, bool compiled,
                                        QByteArrayView table, qsizetype length);
 // Compares the processor's MCU table (sysinfo, cmd_list and the used param part) with the
 // compiled pools under their masks; bytes 0..31 are not compared.
-table_compare_result compare_mcu_table(const design_pools& pools, bool compiled,
+table_compare_result_s compare_mcu_table(const design_pools_s& pools, bool compiled,
                                        QByteArrayView table, qsizetype length);
 
 // Outcome of checking a DSP image read back. On a refusal `caption` is "Error" and `text` the
 // message (the window shows it with the stop icon); on success both are empty and the word
 // indexes and the image's sample-rate code are set.
-struct dsp_check_result {
+struct dsp_check_result_s {
     bool ok = false;
     QString caption;
     QString text;
@@ -117,14 +117,14 @@ struct dsp_check_result {
 // function numbers, entry addresses inside the parameter area up to the limit that word 1
 // gives). An image shorter than its header says, or shorter than its two command lists, is
 // refused with "Table total length not correct"; the walks never read past `length`.
-dsp_check_result check_dsp_table(const design_pools& pools, int dsp,
+dsp_check_result_s check_dsp_table(const design_pools_s& pools, int dsp,
                                  std::span<const int32_t> rt_function_numbers,
                                  std::span<const int32_t> nrt_function_numbers,
                                  QByteArrayView table, qsizetype length);
 
 // Outcome of checking an MCU table read back: the byte addresses of the TTL input, TTL output
 // and analogue input blocks on success; caption "Error" and the message on a refusal.
-struct mcu_check_result {
+struct mcu_check_result_s {
     bool ok = false;
     QString caption;
     QString text;
@@ -137,4 +137,4 @@ struct mcu_check_result {
 // three block addresses, any other is refused; an entry address below 96 or above `length`
 // is refused; a list without its end (function 0) inside bytes 48..95 and the table, or
 // without one of the three blocks, is refused with "Not sufficient function infomations".
-mcu_check_result check_mcu_cmd_list(QByteArrayView table, qsizetype length);
+mcu_check_result_s check_mcu_cmd_list(QByteArrayView table, qsizetype length);

@@ -22,12 +22,12 @@ const std::vector<int32_t> kNoRows;
 
 // ---- context ---------------------------------------------------------------------------------
 
-std::vector<parameterlist>& compile_context::rows() const
+std::vector<parameterlist>& CompileContext::rows() const
 {
     return design.context().parameter_table;
 }
 
-compile_context::compile_context(DspDesign& d, compile_progress* p) : design(d), progress(p)
+CompileContext::CompileContext(DspDesign& d, CompileProgress* p) : design(d), progress(p)
 {
     const std::vector<parameterlist>& parameter_table = rows();
     const auto& mods = design.modules();
@@ -36,7 +36,7 @@ compile_context::compile_context(DspDesign& d, compile_progress* p) : design(d),
         const dsp_node_s* m = mods[i];
         module_index_[m] = i;
         modules_by_id_[static_cast<int32_t>(m->id)] = mods[i];
-        module_result& r = result.modules[i];
+        module_result_s& r = result.modules[i];
         for (size_t k = 0; k < kMaxPins; ++k) {
             r.input_lines[k] = m->inputs[k].line_address;
             r.output_lines[k] = m->outputs[k].line_address;
@@ -64,19 +64,19 @@ compile_context::compile_context(DspDesign& d, compile_progress* p) : design(d),
     result.bindings.resize(parameter_table.size());
     for (size_t r = 0; r < parameter_table.size(); ++r) {
         const parameterlist& row = parameter_table[r];
-        result.bindings[r] = row_binding{row.mcu_address, row.dsp_address, row.dsp_bit, row.mcu_bit, row.output_target};
+        result.bindings[r] = row_binding_s{row.mcu_address, row.dsp_address, row.dsp_bit, row.mcu_bit, row.output_target};
     }
-    result.external_input_items = design.external_input_items;
-    result.led_items = design.led_items;
-    result.ttl_input_block_address = design.ttl_input_block_address;
+    result.tables.external_input_items = design.tables.external_input_items;
+    result.tables.led_items = design.tables.led_items;
+    result.tables.ttl_input_block_address = design.tables.ttl_input_block_address;
 }
 
-void compile_context::fail_module(const dsp_node_s* m, const QByteArray& table, const QString& text)
+void CompileContext::fail_module(const dsp_node_s* m, const QByteArray& table, const QString& text)
 {
     fail(QStringLiteral("%1, function table \"%2\": %3").arg(module_text(m), QString::fromLatin1(table), text));
 }
 
-void compile_context::fail(const QString& text)
+void CompileContext::fail(const QString& text)
 {
     if (error.isEmpty()) {
         error = text;
@@ -84,40 +84,40 @@ void compile_context::fail(const QString& text)
     }
 }
 
-module_result& compile_context::of(const dsp_node_s* m)
+module_result_s& CompileContext::of(const dsp_node_s* m)
 {
     return result.modules[module_index_.at(m)];
 }
 
-int32_t compile_context::wire_index(const dsp_wire_s* w) const
+int32_t CompileContext::wire_index(const dsp_wire_s* w) const
 {
     auto it = wire_index_.find(w);
     return it == wire_index_.end() ? -1 : static_cast<int32_t>(it->second);
 }
 
-dsp_node_s* compile_context::module_by_id(int32_t id) const
+dsp_node_s* CompileContext::module_by_id(int32_t id) const
 {
     auto it = modules_by_id_.find(id);
     return it == modules_by_id_.end() ? nullptr : it->second;
 }
 
-uint8_t compile_context::input_group(const dsp_node_s* m)
+uint8_t CompileContext::input_group(const dsp_node_s* m)
 {
     return m->input_block ? m->input_block->group : 2;
 }
 
-uint8_t compile_context::output_group(const dsp_node_s* m)
+uint8_t CompileContext::output_group(const dsp_node_s* m)
 {
     return m->output_block ? m->output_block->group : 2;
 }
 
-const std::vector<int32_t>& compile_context::module_rows(int32_t module_id) const
+const std::vector<int32_t>& CompileContext::module_rows(int32_t module_id) const
 {
     auto it = rows_by_module_.find(module_id);
     return it == rows_by_module_.end() ? kNoRows : it->second;
 }
 
-int32_t compile_context::find_parameter_row(const dsp_node_s* m, const QByteArray& text, int32_t input,
+int32_t CompileContext::find_parameter_row(const dsp_node_s* m, const QByteArray& text, int32_t input,
                                             int32_t output, int32_t element) const
 {
     const std::vector<parameterlist>& parameter_table = rows();
@@ -137,37 +137,37 @@ int32_t compile_context::find_parameter_row(const dsp_node_s* m, const QByteArra
     return -1;
 }
 
-void compile_context::bind_dsp_parameter(uint32_t bit_address, uint32_t width, int32_t row)
+void CompileContext::bind_dsp_parameter(uint32_t bit_address, uint32_t width, int32_t row)
 {
-    result.hash.add_dsp_entry(bit_address, width, row, 1, 0);
-    row_binding& b = result.bindings[static_cast<size_t>(row)];
+    result.tables.hash.add_dsp_entry(bit_address, width, row, 1, 0);
+    row_binding_s& b = result.bindings[static_cast<size_t>(row)];
     b.dsp_address = static_cast<int32_t>(bit_address / 16);
     b.dsp_bit = width == 1 ? static_cast<int32_t>(bit_address % 16) : -1;
     b.output_target = 0;
 }
 
-void compile_context::bind_mcu_parameter(uint32_t address, int32_t bit, int32_t row, float scale)
+void CompileContext::bind_mcu_parameter(uint32_t address, int32_t bit, int32_t row, float scale)
 {
-    result.hash.add_mcu_entry(address, row, scale);
-    row_binding& b = result.bindings[static_cast<size_t>(row)];
+    result.tables.hash.add_mcu_entry(address, row, scale);
+    row_binding_s& b = result.bindings[static_cast<size_t>(row)];
     b.mcu_address = static_cast<int32_t>(address);
     b.mcu_bit = bit;
     b.output_target = 1;
 }
 
-const fundef_table* compile_context::table_of(const dsp_node_s* m)
+const fundef_table_s* CompileContext::table_of(const dsp_node_s* m)
 {
     const QByteArray name = m->type ? m->type->definition_table_name : QByteArray();
-    fundef_error e;
-    const fundef_table* t = design.library().fundef_tables.load(name, &e);
+    fundef_error_s e;
+    const fundef_table_s* t = design.library().fundef_tables.load(name, &e);
     if (!t)
         fail_module(m, name, e.line > 0 ? QStringLiteral("row %1: %2").arg(e.line).arg(e.text) : e.text);
     return t;
 }
 
-fundef_pins compile_context::pins_of(const dsp_node_s* m) const
+fundef_pins_s CompileContext::pins_of(const dsp_node_s* m) const
 {
-    fundef_pins p;
+    fundef_pins_s p;
     p.used_inputs = m->used_input_mask;
     p.used_outputs = m->used_output_mask;
     p.input_count = m->input_count;
@@ -177,14 +177,14 @@ fundef_pins compile_context::pins_of(const dsp_node_s* m) const
     return p;
 }
 
-QString compile_context::module_name(const dsp_node_s* m)
+QString CompileContext::module_name(const dsp_node_s* m)
 {
     if (!m->catalogue_name.isEmpty())
         return QString::fromLatin1(m->catalogue_name);
     return m->type ? QString::fromLatin1(m->type->name) : QString();
 }
 
-QString compile_context::module_text(const dsp_node_s* m)
+QString CompileContext::module_text(const dsp_node_s* m)
 {
     return module_name(m) + QStringLiteral("<%1>").arg(m->instance() + 1);
 }
@@ -199,7 +199,7 @@ std::vector<dsp_node_s*> sort_node_list(const DspDesign& design)
     platform::debug_log(QStringLiteral("sorted node_list:"));
     for (const dsp_node_s* m : sorted)
         platform::debug_log(QStringLiteral("   %1 (%2) (%3)")
-                                .arg(compile_context::module_name(m))
+                                .arg(CompileContext::module_name(m))
                                 .arg(m->registration_index())
                                 .arg(m->instance()));
     return sorted;
@@ -207,7 +207,7 @@ std::vector<dsp_node_s*> sort_node_list(const DspDesign& design)
 
 // ---- lines -----------------------------------------------------------------------------------
 
-void assign_lines(compile_context& c, const std::vector<dsp_node_s*>& sorted)
+void assign_lines(CompileContext& c, const std::vector<dsp_node_s*>& sorted)
 {
     if (c.progress)
         c.progress->begin_line_address();
@@ -215,18 +215,18 @@ void assign_lines(compile_context& c, const std::vector<dsp_node_s*>& sorted)
     for (dsp_node_s* m : sorted) {
         if (c.failed())
             return;
-        module_result& mr = c.of(m);
+        module_result_s& mr = c.of(m);
         for (int s = 0; s < m->output_count; ++s) {
             const std::vector<dsp_wire_s*> wires = d.output_wires(m, s);
             if (wires.empty())
                 continue;
             mr.output_lines[static_cast<size_t>(s)] = kNoAddress;
-            const uint8_t src = compile_context::output_group(m);
+            const uint8_t src = CompileContext::output_group(m);
             bool any_driven = false, crossing = false;
             std::vector<bool> driven(wires.size(), false);
             for (size_t k = 0; k < wires.size(); ++k) {
-                const uint8_t dst = compile_context::input_group(wires[k]->destination);
-                driven[k] = compile_context::on_dsp(src) && compile_context::on_dsp(dst);
+                const uint8_t dst = CompileContext::input_group(wires[k]->destination);
+                driven[k] = CompileContext::on_dsp(src) && CompileContext::on_dsp(dst);
                 if (driven[k]) {
                     any_driven = true;
                     if (dst != src)
@@ -235,11 +235,11 @@ void assign_lines(compile_context& c, const std::vector<dsp_node_s*>& sorted)
             }
             uint16_t line = kNoAddress;
             if (any_driven) {
-                memory_pool& pool = crossing ? c.result.pools.cline : c.result.pools.dsp[src].line;
+                memory_pool_s& pool = crossing ? c.result.tables.pools.cline : c.result.tables.pools.dsp[src].line;
                 line = alloc_line(pool);
                 if (line == kNoAddress) {
                     c.fail(QStringLiteral("%1, output %2: the %3 pool is exhausted")
-                               .arg(compile_context::module_text(m))
+                               .arg(CompileContext::module_text(m))
                                .arg(s + 1)
                                .arg(crossing ? QStringLiteral("cross-line") : QStringLiteral("line pool of DSP%1").arg(src)));
                     return;
@@ -262,34 +262,34 @@ void assign_lines(compile_context& c, const std::vector<dsp_node_s*>& sorted)
             c.of(w->source).output_lines[w->source_output] = static_cast<uint16_t>(line);
         if (c.progress) {
             const float task = static_cast<float>(k) * 100.0f / static_cast<float>(n);
-            const QString text = compile_context::module_text(w->source) + QStringLiteral("#%1  -->  ").arg(w->source_output + 1)
-                               + compile_context::module_text(w->destination) + QStringLiteral("#%1 = ").arg(w->destination_input + 1)
+            const QString text = CompileContext::module_text(w->source) + QStringLiteral("#%1  -->  ").arg(w->source_output + 1)
+                               + CompileContext::module_text(w->destination) + QStringLiteral("#%1 = ").arg(w->destination_input + 1)
                                + (line == kNoAddress ? QStringLiteral("N/A") : QStringLiteral("0x") + hex4(line));
             c.progress->show_line_progress(task, task * 0.1f + 15.0f, text);
         }
     }
 }
 
-void reset_block_entries(compile_context& c)
+void reset_block_entries(CompileContext& c)
 {
     if (c.progress)
         c.progress->begin_node_functions();
     const auto& mods = c.design.modules();
     const size_t count = mods.size();
     for (size_t k = 0; k < count; ++k) {
-        module_result& mr = c.of(mods[k]);
+        module_result_s& mr = c.of(mods[k]);
         std::fill(mr.rt_entries.begin(), mr.rt_entries.end(), kNoAddress);
         std::fill(mr.nrt_entries.begin(), mr.nrt_entries.end(), kNoAddress);
         if (c.progress) {
             const float task = static_cast<float>(k + 1) * 100.0f / static_cast<float>(count);
-            c.progress->show_node_progress(task, task * 0.05f + 25.0f, compile_context::module_name(mods[k]));
+            c.progress->show_node_progress(task, task * 0.05f + 25.0f, CompileContext::module_name(mods[k]));
         }
     }
 }
 
-void init_hash_tables(compile_context& c, bool progress)
+void init_hash_tables(CompileContext& c, bool progress)
 {
-    c.result.hash.clear();
+    c.result.tables.hash.clear();
     if (!progress || !c.progress)
         return;
     c.progress->begin_hash_tables();
@@ -298,13 +298,13 @@ void init_hash_tables(compile_context& c, bool progress)
                                        QString::number(b + 1));
 }
 
-void reset_parameter_bindings(compile_context& c)
+void reset_parameter_bindings(CompileContext& c)
 {
     if (c.progress)
         c.progress->begin_element_address();
     const size_t rows = c.result.bindings.size();
     for (size_t k = 0; k < rows; ++k) {
-        c.result.bindings[k] = row_binding{};
+        c.result.bindings[k] = row_binding_s{};
         if (c.progress) {
             const parameterlist& row = c.rows()[k];
             const float task = static_cast<float>(k + 1) * 100.0f / static_cast<float>(rows);
@@ -323,18 +323,18 @@ void reset_parameter_bindings(compile_context& c)
 
 namespace {
 
-int bar(const memory_pool& pool)
+int bar(const memory_pool_s& pool)
 {
     const table_segment_s* s = pool.first();
     return static_cast<int>((s->next_free - s->base) * 100 / s->size + 1);
 }
 
-bool write_module_header(compile_context& c, dsp_node_s* m, size_t block, int dsp)
+bool write_module_header(CompileContext& c, dsp_node_s* m, size_t block, int dsp)
 {
     table_segment_s* seg = nullptr;
-    const uint32_t at = alloc_table(c.result.pools.dsp[static_cast<size_t>(dsp)].param, kHeaderWords, &seg);
+    const uint32_t at = alloc_table(c.result.tables.pools.dsp[static_cast<size_t>(dsp)].param, kHeaderWords, &seg);
     if (at == kNoAddress) {
-        c.fail(QStringLiteral("%1: the parameter area of DSP%2 is exhausted").arg(compile_context::module_text(m)).arg(dsp));
+        c.fail(QStringLiteral("%1: the parameter area of DSP%2 is exhausted").arg(CompileContext::module_text(m)).arg(dsp));
         return false;
     }
     c.of(m).header_words[block] = at;
@@ -346,18 +346,18 @@ bool write_module_header(compile_context& c, dsp_node_s* m, size_t block, int ds
     return true;
 }
 
-void set_header_offset(compile_context& c, dsp_node_s* m, size_t block, int dsp)
+void set_header_offset(CompileContext& c, dsp_node_s* m, size_t block, int dsp)
 {
-    table_segment_s& seg = *c.result.pools.dsp[static_cast<size_t>(dsp)].param.first();
+    table_segment_s& seg = *c.result.tables.pools.dsp[static_cast<size_t>(dsp)].param.first();
     set_table(seg, (c.of(m).header_words[block] + 5) * 16, 16, seg.next_free - seg.base, 1);
 }
 
-bool end_command_lists(compile_context& c)
+bool end_command_lists(CompileContext& c)
 {
     for (int pass = 0; pass < 2; ++pass) {
         for (int d = 0; d < 2; ++d) {
-            memory_pool& pool = pass == 0 ? c.result.pools.dsp[static_cast<size_t>(d)].cmd_rt
-                                          : c.result.pools.dsp[static_cast<size_t>(d)].cmd_nrt;
+            memory_pool_s& pool = pass == 0 ? c.result.tables.pools.dsp[static_cast<size_t>(d)].cmd_rt
+                                          : c.result.tables.pools.dsp[static_cast<size_t>(d)].cmd_nrt;
             table_segment_s* seg = nullptr;
             const uint32_t at = alloc_table(pool, 1, &seg);
             if (at == kNoAddress) {
@@ -374,19 +374,19 @@ bool end_command_lists(compile_context& c)
 
 } // namespace
 
-bool build_block_functions(compile_context& c, int pass, dsp_node_s* m, size_t block, int dsp)
+bool build_block_functions(CompileContext& c, int pass, dsp_node_s* m, size_t block, int dsp)
 {
-    const fundef_table* t = c.table_of(m);
+    const fundef_table_s* t = c.table_of(m);
     if (!t)
         return false;
-    const fundef_pins pins = c.pins_of(m);
+    const fundef_pins_s pins = c.pins_of(m);
     if (connected_pins(pins.used_inputs, pins.input_count) == 0
         && connected_pins(pins.used_outputs, pins.output_count) == 0)
         return true;
-    auto& pools = c.result.pools.dsp[static_cast<size_t>(dsp)];
+    auto& pools = c.result.tables.pools.dsp[static_cast<size_t>(dsp)];
     int32_t row = 0;
     for (;;) {
-        const fundef_scan s = function_size(*t, pins, row);
+        const fundef_scan_s s = function_size(*t, pins, row);
         if (s.stop)
             return true;
         if (!s.error.isEmpty()) {
@@ -415,14 +415,14 @@ bool build_block_functions(compile_context& c, int pass, dsp_node_s* m, size_t b
         }
         set_table(*seg, entry * 16, 16, static_cast<uint32_t>(s.number), 1);
         set_table(*seg, (entry + 1) * 16, 16, at, 1);
-        module_result& mr = c.of(m);
+        module_result_s& mr = c.of(m);
         (pass == 0 ? mr.rt_entries : mr.nrt_entries)[block] = at;
         if (!expand_function(c, m, *t, t->functions[static_cast<size_t>(s.function)], dsp, at))
             return false;
     }
 }
 
-bool resolve_fixups(compile_context& c)
+bool resolve_fixups(CompileContext& c)
 {
     for (const fixup_s& x : c.fixups) {
         const label_s* found = nullptr;
@@ -443,17 +443,17 @@ bool resolve_fixups(compile_context& c)
                                                .arg(x.element));
             return false;
         }
-        table_segment_s& seg = *c.result.pools.dsp[static_cast<size_t>(x.dsp)].param.first();
+        table_segment_s& seg = *c.result.tables.pools.dsp[static_cast<size_t>(x.dsp)].param.first();
         switch (x.kind) {
         case fixup_s::address:
             set_table(seg, x.bit_address, 16, found->word_address, 1);
-            c.result.hash.add_dsp_entry(x.bit_address, 16, 0, 0, found->word_address);
+            c.result.tables.hash.add_dsp_entry(x.bit_address, 16, 0, 0, found->word_address);
             break;
         case fixup_s::value: {
-            const table_segment_s& from = *c.result.pools.dsp[static_cast<size_t>(found->dsp)].param.first();
+            const table_segment_s& from = *c.result.tables.pools.dsp[static_cast<size_t>(found->dsp)].param.first();
             const uint16_t v = get_table(from, found->word_address * 16, 16);
             set_table(seg, x.bit_address, 16, v, 1);
-            c.result.hash.add_dsp_entry(x.bit_address, 16, 0, 0, v);
+            c.result.tables.hash.add_dsp_entry(x.bit_address, 16, 0, 0, v);
             break;
         }
         case fixup_s::indirect: {
@@ -475,13 +475,13 @@ bool resolve_fixups(compile_context& c)
     return true;
 }
 
-bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted)
+bool build_dsp_table(CompileContext& c, const std::vector<dsp_node_s*>& sorted)
 {
     if (c.progress)
         c.progress->begin_rt_functions();
     for (dsp_node_s* m : sorted)
         for (size_t b = 0; b < m->blocks.size(); ++b)
-            if (compile_context::on_dsp(m->blocks[b]->group) && !write_module_header(c, m, b, m->blocks[b]->group))
+            if (CompileContext::on_dsp(m->blocks[b]->group) && !write_module_header(c, m, b, m->blocks[b]->group))
                 return false;
 
     const size_t modules = sorted.size();
@@ -492,7 +492,7 @@ bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted)
             dsp_node_s* m = sorted[k];
             for (size_t b = 0; b < m->blocks.size(); ++b) {
                 const uint8_t g = m->blocks[b]->group;
-                if (!compile_context::on_dsp(g))
+                if (!CompileContext::on_dsp(g))
                     continue;
                 if (pass == 0)
                     set_header_offset(c, m, b, g);
@@ -501,13 +501,13 @@ bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted)
             }
             if (c.progress) {
                 const float task = static_cast<float>(k + 1) * 100.0f / static_cast<float>(modules);
-                const auto& p0 = c.result.pools.dsp[0];
+                const auto& p0 = c.result.tables.pools.dsp[0];
                 if (pass == 0)
                     c.progress->show_rt_progress(task, task * 0.15f + 45.0f, bar(p0.cmd_rt), bar(p0.param),
-                                                 compile_context::module_name(m));
+                                                 CompileContext::module_name(m));
                 else
                     c.progress->show_nrt_progress(task, task * 0.2f + 60.0f, bar(p0.cmd_nrt), bar(p0.param),
-                                                  compile_context::module_name(m));
+                                                  CompileContext::module_name(m));
             }
         }
     }
@@ -518,20 +518,13 @@ bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted)
 
 // ---- commit ----------------------------------------------------------------------------------
 
-void commit_compile_result(DspDesign& design, compile_result& r)
+void commit_compile_result(DspDesign& design, compile_result_s& r)
 {
-    std::swap(design.pools, r.pools);
-    std::swap(design.hash, r.hash);
-    design.output_channel_counters = r.output_channel_counters;
-    design.channel_lines = r.channel_lines;
-    design.external_input_items = r.external_input_items;
-    design.led_items = r.led_items;
-    design.ttl_input_block_address = r.ttl_input_block_address;
-    design.display_item_count = r.display_item_count;
+    std::swap(design.tables, r.tables);
     const auto& mods = design.modules();
     for (size_t i = 0; i < mods.size() && i < r.modules.size(); ++i) {
         dsp_node_s* m = mods[i];
-        const module_result& mr = r.modules[i];
+        const module_result_s& mr = r.modules[i];
         for (size_t k = 0; k < kMaxPins; ++k) {
             m->inputs[k].line_address = mr.input_lines[k];
             m->outputs[k].line_address = mr.output_lines[k];
@@ -550,7 +543,7 @@ void commit_compile_result(DspDesign& design, compile_result& r)
     std::vector<parameterlist>& parameter_table = design.context().parameter_table;
     for (size_t i = 0; i < r.bindings.size() && i < parameter_table.size(); ++i) {
         parameterlist& row = parameter_table[i];
-        const row_binding& b = r.bindings[i];
+        const row_binding_s& b = r.bindings[i];
         row.mcu_address = b.mcu_address;
         row.dsp_address = b.dsp_address;
         row.dsp_bit = b.dsp_bit;

@@ -5,10 +5,10 @@
 // cross references and the parameter rows' DSP bindings.
 //
 // A compile never writes into the design while it runs: every pass works on a
-// `compile_result` (fresh pools, hash tables, bindings of every parameter row, lines of every
+// `compile_result_s` (fresh compiled tables, bindings of every parameter row, lines of every
 // wire and pin, block entries). The compile driver swaps the result into the design only when
 // every pass succeeded, so a failing compile leaves the previous tables as they were.
-// Plain code (QtCore); the progress goes to a `compile_progress` sink, which may be null.
+// Plain code (QtCore); the progress goes to a `CompileProgress` sink, which may be null.
 #include "core/globe.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fundef_table.h"
@@ -25,9 +25,9 @@
 
 // Receives the steps of a compile (the Compile dialog shows them; tests record them).
 // Percentages are single-precision; bars are whole percentages.
-class compile_progress {
+class CompileProgress {
 public:
-    virtual ~compile_progress() = default;
+    virtual ~CompileProgress() = default;
     virtual void begin_display_address() {}
     virtual void show_display_address_progress(float task, float total) { (void)task; (void)total; }
     virtual void begin_store_table() {}
@@ -57,7 +57,7 @@ public:
 };
 
 // The binding fields of one parameter row (`parameterlist`).
-struct row_binding {
+struct row_binding_s {
     int32_t mcu_address = 0;
     int32_t dsp_address = 0;
     int32_t dsp_bit = 0;
@@ -66,7 +66,7 @@ struct row_binding {
 };
 
 // Lines and block entries of one module, as the compile leaves them.
-struct module_result {
+struct module_result_s {
     std::array<uint16_t, kMaxPins> input_lines{};
     std::array<uint16_t, kMaxPins> output_lines{};
     std::vector<uint32_t> rt_entries;  // per block
@@ -94,39 +94,30 @@ struct fixup_s {
     QByteArray target;
     int32_t input = -1, output = -1, element = -1;
     kind_t kind = address;
-    const fundef_table* table = nullptr;
+    const fundef_table_s* table = nullptr;
     int32_t line = 0; // row of the table
 };
 
-// Everything one compile produces.
-struct compile_result {
-    design_pools pools;
-    address_hash_tables hash;
-    std::array<uint16_t, 2> output_channel_counters{0xC64E, 0x464E}; // Output, External Output
-    std::array<uint16_t, 16> channel_lines{};
-    std::array<uint32_t, 8> external_input_items{};
-    std::array<uint32_t, 8> led_items{};
-    uint16_t ttl_input_block_address = 0;
-    int32_t display_item_count = 0;
-    std::vector<row_binding> bindings;     // one per parameter row
+// Everything one compile produces: the new compiled tables, and what goes into the design's
+// modules, wires and parameter rows.
+struct compile_result_s {
+    CompiledTables tables;
+    std::vector<row_binding_s> bindings;     // one per parameter row
     std::vector<uint32_t> wire_lines;      // per wire, in wire-ring order
-    std::vector<module_result> modules;    // per module, in module-ring order
+    std::vector<module_result_s> modules;    // per module, in module-ring order
 };
 
-// Output-channel counters after a reset.
-inline constexpr uint16_t kOutputChannelStart = 0xC64E;
-inline constexpr uint16_t kExternalOutputChannelStart = 0x464E;
 inline constexpr uint32_t kHeaderWords = 6;
 
 // The state of one compile: the design it reads, the result it writes, the expansion's
 // labels and fixups, and the first error met (the compile then stops).
-class compile_context {
+class CompileContext {
 public:
-    compile_context(DspDesign& design, compile_progress* progress);
+    CompileContext(DspDesign& design, CompileProgress* progress);
 
     DspDesign& design;
-    compile_progress* progress;
-    compile_result result;
+    CompileProgress* progress;
+    compile_result_s result;
     std::vector<label_s> labels;
     std::vector<fixup_s> fixups;
     QString error;
@@ -136,7 +127,7 @@ public:
     void fail_module(const dsp_node_s* m, const QByteArray& table, const QString& text);
     void fail(const QString& text);
 
-    module_result& of(const dsp_node_s* m);
+    module_result_s& of(const dsp_node_s* m);
     int32_t wire_index(const dsp_wire_s* w) const;
     // The module whose id is `id`, or null.
     dsp_node_s* module_by_id(int32_t id) const;
@@ -158,9 +149,9 @@ public:
     void bind_mcu_parameter(uint32_t address, int32_t bit, int32_t row, float scale);
 
     // The module's table (checked at load); null with the error recorded.
-    const fundef_table* table_of(const dsp_node_s* m);
+    const fundef_table_s* table_of(const dsp_node_s* m);
     // Walker view of a module.
-    fundef_pins pins_of(const dsp_node_s* m) const;
+    fundef_pins_s pins_of(const dsp_node_s* m) const;
     // The parameter rows of the design's context.
     std::vector<parameterlist>& rows() const;
 
@@ -180,16 +171,17 @@ private:
 std::vector<dsp_node_s*> sort_node_list(const DspDesign& design);
 
 // The passes, in the order the compile driver runs them.
-void assign_lines(compile_context& c, const std::vector<dsp_node_s*>& sorted);
-void reset_block_entries(compile_context& c);
-void init_hash_tables(compile_context& c, bool progress);
-void reset_parameter_bindings(compile_context& c);
+void assign_lines(CompileContext& c, const std::vector<dsp_node_s*>& sorted);
+void reset_block_entries(CompileContext& c);
+void init_hash_tables(CompileContext& c, bool progress);
+void reset_parameter_bindings(CompileContext& c);
 // Headers, real-time and non-real-time passes, fixups and the command lists' end words.
 // False when a pass failed (c.error says why).
-bool build_dsp_table(compile_context& c, const std::vector<dsp_node_s*>& sorted);
+bool build_dsp_table(CompileContext& c, const std::vector<dsp_node_s*>& sorted);
 // One block of one module in one pass (0 real-time, 1 non-real-time) on DSP `dsp`.
-bool build_block_functions(compile_context& c, int pass, dsp_node_s* m, size_t block, int dsp);
-bool resolve_fixups(compile_context& c);
+bool build_block_functions(CompileContext& c, int pass, dsp_node_s* m, size_t block, int dsp);
+bool resolve_fixups(CompileContext& c);
 
-// Writes the result into the design and its parameter rows (the compile succeeded).
-void commit_compile_result(DspDesign& design, compile_result& result);
+// Swaps the result's tables into the design whole and writes the lines, block entries and
+// bindings into its modules, wires and parameter rows (the compile succeeded).
+void commit_compile_result(DspDesign& design, compile_result_s& result);

@@ -3,6 +3,7 @@
 #include "core/design_context.h"
 #include "core/orv.h"
 #include "dsp/block_parameters.h"
+#include "dsp/design_editor.h"
 #include "dsp/design_services.h"
 #include "dsp/module_picture.h"
 #include "platform/debug_log.h"
@@ -69,22 +70,20 @@ DspDesign::DspDesign(const design_env_s& env)
             }
     });
     init_partition_lists();
-    reset_dsp_pools();
-    reset_mcu_pools();
 }
 
 DspDesign::~DspDesign()
 {
-    cancel_pending_wires();
+    if (editor_)
+        editor_->design_closing();
+    editor_ = nullptr;
     free_edges();
-    selected_.clear();
     // Closing a design frees its modules one by one, rows included.
     while (!modules_.empty())
         delete_module(modules_.front());
     for (auto* w : wires_)
         delete w;
     wires_.clear();
-    hash.clear();
     QObject::disconnect(renumber_);
 }
 
@@ -96,12 +95,12 @@ void DspDesign::set_modified_pane() const
 namespace {
 
 // Columns of the catalogue row that a module is built from.
-struct catalogue_columns {
+struct catalogue_columns_s {
     QByteArray name, title, input_pins, output_pins;
     int32_t width = 0, min_height = 0, inputs = 0, outputs = 0;
 };
 
-bool read_catalogue_row(TOrv* catalogue, int32_t type_id, catalogue_columns& c)
+bool read_catalogue_row(TOrv* catalogue, int32_t type_id, catalogue_columns_s& c)
 {
     if (!catalogue)
         return false;
@@ -155,7 +154,7 @@ int read_pins(const QByteArray& text, std::array<node_pin_s, kMaxPins>& pins, ds
 dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_name*/, bool keep_id,
                                   uint32_t id, int32_t x, int32_t y)
 {
-    catalogue_columns c;
+    catalogue_columns_s c;
     if (!read_catalogue_row(library_.module_catalogue.get(), type_id, c))
         return nullptr;
 
@@ -328,14 +327,8 @@ void DspDesign::delete_wire(dsp_wire_s* w)
                        ? *next
                        : nullptr;
     }
-    auto sel = std::find(selected_wires_.begin(), selected_wires_.end(), w);
-    if (sel != selected_wires_.end()) {
-        selected_wires_.erase(sel);
-        if (selected_wires_.empty())
-            wires_selected = false;
-    }
-    if (hovered_wire_ == w)
-        hovered_wire_ = nullptr;
+    if (editor_)
+        editor_->forget_wire(w);
     wires_.erase(w->pos);
     delete w;
     set_modified_pane();
@@ -353,35 +346,6 @@ void DspDesign::delete_module_wires(dsp_node_s* m)
         delete_wire(m->inputs[static_cast<size_t>(i)].wire);
     for (int j = 0; j < m->output_count; ++j)
         delete_output_wires(m, j);
-}
-
-void DspDesign::forget_module(dsp_node_s* m)
-{
-    selected_.erase(std::remove(selected_.begin(), selected_.end(), m), selected_.end());
-    marked_modules_.erase(std::remove(marked_modules_.begin(), marked_modules_.end(), m), marked_modules_.end());
-    if (popup_module_ == m)
-        popup_module_ = nullptr;
-    // Pending wires that start at the module go; those that only ended there lose that end.
-    for (auto it = pending_inputs_.begin(); it != pending_inputs_.end();) {
-        if ((*it)->destination == m) {
-            delete *it;
-            it = pending_inputs_.erase(it);
-            continue;
-        }
-        if ((*it)->source == m)
-            (*it)->source = nullptr;
-        ++it;
-    }
-    for (auto it = pending_outputs_.begin(); it != pending_outputs_.end();) {
-        if ((*it)->source == m) {
-            delete *it;
-            it = pending_outputs_.erase(it);
-            continue;
-        }
-        if ((*it)->destination == m)
-            (*it)->destination = nullptr;
-        ++it;
-    }
 }
 
 void DspDesign::delete_module(dsp_node_s* m)
@@ -405,65 +369,16 @@ void DspDesign::delete_module(dsp_node_s* m)
             slot = nullptr;
     for (auto& pin : m->inputs)
         pin.dependencies.clear();
-    forget_module(m);
+    if (editor_)
+        editor_->forget_module(m);
     delete m;
     services_.set_compiled(0);
-}
-
-void DspDesign::delete_selected_modules()
-{
-    const std::vector<dsp_node_s*> doomed = selected_;
-    selected_.clear();
-    for (auto* m : doomed)
-        delete_module(m);
-    if (!doomed.empty())
-        set_modified_pane();
 }
 
 void DspDesign::delete_all_modules()
 {
     while (!modules_.empty())
         delete_module(modules_.front());
-}
-
-void DspDesign::reset_dsp_pools()
-{
-    for (auto& d : pools.dsp) {
-        reset_pool(d.line);
-        reset_pool(d.cmd_rt);
-        reset_pool(d.cmd_nrt);
-        reset_pool(d.param);
-    }
-    reset_pool(pools.cline);
-    reset_pool(pools.exterior);
-    output_channel_counters = {0xC64E, 0x464E};
-    channel_lines.fill(0);
-}
-
-void DspDesign::reset_mcu_pools()
-{
-    reset_pool(pools.mcu_sysinfo);
-    reset_pool(pools.mcu_cmd_list);
-    reset_pool(pools.mcu_param);
-    reset_pool(pools.mcu_display);
-}
-
-void DspDesign::show_dsp_table() const
-{
-    for (const auto& l : dsp_table_dump(pools))
-        platform::debug_log(l);
-}
-
-void DspDesign::show_mcu_table() const
-{
-    for (const auto& l : mcu_table_dump(pools))
-        platform::debug_log(l);
-}
-
-void DspDesign::show_hash_table() const
-{
-    for (const auto& l : hash_table_dump(hash))
-        platform::debug_log(l, platform::DebugChannel::DebugView1);
 }
 
 void DspDesign::redraw_module(dsp_node_s* m)
@@ -476,4 +391,11 @@ void DspDesign::redraw_all_modules()
 {
     for (auto* m : modules_)
         draw_shown_picture(*m);
+}
+
+void DspDesign::bring_to_front(dsp_node_s* m)
+{
+    auto it = std::find(modules_.begin(), modules_.end(), m);
+    if (it != modules_.end())
+        std::rotate(modules_.begin(), it, it + 1);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The DSP design model: placed modules with their pins, the wires between them, the end
-// modules, the editing state of the canvas (selection, pending wires, rubber band, drag),
-// the loop check and active paths, the load estimate and partition onto DSP0 and DSP1, and
-// the compiled memory pools and hash tables. Plain code (QtCore, QtGui images): the compiler
-// and the document codec use it without a window; TDSPDForm draws it and feeds it events.
+// modules, the loop check and active paths, the load estimate and partition onto DSP0 and
+// DSP1, and the edit mode kept with the document. Two objects stand beside it: the canvas
+// editor (dsp/design_editor.h: selection, pending wires, rubber band, drag, scroll), which
+// attaches itself to the design, and the compiled tables (dsp/compiled_tables.h), which a
+// compile builds apart and swaps in whole. Plain code (QtCore, QtGui images): the compiler
+// and the document codec use it without a window; TDSPDForm draws it.
 //
-// Coordinates: module positions, pin places and wire points are canvas coordinates;
-// mouse positions are client coordinates; canvas = client + (scroll_x, scroll_y).
-#include "dsp/display_list.h"
+// Coordinates: module positions, pin places and wire points are canvas coordinates.
+#include "dsp/compiled_tables.h"
 #include "dsp/fn_library.h"
 #include "dsp/memory_pools.h"
 
@@ -23,9 +24,10 @@
 #include <vector>
 
 class DesignContext;
+class DesignEditor;
 class DspDesign;
 class ModuleLibrary;
-class design_services;
+class DesignServices;
 struct dsp_wire_s;
 struct dsp_node_s;
 struct group_edge_s;
@@ -156,7 +158,6 @@ bool wire_crosses_box(const dsp_wire_s& w, double cx, double cy, double box_w, d
 enum end_module_slot : int { end_input = 0, end_external_input = 1, end_output = 2, end_external_output = 3 };
 
 enum class edit_mode : int32_t { edit = 1, wire = 2 };
-enum class popup_kind { mode_menu, node_menu };
 
 // Flag bit of design_changed: an edit by the user.
 inline constexpr int kResetCompiled = 1;
@@ -169,21 +170,18 @@ inline constexpr int kLoadExceeded = 1;
 inline constexpr int kLinesExceeded = 4;
 inline constexpr float kLoadLimit = 100000.0f;
 
-// The auto-scroll timers of the canvas.
-enum design_timer : int { timer_drag = 0, timer_editsel = 1, timer_connect = 2 };
-
 // What a design needs of the program: the shared design data (its modules' parameter rows),
 // the module library, and the services of the windows around it.
 struct design_env_s {
     DesignContext& context;
     ModuleLibrary& library;
-    design_services& services;
+    DesignServices& services;
 };
 
 class DspDesign {
 public:
     explicit DspDesign(const design_env_s& env);
-    DspDesign(DesignContext& context, ModuleLibrary& library, design_services& services)
+    DspDesign(DesignContext& context, ModuleLibrary& library, DesignServices& services)
         : DspDesign(design_env_s{context, library, services})
     {
     }
@@ -193,7 +191,7 @@ public:
 
     DesignContext& context() const { return context_; }
     ModuleLibrary& library() const { return library_; }
-    design_services& services() const { return services_; }
+    DesignServices& services() const { return services_; }
     design_env_s env() const { return design_env_s{context_, library_, services_}; }
 
     // ---- modules and wires --------------------------------------------------------------
@@ -225,7 +223,6 @@ public:
     void delete_output_wires(dsp_node_s* m, int output);
     void delete_module_wires(dsp_node_s* m);
     void delete_module(dsp_node_s* m);
-    void delete_selected_modules();
     void delete_all_modules();
     // The wires of one output, in ring order.
     std::vector<dsp_wire_s*> output_wires(const dsp_node_s* m, int output) const;
@@ -247,144 +244,34 @@ public:
     void free_block_links(dsp_node_s* m);
     void init_partition_lists();
 
-    // ---- pools and hash tables --------------------------------------------------------------
-    design_pools pools;
-    address_hash_tables hash;
-    void reset_dsp_pools();
-    void reset_mcu_pools();
-    void add_dsp_hash_entry(uint32_t bit_address, uint32_t width, int32_t row, uint8_t variable,
-                            uint32_t value)
-    {
-        hash.add_dsp_entry(bit_address, width, row, variable, value);
-    }
-    void init_hash_tables() { hash.clear(); }
-    void free_hash_tables() { hash.clear(); }
-    void show_dsp_table() const;
-    void show_mcu_table() const;
-    void show_hash_table() const;
-
-    // Compiler state kept with the design.
-    uint32_t compiling_function = 0;
-    std::array<uint16_t, 2> output_channel_counters{}; // Output, External Output
-    std::array<uint32_t, 8> external_input_items{};
-    std::array<uint32_t, 8> led_items{};
-    uint16_t ttl_input_block_address = 0;
-    std::array<uint16_t, 16> channel_lines{}; // eight input, eight output channels
-    int32_t display_item_count = 0;
-    // Addresses of the meters shown in open panel windows, as the processor knows them.
-    DisplayList display_list;
-    uint8_t eq_refresh = 0;
+    // ---- compiled tables ----------------------------------------------------------------------
+    // The tables of the last successful compile (or of the document); a compile swaps a new
+    // set in whole.
+    CompiledTables tables;
     uint32_t brix_unit = 0; // DSP unit number in a BRIX system, 0 otherwise
 
     // ---- pictures ---------------------------------------------------------------------------
     void redraw_module(dsp_node_s* m);
     void redraw_all_modules();
-
-    // ---- editing (client coordinates) -------------------------------------------------------
-    // Window geometry the editor needs: window size and scroll bar thickness.
-    void set_viewport(int width, int height, int sb_v_width, int sb_h_height);
-    // Drag limits from the window's size at construction.
-    void set_drag_limits_from_window(int width, int height);
-    int32_t drag_limit_x() const { return drag_limit_x_; }
-    int32_t drag_limit_y() const { return drag_limit_y_; }
-
-    edit_mode mode() const { return mode_; }
-    void set_edit_mode();  // Edit1Click without the window's parts
-    void set_wire_mode();  // Wire1Click without the window's parts
-
-    dsp_node_s* module_at(int32_t mx, int32_t my) const;
-    bool module_contains_point(const dsp_node_s* m, int32_t mx, int32_t my) const;
+    // Puts a module at the front of the module ring (it is drawn last and hit first).
     void bring_to_front(dsp_node_s* m);
-    void select_module(dsp_node_s* m);
-    void clear_selection();
-    void select_in_band();
-    void selection_bounds();
-    void move_selection(int32_t dx, int32_t dy);
-    const std::vector<dsp_node_s*>& selected_modules() const { return selected_; }
 
-    // Event entry points (the window repaints after each).
-    // A drop of a catalogue type at a client point: lock, off-line, add, window.
-    dsp_node_s* drop_module(int32_t type_id, const QByteArray& name, int32_t mx, int32_t my);
-    void mouse_down_left(int32_t mx, int32_t my);
-    // Right button: selects in EDIT mode and returns the popup to show.
-    popup_kind mouse_down_right(int32_t mx, int32_t my);
-    void mouse_move(int32_t mx, int32_t my);
-    void mouse_up(bool left);
-    // Double click: the module whose window should show (ignore flag set); null when none.
-    dsp_node_s* double_click();
-    // The Delete key (lock, off-line check, delete, design_changed).
-    void key_delete();
-    // The popup's "Delete": the same steps as the Delete key in EDIT mode.
-    void popup_delete();
-    // Whether a press / drop / key is refused because the design is locked (message shown).
-    bool refuse_when_locked() const;
-
-    // Wire drawing.
-    bool start_wire(dsp_node_s* m, int32_t mx, int32_t my);
-    void start_wire_at_input(dsp_node_s* m, int input);
-    void start_wire_at_output(dsp_node_s* m, int output);
-    void start_wires_at_module(dsp_node_s* m);
-    bool start_wires_in_band(dsp_node_s* m, int32_t left, int32_t top, int32_t right, int32_t bottom);
-    void band_wiring();
-    void track_wire_target(int32_t mx, int32_t my);
-    void end_wires_at_module(dsp_node_s* m, int32_t mx, int32_t my);
-    void end_wires_at_inputs(dsp_node_s* m, int row);
-    void end_wires_at_outputs(dsp_node_s* m, int row);
-    void commit_pending_wires();
-    void finish_wires(int32_t mx, int32_t my);
-    void cancel_pending_wires();
-    void clear_wire_selection();
-    void delete_selected_wires();
-    void delete_wires_at_cursor(dsp_node_s* m, int32_t mx, int32_t my);
-    const std::list<dsp_wire_s*>& pending_input_wires() const { return pending_inputs_; }
-    const std::list<dsp_wire_s*>& pending_output_wires() const { return pending_outputs_; }
-    const std::vector<dsp_wire_s*>& selected_wires() const { return selected_wires_; }
-    dsp_wire_s* hovered_wire() const { return hovered_wire_; }
-    popup_kind choose_popup(int32_t mx, int32_t my);
-    dsp_node_s* popup_module() const { return popup_module_; }
-
-    // Drag clamps and auto-scroll steps.
-    // Cuts a drag step so the selection box stays within 0 .. drag limit; (cx, cy) is the
-    // cursor's canvas point after the step. Holds the drag at a limit until the cursor returns.
-    void clamp_drag_step(int32_t& dx, int32_t& dy, int32_t cx, int32_t cy);
-    void clamp_scroll_step(int32_t& dx, int32_t& dy) const;
-    void check_drag_scroll(int32_t mx, int32_t my);
-    void check_band_scroll(int32_t mx, int32_t my);
-    void check_edge_scroll(int32_t mx, int32_t my, design_timer timer);
-    // Timer handlers (the window's timers call them; tests call them directly).
-    void tm_drag_tick();
-    void tm_editsel_tick();
-    void tm_connect_tick();
-    bool timer_enabled(design_timer t) const { return timers_[t]; }
-    void set_scroll(int32_t sx, int32_t sy);
-
-    // Editing state, read by the painter and tests.
-    int32_t scroll_x = 0, scroll_y = 0;
-    int32_t mouse_x = 0, mouse_y = 0;
-    int32_t band_x = 0, band_y = 0;
-    int32_t step_x = 0, step_y = 0;
-    int32_t auto_step_x = 0, auto_step_y = 0;
-    std::array<int32_t, 4> selection_box{}; // right, bottom, left, top
-    bool dragging = false;
-    bool band_active = false;
-    bool drawing = false;
-    bool band_marked = false;
-    bool moved = false;
-    bool over_module = false;
-    bool wires_selected = false;
-    bool ignore_moves = false;
-    int8_t held_x = 0, held_y = 0; // 0 free, 1 held at the right / bottom limit, -1 at 0
-    int32_t held_anchor_x = 0, held_anchor_y = 0;
+    // ---- edit mode and editor -----------------------------------------------------------------
+    // The edit mode the design is edited in; kept with the document (1 EDIT after creation).
+    edit_mode mode() const { return mode_; }
+    void set_mode(edit_mode mode) { mode_ = mode; }
+    // The canvas editor working on the design, null when none. An editor attaches itself
+    // when it is made and detaches when it goes; the design tells it of every module and
+    // wire that goes, so it holds no stale pointer.
+    DesignEditor* editor() const { return editor_; }
+    void attach_editor(DesignEditor* editor) { editor_ = editor; }
+    void detach_editor(const DesignEditor* editor)
+    {
+        if (editor_ == editor)
+            editor_ = nullptr;
+    }
 
 private:
-    dsp_wire_s* new_pending_wire() const;
-    void drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs);
-    void clear_open_ends();
-    void forget_module(dsp_node_s* m);
-    int input_index_at_row(const dsp_node_s* m, int row) const;
-    int output_index_at_row(const dsp_node_s* m, int row) const;
-    int pin_row_at(const dsp_node_s* m, int32_t my) const;
-    void set_timer(design_timer t, bool on) { timers_[t] = on; }
     void set_modified_pane() const;
 
     // graph checks
@@ -420,21 +307,11 @@ private:
     node_pin_s* loop_output_ = nullptr;
     bool loop_closed_ = false;
 
-    // editing
     edit_mode mode_ = edit_mode::edit;
-    int32_t view_width_ = 800, view_height_ = 550, sb_v_width_ = 16, sb_h_height_ = 16;
-    int32_t drag_limit_x_ = 800 + 2470, drag_limit_y_ = 550 + 1955;
-    std::vector<dsp_node_s*> selected_;
-    std::list<dsp_wire_s*> pending_inputs_;
-    std::list<dsp_wire_s*> pending_outputs_;
-    std::vector<dsp_node_s*> marked_modules_;
-    std::vector<dsp_wire_s*> selected_wires_;
-    dsp_wire_s* hovered_wire_ = nullptr;
-    dsp_node_s* popup_module_ = nullptr;
-    std::array<bool, 3> timers_{};
+    DesignEditor* editor_ = nullptr;
 
     DesignContext& context_;
     ModuleLibrary& library_;
-    design_services& services_;
+    DesignServices& services_;
     QMetaObject::Connection renumber_;
 };

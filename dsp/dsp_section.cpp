@@ -30,20 +30,37 @@ void put_text(QByteArray& out, const QByteArray& text)
 
 uint32_t stored_units(uint32_t next_free, uint32_t base) { return next_free - base + 1; }
 
-void write_dsp_pool(QByteArray& out, const dsp_pool_record_s& pool, const dsp_pool_layout_s& layout)
+// The units of the pool records: 16-bit words (DSP pools) and bytes (MCU pools).
+void put_unit(QByteArray& out, uint16_t v) { put_u16le(out, v); }
+void put_unit(QByteArray& out, uint8_t v) { put_u8(out, v); }
+bool read_unit(DocReader& in, uint16_t& v, const char* what) { return in.u16(v, what); }
+bool read_unit(DocReader& in, uint8_t& v, const char* what) { return in.u8(v, what); }
+
+// A pool record (dsp_pool_record_s or mcu_pool_record_s): next-free, then the stored units of
+// data and of mask, missing ones as zeros.
+template <typename PoolRecord>
+void write_pool(QByteArray& out, const PoolRecord& pool, const dsp_pool_layout_s& layout)
 {
     put_u32le(out, pool.next_free);
     const uint32_t n = stored_units(pool.next_free, layout.base);
-    for (uint32_t i = 0; i < n; ++i) put_u16le(out, i < pool.data.size() ? pool.data[i] : 0);
-    for (uint32_t i = 0; i < n; ++i) put_u16le(out, i < pool.mask.size() ? pool.mask[i] : 0);
+    using unit = typename decltype(pool.data)::value_type;
+    for (uint32_t i = 0; i < n; ++i) put_unit(out, i < pool.data.size() ? pool.data[i] : unit(0));
+    for (uint32_t i = 0; i < n; ++i) put_unit(out, i < pool.mask.size() ? pool.mask[i] : unit(0));
 }
 
-void write_mcu_pool(QByteArray& out, const mcu_pool_record_s& pool, const dsp_pool_layout_s& layout)
+// The non-empty buckets (number, entry count, entries), then the end mark.
+template <typename Entry, typename WriteEntry>
+void write_hash_table(QByteArray& out, const std::array<std::vector<Entry>, kDocHashBuckets>& table,
+                      WriteEntry write_entry)
 {
-    put_u32le(out, pool.next_free);
-    const uint32_t n = stored_units(pool.next_free, layout.base);
-    for (uint32_t i = 0; i < n; ++i) put_u8(out, i < pool.data.size() ? pool.data[i] : 0);
-    for (uint32_t i = 0; i < n; ++i) put_u8(out, i < pool.mask.size() ? pool.mask[i] : 0);
+    for (int b = 0; b < kDocHashBuckets; ++b) {
+        const auto& bucket = table[b];
+        if (bucket.empty()) continue;
+        put_u32le(out, static_cast<uint32_t>(b));
+        put_u32le(out, static_cast<uint32_t>(bucket.size()));
+        for (const auto& e : bucket) write_entry(e);
+    }
+    put_u32le(out, kHashEndMark);
 }
 
 void write_tables(QByteArray& out, const dsp_tables_record_s& t)
@@ -52,50 +69,36 @@ void write_tables(QByteArray& out, const dsp_tables_record_s& t)
         put_f32le(out, u.load);
         put_u32le(out, u.lines);
     }
-    for (int b = 0; b < kDocHashBuckets; ++b) {
-        const auto& bucket = t.dsp_hash[b];
-        if (bucket.empty()) continue;
-        put_u32le(out, static_cast<uint32_t>(b));
-        put_u32le(out, static_cast<uint32_t>(bucket.size()));
-        for (const auto& e : bucket) {
-            put_u16le(out, e.address);
-            put_i32le(out, e.row);
-            put_u32le(out, e.spare);
-            put_u16le(out, e.value_bits);
-            put_u16le(out, e.mask);
-            put_u8(out, e.display_queued);
-            put_u8(out, e.variable);
-            put_u8(out, e.shift);
-        }
-    }
-    put_u32le(out, kHashEndMark);
-    for (int b = 0; b < kDocHashBuckets; ++b) {
-        const auto& bucket = t.mcu_hash[b];
-        if (bucket.empty()) continue;
-        put_u32le(out, static_cast<uint32_t>(b));
-        put_u32le(out, static_cast<uint32_t>(bucket.size()));
-        for (const auto& e : bucket) {
-            put_u16le(out, e.address);
-            put_i32le(out, e.row);
-            put_u8(out, e.spare);
-            put_f32le(out, e.scale);
-        }
-    }
-    put_u32le(out, kHashEndMark);
+    write_hash_table(out, t.dsp_hash, [&](const dsp_hash_record_s& e) {
+        put_u16le(out, e.address);
+        put_i32le(out, e.row);
+        put_u32le(out, e.spare);
+        put_u16le(out, e.value_bits);
+        put_u16le(out, e.mask);
+        put_u8(out, e.display_queued);
+        put_u8(out, e.variable);
+        put_u8(out, e.shift);
+    });
+    write_hash_table(out, t.mcu_hash, [&](const mcu_hash_record_s& e) {
+        put_u16le(out, e.address);
+        put_i32le(out, e.row);
+        put_u8(out, e.spare);
+        put_f32le(out, e.scale);
+    });
     for (uint32_t v : t.external_input_items) put_u32le(out, v);
     for (uint32_t v : t.led_items) put_u32le(out, v);
     put_u16le(out, t.ttl_input_block);
     for (int d = 0; d < 2; ++d) {
         put_u32le(out, t.line_next_free[d]);
-        for (int p = 0; p < 3; ++p) write_dsp_pool(out, t.dsp_pools[d][p], kDspTablePools[d][p]);
+        for (int p = 0; p < 3; ++p) write_pool(out, t.dsp_pools[d][p], kDspTablePools[d][p]);
     }
-    for (int p = 0; p < 4; ++p) write_mcu_pool(out, t.mcu_pools[p], kMcuPools[p]);
+    for (int p = 0; p < 4; ++p) write_pool(out, t.mcu_pools[p], kMcuPools[p]);
 }
 
 const char* const kDspPoolNames[3] = {"cmd_rt", "cmd_nrt", "param"};
 const char* const kMcuPoolNames[4] = {"sysinfo", "cmd_list", "param", "display"};
 
-bool read_next_free(doc_reader& in, uint32_t& next_free, const dsp_pool_layout_s& layout, const QString& name)
+bool read_next_free(DocReader& in, uint32_t& next_free, const dsp_pool_layout_s& layout, const QString& name)
 {
     const qsizetype at = in.pos();
     if (!in.u32(next_free, "a pool's next-free address")) return false;
@@ -106,35 +109,28 @@ bool read_next_free(doc_reader& in, uint32_t& next_free, const dsp_pool_layout_s
     return true;
 }
 
-bool read_dsp_pool(doc_reader& in, dsp_pool_record_s& pool, const dsp_pool_layout_s& layout, const QString& name)
+// Reads what write_pool wrote; the next-free address must lie within the pool.
+template <typename PoolRecord>
+bool read_pool(DocReader& in, PoolRecord& pool, const dsp_pool_layout_s& layout, const QString& name)
 {
     if (!read_next_free(in, pool.next_free, layout, name)) return false;
     const uint32_t n = stored_units(pool.next_free, layout.base);
-    if (in.remaining() < qsizetype(n) * 4)
-        return in.fail(QStringLiteral("%1 pool: %2 words are cut off by the end of the file").arg(name).arg(n));
+    constexpr qsizetype unit_bytes = sizeof(typename decltype(pool.data)::value_type);
+    if (in.remaining() < qsizetype(n) * 2 * unit_bytes)
+        return in.fail(QStringLiteral("%1 pool: %2 %3 are cut off by the end of the file")
+                           .arg(name)
+                           .arg(n)
+                           .arg(unit_bytes == 2 ? QStringLiteral("words") : QStringLiteral("bytes")));
     pool.data.resize(n);
     pool.mask.resize(n);
-    for (uint32_t i = 0; i < n; ++i) in.u16(pool.data[i], "pool data");
-    for (uint32_t i = 0; i < n; ++i) in.u16(pool.mask[i], "pool mask");
-    return in.ok();
-}
-
-bool read_mcu_pool(doc_reader& in, mcu_pool_record_s& pool, const dsp_pool_layout_s& layout, const QString& name)
-{
-    if (!read_next_free(in, pool.next_free, layout, name)) return false;
-    const uint32_t n = stored_units(pool.next_free, layout.base);
-    if (in.remaining() < qsizetype(n) * 2)
-        return in.fail(QStringLiteral("%1 pool: %2 bytes are cut off by the end of the file").arg(name).arg(n));
-    pool.data.resize(n);
-    pool.mask.resize(n);
-    for (uint32_t i = 0; i < n; ++i) in.u8(pool.data[i], "pool data");
-    for (uint32_t i = 0; i < n; ++i) in.u8(pool.mask[i], "pool mask");
+    for (uint32_t i = 0; i < n; ++i) read_unit(in, pool.data[i], "pool data");
+    for (uint32_t i = 0; i < n; ++i) read_unit(in, pool.mask[i], "pool mask");
     return in.ok();
 }
 
 // Reads buckets until the end mark; entry_bytes is the stored size of one entry.
 template <typename Entry, typename ReadEntry>
-bool read_hash_table(doc_reader& in, std::array<std::vector<Entry>, kDocHashBuckets>& table, qsizetype entry_bytes,
+bool read_hash_table(DocReader& in, std::array<std::vector<Entry>, kDocHashBuckets>& table, qsizetype entry_bytes,
                      const QString& name, ReadEntry read_entry)
 {
     for (auto& b : table) b.clear();
@@ -161,7 +157,7 @@ bool read_hash_table(doc_reader& in, std::array<std::vector<Entry>, kDocHashBuck
     }
 }
 
-bool read_tables(doc_reader& in, dsp_tables_record_s& t)
+bool read_tables(DocReader& in, dsp_tables_record_s& t)
 {
     t = dsp_tables_record_s::empty();
     for (auto& u : t.usage) {
@@ -201,11 +197,11 @@ bool read_tables(doc_reader& in, dsp_tables_record_s& t)
         const QString dsp = QStringLiteral("<dsp%1>").arg(d);
         if (!read_next_free(in, t.line_next_free[d], kDspLinePool[d], dsp + QStringLiteral("line"))) return false;
         for (int p = 0; p < 3; ++p)
-            if (!read_dsp_pool(in, t.dsp_pools[d][p], kDspTablePools[d][p], dsp + QLatin1String(kDspPoolNames[p])))
+            if (!read_pool(in, t.dsp_pools[d][p], kDspTablePools[d][p], dsp + QLatin1String(kDspPoolNames[p])))
                 return false;
     }
     for (int p = 0; p < 4; ++p)
-        if (!read_mcu_pool(in, t.mcu_pools[p], kMcuPools[p], QStringLiteral("<mcu> ") + QLatin1String(kMcuPoolNames[p])))
+        if (!read_pool(in, t.mcu_pools[p], kMcuPools[p], QStringLiteral("<mcu> ") + QLatin1String(kMcuPoolNames[p])))
             return false;
     return true;
 }
@@ -269,7 +265,7 @@ void write_dsp_section(QByteArray& out, const dsp_section_s& s)
     put_u32le(out, s.edit_mode);
 }
 
-bool read_dsp_section(doc_reader& in, dsp_section_s& s, const dsp_section_read_options& options)
+bool read_dsp_section(DocReader& in, dsp_section_s& s, const dsp_section_read_options_s& options)
 {
     in.set_section(QStringLiteral("DSP design"));
     s = dsp_section_s{};
@@ -374,63 +370,129 @@ bool check_dsp_section_rows(const dsp_section_s& s, int32_t row_count, QString* 
 
 namespace {
 
-void capture_word_pool(const memory_pool& pool, dsp_pool_record_s& rec, const dsp_pool_layout_s& layout)
+// One unit of a segment's data or mask, as the records hold it.
+uint16_t segment_unit(const table_segment_s& seg, uint32_t i, bool mask, uint16_t)
 {
+    return mask ? seg.mask_word(i) : seg.data_word(i);
+}
+uint8_t segment_unit(const table_segment_s& seg, uint32_t i, bool mask, uint8_t)
+{
+    return mask ? seg.mask[i] : seg.data[i];
+}
+void set_segment_unit(table_segment_s& seg, uint32_t i, uint16_t data, uint16_t mask)
+{
+    seg.set_data_word(i, data);
+    seg.set_mask_word(i, mask);
+}
+void set_segment_unit(table_segment_s& seg, uint32_t i, uint8_t data, uint8_t mask)
+{
+    seg.data[i] = data;
+    seg.mask[i] = mask;
+}
+
+// The record of a pool's first segment: its next-free and the units it stores.
+template <typename PoolRecord>
+void capture_pool(const memory_pool_s& pool, PoolRecord& rec, const dsp_pool_layout_s& layout)
+{
+    using unit = typename decltype(rec.data)::value_type;
     const table_segment_s* seg = pool.first();
-    rec = dsp_pool_record_s{};
+    rec = PoolRecord{};
     rec.next_free = seg ? seg->next_free : layout.base;
     if (!seg || rec.next_free < layout.base) return;
     const uint32_t n = std::min<uint32_t>(stored_units(rec.next_free, layout.base), seg->has_arrays() ? seg->size : 0);
     for (uint32_t i = 0; i < n; ++i) {
-        rec.data.push_back(seg->data_word(i));
-        rec.mask.push_back(seg->mask_word(i));
+        rec.data.push_back(segment_unit(*seg, i, false, unit()));
+        rec.mask.push_back(segment_unit(*seg, i, true, unit()));
     }
 }
 
-void capture_byte_pool(const memory_pool& pool, mcu_pool_record_s& rec, const dsp_pool_layout_s& layout)
+// Puts a record into a pool's first segment (units past the segment are left out).
+template <typename PoolRecord>
+void apply_pool(memory_pool_s& pool, const PoolRecord& rec)
 {
-    const table_segment_s* seg = pool.first();
-    rec = mcu_pool_record_s{};
-    rec.next_free = seg ? seg->next_free : layout.base;
-    if (!seg || rec.next_free < layout.base) return;
-    const uint32_t n = std::min<uint32_t>(stored_units(rec.next_free, layout.base), seg->has_arrays() ? seg->size : 0);
-    rec.data.assign(seg->data.begin(), seg->data.begin() + n);
-    rec.mask.assign(seg->mask.begin(), seg->mask.begin() + n);
-}
-
-void apply_word_pool(memory_pool& pool, const dsp_pool_record_s& rec)
-{
+    using unit = typename decltype(rec.data)::value_type;
     table_segment_s* seg = pool.first();
     if (!seg) return;
     seg->next_free = rec.next_free;
     if (!seg->has_arrays()) return;
     const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(rec.data.size()), seg->size);
-    for (uint32_t i = 0; i < n; ++i) {
-        seg->set_data_word(i, rec.data[i]);
-        seg->set_mask_word(i, i < rec.mask.size() ? rec.mask[i] : 0);
-    }
+    for (uint32_t i = 0; i < n; ++i) set_segment_unit(*seg, i, rec.data[i], i < rec.mask.size() ? rec.mask[i] : unit(0));
 }
 
-void apply_byte_pool(memory_pool& pool, const mcu_pool_record_s& rec)
-{
-    table_segment_s* seg = pool.first();
-    if (!seg) return;
-    seg->next_free = rec.next_free;
-    if (!seg->has_arrays()) return;
-    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(rec.data.size()), seg->size);
-    for (uint32_t i = 0; i < n; ++i) {
-        seg->data[i] = rec.data[i];
-        seg->mask[i] = i < rec.mask.size() ? rec.mask[i] : 0;
-    }
-}
-
-std::array<const memory_pool*, 3> table_pools(const design_pools::dsp_set& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
-std::array<memory_pool*, 3> table_pools(design_pools::dsp_set& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
-std::array<const memory_pool*, 4> mcu_pools(const design_pools& p)
+std::array<const memory_pool_s*, 3> table_pools(const design_pools_s::dsp_set_s& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
+std::array<memory_pool_s*, 3> table_pools(design_pools_s::dsp_set_s& d) { return {&d.cmd_rt, &d.cmd_nrt, &d.param}; }
+std::array<const memory_pool_s*, 4> mcu_pools(const design_pools_s& p)
 {
     return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
 }
-std::array<memory_pool*, 4> mcu_pools(design_pools& p) { return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display}; }
+std::array<memory_pool_s*, 4> mcu_pools(design_pools_s& p) { return {&p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display}; }
+
+// The compiled-tables block of a design's tables and estimate.
+dsp_tables_record_s tables_record(const CompiledTables& tables, const std::array<dsp_usage_s, 2>& usage)
+{
+    dsp_tables_record_s t = dsp_tables_record_s::empty();
+    for (int d = 0; d < 2; ++d) t.usage[d] = {usage[d].load, usage[d].lines};
+    for (int b = 0; b < kDocHashBuckets; ++b) {
+        for (const auto& e : tables.hash.dsp[b])
+            t.dsp_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.value_bits, e.mask,
+                                     e.display_queued, e.variable, e.shift});
+        for (const auto& e : tables.hash.mcu[b])
+            t.mcu_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.scale});
+    }
+    t.external_input_items = tables.external_input_items;
+    t.led_items = tables.led_items;
+    t.ttl_input_block = tables.ttl_input_block_address;
+    for (int d = 0; d < 2; ++d) {
+        const auto& set = tables.pools.dsp[d];
+        const table_segment_s* line = set.line.first();
+        t.line_next_free[d] = line ? line->next_free : kDspLinePool[d].base;
+        const auto pools = table_pools(set);
+        for (int p = 0; p < 3; ++p) capture_pool(*pools[p], t.dsp_pools[d][p], kDspTablePools[d][p]);
+    }
+    const auto mcu = mcu_pools(tables.pools);
+    for (int p = 0; p < 4; ++p) capture_pool(*mcu[p], t.mcu_pools[p], kMcuPools[p]);
+    return t;
+}
+
+// A new set of compiled tables holding a read compiled-tables block (the usage stays out).
+CompiledTables tables_from_record(const dsp_tables_record_s& t)
+{
+    CompiledTables tables;
+    for (int b = 0; b < kDocHashBuckets; ++b) {
+        for (const auto& e : t.dsp_hash[b]) {
+            dsp_hash_entry_s h;
+            h.address = e.address;
+            h.row = e.row;
+            h.spare = e.spare;
+            h.value_bits = e.value_bits;
+            h.mask = e.mask;
+            h.display_queued = 0;
+            h.variable = e.variable;
+            h.shift = e.shift;
+            tables.hash.dsp[b].push_back(h);
+        }
+        for (const auto& e : t.mcu_hash[b]) {
+            mcu_hash_entry_s h;
+            h.address = e.address;
+            h.row = e.row;
+            h.scale = e.scale;
+            h.spare = 0;
+            tables.hash.mcu[b].push_back(h);
+        }
+    }
+    tables.external_input_items = t.external_input_items;
+    tables.led_items = t.led_items;
+    tables.ttl_input_block_address = t.ttl_input_block;
+    for (int d = 0; d < 2; ++d) {
+        auto& set = tables.pools.dsp[d];
+        if (table_segment_s* line = set.line.first()) line->next_free = t.line_next_free[d];
+        const auto pools = table_pools(set);
+        for (int p = 0; p < 3; ++p) apply_pool(*pools[p], t.dsp_pools[d][p]);
+    }
+    const auto mcu = mcu_pools(tables.pools);
+    for (int p = 0; p < 4; ++p) apply_pool(*mcu[p], t.mcu_pools[p]);
+    return tables;
+}
 
 } // namespace
 
@@ -474,27 +536,7 @@ dsp_section_s capture_dsp_section(const DspDesign& design, bool compiled)
     s.edit_mode = static_cast<uint32_t>(design.mode());
     if (!compiled) return s;
 
-    dsp_tables_record_s& t = s.tables;
-    for (int d = 0; d < 2; ++d) t.usage[d] = {design.usage()[d].load, design.usage()[d].lines};
-    for (int b = 0; b < kDocHashBuckets; ++b) {
-        for (const auto& e : design.hash.dsp[b])
-            t.dsp_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.value_bits, e.mask,
-                                     e.display_queued, e.variable, e.shift});
-        for (const auto& e : design.hash.mcu[b])
-            t.mcu_hash[b].push_back({static_cast<uint16_t>(e.address), e.row, e.spare, e.scale});
-    }
-    t.external_input_items = design.external_input_items;
-    t.led_items = design.led_items;
-    t.ttl_input_block = design.ttl_input_block_address;
-    for (int d = 0; d < 2; ++d) {
-        const auto& set = design.pools.dsp[d];
-        const table_segment_s* line = set.line.first();
-        t.line_next_free[d] = line ? line->next_free : kDspLinePool[d].base;
-        const auto pools = table_pools(set);
-        for (int p = 0; p < 3; ++p) capture_word_pool(*pools[p], t.dsp_pools[d][p], kDspTablePools[d][p]);
-    }
-    const auto mcu = mcu_pools(design.pools);
-    for (int p = 0; p < 4; ++p) capture_byte_pool(*mcu[p], t.mcu_pools[p], kMcuPools[p]);
+    s.tables = tables_record(design.tables, design.usage());
     return s;
 }
 
@@ -544,50 +586,14 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reaso
         w->line_address = r.line_address;
     }
     if (s.compiled) {
-        const dsp_tables_record_s& t = s.tables;
-        for (int d = 0; d < 2; ++d) design.set_usage(d, {t.usage[d].load, t.usage[d].lines});
-        design.hash.clear();
-        for (int b = 0; b < kDocHashBuckets; ++b) {
-            for (const auto& e : t.dsp_hash[b]) {
-                dsp_hash_entry_s h;
-                h.address = e.address;
-                h.row = e.row;
-                h.spare = e.spare;
-                h.value_bits = e.value_bits;
-                h.mask = e.mask;
-                h.display_queued = 0;
-                h.variable = e.variable;
-                h.shift = e.shift;
-                design.hash.dsp[b].push_back(h);
-            }
-            for (const auto& e : t.mcu_hash[b]) {
-                mcu_hash_entry_s h;
-                h.address = e.address;
-                h.row = e.row;
-                h.scale = e.scale;
-                h.spare = 0;
-                design.hash.mcu[b].push_back(h);
-            }
-        }
-        design.external_input_items = t.external_input_items;
-        design.led_items = t.led_items;
-        design.ttl_input_block_address = t.ttl_input_block;
-        for (int d = 0; d < 2; ++d) {
-            auto& set = design.pools.dsp[d];
-            if (table_segment_s* line = set.line.first()) line->next_free = t.line_next_free[d];
-            const auto pools = table_pools(set);
-            for (int p = 0; p < 3; ++p) apply_word_pool(*pools[p], t.dsp_pools[d][p]);
-        }
-        const auto mcu = mcu_pools(design.pools);
-        for (int p = 0; p < 4; ++p) apply_byte_pool(*mcu[p], t.mcu_pools[p]);
-        design.show_dsp_table();
-        design.show_mcu_table();
-        design.show_hash_table();
+        for (int d = 0; d < 2; ++d) design.set_usage(d, {s.tables.usage[d].load, s.tables.usage[d].lines});
+        CompiledTables loaded = tables_from_record(s.tables);
+        std::swap(design.tables, loaded);
+        design.tables.show_dsp_table();
+        design.tables.show_mcu_table();
+        design.tables.show_hash_table();
     }
-    if (s.edit_mode == kEditModeEdit)
-        design.set_edit_mode();
-    else
-        design.set_wire_mode();
+    design.set_mode(s.edit_mode == kEditModeEdit ? edit_mode::edit : edit_mode::wire);
     design.design_changed(0);
     return true;
 }

@@ -146,7 +146,7 @@ struct dsp_section_s {
 };
 
 // Checks applied while reading, beyond the file's own bounds.
-struct dsp_section_read_options {
+struct dsp_section_read_options_s {
     // True when the module catalogue knows the type id; empty: no catalogue check.
     std::function<bool(uint32_t type_id)> known_module_type;
 };
@@ -159,20 +159,20 @@ void write_dsp_section(QByteArray& out, const dsp_section_s& section);
 // and pins below 64, hash bucket numbers, pool next-free values within their pools, type ids
 // against the catalogue when a check is given. Row numbers are checked by check_dsp_section_rows
 // once the parameter table has been read.
-bool read_dsp_section(doc_reader& in, dsp_section_s& section, const dsp_section_read_options& options = {});
+bool read_dsp_section(DocReader& in, dsp_section_s& section, const dsp_section_read_options_s& options = {});
 
 // Checks the parameter-table rows that the section names (element groups, variable DSP hash
 // entries, MCU hash entries) against the row count; false with a reason text otherwise.
 bool check_dsp_section_rows(const dsp_section_s& section, int32_t row_count, QString* reason);
 
-// The design's section: modules and wires back to front (ring order reversed), the tables of
-// its pools and hash tables when `compiled`, its edit mode. Each pool stores what the section
+// The design's section: modules and wires back to front (ring order reversed), its compiled
+// tables (pools, hash tables, items) and estimate when `compiled`, its edit mode. Each pool stores what the section
 // needs (next-free - base + 1 units); the unit past a full pool is written as 0.
 dsp_section_s capture_dsp_section(const DspDesign& design, bool compiled);
 
 // Builds the section into an empty design: modules through add_module with their stored ids,
 // element groups, wires relinked to their pins (each inserted before its output's first
-// wire), the compiled tables, the edit mode, then the design checks without resetting the
+// wire), a new set of compiled tables swapped in, the edit mode, then the design checks without resetting the
 // compiled flag. False with a reason when the design is not empty, a module cannot be placed
 // (no catalogue or library row, a second end module) or a wire does not fit its pins; the
 // design is then incomplete and the caller drops it.

@@ -13,18 +13,18 @@ QString pins_text(int32_t in, int32_t out, int32_t el)
     return QStringLiteral("input %1, output %2, element %3").arg(in).arg(out).arg(el);
 }
 
-class expansion : public fundef_sink {
+class Expansion : public FundefSink {
 public:
-    expansion(compile_context& c, dsp_node_s* m, const fundef_table& t, int dsp, uint32_t block_word)
+    Expansion(CompileContext& c, dsp_node_s* m, const fundef_table_s& t, int dsp, uint32_t block_word)
         : c_(c), m_(m), t_(t), dsp_(dsp), base_bit_(block_word * 16),
-          seg_(*c.result.pools.dsp[static_cast<size_t>(dsp)].param.first()),
+          seg_(*c.result.tables.pools.dsp[static_cast<size_t>(dsp)].param.first()),
           lines_(c.of(m))
     {
     }
 
-    bool field(const fundef_field& f) override
+    bool field(const fundef_field_s& f) override
     {
-        const fundef_row& row = *f.row;
+        const fundef_row_s& row = *f.row;
         const uint32_t bit = base_bit_ + f.bit;
         const uint32_t width = static_cast<uint32_t>(row.width);
         switch (row.keyword) {
@@ -74,7 +74,7 @@ public:
             constant(bit, width, static_cast<uint32_t>(row.integer), row.qualifier_word == "Var" ? 0u : 1u);
             return true;
         case fn_keyword::exterior: {
-            const uint32_t at = alloc_table(c_.result.pools.exterior, static_cast<uint32_t>(row.integer));
+            const uint32_t at = alloc_table(c_.result.tables.pools.exterior, static_cast<uint32_t>(row.integer));
             if (at == kNoAddress)
                 return fail(row, QStringLiteral("the exterior pool is exhausted"));
             constant(bit, width, at, 1);
@@ -87,24 +87,12 @@ public:
         case fn_keyword::address:
         case fn_keyword::value: {
             set_table(seg_, bit, width, kPlaceholder, 1);
-            fixup_s x;
-            x.module = m_;
-            x.bit_address = bit;
-            x.dsp = dsp_;
-            x.own_label = row.label;
-            x.target = row.qualifier_word;
-            x.input = f.input;
-            x.output = f.output;
-            x.element = f.element;
-            x.kind = row.keyword == fn_keyword::address ? fixup_s::address : fixup_s::value;
-            x.table = &t_;
-            x.line = row.line;
-            c_.fixups.push_back(std::move(x));
+            add_fixup(row, f, bit, row.keyword == fn_keyword::address ? fixup_s::address : fixup_s::value);
             return true;
         }
         case fn_keyword::out_addr: {
             const int k = m_->catalogue_name == c_.design.library().external_output_name ? 1 : 0;
-            uint16_t& counter = c_.result.output_channel_counters[static_cast<size_t>(k)];
+            uint16_t& counter = c_.result.tables.output_channel_counters[static_cast<size_t>(k)];
             constant(bit, width, counter, 1);
             if (!row.label.isEmpty())
                 c_.labels.back().value = counter;
@@ -113,8 +101,8 @@ public:
             return true;
         }
         case fn_keyword::line_addr: {
-            const uint8_t g = compile_context::input_group(m_);
-            const uint16_t line = alloc_line(c_.result.pools.dsp[g == 1 ? 1 : 0].line);
+            const uint8_t g = CompileContext::input_group(m_);
+            const uint16_t line = alloc_line(c_.result.tables.pools.dsp[g == 1 ? 1 : 0].line);
             if (line == kNoAddress)
                 return fail(row, QStringLiteral("the line pool of DSP%1 is exhausted").arg(g == 1 ? 1 : 0));
             constant(bit, width, line, 1);
@@ -131,14 +119,14 @@ public:
         return true;
     }
 
-    void cycle1_body(const fundef_table& table, int32_t begin, int32_t end) override
+    void cycle1_body(const fundef_table_s& table, int32_t begin, int32_t end) override
     {
         for (const QString& l : cycle1_dump(table, begin, end))
             platform::debug_log(l);
     }
 
 private:
-    bool fail(const fundef_row& row, const QString& text)
+    bool fail(const fundef_row_s& row, const QString& text)
     {
         c_.fail_module(m_, t_.name, QStringLiteral("row %1: %2").arg(row.line).arg(text));
         return false;
@@ -147,10 +135,10 @@ private:
     void constant(uint32_t bit, uint32_t width, uint32_t value, uint32_t usage)
     {
         set_table(seg_, bit, width, value, usage);
-        c_.result.hash.add_dsp_entry(bit, width, 0, 0, value);
+        c_.result.tables.hash.add_dsp_entry(bit, width, 0, 0, value);
     }
 
-    int32_t row_for(const fundef_row& row, int32_t in, int32_t out, int32_t el)
+    int32_t row_for(const fundef_row_s& row, int32_t in, int32_t out, int32_t el)
     {
         const int32_t r = c_.find_parameter_row(m_, row.label, in, out, el);
         if (r < 0)
@@ -159,7 +147,7 @@ private:
         return r;
     }
 
-    bool variable(const fundef_row& row, const fundef_field& f, uint32_t bit, uint32_t width)
+    bool variable(const fundef_row_s& row, const fundef_field_s& f, uint32_t bit, uint32_t width)
     {
         int32_t in = f.input, out = f.output;
         if (row.integer == -1)
@@ -180,10 +168,10 @@ private:
         return true;
     }
 
-    bool indirect(const fundef_row& row, const fundef_field& f, uint32_t bit)
+    bool indirect(const fundef_row_s& row, const fundef_field_s& f, uint32_t bit)
     {
         if (row.qualifier_word.isEmpty()) {
-            const uint16_t line = alloc_line(c_.result.pools.dsp[0].line);
+            const uint16_t line = alloc_line(c_.result.tables.pools.dsp[0].line);
             if (line == kNoAddress)
                 return fail(row, QStringLiteral("the line pool of DSP0 is exhausted"));
             set_table(seg_, bit, static_cast<uint32_t>(row.width), line, 0);
@@ -206,6 +194,13 @@ private:
             note_channel_line(static_cast<uint16_t>(line), f.input, f.output);
             return true;
         }
+        add_fixup(row, f, bit, fixup_s::indirect);
+        return true;
+    }
+
+    // A field of this module completed after all functions are written.
+    void add_fixup(const fundef_row_s& row, const fundef_field_s& f, uint32_t bit, fixup_s::kind_t kind)
+    {
         fixup_s x;
         x.module = m_;
         x.bit_address = bit;
@@ -215,11 +210,10 @@ private:
         x.input = f.input;
         x.output = f.output;
         x.element = f.element;
-        x.kind = fixup_s::indirect;
+        x.kind = kind;
         x.table = &t_;
         x.line = row.line;
         c_.fixups.push_back(std::move(x));
-        return true;
     }
 
     // Input channels 0-7 from the Input module's outputs, output channels from the Output
@@ -227,21 +221,21 @@ private:
     void note_channel_line(uint16_t value, int32_t in, int32_t out)
     {
         if (m_->catalogue_name == c_.design.library().input_module_name && out >= 0 && out < 8)
-            c_.result.channel_lines[static_cast<size_t>(out)] = value;
+            c_.result.tables.channel_lines[static_cast<size_t>(out)] = value;
         else if (m_->catalogue_name == c_.design.library().output_module_name && in >= 0 && in < 8)
-            c_.result.channel_lines[static_cast<size_t>(8 + in)] = value;
+            c_.result.tables.channel_lines[static_cast<size_t>(8 + in)] = value;
     }
 
-    compile_context& c_;
+    CompileContext& c_;
     dsp_node_s* m_;
-    const fundef_table& t_;
+    const fundef_table_s& t_;
     int dsp_;
     uint32_t base_bit_;
     table_segment_s& seg_;
-    module_result& lines_;
+    module_result_s& lines_;
 };
 
-QString dump_row(const fundef_row& r)
+QString dump_row(const fundef_row_s& r)
 {
     return QStringLiteral("    field=%1 depend=%2 value=%3 length=%4 name=%5")
         .arg(QString::fromLatin1(r.keyword_text), QString::fromLatin1(r.qualifier))
@@ -271,11 +265,11 @@ uint16_t parameter_field_value(const parameterlist& row)
     return whole_row_word(v);
 }
 
-QStringList cycle1_dump(const fundef_table& table, int32_t begin, int32_t end)
+QStringList cycle1_dump(const fundef_table_s& table, int32_t begin, int32_t end)
 {
     QStringList out;
     for (int32_t r = begin + 1; r < end;) {
-        const fundef_row& row = table.rows[static_cast<size_t>(r)];
+        const fundef_row_s& row = table.rows[static_cast<size_t>(r)];
         if (row.keyword == fn_keyword::cycle_begin) {
             const int kind = row.side == fn_cycle_side::input ? 0 : row.side == fn_cycle_side::output ? 1 : 2;
             out << QStringLiteral("cycle_type=%1").arg(kind);
@@ -290,11 +284,11 @@ QStringList cycle1_dump(const fundef_table& table, int32_t begin, int32_t end)
     return out;
 }
 
-bool expand_function(compile_context& c, dsp_node_s* m, const fundef_table& table,
-                     const fundef_function& fn, int dsp, uint32_t block_word)
+bool expand_function(CompileContext& c, dsp_node_s* m, const fundef_table_s& table,
+                     const fundef_function_s& fn, int dsp, uint32_t block_word)
 {
-    expansion x(c, m, table, dsp, block_word);
-    const fundef_walk w = walk_function(table, fn, c.pins_of(m), &x);
+    Expansion x(c, m, table, dsp, block_word);
+    const fundef_walk_s w = walk_function(table, fn, c.pins_of(m), &x);
     if (!w.error.isEmpty())
         c.fail_module(m, table.name, w.error);
     return !c.failed();

@@ -11,8 +11,8 @@
 // Writes `fn` of `table` for module `m` into DSP `dsp`'s parameter pool at word
 // `block_word`. False with c.error set when a row finds no parameter row, a pool is
 // exhausted or the function cannot be laid out.
-bool expand_function(compile_context& c, dsp_node_s* m, const fundef_table& table,
-                     const fundef_function& fn, int dsp, uint32_t block_word);
+bool expand_function(CompileContext& c, dsp_node_s* m, const fundef_table_s& table,
+                     const fundef_function_s& fn, int dsp, uint32_t block_word);
 
 // Marks `width` bits at a DSP bit address as fixed bits of value 0 (word by word).
 void mark_used_bits(table_segment_s& seg, uint32_t bit_address, uint32_t width);
@@ -22,4 +22,4 @@ void mark_used_bits(table_segment_s& seg, uint32_t bit_address, uint32_t width);
 uint16_t parameter_field_value(const parameterlist& row);
 
 // Lines of the cycle groups of a "Cycle1" body as the expansion writes them to the debug log.
-QStringList cycle1_dump(const fundef_table& table, int32_t begin, int32_t end);
+QStringList cycle1_dump(const fundef_table_s& table, int32_t begin, int32_t end);

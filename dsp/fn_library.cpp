@@ -9,15 +9,15 @@ namespace {
 
 constexpr int kMaxRegistrations = 65536;
 
-cost_formula constant(double c) { return {cost_kind::linear, c, 0.0, 0.0}; }
-cost_formula linear(double c0, double ca, double cb) { return {cost_kind::linear, c0, ca, cb}; }
-cost_formula of(cost_kind k) { return {k, 0.0, 0.0, 0.0}; }
+cost_formula_s constant(double c) { return {cost_kind::linear, c, 0.0, 0.0}; }
+cost_formula_s linear(double c0, double ca, double cb) { return {cost_kind::linear, c0, ca, cb}; }
+cost_formula_s of(cost_kind k) { return {k, 0.0, 0.0, 0.0}; }
 
-struct row_builder {
+struct RowBuilder {
     std::vector<fn_descriptor_s> rows;
 
     void add(int32_t id, const QByteArray& name, const QByteArray& description, int in, int out,
-             cost_formula cost, dependency_rule dep, bool block = true)
+             cost_formula_s cost, dependency_rule dep, bool block = true)
     {
         fn_descriptor_s d;
         d.catalogue_row = static_cast<int32_t>(rows.size());
@@ -58,7 +58,7 @@ struct row_builder {
 std::vector<fn_descriptor_s> build_catalogue()
 {
     using dep = dependency_rule;
-    row_builder b;
+    RowBuilder b;
     b.delays(163, "EDelay", "5ms", cost_kind::delay_a);      // rows 0-7
     b.delays(172, "EDelay50", "50ms", cost_kind::delay_a);   // 8-15
     b.delays(181, "EDelay500", "500ms", cost_kind::delay_a); // 16-23

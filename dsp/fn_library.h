@@ -25,7 +25,7 @@ enum class cost_kind : uint8_t {
     mixer_b,
 };
 
-struct cost_formula {
+struct cost_formula_s {
     cost_kind kind = cost_kind::linear;
     double c0 = 0.0, ca = 0.0, cb = 0.0;
 };
@@ -35,7 +35,7 @@ struct fn_block_s {
     int32_t index = 0;        // within its type, in order
     int32_t input_count = 0;  // nominal signal counts
     int32_t output_count = 0;
-    cost_formula formula;
+    cost_formula_s formula;
 
     // The block's load for (inputs from the same DSP, inputs from the other DSP, outputs used
     // on the same DSP, outputs used elsewhere); only the first and third count, and the

@@ -11,12 +11,12 @@
 
 namespace {
 
-struct keyword_name {
+struct keyword_name_s {
     fn_keyword keyword;
     const char* text;
 };
 
-constexpr std::array<keyword_name, 21> kKeywords{{
+constexpr std::array<keyword_name_s, 21> kKeywords{{
     {fn_keyword::fn_begin, "Fn_Begin"},
     {fn_keyword::fn_end, "Fn_End"},
     {fn_keyword::var_no, "Var_No"},
@@ -95,24 +95,24 @@ QString quoted(const QByteArray& t)
     return QStringLiteral("\"") + QString::fromLatin1(t) + QStringLiteral("\"");
 }
 
-fundef_error fail(const fundef_row& row, const QString& text)
+fundef_error_s fail(const fundef_row_s& row, const QString& text)
 {
-    return fundef_error{text, row.line};
+    return fundef_error_s{text, row.line};
 }
 
 // Pins that a cycle context gives to its rows.
-struct context {
+struct cycle_pins_s {
     bool input = false;
     bool output = false;
 };
 
-class checker {
+class TableChecker {
 public:
-    explicit checker(fundef_table& t) : t_(t) {}
+    explicit TableChecker(fundef_table_s& t) : t_(t) {}
 
-    fundef_error run()
+    fundef_error_s run()
     {
-        fundef_error e = structure();
+        fundef_error_s e = structure();
         if (!e.ok())
             return e;
         e = bodies();
@@ -125,12 +125,12 @@ public:
     }
 
 private:
-    fundef_error structure()
+    fundef_error_s structure()
     {
         int32_t open_fn = -1, open_cycle = -1, open_cycle1 = -1;
         auto& rows = t_.rows;
         for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
-            fundef_row& r = rows[static_cast<size_t>(i)];
+            fundef_row_s& r = rows[static_cast<size_t>(i)];
             r.in_cycle = open_cycle >= 0;
             r.in_cycle1 = open_cycle1 >= 0;
             if (r.keyword == fn_keyword::unknown)
@@ -141,7 +141,7 @@ private:
             r.condition = parse_fn_condition(r.qualifier, &cond_valid);
             if (!cond_valid)
                 return fail(r, QStringLiteral("bad pin condition in %1").arg(quoted(r.qualifier)));
-            if (r.condition.kind != fn_condition::none) {
+            if (r.condition.kind != fn_condition_s::none) {
                 if (is_structure(r.keyword) && r.keyword != fn_keyword::fn_begin)
                     return fail(r, QStringLiteral("a pin condition on %1").arg(quoted(r.keyword_text)));
                 if (r.in_cycle || r.in_cycle1)
@@ -180,10 +180,10 @@ private:
                     return fail(rows[static_cast<size_t>(open_cycle)], QStringLiteral("\"Cycle_Begin\" without \"Cycle_End\""));
                 if (open_cycle1 >= 0)
                     return fail(rows[static_cast<size_t>(open_cycle1)], QStringLiteral("\"Cycle1_Begin\" without \"Cycle1_End\""));
-                fundef_row& b = rows[static_cast<size_t>(open_fn)];
+                fundef_row_s& b = rows[static_cast<size_t>(open_fn)];
                 b.match = i;
                 r.match = open_fn;
-                fundef_function fn;
+                fundef_function_s fn;
                 fn.begin = open_fn;
                 fn.end = i;
                 fn.kind = b.qualifier_word == "Real_Time" ? 0 : 1;
@@ -219,7 +219,7 @@ private:
             case fn_keyword::cycle_end: {
                 if (open_cycle < 0)
                     return fail(r, QStringLiteral("\"Cycle_End\" without \"Cycle_Begin\""));
-                fundef_row& b = rows[static_cast<size_t>(open_cycle)];
+                fundef_row_s& b = rows[static_cast<size_t>(open_cycle)];
                 if (!b.in_cycle1) {
                     if (r.integer < b.integer || r.integer > 15)
                         return fail(r, QStringLiteral("last pin %1 is not %2 to 15").arg(r.integer).arg(b.integer));
@@ -245,7 +245,7 @@ private:
                     return fail(r, QStringLiteral("\"Cycle1_End\" without \"Cycle1_Begin\""));
                 if (open_cycle >= 0)
                     return fail(rows[static_cast<size_t>(open_cycle)], QStringLiteral("\"Cycle_Begin\" without \"Cycle_End\""));
-                fundef_row& b = rows[static_cast<size_t>(open_cycle1)];
+                fundef_row_s& b = rows[static_cast<size_t>(open_cycle1)];
                 b.match = i;
                 r.match = open_cycle1;
                 r.in_cycle1 = true;
@@ -253,7 +253,7 @@ private:
                 break;
             }
             default: {
-                const fundef_error e = field_row(r, context_at(open_cycle, open_cycle1));
+                const fundef_error_s e = field_row(r, context_at(open_cycle, open_cycle1));
                 if (!e.ok())
                     return e;
                 break;
@@ -265,9 +265,9 @@ private:
         return {};
     }
 
-    context context_at(int32_t open_cycle, int32_t open_cycle1) const
+    cycle_pins_s context_at(int32_t open_cycle, int32_t open_cycle1) const
     {
-        context c;
+        cycle_pins_s c;
         if (open_cycle >= 0 && open_cycle1 >= 0) {
             c.input = c.output = true; // an inner group: the outer pin and its own
         } else if (open_cycle >= 0) {
@@ -282,9 +282,9 @@ private:
         return c;
     }
 
-    fundef_error field_row(fundef_row& r, const context& c)
+    fundef_error_s field_row(fundef_row_s& r, const cycle_pins_s& c)
     {
-        auto need_width = [&]() -> fundef_error {
+        auto need_width = [&]() -> fundef_error_s {
             if (r.width < 1)
                 return fail(r, QStringLiteral("%1 needs a width of 1 to 16").arg(quoted(r.keyword_text)));
             return {};
@@ -354,11 +354,11 @@ private:
     }
 
     // Cycle bodies: word groups take whole words, bit groups one bit.
-    fundef_error bodies()
+    fundef_error_s bodies()
     {
         auto& rows = t_.rows;
         for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
-            const fundef_row& b = rows[static_cast<size_t>(i)];
+            const fundef_row_s& b = rows[static_cast<size_t>(i)];
             if (b.keyword != fn_keyword::cycle_begin)
                 continue;
             int32_t sum = 0, one_bit_rows = 0, rows_with_bits = 0;
@@ -402,7 +402,7 @@ private:
     }
 
     // Labels that "Address", "Value" and named "Variable_Iindirect" rows point at.
-    fundef_error targets()
+    fundef_error_s targets()
     {
         std::set<QByteArray> labels, out_addr_labels;
         for (const auto& r : t_.rows) {
@@ -423,15 +423,15 @@ private:
     }
 
     // Every combination of the pins tested by the conditions of a function lays it out on words.
-    fundef_error layouts()
+    fundef_error_s layouts()
     {
-        for (const fundef_function& fn : t_.functions) {
+        for (const fundef_function_s& fn : t_.functions) {
             uint16_t in_bits = 0, out_bits = 0;
             for (int32_t k = fn.begin + 1; k < fn.end; ++k) {
-                const fn_condition& c = t_.rows[static_cast<size_t>(k)].condition;
-                if (c.kind == fn_condition::input)
+                const fn_condition_s& c = t_.rows[static_cast<size_t>(k)].condition;
+                if (c.kind == fn_condition_s::input)
                     in_bits |= static_cast<uint16_t>(c.mask);
-                else if (c.kind == fn_condition::output)
+                else if (c.kind == fn_condition_s::output)
                     out_bits |= static_cast<uint16_t>(c.mask);
             }
             std::vector<int> bits; // pin bits tested: 0..15 inputs, 16..31 outputs
@@ -441,13 +441,13 @@ private:
                 if (out_bits & (1u << b))
                     bits.push_back(16 + b);
             }
-            const fundef_row& begin = t_.rows[static_cast<size_t>(fn.begin)];
+            const fundef_row_s& begin = t_.rows[static_cast<size_t>(fn.begin)];
             if (static_cast<int>(bits.size()) > kMaxConditionBits)
                 return fail(begin, QStringLiteral("the conditions of the function test %1 pins (at most %2)")
                                        .arg(bits.size())
                                        .arg(kMaxConditionBits));
             for (uint32_t combo = 0; combo < (1u << bits.size()); ++combo) {
-                fundef_pins pins;
+                fundef_pins_s pins;
                 for (size_t b = 0; b < bits.size(); ++b) {
                     if (!(combo & (1u << b)))
                         continue;
@@ -456,28 +456,28 @@ private:
                     else
                         pins.used_outputs |= static_cast<uint16_t>(1u << (bits[b] - 16));
                 }
-                const fundef_walk w = walk_function(t_, fn, pins, nullptr, true);
+                const fundef_walk_s w = walk_function(t_, fn, pins, nullptr, true);
                 if (!w.error.isEmpty()) {
                     QString text = w.error;
                     if (!bits.empty())
                         text += QStringLiteral(" (used inputs 0x%1, used outputs 0x%2)")
                                     .arg(pins.used_inputs, 4, 16, QLatin1Char('0'))
                                     .arg(pins.used_outputs, 4, 16, QLatin1Char('0'));
-                    return fundef_error{text, 0};
+                    return fundef_error_s{text, 0};
                 }
             }
         }
         return {};
     }
 
-    fundef_table& t_;
+    fundef_table_s& t_;
 };
 
 } // namespace
 
 struct FundefTables::entry_s {
-    std::unique_ptr<fundef_table> table;
-    fundef_error error;
+    std::unique_ptr<fundef_table_s> table;
+    fundef_error_s error;
 };
 
 FundefTables::FundefTables() = default;
@@ -499,13 +499,13 @@ const char* fn_keyword_text(fn_keyword k)
     return "";
 }
 
-fn_condition parse_fn_condition(const QByteArray& qualifier, bool* valid)
+fn_condition_s parse_fn_condition(const QByteArray& qualifier, bool* valid)
 {
-    fn_condition c;
+    fn_condition_s c;
     bool ok = true;
     const int at = qualifier.indexOf('@');
     if (at >= 0) {
-        c.kind = fn_condition::never;
+        c.kind = fn_condition_s::never;
         ok = false;
         if (at + 1 < qualifier.size() && (qualifier[at + 1] == 'I' || qualifier[at + 1] == 'O')) {
             int end = qualifier.indexOf('/', at + 2);
@@ -513,7 +513,7 @@ fn_condition parse_fn_condition(const QByteArray& qualifier, bool* valid)
                 end = qualifier.size();
             int32_t n = 0;
             if (parse_decimal(qualifier.mid(at + 2, end - at - 2), &n)) {
-                c.kind = qualifier[at + 1] == 'I' ? fn_condition::input : fn_condition::output;
+                c.kind = qualifier[at + 1] == 'I' ? fn_condition_s::input : fn_condition_s::output;
                 c.mask = static_cast<uint32_t>(n);
                 ok = n >= 1 && n <= 0xFFFF;
             }
@@ -524,23 +524,23 @@ fn_condition parse_fn_condition(const QByteArray& qualifier, bool* valid)
     return c;
 }
 
-QString fundef_error::describe(const QByteArray& table) const
+QString fundef_error_s::describe(const QByteArray& table) const
 {
     if (line > 0)
         return QStringLiteral("Function table \"%1\", row %2: %3").arg(QString::fromLatin1(table)).arg(line).arg(text);
     return QStringLiteral("Function table \"%1\": %2").arg(QString::fromLatin1(table), text);
 }
 
-fundef_error read_fundef_rows(TOrv& reader, std::vector<fundef_row>& rows)
+fundef_error_s read_fundef_rows(TOrv& reader, std::vector<fundef_row_s>& rows)
 {
     rows.clear();
     reader.set_report_errors(false);
     if (reader.has_error())
-        return fundef_error{reader.error_text(), 0};
+        return fundef_error_s{reader.error_text(), 0};
     reader.kind = TOrv::kFunctionTable;
     for (int32_t i = 0; i < reader.row_count(); ++i) {
         reader.SetRecord(i);
-        fundef_row r;
+        fundef_row_s r;
         r.line = i + 1;
         r.keyword_text = reader.get_str(TOrv::kFunctionTable, 1);
         r.keyword = fn_keyword_of(r.keyword_text);
@@ -548,37 +548,37 @@ fundef_error read_fundef_rows(TOrv& reader, std::vector<fundef_row>& rows)
         const int slash = r.qualifier.indexOf('/');
         r.qualifier_word = slash < 0 ? r.qualifier : r.qualifier.left(slash);
         if (!parse_decimal(reader.get_str(TOrv::kFunctionTable, 3), &r.integer))
-            return fundef_error{QStringLiteral("column 3 %1 is not an integer")
+            return fundef_error_s{QStringLiteral("column 3 %1 is not an integer")
                                     .arg(quoted(reader.get_str(TOrv::kFunctionTable, 3))),
                                 r.line};
         r.width = reader.get_int(TOrv::kFunctionTable, 4);
         if (reader.has_error())
-            return fundef_error{QStringLiteral("column 4 is not an integer"), r.line};
+            return fundef_error_s{QStringLiteral("column 4 is not an integer"), r.line};
         r.label = reader.get_str(TOrv::kFunctionTable, 5);
         rows.push_back(std::move(r));
     }
     return {};
 }
 
-fundef_error check_fundef_table(fundef_table& table)
+fundef_error_s check_fundef_table(fundef_table_s& table)
 {
     table.functions.clear();
     table.var_no = 0;
     table.has_var_no = false;
     table.has_out_addr = false;
-    checker c(table);
+    TableChecker c(table);
     return c.run();
 }
 
-std::unique_ptr<fundef_table> parse_fundef_table(const QByteArray& content, const QByteArray& name,
-                                                 fundef_error* error)
+std::unique_ptr<fundef_table_s> parse_fundef_table(const QByteArray& content, const QByteArray& name,
+                                                 fundef_error_s* error)
 {
     TOrv reader;
     reader.set_report_errors(false);
     reader.load_bytes(content, QString::fromLatin1(name));
-    auto table = std::make_unique<fundef_table>();
+    auto table = std::make_unique<fundef_table_s>();
     table->name = name;
-    fundef_error e = read_fundef_rows(reader, table->rows);
+    fundef_error_s e = read_fundef_rows(reader, table->rows);
     if (e.ok())
         e = check_fundef_table(*table);
     if (error)
@@ -588,7 +588,7 @@ std::unique_ptr<fundef_table> parse_fundef_table(const QByteArray& content, cons
     return table;
 }
 
-const fundef_table* FundefTables::load(const QByteArray& name, fundef_error* error)
+const fundef_table_s* FundefTables::load(const QByteArray& name, fundef_error_s* error)
 {
     auto& c = tables_;
     auto it = c.find(name);
@@ -597,9 +597,9 @@ const fundef_table* FundefTables::load(const QByteArray& name, fundef_error* err
         TOrv reader;
         reader.set_report_errors(false);
         if (name.isEmpty() || !reader.init_date(QString::fromLatin1(name))) {
-            entry.error = fundef_error{QStringLiteral("the table cannot be read"), 0};
+            entry.error = fundef_error_s{QStringLiteral("the table cannot be read"), 0};
         } else {
-            auto table = std::make_unique<fundef_table>();
+            auto table = std::make_unique<fundef_table_s>();
             table->name = name;
             entry.error = read_fundef_rows(reader, table->rows);
             if (entry.error.ok())
@@ -616,11 +616,11 @@ const fundef_table* FundefTables::load(const QByteArray& name, fundef_error* err
     return it->second.table.get();
 }
 
-fundef_error FundefTables::install(const QByteArray& name, const QByteArray& content)
+fundef_error_s FundefTables::install(const QByteArray& name, const QByteArray& content)
 {
     entry_s entry;
     entry.table = parse_fundef_table(content, name, &entry.error);
-    const fundef_error e = entry.error;
+    const fundef_error_s e = entry.error;
     tables_[name] = std::move(entry);
     return e;
 }

@@ -74,7 +74,7 @@ fn_keyword fn_keyword_of(const QByteArray& text);
 const char* fn_keyword_text(fn_keyword k);
 
 // A pin condition "@I<mask>" / "@O<mask>" in a qualifier.
-struct fn_condition {
+struct fn_condition_s {
     enum kind_t : uint8_t { none, input, output, never } kind = none;
     uint32_t mask = 0;
 
@@ -93,13 +93,13 @@ struct fn_condition {
 // Parses the condition of a qualifier: none without "@"; "@I" / "@O" followed by a decimal
 // number up to the next "/" or the end; anything else after "@" never applies (`valid` is
 // then false, and also for a number that is not one).
-fn_condition parse_fn_condition(const QByteArray& qualifier, bool* valid = nullptr);
+fn_condition_s parse_fn_condition(const QByteArray& qualifier, bool* valid = nullptr);
 
 // Cycle qualifiers.
 enum class fn_cycle_side : uint8_t { input, output, element, other };
 
 // One row of a function-definition table.
-struct fundef_row {
+struct fundef_row_s {
     fn_keyword keyword = fn_keyword::unknown;
     QByteArray keyword_text;   // column 1
     QByteArray qualifier;      // column 2 (whole)
@@ -107,7 +107,7 @@ struct fundef_row {
     int32_t integer = 0;       // column 3
     int32_t width = 0;         // column 4
     QByteArray label;          // column 5
-    fn_condition condition;
+    fn_condition_s condition;
     int32_t line = 0;          // 1-based row number in the file
     // Begin rows: index of the matching end row; end rows: index of their begin row.
     int32_t match = -1;
@@ -124,7 +124,7 @@ struct fundef_row {
 };
 
 // Bits a row takes in a block: its width, except "Variable_Iindirect" with a qualifier (none).
-inline uint32_t fundef_row_bits(const fundef_row& r)
+inline uint32_t fundef_row_bits(const fundef_row_s& r)
 {
     if (r.keyword == fn_keyword::variable_indirect && !r.qualifier_word.isEmpty())
         return 0;
@@ -132,7 +132,7 @@ inline uint32_t fundef_row_bits(const fundef_row& r)
 }
 
 // One function of a table.
-struct fundef_function {
+struct fundef_function_s {
     int32_t begin = 0; // row of "Fn_Begin"
     int32_t end = 0;   // row of "Fn_End"
     int32_t kind = 0;  // 0 real-time, 1 non-real-time
@@ -140,10 +140,10 @@ struct fundef_function {
 };
 
 // A read and checked function-definition table.
-struct fundef_table {
+struct fundef_table_s {
     QByteArray name;
-    std::vector<fundef_row> rows;
-    std::vector<fundef_function> functions;
+    std::vector<fundef_row_s> rows;
+    std::vector<fundef_function_s> functions;
     int32_t var_no = 0;      // integer of the "Var_No" row, 0 when none
     bool has_var_no = false;
     bool has_out_addr = false;
@@ -151,7 +151,7 @@ struct fundef_table {
 
 // Result of reading or checking a table: empty text on success; otherwise the reason and
 // the 1-based row it was found at (0 for the whole table).
-struct fundef_error {
+struct fundef_error_s {
     QString text;
     int32_t line = 0;
     bool ok() const { return text.isEmpty(); }
@@ -161,12 +161,12 @@ struct fundef_error {
 
 // Reads every row of a kind-3 table positioned anywhere (column 3 must be an integer, column
 // 4 a width); stops at the first malformed row.
-fundef_error read_fundef_rows(TOrv& reader, std::vector<fundef_row>& rows);
+fundef_error_s read_fundef_rows(TOrv& reader, std::vector<fundef_row_s>& rows);
 // Matches begin and end rows, lists the functions and applies every rule above.
-fundef_error check_fundef_table(fundef_table& table);
+fundef_error_s check_fundef_table(fundef_table_s& table);
 // Reads and checks a table from the text of a file (`name` names it).
-std::unique_ptr<fundef_table> parse_fundef_table(const QByteArray& content, const QByteArray& name,
-                                                 fundef_error* error);
+std::unique_ptr<fundef_table_s> parse_fundef_table(const QByteArray& content, const QByteArray& name,
+                                                 fundef_error_s* error);
 
 // The checked function-definition tables the compiler reads, by name; the module library owns
 // one beside its table cache.
@@ -179,9 +179,9 @@ public:
 
     // The checked table of that name from the Data folder, read on first use and kept; null
     // with `error` set when the table cannot be read or breaks a rule (the failure is kept too).
-    const fundef_table* load(const QByteArray& name, fundef_error* error);
+    const fundef_table_s* load(const QByteArray& name, fundef_error_s* error);
     // Puts a table from text in place under `name` (tests and tools); returns the check's result.
-    fundef_error install(const QByteArray& name, const QByteArray& content);
+    fundef_error_s install(const QByteArray& name, const QByteArray& content);
     // Forgets every table.
     void clear();
 

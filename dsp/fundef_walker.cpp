@@ -18,24 +18,24 @@ void pins_of(uint16_t mask, int32_t count, int32_t first, int32_t last, std::vec
             out.push_back(p);
 }
 
-QString row_text(const fundef_row& r)
+QString row_text(const fundef_row_s& r)
 {
     return QStringLiteral("row %1 (%2)").arg(r.line).arg(QString::fromLatin1(r.keyword_text));
 }
 
-class walker {
+class TableWalker {
 public:
-    walker(const fundef_table& t, const fundef_pins& p, fundef_sink* s, bool check)
+    TableWalker(const fundef_table_s& t, const fundef_pins_s& p, FundefSink* s, bool check)
         : t_(t), p_(p), s_(s), check_(check)
     {
     }
 
-    fundef_walk run(const fundef_function& fn)
+    fundef_walk_s run(const fundef_function_s& fn)
     {
-        fundef_walk w;
+        fundef_walk_s w;
         int32_t r = fn.begin + 1;
         while (r < fn.end && ok()) {
-            const fundef_row& row = t_.rows[static_cast<size_t>(r)];
+            const fundef_row_s& row = t_.rows[static_cast<size_t>(r)];
             if (row.keyword == fn_keyword::cycle_begin) {
                 top_cycle(r, row.match);
                 r = row.match + 1;
@@ -44,7 +44,7 @@ public:
                 r = row.match + 1;
             } else {
                 if (row.applies(p_.used_inputs, p_.used_outputs)) {
-                    fundef_field f = make(r, -1, -1, -1, true);
+                    fundef_field_s f = make(r, -1, -1, -1, true);
                     f.count_value = count_value(row.keyword);
                     put(f);
                 }
@@ -64,9 +64,9 @@ public:
 private:
     bool ok() const { return error_.isEmpty() && !stopped_; }
 
-    fundef_field make(int32_t r, int32_t in, int32_t out, int32_t el, bool top) const
+    fundef_field_s make(int32_t r, int32_t in, int32_t out, int32_t el, bool top) const
     {
-        fundef_field f;
+        fundef_field_s f;
         f.row = &t_.rows[static_cast<size_t>(r)];
         f.row_index = r;
         f.bit = bit_;
@@ -89,9 +89,9 @@ private:
     }
 
     // Hands one applying row to the sink and moves past its bits.
-    void put(const fundef_field& f)
+    void put(const fundef_field_s& f)
     {
-        const fundef_row& row = *f.row;
+        const fundef_row_s& row = *f.row;
         const uint32_t width = fundef_row_bits(row);
         if (row.keyword == fn_keyword::out_addr && !p_.output_module && !check_) {
             error_ = row_text(row) + QStringLiteral(": \"Out_Addr\" belongs to an output module only");
@@ -113,7 +113,7 @@ private:
     void put_rows(int32_t first_row, int32_t end_row, int32_t in, int32_t out, int32_t el)
     {
         for (int32_t r = first_row; r < end_row && ok(); ++r) {
-            const fundef_row& row = t_.rows[static_cast<size_t>(r)];
+            const fundef_row_s& row = t_.rows[static_cast<size_t>(r)];
             if (row.applies(p_.used_inputs, p_.used_outputs))
                 put(make(r, in, out, el, false));
         }
@@ -123,7 +123,7 @@ private:
     {
         uint32_t sum = 0;
         for (int32_t r = first_row; r < end_row; ++r) {
-            const fundef_row& row = t_.rows[static_cast<size_t>(r)];
+            const fundef_row_s& row = t_.rows[static_cast<size_t>(r)];
             if (row.applies(p_.used_inputs, p_.used_outputs))
                 sum += fundef_row_bits(row);
         }
@@ -142,7 +142,7 @@ private:
     // A "Cycle_Begin" group at top level: rows b+1 .. e-1.
     void top_cycle(int32_t b, int32_t e)
     {
-        const fundef_row& begin = t_.rows[static_cast<size_t>(b)];
+        const fundef_row_s& begin = t_.rows[static_cast<size_t>(b)];
         const int32_t first = static_cast<int8_t>(begin.integer);
         const int32_t last = static_cast<int8_t>(t_.rows[static_cast<size_t>(e)].integer);
         const int32_t span = last - first + 1;
@@ -175,6 +175,17 @@ private:
             else
                 el = v;
         };
+        // The body once per repetition, with the pins each gives; false on an error.
+        auto put_repetitions = [&] {
+            for (int32_t v : reps) {
+                int32_t in, out, el;
+                pins_for(v, in, out, el);
+                put_rows(b + 1, e, in, out, el);
+                if (!ok())
+                    return false;
+            }
+            return true;
+        };
 
         if (bit_cycle) {
             if (span < 1 || (bit_ % 16) + static_cast<uint32_t>(span) > 16) {
@@ -192,29 +203,18 @@ private:
             const uint32_t start = bit_;
             if (!reserve(static_cast<uint32_t>(span)))
                 return;
-            for (int32_t v : reps) {
-                int32_t in, out, el;
-                pins_for(v, in, out, el);
-                put_rows(b + 1, e, in, out, el);
-                if (!ok())
-                    return;
-            }
+            if (!put_repetitions())
+                return;
             bit_ = start + static_cast<uint32_t>(span);
             return;
         }
-        for (int32_t v : reps) {
-            int32_t in, out, el;
-            pins_for(v, in, out, el);
-            put_rows(b + 1, e, in, out, el);
-            if (!ok())
-                return;
-        }
+        put_repetitions();
     }
 
     // A "Cycle1" body: rows b+1 .. e-1.
     void cycle1(int32_t b, int32_t e)
     {
-        const fundef_row& begin = t_.rows[static_cast<size_t>(b)];
+        const fundef_row_s& begin = t_.rows[static_cast<size_t>(b)];
         const bool outer_in = begin.side == fn_cycle_side::input;
         if (begin.side != fn_cycle_side::input && begin.side != fn_cycle_side::output)
             return; // a "B" body writes nothing (refused by the check)
@@ -232,7 +232,7 @@ private:
         for (int32_t j : outer) {
             const uint32_t body_start = bit_;
             for (int32_t r = b + 1; r < e && ok();) {
-                const fundef_row& row = t_.rows[static_cast<size_t>(r)];
+                const fundef_row_s& row = t_.rows[static_cast<size_t>(r)];
                 if (row.keyword != fn_keyword::cycle_begin) {
                     if (row.applies(p_.used_inputs, p_.used_outputs))
                         put(make(r, outer_in ? j : -1, outer_in ? -1 : j, -1, false));
@@ -285,9 +285,9 @@ private:
         }
     }
 
-    const fundef_table& t_;
-    const fundef_pins& p_;
-    fundef_sink* s_;
+    const fundef_table_s& t_;
+    const fundef_pins_s& p_;
+    FundefSink* s_;
     bool check_;
     uint32_t bit_ = 0;
     QString error_;
@@ -310,28 +310,28 @@ int32_t connected_pins(uint16_t used_mask, int32_t pin_count)
     return std::popcount(static_cast<unsigned>(connected_mask(used_mask, pin_count)));
 }
 
-fundef_walk walk_function(const fundef_table& table, const fundef_function& fn,
-                          const fundef_pins& pins, fundef_sink* sink, bool check)
+fundef_walk_s walk_function(const fundef_table_s& table, const fundef_function_s& fn,
+                          const fundef_pins_s& pins, FundefSink* sink, bool check)
 {
-    walker w(table, pins, sink, check);
+    TableWalker w(table, pins, sink, check);
     return w.run(fn);
 }
 
-fundef_scan function_size(const fundef_table& table, const fundef_pins& pins, int32_t start_row)
+fundef_scan_s function_size(const fundef_table_s& table, const fundef_pins_s& pins, int32_t start_row)
 {
-    fundef_scan s;
+    fundef_scan_s s;
     for (size_t i = 0; i < table.functions.size(); ++i) {
-        const fundef_function& fn = table.functions[i];
+        const fundef_function_s& fn = table.functions[i];
         if (fn.begin < start_row)
             continue;
         s.function = static_cast<int32_t>(i);
         s.found_row = fn.begin;
-        const fundef_row& begin = table.rows[static_cast<size_t>(fn.begin)];
+        const fundef_row_s& begin = table.rows[static_cast<size_t>(fn.begin)];
         if (!begin.applies(pins.used_inputs, pins.used_outputs))
             return s; // kind -1: the caller skips the function
         s.kind = fn.kind;
         s.number = fn.number;
-        const fundef_walk w = walk_function(table, fn, pins, nullptr);
+        const fundef_walk_s w = walk_function(table, fn, pins, nullptr);
         s.error = w.error;
         s.size = w.bits / 16;
         return s;
@@ -341,7 +341,7 @@ fundef_scan function_size(const fundef_table& table, const fundef_pins& pins, in
     return s;
 }
 
-int32_t skip_function(const fundef_table& table, int32_t row)
+int32_t skip_function(const fundef_table_s& table, int32_t row)
 {
     const int32_t n = static_cast<int32_t>(table.rows.size());
     for (int32_t r = row < 0 ? 0 : row; r < n; ++r)
@@ -352,16 +352,16 @@ int32_t skip_function(const fundef_table& table, int32_t row)
 
 namespace {
 
-class line_sink : public fundef_sink {
+class LineSink : public FundefSink {
 public:
-    explicit line_sink(std::vector<fundef_line_word>& out) : out_(out) {}
+    explicit LineSink(std::vector<fundef_line_word_s>& out) : out_(out) {}
     uint32_t base = 0;
-    bool field(const fundef_field& f) override
+    bool field(const fundef_field_s& f) override
     {
-        const fundef_row& r = *f.row;
+        const fundef_row_s& r = *f.row;
         if (r.keyword != fn_keyword::in_line && r.keyword != fn_keyword::out_line)
             return true;
-        fundef_line_word w;
+        fundef_line_word_s w;
         w.bit = base + f.bit;
         w.input_side = r.keyword == fn_keyword::in_line;
         w.specific = r.qualifier_word == "Specific";
@@ -371,20 +371,20 @@ public:
     }
 
 private:
-    std::vector<fundef_line_word>& out_;
+    std::vector<fundef_line_word_s>& out_;
 };
 
 } // namespace
 
-bool realtime_line_words(const fundef_table& table, const fundef_pins& pins,
-                         std::vector<fundef_line_word>& words, QString* error)
+bool realtime_line_words(const fundef_table_s& table, const fundef_pins_s& pins,
+                         std::vector<fundef_line_word_s>& words, QString* error)
 {
     words.clear();
-    line_sink sink(words);
-    for (const fundef_function& fn : table.functions) {
+    LineSink sink(words);
+    for (const fundef_function_s& fn : table.functions) {
         if (fn.kind != 0 || !table.rows[static_cast<size_t>(fn.begin)].applies(pins.used_inputs, pins.used_outputs))
             continue;
-        const fundef_walk w = walk_function(table, fn, pins, &sink);
+        const fundef_walk_s w = walk_function(table, fn, pins, &sink);
         if (!w.ok()) {
             if (error)
                 *error = w.error;

@@ -22,7 +22,7 @@
 #include <vector>
 
 // What the walker needs to know of a module.
-struct fundef_pins {
+struct fundef_pins_s {
     uint16_t used_inputs = 0;  // used-input mask (bit n = input n on an active path)
     uint16_t used_outputs = 0;
     int32_t input_count = 16;  // pins of the module; connected pins are counted below these
@@ -36,8 +36,8 @@ int32_t connected_pins(uint16_t used_mask, int32_t pin_count);
 uint16_t connected_mask(uint16_t used_mask, int32_t pin_count);
 
 // One field handed to a sink.
-struct fundef_field {
-    const fundef_row* row = nullptr;
+struct fundef_field_s {
+    const fundef_row_s* row = nullptr;
     int32_t row_index = 0;
     uint32_t bit = 0;       // offset from the start of the block
     int32_t input = -1;     // pin given by the cycle, -1 none
@@ -49,22 +49,22 @@ struct fundef_field {
 };
 
 // Receives the layout of a function.
-class fundef_sink {
+class FundefSink {
 public:
-    virtual ~fundef_sink() = default;
+    virtual ~FundefSink() = default;
     // A row that applies, at its offset (the walker then moves on by the row's width).
     // Returning false stops the walk; the sink keeps its own reason.
-    virtual bool field(const fundef_field& f) { (void)f; return true; }
+    virtual bool field(const fundef_field_s& f) { (void)f; return true; }
     // A bit cycle's or reserve group's bits, before their rows are written.
     virtual bool reserve(uint32_t bit, uint32_t width) { (void)bit; (void)width; return true; }
     // A "Cycle1" body about to be laid out (rows begin..end of the table).
-    virtual void cycle1_body(const fundef_table& table, int32_t begin, int32_t end)
+    virtual void cycle1_body(const fundef_table_s& table, int32_t begin, int32_t end)
     {
         (void)table; (void)begin; (void)end;
     }
 };
 
-struct fundef_walk {
+struct fundef_walk_s {
     uint32_t bits = 0;
     QString error; // empty when the function was laid out
     bool stopped = false; // the sink stopped it
@@ -75,11 +75,11 @@ struct fundef_walk {
 // body out once with one pin (the load-time check) and does not test reserves against the
 // pins. Errors: a field that crosses a word, a function that does not end on a word, a
 // reserve too small for its pins, "Out_Addr" on a module that is not an output module.
-fundef_walk walk_function(const fundef_table& table, const fundef_function& fn,
-                          const fundef_pins& pins, fundef_sink* sink, bool check = false);
+fundef_walk_s walk_function(const fundef_table_s& table, const fundef_function_s& fn,
+                          const fundef_pins_s& pins, FundefSink* sink, bool check = false);
 
 // The size scan of one function search (the compiler's function_size).
-struct fundef_scan {
+struct fundef_scan_s {
     int32_t kind = -1;     // 0 real-time, 1 non-real-time, -1 none (condition failed)
     int32_t number = 0;
     int32_t found_row = 0; // row of the "Fn_Begin" found
@@ -89,12 +89,12 @@ struct fundef_scan {
     QString error;         // layout error (see walk_function)
 };
 // Finds the first function whose "Fn_Begin" is at or after `start_row` and sizes it.
-fundef_scan function_size(const fundef_table& table, const fundef_pins& pins, int32_t start_row);
+fundef_scan_s function_size(const fundef_table_s& table, const fundef_pins_s& pins, int32_t start_row);
 // The row of the next "Fn_End" at or after `row` (the row count when there is none).
-int32_t skip_function(const fundef_table& table, int32_t row);
+int32_t skip_function(const fundef_table_s& table, int32_t row);
 
 // A line word of a module's real-time blocks (the rebuild reads the processor's lines here).
-struct fundef_line_word {
+struct fundef_line_word_s {
     uint32_t bit = 0;       // offset from the start of the module's first real-time block
     bool input_side = true; // "In_Line" (true) or "Out_Line"
     int32_t pin = 0;        // the pin whose line the word holds
@@ -103,5 +103,5 @@ struct fundef_line_word {
 // Every "In_Line"/"Out_Line" word of the module's real-time functions, in block order, with
 // the functions laid out one after the other as the compiler allocates them. False with
 // `error` set when a function cannot be laid out.
-bool realtime_line_words(const fundef_table& table, const fundef_pins& pins,
-                         std::vector<fundef_line_word>& words, QString* error);
+bool realtime_line_words(const fundef_table_s& table, const fundef_pins_s& pins,
+                         std::vector<fundef_line_word_s>& words, QString* error);

@@ -5,6 +5,7 @@
 #include "platform/debug_log.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -27,10 +28,10 @@ bool pin_connected(const dsp_node_s* m, bool input, int32_t pin)
     return (input ? m->inputs : m->outputs)[static_cast<size_t>(pin)].used != 0;
 }
 
-class builder {
+class McuTableBuilder {
 public:
-    explicit builder(compile_context& c)
-        : c_(c), p_(c.result.pools), ctx_(c.design.context()), lib_(c.design.library()),
+    explicit McuTableBuilder(CompileContext& c)
+        : c_(c), p_(c.result.tables.pools), ctx_(c.design.context()), lib_(c.design.library()),
           parameter_table(ctx_.parameter_table)
     {
     }
@@ -39,35 +40,30 @@ public:
     {
         if (c_.progress)
             c_.progress->begin_mcu_parameters();
-        struct step {
+        struct step_s {
             uint16_t code;
-            uint32_t (builder::*build)();
+            uint32_t (McuTableBuilder::*build)();
             float task, total;
             const char* text;
         };
-        static constexpr step steps[] = {
-            {mcu_function::audio_input, &builder::audio_input, 20, 84, "Audio input"},
-            {mcu_function::audio_output, &builder::audio_output, 40, 88, "Audio output"},
-            {mcu_function::ttl_input, &builder::ttl_input, 60, 92, "TTL input"},
-            {mcu_function::ttl_output, &builder::ttl_output, 80, 96, "TTL output"},
-            {mcu_function::analog_input, &builder::analog_input, 100, 100, "Analog input"},
+        static constexpr step_s steps[] = {
+            {mcu_function::audio_input, &McuTableBuilder::audio_input, 20, 84, "Audio input"},
+            {mcu_function::audio_output, &McuTableBuilder::audio_output, 40, 88, "Audio output"},
+            {mcu_function::ttl_input, &McuTableBuilder::ttl_input, 60, 92, "TTL input"},
+            {mcu_function::ttl_output, &McuTableBuilder::ttl_output, 80, 96, "TTL output"},
+            {mcu_function::analog_input, &McuTableBuilder::analog_input, 100, 100, "Analog input"},
         };
-        for (const step& s : steps) {
+        for (const step_s& s : steps) {
             const uint32_t at = (this->*s.build)();
             if (c_.failed())
                 return false;
             if (!entry(s.code, at))
                 return false;
             if (s.code == mcu_function::ttl_input)
-                c_.result.ttl_input_block_address = static_cast<uint16_t>(at);
+                c_.result.tables.ttl_input_block_address = static_cast<uint16_t>(at);
             if (s.code == mcu_function::analog_input) {
-                if (!display_pool() || !sysinfo())
+                if (!display_pool() || !sysinfo() || !append_words(p_.mcu_cmd_list, "command list", {0}))
                     return false;
-                table_segment_s* seg = nullptr;
-                const uint32_t end = alloc(p_.mcu_cmd_list, 2, &seg, "command list");
-                if (end == kNoAddress)
-                    return false;
-                set_mcu_word(*seg, end * 8, 0, 1);
             }
             if (c_.progress)
                 c_.progress->show_mcu_progress(s.task, s.total, QString::fromLatin1(s.text));
@@ -76,7 +72,7 @@ public:
     }
 
 private:
-    uint32_t alloc(memory_pool& pool, uint32_t n, table_segment_s** seg, const char* what)
+    uint32_t alloc(memory_pool_s& pool, uint32_t n, table_segment_s** seg, const char* what)
     {
         const uint32_t at = alloc_mcu_table(pool, n, seg);
         if (at == kNoAddress)
@@ -84,15 +80,28 @@ private:
         return at;
     }
 
-    bool entry(uint16_t code, uint32_t block)
+    // Appends words (little-endian, in use) to an MCU pool; false when it is exhausted.
+    bool append_words(memory_pool_s& pool, const char* what, std::initializer_list<uint32_t> values)
     {
         table_segment_s* seg = nullptr;
-        const uint32_t at = alloc(p_.mcu_cmd_list, 4, &seg, "command list");
+        const uint32_t at = alloc(pool, 2 * static_cast<uint32_t>(values.size()), &seg, what);
         if (at == kNoAddress)
             return false;
-        set_mcu_word(*seg, at * 8, code, 1);
-        set_mcu_word(*seg, (at + 2) * 8, block, 1);
+        uint32_t a = at;
+        for (uint32_t v : values) {
+            set_mcu_word(*seg, a * 8, v, 1);
+            a += 2;
+        }
         return true;
+    }
+
+    bool entry(uint16_t code, uint32_t block) { return append_words(p_.mcu_cmd_list, "command list", {code, block}); }
+
+    // `size` bytes of the parameter area; kNoAddress (the error recorded) when it is exhausted.
+    uint32_t param_block(uint32_t size)
+    {
+        table_segment_s* seg = nullptr;
+        return alloc(p_.mcu_param, size, &seg, "parameter area");
     }
 
     table_segment_s& param() { return *p_.mcu_param.first(); }
@@ -102,6 +111,38 @@ private:
         const uint32_t u = float_bits(f);
         word(address, u & 0xFFFF, 1);
         word(address + 2, u >> 16, 1);
+    }
+    // The two words of channel `ch` in a table of word pairs at `at`.
+    void channel_pair(uint32_t at, int ch, uint32_t first, uint32_t second)
+    {
+        word(at + 4 * static_cast<uint32_t>(ch), first, 1);
+        word(at + 2 + 4 * static_cast<uint32_t>(ch), second, 1);
+    }
+    // The item list of one channel: one item of `item_size` bytes per row, written by
+    // write_item(address, row); its count and address go into the channel's pair at `pair_at`.
+    template <typename WriteItem>
+    bool channel_items(uint32_t pair_at, int ch, uint32_t item_size, const std::vector<int32_t>& rows,
+                       WriteItem write_item)
+    {
+        const uint32_t items = param_block(item_size * static_cast<uint32_t>(rows.size()));
+        if (items == kNoAddress)
+            return false;
+        channel_pair(pair_at, ch, static_cast<uint32_t>(rows.size()), items);
+        uint32_t at = items;
+        for (int32_t r : rows) {
+            write_item(at, r);
+            at += item_size;
+        }
+        return true;
+    }
+    // The tail of an audio block: signal floor and overload threshold, then the line addresses
+    // of eight channels from `first_line` on.
+    void levels_and_lines(uint32_t at, float floor, float threshold, size_t first_line)
+    {
+        float_words(at, floor);
+        float_words(at + 4, threshold);
+        for (uint32_t i = 0; i < mcu_block::channels; ++i)
+            word(at + 8 + 2 * i, c_.result.tables.channel_lines[first_line + i], 1);
     }
 
     // Rows of an end module of this design, in table order.
@@ -115,8 +156,7 @@ private:
 
     uint32_t audio_input()
     {
-        table_segment_s* seg = nullptr;
-        const uint32_t a = alloc(p_.mcu_param, mcu_block::audio_input, &seg, "parameter area");
+        const uint32_t a = param_block(mcu_block::audio_input);
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
@@ -128,13 +168,13 @@ private:
         lamp_row.fill(-1);
         for (int32_t r : rows) {
             const parameterlist& row = parameter_table[static_cast<size_t>(r)];
-            const row_binding& b = c_.result.bindings[static_cast<size_t>(r)];
+            const row_binding_s& b = c_.result.bindings[static_cast<size_t>(r)];
             if (!row.display_text.contains("!Led") || b.output_target != 0)
                 continue;
             lamp_address = static_cast<uint32_t>(b.dsp_address);
             if (row.level_channel >= 0 && row.level_channel < mcu_block::channels) {
                 lamp_row[static_cast<size_t>(row.level_channel)] = r;
-                c_.result.led_items[static_cast<size_t>(row.level_channel)] = static_cast<uint32_t>(r);
+                c_.result.tables.led_items[static_cast<size_t>(row.level_channel)] = static_cast<uint32_t>(r);
             }
         }
         word(a + 4, lamp_address, 1);
@@ -151,22 +191,18 @@ private:
                 const int32_t v = static_cast<int32_t>(row.value);
                 word(a + 6 + 2 * static_cast<uint32_t>(ch), static_cast<uint32_t>(v), 0);
                 c_.bind_mcu_parameter(a + 6 + 2 * static_cast<uint32_t>(ch), -1, r, -1.0f);
-                c_.result.external_input_items[static_cast<size_t>(ch)] = static_cast<uint32_t>(r);
+                c_.result.tables.external_input_items[static_cast<size_t>(ch)] = static_cast<uint32_t>(r);
                 if (lamp_row[static_cast<size_t>(ch)] >= 0)
                     c_.result.bindings[static_cast<size_t>(lamp_row[static_cast<size_t>(ch)])].mcu_bit = v - 2;
             }
         }
-        float_words(a + 22, lib_.input_signal_floor);
-        float_words(a + 26, lib_.input_overload_threshold);
-        for (uint32_t i = 0; i < mcu_block::channels; ++i)
-            word(a + 30 + 2 * i, c_.result.channel_lines[i], 1);
+        levels_and_lines(a + 22, lib_.input_signal_floor, lib_.input_overload_threshold, 0);
         return a;
     }
 
     uint32_t audio_output()
     {
-        table_segment_s* seg = nullptr;
-        const uint32_t a = alloc(p_.mcu_param, mcu_block::audio_output, &seg, "parameter area");
+        const uint32_t a = param_block(mcu_block::audio_output);
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
@@ -178,10 +214,7 @@ private:
             else if (row.display_text == "Overload")
                 c_.bind_mcu_parameter(a + 2, row.level_link, r, -1.0f);
         }
-        float_words(a + 4, lib_.output_signal_floor);
-        float_words(a + 8, lib_.output_overload_threshold);
-        for (uint32_t i = 0; i < mcu_block::channels; ++i)
-            word(a + 12 + 2 * i, c_.result.channel_lines[8 + i], 1);
+        levels_and_lines(a + 4, lib_.output_signal_floor, lib_.output_overload_threshold, 8);
         return a;
     }
 
@@ -208,36 +241,28 @@ private:
 
     uint32_t ttl_input()
     {
-        table_segment_s* seg = nullptr;
-        const uint32_t a = alloc(p_.mcu_param, mcu_block::ttl_input, &seg, "parameter area");
+        const uint32_t a = param_block(mcu_block::ttl_input);
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
         const auto lists = channel_rows(ctx_.ttl_in_bindings, false);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
-            const auto& list = lists[static_cast<size_t>(ch)];
-            const uint32_t items = alloc(p_.mcu_param, mcu_block::ttl_input_item * static_cast<uint32_t>(list.size()),
-                                         &seg, "parameter area");
-            if (items == kNoAddress)
-                return items;
-            word(a + 2 + 4 * static_cast<uint32_t>(ch), static_cast<uint32_t>(list.size()), 1);
-            word(a + 4 + 4 * static_cast<uint32_t>(ch), items, 1);
-            uint32_t at = items;
-            for (int32_t r : list) {
-                const row_binding b = c_.result.bindings[static_cast<size_t>(r)];
-                word(at, static_cast<uint32_t>(b.dsp_address), 1);
-                word(at + 2, static_cast<uint32_t>(b.dsp_bit), 1);
-                c_.bind_mcu_parameter(a, ch, r, -1.0f);
-                at += mcu_block::ttl_input_item;
-            }
+            const bool made = channel_items(a + 2, ch, mcu_block::ttl_input_item, lists[static_cast<size_t>(ch)],
+                                            [&](uint32_t at, int32_t r) {
+                                                const row_binding_s b = c_.result.bindings[static_cast<size_t>(r)];
+                                                word(at, static_cast<uint32_t>(b.dsp_address), 1);
+                                                word(at + 2, static_cast<uint32_t>(b.dsp_bit), 1);
+                                                c_.bind_mcu_parameter(a, ch, r, -1.0f);
+                                            });
+            if (!made)
+                return kNoAddress;
         }
         return a;
     }
 
     uint32_t ttl_output()
     {
-        table_segment_s* seg = nullptr;
-        const uint32_t a = alloc(p_.mcu_param, mcu_block::ttl_output, &seg, "parameter area");
+        const uint32_t a = param_block(mcu_block::ttl_output);
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
@@ -246,44 +271,38 @@ private:
             const auto& list = lists[static_cast<size_t>(ch)];
             uint32_t address = 0, bit = 0;
             if (!list.empty()) { // a later binding of a channel replaces an earlier one
-                const row_binding& b = c_.result.bindings[static_cast<size_t>(list.back())];
+                const row_binding_s& b = c_.result.bindings[static_cast<size_t>(list.back())];
                 address = static_cast<uint32_t>(b.dsp_address);
                 bit = static_cast<uint32_t>(b.dsp_bit);
             }
-            word(a + 2 + 4 * static_cast<uint32_t>(ch), address, 1);
-            word(a + 4 + 4 * static_cast<uint32_t>(ch), bit, 1);
+            channel_pair(a + 2, ch, address, bit);
         }
         return a;
     }
 
     uint32_t analog_input()
     {
-        table_segment_s* seg = nullptr;
-        const uint32_t a = alloc(p_.mcu_param, mcu_block::analog_input, &seg, "parameter area");
+        const uint32_t a = param_block(mcu_block::analog_input);
         if (a == kNoAddress)
             return a;
         const auto lists = channel_rows(ctx_.analog_bindings, true);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
-            const uint32_t c = static_cast<uint32_t>(ch);
-            const auto& list = lists[static_cast<size_t>(ch)];
-            word(a + 2 * c, 0, 0);
-            const uint32_t items = alloc(p_.mcu_param, mcu_block::analog_input_item * static_cast<uint32_t>(list.size()),
-                                         &seg, "parameter area");
-            if (items == kNoAddress)
-                return items;
-            word(a + 16 + 4 * c, static_cast<uint32_t>(list.size()), 1);
-            word(a + 18 + 4 * c, items, 1);
-            uint32_t at = items;
-            for (int32_t r : list) {
-                const parameterlist& row = parameter_table[static_cast<size_t>(r)];
-                const float scale = (row.max_value - row.min_value) / kAnalogSteps;
-                word(at, static_cast<uint32_t>(c_.result.bindings[static_cast<size_t>(r)].dsp_address), 1);
-                float_words(at + 2, row.min_value);
-                float_words(at + 6, scale);
-                word(at + 10, (static_cast<uint32_t>(row.scale_mode) & 0xFF) | ((static_cast<uint32_t>(row.conversion) & 0xFF) << 8), 1);
-                c_.bind_mcu_parameter(a + 2 * c, -1, r, scale);
-                at += mcu_block::analog_input_item;
-            }
+            const uint32_t value_at = a + 2 * static_cast<uint32_t>(ch);
+            word(value_at, 0, 0);
+            const bool made = channel_items(a + 16, ch, mcu_block::analog_input_item, lists[static_cast<size_t>(ch)],
+                                            [&](uint32_t at, int32_t r) {
+                                                const parameterlist& row = parameter_table[static_cast<size_t>(r)];
+                                                const float scale = (row.max_value - row.min_value) / kAnalogSteps;
+                                                const uint32_t modes = (static_cast<uint32_t>(row.scale_mode) & 0xFF)
+                                                                       | ((static_cast<uint32_t>(row.conversion) & 0xFF) << 8);
+                                                word(at, static_cast<uint32_t>(c_.result.bindings[static_cast<size_t>(r)].dsp_address), 1);
+                                                float_words(at + 2, row.min_value);
+                                                float_words(at + 6, scale);
+                                                word(at + 10, modes, 1);
+                                                c_.bind_mcu_parameter(value_at, -1, r, scale);
+                                            });
+            if (!made)
+                return kNoAddress;
         }
         return a;
     }
@@ -295,7 +314,7 @@ private:
         int32_t count = 0;
         for (size_t r = 0; r < parameter_table.size(); ++r) {
             const parameterlist& row = parameter_table[r];
-            const row_binding& b = c_.result.bindings[r];
+            const row_binding_s& b = c_.result.bindings[r];
             if (row.dsp_index != unit || b.output_target != 0)
                 continue;
             if (std::find(shown.begin(), shown.end(), b.dsp_address) != shown.end())
@@ -303,15 +322,12 @@ private:
             const QByteArray cls = ctx_.main_control_class(static_cast<int>(r));
             if (cls != "TLedBar" && cls != "TBrix_imled")
                 continue;
-            table_segment_s* seg = nullptr;
-            const uint32_t at = alloc(p_.mcu_display, 2, &seg, "display list");
-            if (at == kNoAddress)
+            if (!append_words(p_.mcu_display, "display list", {static_cast<uint32_t>(b.dsp_address)}))
                 return false;
-            set_mcu_word(*seg, at * 8, static_cast<uint32_t>(b.dsp_address), 1);
             shown.push_back(b.dsp_address);
             ++count;
         }
-        c_.result.display_item_count = count;
+        c_.result.tables.display_item_count = count;
         return true;
     }
 
@@ -326,16 +342,11 @@ private:
         set_mcu_word(*seg, (a + 32) * 8, kMcuTableKind | (ctx_.sample_rate_code & 1u), 1);
         set_mcu_word(*seg, (a + 34) * 8, kMcuEndMarker, 1);
         set_mcu_word(*seg, (a + 36) * 8, param().next_free - 36, 1);
-        table_segment_s* pseg = nullptr;
-        const uint32_t end = alloc(p_.mcu_param, 2, &pseg, "parameter area");
-        if (end == kNoAddress)
-            return false;
-        word(end, kMcuEndMarker, 1);
-        return true;
+        return append_words(p_.mcu_param, "parameter area", {kMcuEndMarker});
     }
 
-    compile_context& c_;
-    design_pools& p_;
+    CompileContext& c_;
+    design_pools_s& p_;
     DesignContext& ctx_;
     const ModuleLibrary& lib_;
     std::vector<parameterlist>& parameter_table;
@@ -343,9 +354,9 @@ private:
 
 } // namespace
 
-bool build_mcu_table(compile_context& c)
+bool build_mcu_table(CompileContext& c)
 {
-    builder b(c);
+    McuTableBuilder b(c);
     return b.run();
 }
 

@@ -3,7 +3,7 @@
 // information (bytes 0-47), command list (48-95) and parameter blocks (96-2047) — and the
 // display pool of meter and lamp addresses beside it. It binds the parameter rows that the
 // MCU reports or drives to MCU byte addresses (mcu_hash_table). All multi-byte values are
-// little-endian. Works on a compile_context like the DSP passes (nothing reaches the design
+// little-endian. Works on a CompileContext like the DSP passes (nothing reaches the design
 // before the compile driver commits).
 // Plain code (QtCore).
 #include "dsp/dsp_compiler.h"
@@ -36,7 +36,7 @@ inline constexpr float kAnalogSteps = 230.0f;
 
 // The whole pass: the five blocks with their command-list entries, the display pool, the
 // system information, the end words. False with c.error set when an MCU pool is exhausted.
-bool build_mcu_table(compile_context& c);
+bool build_mcu_table(CompileContext& c);
 
 // Whether a row's input pin (level_link, -1 counts as connected) and output pin
 // (level_channel, likewise) are connected on the row's module in `design`.

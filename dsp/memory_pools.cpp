@@ -21,7 +21,7 @@ uint8_t field_mask8(uint32_t width, uint32_t shift)
     return static_cast<uint8_t>(m << shift);
 }
 
-uint32_t alloc_block(memory_pool& pool, uint32_t n, table_segment_s** segment, const char* fail_line)
+uint32_t alloc_block(memory_pool_s& pool, uint32_t n, table_segment_s** segment, const char* fail_line)
 {
     table_segment_s* seg = pool.first();
     if (segment)
@@ -57,10 +57,10 @@ void table_segment_s::set_mask_word(uint32_t index, uint16_t v)
     platform::set_u16le(mask.data() + 2 * index, v);
 }
 
-memory_pool make_pool(const QByteArray& name, pool_unit unit, uint32_t base, uint32_t size,
+memory_pool_s make_pool(const QByteArray& name, pool_unit unit, uint32_t base, uint32_t size,
                       bool with_arrays)
 {
-    memory_pool pool;
+    memory_pool_s pool;
     pool.name = name;
     pool.unit = unit;
     table_segment_s seg;
@@ -76,7 +76,7 @@ memory_pool make_pool(const QByteArray& name, pool_unit unit, uint32_t base, uin
     return pool;
 }
 
-void reset_pool(memory_pool& pool)
+void reset_pool(memory_pool_s& pool)
 {
     for (auto& seg : pool.segments) {
         seg.next_free = seg.base;
@@ -85,7 +85,7 @@ void reset_pool(memory_pool& pool)
     }
 }
 
-uint16_t alloc_line(memory_pool& pool)
+uint16_t alloc_line(memory_pool_s& pool)
 {
     table_segment_s* seg = pool.first();
     if (!seg || seg->next_free - seg->base >= seg->size)
@@ -93,12 +93,12 @@ uint16_t alloc_line(memory_pool& pool)
     return static_cast<uint16_t>(seg->next_free++);
 }
 
-uint32_t alloc_table(memory_pool& pool, uint32_t n, table_segment_s** segment)
+uint32_t alloc_table(memory_pool_s& pool, uint32_t n, table_segment_s** segment)
 {
     return alloc_block(pool, n, segment, "dsp table address run out ");
 }
 
-uint32_t alloc_mcu_table(memory_pool& pool, uint32_t n, table_segment_s** segment)
+uint32_t alloc_mcu_table(memory_pool_s& pool, uint32_t n, table_segment_s** segment)
 {
     return alloc_block(pool, n, segment, "dsp table address run out !");
 }
@@ -163,7 +163,7 @@ void set_mcu_word(table_segment_s& seg, uint32_t bit_address, uint32_t value, ui
     set_mcu_table(seg, bit_address + 8, 8, (value >> 8) & 0xFF, usage_bit);
 }
 
-dsp_hash_entry_s& address_hash_tables::add_dsp_entry(uint32_t bit_address, uint32_t width,
+dsp_hash_entry_s& address_hash_tables_s::add_dsp_entry(uint32_t bit_address, uint32_t width,
                                                       int32_t row, uint8_t variable, uint32_t value)
 {
     dsp_hash_entry_s e;
@@ -185,7 +185,7 @@ dsp_hash_entry_s& address_hash_tables::add_dsp_entry(uint32_t bit_address, uint3
     return *bucket.insert(it, e);
 }
 
-mcu_hash_entry_s& address_hash_tables::add_mcu_entry(uint32_t address, int32_t row, float scale)
+mcu_hash_entry_s& address_hash_tables_s::add_mcu_entry(uint32_t address, int32_t row, float scale)
 {
     mcu_hash_entry_s e;
     e.address = address;
@@ -196,7 +196,7 @@ mcu_hash_entry_s& address_hash_tables::add_mcu_entry(uint32_t address, int32_t r
     return bucket.back();
 }
 
-void address_hash_tables::clear()
+void address_hash_tables_s::clear()
 {
     for (auto& b : dsp)
         b.clear();
@@ -204,7 +204,7 @@ void address_hash_tables::clear()
         b.clear();
 }
 
-int address_hash_tables::dsp_entry_count() const
+int address_hash_tables_s::dsp_entry_count() const
 {
     int n = 0;
     for (const auto& b : dsp)
@@ -212,7 +212,7 @@ int address_hash_tables::dsp_entry_count() const
     return n;
 }
 
-int address_hash_tables::mcu_entry_count() const
+int address_hash_tables_s::mcu_entry_count() const
 {
     int n = 0;
     for (const auto& b : mcu)
@@ -220,7 +220,7 @@ int address_hash_tables::mcu_entry_count() const
     return n;
 }
 
-design_pools::design_pools()
+design_pools_s::design_pools_s()
 {
     using namespace pool_layout;
     const uint32_t lines[2] = {dsp0_line, dsp1_line};
@@ -245,7 +245,7 @@ design_pools::design_pools()
                             mcu_display_size, true);
 }
 
-QStringList pool_dump(const memory_pool& pool)
+QStringList pool_dump(const memory_pool_s& pool)
 {
     QStringList out;
     const QString name = QString::fromLatin1(pool.name);
@@ -276,7 +276,7 @@ QStringList pool_dump(const memory_pool& pool)
     return out;
 }
 
-QStringList dsp_table_dump(const design_pools& pools)
+QStringList dsp_table_dump(const design_pools_s& pools)
 {
     QStringList out;
     out << QStringLiteral("======= show dsp table =========");
@@ -290,7 +290,7 @@ QStringList dsp_table_dump(const design_pools& pools)
     return out;
 }
 
-QStringList mcu_table_dump(const design_pools& pools)
+QStringList mcu_table_dump(const design_pools_s& pools)
 {
     QStringList out;
     out << QStringLiteral("======= show mcu table =========");
@@ -301,7 +301,7 @@ QStringList mcu_table_dump(const design_pools& pools)
     return out;
 }
 
-QStringList hash_table_dump(const address_hash_tables& tables)
+QStringList hash_table_dump(const address_hash_tables_s& tables)
 {
     QStringList out;
     out << QStringLiteral("====== DSP HASH TABLE ======");

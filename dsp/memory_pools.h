@@ -37,7 +37,7 @@ struct table_segment_s {
 };
 
 // A pool: a ring of segments; every pool is created with one and allocation uses the first.
-struct memory_pool {
+struct memory_pool_s {
     QByteArray name; // as printed by the dumps, e.g. "<dsp0>cmd_rt", "<mcu> param", "cline"
     pool_unit unit = pool_unit::word;
     std::vector<table_segment_s> segments;
@@ -47,19 +47,19 @@ struct memory_pool {
 };
 
 // Creates a pool of one segment; `with_arrays` gives it data and mask arrays.
-memory_pool make_pool(const QByteArray& name, pool_unit unit, uint32_t base, uint32_t size,
+memory_pool_s make_pool(const QByteArray& name, pool_unit unit, uint32_t base, uint32_t size,
                       bool with_arrays);
 
 // Rewinds every segment: next free := base, data := 0, every mask byte := 0x01.
-void reset_pool(memory_pool& pool);
+void reset_pool(memory_pool_s& pool);
 
 // Hands out one unit of the first segment; 0xFFFF (no debug line) when exhausted or empty.
-uint16_t alloc_line(memory_pool& pool);
+uint16_t alloc_line(memory_pool_s& pool);
 // Hands out n consecutive words of a DSP pool; 0xFFFF and "dsp table address run out " when
 // they do not fit. `segment` (optional) receives the first segment.
-uint32_t alloc_table(memory_pool& pool, uint32_t n, table_segment_s** segment = nullptr);
+uint32_t alloc_table(memory_pool_s& pool, uint32_t n, table_segment_s** segment = nullptr);
 // The same for n bytes of an MCU pool; the debug line is "dsp table address run out !".
-uint32_t alloc_mcu_table(memory_pool& pool, uint32_t n, table_segment_s** segment = nullptr);
+uint32_t alloc_mcu_table(memory_pool_s& pool, uint32_t n, table_segment_s** segment = nullptr);
 
 // Mask of a field of `width` bits (1..16) at bit `shift`, cut at bit 15.
 uint16_t field_mask16(uint32_t width, uint32_t shift);
@@ -100,7 +100,7 @@ inline constexpr int kHashBuckets = 100;
 
 // dsp_hash_table: bucket = address mod 100, entries in ascending address order, equal
 // addresses in creation order. mcu_hash_table: bucket = address mod 100, appended.
-struct address_hash_tables {
+struct address_hash_tables_s {
     std::array<std::list<dsp_hash_entry_s>, kHashBuckets> dsp;
     std::array<std::list<mcu_hash_entry_s>, kHashBuckets> mcu;
 
@@ -114,16 +114,16 @@ struct address_hash_tables {
 };
 
 // The fourteen pools of one design.
-struct design_pools {
-    struct dsp_set {
-        memory_pool line, cmd_rt, cmd_nrt, param;
+struct design_pools_s {
+    struct dsp_set_s {
+        memory_pool_s line, cmd_rt, cmd_nrt, param;
     };
-    std::array<dsp_set, 2> dsp;
-    memory_pool cline, exterior;
-    memory_pool mcu_sysinfo, mcu_cmd_list, mcu_param, mcu_display;
+    std::array<dsp_set_s, 2> dsp;
+    memory_pool_s cline, exterior;
+    memory_pool_s mcu_sysinfo, mcu_cmd_list, mcu_param, mcu_display;
 
     // Builds every pool with its fixed base and size, arrays reset.
-    design_pools();
+    design_pools_s();
 };
 
 // Base addresses and sizes of the pools.
@@ -141,7 +141,7 @@ inline constexpr uint32_t mcu_display = 2048, mcu_display_size = 512;
 } // namespace pool_layout
 
 // Dump lines of pools ("======= show dsp table =========" ...), as the debug log receives them.
-QStringList dsp_table_dump(const design_pools& pools);
-QStringList mcu_table_dump(const design_pools& pools);
-QStringList pool_dump(const memory_pool& pool);
-QStringList hash_table_dump(const address_hash_tables& tables);
+QStringList dsp_table_dump(const design_pools_s& pools);
+QStringList mcu_table_dump(const design_pools_s& pools);
+QStringList pool_dump(const memory_pool_s& pool);
+QStringList hash_table_dump(const address_hash_tables_s& tables);

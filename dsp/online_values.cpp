@@ -38,7 +38,7 @@ QString hex4(uint32_t v)
     return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-bool row_valid(const online_rows& rows, int64_t row)
+bool row_valid(const OnlineRows& rows, int64_t row)
 {
     return row >= 0 && row < rows.row_count();
 }
@@ -59,9 +59,9 @@ int bucket_of(uint32_t address)
     return int(address % kHashBuckets);
 }
 
-float mcu_row_value(const online_rows& rows, int32_t row, const mcu_hash_entry_s& e, uint16_t v)
+float mcu_row_value(const OnlineRows& rows, int32_t row, const mcu_hash_entry_s& e, uint16_t v)
 {
-    const online_row_facts f = rows.facts(row);
+    const online_row_facts_s f = rows.facts(row);
     if (f.mcu_bit != -1)
         return bit_of(v, f.mcu_bit);
     if (e.scale == -1.0f)
@@ -73,7 +73,7 @@ float mcu_row_value(const online_rows& rows, int32_t row, const mcu_hash_entry_s
 }
 
 // The row value of a whole DSP word.
-float dsp_word_value(const online_rows& rows, const online_row_facts& f, uint16_t v)
+float dsp_word_value(const OnlineRows& rows, const online_row_facts_s& f, uint16_t v)
 {
     if (f.digits != 0) {
         float value = 0.0f;
@@ -110,19 +110,19 @@ float round_half_even(float x)
     return r;
 }
 
-// ---- value_updates --------------------------------------------------------------------------------
+// ---- ValueUpdates --------------------------------------------------------------------------------
 
-void value_updates::set_value(int32_t row, float value, uint16_t address, bool refresh_now)
+void ValueUpdates::set_value(int32_t row, float value, uint16_t address, bool refresh_now)
 {
     values.push_back({row, value, address, refresh_now});
 }
 
-void value_updates::select(int32_t group, int32_t row)
+void ValueUpdates::select(int32_t group, int32_t row)
 {
     selections.push_back({group, row});
 }
 
-float value_updates::value_of(const online_rows& rows, int32_t row) const
+float ValueUpdates::value_of(const OnlineRows& rows, int32_t row) const
 {
     for (auto it = values.rbegin(); it != values.rend(); ++it)
         if (it->row == row)
@@ -130,7 +130,7 @@ float value_updates::value_of(const online_rows& rows, int32_t row) const
     return rows.value(row);
 }
 
-int32_t value_updates::selection_of(const online_rows& rows, int32_t group) const
+int32_t ValueUpdates::selection_of(const OnlineRows& rows, int32_t group) const
 {
     for (auto it = selections.rbegin(); it != selections.rend(); ++it)
         if (it->group == group)
@@ -140,15 +140,15 @@ int32_t value_updates::selection_of(const online_rows& rows, int32_t group) cons
 
 // ---- display queue --------------------------------------------------------------------------------
 
-display_tick_result display_queue::tick(const online_design& d)
+display_tick_result_s DisplayQueue::tick(const online_design_s& d)
 {
-    display_tick_result r;
+    display_tick_result_s r;
     if (nodes_.empty()) {
         timer_enabled_ = false;
         r.timer_stopped = true;
         return r;
     }
-    for (const display_queue_node& n : nodes_) {
+    for (const display_queue_node_s& n : nodes_) {
         if (n.bucket < 0 || n.bucket >= kHashBuckets)
             continue;
         for (dsp_hash_entry_s& e : d.hash.dsp[size_t(n.bucket)]) {
@@ -166,9 +166,9 @@ display_tick_result display_queue::tick(const online_design& d)
     return r;
 }
 
-void display_queue::clear(address_hash_tables& hash)
+void DisplayQueue::clear(address_hash_tables_s& hash)
 {
-    for (const display_queue_node& n : nodes_) {
+    for (const display_queue_node_s& n : nodes_) {
         if (n.bucket < 0 || n.bucket >= kHashBuckets)
             continue;
         for (dsp_hash_entry_s& e : hash.dsp[size_t(n.bucket)])
@@ -180,9 +180,9 @@ void display_queue::clear(address_hash_tables& hash)
 
 // ---- values -----------------------------------------------------------------------------------------
 
-bool mcu_in(const online_design& d, uint16_t address, uint16_t v, value_updates& out)
+bool mcu_in(const online_design_s& d, uint16_t address, uint16_t v, ValueUpdates& out)
 {
-    const online_rows& rows = d.rows;
+    const OnlineRows& rows = d.rows;
     if (d.blocks.ttl_input_block_address != 0 && address == d.blocks.ttl_input_block_address) {
         for (int i = 0; i < kExternalInputs; ++i) {
             const int64_t ext = d.blocks.external_input_items[size_t(i)];
@@ -208,8 +208,8 @@ bool mcu_in(const online_design& d, uint16_t address, uint16_t v, value_updates&
     return matched;
 }
 
-bool display_value(const online_design& d, display_queue& queue, uint16_t address, uint16_t w,
-                   value_updates& out)
+bool display_value(const online_design_s& d, DisplayQueue& queue, uint16_t address, uint16_t w,
+                   ValueUpdates& out)
 {
     const uint16_t v = exchange_bytes(w);
     const int bucket = bucket_of(address);
@@ -224,7 +224,7 @@ bool display_value(const online_design& d, display_queue& queue, uint16_t addres
         }
         if (!row_valid(d.rows, e.row))
             continue;
-        const online_row_facts f = d.rows.facts(e.row);
+        const online_row_facts_s f = d.rows.facts(e.row);
         if (f.dsp_bit == -1) {
             out.set_value(e.row, dsp_word_value(d.rows, f, v), address, false);
             continue;
@@ -241,9 +241,9 @@ bool display_value(const online_design& d, display_queue& queue, uint16_t addres
     return matched;
 }
 
-void set_display_values(const online_design& d, display_queue& queue, int count, int start,
+void set_display_values(const online_design_s& d, DisplayQueue& queue, int count, int start,
                         std::span<const uint16_t> values,
-                        std::span<const uint16_t> display_addresses, value_updates& out)
+                        std::span<const uint16_t> display_addresses, ValueUpdates& out)
 {
     const int n = std::clamp(count, 0, int(values.size()));
     for (int i = 0; i < n; ++i) {
@@ -263,8 +263,8 @@ std::vector<uint16_t> display_reply_words(const QByteArray& bytes)
     return words;
 }
 
-void set_variable(const online_design& d, display_queue& queue, std::span<const uint16_t> addresses,
-                  std::span<const uint16_t> values, value_updates& out)
+void set_variable(const online_design_s& d, DisplayQueue& queue, std::span<const uint16_t> addresses,
+                  std::span<const uint16_t> values, ValueUpdates& out)
 {
     const size_t n = std::min(addresses.size(), values.size());
     for (size_t i = 0; i < n; ++i) {
@@ -275,9 +275,9 @@ void set_variable(const online_design& d, display_queue& queue, std::span<const 
     queue.enable_timer();
 }
 
-read_variable_request read_variable(const address_hash_tables& hash, const online_rows& rows)
+read_variable_request_s read_variable(const address_hash_tables_s& hash, const OnlineRows& rows)
 {
-    read_variable_request r;
+    read_variable_request_s r;
     for (const auto& bucket : hash.dsp) {
         const size_t from = r.dsp_addresses.size();
         for (const dsp_hash_entry_s& e : bucket) {
@@ -299,7 +299,7 @@ read_variable_request read_variable(const address_hash_tables& hash, const onlin
 
 // ---- queries ------------------------------------------------------------------------------------------
 
-int32_t find_parameter_by_bit(const address_hash_tables& hash, uint16_t address, uint16_t mask)
+int32_t find_parameter_by_bit(const address_hash_tables_s& hash, uint16_t address, uint16_t mask)
 {
     for (const dsp_hash_entry_s& e : hash.dsp[size_t(bucket_of(address))])
         if (e.variable && e.address == address && e.mask == mask)
@@ -307,7 +307,7 @@ int32_t find_parameter_by_bit(const address_hash_tables& hash, uint16_t address,
     return -1;
 }
 
-std::vector<int32_t> parameters_at_dsp_address(const address_hash_tables& hash, uint16_t address)
+std::vector<int32_t> parameters_at_dsp_address(const address_hash_tables_s& hash, uint16_t address)
 {
     std::vector<int32_t> rows;
     for (const dsp_hash_entry_s& e : hash.dsp[size_t(bucket_of(address))])
@@ -316,7 +316,7 @@ std::vector<int32_t> parameters_at_dsp_address(const address_hash_tables& hash, 
     return rows;
 }
 
-std::vector<int32_t> mcu_entries_at_address(const address_hash_tables& hash, uint16_t address)
+std::vector<int32_t> mcu_entries_at_address(const address_hash_tables_s& hash, uint16_t address)
 {
     std::vector<int32_t> rows;
     for (const mcu_hash_entry_s& e : hash.mcu[size_t(bucket_of(address))])
@@ -327,7 +327,7 @@ std::vector<int32_t> mcu_entries_at_address(const address_hash_tables& hash, uin
     return rows;
 }
 
-float mcu_scale(const address_hash_tables& hash, uint16_t address)
+float mcu_scale(const address_hash_tables_s& hash, uint16_t address)
 {
     for (const mcu_hash_entry_s& e : hash.mcu[size_t(bucket_of(address))])
         if (e.address == address)
@@ -335,7 +335,7 @@ float mcu_scale(const address_hash_tables& hash, uint16_t address)
     return -1.0f;
 }
 
-constant_bits_s dsp_constant_bits(const address_hash_tables& hash, uint16_t address)
+constant_bits_s dsp_constant_bits(const address_hash_tables_s& hash, uint16_t address)
 {
     constant_bits_s r;
     for (const dsp_hash_entry_s& e : hash.dsp[size_t(bucket_of(address))]) {

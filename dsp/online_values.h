@@ -5,8 +5,8 @@
 // back). Also the display queue of DSP addresses waiting for the display tick, the list of
 // addresses to read back after a synchronisation, and the queries on the hash tables.
 //
-// Plain code: the rows are read through `online_rows`, and the results are "row r gets value
-// v" records (`value_updates`) that the caller applies to the parameter rows and then to their
+// Plain code: the rows are read through `OnlineRows`, and the results are "row r gets value
+// v" records (`ValueUpdates`) that the caller applies to the parameter rows and then to their
 // controls, equaliser bands and graph windows. Nothing here holds a widget or reads a global.
 #include "dsp/memory_pools.h"
 
@@ -36,7 +36,7 @@ float round_half_even(float x);
 // ---- the rows ----------------------------------------------------------------------------------
 
 // What decoding needs of one parameter row.
-struct online_row_facts {
+struct online_row_facts_s {
     int32_t dsp_bit = 0;          // -1 whole word
     int32_t mcu_bit = -1;         // -1 whole value
     int32_t digits = 0;
@@ -47,11 +47,11 @@ struct online_row_facts {
 };
 
 // The parameter rows as decoding reads them; the design side implements it over its table.
-class online_rows {
+class OnlineRows {
 public:
-    virtual ~online_rows() = default;
+    virtual ~OnlineRows() = default;
     virtual int32_t row_count() const = 0;
-    virtual online_row_facts facts(int32_t row) const = 0;
+    virtual online_row_facts_s facts(int32_t row) const = 0;
     virtual float value(int32_t row) const = 0;
     virtual QByteArray display_text(int32_t row) const = 0;
     virtual int32_t mcu_address(int32_t row) const = 0;
@@ -63,7 +63,7 @@ public:
 
 // ---- results ------------------------------------------------------------------------------------
 
-struct row_value_update {
+struct row_value_update_s {
     int32_t row = -1;
     float value = 0.0f;
     uint16_t address = 0;     // the MCU or DSP address the value came from
@@ -73,22 +73,22 @@ struct row_value_update {
 };
 
 // An exclusive group's selection moves to `row` (the previously selected row got 0).
-struct group_selection_update {
+struct group_selection_update_s {
     int32_t group = -1;
     int32_t row = -1;
 };
 
 // What a batch of values does, in order. A batch sees its own earlier effects (values and
 // group selections) before the caller has applied them.
-class value_updates {
+class ValueUpdates {
 public:
-    std::vector<row_value_update> values;
-    std::vector<group_selection_update> selections;
+    std::vector<row_value_update_s> values;
+    std::vector<group_selection_update_s> selections;
 
     void set_value(int32_t row, float value, uint16_t address, bool refresh_now);
     void select(int32_t group, int32_t row);
-    float value_of(const online_rows& rows, int32_t row) const;
-    int32_t selection_of(const online_rows& rows, int32_t group) const;
+    float value_of(const OnlineRows& rows, int32_t row) const;
+    int32_t selection_of(const OnlineRows& rows, int32_t group) const;
     bool empty() const { return values.empty() && selections.empty(); }
 };
 
@@ -97,51 +97,51 @@ public:
 inline constexpr int kExternalInputs = 8;
 
 // What the MCU table builder left with the design for the TTL-input lamps.
-struct mcu_blocks {
+struct mcu_blocks_s {
     uint16_t ttl_input_block_address = 0; // 0: the design has no TTL-input block
     std::array<uint32_t, kExternalInputs> external_input_items{}; // "!Extenal" rows
     std::array<uint32_t, kExternalInputs> led_items{};            // "!Led" rows
 };
 
 // Check boxes of the developer test window that switch the value debug lines on.
-struct value_debug_flags {
+struct value_debug_flags_s {
     bool mcu_address_in = false; // "mcu in : address=..."
     bool address_in = false;     // "display : address=..."
 };
 
 // A design as decoding sees it; non-owning.
-struct online_design {
-    address_hash_tables& hash;
-    const online_rows& rows;
-    mcu_blocks blocks{};
-    value_debug_flags debug{};
+struct online_design_s {
+    address_hash_tables_s& hash;
+    const OnlineRows& rows;
+    mcu_blocks_s blocks{};
+    value_debug_flags_s debug{};
 };
 
 // ---- display queue --------------------------------------------------------------------------------
 
 // One DSP address whose rows got new values, waiting for the display tick.
-struct display_queue_node {
+struct display_queue_node_s {
     int32_t bucket = 0;
     uint16_t address = 0;
 };
 
 // A row the display tick refreshes (controls, equaliser band without redraw, graph window).
-struct display_refresh {
+struct display_refresh_s {
     uint16_t address = 0;
     int32_t row = -1;
 };
 
-struct display_tick_result {
+struct display_tick_result_s {
     bool timer_stopped = false; // the queue was empty: the display timer is disabled
-    std::vector<display_refresh> refreshes;
+    std::vector<display_refresh_s> refreshes;
 };
 
 // The display queue and the state of its timer (16 ms). Each variable hash entry is queued
 // once until a tick has processed it (its queued flag).
-class display_queue {
+class DisplayQueue {
 public:
     void push(int32_t bucket, uint16_t address) { nodes_.push_back({bucket, address}); }
-    const std::vector<display_queue_node>& nodes() const { return nodes_; }
+    const std::vector<display_queue_node_s>& nodes() const { return nodes_; }
     bool empty() const { return nodes_.empty(); }
     bool timer_enabled() const { return timer_enabled_; }
     void enable_timer() { timer_enabled_ = true; }
@@ -153,13 +153,13 @@ public:
     // window); when it updated a band and the design's EQ refresh flag is set, it recomputes
     // every equaliser window and clears the flag. Logs "display : ..." per entry while
     // `d.debug.address_in` is set.
-    display_tick_result tick(const online_design& d);
+    display_tick_result_s tick(const online_design_s& d);
     // Empties the queue and clears the queued flags of its entries (design closed or
     // recompiled while values waited).
-    void clear(address_hash_tables& hash);
+    void clear(address_hash_tables_s& hash);
 
 private:
-    std::vector<display_queue_node> nodes_;
+    std::vector<display_queue_node_s> nodes_;
     bool timer_enabled_ = false;
 };
 
@@ -169,7 +169,7 @@ private:
 // row bound to the address: its bit, the raw value, a frequency-table step (scale mode 1), or
 // v x scale + minimum (rounded half to even when the row has no digits). True when an entry
 // matched. Rows outside the table are skipped.
-bool mcu_in(const online_design& d, uint16_t address, uint16_t v, value_updates& out);
+bool mcu_in(const online_design_s& d, uint16_t address, uint16_t v, ValueUpdates& out);
 
 // One DSP value: `w` as it arrived (two bytes high first, taken as a little-endian word); v is
 // w with its bytes exchanged. Every variable entry of the address is queued once and its row
@@ -177,14 +177,14 @@ bool mcu_in(const online_design& d, uint16_t address, uint16_t v, value_updates&
 // from-device conversion) or its field ((v & mask) >> shift; a non-zero field of an exclusive
 // group clears the group's selected row and selects this one). True when a variable entry
 // matched.
-bool display_value(const online_design& d, display_queue& queue, uint16_t address, uint16_t w,
-                   value_updates& out);
+bool display_value(const online_design_s& d, DisplayQueue& queue, uint16_t address, uint16_t w,
+                   ValueUpdates& out);
 
 // Values for the display-list positions start .. start + count - 1 (positions at or past the
 // end of `display_addresses` are ignored; count is cut to the values given); enables the timer.
-void set_display_values(const online_design& d, display_queue& queue, int count, int start,
+void set_display_values(const online_design_s& d, DisplayQueue& queue, int count, int start,
                         std::span<const uint16_t> values,
-                        std::span<const uint16_t> display_addresses, value_updates& out);
+                        std::span<const uint16_t> display_addresses, ValueUpdates& out);
 // The words of a display-value reply (two bytes each, high first) as `set_display_values`
 // takes them.
 std::vector<uint16_t> display_reply_words(const QByteArray& bytes);
@@ -192,37 +192,37 @@ std::vector<uint16_t> display_reply_words(const QByteArray& bytes);
 // Words read back from DSP addresses (as decoded, high byte first): each goes through
 // display_value so the stored value is the word read back; logs "set_variable : AAAA WWWW";
 // enables the timer.
-void set_variable(const online_design& d, display_queue& queue, std::span<const uint16_t> addresses,
-                  std::span<const uint16_t> values, value_updates& out);
+void set_variable(const online_design_s& d, DisplayQueue& queue, std::span<const uint16_t> addresses,
+                  std::span<const uint16_t> values, ValueUpdates& out);
 
 // What to read back after a synchronisation.
-struct read_variable_request {
+struct read_variable_request_s {
     std::vector<uint16_t> dsp_addresses; // every variable DSP address once, bucket by bucket
     std::vector<uint16_t> mcu_addresses; // of the first eight "!Extenal" rows
 };
 // Collects the request and logs "read_variable : AAAA" per DSP address.
-read_variable_request read_variable(const address_hash_tables& hash, const online_rows& rows);
+read_variable_request_s read_variable(const address_hash_tables_s& hash, const OnlineRows& rows);
 
 // ---- queries ------------------------------------------------------------------------------------------
 
 inline constexpr int kMaxEntriesPerAddress = 64;
 
 // Row of the first variable entry of the address's bucket with this address and mask; -1.
-int32_t find_parameter_by_bit(const address_hash_tables& hash, uint16_t address, uint16_t mask);
+int32_t find_parameter_by_bit(const address_hash_tables_s& hash, uint16_t address, uint16_t mask);
 // Rows of the variable entries of a DSP address, in bucket order (at most 64).
-std::vector<int32_t> parameters_at_dsp_address(const address_hash_tables& hash, uint16_t address);
+std::vector<int32_t> parameters_at_dsp_address(const address_hash_tables_s& hash, uint16_t address);
 // Rows of the MCU entries of an address, in bucket order (at most 64); then both hash tables
 // go to the second debug log.
-std::vector<int32_t> mcu_entries_at_address(const address_hash_tables& hash, uint16_t address);
+std::vector<int32_t> mcu_entries_at_address(const address_hash_tables_s& hash, uint16_t address);
 // Scale of the first MCU entry of the address; -1.0 when none.
-float mcu_scale(const address_hash_tables& hash, uint16_t address);
+float mcu_scale(const address_hash_tables_s& hash, uint16_t address);
 
 struct constant_bits_s {
     bool found = false;
     uint16_t value_bits = 0; // OR of the constant entries' value bits
     uint16_t mask = 0;       // OR of their masks
 };
-constant_bits_s dsp_constant_bits(const address_hash_tables& hash, uint16_t address);
+constant_bits_s dsp_constant_bits(const address_hash_tables_s& hash, uint16_t address);
 
 // Debug lines of the modules: "name=<title> id=<8 hex digits>".
 QStringList show_node_ids(const std::vector<dsp_node_s*>& modules);

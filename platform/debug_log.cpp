@@ -15,19 +15,19 @@ std::array<DebugSink, 2>& sinks()
 
 // The log file stays open between lines; it is opened again when TESSALY_DEBUG_LOG names
 // another file. Every line is flushed, so readers see it at once.
-struct LogFile {
+struct log_file_s {
     QByteArray path;
     std::unique_ptr<QFile> file;
 };
-LogFile& log_file()
+log_file_s& log_file()
 {
-    static LogFile f;
+    static log_file_s f;
     return f;
 }
 
 void append_to_file(const QString& line)
 {
-    LogFile& lf = log_file();
+    log_file_s& lf = log_file();
     const QByteArray path = qgetenv("TESSALY_DEBUG_LOG");
     if (path.isEmpty()) {
         lf.file.reset();

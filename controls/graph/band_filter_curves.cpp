@@ -72,8 +72,8 @@ double band_response(band_filter_kind kind, const band_block_s& b, double f)
     return 20.0 * std::log10(m) + b.L;
 }
 
-band_filter_graph::band_filter_graph(band_filter_kind kind)
-    : graph_model(kLogAxis, QStringLiteral("Hz"), QStringLiteral("dB")), kind_(kind)
+BandFilterGraph::BandFilterGraph(band_filter_kind kind)
+    : GraphModel(kLogAxis, QStringLiteral("Hz"), QStringLiteral("dB")), kind_(kind)
 {
     add_curve(kBandSlotCount);
     add_ctl_point(0, kBandLowPoint, kBandwidthColour, QStringLiteral("Bandwidth"));
@@ -82,12 +82,12 @@ band_filter_graph::band_filter_graph(band_filter_kind kind)
     link_ctl_points();
 }
 
-double band_filter_graph::point_func(int, double x) const
+double BandFilterGraph::point_func(int, double x) const
 {
     return band_response(kind_, block_, x);
 }
 
-void band_filter_graph::curve_func(int curve, const graph_rows& rows)
+void BandFilterGraph::curve_func(int curve, const GraphRows& rows)
 {
     const std::optional<graph_row_s> width = slot_row(rows, curve, kBandWidthSlot);
     block_ = band_block(slot_value(rows, curve, kBandBypassSlot),
@@ -100,7 +100,7 @@ void band_filter_graph::curve_func(int curve, const graph_rows& rows)
     fill_pixels(curve, [&](float x) { return band_response(kind_, block_, x); });
 }
 
-void band_filter_graph::pos_fn(ctl_point_s& point)
+void BandFilterGraph::pos_fn(ctl_point_s& point)
 {
     switch (point.role) {
     case kBandLowPoint:
@@ -121,7 +121,7 @@ void band_filter_graph::pos_fn(ctl_point_s& point)
     }
 }
 
-void band_filter_graph::update_fn(const ctl_point_s& point, const graph_rows& rows,
+void BandFilterGraph::update_fn(const ctl_point_s& point, const GraphRows& rows,
                                   std::vector<row_edit_s>& edits)
 {
     const int c = point.curve;

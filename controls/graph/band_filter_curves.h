@@ -52,18 +52,18 @@ int32_t notch_stages(float stage_word);
 // magnitude m. A centre or frequency not above 0 takes 1e-7.
 double band_response(band_filter_kind kind, const band_block_s& b, double f);
 
-class band_filter_graph final : public graph_model {
+class BandFilterGraph final : public GraphModel {
 public:
-    explicit band_filter_graph(band_filter_kind kind);
+    explicit BandFilterGraph(band_filter_kind kind);
 
     band_filter_kind kind() const { return kind_; }
     double point_func(int curve, double x) const override;
     const band_block_s& block() const { return block_; }
 
 protected:
-    void curve_func(int curve, const graph_rows& rows) override;
+    void curve_func(int curve, const GraphRows& rows) override;
     void pos_fn(ctl_point_s& point) override;
-    void update_fn(const ctl_point_s& point, const graph_rows& rows,
+    void update_fn(const ctl_point_s& point, const GraphRows& rows,
                    std::vector<row_edit_s>& edits) override;
 
 private:

@@ -43,7 +43,7 @@ double mid_response(const mid_block_s& b, double f)
     return h + p + b.L;
 }
 
-crossover_graph::crossover_graph(int ways) : ways_(ways >= 2 && ways <= 4 ? ways : 2)
+CrossoverGraph::CrossoverGraph(int ways) : ways_(ways >= 2 && ways <= 4 ? ways : 2)
 {
     outer_[0].direction = 0.0f;
     outer_[1].direction = 1.0f;
@@ -69,13 +69,13 @@ crossover_graph::crossover_graph(int ways) : ways_(ways >= 2 && ways <= 4 ? ways
     link_ctl_points();
 }
 
-double crossover_graph::point_func(int curve, double x) const
+double CrossoverGraph::point_func(int curve, double x) const
 {
     return is_mid(curve) ? mid_response(mid_block(curve), x)
                          : pass_response(outer_block(curve), x);
 }
 
-void crossover_graph::curve_func(int curve, const graph_rows& rows)
+void CrossoverGraph::curve_func(int curve, const GraphRows& rows)
 {
     if (is_mid(curve)) {
         mid_block_s& b = mid_[curve - 1];
@@ -100,19 +100,19 @@ void crossover_graph::curve_func(int curve, const graph_rows& rows)
     fill_pixels(curve, [&](float x) { return pass_response(b, x); });
 }
 
-float crossover_graph::mid_level(int curve) const
+float CrossoverGraph::mid_level(int curve) const
 {
     const mid_block_s& b = mid_block(curve);
     return b.mute > 0.5f ? kMutedDb : b.L;
 }
 
-float crossover_graph::outer_level(int curve) const
+float CrossoverGraph::outer_level(int curve) const
 {
     const pass_block_s& b = outer_block(curve);
     return b.mute > 0.5f ? kMutedDb : b.L;
 }
 
-void crossover_graph::pos_fn(ctl_point_s& point)
+void CrossoverGraph::pos_fn(ctl_point_s& point)
 {
     const int c = point.curve;
     switch (point.role) {
@@ -142,7 +142,7 @@ void crossover_graph::pos_fn(ctl_point_s& point)
     }
 }
 
-void crossover_graph::update_fn(const ctl_point_s& point, const graph_rows& rows,
+void CrossoverGraph::update_fn(const ctl_point_s& point, const GraphRows& rows,
                                 std::vector<row_edit_s>& edits)
 {
     const int c = point.curve;
@@ -168,7 +168,7 @@ void crossover_graph::update_fn(const ctl_point_s& point, const graph_rows& rows
     }
 }
 
-void crossover_graph::drag_mid(const ctl_point_s& point, const graph_rows& rows,
+void CrossoverGraph::drag_mid(const ctl_point_s& point, const GraphRows& rows,
                                std::vector<row_edit_s>& edits)
 {
     const int c = point.curve;
@@ -187,7 +187,7 @@ void crossover_graph::drag_mid(const ctl_point_s& point, const graph_rows& rows,
         commit_value(edits, c, kMidLevelSlot, *row, axes_.y_to_value(target_y()));
 }
 
-void crossover_graph::drag_linked(const graph_rows& rows, std::vector<row_edit_s>& edits)
+void CrossoverGraph::drag_linked(const GraphRows& rows, std::vector<row_edit_s>& edits)
 {
     const int lo = 0;
     const int hi = 1;

@@ -53,10 +53,10 @@ struct mid_block_s {
 // f_hp / f plus the low-pass term at f / f_lp plus L.
 double mid_response(const mid_block_s& b, double f);
 
-class crossover_graph final : public pass_graph_base {
+class CrossoverGraph final : public PassGraphBase {
 public:
     // A window of 2, 3 or 4 bands (graph types 5, 6, 7); other counts are taken as 2.
-    explicit crossover_graph(int ways);
+    explicit CrossoverGraph(int ways);
 
     int ways() const { return ways_; }
     // Whether a curve is a middle band.
@@ -66,17 +66,17 @@ public:
     const mid_block_s& mid_block(int curve) const { return mid_[std::clamp(curve - 1, 0, 1)]; }
 
 protected:
-    void curve_func(int curve, const graph_rows& rows) override;
+    void curve_func(int curve, const GraphRows& rows) override;
     void pos_fn(ctl_point_s& point) override;
-    void update_fn(const ctl_point_s& point, const graph_rows& rows,
+    void update_fn(const ctl_point_s& point, const GraphRows& rows,
                    std::vector<row_edit_s>& edits) override;
 
 private:
     float mid_level(int curve) const;
     float outer_level(int curve) const;
-    void drag_mid(const ctl_point_s& point, const graph_rows& rows,
+    void drag_mid(const ctl_point_s& point, const GraphRows& rows,
                   std::vector<row_edit_s>& edits);
-    void drag_linked(const graph_rows& rows, std::vector<row_edit_s>& edits);
+    void drag_linked(const GraphRows& rows, std::vector<row_edit_s>& edits);
 
     int ways_;
     pass_block_s outer_[2];   // Lo and Hi

@@ -61,8 +61,8 @@ float dynamics_transfer(const dynamics_terms_s& t, float x)
     return t.K > 0.5f ? dynamics_soft(t, x) : dynamics_hard(t, x);
 }
 
-dynamics_graph::dynamics_graph(bool with_limiter)
-    : graph_model(kLinearAxis, QStringLiteral("dB"), QStringLiteral("dB")),
+DynamicsGraph::DynamicsGraph(bool with_limiter)
+    : GraphModel(kLinearAxis, QStringLiteral("dB"), QStringLiteral("dB")),
       with_limiter_(with_limiter)
 {
     if (!with_limiter_) {
@@ -85,7 +85,7 @@ dynamics_graph::dynamics_graph(bool with_limiter)
     link_ctl_points();
 }
 
-dynamics_terms_s dynamics_graph::read_terms(const graph_rows& rows, int curve) const
+dynamics_terms_s DynamicsGraph::read_terms(const GraphRows& rows, int curve) const
 {
     return dynamics_terms(slot_value(rows, curve, kDynThresholdSlot),
                           slot_value(rows, curve, kDynRatioSlot),
@@ -94,7 +94,7 @@ dynamics_terms_s dynamics_graph::read_terms(const graph_rows& rows, int curve) c
                           slot_value(rows, curve, kDynBypassSlot));
 }
 
-double dynamics_graph::point_func(int curve, double x) const
+double DynamicsGraph::point_func(int curve, double x) const
 {
     const float xf = static_cast<float>(x);
     if (with_limiter_ || curve == 0)
@@ -106,7 +106,7 @@ double dynamics_graph::point_func(int curve, double x) const
     return t.K > 0.5f ? dynamics_hard(t, xf) : dynamics_soft(t, xf);
 }
 
-void dynamics_graph::curve_func(int curve, const graph_rows& rows)
+void DynamicsGraph::curve_func(int curve, const GraphRows& rows)
 {
     if (with_limiter_) {
         terms_[curve] = read_terms(rows, curve);
@@ -121,7 +121,7 @@ void dynamics_graph::curve_func(int curve, const graph_rows& rows)
     bring_curve_to_front(0);
 }
 
-void dynamics_graph::pos_fn(ctl_point_s& point)
+void DynamicsGraph::pos_fn(ctl_point_s& point)
 {
     const int c = point.curve;
     const dynamics_terms_s& t = terms(c);
@@ -149,7 +149,7 @@ void dynamics_graph::pos_fn(ctl_point_s& point)
     }
 }
 
-void dynamics_graph::update_fn(const ctl_point_s& point, const graph_rows& rows,
+void DynamicsGraph::update_fn(const ctl_point_s& point, const GraphRows& rows,
                                std::vector<row_edit_s>& edits)
 {
     const int c = point.curve;

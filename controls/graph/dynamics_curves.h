@@ -45,9 +45,9 @@ float dynamics_transfer(const dynamics_terms_s& t, float x);
 // Graph type 0 (`with_limiter` false: curve 0 the active shape, curve 1 the other shape for
 // comparison, both from curve 0's rows) and graph type 8 (`with_limiter` true: curve 0 the
 // compressor, curve 1 the limiter, each with six slots).
-class dynamics_graph final : public graph_model {
+class DynamicsGraph final : public GraphModel {
 public:
-    explicit dynamics_graph(bool with_limiter);
+    explicit DynamicsGraph(bool with_limiter);
 
     bool with_limiter() const { return with_limiter_; }
     // Transfer of a curve at input level x from the last compute; for type 0 curve 1 is the
@@ -56,13 +56,13 @@ public:
     const dynamics_terms_s& terms(int curve) const { return terms_[curve == 1 ? 1 : 0]; }
 
 protected:
-    void curve_func(int curve, const graph_rows& rows) override;
+    void curve_func(int curve, const GraphRows& rows) override;
     void pos_fn(ctl_point_s& point) override;
-    void update_fn(const ctl_point_s& point, const graph_rows& rows,
+    void update_fn(const ctl_point_s& point, const GraphRows& rows,
                    std::vector<row_edit_s>& edits) override;
 
 private:
-    dynamics_terms_s read_terms(const graph_rows& rows, int curve) const;
+    dynamics_terms_s read_terms(const GraphRows& rows, int curve) const;
 
     bool with_limiter_;
     dynamics_terms_s terms_[2];

@@ -19,7 +19,7 @@ float limit(float v, float min, float max)
 
 } // namespace
 
-int eq_model::hit_marker(int32_t x, int32_t y, uint8_t* kind) const
+int EqModel::hit_marker(int32_t x, int32_t y, uint8_t* kind) const
 {
     for (int b = 0; b < band_count_; ++b) {
         const band_s& band = this->band(b);
@@ -38,14 +38,14 @@ int eq_model::hit_marker(int32_t x, int32_t y, uint8_t* kind) const
     return -1;
 }
 
-void eq_model::send_row(std::vector<row_edit_s>& edits, int32_t row, float value)
+void EqModel::send_row(std::vector<row_edit_s>& edits, int32_t row, float value)
 {
     // A field that no row is bound to changes only the graph.
     if (row >= 0)
         edits.push_back(row_edit_s{row, value});
 }
 
-void eq_model::update_buttons()
+void EqModel::update_buttons()
 {
     if (selected_band_ >= 0) {
         buttons_[kEqShowButton].pressed = band(selected_band_).show;
@@ -56,7 +56,7 @@ void eq_model::update_buttons()
     }
 }
 
-void eq_model::take_drag_offset(int32_t y)
+void EqModel::take_drag_offset(int32_t y)
 {
     drag_offset_ = 0;
     if (hit_kind_ != kEqGainMarker || hit_band_ < 0)
@@ -66,7 +66,7 @@ void eq_model::take_drag_offset(int32_t y)
     drag_offset_ = ym - y;
 }
 
-std::vector<row_edit_s> eq_model::mouse_down(int32_t x, int32_t y, eq_mouse_button button)
+std::vector<row_edit_s> EqModel::mouse_down(int32_t x, int32_t y, eq_mouse_button button)
 {
     std::vector<row_edit_s> edits;
     reclick_ = false;
@@ -114,7 +114,7 @@ std::vector<row_edit_s> eq_model::mouse_down(int32_t x, int32_t y, eq_mouse_butt
     return edits;
 }
 
-std::vector<row_edit_s> eq_model::mouse_move(int32_t x, int32_t y)
+std::vector<row_edit_s> EqModel::mouse_move(int32_t x, int32_t y)
 {
     std::vector<row_edit_s> edits;
     if (x != last_x_ || y != last_y_)
@@ -130,7 +130,7 @@ std::vector<row_edit_s> eq_model::mouse_move(int32_t x, int32_t y)
     return edits;
 }
 
-void eq_model::mouse_up(int32_t, int32_t)
+void EqModel::mouse_up(int32_t, int32_t)
 {
     readout_ = false;
     pressing_ = false;
@@ -142,7 +142,7 @@ void eq_model::mouse_up(int32_t, int32_t)
         buttons_[kEqBandButton].caption = QStringLiteral("All");
 }
 
-void eq_model::drag_gain(int32_t x, int32_t y, std::vector<row_edit_s>& edits)
+void EqModel::drag_gain(int32_t x, int32_t y, std::vector<row_edit_s>& edits)
 {
     band_s& b = bands_[static_cast<size_t>(selected_band_)];
     int32_t c = x;
@@ -161,7 +161,7 @@ void eq_model::drag_gain(int32_t x, int32_t y, std::vector<row_edit_s>& edits)
     send_row(edits, b.gain_row, b.gain);
 }
 
-void eq_model::drag_bandwidth(int32_t x, std::vector<row_edit_s>& edits)
+void EqModel::drag_bandwidth(int32_t x, std::vector<row_edit_s>& edits)
 {
     band_s& b = bands_[static_cast<size_t>(selected_band_)];
     const int32_t c = centre_column(selected_band_);
@@ -172,7 +172,7 @@ void eq_model::drag_bandwidth(int32_t x, std::vector<row_edit_s>& edits)
     send_row(edits, b.bandwidth_row, b.bandwidth);
 }
 
-void eq_model::click_button(int i, std::vector<row_edit_s>& edits)
+void EqModel::click_button(int i, std::vector<row_edit_s>& edits)
 {
     eq_button_s& button = buttons_[static_cast<size_t>(i)];
     if (button.toggles)
@@ -192,7 +192,7 @@ void eq_model::click_button(int i, std::vector<row_edit_s>& edits)
     }
 }
 
-void eq_model::next_band()
+void EqModel::next_band()
 {
     const int n = selected_band_ >= 0 ? band(selected_band_).index + 1 : 0;
     if (n >= band_count_) {
@@ -205,7 +205,7 @@ void eq_model::next_band()
     update_buttons();
 }
 
-void eq_model::toggle_show()
+void EqModel::toggle_show()
 {
     if (selected_band_ >= 0) {
         band_s& b = bands_[static_cast<size_t>(selected_band_)];
@@ -216,7 +216,7 @@ void eq_model::toggle_show()
         bands_[static_cast<size_t>(b)].show = buttons_[kEqShowButton].pressed;
 }
 
-void eq_model::toggle_bypass(std::vector<row_edit_s>& edits)
+void EqModel::toggle_bypass(std::vector<row_edit_s>& edits)
 {
     const bool on = buttons_[kEqBypassButton].pressed;
     if (selected_band_ >= 0) {

@@ -68,7 +68,7 @@ std::vector<QString> eq_axis_label_texts()
     return texts;
 }
 
-std::vector<placed_text_s> eq_axis_labels(const text_measure& m)
+std::vector<placed_text_s> eq_axis_labels(const TextMeasure& m)
 {
     const int y = text_top(trunc_px(-20.0f * db_scale) + mid_y - 3);
     std::vector<placed_text_s> labels;
@@ -111,7 +111,7 @@ std::vector<placed_text_s> eq_scale_texts()
     return texts;
 }
 
-eq_model::eq_model()
+EqModel::EqModel()
 {
     columns_.resize(static_cast<size_t>(plot_w));
     for (int c = 0; c < plot_w; ++c)
@@ -130,7 +130,7 @@ eq_model::eq_model()
         bands_[static_cast<size_t>(b)].index = b;
 }
 
-QString eq_model::init_bands(int count, const QString& module)
+QString EqModel::init_bands(int count, const QString& module)
 {
     if (count < 0 || count > max_bands) {
         band_count_ = 0;
@@ -162,7 +162,7 @@ QString eq_model::init_bands(int count, const QString& module)
     return QString();
 }
 
-bool eq_model::set_band_rows(int b, int32_t bandwidth_row, int32_t freq_row, int32_t gain_row,
+bool EqModel::set_band_rows(int b, int32_t bandwidth_row, int32_t freq_row, int32_t gain_row,
                              int32_t bypass_row)
 {
     if (!valid_band(b))
@@ -175,7 +175,7 @@ bool eq_model::set_band_rows(int b, int32_t bandwidth_row, int32_t freq_row, int
     return true;
 }
 
-bool eq_model::set_band_bandwidth(int b, float value, bool redraw)
+bool EqModel::set_band_bandwidth(int b, float value, bool redraw)
 {
     if (!valid_band(b))
         return false;
@@ -185,7 +185,7 @@ bool eq_model::set_band_bandwidth(int b, float value, bool redraw)
     return true;
 }
 
-bool eq_model::set_band_freq(int b, float value, bool redraw)
+bool EqModel::set_band_freq(int b, float value, bool redraw)
 {
     if (!valid_band(b))
         return false;
@@ -196,7 +196,7 @@ bool eq_model::set_band_freq(int b, float value, bool redraw)
     return true;
 }
 
-bool eq_model::set_band_gain(int b, float value, bool redraw)
+bool EqModel::set_band_gain(int b, float value, bool redraw)
 {
     if (!valid_band(b))
         return false;
@@ -206,7 +206,7 @@ bool eq_model::set_band_gain(int b, float value, bool redraw)
     return true;
 }
 
-bool eq_model::set_band_bypass(int b, bool flag, bool redraw)
+bool EqModel::set_band_bypass(int b, bool flag, bool redraw)
 {
     if (b == -2) {
         bypass_all_ = flag;
@@ -226,14 +226,14 @@ bool eq_model::set_band_bypass(int b, bool flag, bool redraw)
     return true;
 }
 
-void eq_model::set_symm(int32_t value, bool redraw)
+void EqModel::set_symm(int32_t value, bool redraw)
 {
     symm_ = value;
     if (redraw)
         recalc_all(false);
 }
 
-bool eq_model::set_band_max_bandwidth(int b, float value)
+bool EqModel::set_band_max_bandwidth(int b, float value)
 {
     if (!valid_band(b))
         return false;
@@ -241,7 +241,7 @@ bool eq_model::set_band_max_bandwidth(int b, float value)
     return true;
 }
 
-bool eq_model::set_band_max_gain(int b, float value)
+bool EqModel::set_band_max_gain(int b, float value)
 {
     if (!valid_band(b))
         return false;
@@ -249,7 +249,7 @@ bool eq_model::set_band_max_gain(int b, float value)
     return true;
 }
 
-bool eq_model::set_band_min_bandwidth(int b, float value)
+bool EqModel::set_band_min_bandwidth(int b, float value)
 {
     if (!valid_band(b))
         return false;
@@ -257,7 +257,7 @@ bool eq_model::set_band_min_bandwidth(int b, float value)
     return true;
 }
 
-bool eq_model::set_band_min_gain(int b, float value)
+bool EqModel::set_band_min_gain(int b, float value)
 {
     if (!valid_band(b))
         return false;
@@ -265,7 +265,7 @@ bool eq_model::set_band_min_gain(int b, float value)
     return true;
 }
 
-bool eq_model::set_band_max_freq(int b, float value)
+bool EqModel::set_band_max_freq(int b, float value)
 {
     if (!valid_band(b))
         return false;
@@ -274,7 +274,7 @@ bool eq_model::set_band_max_freq(int b, float value)
     return true;
 }
 
-bool eq_model::set_band_min_freq(int b, float value)
+bool EqModel::set_band_min_freq(int b, float value)
 {
     if (!valid_band(b))
         return false;
@@ -283,7 +283,7 @@ bool eq_model::set_band_min_freq(int b, float value)
     return true;
 }
 
-void eq_model::recalc_all(bool skip)
+void EqModel::recalc_all(bool skip)
 {
     for (int b = 0; b < band_count_; ++b)
         std::fill(bands_[static_cast<size_t>(b)].response.begin(),
@@ -297,7 +297,7 @@ void eq_model::recalc_all(bool skip)
         place_markers(b);
 }
 
-void eq_model::recalc_band(int b)
+void EqModel::recalc_band(int b)
 {
     if (!valid_band(b))
         return;
@@ -305,7 +305,7 @@ void eq_model::recalc_band(int b)
     place_markers(b);
 }
 
-void eq_model::compute_band(int b)
+void EqModel::compute_band(int b)
 {
     band_s& band = bands_[static_cast<size_t>(b)];
     float s = static_cast<float>(cols_per_octave) * band.bandwidth;
@@ -332,12 +332,12 @@ void eq_model::compute_band(int b)
         columns_[static_cast<size_t>(i)].gain += r[static_cast<size_t>(i)];
 }
 
-int32_t eq_model::centre_column(int b) const
+int32_t EqModel::centre_column(int b) const
 {
     return std::clamp(band(b).freq_col, 0, plot_w - 1);
 }
 
-void eq_model::place_markers(int b)
+void EqModel::place_markers(int b)
 {
     band_s& band = bands_[static_cast<size_t>(b)];
     const int32_t c = centre_column(b);
@@ -353,7 +353,7 @@ void eq_model::place_markers(int b)
     band.right_bw_rect = rect_s{c + k - 4, yh - 7, c + k + 5, yh - 3};
 }
 
-std::vector<int32_t> eq_model::band_line(int b) const
+std::vector<int32_t> EqModel::band_line(int b) const
 {
     std::vector<int32_t> line(static_cast<size_t>(plot_w), zero_db_y);
     if (!valid_band(b))
@@ -364,7 +364,7 @@ std::vector<int32_t> eq_model::band_line(int b) const
     return line;
 }
 
-std::vector<int32_t> eq_model::sum_line() const
+std::vector<int32_t> EqModel::sum_line() const
 {
     std::vector<int32_t> line(static_cast<size_t>(plot_w), zero_db_y);
     if (bypass_all_)
@@ -374,7 +374,7 @@ std::vector<int32_t> eq_model::sum_line() const
     return line;
 }
 
-std::vector<placed_text_s> eq_model::value_texts() const
+std::vector<placed_text_s> EqModel::value_texts() const
 {
     if (bypass_all_ || selected_band_ < 0 || !pressing_ || readout_)
         return {};
@@ -390,7 +390,7 @@ std::vector<placed_text_s> eq_model::value_texts() const
     };
 }
 
-int32_t eq_model::readout_column() const
+int32_t EqModel::readout_column() const
 {
     if (last_x_ > plot_w - 1)
         return plot_w - 2;
@@ -399,7 +399,7 @@ int32_t eq_model::readout_column() const
     return last_x_;
 }
 
-std::vector<placed_text_s> eq_model::readout_texts() const
+std::vector<placed_text_s> EqModel::readout_texts() const
 {
     if (!readout_)
         return {};
@@ -420,7 +420,7 @@ std::vector<placed_text_s> eq_model::readout_texts() const
     return texts;
 }
 
-std::vector<segment_s> eq_model::readout_lines() const
+std::vector<segment_s> EqModel::readout_lines() const
 {
     if (!readout_)
         return {};

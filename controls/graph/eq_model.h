@@ -47,7 +47,7 @@ float eq_gain_of_y(int32_t y);
 std::vector<QString> eq_axis_label_texts();
 // The axis labels placed: column 0 at x 2, the interior ones centred on their column, the last
 // ending 2 pixels inside the right edge; all at y 332, 3 pixels below the -20 dB line.
-std::vector<placed_text_s> eq_axis_labels(const text_measure& m);
+std::vector<placed_text_s> eq_axis_labels(const TextMeasure& m);
 
 // The dotted grid: a line across at every 5 dB from -20 to +20 but 0 dB, and vertical lines
 // from the bottom of the graph area (y 329) to the top at x 1 and every 39 columns to 585.
@@ -112,9 +112,9 @@ inline constexpr int kEqBandButton = 0;
 inline constexpr int kEqShowButton = 1;
 inline constexpr int kEqBypassButton = 2;
 
-class eq_model {
+class EqModel {
 public:
-    eq_model();
+    EqModel();
 
     // Sets up `count` bands (layout field 14). More than 16 or fewer than 0 are refused with an
     // error naming the module, and the model keeps no bands.

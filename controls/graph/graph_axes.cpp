@@ -150,7 +150,7 @@ QString parse_graph_layout(const QByteArray& text1, const QByteArray& text2,
     return QString();
 }
 
-void graph_axes::init(const graph_layout_s& l, int32_t x_axis_type)
+void GraphAxes::init(const graph_layout_s& l, int32_t x_axis_type)
 {
     plot_left_ = l.plot_left;
     plot_right_ = std::max(l.plot_right, l.plot_left + 1);
@@ -191,7 +191,7 @@ void graph_axes::init(const graph_layout_s& l, int32_t x_axis_type)
     y_max_ = y_min_ + yrange;
 }
 
-int32_t graph_axes::value_to_x(float x) const
+int32_t GraphAxes::value_to_x(float x) const
 {
     if (x_axis_type_ == kLogAxis) {
         float r = x_min_ > 0.0f ? x / x_min_ : 0.0f;
@@ -202,24 +202,24 @@ int32_t graph_axes::value_to_x(float x) const
     return trunc_px(static_cast<float>(plot_left_) + (x - x_min_) * x_scale_);
 }
 
-float graph_axes::x_to_value(int32_t column) const
+float GraphAxes::x_to_value(int32_t column) const
 {
     const int32_t i = std::clamp(column - plot_left_, 0, plot_width());
     return x_values_[static_cast<size_t>(i)];
 }
 
-int32_t graph_axes::value_to_y(float y) const
+int32_t GraphAxes::value_to_y(float y) const
 {
     return trunc_px(static_cast<float>(plot_bottom_) - (y - y_min_) * y_scale_);
 }
 
-float graph_axes::y_to_value(int32_t row) const
+float GraphAxes::y_to_value(int32_t row) const
 {
     const int32_t i = std::clamp(row - plot_top_, 0, plot_height());
     return y_values_[static_cast<size_t>(i)];
 }
 
-std::vector<segment_s> graph_axes::x_grid_lines() const
+std::vector<segment_s> GraphAxes::x_grid_lines() const
 {
     std::vector<segment_s> lines;
     for (size_t k = 1; k + 1 < x_grid_.size(); ++k) {
@@ -229,7 +229,7 @@ std::vector<segment_s> graph_axes::x_grid_lines() const
     return lines;
 }
 
-std::vector<segment_s> graph_axes::y_grid_lines() const
+std::vector<segment_s> GraphAxes::y_grid_lines() const
 {
     std::vector<segment_s> lines;
     for (size_t k = 1; k + 1 < y_grid_.size(); ++k) {
@@ -239,7 +239,7 @@ std::vector<segment_s> graph_axes::y_grid_lines() const
     return lines;
 }
 
-std::vector<placed_text_s> graph_axes::x_grid_labels(const text_measure& m) const
+std::vector<placed_text_s> GraphAxes::x_grid_labels(const TextMeasure& m) const
 {
     std::vector<placed_text_s> labels;
     const int32_t top = value_to_y(y_min_) + 5;
@@ -253,7 +253,7 @@ std::vector<placed_text_s> graph_axes::x_grid_labels(const text_measure& m) cons
     return labels;
 }
 
-std::vector<placed_text_s> graph_axes::y_grid_labels(const text_measure& m) const
+std::vector<placed_text_s> GraphAxes::y_grid_labels(const TextMeasure& m) const
 {
     std::vector<placed_text_s> labels;
     const int32_t x0 = value_to_x(x_min_);
@@ -269,8 +269,8 @@ std::vector<placed_text_s> graph_axes::y_grid_labels(const text_measure& m) cons
     return labels;
 }
 
-std::vector<placed_text_s> graph_axes::axis_titles(const QString& x_title, const QString& y_title,
-                                                   const text_measure& m) const
+std::vector<placed_text_s> GraphAxes::axis_titles(const QString& x_title, const QString& y_title,
+                                                   const TextMeasure& m) const
 {
     std::vector<placed_text_s> titles;
     titles.push_back(placed_text_s{y_title, value_to_x(x_min_) + 2, value_to_y(y_max_)});
@@ -279,7 +279,7 @@ std::vector<placed_text_s> graph_axes::axis_titles(const QString& x_title, const
     return titles;
 }
 
-void graph_axes::clip_to_plot(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const
+void GraphAxes::clip_to_plot(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const
 {
     const bool swap_x = x2 < x1;
     if (swap_x)
@@ -312,7 +312,7 @@ void graph_axes::clip_to_plot(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2
         std::swap(y1, y2);
 }
 
-bool graph_axes::curve_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+bool GraphAxes::curve_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                segment_s* out) const
 {
     clip_to_plot(x1, y1, x2, y2);
@@ -324,7 +324,7 @@ bool graph_axes::curve_segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     return true;
 }
 
-rect_s graph_axes::clip_rect(const rect_s& r) const
+rect_s GraphAxes::clip_rect(const rect_s& r) const
 {
     rect_s c = r;
     clip_to_plot(c.left, c.top, c.right, c.bottom);

@@ -71,7 +71,7 @@ QString parse_graph_layout(const QByteArray& text1, const QByteArray& text2,
                            const QString& module, graph_layout_s* out);
 
 // The axes of one graph window.
-class graph_axes {
+class GraphAxes {
 public:
     // Builds the mappings, tables and grid values from a checked layout.
     void init(const graph_layout_s& layout, int32_t x_axis_type);
@@ -113,11 +113,11 @@ public:
     // Grid labels (`freq_value_text` of each value) with their places: X labels under the plot,
     // the last one ending at its column; Y labels left of the plot, placed by the width and
     // height of the value's integer text, the top one with its top on its line.
-    std::vector<placed_text_s> x_grid_labels(const text_measure& m) const;
-    std::vector<placed_text_s> y_grid_labels(const text_measure& m) const;
+    std::vector<placed_text_s> x_grid_labels(const TextMeasure& m) const;
+    std::vector<placed_text_s> y_grid_labels(const TextMeasure& m) const;
     // Axis titles: the Y title inside the top-left corner, the X title inside the bottom-right.
     std::vector<placed_text_s> axis_titles(const QString& x_title, const QString& y_title,
-                                           const text_measure& m) const;
+                                           const TextMeasure& m) const;
 
     // Clips a segment to the plot, one bound per axis (a segment leaving the plot on both
     // sides of one axis keeps its second end outside); the corners keep their order.

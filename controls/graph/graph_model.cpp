@@ -8,14 +8,14 @@ constexpr int32_t kLabelBelowGap = 15;
 constexpr int32_t kLabelEdgeGap = 2;
 } // namespace
 
-graph_model::graph_model(int32_t x_axis_type, const QString& x_title, const QString& y_title)
+GraphModel::GraphModel(int32_t x_axis_type, const QString& x_title, const QString& y_title)
     : x_axis_type_(x_axis_type == kLogAxis ? kLogAxis : kLinearAxis),
       x_title_(x_title),
       y_title_(y_title)
 {
 }
 
-QString graph_model::init_graph(const QByteArray& text1, const QByteArray& text2,
+QString GraphModel::init_graph(const QByteArray& text1, const QByteArray& text2,
                                 const QByteArray& text3, const QString& module)
 {
     graph_layout_s layout;
@@ -34,7 +34,7 @@ QString graph_model::init_graph(const QByteArray& text1, const QByteArray& text2
     return QString();
 }
 
-void graph_model::bring_curve_to_front(int curve)
+void GraphModel::bring_curve_to_front(int curve)
 {
     const auto it = std::find(draw_order_.begin(), draw_order_.end(), curve);
     if (it == draw_order_.end())
@@ -43,7 +43,7 @@ void graph_model::bring_curve_to_front(int curve)
     draw_order_.push_back(curve);
 }
 
-bool graph_model::set_para_idx(int curve, int slot, int32_t row)
+bool GraphModel::set_para_idx(int curve, int slot, int32_t row)
 {
     if (curve < 0 || curve >= curve_count())
         return false;
@@ -54,7 +54,7 @@ bool graph_model::set_para_idx(int curve, int slot, int32_t row)
     return true;
 }
 
-void graph_model::rebase_para_idx(int32_t offset)
+void GraphModel::rebase_para_idx(int32_t offset)
 {
     for (graph_curve_s& c : curves_)
         for (int32_t& r : c.slot_rows)
@@ -62,7 +62,7 @@ void graph_model::rebase_para_idx(int32_t offset)
                 r = static_cast<int64_t>(r) - offset < 0 ? kUnboundRow : r - offset;
 }
 
-void graph_model::compute(const graph_rows& rows)
+void GraphModel::compute(const GraphRows& rows)
 {
     for (int c = 0; c < curve_count(); ++c)
         curve_func(c, rows);
@@ -70,7 +70,7 @@ void graph_model::compute(const graph_rows& rows)
         pos_fn(p);
 }
 
-std::vector<segment_s> graph_model::curve_segments(int curve) const
+std::vector<segment_s> GraphModel::curve_segments(int curve) const
 {
     std::vector<segment_s> segments;
     const std::vector<int32_t>& px = curves_[static_cast<size_t>(curve)].pixels;
@@ -86,17 +86,17 @@ std::vector<segment_s> graph_model::curve_segments(int curve) const
     return segments;
 }
 
-rect_s graph_model::point_rect(int point) const
+rect_s GraphModel::point_rect(int point) const
 {
     return axes_.clip_rect(points_[static_cast<size_t>(point)].box);
 }
 
-rect_s graph_model::point_box(int32_t x, int32_t y)
+rect_s GraphModel::point_box(int32_t x, int32_t y)
 {
     return rect_s{x - kPointHalf, y - kPointHalf, x + kPointHalf, y + kPointHalf};
 }
 
-int graph_model::point_at(int32_t x, int32_t y) const
+int GraphModel::point_at(int32_t x, int32_t y) const
 {
     for (size_t i = 0; i < points_.size(); ++i)
         if (pt_in_rect(points_[i].box, x, y))
@@ -104,7 +104,7 @@ int graph_model::point_at(int32_t x, int32_t y) const
     return -1;
 }
 
-bool graph_model::mouse_down(int32_t x, int32_t y)
+bool GraphModel::mouse_down(int32_t x, int32_t y)
 {
     mouse_x_ = x;
     mouse_y_ = y;
@@ -122,7 +122,7 @@ bool graph_model::mouse_down(int32_t x, int32_t y)
     return true;
 }
 
-graph_move_s graph_model::mouse_move(int32_t x, int32_t y, const graph_rows& rows)
+graph_move_s GraphModel::mouse_move(int32_t x, int32_t y, const GraphRows& rows)
 {
     graph_move_s out;
     mouse_x_ = x;
@@ -149,7 +149,7 @@ graph_move_s graph_model::mouse_move(int32_t x, int32_t y, const graph_rows& row
     return out;
 }
 
-void graph_model::mouse_up(int32_t x, int32_t y)
+void GraphModel::mouse_up(int32_t x, int32_t y)
 {
     mouse_x_ = x;
     mouse_y_ = y;
@@ -158,7 +158,7 @@ void graph_model::mouse_up(int32_t x, int32_t y)
     last_y_ = y;
 }
 
-std::optional<placed_text_s> graph_model::hover_label(const text_measure& m) const
+std::optional<placed_text_s> GraphModel::hover_label(const TextMeasure& m) const
 {
     if (hovered_ < 0)
         return std::nullopt;
@@ -183,7 +183,7 @@ std::optional<placed_text_s> graph_model::hover_label(const text_measure& m) con
     return placed_text_s{p.label, x, y};
 }
 
-int graph_model::add_curve(int slot_count)
+int GraphModel::add_curve(int slot_count)
 {
     graph_curve_s c;
     c.slot_rows.assign(static_cast<size_t>(std::max(0, slot_count)), kUnboundRow);
@@ -193,7 +193,7 @@ int graph_model::add_curve(int slot_count)
     return index;
 }
 
-void graph_model::add_ctl_point(int curve, int32_t role, uint32_t colour, const QString& label)
+void GraphModel::add_ctl_point(int curve, int32_t role, uint32_t colour, const QString& label)
 {
     ctl_point_s p;
     p.curve = curve;
@@ -203,13 +203,13 @@ void graph_model::add_ctl_point(int curve, int32_t role, uint32_t colour, const 
     points_.push_back(std::move(p));
 }
 
-void graph_model::link_ctl_points()
+void GraphModel::link_ctl_points()
 {
     std::stable_sort(points_.begin(), points_.end(),
                      [](const ctl_point_s& a, const ctl_point_s& b) { return a.curve < b.curve; });
 }
 
-std::optional<graph_row_s> graph_model::slot_row(const graph_rows& rows, int curve,
+std::optional<graph_row_s> GraphModel::slot_row(const GraphRows& rows, int curve,
                                                  int slot) const
 {
     if (curve < 0 || curve >= curve_count())
@@ -223,13 +223,13 @@ std::optional<graph_row_s> graph_model::slot_row(const graph_rows& rows, int cur
     return rows.row(r);
 }
 
-float graph_model::slot_value(const graph_rows& rows, int curve, int slot) const
+float GraphModel::slot_value(const GraphRows& rows, int curve, int slot) const
 {
     const std::optional<graph_row_s> r = slot_row(rows, curve, slot);
     return r ? r->value : 0.0f;
 }
 
-std::optional<graph_row_s> graph_model::free_slot(const graph_rows& rows, int curve,
+std::optional<graph_row_s> GraphModel::free_slot(const GraphRows& rows, int curve,
                                                   int slot) const
 {
     std::optional<graph_row_s> r = slot_row(rows, curve, slot);
@@ -238,19 +238,19 @@ std::optional<graph_row_s> graph_model::free_slot(const graph_rows& rows, int cu
     return r;
 }
 
-void graph_model::commit_value(std::vector<row_edit_s>& edits, int curve, int slot,
+void GraphModel::commit_value(std::vector<row_edit_s>& edits, int curve, int slot,
                                const graph_row_s& row, float value) const
 {
     const int32_t r = curves_[static_cast<size_t>(curve)].slot_rows[static_cast<size_t>(slot)];
     edits.push_back(row_edit_s{r, commit_clamp(value, row)});
 }
 
-bool graph_model::column_in_plot(int32_t x) const
+bool GraphModel::column_in_plot(int32_t x) const
 {
     return axes_.plot_left() <= x && x < axes_.plot_right();
 }
 
-bool graph_model::row_in_plot(int32_t y) const
+bool GraphModel::row_in_plot(int32_t y) const
 {
     return axes_.plot_top() <= y && y < axes_.plot_bottom();
 }

@@ -38,11 +38,11 @@ struct graph_move_s {
     bool repaint = false;            // the hover label changed: paint only
 };
 
-class graph_model {
+class GraphModel {
 public:
-    virtual ~graph_model() = default;
-    graph_model(const graph_model&) = delete;
-    graph_model& operator=(const graph_model&) = delete;
+    virtual ~GraphModel() = default;
+    GraphModel(const GraphModel&) = delete;
+    GraphModel& operator=(const GraphModel&) = delete;
 
     int32_t x_axis_type() const { return x_axis_type_; }
     const QString& x_title() const { return x_title_; }
@@ -55,7 +55,7 @@ public:
     bool built() const { return built_; }
     int32_t client_width() const { return client_width_; }
     int32_t client_height() const { return client_height_; }
-    const graph_axes& axes() const { return axes_; }
+    const GraphAxes& axes() const { return axes_; }
 
     int curve_count() const { return static_cast<int>(curves_.size()); }
     const graph_curve_s& curve(int c) const { return curves_[static_cast<size_t>(c)]; }
@@ -71,7 +71,7 @@ public:
     void rebase_para_idx(int32_t offset);
 
     // Recomputes every curve's pixels from the rows, then every point's box.
-    void compute(const graph_rows& rows);
+    void compute(const GraphRows& rows);
     // The response (Y value) of a curve at X value x, from the values of the last `compute`.
     virtual double point_func(int curve, double x) const = 0;
     // The curve's line as it is drawn: one clipped segment per pair of neighbouring columns.
@@ -94,12 +94,12 @@ public:
     bool mouse_down(int32_t x, int32_t y);
     // Move: drags the dragged point (its row edits are returned) or finds the hovered point
     // (the last hit in ring order).
-    graph_move_s mouse_move(int32_t x, int32_t y, const graph_rows& rows);
+    graph_move_s mouse_move(int32_t x, int32_t y, const GraphRows& rows);
     // Release: the drag ends.
     void mouse_up(int32_t x, int32_t y);
     // The hover label and its place: above the point, or below it near the top edge, kept
     // inside the plot's sides. Nothing when no point is hovered.
-    std::optional<placed_text_s> hover_label(const text_measure& m) const;
+    std::optional<placed_text_s> hover_label(const TextMeasure& m) const;
 
     int32_t mouse_x() const { return mouse_x_; }
     int32_t mouse_y() const { return mouse_y_; }
@@ -107,7 +107,7 @@ public:
     int32_t target_y() const { return target_y_; }
 
 protected:
-    graph_model(int32_t x_axis_type, const QString& x_title, const QString& y_title);
+    GraphModel(int32_t x_axis_type, const QString& x_title, const QString& y_title);
 
     // Adds a curve with `slot_count` unbound slots; returns its index.
     int add_curve(int slot_count);
@@ -116,19 +116,19 @@ protected:
     void link_ctl_points();
 
     // Fills the pixels of a curve (and maybe of another); called for every curve in index order.
-    virtual void curve_func(int curve, const graph_rows& rows) = 0;
+    virtual void curve_func(int curve, const GraphRows& rows) = 0;
     // Places a point's box from the values of the last curve_func.
     virtual void pos_fn(ctl_point_s& point) = 0;
     // Turns the current mouse position into row edits.
-    virtual void update_fn(const ctl_point_s& point, const graph_rows& rows,
+    virtual void update_fn(const ctl_point_s& point, const GraphRows& rows,
                            std::vector<row_edit_s>& edits) = 0;
 
     // The row bound to a slot, or nothing when the slot is unbound or its row does not exist.
-    std::optional<graph_row_s> slot_row(const graph_rows& rows, int curve, int slot) const;
+    std::optional<graph_row_s> slot_row(const GraphRows& rows, int curve, int slot) const;
     // The slot's current value; 0 for an unbound slot.
-    float slot_value(const graph_rows& rows, int curve, int slot) const;
+    float slot_value(const GraphRows& rows, int curve, int slot) const;
     // The slot's row when a drag may change it: bound, existing and free.
-    std::optional<graph_row_s> free_slot(const graph_rows& rows, int curve, int slot) const;
+    std::optional<graph_row_s> free_slot(const GraphRows& rows, int curve, int slot) const;
     // Appends the edit of a slot's row with the value clamped to the row's limits.
     void commit_value(std::vector<row_edit_s>& edits, int curve, int slot, const graph_row_s& row,
                       float value) const;
@@ -144,7 +144,7 @@ protected:
                 static_cast<float>(f(axes_.x_to_value(axes_.plot_left() + int32_t(c)))));
     }
 
-    graph_axes axes_;
+    GraphAxes axes_;
     std::vector<graph_curve_s> curves_;
 
 private:

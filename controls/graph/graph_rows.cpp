@@ -9,7 +9,7 @@ constexpr double kPixelLimit = 1000000.0;
 constexpr uint8_t kBoundFlag = 0x02;
 } // namespace
 
-std::optional<graph_row_s> parameter_table_rows::row(int32_t index) const
+std::optional<graph_row_s> ParameterTableRows::row(int32_t index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= table_.size())
         return std::nullopt;
@@ -22,20 +22,20 @@ std::optional<graph_row_s> parameter_table_rows::row(int32_t index) const
     return r;
 }
 
-std::optional<graph_row_s> graph_row_table::row(int32_t index) const
+std::optional<graph_row_s> GraphRowTable::row(int32_t index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= rows.size())
         return std::nullopt;
     return rows[static_cast<size_t>(index)];
 }
 
-int32_t graph_row_table::add(float value, float min, float max, bool free)
+int32_t GraphRowTable::add(float value, float min, float max, bool free)
 {
     rows.push_back(graph_row_s{value, min, max, free});
     return static_cast<int32_t>(rows.size() - 1);
 }
 
-void graph_row_table::apply(const std::vector<row_edit_s>& edits)
+void GraphRowTable::apply(const std::vector<row_edit_s>& edits)
 {
     for (const row_edit_s& e : edits)
         if (e.row >= 0 && static_cast<size_t>(e.row) < rows.size())

@@ -32,9 +32,9 @@ inline bool operator==(const row_edit_s& a, const row_edit_s& b)
 }
 
 // Read access to parameter rows by index.
-class graph_rows {
+class GraphRows {
 public:
-    virtual ~graph_rows() = default;
+    virtual ~GraphRows() = default;
     // The row with this index, or nothing when there is none (unbound or out of the table).
     virtual std::optional<graph_row_s> row(int32_t index) const = 0;
 };
@@ -43,9 +43,9 @@ public:
 // (bit 1 of its flag byte) is not free.
 struct parameterlist;
 
-class parameter_table_rows final : public graph_rows {
+class ParameterTableRows final : public GraphRows {
 public:
-    explicit parameter_table_rows(const std::vector<parameterlist>& table) : table_(table) {}
+    explicit ParameterTableRows(const std::vector<parameterlist>& table) : table_(table) {}
     std::optional<graph_row_s> row(int32_t index) const override;
 
 private:
@@ -53,7 +53,7 @@ private:
 };
 
 // A table of rows kept in memory (tests, benchmarks, previews). `apply` stores edits in order.
-class graph_row_table final : public graph_rows {
+class GraphRowTable final : public GraphRows {
 public:
     std::vector<graph_row_s> rows;
 
@@ -85,9 +85,9 @@ struct placed_text_s {
 };
 
 // Sizes of texts in the painter's font; the window supplies them, tests use fixed metrics.
-class text_measure {
+class TextMeasure {
 public:
-    virtual ~text_measure() = default;
+    virtual ~TextMeasure() = default;
     virtual int width(const QString& text) const = 0;
     virtual int height(const QString& text) const = 0;
 };

@@ -74,17 +74,17 @@ float pass_point_level(const pass_block_s& b)
     return b.L;
 }
 
-pass_graph_base::pass_graph_base()
-    : graph_model(kLogAxis, QStringLiteral("Hz"), QStringLiteral("dB"))
+PassGraphBase::PassGraphBase()
+    : GraphModel(kLogAxis, QStringLiteral("Hz"), QStringLiteral("dB"))
 {
 }
 
-void pass_graph_base::pos_freq_level(ctl_point_s& point, const pass_block_s& b)
+void PassGraphBase::pos_freq_level(ctl_point_s& point, const pass_block_s& b)
 {
     point.box = point_box(axes_.value_to_x(b.fc), axes_.value_to_y(pass_point_level(b)));
 }
 
-void pass_graph_base::update_freq_level(const ctl_point_s& point, const graph_rows& rows,
+void PassGraphBase::update_freq_level(const ctl_point_s& point, const GraphRows& rows,
                                         std::vector<row_edit_s>& edits, int freq_slot,
                                         int level_slot)
 {
@@ -95,19 +95,19 @@ void pass_graph_base::update_freq_level(const ctl_point_s& point, const graph_ro
         commit_value(edits, c, level_slot, *row, axes_.y_to_value(target_y()));
 }
 
-pass_filter_graph::pass_filter_graph()
+PassFilterGraph::PassFilterGraph()
 {
     add_curve(kPassSlotCount);
     add_ctl_point(0, kFrequencyPoint, kFrequencyColour, QStringLiteral("Frequency"));
     link_ctl_points();
 }
 
-double pass_filter_graph::point_func(int, double x) const
+double PassFilterGraph::point_func(int, double x) const
 {
     return pass_response(block_, x);
 }
 
-void pass_filter_graph::curve_func(int curve, const graph_rows& rows)
+void PassFilterGraph::curve_func(int curve, const GraphRows& rows)
 {
     block_.bypass = slot_value(rows, curve, kPassBypassSlot);
     block_.mute = slot_value(rows, curve, kPassMuteSlot);
@@ -119,12 +119,12 @@ void pass_filter_graph::curve_func(int curve, const graph_rows& rows)
     fill_pixels(curve, [&](float x) { return pass_response(block_, x); });
 }
 
-void pass_filter_graph::pos_fn(ctl_point_s& point)
+void PassFilterGraph::pos_fn(ctl_point_s& point)
 {
     pos_freq_level(point, block_);
 }
 
-void pass_filter_graph::update_fn(const ctl_point_s& point, const graph_rows& rows,
+void PassFilterGraph::update_fn(const ctl_point_s& point, const GraphRows& rows,
                                   std::vector<row_edit_s>& edits)
 {
     update_freq_level(point, rows, edits, kPassFreqSlot, kPassLevelSlot);

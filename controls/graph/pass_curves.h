@@ -46,14 +46,14 @@ float pass_point_level(const pass_block_s& b);
 
 // Base of the pass-filter graphs: logarithmic X axis titled "Hz", Y titled "dB", and the
 // frequency-and-level point.
-class pass_graph_base : public graph_model {
+class PassGraphBase : public GraphModel {
 protected:
-    pass_graph_base();
+    PassGraphBase();
     // Box of a frequency-and-level point at (fc, the block's point level).
     void pos_freq_level(ctl_point_s& point, const pass_block_s& b);
     // Drag of a frequency-and-level point: first the corner (when its row is free and
     // target_x lies in the plot), then the level (row free, target_y in the plot).
-    void update_freq_level(const ctl_point_s& point, const graph_rows& rows,
+    void update_freq_level(const ctl_point_s& point, const GraphRows& rows,
                            std::vector<row_edit_s>& edits, int freq_slot, int level_slot);
 };
 
@@ -68,16 +68,16 @@ inline constexpr int kPassSlopeSlot = 6;
 inline constexpr int kPassSlotCount = 7;
 
 // Graph type 4: one pass-filter curve with its "Frequency" point.
-class pass_filter_graph final : public pass_graph_base {
+class PassFilterGraph final : public PassGraphBase {
 public:
-    pass_filter_graph();
+    PassFilterGraph();
     double point_func(int curve, double x) const override;
     const pass_block_s& block() const { return block_; }
 
 protected:
-    void curve_func(int curve, const graph_rows& rows) override;
+    void curve_func(int curve, const GraphRows& rows) override;
     void pos_fn(ctl_point_s& point) override;
-    void update_fn(const ctl_point_s& point, const graph_rows& rows,
+    void update_fn(const ctl_point_s& point, const GraphRows& rows,
                    std::vector<row_edit_s>& edits) override;
 
 private:

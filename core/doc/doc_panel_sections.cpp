@@ -66,7 +66,7 @@ void write_picture(QByteArray& out, const picture_record_s& p)
     put_i32le(out, p.bottom);
 }
 
-bool read_picture(doc_reader& in, picture_record_s& p)
+bool read_picture(DocReader& in, picture_record_s& p)
 {
     in.text(p.path, kMaxPanelText, QStringLiteral("a picture path"));
     in.i32(p.left, "a picture");
@@ -95,7 +95,7 @@ void write_label(QByteArray& out, const label_record_s& l)
     put_i32le(out, l.rect_bottom);
 }
 
-bool read_label(doc_reader& in, label_record_s& l)
+bool read_label(DocReader& in, label_record_s& l)
 {
     in.i32(l.top, "a label");
     in.i32(l.left, "a label");
@@ -124,7 +124,7 @@ void write_pictures_and_labels(QByteArray& out, const std::vector<picture_record
     for (const auto& l : labels) write_label(out, l);
 }
 
-bool read_pictures_and_labels(doc_reader& in, std::vector<picture_record_s>& pictures,
+bool read_pictures_and_labels(DocReader& in, std::vector<picture_record_s>& pictures,
                               std::vector<label_record_s>& labels, const QString& where)
 {
     int32_t n = 0;
@@ -140,7 +140,7 @@ bool read_pictures_and_labels(doc_reader& in, std::vector<picture_record_s>& pic
 }
 
 // Reads a control record and checks its row.
-bool read_checked_control(doc_reader& in, int32_t row_count, control_record_s& c)
+bool read_checked_control(DocReader& in, int32_t row_count, control_record_s& c)
 {
     const qsizetype at = in.pos();
     if (!read_control_record(in, c)) return false;
@@ -211,7 +211,7 @@ void write_box_section(QByteArray& out, const monitor_section_s& s)
     }
 }
 
-bool read_group_button(doc_reader& in, group_button_record_s& b)
+bool read_group_button(DocReader& in, group_button_record_s& b)
 {
     in.i32(b.top, "a group button");
     in.i32(b.left, "a group button");
@@ -235,7 +235,7 @@ bool read_group_button(doc_reader& in, group_button_record_s& b)
     return in.ok();
 }
 
-bool read_box_section(doc_reader& in, int32_t row_count, monitor_section_s& s)
+bool read_box_section(DocReader& in, int32_t row_count, monitor_section_s& s)
 {
     in.set_section(QStringLiteral("group windows"));
     const qsizetype levels_at = in.pos();
@@ -305,7 +305,7 @@ void write_picture_list(QByteArray& out, const std::vector<QByteArray>& paths)
     for (const auto& p : paths) put_text(out, p);
 }
 
-bool read_picture_list(doc_reader& in, std::vector<QByteArray>& paths)
+bool read_picture_list(DocReader& in, std::vector<QByteArray>& paths)
 {
     in.set_section(QStringLiteral("picture list"));
     paths.clear();
@@ -364,7 +364,7 @@ void write_control_record(QByteArray& out, const control_record_s& c)
     }
 }
 
-bool read_control_record(doc_reader& in, control_record_s& c)
+bool read_control_record(DocReader& in, control_record_s& c)
 {
     c = control_record_s{};
     in.i32(c.kind, "a control");
@@ -453,7 +453,7 @@ void write_monitor_section(QByteArray& out, const monitor_section_s& s)
     write_box_section(out, s);
 }
 
-bool read_monitor_section(doc_reader& in, int32_t row_count, monitor_section_s& s)
+bool read_monitor_section(DocReader& in, int32_t row_count, monitor_section_s& s)
 {
     in.set_section(QStringLiteral("Monitor window"));
     s = monitor_section_s{};

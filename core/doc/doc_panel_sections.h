@@ -116,7 +116,7 @@ struct monitor_section_s {
 // Picture list: the count, then every path that is not the default knob picture. The count
 // written is the number of paths written.
 void write_picture_list(QByteArray& out, const std::vector<QByteArray>& paths);
-bool read_picture_list(doc_reader& in, std::vector<QByteArray>& paths);
+bool read_picture_list(DocReader& in, std::vector<QByteArray>& paths);
 
 // Monitor window section followed by the group-window section. A label edit held as a control
 // or member is written as the label it stands for, after the labels of its window; no label-edit
@@ -129,7 +129,7 @@ void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 // its window (the Monitor window, or the group window its member record names), after the
 // labels the window holds in the file. Unknown control kinds hold no data; they are dropped
 // (and logged).
-bool read_monitor_section(doc_reader& in, int32_t row_count, monitor_section_s& section);
+bool read_monitor_section(DocReader& in, int32_t row_count, monitor_section_s& section);
 
 // The label a label-edit record stands for: its edit box (row holds the width, module_id the
 // height) and text, drawn as a new label is (white, no frame, black regular text).
@@ -137,4 +137,4 @@ label_record_s label_of_label_edit(const control_record_s& edit);
 
 // Single records, for the panel windows' own copy and paste.
 void write_control_record(QByteArray& out, const control_record_s& c);
-bool read_control_record(doc_reader& in, control_record_s& c);
+bool read_control_record(DocReader& in, control_record_s& c);

@@ -51,7 +51,7 @@ void write_parameter_table(QByteArray& out, const std::vector<parameterlist>& ro
     }
 }
 
-bool read_parameter_table(doc_reader& in, std::vector<parameterlist>& rows)
+bool read_parameter_table(DocReader& in, std::vector<parameterlist>& rows)
 {
     in.set_section(QStringLiteral("parameter table"));
     rows.clear();

@@ -16,7 +16,7 @@ void write_parameter_table(QByteArray& out, const std::vector<parameterlist>& ro
 
 // Reads the section into rows (replacing them). Fields the section does not hold stay as in a
 // new row; pointers stay null. Every text length is checked against the file.
-bool read_parameter_table(doc_reader& in, std::vector<parameterlist>& rows);
+bool read_parameter_table(DocReader& in, std::vector<parameterlist>& rows);
 
 // Finds a placed module by (DSP index, module id); null when there is none.
 using find_module_fn = std::function<dsp_node_s*(int32_t dsp_index, int32_t module_id)>;

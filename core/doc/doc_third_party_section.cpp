@@ -36,7 +36,7 @@ void write_third_party_section(QByteArray& out, bool compiled, const third_party
     }
 }
 
-bool read_third_party_section(doc_reader& in, bool grid_compiled, third_party_state_s& state,
+bool read_third_party_section(DocReader& in, bool grid_compiled, third_party_state_s& state,
                               std::vector<parameterlist>& rows)
 {
     in.set_section(QStringLiteral("3rd Party Control"));

@@ -38,5 +38,5 @@ void write_third_party_section(QByteArray& out, bool compiled, const third_party
 // design is compiled (grid_compiled): every selectable row gets its grid row (title row 0) in
 // `third_party_row` and its order from the file in `third_party_order`. Checks the flags, the
 // address count (0 to 236) and each order (-1 to 235).
-bool read_third_party_section(doc_reader& in, bool grid_compiled, third_party_state_s& state,
+bool read_third_party_section(DocReader& in, bool grid_compiled, third_party_state_s& state,
                               std::vector<parameterlist>& rows);

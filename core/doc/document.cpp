@@ -28,7 +28,7 @@ QByteArray write_design_document(const design_document_s& doc)
 bool read_design_document(const QByteArray& data, design_document_s& doc, doc_error_s& error,
                           const document_read_options& options)
 {
-    doc_reader in(data);
+    DocReader in(data);
     in.set_section(QStringLiteral("header"));
     doc = design_document_s{};
     int32_t version = 0;

@@ -32,7 +32,7 @@ struct design_document_s {
     monitor_section_s monitor;
 };
 
-using document_read_options = dsp_section_read_options;
+using document_read_options = dsp_section_read_options_s;
 
 // The whole document as bytes.
 QByteArray write_design_document(const design_document_s& doc);

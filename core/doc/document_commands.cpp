@@ -167,7 +167,7 @@ QString canonical_document_path(const QString& path)
     return path.isEmpty() ? QString() : canonical_path(path, 0);
 }
 
-DocumentCommands::DocumentCommands(DesignContext& context, online_state& online, design_host& host,
+DocumentCommands::DocumentCommands(DesignContext& context, online_state& online, DesignHost& host,
                                    document_hooks_s hooks)
     : ctx_(context), online_(online), host_(host), hooks_(std::move(hooks)), edition_(build::edition())
 {

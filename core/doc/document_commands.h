@@ -2,7 +2,7 @@
 // The File commands of the main window as a plain class: New, Open, Save, Save As, the save
 // prompts, the save dialog with its refusal of a name that another preset slot uses, and the
 // main caption per edition. The main window forwards its menu and tool buttons here; dialogs
-// and window updates come in through document_hooks_s, the design through design_host.
+// and window updates come in through document_hooks_s, the design through DesignHost.
 //
 // Nothing is lost by a cancelled dialog or a refused file: a document is read completely
 // before it replaces the open design, a save that did not happen does not count as saved, and
@@ -90,11 +90,11 @@ class DocumentCommands {
 public:
     // The commands work on the shared design data, ask the link whether the program is on line
     // and put documents into `host`.
-    DocumentCommands(DesignContext& context, online_state& online, design_host& host, document_hooks_s hooks = {});
+    DocumentCommands(DesignContext& context, online_state& online, DesignHost& host, document_hooks_s hooks = {});
 
     DesignContext& context() { return ctx_; }
     online_state& online() { return online_; }
-    design_host& host() { return host_; }
+    DesignHost& host() { return host_; }
     document_hooks_s& hooks() { return hooks_; }
     void set_edition(int32_t edition) { edition_ = edition; }
     int32_t edition() const { return edition_; }
@@ -160,7 +160,7 @@ private:
 
     DesignContext& ctx_;
     online_state& online_;
-    design_host& host_;
+    DesignHost& host_;
     document_hooks_s hooks_;
     int32_t edition_;
     QString caption_;

@@ -12,17 +12,17 @@ QString default_picture_path(const DesignContext& context)
     return dir + QStringLiteral("05.bmp");
 }
 
-model_design_host::model_design_host(const design_env_s& env) : env_(env) {}
+ModelDesignHost::ModelDesignHost(const design_env_s& env) : env_(env) {}
 
-model_design_host::~model_design_host() { close_design(); }
+ModelDesignHost::~ModelDesignHost() { close_design(); }
 
-void model_design_host::close_design()
+void ModelDesignHost::close_design()
 {
     design_.reset(); // its modules take their parameter rows with them
     env_.context.reset_rows();
 }
 
-void model_design_host::new_design()
+void ModelDesignHost::new_design()
 {
     close_design();
     design_ = std::make_unique<DspDesign>(env_);
@@ -67,12 +67,12 @@ void apply_document_globals(DesignContext& ctx, design_document_s& doc, DspDesig
                           [d](int32_t, int32_t module_id) { return d->find_module(static_cast<uint32_t>(module_id)); });
 }
 
-design_document_s model_design_host::capture() const
+design_document_s ModelDesignHost::capture() const
 {
     return capture_document(env_.context, design_.get(), third_party, monitor);
 }
 
-bool model_design_host::install(design_document_s&& doc, QString* reason)
+bool ModelDesignHost::install(design_document_s&& doc, QString* reason)
 {
     std::unique_ptr<DspDesign> built = build_dsp_design(env_, doc.dsp, reason);
     if (!built) return false;

@@ -1,6 +1,6 @@
 #pragma once
-// The open design as the document commands see it. design_host is the seam between the
-// document commands and whatever holds the design: model_design_host keeps the DSP design
+// The open design as the document commands see it. DesignHost is the seam between the
+// document commands and whatever holds the design: ModelDesignHost keeps the DSP design
 // model and the shared design data (parameter table, picture list, flags), and holds the sections
 // whose windows take them over later ("3rd Party Control" selection, Monitor and group windows).
 #include "core/doc/doc_param_section.h"
@@ -12,9 +12,9 @@
 class DesignContext;
 class DspDesign;
 
-class design_host {
+class DesignHost {
 public:
-    virtual ~design_host() = default;
+    virtual ~DesignHost() = default;
     // Closes the open design (its design window and everything bound to it).
     virtual void close_design() = 0;
     // Closes the open design and starts an empty single-processor design: editor_kind 1,
@@ -41,10 +41,10 @@ design_document_s capture_document(const DesignContext& context, const DspDesign
 // in doc.
 void apply_document_globals(DesignContext& context, design_document_s& doc, DspDesign& design);
 
-class model_design_host : public design_host {
+class ModelDesignHost : public DesignHost {
 public:
-    explicit model_design_host(const design_env_s& env);
-    ~model_design_host() override;
+    explicit ModelDesignHost(const design_env_s& env);
+    ~ModelDesignHost() override;
 
     void close_design() override;
     void new_design() override;

@@ -25,7 +25,7 @@ QByteArray write_pm_file(const pm_paths& paths)
 
 bool read_pm_file(const QByteArray& bytes, pm_paths& paths, QString* error)
 {
-    doc_reader in(bytes);
+    DocReader in(bytes);
     in.set_section(QStringLiteral("preset manager file"));
     uint32_t magic = 0;
     if (!in.u32(magic, "the magic number") || magic != kPmFileMagic) {

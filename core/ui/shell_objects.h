@@ -13,7 +13,7 @@ class ModuleLibrary;
 class ModuleWindowTable;
 class OutputQueue;
 class ParameterOutput;
-class design_services;
+class DesignServices;
 class display_list_sync;
 class online_state;
 class parameter_writer;
@@ -31,7 +31,7 @@ struct shell_objects_s {
     parameter_writer* writer = nullptr;
     display_list_sync* display_sync = nullptr;
     window_menu* menu = nullptr;
-    design_services* services = nullptr;
+    DesignServices* services = nullptr;
 };
 
 // The shell's objects (all null before the shell set them).

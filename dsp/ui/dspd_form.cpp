@@ -43,7 +43,8 @@ platform::VclTimer* make_timer(QObject* owner, const char* name)
 } // namespace
 
 TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QSize fit)
-    : QWidget(owner, Qt::Window), design_(std::make_unique<DspDesign>(env)), fit_(fit)
+    : QWidget(owner, Qt::Window), design_(std::make_unique<DspDesign>(env)),
+      editor_(std::make_unique<DesignEditor>(*design_)), fit_(fit)
 {
     setObjectName(QStringLiteral("DSPDForm"));
     setWindowTitle(QStringLiteral("DSP Design"));
@@ -102,7 +103,7 @@ TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QSize fit)
     Tm_editsel->set_handler([this] { Tm_editselTimer(); });
     Tm_connect->set_handler([this] { Tm_connectTimer(); });
 
-    design_->set_drag_limits_from_window(width() + kFrameWidth, height() + kFrameHeight);
+    editor_->set_drag_limits_from_window(width() + kFrameWidth, height() + kFrameHeight);
     FormCreate();
 }
 
@@ -112,9 +113,11 @@ std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> 
 {
     if (!design)
         return nullptr;
+    editor_.reset();
     std::unique_ptr<DspDesign> old = std::move(design_);
     design_ = std::move(design);
-    design_->set_drag_limits_from_window(width() + kFrameWidth, height() + kFrameHeight);
+    editor_ = std::make_unique<DesignEditor>(*design_);
+    editor_->set_drag_limits_from_window(width() + kFrameWidth, height() + kFrameHeight);
     place_scroll_bars();
     const bool wire = design_->mode() == edit_mode::wire;
     Edit1->setChecked(!wire);
@@ -151,7 +154,7 @@ void TDSPDForm::place_scroll_bars()
     SB_h->setGeometry(0, h - kScrollBarThickness, w - kScrollBarThickness, kScrollBarThickness);
     SB_h->setMaximum(kCanvasWidth);
     CBar_0->move(SB_v->x(), SB_h->y());
-    design_->set_viewport(w + kFrameWidth, h + kFrameHeight, kScrollBarThickness, kScrollBarThickness);
+    editor_->set_viewport(w + kFrameWidth, h + kFrameHeight, kScrollBarThickness, kScrollBarThickness);
 }
 
 void TDSPDForm::resizeEvent(QResizeEvent* e)
@@ -199,12 +202,12 @@ void TDSPDForm::redraw_background()
             p.drawText(QPoint(odd ? x : x + 45, y + fm.ascent()), word);
     }
     const auto& mods = design_->modules();
-    const bool dragging = design_->dragging && !design_->selected_modules().empty();
+    const bool dragging = editor_->dragging && !editor_->selected_modules().empty();
     for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
         const dsp_node_s* m = *it;
         if (dragging && m->selected)
             continue;
-        p.drawImage(m->x - design_->scroll_x, m->y - design_->scroll_y, m->shown_picture);
+        p.drawImage(m->x - editor_->scroll_x, m->y - editor_->scroll_y, m->shown_picture);
     }
     const auto& wires = design_->wires();
     for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
@@ -216,11 +219,11 @@ void TDSPDForm::redraw_background()
             c = module_colour::loop_wire;
         else if (!w->active)
             c = module_colour::idle_wire;
-        if (!design_->dragging && w->state)
+        if (!editor_->dragging && w->state)
             c = Qt::red;
         p.setPen(c);
-        p.drawLine(w->start_x - design_->scroll_x, w->start_y - design_->scroll_y, w->end_x - design_->scroll_x,
-                   w->end_y - design_->scroll_y);
+        p.drawLine(w->start_x - editor_->scroll_x, w->start_y - editor_->scroll_y, w->end_x - editor_->scroll_x,
+                   w->end_y - editor_->scroll_y);
     }
     p.end();
     update();
@@ -237,8 +240,8 @@ void TDSPDForm::draw_module_wires(QPainter& p, const dsp_node_s* m)
     };
     auto line = [&](const dsp_wire_s* w) {
         p.setPen(pen_of(w));
-        p.drawLine(w->start_x - design_->scroll_x, w->start_y - design_->scroll_y, w->end_x - design_->scroll_x,
-                   w->end_y - design_->scroll_y);
+        p.drawLine(w->start_x - editor_->scroll_x, w->start_y - editor_->scroll_y, w->end_x - editor_->scroll_x,
+                   w->end_y - editor_->scroll_y);
     };
     for (int i = 0; i < m->input_count; ++i)
         if (const dsp_wire_s* w = m->inputs[static_cast<size_t>(i)].wire)
@@ -252,14 +255,14 @@ void TDSPDForm::draw_hover_outline(QPainter& p, const dsp_node_s* m)
 {
     p.setPen(Qt::red);
     p.setBrush(Qt::NoBrush);
-    const int cx = design_->mouse_x + design_->scroll_x;
+    const int cx = editor_->mouse_x + editor_->scroll_x;
     const int off = cx - m->x;
-    const int sx = design_->scroll_x, sy = design_->scroll_y;
+    const int sx = editor_->scroll_x, sy = editor_->scroll_y;
     if (off >= kPinStrip && off < m->width - kPinStrip) {
         p.drawRect(m->x + kPinStrip - sx, m->y - sy, m->width - 2 * kPinStrip, m->height - 1);
         return;
     }
-    const int row = (design_->mouse_y + sy - m->y) / kPinPitch;
+    const int row = (editor_->mouse_y + sy - m->y) / kPinPitch;
     if (row < 0 || row >= kMaxPins)
         return;
     const pin_place_s& place = m->places[static_cast<size_t>(off < kPinStrip ? row : kMaxPins + row)];
@@ -270,27 +273,27 @@ void TDSPDForm::draw_hover_outline(QPainter& p, const dsp_node_s* m)
 void TDSPDForm::draw_transient(QImage& work)
 {
     QPainter p(&work);
-    const int sx = design_->scroll_x, sy = design_->scroll_y;
+    const int sx = editor_->scroll_x, sy = editor_->scroll_y;
     const bool wire_mode = design_->mode() == edit_mode::wire;
-    if (!wire_mode && design_->dragging && !design_->selected_modules().empty()) {
-        for (const dsp_node_s* m : design_->selected_modules()) {
+    if (!wire_mode && editor_->dragging && !editor_->selected_modules().empty()) {
+        for (const dsp_node_s* m : editor_->selected_modules()) {
             p.drawImage(m->x - sx, m->y - sy, m->shown_picture);
             draw_module_wires(p, m);
         }
     }
-    if (wire_mode && design_->drawing && design_->moved) {
+    if (wire_mode && editor_->drawing && editor_->moved) {
         p.setPen(kLime);
-        const QPoint cursor(design_->mouse_x, design_->mouse_y);
-        for (const dsp_wire_s* w : design_->pending_input_wires()) {
-            if (design_->over_module) {
+        const QPoint cursor(editor_->mouse_x, editor_->mouse_y);
+        for (const dsp_wire_s* w : editor_->pending_input_wires()) {
+            if (editor_->over_module) {
                 if (w->source && w->destination)
                     p.drawLine(w->start_x - sx, w->start_y - sy, w->end_x - sx, w->end_y - sy);
             } else {
                 p.drawLine(QPoint(w->end_x - sx, w->end_y - sy), cursor);
             }
         }
-        for (const dsp_wire_s* w : design_->pending_output_wires()) {
-            if (design_->over_module) {
+        for (const dsp_wire_s* w : editor_->pending_output_wires()) {
+            if (editor_->over_module) {
                 if (w->source && w->destination)
                     p.drawLine(w->start_x - sx, w->start_y - sy, w->end_x - sx, w->end_y - sy);
             } else {
@@ -298,12 +301,12 @@ void TDSPDForm::draw_transient(QImage& work)
             }
         }
     }
-    if (wire_mode && !design_->band_active) {
-        if (const dsp_node_s* m = design_->module_at(design_->mouse_x, design_->mouse_y))
+    if (wire_mode && !editor_->band_active) {
+        if (const dsp_node_s* m = editor_->module_at(editor_->mouse_x, editor_->mouse_y))
             draw_hover_outline(p, m);
     }
-    if (wire_mode && design_->hovered_wire()) {
-        const dsp_wire_s* w = design_->hovered_wire();
+    if (wire_mode && editor_->hovered_wire()) {
+        const dsp_wire_s* w = editor_->hovered_wire();
         p.setPen(kLime);
         p.drawLine(w->start_x - sx, w->start_y - sy, w->end_x - sx, w->end_y - sy);
         const QString label = QStringLiteral("(%1<%2>#%3  -->  %4<%5>#%6)")
@@ -314,15 +317,15 @@ void TDSPDForm::draw_transient(QImage& work)
                                   .arg(w->destination->instance() + 1)
                                   .arg(w->destination_input + 1);
         const QFontMetrics fm(p.font());
-        const QRect r(design_->mouse_x, design_->mouse_y - 15, fm.horizontalAdvance(label) + 2, fm.height());
+        const QRect r(editor_->mouse_x, editor_->mouse_y - 15, fm.horizontalAdvance(label) + 2, fm.height());
         p.fillRect(r, Qt::white);
         p.setPen(module_colour::hover_label);
         p.drawText(r, Qt::AlignLeft | Qt::AlignTop, label);
     }
-    if (design_->band_active) {
+    if (editor_->band_active) {
         p.setPen(Qt::blue);
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(QPoint(design_->band_x, design_->band_y), QPoint(design_->mouse_x, design_->mouse_y)).normalized());
+        p.drawRect(QRect(QPoint(editor_->band_x, editor_->band_y), QPoint(editor_->mouse_x, editor_->mouse_y)).normalized());
     }
 }
 
@@ -341,14 +344,14 @@ void TDSPDForm::paintEvent(QPaintEvent*)
 
 void TDSPDForm::sync_view()
 {
-    Tm_drag->set_enabled(design_->timer_enabled(timer_drag));
-    Tm_editsel->set_enabled(design_->timer_enabled(timer_editsel));
-    Tm_connect->set_enabled(design_->timer_enabled(timer_connect));
+    Tm_drag->set_enabled(editor_->timer_enabled(timer_drag));
+    Tm_editsel->set_enabled(editor_->timer_enabled(timer_editsel));
+    Tm_connect->set_enabled(editor_->timer_enabled(timer_connect));
     const QSignalBlocker bh(SB_h), bv(SB_v);
-    if (SB_h->value() != design_->scroll_x)
-        SB_h->setValue(design_->scroll_x);
-    if (SB_v->value() != design_->scroll_y)
-        SB_v->setValue(design_->scroll_y);
+    if (SB_h->value() != editor_->scroll_x)
+        SB_h->setValue(editor_->scroll_x);
+    if (SB_v->value() != editor_->scroll_y)
+        SB_v->setValue(editor_->scroll_y);
 }
 
 void TDSPDForm::refresh()
@@ -372,10 +375,10 @@ void TDSPDForm::mousePressEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     if (e->button() == Qt::LeftButton) {
-        design_->mouse_down_left(pos.x(), pos.y());
+        editor_->mouse_down_left(pos.x(), pos.y());
     } else if (e->button() == Qt::RightButton) {
         const bool locked = design_->context().locked != 0;
-        const popup_kind kind = design_->mouse_down_right(pos.x(), pos.y());
+        const popup_kind kind = editor_->mouse_down_right(pos.x(), pos.y());
         if (!locked) {
             popup_ = kind == popup_kind::node_menu ? PM_node : PM_mode;
             refresh();
@@ -389,14 +392,14 @@ void TDSPDForm::mousePressEvent(QMouseEvent* e)
 void TDSPDForm::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
-    design_->mouse_move(pos.x(), pos.y());
+    editor_->mouse_move(pos.x(), pos.y());
     sync_view();
     update();
 }
 
 void TDSPDForm::mouseReleaseEvent(QMouseEvent* e)
 {
-    design_->mouse_up(e->button() == Qt::LeftButton);
+    editor_->mouse_up(e->button() == Qt::LeftButton);
     refresh();
 }
 
@@ -404,22 +407,22 @@ void TDSPDForm::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    if (dsp_node_s* m = design_->double_click())
+    if (dsp_node_s* m = editor_->double_click())
         design_->services().show_module_window(m);
     // The second press of a double click is a press too (its moves are ignored until release).
     const QPoint pos = e->position().toPoint();
-    design_->mouse_down_left(pos.x(), pos.y());
+    editor_->mouse_down_left(pos.x(), pos.y());
     refresh();
 }
 
 void TDSPDForm::keyPressEvent(QKeyEvent* e)
 {
-    if (design_->refuse_when_locked()) {
+    if (editor_->refuse_when_locked()) {
         refresh();
         return;
     }
     if (e->key() == Qt::Key_Delete)
-        design_->key_delete();
+        editor_->key_delete();
     refresh();
 }
 
@@ -442,7 +445,7 @@ void TDSPDForm::dropEvent(QDropEvent* e)
         return;
     }
     e->acceptProposedAction();
-    design_->drop_module(type_id, catalogue_name_of_row(design_->library().module_catalogue.get(), row), pos.x(),
+    editor_->drop_module(type_id, catalogue_name_of_row(design_->library().module_catalogue.get(), row), pos.x(),
                          pos.y());
     refresh();
 }
@@ -458,7 +461,7 @@ void TDSPDForm::set_mode_caption()
 
 void TDSPDForm::Edit1Click()
 {
-    design_->set_edit_mode();
+    editor_->set_edit_mode();
     set_mode_caption();
     Edit1->setChecked(true);
     Wire1->setChecked(false);
@@ -467,7 +470,7 @@ void TDSPDForm::Edit1Click()
 
 void TDSPDForm::Wire1Click()
 {
-    design_->set_wire_mode();
+    editor_->set_wire_mode();
     set_mode_caption();
     Wire1->setChecked(true);
     Edit1->setChecked(false);
@@ -476,36 +479,36 @@ void TDSPDForm::Wire1Click()
 
 void TDSPDForm::Delete1Click()
 {
-    design_->popup_delete();
+    editor_->popup_delete();
     refresh();
 }
 
 void TDSPDForm::Tm_dragTimer()
 {
-    design_->tm_drag_tick();
+    editor_->tm_drag_tick();
     refresh();
 }
 
 void TDSPDForm::Tm_editselTimer()
 {
-    design_->tm_editsel_tick();
+    editor_->tm_editsel_tick();
     refresh();
 }
 
 void TDSPDForm::Tm_connectTimer()
 {
-    design_->tm_connect_tick();
+    editor_->tm_connect_tick();
     refresh();
 }
 
 void TDSPDForm::SB_hScroll(int position)
 {
-    design_->scroll_x = position;
+    editor_->scroll_x = position;
     redraw_background();
 }
 
 void TDSPDForm::SB_vScroll(int position)
 {
-    design_->scroll_y = position;
+    editor_->scroll_y = position;
     redraw_background();
 }

@@ -2,7 +2,8 @@
 // "DSP Design Window": the canvas on which modules are placed and wired. The window draws
 // its DspDesign (background bitmap with every module and wire, plus the transient drawing of
 // drags, pending wires, hover and rubber band) and turns mouse, key, drag-and-drop, scroll
-// bar and timer events into operations of the model. Created by new_dsp_window.
+// bar and timer events into operations of its DesignEditor. Created by new_dsp_window.
+#include "dsp/design_editor.h"
 #include "dsp/dsp_design.h"
 
 #include <QImage>
@@ -34,8 +35,12 @@ public:
 
     DspDesign& design() { return *design_; }
     const DspDesign& design() const { return *design_; }
-    // Puts a design built elsewhere (e.g. from a document) into the window and shows it in
-    // its edit mode; returns the design the window held before (null argument: ignored).
+    // The canvas editor of the window's design.
+    DesignEditor& editor() { return *editor_; }
+    const DesignEditor& editor() const { return *editor_; }
+    // Puts a design built elsewhere (e.g. from a document) into the window with a new editor
+    // and shows it in its edit mode; returns the design the window held before (null
+    // argument: ignored).
     std::unique_ptr<DspDesign> replace_design(std::unique_ptr<DspDesign> design);
 
     // Model operations the other windows call on the design window.
@@ -106,6 +111,7 @@ private:
     void draw_hover_outline(class QPainter& p, const dsp_node_s* m);
 
     std::unique_ptr<DspDesign> design_;
+    std::unique_ptr<DesignEditor> editor_; // goes before the design
     QImage background_;
     QImage work_;
     QMenu* popup_ = nullptr;

@@ -23,7 +23,7 @@ namespace platform {
 class VclTimer;
 }
 
-class TFm_compile : public QWidget, public compile_progress {
+class TFm_compile : public QWidget, public CompileProgress {
     Q_OBJECT
 public:
     explicit TFm_compile(QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ public:
     // One blink of "Success" (the blink timer's handler).
     void blink_tick();
 
-    // Progress operations (compile_progress).
+    // Progress operations (CompileProgress).
     void begin_display_address() override;
     void show_display_address_progress(float task, float total) override;
     void begin_store_table() override;

@@ -100,7 +100,7 @@ TEST(knob_math, drag_holds_at_an_end_until_the_pointer_comes_back)
         {-0.6f, false, 1},
         {0.2f, true, 0},    // back over the Min end clockwise
     };
-    knob_drag_tracker t;
+    KnobDragTracker t;
     for (const step_s& s : steps) {
         const std::optional<float> from = t.move(s.a);
         EXPECT_EQ(from.has_value(), s.sets) << s.a;
@@ -113,7 +113,7 @@ TEST(knob_math, drag_holds_at_an_end_until_the_pointer_comes_back)
     t.move(4.8f);
     t.move(4.9f);
     EXPECT_EQ(t.end_stop(), 0);   // counter-clockwise jump (d > pi) does not hold
-    knob_drag_tracker u;
+    KnobDragTracker u;
     u.move(4.0f);
     u.move(4.8f);
     EXPECT_EQ(u.end_stop(), 2);

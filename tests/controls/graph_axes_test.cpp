@@ -11,7 +11,7 @@
 namespace {
 
 // Every character 6 pixels wide, every text 13 high.
-class fixed_metrics final : public text_measure {
+class fixed_metrics final : public TextMeasure {
 public:
     int width(const QString& t) const override { return 6 * int(t.size()); }
     int height(const QString&) const override { return 13; }
@@ -19,25 +19,25 @@ public:
 
 // The filter graph of the shipped high/low-pass layout: plot 45..425 x 15..225, logarithmic X
 // from 10 Hz, Y from -40 dB in 5 steps of 10.
-graph_axes log_axes()
+GraphAxes log_axes()
 {
     graph_layout_s l;
     const QString e = parse_graph_layout("@4/w440/h260", "@45:425:15:225/#10:1:1:-40:5:10",
                                          "@65280", 1, kLogAxis, QStringLiteral("HLPF(1)"), &l);
     EXPECT_TRUE(e.isEmpty()) << e.toStdString();
-    graph_axes a;
+    GraphAxes a;
     a.init(l, kLogAxis);
     return a;
 }
 
 // The shipped compressor layout: linear X and Y from -60 in 6 steps of 10 on 260 x 260.
-graph_axes linear_axes(const char* text2 = "@40:300:15:275/#-60:6:10:-60:6:10")
+GraphAxes linear_axes(const char* text2 = "@40:300:15:275/#-60:6:10:-60:6:10")
 {
     graph_layout_s l;
     const QString e = parse_graph_layout("@0/w320/h300", text2, "@65535:8421504", 2, kLinearAxis,
                                          QStringLiteral("Comp(1)"), &l);
     EXPECT_TRUE(e.isEmpty()) << e.toStdString();
-    graph_axes a;
+    GraphAxes a;
     a.init(l, kLinearAxis);
     return a;
 }
@@ -102,7 +102,7 @@ TEST(graph_layout, bad_texts_give_an_error_naming_the_module)
     EXPECT_TRUE(parse_graph_type("w1/h1", "F(2)", &type).contains("F(2)"));
 
     // A model stays unbuilt and the factory gives nothing.
-    std::unique_ptr<graph_model> m;
+    std::unique_ptr<GraphModel> m;
     EXPECT_FALSE(build_graph_model("@4/w440/h260", "@45:425:15:225/#10:1:1:-40:5:10", "", "F(2)",
                                    &m)
                      .isEmpty());
@@ -115,9 +115,9 @@ TEST(graph_layout, bad_texts_give_an_error_naming_the_module)
     EXPECT_EQ(m->curve(0).pixels.size(), 380u);
 }
 
-TEST(graph_axes, log_axis_labels_and_grid_lines)
+TEST(GraphAxes, log_axis_labels_and_grid_lines)
 {
-    const graph_axes a = log_axes();
+    const GraphAxes a = log_axes();
     const fixed_metrics m;
     const std::vector<placed_text_s> labels = a.x_grid_labels(m);
     const QStringList expected = {"10",  "20",  "50",  "100", "200", "500",
@@ -153,9 +153,9 @@ TEST(graph_axes, log_axis_labels_and_grid_lines)
     EXPECT_FLOAT_EQ(a.x_to_value(5000), a.x_values().back());
 }
 
-TEST(graph_axes, linear_axis_grid_and_labels)
+TEST(GraphAxes, linear_axis_grid_and_labels)
 {
-    const graph_axes a = linear_axes();
+    const GraphAxes a = linear_axes();
     EXPECT_EQ(a.x_grid_values(), (std::vector<int32_t>{-60, -50, -40, -30, -20, -10, 0}));
     EXPECT_EQ(a.x_grid_lines().size(), 5u);
     EXPECT_EQ(a.value_to_x(-60.0f), 40);
@@ -183,15 +183,15 @@ TEST(graph_axes, linear_axis_grid_and_labels)
     EXPECT_EQ(t[1].y, 275 - 13 - 2);
 
     // A count of 1 has two grid values and no grid line.
-    const graph_axes one = linear_axes("@40:300:15:275/#0:1:10:-60:1:60");
+    const GraphAxes one = linear_axes("@40:300:15:275/#0:1:10:-60:1:60");
     EXPECT_EQ(one.x_grid_values(), (std::vector<int32_t>{0, 10}));
     EXPECT_TRUE(one.x_grid_lines().empty());
     EXPECT_TRUE(one.y_grid_lines().empty());
 }
 
-TEST(graph_axes, clipping_to_the_plot)
+TEST(GraphAxes, clipping_to_the_plot)
 {
-    const graph_axes a = linear_axes();   // plot 40..300 x 15..275
+    const GraphAxes a = linear_axes();   // plot 40..300 x 15..275
     struct row_s {
         int x1, y1, x2, y2;
         int cx1, cy1, cx2, cy2;

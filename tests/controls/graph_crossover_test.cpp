@@ -12,16 +12,16 @@
 namespace {
 
 // Plot 45..425 x 15..225, 10 Hz .. 50 kHz, -40 .. +10 dB.
-std::unique_ptr<graph_model> crossover(int type, const char* colours)
+std::unique_ptr<GraphModel> crossover(int type, const char* colours)
 {
-    std::unique_ptr<graph_model> g;
+    std::unique_ptr<GraphModel> g;
     const QByteArray t1 = "@" + QByteArray::number(type) + "/w440/h260";
     EXPECT_TRUE(
         build_graph_model(t1, "@45:425:15:225/#10:1:1:-40:5:10", colours, "XO(1)", &g).isEmpty());
     return g;
 }
 
-QPoint centre(const graph_model& g, int p)
+QPoint centre(const GraphModel& g, int p)
 {
     const rect_s& b = g.points()[size_t(p)].box;
     return QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
@@ -29,8 +29,8 @@ QPoint centre(const graph_model& g, int p)
 
 // A 3-way window with every slot bound; the Mid band from 200 to 2000 Hz.
 struct three_way {
-    std::unique_ptr<graph_model> g = crossover(6, "@1:2:3");
-    graph_row_table rows;
+    std::unique_ptr<GraphModel> g = crossover(6, "@1:2:3");
+    GraphRowTable rows;
     int32_t f_hp, f_lp, mid_level, mid_mute;
 
     three_way()
@@ -77,7 +77,7 @@ TEST(graph_crossover, windows_and_point_labels)
                          "Freq HMid-Lo", "Freq HMid-Hi", "Freq/Level HMid", "Freq/Level Hi"}},
     };
     for (const row_s& r : rows) {
-        std::unique_ptr<graph_model> g = crossover(r.type, r.colours);
+        std::unique_ptr<GraphModel> g = crossover(r.type, r.colours);
         ASSERT_EQ(g->points().size(), size_t(r.labels.size())) << r.type;
         for (int i = 0; i < r.labels.size(); ++i)
             EXPECT_EQ(g->points()[size_t(i)].label, r.labels[i]) << r.type;
@@ -114,7 +114,7 @@ TEST(graph_crossover, middle_band_response)
 TEST(graph_crossover, mid_point_moves_both_corners)
 {
     three_way w;
-    const graph_axes& ax = w.g->axes();
+    const GraphAxes& ax = w.g->axes();
     // "Freq/Level Mid" halfway between the corners: about 632 Hz.
     const int mid = 3;
     ASSERT_EQ(w.g->points()[size_t(mid)].label, QStringLiteral("Freq/Level Mid"));
@@ -148,7 +148,7 @@ TEST(graph_crossover, mid_point_moves_both_corners)
 TEST(graph_crossover, corner_points_and_mute)
 {
     three_way w;
-    const graph_axes& ax = w.g->axes();
+    const GraphAxes& ax = w.g->axes();
     EXPECT_EQ(centre(*w.g, 1).x(), ax.value_to_x(2000.0f));   // "Freq Mid-Lo": upper edge
     EXPECT_EQ(centre(*w.g, 2).x(), ax.value_to_x(200.0f));    // "Freq Mid-Hi": lower edge
     const QPoint c = centre(*w.g, 2);
@@ -169,9 +169,9 @@ TEST(graph_crossover, corner_points_and_mute)
 
 TEST(graph_crossover, linked_point_of_the_two_band_window)
 {
-    std::unique_ptr<graph_model> g = crossover(5, "@1:2");
-    const graph_axes& ax = g->axes();
-    graph_row_table rows;
+    std::unique_ptr<GraphModel> g = crossover(5, "@1:2");
+    const GraphAxes& ax = g->axes();
+    GraphRowTable rows;
     const int32_t lo_f = rows.add(1000, 100, 5000);
     const int32_t hi_f = rows.add(1000, 500, 20000);
     const int32_t lo_l = rows.add(0, -10, 10);

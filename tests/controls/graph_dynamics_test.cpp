@@ -12,8 +12,8 @@ namespace {
 
 // Type 0 on the shipped layout: plot 40..300 x 15..275, -60..0 dB on both axes.
 struct dyn_fixture {
-    graph_row_table rows;
-    std::unique_ptr<graph_model> g;
+    GraphRowTable rows;
+    std::unique_ptr<GraphModel> g;
     int32_t t, r, k, w, b;
 
     dyn_fixture(float T, float R, float K, float W, float B)
@@ -33,7 +33,7 @@ struct dyn_fixture {
         g->set_para_idx(0, kDynBypassSlot, b);
         g->compute(rows);
     }
-    const graph_axes& ax() const { return g->axes(); }
+    const GraphAxes& ax() const { return g->axes(); }
     QPoint centre(int p) const
     {
         const rect_s& bx = g->points()[size_t(p)].box;
@@ -182,8 +182,8 @@ TEST(graph_dynamics, point_drags)
 TEST(graph_dynamics, a_threshold_where_the_step_above_it_rounds_away)
 {
     // At |T| >= 256 the float T + 0.00001 is T again; the ratio drag still gives a limit.
-    graph_row_table rows;
-    std::unique_ptr<graph_model> g;
+    GraphRowTable rows;
+    std::unique_ptr<GraphModel> g;
     ASSERT_TRUE(build_graph_model("@0/w320/h300", "@40:300:15:275/#-600:6:100:-600:6:100",
                                   "@1:2", "Comp(2)", &g)
                     .isEmpty());

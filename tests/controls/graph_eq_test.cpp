@@ -12,7 +12,7 @@ using namespace eq_geometry;
 
 namespace {
 
-class fixed_metrics final : public text_measure {
+class fixed_metrics final : public TextMeasure {
 public:
     int width(const QString& t) const override { return 6 * int(t.size()); }
     int height(const QString&) const override { return 13; }
@@ -27,7 +27,7 @@ float freq_at_column(int col)
 // Bands with limits 0.1..4 octaves, 20 Hz..20 kHz, -15..+15 dB; band b bound to rows 10b + 0
 // (bandwidth), 10b + 1 (frequency), 10b + 2 (gain), 10b + 3 (bypass); "Bypass_All" to row 99.
 struct eq_fixture {
-    eq_model eq;
+    EqModel eq;
 
     explicit eq_fixture(int count = 3)
     {
@@ -186,7 +186,7 @@ TEST(graph_eq, bands_add_up_and_bypass_all_flattens)
 
 TEST(graph_eq, band_count_is_at_most_sixteen)
 {
-    eq_model eq;
+    EqModel eq;
     const QString e = eq.init_bands(17, "EQ_32(4)");
     EXPECT_TRUE(e.contains("EQ_32(4)")) << e.toStdString();
     EXPECT_TRUE(e.contains("16"));
@@ -308,7 +308,7 @@ TEST(graph_eq, bypass_button_without_a_selection_bypasses_everything)
     EXPECT_FALSE(f.eq.bypass_all());
 
     // Rows that are not bound: the graph changes, no edit is produced.
-    eq_model unbound;
+    EqModel unbound;
     unbound.init_bands(1, "EQ(9)");
     const rect_s& r = unbound.buttons()[kEqBypassButton].rect;
     EXPECT_TRUE(unbound.mouse_down(r.left + 1, r.top + 1, eq_mouse_button::left).empty());

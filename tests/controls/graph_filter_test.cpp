@@ -12,16 +12,16 @@
 namespace {
 
 // The shipped filter layout: plot 45..425 x 15..225, 10 Hz .. 50 kHz, -40 .. +10 dB.
-std::unique_ptr<graph_model> filter_graph(int type)
+std::unique_ptr<GraphModel> filter_graph(int type)
 {
-    std::unique_ptr<graph_model> g;
+    std::unique_ptr<GraphModel> g;
     const QByteArray t1 = "@" + QByteArray::number(type) + "/w440/h260";
     EXPECT_TRUE(
         build_graph_model(t1, "@45:425:15:225/#10:1:1:-40:5:10", "@65280", "F(1)", &g).isEmpty());
     return g;
 }
 
-QPoint centre(const graph_model& g, int p)
+QPoint centre(const GraphModel& g, int p)
 {
     const rect_s& b = g.points()[size_t(p)].box;
     return QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
@@ -97,9 +97,9 @@ TEST(graph_pass, responses_in_db)
 
 TEST(graph_pass, curve_pixels_and_frequency_point)
 {
-    std::unique_ptr<graph_model> g = filter_graph(4);
-    const graph_axes& ax = g->axes();
-    graph_row_table rows;
+    std::unique_ptr<GraphModel> g = filter_graph(4);
+    const GraphAxes& ax = g->axes();
+    GraphRowTable rows;
     // The corner at a column's own frequency, so that column shows the corner exactly.
     const int col = 45 + 200;
     const float fc = ax.x_to_value(col);
@@ -206,9 +206,9 @@ TEST(graph_band, responses_in_db)
 
 TEST(graph_band, bandwidth_and_frequency_points)
 {
-    std::unique_ptr<graph_model> g = filter_graph(1);
-    const graph_axes& ax = g->axes();
-    graph_row_table rows;
+    std::unique_ptr<GraphModel> g = filter_graph(1);
+    const GraphAxes& ax = g->axes();
+    GraphRowTable rows;
     const int32_t f0 = rows.add(1000.0f, 20.0f, 20000.0f);
     const int32_t n = rows.add(1.0f, 0.1f, 3.0f);
     const int32_t level = rows.add(0.0f, -20.0f, 10.0f);

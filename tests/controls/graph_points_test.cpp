@@ -9,7 +9,7 @@
 
 namespace {
 
-class fixed_metrics final : public text_measure {
+class fixed_metrics final : public TextMeasure {
 public:
     int width(const QString& t) const override { return 6 * int(t.size()); }
     int height(const QString&) const override { return 13; }
@@ -18,8 +18,8 @@ public:
 // A type-0 compressor on the shipped layout (plot 40..300 x 15..275, -60..0 dB both ways) with
 // its six slots bound: T -20, R 4, hard knee, W 5, bypass off.
 struct compressor_fixture {
-    graph_row_table rows;
-    std::unique_ptr<graph_model> g;
+    GraphRowTable rows;
+    std::unique_ptr<GraphModel> g;
     int32_t t_row, r_row, k_row, w_row, b_row;
 
     explicit compressor_fixture(float T = -20.0f, int type = 0)
@@ -156,8 +156,8 @@ TEST(graph_points, pressing_a_curve_brings_it_to_the_front)
 TEST(graph_points, rows_that_a_drag_may_not_change)
 {
     // A row bound to a hardware input is left alone; the other parameter of the point moves.
-    graph_row_table rows;
-    std::unique_ptr<graph_model> g;
+    GraphRowTable rows;
+    std::unique_ptr<GraphModel> g;
     ASSERT_TRUE(build_graph_model("@4/w440/h260", "@45:425:15:225/#10:1:1:-40:5:10", "@65280",
                                   "HLPF(1)", &g)
                     .isEmpty());
@@ -182,7 +182,7 @@ TEST(graph_points, rows_that_a_drag_may_not_change)
     EXPECT_TRUE(mv.redraw);
 
     // An unbound slot reads 0 (never another module's row 0) and the curve stays defined.
-    graph_row_table none;
+    GraphRowTable none;
     g->set_para_idx(0, kPassFreqSlot, -1);
     g->compute(none);
     for (int32_t px : g->curve(0).pixels)
@@ -191,7 +191,7 @@ TEST(graph_points, rows_that_a_drag_may_not_change)
 
 TEST(graph_points, binding_and_rebasing_slots)
 {
-    pass_filter_graph g;
+    PassFilterGraph g;
     EXPECT_TRUE(g.set_para_idx(0, 6, 40));
     EXPECT_FALSE(g.set_para_idx(0, 7, 40));
     EXPECT_FALSE(g.set_para_idx(1, 0, 40));
@@ -209,6 +209,6 @@ TEST(graph_points, commit_clamps_to_the_row)
     EXPECT_FLOAT_EQ(commit_clamp(-12.0f, r), -10.0f);
     EXPECT_FLOAT_EQ(commit_clamp(3.0f, r), 3.0f);
     EXPECT_FLOAT_EQ(commit_clamp(std::numeric_limits<float>::quiet_NaN(), r), -10.0f);
-    EXPECT_EQ(graph_model::point_box(10, 20).left, 7);
-    EXPECT_EQ(graph_model::point_box(10, 20).bottom, 23);
+    EXPECT_EQ(GraphModel::point_box(10, 20).left, 7);
+    EXPECT_EQ(GraphModel::point_box(10, 20).bottom, 23);
 }

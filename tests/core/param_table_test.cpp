@@ -23,7 +23,7 @@
 namespace {
 
 // What a fake control was told.
-struct Recorder : param_control {
+struct Recorder : ParamControl {
     int32_t row = -1;
     int32_t mod = 0;
     float cur = NAN;

@@ -12,6 +12,7 @@
 #include "controls/scheck_button.h"
 #include "controls/simple_controls.h"
 #include "designer/module_window_display.h"
+#include "dsp/design_editor.h"
 #include "dsp/display_list.h"
 #include "platform/debug_log.h"
 
@@ -235,7 +236,7 @@ TEST_F(LifecycleTest, ShowingListsTheWindowAndRegistersItsMetersClosingUndoesBot
     row(3).output_target = -1; // nor one that goes nowhere
     TComponentForm* w = make_window(m);
     set_on_line(true);
-    DisplayList* list = &design->display_list;
+    DisplayList* list = &design->tables.display_list;
     ASSERT_NE(list, nullptr);
 
     show_module_control_window(m);
@@ -282,7 +283,7 @@ TEST_F(LifecycleTest, OffLineShowingRegistersNothingAndTheResendRegistersWithout
     row(0).dsp_address = 0x0042;
     TComponentForm* w = make_window(m);
     show_module_control_window(m);
-    DisplayList* list = &design->display_list;
+    DisplayList* list = &design->tables.display_list;
     EXPECT_EQ(list->size(), 0);
 
     QStringList log;
@@ -300,8 +301,9 @@ TEST_F(LifecycleTest, OffLineShowingRegistersNothingAndTheResendRegistersWithout
 TEST_F(LifecycleTest, ReplaceFlagPlacesALoadedModuleWindowBesideItsModuleOnce)
 {
     home.table(QStringLiteral("T_All"), kAllTable);
-    design->scroll_x = 10;
-    design->scroll_y = 5;
+    DesignEditor editor(*design);
+    editor.scroll_x = 10;
+    editor.scroll_y = 5;
     dsp_node_s* m = make_rows(QStringLiteral("T_All"));
     TComponentForm* w = make_window(m, true);
     // Created at the module's place in the design window.

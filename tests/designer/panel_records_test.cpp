@@ -43,7 +43,7 @@ TEST_F(panel_fixture, pictures_and_labels_survive_a_save_and_reopen)
     monitor->set_label_look(framed, look);
 
     const QByteArray first = save(model());
-    doc_reader in(first);
+    DocReader in(first);
     monitor_section_s read;
     ASSERT_TRUE(read_monitor_section(in, 0, read)) << in.error().message().toStdString();
 

@@ -96,7 +96,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     // outside a level group has one, and the rows run in table order.
     std::vector<int> bound;
     for (QWidget* c : w->findChildren<QWidget*>()) {
-        const param_control* pc = as_param_control(c);
+        const ParamControl* pc = as_param_control(c);
         if (!pc || c->window() != w)
             continue;
         ASSERT_GE(pc->para_idx(), 0) << c->metaObject()->className();
@@ -118,7 +118,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     EXPECT_EQ(bound.front(), rows.front());
 
     // A double click on the module shows the window and lists it.
-    const QPoint on_module(m->x - form->design().scroll_x + 10, m->y - form->design().scroll_y + 10);
+    const QPoint on_module(m->x - form->editor().scroll_x + 10, m->y - form->editor().scroll_y + 10);
     QTest::mouseDClick(form, Qt::LeftButton, Qt::NoModifier, on_module);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(listed_in_window_menu(w));
@@ -133,7 +133,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
         EXPECT_TRUE(listed_in_window_menu(second));
         EXPECT_EQ(second->windowTitle(), w->windowTitle() + QStringLiteral(" - ") + level->text());
         for (QWidget* c : w->second_level_controls) {
-            const param_control* pc = as_param_control(c);
+            const ParamControl* pc = as_param_control(c);
             ASSERT_NE(pc, nullptr);
             ASSERT_GE(pc->para_idx(), 0);
             EXPECT_EQ(main_control(pc->para_idx()), c);

@@ -22,22 +22,22 @@ struct design_snapshot {
     static design_snapshot of(const DspDesign& d)
     {
         design_snapshot s;
-        const design_pools& p = d.pools;
-        std::vector<const memory_pool*> pools = {&p.cline, &p.exterior, &p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
+        const design_pools_s& p = d.tables.pools;
+        std::vector<const memory_pool_s*> pools = {&p.cline, &p.exterior, &p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display};
         for (const auto& set : p.dsp)
-            for (const memory_pool* m : {&set.line, &set.cmd_rt, &set.cmd_nrt, &set.param})
+            for (const memory_pool_s* m : {&set.line, &set.cmd_rt, &set.cmd_nrt, &set.param})
                 pools.push_back(m);
-        for (const memory_pool* m : pools) {
+        for (const memory_pool_s* m : pools) {
             s.data.push_back(m->first()->data);
             s.masks.push_back(m->first()->mask);
             s.next_free.push_back(m->first()->next_free);
         }
-        s.hash = hash_table_dump(d.hash);
+        s.hash = hash_table_dump(d.tables.hash);
         for (const parameterlist& r : d.context().parameter_table)
             s.bindings.push_back({r.mcu_address, r.dsp_address, r.dsp_bit, r.mcu_bit, r.output_target});
         for (const dsp_wire_s* w : d.wires())
             s.wire_lines.push_back(w->line_address);
-        s.channel_lines = d.channel_lines;
+        s.channel_lines = d.tables.channel_lines;
         s.compiled = d.context().design_compiled;
         return s;
     }
@@ -90,20 +90,20 @@ TEST_F(CompileTest, InputInvertOutputDspTables)
 
     // Real-time list: function number and block address per function, then 0.
     EXPECT_EQ(words(0, 0x1D00, 0x1D08), (std::vector<uint16_t>{1, 0x0024, 2, 0x0029, 3, 0x002F, 0, 0}));
-    EXPECT_EQ(design->pools.dsp[0].cmd_rt.first()->next_free, 0x1D07u);
+    EXPECT_EQ(design->tables.pools.dsp[0].cmd_rt.first()->next_free, 0x1D07u);
     EXPECT_EQ(words(0, 0x1F00, 0x1F02), (std::vector<uint16_t>{0, 0}));
-    EXPECT_EQ(design->pools.dsp[0].cmd_nrt.first()->next_free, 0x1F01u);
+    EXPECT_EQ(design->tables.pools.dsp[0].cmd_nrt.first()->next_free, 0x1F01u);
     // DSP1 holds nothing but the two end words.
-    EXPECT_EQ(design->pools.dsp[1].cmd_rt.first()->next_free, 0x9D01u);
-    EXPECT_EQ(design->pools.dsp[1].cmd_nrt.first()->next_free, 0x9F01u);
-    EXPECT_EQ(design->pools.dsp[1].param.first()->next_free, 0x8012u);
+    EXPECT_EQ(design->tables.pools.dsp[1].cmd_rt.first()->next_free, 0x9D01u);
+    EXPECT_EQ(design->tables.pools.dsp[1].cmd_nrt.first()->next_free, 0x9F01u);
+    EXPECT_EQ(design->tables.pools.dsp[1].param.first()->next_free, 0x8012u);
 
     // Invert block: input line, output line, the invert bit (a value) and 15 fixed bits.
     EXPECT_EQ(words(0, 0x002F, 0x0032), (std::vector<uint16_t>{0xC500, 0xC501, 0x0000}));
     EXPECT_EQ(dsp_mask(0, 0x002F), 0xFFFF);
     EXPECT_EQ(dsp_mask(0, 0x0030), 0xFFFF);
     EXPECT_EQ(dsp_mask(0, 0x0031), 0xFFFE);
-    EXPECT_EQ(design->pools.dsp[0].param.first()->next_free, 0x0032u);
+    EXPECT_EQ(design->tables.pools.dsp[0].param.first()->next_free, 0x0032u);
     const int32_t invert_row = row_of(inv, "Invert");
     ASSERT_GE(invert_row, 0);
     EXPECT_EQ(parameter_table[static_cast<size_t>(invert_row)].dsp_address, 0x0031);
@@ -119,8 +119,8 @@ TEST_F(CompileTest, InputInvertOutputDspTables)
     EXPECT_EQ(inv->input_block->nrt_entry, 0xFFFFu);
     EXPECT_EQ(in->input_block->rt_entry, 0x0024u);
     EXPECT_EQ(out->input_block->rt_entry, 0x0029u);
-    EXPECT_EQ(design->channel_lines[0], 0xC500);
-    EXPECT_EQ(design->channel_lines[8], 0xC501);
+    EXPECT_EQ(design->tables.channel_lines[0], 0xC500);
+    EXPECT_EQ(design->tables.channel_lines[8], 0xC501);
 }
 
 TEST_F(CompileTest, InputInvertOutputMcuTable)
@@ -154,11 +154,11 @@ TEST_F(CompileTest, InputInvertOutputMcuTable)
         EXPECT_EQ(hex(t.mid(254, 32)),
                   "00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01");
         EXPECT_EQ(hex(t.mid(286, 4)), "34 12 00 00");
-        EXPECT_EQ(design->pools.mcu_param.first()->next_free, 288u);
-        EXPECT_EQ(design->pools.mcu_cmd_list.first()->next_free, 70u);
-        EXPECT_EQ(design->ttl_input_block_address, 170);
+        EXPECT_EQ(design->tables.pools.mcu_param.first()->next_free, 288u);
+        EXPECT_EQ(design->tables.pools.mcu_cmd_list.first()->next_free, 70u);
+        EXPECT_EQ(design->tables.ttl_input_block_address, 170);
         // Usage: the report words are the processor's, the rest is fixed.
-        const table_segment_s& p = *design->pools.mcu_param.first();
+        const table_segment_s& p = *design->tables.pools.mcu_param.first();
         EXPECT_EQ(p.mask[0], 0x00);
         EXPECT_EQ(p.mask[4], 0xFF);
         EXPECT_EQ(p.mask[6], 0x00);
@@ -191,7 +191,7 @@ TEST_F(CompileTest, McuBindingsOfTheEndModules)
         EXPECT_EQ(row.mcu_bit, c.bit);
         EXPECT_EQ(row.output_target, 1);
     }
-    EXPECT_EQ(design->hash.mcu_entry_count(), 8 + 8 + 8 + 8);
+    EXPECT_EQ(design->tables.hash.mcu_entry_count(), 8 + 8 + 8 + 8);
 }
 
 TEST_F(CompileTest, RefusalsLeaveTheDesignUntouched)
@@ -307,18 +307,18 @@ TEST_F(CompileTest, DisplayListAndThirdPartyTableFollowASuccessfulCompile)
     build_invert_chain();
     int third_party = 0;
     services.on_design_compiled = [&](DspDesign&) { ++third_party; };
-    design->display_list.add({0x0031, 0xC503});
+    design->tables.display_list.add({0x0031, 0xC503});
     ASSERT_EQ(compile(), kCompiled);
-    EXPECT_EQ(design->display_list.size(), 0);
+    EXPECT_EQ(design->tables.display_list.size(), 0);
     EXPECT_EQ(third_party, 1);
 
-    design->display_list.add({0x0031});
+    design->tables.display_list.add({0x0031});
     set_on_line(true);
     EXPECT_EQ(compile(), kCompileRefused);
     set_on_line(false);
     install_fundef_table("Fn_Invert", "Fn_Begin,Real_Time,3,0,\nVariable,Dsp,-1,16,Polarity\nFn_End,,0,0,\n");
     EXPECT_EQ(compile(), kCompileRefused);
-    EXPECT_EQ(design->display_list.size(), 1);
+    EXPECT_EQ(design->tables.display_list.size(), 1);
     EXPECT_EQ(third_party, 1);
     clear_fundef_cache();
 }
@@ -330,13 +330,13 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
     const QByteArray mcu = mcu_table();
     const std::vector<uint16_t> dsp = words(0, 0x0012, 0x0032);
     design_compiled = 0;
-    design->reset_mcu_pools();
+    design->tables.reset_mcu_pools();
     QString error;
     // Without the MCU table: the DSP tables come back, the MCU pools stay as they are.
     ASSERT_EQ(compile_silent(*design, false, &error), kCompiled) << error.toStdString();
     EXPECT_EQ(words(0, 0x0012, 0x0032), dsp);
     EXPECT_EQ(mcu_table(), QByteArray(2048, 0));
-    EXPECT_EQ(design->hash.mcu_entry_count(), 0);
+    EXPECT_EQ(design->tables.hash.mcu_entry_count(), 0);
     EXPECT_EQ(design_compiled, 1);
     ASSERT_EQ(compile_silent(*design, true, &error), kCompiled) << error.toStdString();
     EXPECT_EQ(mcu_table(), mcu);
@@ -349,7 +349,7 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
 namespace {
 
 // Records every progress call as one line.
-struct progress_log : compile_progress {
+struct progress_log : CompileProgress {
     QStringList calls;
     static QString f(float v) { return QString::number(static_cast<double>(v), 'g', 6); }
     void begin_display_address() override { calls << QStringLiteral("begin display"); }

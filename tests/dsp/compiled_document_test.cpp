@@ -19,7 +19,7 @@ TEST_F(CompilerTest, CompiledDesignRoundTripsThroughTheDocument)
     QByteArray bytes;
     write_dsp_section(bytes, saved);
 
-    doc_reader in(bytes);
+    DocReader in(bytes);
     dsp_section_s read;
     ASSERT_TRUE(read_dsp_section(in, read)) << in.error().text.toStdString();
     EXPECT_TRUE(in.at_end());
@@ -30,14 +30,14 @@ TEST_F(CompilerTest, CompiledDesignRoundTripsThroughTheDocument)
     ASSERT_TRUE(apply_dsp_section(loaded, read, &reason)) << reason.toStdString();
     EXPECT_EQ(loaded.module_count(), static_cast<int>(mods.size()));
     EXPECT_TRUE(capture_dsp_section(loaded, true).tables == saved.tables);
-    EXPECT_EQ(hash_table_dump(loaded.hash), hash_table_dump(design->hash));
-    EXPECT_EQ(dsp_table_dump(loaded.pools), dsp_table_dump(design->pools));
+    EXPECT_EQ(hash_table_dump(loaded.tables.hash), hash_table_dump(design->tables.hash));
+    EXPECT_EQ(dsp_table_dump(loaded.tables.pools), dsp_table_dump(design->tables.pools));
 
     // The loaded design compiles to the same tables.
     ASSERT_EQ(compile_design(loaded, 1, nullptr, &error), kCompiled) << error.toStdString();
     EXPECT_TRUE(capture_dsp_section(loaded, true).tables == saved.tables);
     QByteArray loaded_mcu;
-    for (const memory_pool* p : {&loaded.pools.mcu_sysinfo, &loaded.pools.mcu_cmd_list, &loaded.pools.mcu_param})
+    for (const memory_pool_s* p : {&loaded.tables.pools.mcu_sysinfo, &loaded.tables.pools.mcu_cmd_list, &loaded.tables.pools.mcu_param})
         loaded_mcu.append(reinterpret_cast<const char*>(p->first()->data.data()), static_cast<qsizetype>(p->first()->data.size()));
     EXPECT_EQ(loaded_mcu, mcu);
 }

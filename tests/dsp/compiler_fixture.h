@@ -103,7 +103,7 @@ public:
 
     // The function-definition tables of the library, by their old names.
     void clear_fundef_cache() { library.fundef_tables.clear(); }
-    fundef_error install_fundef_table(const QByteArray& name, const QByteArray& content)
+    fundef_error_s install_fundef_table(const QByteArray& name, const QByteArray& content)
     {
         return library.fundef_tables.install(name, content);
     }
@@ -151,7 +151,7 @@ public:
         return mods;
     }
 
-    int compile(QString* error = nullptr, compile_progress* progress = nullptr)
+    int compile(QString* error = nullptr, CompileProgress* progress = nullptr)
     {
         return compile_design(*design, 1, progress, error);
     }
@@ -159,8 +159,8 @@ public:
     // A DSP word of the design's pools at a word address (0 outside them).
     uint16_t dsp_word(int dsp, uint32_t address) const
     {
-        const auto& set = design->pools.dsp[static_cast<size_t>(dsp)];
-        for (const memory_pool* p : {&set.cmd_rt, &set.cmd_nrt, &set.param}) {
+        const auto& set = design->tables.pools.dsp[static_cast<size_t>(dsp)];
+        for (const memory_pool_s* p : {&set.cmd_rt, &set.cmd_nrt, &set.param}) {
             const table_segment_s* s = p->first();
             if (address >= s->base && address < s->base + s->size)
                 return s->data_word(address - s->base);
@@ -169,8 +169,8 @@ public:
     }
     uint16_t dsp_mask(int dsp, uint32_t address) const
     {
-        const auto& set = design->pools.dsp[static_cast<size_t>(dsp)];
-        for (const memory_pool* p : {&set.cmd_rt, &set.cmd_nrt, &set.param}) {
+        const auto& set = design->tables.pools.dsp[static_cast<size_t>(dsp)];
+        for (const memory_pool_s* p : {&set.cmd_rt, &set.cmd_nrt, &set.param}) {
             const table_segment_s* s = p->first();
             if (address >= s->base && address < s->base + s->size)
                 return s->mask_word(address - s->base);
@@ -189,7 +189,7 @@ public:
     QByteArray mcu_table() const
     {
         QByteArray t;
-        for (const memory_pool* p : {&design->pools.mcu_sysinfo, &design->pools.mcu_cmd_list, &design->pools.mcu_param})
+        for (const memory_pool_s* p : {&design->tables.pools.mcu_sysinfo, &design->tables.pools.mcu_cmd_list, &design->tables.pools.mcu_param})
             t.append(reinterpret_cast<const char*>(p->first()->data.data()), static_cast<qsizetype>(p->first()->data.size()));
         return t;
     }

@@ -36,9 +36,9 @@ void put_word(QByteArray& b, qsizetype k, uint16_t v)
 
 // Pools of a compiled design: `used` param words, real-time pairs {0x21, base}, {0x22, base + 6},
 // one non-real-time pair {0x81, base + 12}, some fixed and some processor-held bits.
-design_pools compiled_pools(uint32_t used = 100)
+design_pools_s compiled_pools(uint32_t used = 100)
 {
-    design_pools p;
+    design_pools_s p;
     table_segment_s& rt = *p.dsp[0].cmd_rt.first();
     table_segment_s& nrt = *p.dsp[0].cmd_nrt.first();
     table_segment_s& param = *p.dsp[0].param.first();
@@ -55,7 +55,7 @@ design_pools compiled_pools(uint32_t used = 100)
     return p;
 }
 
-image_header header(uint16_t slot = 1, uint16_t rate = 0, QByteArray name = "C:\\designs\\studio.orv")
+image_header_s header(uint16_t slot = 1, uint16_t rate = 0, QByteArray name = "C:\\designs\\studio.orv")
 {
     return {slot, rate, name};
 }
@@ -66,7 +66,7 @@ image_header header(uint16_t slot = 1, uint16_t rate = 0, QByteArray name = "C:\
 
 TEST(DeviceImages, DspImageOfHundredParamWordsHasItsHeaderAndPools)
 {
-    const design_pools p = compiled_pools(100);
+    const design_pools_s p = compiled_pools(100);
     const QByteArray image = get_dsp_image(p, 0, header(2, 1));
     ASSERT_EQ(image.size(), 1774);
     EXPECT_EQ(dsp_image_length(p, 0), 1774);
@@ -101,7 +101,7 @@ TEST(DeviceImages, FileNameFieldTakesTheNameAfterEitherSeparator)
 
 TEST(DeviceImages, McuImageIsTheThreePoolsWithHeaderAndEndCopy)
 {
-    design_pools p;
+    design_pools_s p;
     set_mcu_word(*p.mcu_sysinfo.first(), 34 * 8, 0x1234, 1);
     set_mcu_word(*p.mcu_sysinfo.first(), 40 * 8, 0xBEEF, 1);
     set_mcu_word(*p.mcu_cmd_list.first(), 48 * 8, 11, 1);
@@ -119,7 +119,7 @@ TEST(DeviceImages, McuImageIsTheThreePoolsWithHeaderAndEndCopy)
 
 TEST(DeviceImages, DisplayImageIsTheDisplayPoolWhole)
 {
-    design_pools p;
+    design_pools_s p;
     set_mcu_word(*p.mcu_display.first(), 2048 * 8, 0x0123, 1);
     set_mcu_word(*p.mcu_display.first(), (2048 + 510) * 8, 0xC0DE, 1);
     const device_images_s all = build_device_images(p, header());
@@ -155,10 +155,10 @@ TEST(DeviceImages, MaskedEqualComparesOnlyMaskedBits)
 
 TEST(DeviceImages, DspCompareMatchesUnderTheMasksAndGivesTheSampleRate)
 {
-    const design_pools p = compiled_pools(100);
+    const design_pools_s p = compiled_pools(100);
     const QByteArray own = get_dsp_image(p, 0, header(0, 1));
 
-    table_compare_result r = compare_dsp_table(p, 0, true, own, own.size());
+    table_compare_result_s r = compare_dsp_table(p, 0, true, own, own.size());
     EXPECT_TRUE(r.match);
     EXPECT_EQ(r.sample_rate_code, uint16_t(1));
 
@@ -197,7 +197,7 @@ TEST(DeviceImages, DspCompareMatchesUnderTheMasksAndGivesTheSampleRate)
         {"empty", QByteArray(), 0, true},
     };
     for (const Case& c : cases) {
-        const table_compare_result res = compare_dsp_table(p, 0, c.compiled, c.table, c.length);
+        const table_compare_result_s res = compare_dsp_table(p, 0, c.compiled, c.table, c.length);
         EXPECT_FALSE(res.match) << c.what;
         EXPECT_FALSE(res.sample_rate_code.has_value()) << c.what;
     }
@@ -205,7 +205,7 @@ TEST(DeviceImages, DspCompareMatchesUnderTheMasksAndGivesTheSampleRate)
 
 TEST(DeviceImages, McuCompareSkipsSlotAndFileNameAndCoversTheUsedParamPart)
 {
-    design_pools p;
+    design_pools_s p;
     set_mcu_word(*p.mcu_sysinfo.first(), 34 * 8, 0x1234, 1);
     set_mcu_word(*p.mcu_cmd_list.first(), 48 * 8, 11, 1);
     set_mcu_word(*p.mcu_cmd_list.first(), 50 * 8, 96, 1);
@@ -251,11 +251,11 @@ TEST(DeviceImages, McuCompareSkipsSlotAndFileNameAndCoversTheUsedParamPart)
 namespace {
 
 struct DspCheck : ::testing::Test {
-    design_pools pools;
+    design_pools_s pools;
     QByteArray image = get_dsp_image(compiled_pools(100), 0, header(0, 1));
 
-    dsp_check_result check(const QByteArray& t) const { return check(t, t.size()); }
-    dsp_check_result check(const QByteArray& t, qsizetype length) const
+    dsp_check_result_s check(const QByteArray& t) const { return check(t, t.size()); }
+    dsp_check_result_s check(const QByteArray& t, qsizetype length) const
     {
         return check_dsp_table(pools, 0, kRtNumbers, kNrtNumbers, t, length);
     }
@@ -286,7 +286,7 @@ struct ExactBuffer {
 
 TEST_F(DspCheck, ImageBuiltHereIsAcceptedWithItsWordIndexes)
 {
-    const dsp_check_result r = check(image);
+    const dsp_check_result_s r = check(image);
     ASSERT_TRUE(r.ok) << r.text.toStdString();
     EXPECT_TRUE(r.caption.isEmpty());
     EXPECT_EQ(r.rt_start, 19);
@@ -328,7 +328,7 @@ TEST_F(DspCheck, RefusalsCarryTheirMessages)
         {"nrt entry", with({{kNrtStart + 1, 0xFFFF}}), "NRT entry address <FFFF> is not a valid number"},
     };
     for (const Case& c : cases) {
-        const dsp_check_result r = check(c.t);
+        const dsp_check_result_s r = check(c.t);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_EQ(r.caption, QStringLiteral("Error")) << c.what;
         EXPECT_EQ(r.text, QString::fromLatin1(c.text)) << c.what;
@@ -343,7 +343,7 @@ TEST_F(DspCheck, RealTimeListOfTwoHundredFiftySixPairsNeedsAZeroAfterIt)
     EXPECT_TRUE(check(t).ok);
 
     put_word(t, kNrtStart, 0x81);
-    const dsp_check_result r = check(t);
+    const dsp_check_result_s r = check(t);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, QStringLiteral("No real-time command end symbol"));
 }
@@ -360,7 +360,7 @@ TEST_F(DspCheck, FullNonRealTimeListWithoutParamAreaIsNotReadPast)
         put_word(t, kNrtStart + 2 * i + 1, kParamBase);
     }
     const ExactBuffer exact(t);
-    const dsp_check_result r = check_dsp_table(pools, 0, kRtNumbers, kNrtNumbers, exact.view(), exact.n);
+    const dsp_check_result_s r = check_dsp_table(pools, 0, kRtNumbers, kNrtNumbers, exact.view(), exact.n);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, QStringLiteral("No non real-time command end symbol"));
 }
@@ -393,7 +393,7 @@ TEST_F(DspCheck, TruncatedImagesAreRefusedWithoutReadingPastThem)
     };
     for (const Case& c : cases) {
         const ExactBuffer exact(c.t);
-        const dsp_check_result r = check_dsp_table(pools, 0, kRtNumbers, kNrtNumbers, exact.view(), c.length);
+        const dsp_check_result_s r = check_dsp_table(pools, 0, kRtNumbers, kNrtNumbers, exact.view(), c.length);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_EQ(r.text, QStringLiteral("Table total length not correct")) << c.what;
     }
@@ -412,7 +412,7 @@ TEST(McuCheck, CommandListGivesTheThreeBlocksOrItsMessage)
         return t.left(size);
     };
     const QByteArray good = table({{1, 96}, {6, 142}, {11, 170}, {12, 204}, {13, 240}});
-    const mcu_check_result r = check_mcu_cmd_list(good, good.size());
+    const mcu_check_result_s r = check_mcu_cmd_list(good, good.size());
     ASSERT_TRUE(r.ok) << r.text.toStdString();
     EXPECT_EQ(r.ttl_input_block, 170);
     EXPECT_EQ(r.ttl_output_block, 204);
@@ -437,7 +437,7 @@ TEST(McuCheck, CommandListGivesTheThreeBlocksOrItsMessage)
     };
     for (const Case& c : cases) {
         const ExactBuffer exact(c.t);
-        const mcu_check_result res = check_mcu_cmd_list(exact.view(), exact.n);
+        const mcu_check_result_s res = check_mcu_cmd_list(exact.view(), exact.n);
         EXPECT_FALSE(res.ok) << c.what;
         EXPECT_EQ(res.caption, QStringLiteral("Error")) << c.what;
         EXPECT_EQ(res.text, QString::fromLatin1(c.text)) << c.what;
@@ -449,7 +449,7 @@ TEST(McuCheck, CommandListGivesTheThreeBlocksOrItsMessage)
 TEST(DeviceImages, GarbageTablesAreCheckedAndComparedWithinTheirBytes)
 {
     std::mt19937 rng(1234);
-    const design_pools p = compiled_pools(100);
+    const design_pools_s p = compiled_pools(100);
     for (int round = 0; round < 400; ++round) {
         const qsizetype n = qsizetype(rng() % 2100);
         QByteArray t(n, '\0');
@@ -460,13 +460,13 @@ TEST(DeviceImages, GarbageTablesAreCheckedAndComparedWithinTheirBytes)
             put_word(t, 2, 13);
         }
         const ExactBuffer exact(t);
-        const dsp_check_result d = check_dsp_table(p, 0, kRtNumbers, kNrtNumbers, exact.view(), n);
+        const dsp_check_result_s d = check_dsp_table(p, 0, kRtNumbers, kNrtNumbers, exact.view(), n);
         if (d.ok) {
             EXPECT_GE(d.rt_block, d.param_start);
             EXPECT_LE(d.rt_block, n / 2);
             EXPECT_LE(d.nrt_block, n / 2);
         }
-        const mcu_check_result m = check_mcu_cmd_list(exact.view(), n);
+        const mcu_check_result_s m = check_mcu_cmd_list(exact.view(), n);
         if (m.ok)
             EXPECT_GE(m.ttl_input_block, 96);
         compare_dsp_table(p, 0, true, exact.view(), n);
@@ -485,7 +485,7 @@ TEST_F(CompiledImages, ImagesOfACompiledDesignCompareAndCheckAgainstItsPools)
     chain({compiler_test::kDelay});
     QString error;
     ASSERT_EQ(compile(&error), 0) << error.toStdString();
-    const design_pools& p = design->pools;
+    const design_pools_s& p = design->tables.pools;
 
     const QByteArray dsp = get_dsp_image(p, 0, header(0, 0, "/tmp/compiled.orv"));
     const uint32_t used = p.dsp[0].param.first()->next_free - p.dsp[0].param.first()->base;
@@ -501,7 +501,7 @@ TEST_F(CompiledImages, ImagesOfACompiledDesignCompareAndCheckAgainstItsPools)
     for (int k = kNrtStart; word_at(dsp, k) != 0 && k < kParamStart; k += 2)
         nrt.push_back(word_at(dsp, k));
     ASSERT_FALSE(rt.empty());
-    const dsp_check_result r = check_dsp_table(p, 0, rt, nrt, dsp, dsp.size());
+    const dsp_check_result_s r = check_dsp_table(p, 0, rt, nrt, dsp, dsp.size());
     ASSERT_TRUE(r.ok) << r.text.toStdString();
     EXPECT_EQ(r.rt_block, kParamStart + int(word_at(dsp, kRtStart + 1)) - int(kParamBase));
     EXPECT_GT(r.rt_block, kParamStart) << "the module headers stand before the first block";
@@ -512,7 +512,7 @@ TEST_F(CompiledImages, ImagesOfACompiledDesignCompareAndCheckAgainstItsPools)
     const uint32_t mcu_used = p.mcu_param.first()->next_free - 96;
     const QByteArray read_back = mcu.left(96 + mcu_used);
     EXPECT_TRUE(compare_mcu_table(p, true, read_back, read_back.size()).match);
-    const mcu_check_result m = check_mcu_cmd_list(read_back, read_back.size());
+    const mcu_check_result_s m = check_mcu_cmd_list(read_back, read_back.size());
     ASSERT_TRUE(m.ok) << m.text.toStdString();
-    EXPECT_EQ(m.ttl_input_block, design->ttl_input_block_address);
+    EXPECT_EQ(m.ttl_input_block, design->tables.ttl_input_block_address);
 }

@@ -70,11 +70,11 @@ protected:
 
     QPoint right_strip(const dsp_node_s* m, int row) const
     {
-        return {m->x + m->width - 3 - form->design().scroll_x, m->y + row * 10 + 5 - form->design().scroll_y};
+        return {m->x + m->width - 3 - form->editor().scroll_x, m->y + row * 10 + 5 - form->editor().scroll_y};
     }
     QPoint left_strip(const dsp_node_s* m, int row) const
     {
-        return {m->x + 3 - form->design().scroll_x, m->y + row * 10 + 5 - form->design().scroll_y};
+        return {m->x + 3 - form->editor().scroll_x, m->y + row * 10 + 5 - form->editor().scroll_y};
     }
 
     TDSPDForm* form = nullptr;
@@ -150,7 +150,7 @@ TEST_F(FormTest, ModulesDraggedFromThePaletteAreWiredWithTheMouse)
 
     // Hovering the wire shows it; Delete removes it.
     QTest::mouseMove(form, mid);
-    EXPECT_EQ(d.hovered_wire(), w);
+    EXPECT_EQ(form->editor().hovered_wire(), w);
     QTest::keyClick(form, Qt::Key_Delete);
     EXPECT_EQ(d.wire_count(), 0);
     EXPECT_EQ(MSGForm->SzSP_resource->text(), QStringLiteral("DSP: 0.0%   Line: 0/512"));
@@ -184,11 +184,11 @@ TEST_F(FormTest, DraggingAModuleMovesItAndScrollBarsScrollTheCanvas)
     EXPECT_EQ(m->x, 130);
     EXPECT_EQ(m->y, 120);
     form->SB_h->setValue(100);
-    EXPECT_EQ(d.scroll_x, 100);
+    EXPECT_EQ(form->editor().scroll_x, 100);
     // The module is drawn at its canvas position minus the scroll offset.
     QTest::mouseClick(form, Qt::LeftButton, Qt::NoModifier, QPoint(m->x - 100 + m->width / 2, m->y + 5));
     EXPECT_TRUE(m->selected);
-    EXPECT_EQ(d.selected_modules().size(), 1u);
+    EXPECT_EQ(form->editor().selected_modules().size(), 1u);
 }
 
 TEST_F(FormTest, DoubleClickShowsTheModuleWindow)
@@ -229,7 +229,7 @@ TEST_F(FormTest, TheDragTimerScrollsTheCanvasAndItsScrollBar)
     ASSERT_TRUE(form->Tm_drag->enabled());
     const int y = m->y;
     form->Tm_drag->tick();
-    EXPECT_EQ(d.scroll_y, 10);
+    EXPECT_EQ(form->editor().scroll_y, 10);
     EXPECT_EQ(form->SB_v->value(), 10);
     EXPECT_EQ(m->y, y + 10);
     QTest::mouseRelease(form, Qt::LeftButton, Qt::NoModifier, QPoint(body.x(), zone + 10));
@@ -255,7 +255,7 @@ TEST_F(FormTest, ADesignBuiltElsewhereIsShownInItsMode)
     dsp_node_s* in = built->add_module(kInput, {}, true, (66u << 16), 20, 20);
     dsp_node_s* out = built->add_module(kOutput, {}, true, (67u << 16), 300, 20);
     ASSERT_NE(built->connect(in, 0, out, 0), nullptr);
-    built->set_wire_mode();
+    built->set_mode(edit_mode::wire);
     std::unique_ptr<DspDesign> old = form->replace_design(std::move(built));
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(old->module_count(), 0);

@@ -40,13 +40,13 @@ TEST_F(CompilerTest, OutputChannelAddressesCountUp)
     EXPECT_EQ(dsp_word(0, b + 3), 0xC64E);
     EXPECT_EQ(dsp_word(0, b + 6), 0xC64F);
     EXPECT_EQ(dsp_word(0, b + 9), 0xC650);
-    EXPECT_EQ(design->output_channel_counters[0], 0xC651);
-    EXPECT_EQ(design->output_channel_counters[1], 0x464E);
+    EXPECT_EQ(design->tables.output_channel_counters[0], 0xC651);
+    EXPECT_EQ(design->tables.output_channel_counters[1], 0x464E);
     // The output channels' lines are those of the Output module's inputs.
-    EXPECT_EQ(design->channel_lines[8], out->inputs[0].line_address);
-    EXPECT_EQ(design->channel_lines[10], out->inputs[2].line_address);
-    EXPECT_EQ(design->channel_lines[13], out->inputs[5].line_address);
-    EXPECT_EQ(design->channel_lines[9], 0);
+    EXPECT_EQ(design->tables.channel_lines[8], out->inputs[0].line_address);
+    EXPECT_EQ(design->tables.channel_lines[10], out->inputs[2].line_address);
+    EXPECT_EQ(design->tables.channel_lines[13], out->inputs[5].line_address);
+    EXPECT_EQ(design->tables.channel_lines[9], 0);
 }
 
 TEST_F(CompilerTest, HashEntriesOfConstantsAndBoundRows)
@@ -56,7 +56,7 @@ TEST_F(CompilerTest, HashEntriesOfConstantsAndBoundRows)
     const uint32_t b = mods[1]->input_block->rt_entry;
     const int32_t invert = row_of(mods[1], "Invert");
     const QString bucket = QStringLiteral("dsp_hash_table[%1]").arg((b + 2) % 100);
-    const QStringList dump = hash_table_dump(design->hash);
+    const QStringList dump = hash_table_dump(design->tables.hash);
     const int at = static_cast<int>(dump.indexOf(bucket));
     ASSERT_GE(at, 0);
     // The bound bit (variable, row) and the 15 fixed bits, in creation order.

@@ -11,16 +11,16 @@ using namespace compiler_test;
 
 namespace {
 
-std::unique_ptr<fundef_table> parse(const char* text, fundef_error* e = nullptr)
+std::unique_ptr<fundef_table_s> parse(const char* text, fundef_error_s* e = nullptr)
 {
-    fundef_error local;
+    fundef_error_s local;
     auto t = parse_fundef_table(QByteArray(text), "T", e ? e : &local);
     return t;
 }
 
-fundef_pins pins(uint16_t in_mask, uint16_t out_mask, int in_count = 8, int out_count = 8)
+fundef_pins_s pins(uint16_t in_mask, uint16_t out_mask, int in_count = 8, int out_count = 8)
 {
-    fundef_pins p;
+    fundef_pins_s p;
     p.used_inputs = in_mask;
     p.used_outputs = out_mask;
     p.input_count = in_count;
@@ -29,7 +29,7 @@ fundef_pins pins(uint16_t in_mask, uint16_t out_mask, int in_count = 8, int out_
 }
 
 // Records the fields the walker hands out.
-struct recorder : fundef_sink {
+struct recorder : FundefSink {
     struct item {
         QByteArray keyword;
         uint32_t bit;
@@ -37,7 +37,7 @@ struct recorder : fundef_sink {
     };
     std::vector<item> fields;
     std::vector<std::pair<uint32_t, uint32_t>> reserves;
-    bool field(const fundef_field& f) override
+    bool field(const fundef_field_s& f) override
     {
         fields.push_back({f.row->keyword_text, f.bit, f.input, f.output, f.element});
         return true;
@@ -114,7 +114,7 @@ TEST(FundefTable, RefusesTablesThatBreakTheRules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fundef_error e;
+        fundef_error_s e;
         EXPECT_EQ(parse(c.table, &e), nullptr);
         EXPECT_EQ(e.line, c.line);
         EXPECT_TRUE(e.text.contains(QString::fromLatin1(c.reason))) << e.text.toStdString();
@@ -123,7 +123,7 @@ TEST(FundefTable, RefusesTablesThatBreakTheRules)
 
 TEST(FundefTable, ErrorTextNamesTableAndRow)
 {
-    fundef_error e;
+    fundef_error_s e;
     parse("Fn_Begin,Real_Time,1,0,\nFixed,,x,16,\nFn_End,,0,0,\n", &e);
     EXPECT_EQ(e.describe("Fn_Test"), QStringLiteral("Function table \"Fn_Test\", row 2: column 3 \"x\" is not an integer"));
 }
@@ -140,7 +140,7 @@ TEST(FundefTable, EveryInstalledTableIsAccepted)
     tables.clear();
     for (const QString& f : files) {
         SCOPED_TRACE(f.toStdString());
-        fundef_error e;
+        fundef_error_s e;
         const QByteArray name = f.chopped(4).toLatin1();
         EXPECT_NE(tables.load(name, &e), nullptr) << e.describe(name).toStdString();
     }
@@ -151,7 +151,7 @@ TEST(FundefTable, MissingTableIsRememberedAsAnError)
 {
     FundefTables tables;
     tables.clear();
-    fundef_error e;
+    fundef_error_s e;
     EXPECT_EQ(tables.load("Fn_No_Such_Table", &e), nullptr);
     EXPECT_EQ(e.describe("Fn_No_Such_Table"), QStringLiteral("Function table \"Fn_No_Such_Table\": the table cannot be read"));
     tables.clear();
@@ -182,7 +182,7 @@ TEST(FundefTable, PinConditionsAreMasks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qualifier);
         bool valid = false;
-        const fn_condition k = parse_fn_condition(c.qualifier, &valid);
+        const fn_condition_s k = parse_fn_condition(c.qualifier, &valid);
         EXPECT_EQ(valid, c.valid);
         EXPECT_EQ(k.holds(c.in, c.out), c.holds);
     }
@@ -193,7 +193,7 @@ TEST(FundefWalker, SizesOfTheCycleForms)
     struct size_case {
         const char* what;
         const char* table;
-        fundef_pins pins;
+        fundef_pins_s pins;
         uint32_t words;
     };
     const size_case cases[] = {
@@ -227,10 +227,10 @@ TEST(FundefWalker, SizesOfTheCycleForms)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fundef_error e;
+        fundef_error_s e;
         auto t = parse(c.table, &e);
         ASSERT_NE(t, nullptr) << e.text.toStdString();
-        const fundef_scan s = function_size(*t, c.pins, 0);
+        const fundef_scan_s s = function_size(*t, c.pins, 0);
         EXPECT_TRUE(s.error.isEmpty()) << s.error.toStdString();
         EXPECT_EQ(s.kind, 0);
         EXPECT_EQ(s.size, c.words);
@@ -244,7 +244,7 @@ TEST(FundefWalker, FunctionSearch)
     ASSERT_NE(t, nullptr);
     DebugCapture log;
     // The first function's condition fails: kind -1, size 0, found at its Fn_Begin.
-    fundef_scan s = function_size(*t, pins(0x01, 0x01), 0);
+    fundef_scan_s s = function_size(*t, pins(0x01, 0x01), 0);
     EXPECT_EQ(s.kind, -1);
     EXPECT_EQ(s.size, 0u);
     EXPECT_EQ(s.found_row, 0);
@@ -270,7 +270,7 @@ TEST(FundefWalker, BitCyclePacksConnectedPinsAndReservesTheRange)
     auto t = parse("Fn_Begin,Real_Time,1,0,\nCycle_Begin,I,0,0,\nFixed,,1,1,\nCycle_End,,7,0,\nFixed,,0,8,\nFn_End,,0,0,\n");
     ASSERT_NE(t, nullptr);
     recorder r;
-    const fundef_walk w = walk_function(*t, t->functions[0], pins(0x12, 0), &r);
+    const fundef_walk_s w = walk_function(*t, t->functions[0], pins(0x12, 0), &r);
     ASSERT_TRUE(w.ok());
     EXPECT_EQ(w.bits, 16u);
     ASSERT_EQ(r.reserves.size(), 1u);
@@ -288,7 +288,7 @@ TEST(FundefWalker, PinsGivenInsideCycle1Bodies)
     auto t = parse("Fn_Begin,Real_Time,1,0,\nCycle1_Begin,I,0,0,\nIn_Line,,0,16,\nCycle_Begin,O,0,0,\nFixed,,0,16,G\nCycle_End,,0,0,\nCycle1_End,,0,0,\nFn_End,,0,0,\n");
     ASSERT_NE(t, nullptr);
     recorder r;
-    const fundef_walk w = walk_function(*t, t->functions[0], pins(0x05, 0x06), &r);
+    const fundef_walk_s w = walk_function(*t, t->functions[0], pins(0x05, 0x06), &r);
     ASSERT_TRUE(w.ok());
     std::vector<std::tuple<QByteArray, uint32_t, int, int>> got;
     for (const auto& f : r.fields)
@@ -304,7 +304,7 @@ TEST(FundefWalker, OutAddrBelongsToOutputModules)
 {
     auto t = parse("Fn_Begin,Real_Time,1,0,\nOut_Addr,,0,16,\nFn_End,,0,0,\n");
     ASSERT_NE(t, nullptr);
-    fundef_pins p = pins(1, 0);
+    fundef_pins_s p = pins(1, 0);
     EXPECT_TRUE(walk_function(*t, t->functions[0], p, nullptr).error.contains(QStringLiteral("output module")));
     p.output_module = true;
     EXPECT_TRUE(walk_function(*t, t->functions[0], p, nullptr).ok());
@@ -322,12 +322,12 @@ TEST(FundefWalker, RealtimeLineWordsFollowTheLayout)
 {
     FundefTables tables;
     tables.clear();
-    fundef_error e;
-    const fundef_table* t = tables.load("Fn_Output", &e);
+    fundef_error_s e;
+    const fundef_table_s* t = tables.load("Fn_Output", &e);
     ASSERT_NE(t, nullptr) << e.text.toStdString();
-    std::vector<fundef_line_word> words;
+    std::vector<fundef_line_word_s> words;
     QString error;
-    fundef_pins p = pins(0x05, 0);
+    fundef_pins_s p = pins(0x05, 0);
     p.output_module = true;
     ASSERT_TRUE(realtime_line_words(*t, p, words, &error));
     // Input_No, Input_Mask, then 48 bits per connected input (In_Line first).
@@ -410,7 +410,7 @@ TEST(FundefTable, AcceptedRandomTablesLayOutForEveryWiring)
             }
         }
         text += "Fn_End,,0,0,\n";
-        fundef_error e;
+        fundef_error_s e;
         auto table = parse_fundef_table(text, "R", &e);
         if (!table) {
             EXPECT_FALSE(e.text.isEmpty());
@@ -418,14 +418,14 @@ TEST(FundefTable, AcceptedRandomTablesLayOutForEveryWiring)
         }
         ++accepted;
         for (int w = 0; w < 8; ++w) {
-            fundef_pins p;
+            fundef_pins_s p;
             p.used_inputs = static_cast<uint16_t>(rnd(0x10000));
             p.used_outputs = static_cast<uint16_t>(rnd(0x10000));
             p.input_count = 1 + static_cast<int>(rnd(16));
             p.output_count = 1 + static_cast<int>(rnd(16));
             p.output_module = true;
-            for (const fundef_function& fn : table->functions) {
-                const fundef_walk walk = walk_function(*table, fn, p, nullptr);
+            for (const fundef_function_s& fn : table->functions) {
+                const fundef_walk_s walk = walk_function(*table, fn, p, nullptr);
                 if (!walk.error.isEmpty())
                     EXPECT_TRUE(walk.error.contains(QStringLiteral("do not fit the reserve")))
                         << text.toStdString() << walk.error.toStdString();

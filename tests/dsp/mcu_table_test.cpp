@@ -31,7 +31,7 @@ void bind(intrusive_ring<ttl_binding_s>& ring, int32_t row, int32_t channel)
 
 const mcu_hash_entry_s* mcu_entry(const DspDesign& d, uint32_t address, int32_t row)
 {
-    for (const mcu_hash_entry_s& e : d.hash.mcu[address % kHashBuckets])
+    for (const mcu_hash_entry_s& e : d.tables.hash.mcu[address % kHashBuckets])
         if (e.address == address && e.row == row)
             return &e;
     return nullptr;
@@ -83,7 +83,7 @@ TEST_F(McuTable, TtlInputLists)
         EXPECT_NE(mcu_entry(*design, 170, r), nullptr);
     }
     EXPECT_EQ(row(mute5).output_target, -1);
-    EXPECT_EQ(design->ttl_input_block_address, 170);
+    EXPECT_EQ(design->tables.ttl_input_block_address, 170);
 }
 
 TEST_F(McuTable, TtlOutputItemsTakeTheLastBindingOfAChannel)
@@ -162,13 +162,13 @@ TEST_F(McuTable, LampsAndExternalInputsOfTheInputModule)
     const QByteArray t = mcu_table();
     EXPECT_EQ(u16(t, 96 + 4), row(led_row).dsp_address);
     EXPECT_EQ(u16(t, 96 + 6), 5);
-    EXPECT_EQ(design->pools.mcu_param.first()->mask[6], 0x00);
+    EXPECT_EQ(design->tables.pools.mcu_param.first()->mask[6], 0x00);
     EXPECT_EQ(row(ext_row).mcu_address, 102);
     EXPECT_EQ(row(ext_row).mcu_bit, -1);
     EXPECT_EQ(row(led_row).mcu_bit, 3);
     EXPECT_EQ(row(led_row).output_target, 0);
-    EXPECT_EQ(design->external_input_items[0], static_cast<uint32_t>(ext_row));
-    EXPECT_EQ(design->led_items[0], static_cast<uint32_t>(led_row));
+    EXPECT_EQ(design->tables.external_input_items[0], static_cast<uint32_t>(ext_row));
+    EXPECT_EQ(design->tables.led_items[0], static_cast<uint32_t>(led_row));
     clear_fundef_cache();
 }
 
@@ -192,7 +192,7 @@ TEST_F(McuTable, DisplayPoolHoldsEachMeterWordOnce)
     ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
     ASSERT_EQ(row(select0).dsp_address, row(mute).dsp_address);
     std::vector<uint16_t> pool;
-    const table_segment_s& d = *design->pools.mcu_display.first();
+    const table_segment_s& d = *design->tables.pools.mcu_display.first();
     for (uint32_t a = d.base; a < d.next_free; a += 2)
         pool.push_back(static_cast<uint16_t>(d.data[a - d.base] | (d.data[a - d.base + 1] << 8)));
     std::vector<uint16_t> want;
@@ -205,7 +205,7 @@ TEST_F(McuTable, DisplayPoolHoldsEachMeterWordOnce)
     std::sort(want.begin(), want.end());
     std::sort(pool.begin(), pool.end());
     EXPECT_EQ(pool, want);
-    EXPECT_EQ(design->display_item_count, static_cast<int32_t>(want.size()));
+    EXPECT_EQ(design->tables.display_item_count, static_cast<int32_t>(want.size()));
     for (size_t r = 0; r < parameter_table.size(); ++r)
         shell.controls.set_main_control(static_cast<int>(r), nullptr);
 }

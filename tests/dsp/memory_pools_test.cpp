@@ -22,8 +22,8 @@ struct LogCapture {
 
 TEST(MemoryPools, EveryPoolHasItsBaseSizeAndArrays)
 {
-    design_pools p;
-    struct { const memory_pool* pool; const char* name; uint32_t base, size; bool arrays; } cases[] = {
+    design_pools_s p;
+    struct { const memory_pool_s* pool; const char* name; uint32_t base, size; bool arrays; } cases[] = {
         {&p.dsp[0].line, "<dsp0>line", 0xC500, 512, false},
         {&p.dsp[0].cmd_rt, "<dsp0>cmd_rt", 0x1D00, 512, true},
         {&p.dsp[0].cmd_nrt, "<dsp0>cmd_nrt", 0x1F00, 256, true},
@@ -74,7 +74,7 @@ TEST(MemoryPools, WordFieldsStayInsideTheirWord)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        memory_pool pool = make_pool("<dsp0>cmd_rt", pool_unit::word, 0x1D00, 512, true);
+        memory_pool_s pool = make_pool("<dsp0>cmd_rt", pool_unit::word, 0x1D00, 512, true);
         table_segment_s& s = pool.segments[0];
         s.set_data_word(0, c.start_data);
         s.set_mask_word(0, c.start_mask);
@@ -89,7 +89,7 @@ TEST(MemoryPools, WordFieldsStayInsideTheirWord)
 TEST(MemoryPools, ReadAndWriteOutsideTheSegmentChangeNothing)
 {
     LogCapture log;
-    memory_pool pool = make_pool("<dsp0>cmd_nrt", pool_unit::word, 0x1F00, 256, true);
+    memory_pool_s pool = make_pool("<dsp0>cmd_nrt", pool_unit::word, 0x1F00, 256, true);
     table_segment_s& s = pool.segments[0];
     set_table(s, 0x1F00 * 16 + 3, 4, 0xA, 1);
     EXPECT_EQ(get_table(s, 0x1F00 * 16 + 3, 4), 0xA);
@@ -102,7 +102,7 @@ TEST(MemoryPools, ReadAndWriteOutsideTheSegmentChangeNothing)
     EXPECT_EQ(s.mask, mask);
     EXPECT_EQ(log.lines, QStringList(3, QStringLiteral("set_table address exceed ")));
 
-    memory_pool mcu = make_pool("<mcu> sysinfo", pool_unit::byte, 0, 48, true);
+    memory_pool_s mcu = make_pool("<mcu> sysinfo", pool_unit::byte, 0, 48, true);
     set_mcu_table(mcu.segments[0], 48 * 8, 8, 0xFF, 1);
     EXPECT_EQ(log.lines.last(), QStringLiteral("set_table address exceed !"));
     EXPECT_EQ(mcu.segments[0].data, std::vector<uint8_t>(48, 0));
@@ -110,7 +110,7 @@ TEST(MemoryPools, ReadAndWriteOutsideTheSegmentChangeNothing)
 
 TEST(MemoryPools, McuWordIsLittleEndianWithFullMasks)
 {
-    design_pools p;
+    design_pools_s p;
     table_segment_s& s = p.mcu_sysinfo.segments[0];
     set_mcu_word(s, 34 * 8, 0x1234, 1);
     EXPECT_EQ(s.data[34], 0x34);
@@ -127,14 +127,14 @@ TEST(MemoryPools, McuWordIsLittleEndianWithFullMasks)
 TEST(MemoryPools, AllocatorsHandOutUntilThePoolIsExhausted)
 {
     LogCapture log;
-    design_pools p;
-    memory_pool& line = p.dsp[0].line;
+    design_pools_s p;
+    memory_pool_s& line = p.dsp[0].line;
     for (uint32_t i = 0; i < 512; ++i)
         ASSERT_EQ(alloc_line(line), 0xC500 + i);
     EXPECT_EQ(alloc_line(line), kNoAddress); // the 513th
     EXPECT_TRUE(log.lines.isEmpty());
 
-    memory_pool& rt = p.dsp[1].cmd_rt;
+    memory_pool_s& rt = p.dsp[1].cmd_rt;
     table_segment_s* seg = nullptr;
     EXPECT_EQ(alloc_table(rt, 12, &seg), 0x9D00u);
     EXPECT_EQ(seg, &rt.segments[0]);
@@ -155,7 +155,7 @@ TEST(MemoryPools, AllocatorsHandOutUntilThePoolIsExhausted)
 
 TEST(MemoryPools, ResetClearsDataAndSetsEveryMaskByteToOne)
 {
-    design_pools p;
+    design_pools_s p;
     table_segment_s& s = p.dsp[0].param.segments[0];
     alloc_table(p.dsp[0].param, 3);
     set_table(s, 0x12 * 16, 16, 0xFFFF, 1);
@@ -167,7 +167,7 @@ TEST(MemoryPools, ResetClearsDataAndSetsEveryMaskByteToOne)
 
 TEST(MemoryPools, PoolDumpShowsHandedOutUnits)
 {
-    design_pools p;
+    design_pools_s p;
     EXPECT_EQ(pool_dump(p.dsp[0].cmd_rt),
               (QStringList{"--------------------------------", "<dsp0>cmd_rt 0 : 1D00-1EFF @1D00"}));
     EXPECT_EQ(pool_dump(p.cline), (QStringList{"--------------------------------", "cline 0 : 0100-02FF @0100"}));
@@ -202,7 +202,7 @@ TEST(MemoryPools, PoolDumpShowsHandedOutUnits)
 
 TEST(MemoryPools, HashTablesKeepAddressOrderAndCreationOrder)
 {
-    address_hash_tables h;
+    address_hash_tables_s h;
     h.add_dsp_entry(305 * 16 + 0, 16, 7, 1, 0);
     h.add_dsp_entry(205 * 16 + 4, 4, 0, 0, 0x1F);  // constant: value cut to its field
     h.add_dsp_entry(205 * 16 + 0, 1, 9, 1, 0);     // same word: after the first entry of 205

@@ -14,9 +14,9 @@
 namespace {
 
 // Rows as plain records; `apply` plays the caller that writes the updates back.
-struct FakeRows : online_rows {
+struct FakeRows : OnlineRows {
     struct Row {
-        online_row_facts f;
+        online_row_facts_s f;
         float value = 0.0f;
         QByteArray text;
         int32_t mcu_address = 0;
@@ -24,13 +24,13 @@ struct FakeRows : online_rows {
     std::vector<Row> rows;
     std::map<int32_t, int32_t> selection;
 
-    int32_t add(online_row_facts f = {}, float value = 0.0f, QByteArray text = {}, int32_t mcu = 0)
+    int32_t add(online_row_facts_s f = {}, float value = 0.0f, QByteArray text = {}, int32_t mcu = 0)
     {
         rows.push_back({f, value, text, mcu});
         return int32_t(rows.size()) - 1;
     }
     int32_t row_count() const override { return int32_t(rows.size()); }
-    online_row_facts facts(int32_t r) const override { return rows[size_t(r)].f; }
+    online_row_facts_s facts(int32_t r) const override { return rows[size_t(r)].f; }
     float value(int32_t r) const override { return rows[size_t(r)].value; }
     QByteArray display_text(int32_t r) const override { return rows[size_t(r)].text; }
     int32_t mcu_address(int32_t r) const override { return rows[size_t(r)].mcu_address; }
@@ -41,11 +41,11 @@ struct FakeRows : online_rows {
     }
     float from_device(int32_t slot, float raw) const override { return slot == 0 ? raw / 48.0f : raw; }
 
-    void apply(const value_updates& u)
+    void apply(const ValueUpdates& u)
     {
-        for (const row_value_update& v : u.values)
+        for (const row_value_update_s& v : u.values)
             rows[size_t(v.row)].value = v.value;
-        for (const group_selection_update& s : u.selections)
+        for (const group_selection_update_s& s : u.selections)
             selection[s.group] = s.row;
     }
 };
@@ -64,9 +64,9 @@ struct LogCapture {
     }
 };
 
-online_row_facts mcu_facts(int32_t bit, int32_t scale_mode = 0, float min = 0.0f, int32_t digits = 0)
+online_row_facts_s mcu_facts(int32_t bit, int32_t scale_mode = 0, float min = 0.0f, int32_t digits = 0)
 {
-    online_row_facts f;
+    online_row_facts_s f;
     f.mcu_bit = bit;
     f.scale_mode = scale_mode;
     f.min_value = min;
@@ -74,9 +74,9 @@ online_row_facts mcu_facts(int32_t bit, int32_t scale_mode = 0, float min = 0.0f
     return f;
 }
 
-online_row_facts dsp_facts(int32_t bit, int32_t digits = 0, int32_t conversion = -1, int32_t group = -1)
+online_row_facts_s dsp_facts(int32_t bit, int32_t digits = 0, int32_t conversion = -1, int32_t group = -1)
 {
-    online_row_facts f;
+    online_row_facts_s f;
     f.dsp_bit = bit;
     f.digits = digits;
     f.conversion_copy = conversion;
@@ -85,9 +85,9 @@ online_row_facts dsp_facts(int32_t bit, int32_t digits = 0, int32_t conversion =
 }
 
 // Hash tables without entries.
-address_hash_tables& hash_of_nothing()
+address_hash_tables_s& hash_of_nothing()
 {
-    static address_hash_tables h;
+    static address_hash_tables_s h;
     return h;
 }
 
@@ -117,7 +117,7 @@ TEST(OnlineValues, McuValueRules)
 {
     struct Case {
         const char* what;
-        online_row_facts f;
+        online_row_facts_s f;
         float scale;
         uint16_t v;
         float value;
@@ -141,9 +141,9 @@ TEST(OnlineValues, McuValueRules)
         FakeRows rows;
         rows.add({}, 0.0f); // another row
         const int32_t r = rows.add(c.f);
-        address_hash_tables hash;
+        address_hash_tables_s hash;
         hash.add_mcu_entry(200, r, c.scale);
-        value_updates out;
+        ValueUpdates out;
         EXPECT_TRUE(mcu_in({hash, rows}, 200, c.v, out)) << c.what;
         ASSERT_EQ(out.values.size(), 1u) << c.what;
         EXPECT_EQ(out.values[0].row, r) << c.what;
@@ -157,19 +157,19 @@ TEST(OnlineValues, McuValueReachesEveryRowOfItsAddressOnly)
 {
     FakeRows rows;
     const int32_t a = rows.add(mcu_facts(0)), b = rows.add(mcu_facts(-1)), other = rows.add(mcu_facts(-1));
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     hash.add_mcu_entry(200, a, -1.0f);
     hash.add_mcu_entry(300, other, -1.0f); // same bucket, between the two
     hash.add_mcu_entry(200, b, -1.0f);
     hash.add_mcu_entry(201, 57, -1.0f); // a row the table does not have
-    value_updates out;
+    ValueUpdates out;
     ASSERT_TRUE(mcu_in({hash, rows}, 200, 3, out));
     ASSERT_EQ(out.values.size(), 2u);
     EXPECT_EQ(out.values[0].row, a);
     EXPECT_EQ(out.values[1].row, b);
     EXPECT_FLOAT_EQ(out.values[1].value, 3.0f);
 
-    value_updates none;
+    ValueUpdates none;
     EXPECT_FALSE(mcu_in({hash, rows}, 400, 3, none));
     EXPECT_TRUE(mcu_in({hash, rows}, 201, 3, none)) << "an entry matched";
     EXPECT_TRUE(none.empty()) << "but its row lies outside the table";
@@ -178,32 +178,32 @@ TEST(OnlineValues, McuValueReachesEveryRowOfItsAddressOnly)
 TEST(OnlineValues, TtlInputWordLightsLampsOfExternalInputsAboveOneAndAHalf)
 {
     FakeRows rows;
-    mcu_blocks blocks;
+    mcu_blocks_s blocks;
     blocks.ttl_input_block_address = 170;
     for (int i = 0; i < kExternalInputs; ++i) {
         blocks.external_input_items[size_t(i)] = uint32_t(rows.add(mcu_facts(-1), i == 1 ? 1.5f : 2.0f + i, "!Extenal"));
         blocks.led_items[size_t(i)] = uint32_t(rows.add(mcu_facts(i), 0.0f, "!Led"));
     }
     blocks.led_items[7] = 999; // a row the table does not have: skipped
-    value_updates out;
+    ValueUpdates out;
     EXPECT_FALSE(mcu_in({hash_of_nothing(), rows, blocks}, 170, 0b0000'0101, out)) << "no hash entry";
     std::vector<std::pair<int32_t, float>> got;
-    for (const row_value_update& u : out.values)
+    for (const row_value_update_s& u : out.values)
         got.emplace_back(u.row, u.value);
     const std::vector<std::pair<int32_t, float>> want = {{1, 1.0f}, {5, 1.0f}, {7, 0.0f}, {9, 0.0f}, {11, 0.0f}, {13, 0.0f}};
     EXPECT_EQ(got, want) << "channel 1's external input is 1.5, channel 7's lamp is missing";
 
     // An external-input value set earlier in the same batch counts.
-    value_updates batch;
+    ValueUpdates batch;
     batch.set_value(2, 2.0f, 0, true);
     mcu_in({hash_of_nothing(), rows, blocks}, 170, 0b10, batch);
     EXPECT_EQ(batch.values[2].row, 3);
     EXPECT_FLOAT_EQ(batch.values[2].value, 1.0f);
 
-    value_updates elsewhere;
+    ValueUpdates elsewhere;
     mcu_in({hash_of_nothing(), rows, blocks}, 172, 0xFF, elsewhere);
     EXPECT_TRUE(elsewhere.empty());
-    mcu_blocks none; // no TTL-input block: address 0 is no block
+    mcu_blocks_s none; // no TTL-input block: address 0 is no block
     mcu_in({hash_of_nothing(), rows, none}, 0, 0xFF, elsewhere);
     EXPECT_TRUE(elsewhere.empty());
 }
@@ -212,7 +212,7 @@ TEST(OnlineValues, DspWordRules)
 {
     struct Case {
         const char* what;
-        online_row_facts f;
+        online_row_facts_s f;
         uint16_t mask;
         uint8_t shift;
         uint16_t v;
@@ -231,10 +231,10 @@ TEST(OnlineValues, DspWordRules)
     for (const Case& c : cases) {
         FakeRows rows;
         const int32_t r = rows.add(c.f);
-        address_hash_tables hash;
+        address_hash_tables_s hash;
         hash.add_dsp_entry(0x0040u * 16 + c.shift, uint32_t(__builtin_popcount(c.mask)), r, 1, 0);
-        display_queue queue;
-        value_updates out;
+        DisplayQueue queue;
+        ValueUpdates out;
         EXPECT_TRUE(display_value({hash, rows}, queue, 0x0040, arrived(c.v), out)) << c.what;
         ASSERT_EQ(out.values.size(), 1u) << c.what;
         EXPECT_FLOAT_EQ(out.values[0].value, c.value) << c.what;
@@ -246,12 +246,12 @@ TEST(OnlineValues, ConstantsAndOtherAddressesTakeNoDspValue)
 {
     FakeRows rows;
     const int32_t r = rows.add(dsp_facts(-1));
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     hash.add_dsp_entry(0x40 * 16, 8, 0, 0, 0x12); // constant low byte
     hash.add_dsp_entry(0x40 * 16 + 8, 8, r, 1, 0);
     hash.add_dsp_entry(164 * 16, 16, 7, 1, 0); // same bucket, another address, no such row
-    display_queue queue;
-    value_updates out;
+    DisplayQueue queue;
+    ValueUpdates out;
     EXPECT_FALSE(display_value({hash, rows}, queue, 0x41, 1, out));
     EXPECT_TRUE(display_value({hash, rows}, queue, 0x40, arrived(0x1234), out));
     ASSERT_EQ(out.values.size(), 1u);
@@ -266,7 +266,7 @@ TEST(OnlineValues, DisplayQueueTakesEachFieldOnceUntilTheTick)
 {
     LogCapture log;
     FakeRows rows;
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     std::vector<int32_t> r;
     for (uint32_t bit = 0; bit < 3; ++bit) {
         r.push_back(rows.add(dsp_facts(int32_t(bit))));
@@ -275,9 +275,9 @@ TEST(OnlineValues, DisplayQueueTakesEachFieldOnceUntilTheTick)
     const int32_t word_row = rows.add(dsp_facts(-1, 0, -1));
     hash.add_dsp_entry(205 * 16, 16, word_row, 1, 0);
 
-    display_queue queue;
+    DisplayQueue queue;
     const std::vector<uint16_t> display_list = {105, 205};
-    value_updates out;
+    ValueUpdates out;
     set_display_values({hash, rows}, queue, 2, 0, std::vector<uint16_t>{arrived(0b001), arrived(7)}, display_list, out);
     set_display_values({hash, rows}, queue, 2, 0, std::vector<uint16_t>{arrived(0b110), arrived(9)}, display_list, out);
     rows.apply(out);
@@ -290,7 +290,7 @@ TEST(OnlineValues, DisplayQueueTakesEachFieldOnceUntilTheTick)
     EXPECT_EQ(queue.nodes()[0].bucket, 5);
     EXPECT_EQ(queue.nodes()[3].address, 205);
 
-    const display_tick_result t = queue.tick({hash, rows, {}, {false, true}});
+    const display_tick_result_s t = queue.tick({hash, rows, {}, {false, true}});
     EXPECT_FALSE(t.timer_stopped);
     ASSERT_EQ(t.refreshes.size(), 10u) << "each of the three nodes refreshes the three rows, then the word";
     EXPECT_EQ(t.refreshes[0].row, r[0]);
@@ -306,7 +306,7 @@ TEST(OnlineValues, DisplayQueueTakesEachFieldOnceUntilTheTick)
     EXPECT_TRUE(queue.tick({hash, rows}).timer_stopped);
     EXPECT_FALSE(queue.timer_enabled());
 
-    value_updates again;
+    ValueUpdates again;
     display_value({hash, rows}, queue, 105, arrived(1), again);
     EXPECT_EQ(queue.nodes().size(), 3u) << "queued again after the tick";
     queue.clear(hash);
@@ -318,18 +318,18 @@ TEST(OnlineValues, DisplayQueueTakesEachFieldOnceUntilTheTick)
 TEST(OnlineValues, DisplayValuesOutsideTheListOrTheReplyAreIgnored)
 {
     FakeRows rows;
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     const int32_t r = rows.add(dsp_facts(-1, 0, -1));
     hash.add_dsp_entry(0x30 * 16, 16, r, 1, 0);
-    display_queue queue;
-    value_updates out;
+    DisplayQueue queue;
+    ValueUpdates out;
     const std::vector<uint16_t> list = {0x30};
     set_display_values({hash, rows}, queue, 3, 0, std::vector<uint16_t>{arrived(5), arrived(6), arrived(7)}, list, out);
     set_display_values({hash, rows}, queue, 40, 0, std::vector<uint16_t>{arrived(8)}, list, out);
     set_display_values({hash, rows}, queue, 2, -1, std::vector<uint16_t>{arrived(9), arrived(10)}, list, out);
     set_display_values({hash, rows}, queue, 1, 1, std::vector<uint16_t>{arrived(11)}, list, out);
     std::vector<float> got;
-    for (const row_value_update& u : out.values)
+    for (const row_value_update_s& u : out.values)
         got.push_back(u.value);
     EXPECT_EQ(got, (std::vector<float>{5.0f, 8.0f, 10.0f}));
     EXPECT_EQ(display_reply_words(QByteArray::fromHex("0012" "3400" "FF")), (std::vector<uint16_t>{0x1200, 0x0034}));
@@ -338,7 +338,7 @@ TEST(OnlineValues, DisplayValuesOutsideTheListOrTheReplyAreIgnored)
 TEST(OnlineValues, ExclusiveGroupMovesItsSelection)
 {
     FakeRows rows;
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     std::vector<int32_t> r;
     for (uint32_t bit = 0; bit < 3; ++bit) {
         r.push_back(rows.add(dsp_facts(int32_t(bit), 0, -1, 7), bit == 0 ? 1.0f : 0.0f));
@@ -346,9 +346,9 @@ TEST(OnlineValues, ExclusiveGroupMovesItsSelection)
     }
     const int32_t other = rows.add(dsp_facts(-1, 0, -1), 3.0f); // outside the group
     rows.selection[7] = r[0];
-    display_queue queue;
+    DisplayQueue queue;
 
-    value_updates out;
+    ValueUpdates out;
     display_value({hash, rows}, queue, 0x60, arrived(0b100), out);
     rows.apply(out);
     EXPECT_EQ(rows.rows[size_t(r[0])].value, 0.0f);
@@ -357,7 +357,7 @@ TEST(OnlineValues, ExclusiveGroupMovesItsSelection)
     EXPECT_EQ(rows.rows[size_t(other)].value, 3.0f);
 
     // Two set fields in one word: the second takes the selection from the first.
-    value_updates two;
+    ValueUpdates two;
     display_value({hash, rows}, queue, 0x60, arrived(0b011), two);
     rows.apply(two);
     EXPECT_EQ(rows.selection[7], r[1]);
@@ -366,7 +366,7 @@ TEST(OnlineValues, ExclusiveGroupMovesItsSelection)
     EXPECT_EQ(rows.rows[size_t(r[2])].value, 0.0f);
 
     // A value 0 changes only the row.
-    value_updates zero;
+    ValueUpdates zero;
     display_value({hash, rows}, queue, 0x60, arrived(0), zero);
     EXPECT_TRUE(zero.selections.empty());
     EXPECT_EQ(zero.values.size(), 3u);
@@ -376,11 +376,11 @@ TEST(OnlineValues, SetVariableStoresTheWordReadBack)
 {
     LogCapture log;
     FakeRows rows;
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     const int32_t r = rows.add(dsp_facts(-1, 0, -1));
     hash.add_dsp_entry(0x40 * 16, 16, r, 1, 0);
-    display_queue queue;
-    value_updates out;
+    DisplayQueue queue;
+    ValueUpdates out;
     set_variable({hash, rows}, queue, std::vector<uint16_t>{0x40, 0x41}, std::vector<uint16_t>{0x1234, 0x0001, 0x0002}, out);
     ASSERT_EQ(out.values.size(), 1u);
     EXPECT_FLOAT_EQ(out.values[0].value, float(0x1234));
@@ -392,7 +392,7 @@ TEST(OnlineValues, ReadVariableAsksForEveryVariableAddressOnceAndTheExternalInpu
 {
     LogCapture log;
     FakeRows rows;
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     hash.add_dsp_entry(205 * 16, 1, 0, 1, 0);
     hash.add_dsp_entry(105 * 16, 1, 0, 1, 0);
     hash.add_dsp_entry(105 * 16 + 1, 1, 0, 1, 0);
@@ -400,12 +400,12 @@ TEST(OnlineValues, ReadVariableAsksForEveryVariableAddressOnceAndTheExternalInpu
     hash.add_dsp_entry(300 * 16, 16, 0, 1, 0);
     for (int i = 0; i < 10; ++i)
         rows.add({}, 0.0f, i % 5 == 4 ? "Gain" : "In!Extenal", 0x100 + 2 * i);
-    const read_variable_request req = read_variable(hash, rows);
+    const read_variable_request_s req = read_variable(hash, rows);
     EXPECT_EQ(req.dsp_addresses, (std::vector<uint16_t>{300, 105, 205}));
     EXPECT_EQ(req.mcu_addresses, (std::vector<uint16_t>{0x100, 0x102, 0x104, 0x106, 0x10A, 0x10C, 0x10E, 0x110}));
     EXPECT_EQ(log.lines, (QStringList{"read_variable : 012C", "read_variable : 0069", "read_variable : 00CD"}));
 
-    const read_variable_request none = read_variable(hash_of_nothing(), rows);
+    const read_variable_request_s none = read_variable(hash_of_nothing(), rows);
     EXPECT_TRUE(none.dsp_addresses.empty());
     EXPECT_EQ(none.mcu_addresses.size(), 8u) << "the external inputs are read all the same";
 }
@@ -413,7 +413,7 @@ TEST(OnlineValues, ReadVariableAsksForEveryVariableAddressOnceAndTheExternalInpu
 TEST(OnlineValues, HashTableQueries)
 {
     LogCapture log;
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     hash.add_dsp_entry(0x40 * 16, 4, 11, 0, 0x5); // constant bits 0-3
     hash.add_dsp_entry(0x40 * 16 + 4, 4, 12, 1, 0);
     hash.add_dsp_entry(0x40 * 16 + 8, 4, 13, 0, 0xA); // constant bits 8-11
@@ -468,9 +468,9 @@ TEST(OnlineValues, EqualiserCallsAndDebugLines)
     LogCapture log;
     FakeRows rows;
     const int32_t r = rows.add(mcu_facts(-1));
-    address_hash_tables hash;
+    address_hash_tables_s hash;
     hash.add_mcu_entry(0x1A, r, -1.0f);
-    value_updates out;
+    ValueUpdates out;
     mcu_in({hash, rows}, 0x1A, 3, out);
     EXPECT_TRUE(log.lines.isEmpty()) << "only while the test window asks";
     mcu_in({hash, rows, {}, {true, false}}, 0x1A, 3, out);

@@ -130,7 +130,7 @@ TEST_F(StarterModules, EachTypeCompilesBetweenInputAndOutput)
             EXPECT_EQ(words(0, 0x1F00, 0x1F03), (std::vector<uint16_t>{c.nrt_number, static_cast<uint16_t>(nrt), 0}));
             EXPECT_EQ(words(0, nrt, nrt + static_cast<uint32_t>(c.nrt.size())), c.nrt);
             EXPECT_EQ(mask_words(nrt, c.nrt_mask.size()), c.nrt_mask);
-            EXPECT_EQ(design->pools.dsp[0].param.first()->next_free, nrt + c.nrt.size());
+            EXPECT_EQ(design->tables.pools.dsp[0].param.first()->next_free, nrt + c.nrt.size());
         } else {
             EXPECT_EQ(m->input_block->nrt_entry, 0xFFFFu);
             EXPECT_EQ(dsp_word(0, 0x1F00), 0);

@@ -8,7 +8,7 @@ namespace {
 template <typename ReadFn>
 doc_error_s section_error(const QByteArray& bytes, ReadFn read)
 {
-    doc_reader in(bytes);
+    DocReader in(bytes);
     EXPECT_FALSE(read(in));
     return in.error();
 }
@@ -56,7 +56,7 @@ TEST(ParameterSection, RowFieldsInTheirOrder)
     EXPECT_EQ(out.size(), 4 + kParamRowFixedBytes + 4);
 
     std::vector<parameterlist> back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_parameter_table(in, back));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].name, QByteArray("Gain"));
@@ -128,7 +128,7 @@ TEST(ThirdPartySection, PairsForSelectableRowsOnly)
     EXPECT_EQ(not_compiled, hex("00"));
 
     third_party_state_s back;
-    doc_reader in(out);
+    DocReader in(out);
     for (auto& r : rows) r.third_party_order = 5;
     ASSERT_TRUE(read_third_party_section(in, true, back, rows));
     EXPECT_EQ(back, st);
@@ -183,7 +183,7 @@ TEST(DspSection, RecordsReadBackWithTheirFlagsCleared)
     EXPECT_EQ(out.mid(wires_at + 52, 4), hex("01c50000"));
 
     dsp_section_s back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_dsp_section(in, back));
     EXPECT_TRUE(in.at_end());
     EXPECT_EQ(back.wires[0].state, 0);
@@ -199,7 +199,7 @@ TEST(DspSection, RecordsReadBackWithTheirFlagsCleared)
 
 TEST(DspSection, ReaderChecks)
 {
-    const auto read = [](doc_reader& in) {
+    const auto read = [](DocReader& in) {
         dsp_section_s s;
         return read_dsp_section(in, s);
     };
@@ -338,7 +338,7 @@ TEST(PanelSections, ControlRecordsByKind)
         for (int32_t v : {rec.kind, rec.top, rec.left, rec.row, rec.module_id}) platform::put_i32le(head, v);
         EXPECT_EQ(out, head + hex(c.data));
         control_record_s back;
-        doc_reader in(out);
+        DocReader in(out);
         ASSERT_TRUE(read_control_record(in, back));
         EXPECT_TRUE(in.at_end());
         EXPECT_EQ(back, rec);
@@ -392,7 +392,7 @@ TEST(PanelSections, LabelAndGroupButtonLayouts)
                        "00000000 01000000 01000000 09000000"
                        "02000000 14000000 07000000 00000000 02000100"));
     monitor_section_s back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_monitor_section(in, 1, back));
     EXPECT_EQ(back, s);
 }
@@ -439,7 +439,7 @@ TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
     write_monitor_section(out, s);
     EXPECT_EQ(out.indexOf(hex("09000000 07000000 08000000")), -1) << "no kind 9 record";
     monitor_section_s back;
-    doc_reader in(out);
+    DocReader in(out);
     ASSERT_TRUE(read_monitor_section(in, 1, back));
     ASSERT_EQ(back.controls.size(), 1u);
     EXPECT_EQ(back.controls[0].kind, kind_knob);
@@ -464,7 +464,7 @@ TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
     b += hex("00000000 00000000 00000000 03000000 07000000 01000000 02000000 00000000 00000000");
     b += hex("00000000");
     monitor_section_s read_foreign;
-    doc_reader in2(b);
+    DocReader in2(b);
     ASSERT_TRUE(read_monitor_section(in2, 1, read_foreign)) << in2.error().message().toStdString();
     EXPECT_TRUE(in2.at_end());
     const auto& level = read_foreign.levels.at(0);
@@ -475,7 +475,7 @@ TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
     QByteArray again;
     write_monitor_section(again, read_foreign);
     monitor_section_s read_again;
-    doc_reader in3(again);
+    DocReader in3(again);
     ASSERT_TRUE(read_monitor_section(in3, 1, read_again));
     EXPECT_EQ(read_again, read_foreign);
 
@@ -483,7 +483,7 @@ TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
     QByteArray m = hex("01000000 09000000 05000000 06000000 1e000000 0a000000 02000000 4869"
                        "00000000 00000000 00000000");
     monitor_section_s monitor;
-    doc_reader in4(m);
+    DocReader in4(m);
     ASSERT_TRUE(read_monitor_section(in4, 1, monitor)) << in4.error().message().toStdString();
     EXPECT_TRUE(monitor.controls.empty());
     EXPECT_EQ(monitor.labels, std::vector<label_record_s>{label_of_edit(5, 6, 30, 10, "Hi")});
@@ -491,7 +491,7 @@ TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
 
 TEST(PanelSections, GroupWindowChecks)
 {
-    const auto read = [](doc_reader& in) {
+    const auto read = [](DocReader& in) {
         monitor_section_s s;
         return read_monitor_section(in, 4, s);
     };

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(d.connect(in, 0, a, 0));
         ASSERT_TRUE(d.connect(a, 0, out, 0));
         ASSERT_TRUE(d.connect(a, 0, b, 0));
-        d.set_wire_mode();
+        d.set_mode(edit_mode::wire);
         d.design_changed(0); // active paths and estimate, as after a load
     }
 
@@ -121,11 +121,11 @@ TEST_F(DspSectionDesignTest, CompiledTablesGoIntoThePoolsAndHashTables)
     EXPECT_EQ(loaded.usage()[0].load, design->usage()[0].load);
     t.usage[0] = {loaded.usage()[0].load, loaded.usage()[0].lines};
     t.usage[1] = {loaded.usage()[1].load, loaded.usage()[1].lines};
-    EXPECT_EQ(loaded.hash.dsp[18].size(), 2u);
-    EXPECT_EQ(loaded.pools.dsp[0].param.first()->next_free, 0x0014u);
-    EXPECT_EQ(loaded.pools.dsp[0].param.first()->data_word(1), 0xFFFE);
-    EXPECT_EQ(loaded.pools.mcu_param.first()->data[0], 0x34);
-    EXPECT_EQ(loaded.ttl_input_block_address, 0x200);
+    EXPECT_EQ(loaded.tables.hash.dsp[18].size(), 2u);
+    EXPECT_EQ(loaded.tables.pools.dsp[0].param.first()->next_free, 0x0014u);
+    EXPECT_EQ(loaded.tables.pools.dsp[0].param.first()->data_word(1), 0xFFFE);
+    EXPECT_EQ(loaded.tables.pools.mcu_param.first()->data[0], 0x34);
+    EXPECT_EQ(loaded.tables.ttl_input_block_address, 0x200);
     EXPECT_EQ(capture_dsp_section(loaded, true).tables, s.tables);
 }
 
@@ -197,7 +197,7 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("design.orv"));
-    model_design_host host(shell.design_env());
+    ModelDesignHost host(shell.design_env());
     document_hooks_s hooks;
     QString answer;
     hooks.file_dialog = [&](const file_dialog_request_s&) { return answer; };

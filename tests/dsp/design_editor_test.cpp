@@ -1,6 +1,7 @@
 // Editing rules of the canvas driven through the model's event entry points (client
 // coordinates): wire candidates, band wiring, deleting, drag limits and auto-scroll.
 #include "design_fixture.h"
+#include "dsp/design_editor.h"
 
 #include <QPoint>
 
@@ -13,29 +14,38 @@ protected:
     void SetUp() override
     {
         DesignTest::SetUp();
-        design->set_viewport(800, 550, 16, 16);
-        design->set_drag_limits_from_window(800, 550);
+        editor = std::make_unique<DesignEditor>(*design);
+        editor->set_viewport(800, 550, 16, 16);
+        editor->set_drag_limits_from_window(800, 550);
     }
+
+    void TearDown() override
+    {
+        editor.reset();
+        DesignTest::TearDown();
+    }
+
+    std::unique_ptr<DesignEditor> editor;
 
     QPoint body(const dsp_node_s* m, int dx = 0) const
     {
-        return {m->x + m->width / 2 + dx - design->scroll_x, m->y + m->height / 2 - design->scroll_y};
+        return {m->x + m->width / 2 + dx - editor->scroll_x, m->y + m->height / 2 - editor->scroll_y};
     }
     QPoint left_strip(const dsp_node_s* m, int row) const
     {
-        return {m->x + 3 - design->scroll_x, m->y + row * 10 + 5 - design->scroll_y};
+        return {m->x + 3 - editor->scroll_x, m->y + row * 10 + 5 - editor->scroll_y};
     }
     QPoint right_strip(const dsp_node_s* m, int row) const
     {
-        return {m->x + m->width - 3 - design->scroll_x, m->y + row * 10 + 5 - design->scroll_y};
+        return {m->x + m->width - 3 - editor->scroll_x, m->y + row * 10 + 5 - editor->scroll_y};
     }
     // Press, move to the target (in two steps) and release with the left button.
     void gesture(QPoint from, QPoint to)
     {
-        design->mouse_down_left(from.x(), from.y());
-        design->mouse_move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-        design->mouse_move(to.x(), to.y());
-        design->mouse_up(true);
+        editor->mouse_down_left(from.x(), from.y());
+        editor->mouse_move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+        editor->mouse_move(to.x(), to.y());
+        editor->mouse_up(true);
     }
     static dsp_node_s* source_of(const dsp_node_s* m, int input)
     {
@@ -64,11 +74,13 @@ TEST_F(EditingTest, WiringFromABodyTakesCandidatesFromThePinUnderTheCursor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        editor.reset();
         design = std::make_unique<DspDesign>(env());
-        design->set_viewport(800, 550, 16, 16);
+        editor = std::make_unique<DesignEditor>(*design);
+        editor->set_viewport(800, 550, 16, 16);
         dsp_node_s* src = place(kDucker, 20, 20);       // three free inputs, two outputs
         dsp_node_s* dst = place(kGateAdvanced, 300, 20); // two free inputs
-        design->set_wire_mode();
+        editor->set_wire_mode();
         const QPoint to = c.on_strip ? left_strip(dst, 1) : QPoint(dst->x + 12, dst->y + 15);
         gesture(body(src), to);
         EXPECT_EQ(design->wire_count(), 2);
@@ -76,8 +88,8 @@ TEST_F(EditingTest, WiringFromABodyTakesCandidatesFromThePinUnderTheCursor)
         EXPECT_EQ(source_output_of(dst, c.first_output_to), 0);
         EXPECT_EQ(source_of(dst, 1 - c.first_output_to), src);
         EXPECT_EQ(source_output_of(dst, 1 - c.first_output_to), 1);
-        EXPECT_TRUE(design->pending_input_wires().empty()); // the three from the inputs are dropped
-        EXPECT_TRUE(design->pending_output_wires().empty());
+        EXPECT_TRUE(editor->pending_input_wires().empty()); // the three from the inputs are dropped
+        EXPECT_TRUE(editor->pending_output_wires().empty());
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(src->inputs[static_cast<size_t>(i)].wire, nullptr);
     }
@@ -89,7 +101,7 @@ TEST_F(EditingTest, ASingleWireJoinsOnlyAFreeInputOfItsType)
     dsp_node_s* inv = place(kInvert, 150, 0);
     dsp_node_s* gate = place(kGateSidechain, 300, 0); // input 1 is a control pin
     dsp_node_s* other = place(kInvert, 150, 100);
-    design->set_wire_mode();
+    editor->set_wire_mode();
 
     gesture(right_strip(inv, 0), left_strip(gate, 1)); // type 0 onto type 1
     EXPECT_EQ(design->wire_count(), 0);
@@ -116,16 +128,16 @@ TEST_F(EditingTest, OnlyTheModuleUnderTheReleaseTakesTheWire)
 {
     dsp_node_s* inv = place(kInvert, 20, 20);
     dsp_node_s* pins = place(kPinsTest, 300, 20); // inputs on rows 0 and 2, none on row 1
-    design->set_wire_mode();
+    editor->set_wire_mode();
     const QPoint from = right_strip(inv, 0);
-    design->mouse_down_left(from.x(), from.y());
+    editor->mouse_down_left(from.x(), from.y());
     const QPoint over_input = left_strip(pins, 0);
-    design->mouse_move(over_input.x(), over_input.y());
-    ASSERT_EQ(design->pending_output_wires().front()->destination, pins);
+    editor->mouse_move(over_input.x(), over_input.y());
+    ASSERT_EQ(editor->pending_output_wires().front()->destination, pins);
     const QPoint no_pin = left_strip(pins, 1);
-    design->mouse_move(no_pin.x(), no_pin.y());
-    EXPECT_EQ(design->pending_output_wires().front()->destination, nullptr);
-    design->mouse_up(true);
+    editor->mouse_move(no_pin.x(), no_pin.y());
+    EXPECT_EQ(editor->pending_output_wires().front()->destination, nullptr);
+    editor->mouse_up(true);
     EXPECT_EQ(design->wire_count(), 0);
     EXPECT_EQ(pins->inputs[0].wire, nullptr);
 }
@@ -134,15 +146,15 @@ TEST_F(EditingTest, BandMarkedPinsAreJoinedInOneGesture)
 {
     dsp_node_s* delay = place(kDelay500x8, 20, 20);
     dsp_node_s* out = place(kOutput, 300, 20);
-    design->set_wire_mode();
+    editor->set_wire_mode();
     // A band over the right pin strip of outputs 1-4 of the delay.
     const QPoint a = right_strip(delay, 0) + QPoint(-1, -4);
     const QPoint b = right_strip(delay, 3) + QPoint(1, 2);
-    design->mouse_down_left(a.x() + 30, a.y() - 10); // empty canvas right of the delay
-    design->mouse_move(b.x(), b.y());
-    design->mouse_up(true);
-    ASSERT_TRUE(design->band_marked);
-    EXPECT_EQ(design->pending_output_wires().size(), 4u);
+    editor->mouse_down_left(a.x() + 30, a.y() - 10); // empty canvas right of the delay
+    editor->mouse_move(b.x(), b.y());
+    editor->mouse_up(true);
+    ASSERT_TRUE(editor->band_marked);
+    EXPECT_EQ(editor->pending_output_wires().size(), 4u);
     for (int r = 0; r < 8; ++r)
         EXPECT_EQ(delay->output_place(r).marked, r < 4 ? 1 : 0) << r;
     // Press on a marked pin and release on the Output module's body.
@@ -152,7 +164,7 @@ TEST_F(EditingTest, BandMarkedPinsAreJoinedInOneGesture)
         EXPECT_EQ(source_of(out, k), delay);
         EXPECT_EQ(source_output_of(out, k), k);
     }
-    EXPECT_FALSE(design->band_marked);
+    EXPECT_FALSE(editor->band_marked);
     for (int r = 0; r < 8; ++r)
         EXPECT_EQ(delay->output_place(r).marked, 0);
 }
@@ -160,17 +172,17 @@ TEST_F(EditingTest, BandMarkedPinsAreJoinedInOneGesture)
 TEST_F(EditingTest, ReleasingMarkedWiresOnEmptyCanvasKeepsThemForAnotherTry)
 {
     dsp_node_s* delay = place(kDelay500x8, 20, 20);
-    design->set_wire_mode();
+    editor->set_wire_mode();
     const QPoint p = right_strip(delay, 0);
-    design->mouse_down_left(p.x() + 30, p.y() - 8);
-    design->mouse_move(p.x() - 1, p.y() + 2);
-    design->mouse_up(true);
-    ASSERT_EQ(design->pending_output_wires().size(), 1u);
+    editor->mouse_down_left(p.x() + 30, p.y() - 8);
+    editor->mouse_move(p.x() - 1, p.y() + 2);
+    editor->mouse_up(true);
+    ASSERT_EQ(editor->pending_output_wires().size(), 1u);
     gesture(right_strip(delay, 0), QPoint(700, 400));
-    EXPECT_EQ(design->pending_output_wires().size(), 1u);
-    EXPECT_TRUE(design->band_marked);
-    design->set_edit_mode();
-    EXPECT_TRUE(design->pending_output_wires().empty());
+    EXPECT_EQ(editor->pending_output_wires().size(), 1u);
+    EXPECT_TRUE(editor->band_marked);
+    editor->set_edit_mode();
+    EXPECT_TRUE(editor->pending_output_wires().empty());
     EXPECT_EQ(delay->output_place(0).marked, 0);
 }
 
@@ -184,19 +196,19 @@ TEST_F(EditingTest, DeleteKeyInWireModeDeletesWhatIsUnderTheCursor)
     wire(in, 0, b, 0);
     wire(a, 0, out, 0);
     wire(b, 0, out, 1);
-    design->set_wire_mode();
+    editor->set_wire_mode();
     // Hover the middle of the wire a -> out.
     const dsp_wire_s* ao = a->outputs[0].wire;
-    design->mouse_move((ao->start_x + ao->end_x) / 2, (ao->start_y + ao->end_y) / 2);
-    ASSERT_EQ(design->hovered_wire(), ao);
-    design->key_delete();
+    editor->mouse_move((ao->start_x + ao->end_x) / 2, (ao->start_y + ao->end_y) / 2);
+    ASSERT_EQ(editor->hovered_wire(), ao);
+    editor->key_delete();
     EXPECT_EQ(design->wire_count(), 3);
     EXPECT_EQ(out->inputs[0].wire, nullptr);
     // Over the right pin strip of output 1 of the Input module: both wires of that output.
     const QPoint p = right_strip(in, 0);
-    design->mouse_move(p.x(), p.y());
-    EXPECT_EQ(design->hovered_wire(), nullptr);
-    design->key_delete();
+    editor->mouse_move(p.x(), p.y());
+    EXPECT_EQ(editor->hovered_wire(), nullptr);
+    editor->key_delete();
     EXPECT_EQ(design->wire_count(), 1);
     EXPECT_EQ(a->inputs[0].wire, nullptr);
     EXPECT_EQ(b->inputs[0].wire, nullptr);
@@ -205,24 +217,24 @@ TEST_F(EditingTest, DeleteKeyInWireModeDeletesWhatIsUnderTheCursor)
 
 TEST_F(EditingTest, DropsGiveIdsFromTheLowestFreeInstance)
 {
-    dsp_node_s* first = design->drop_module(kInvert, "Invert", 10, 10);
-    dsp_node_s* second = design->drop_module(kInvert, "Invert", 10, 200);
+    dsp_node_s* first = editor->drop_module(kInvert, "Invert", 10, 10);
+    dsp_node_s* second = editor->drop_module(kInvert, "Invert", 10, 200);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->instance(), 0);
     EXPECT_EQ(second->instance(), 1);
     EXPECT_EQ(design->modules().front(), second); // a drop brings the module to front
     EXPECT_EQ(parameter_table.size(), 2u);         // one row each from Invert_elem
-    design->mouse_down_left(body(first).x(), body(first).y());
-    design->mouse_up(true);
-    design->key_delete();
+    editor->mouse_down_left(body(first).x(), body(first).y());
+    editor->mouse_up(true);
+    editor->key_delete();
     EXPECT_EQ(design->module_count(), 1);
     EXPECT_EQ(parameter_table.size(), 1u);
     EXPECT_EQ(parameter_table[0].module_id, static_cast<int32_t>(second->id));
-    dsp_node_s* third = design->drop_module(kInvert, "Invert", 300, 10);
+    dsp_node_s* third = editor->drop_module(kInvert, "Invert", 300, 10);
     EXPECT_EQ(third->instance(), 0);
     EXPECT_EQ(third->x, 300);
-    design->scroll_x = 100;
-    dsp_node_s* scrolled = design->drop_module(kInvert, "Invert", 5, 7);
+    editor->scroll_x = 100;
+    dsp_node_s* scrolled = editor->drop_module(kInvert, "Invert", 5, 7);
     EXPECT_EQ(scrolled->x, 105); // client point + scroll offsets
     EXPECT_EQ(scrolled->y, 7);
 }
@@ -243,23 +255,23 @@ TEST_F(EditingTest, PopupDeleteRunsTheSameChecksAsTheDeleteKey)
     ctx.locked = 1;
     services.check = [&](bool warn) { warned.push_back(warn); return !on_line; };
 
-    EXPECT_EQ(design->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::mode_menu); // locked
+    EXPECT_EQ(editor->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::mode_menu); // locked
     EXPECT_TRUE(boxes.saw(QStringLiteral("Design is locked")));
     EXPECT_EQ(boxes.calls.back().caption, QString());
     ctx.locked = 0;
-    EXPECT_EQ(design->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::node_menu);
-    EXPECT_EQ(design->popup_module(), inv);
+    EXPECT_EQ(editor->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::node_menu);
+    EXPECT_EQ(editor->popup_module(), inv);
     ctx.locked = 1;
     boxes.calls.clear();
-    design->popup_delete();
+    editor->popup_delete();
     EXPECT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(design->module_count(), 3);
     ctx.locked = 0;
-    design->popup_delete(); // on line: refused after the prompt
+    editor->popup_delete(); // on line: refused after the prompt
     EXPECT_EQ(warned, std::vector<bool>{true});
     EXPECT_EQ(design->module_count(), 3);
     on_line = false;
-    design->popup_delete();
+    editor->popup_delete();
     EXPECT_EQ(design->module_count(), 2);
     EXPECT_EQ(design_compiled, 0);
     EXPECT_EQ(status_text(), QStringLiteral("DSP: 0.0%   Line: 0/512")); // design_changed ran
@@ -268,9 +280,9 @@ TEST_F(EditingTest, PopupDeleteRunsTheSameChecksAsTheDeleteKey)
 TEST_F(EditingTest, RightClickOffAModuleOrInWireModeOffersTheModeMenu)
 {
     dsp_node_s* inv = place(kInvert, 200, 0);
-    EXPECT_EQ(design->mouse_down_right(5, 400), popup_kind::mode_menu);
-    design->set_wire_mode();
-    EXPECT_EQ(design->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::mode_menu);
+    EXPECT_EQ(editor->mouse_down_right(5, 400), popup_kind::mode_menu);
+    editor->set_wire_mode();
+    EXPECT_EQ(editor->mouse_down_right(body(inv).x(), body(inv).y()), popup_kind::mode_menu);
     EXPECT_FALSE(inv->selected);
 }
 
@@ -280,28 +292,28 @@ TEST_F(EditingTest, ADragStopsAtTheRightLimitAndFollowsAgainWhenTheCursorReturns
     dsp_node_s* m = place(kInvert, limit - 300, 100);
     const int w = m->width;
     QPoint p = body(m);
-    design->mouse_down_left(p.x(), p.y());
-    ASSERT_TRUE(design->dragging);
-    design->mouse_move(p.x() + 150, p.y());
+    editor->mouse_down_left(p.x(), p.y());
+    ASSERT_TRUE(editor->dragging);
+    editor->mouse_move(p.x() + 150, p.y());
     EXPECT_EQ(m->x, limit - 300 + 150);
-    design->mouse_move(p.x() + 400, p.y());
+    editor->mouse_move(p.x() + 400, p.y());
     EXPECT_EQ(m->x + w, limit); // stopped with its right edge on the limit
-    EXPECT_EQ(design->held_x, 1);
-    design->mouse_move(p.x() + 500, p.y());
+    EXPECT_EQ(editor->held_x, 1);
+    editor->mouse_move(p.x() + 500, p.y());
     EXPECT_EQ(m->x + w, limit);
     // The hold began where the box touched the limit: cursor at p.x + 300 - w.
     const int anchor = p.x() + 300 - w;
-    design->mouse_move(anchor + 10, p.y());
+    editor->mouse_move(anchor + 10, p.y());
     EXPECT_EQ(m->x + w, limit);
-    design->mouse_move(anchor - 30, p.y());
-    EXPECT_EQ(design->held_x, 0);
+    editor->mouse_move(anchor - 30, p.y());
+    EXPECT_EQ(editor->held_x, 0);
     EXPECT_EQ(m->x + w, limit - 30);
-    design->mouse_move(anchor - 40, p.y() + 5);
+    editor->mouse_move(anchor - 40, p.y() + 5);
     EXPECT_EQ(m->x + w, limit - 40);
     EXPECT_EQ(m->y, 105);
-    design->mouse_up(true);
-    EXPECT_EQ(design->held_x, 0);
-    EXPECT_FALSE(design->dragging);
+    editor->mouse_up(true);
+    EXPECT_EQ(editor->held_x, 0);
+    EXPECT_FALSE(editor->dragging);
 }
 
 TEST_F(EditingTest, HoldingTheCursorBelowTheWindowScrollsAtEveryTick)
@@ -310,37 +322,37 @@ TEST_F(EditingTest, HoldingTheCursorBelowTheWindowScrollsAtEveryTick)
     dsp_node_s* n = place(kOutput, 400, 100);
     dsp_wire_s* w = wire(m, 0, n, 0);
     const QPoint p = body(m);
-    design->mouse_down_left(p.x(), p.y());
+    editor->mouse_down_left(p.x(), p.y());
     const int zone = 550 - 16 - 30;
-    design->mouse_move(p.x(), zone + 26);
-    EXPECT_TRUE(design->timer_enabled(timer_drag));
-    EXPECT_EQ(design->auto_step_y, 26);
+    editor->mouse_move(p.x(), zone + 26);
+    EXPECT_TRUE(editor->timer_enabled(timer_drag));
+    EXPECT_EQ(editor->auto_step_y, 26);
     const int y0 = m->y;
-    design->tm_drag_tick();
-    EXPECT_EQ(design->scroll_y, 26);
+    editor->tm_drag_tick();
+    EXPECT_EQ(editor->scroll_y, 26);
     EXPECT_EQ(m->y, y0 + 26);
     EXPECT_EQ(w->start_y, m->y + 5);
-    EXPECT_TRUE(design->timer_enabled(timer_drag)); // still past the edge
-    design->tm_drag_tick();
-    EXPECT_EQ(design->scroll_y, 52);
+    EXPECT_TRUE(editor->timer_enabled(timer_drag)); // still past the edge
+    editor->tm_drag_tick();
+    EXPECT_EQ(editor->scroll_y, 52);
     EXPECT_EQ(m->y, y0 + 52);
-    design->mouse_move(p.x(), 200); // back inside: the timer stops
-    EXPECT_FALSE(design->timer_enabled(timer_drag));
-    design->mouse_up(true);
+    editor->mouse_move(p.x(), 200); // back inside: the timer stops
+    EXPECT_FALSE(editor->timer_enabled(timer_drag));
+    editor->mouse_up(true);
 }
 
 TEST_F(EditingTest, TheBandKeepsItsCanvasAnchorWhileScrolling)
 {
     place(kInvert, 100, 100);
-    design->mouse_down_left(300, 300);
-    ASSERT_TRUE(design->band_active);
-    design->mouse_move(790, 300); // beyond 800 - 16 - 10
-    EXPECT_TRUE(design->timer_enabled(timer_editsel));
-    design->tm_editsel_tick();
-    EXPECT_EQ(design->scroll_x, 16);
-    EXPECT_EQ(design->band_x, 284);
-    design->mouse_up(true);
-    EXPECT_FALSE(design->timer_enabled(timer_editsel));
+    editor->mouse_down_left(300, 300);
+    ASSERT_TRUE(editor->band_active);
+    editor->mouse_move(790, 300); // beyond 800 - 16 - 10
+    EXPECT_TRUE(editor->timer_enabled(timer_editsel));
+    editor->tm_editsel_tick();
+    EXPECT_EQ(editor->scroll_x, 16);
+    EXPECT_EQ(editor->band_x, 284);
+    editor->mouse_up(true);
+    EXPECT_FALSE(editor->timer_enabled(timer_editsel));
 }
 
 TEST_F(EditingTest, BandSelectsModulesAndModesClearTheOtherSelection)
@@ -348,15 +360,15 @@ TEST_F(EditingTest, BandSelectsModulesAndModesClearTheOtherSelection)
     dsp_node_s* a = place(kInvert, 100, 100);
     dsp_node_s* b = place(kInvert, 200, 100);
     dsp_node_s* c = place(kInvert, 600, 400);
-    design->mouse_down_left(90, 90);
-    design->mouse_move(260, 130);
-    design->mouse_up(true);
+    editor->mouse_down_left(90, 90);
+    editor->mouse_move(260, 130);
+    editor->mouse_up(true);
     EXPECT_TRUE(a->selected);
     EXPECT_TRUE(b->selected);
     EXPECT_FALSE(c->selected);
-    EXPECT_EQ(design->selected_modules().size(), 2u);
-    design->set_wire_mode();
-    EXPECT_TRUE(design->selected_modules().empty());
+    EXPECT_EQ(editor->selected_modules().size(), 2u);
+    editor->set_wire_mode();
+    EXPECT_TRUE(editor->selected_modules().empty());
     EXPECT_FALSE(a->selected);
 }
 
@@ -364,13 +376,51 @@ TEST_F(EditingTest, DoubleClickIgnoresMovesUntilTheButtonIsReleased)
 {
     dsp_node_s* m = place(kInvert, 100, 100);
     const QPoint p = body(m);
-    design->mouse_down_left(p.x(), p.y());
-    design->mouse_up(true);
-    EXPECT_EQ(design->double_click(), m);
-    design->mouse_down_left(p.x(), p.y());
-    design->mouse_move(p.x() + 50, p.y());
+    editor->mouse_down_left(p.x(), p.y());
+    editor->mouse_up(true);
+    EXPECT_EQ(editor->double_click(), m);
+    editor->mouse_down_left(p.x(), p.y());
+    editor->mouse_move(p.x() + 50, p.y());
     EXPECT_EQ(m->x, 100);
-    design->mouse_up(true);
-    design->mouse_move(p.x() + 60, p.y());
-    EXPECT_FALSE(design->ignore_moves);
+    editor->mouse_up(true);
+    editor->mouse_move(p.x() + 60, p.y());
+    EXPECT_FALSE(editor->ignore_moves);
+}
+
+TEST_F(EditingTest, ModulesAndWiresRemovedByTheDesignLeaveTheEditor)
+{
+    dsp_node_s* in = place(kInput, 0, 0);
+    dsp_node_s* a = place(kInvert, 200, 0);
+    dsp_node_s* b = place(kInvert, 200, 100);
+    wire(in, 0, a, 0);
+    dsp_wire_s* ab = wire(a, 0, b, 0);
+    editor->select_module(a);
+    editor->mouse_down_right(body(b).x(), body(b).y());
+    ASSERT_EQ(editor->popup_module(), b);
+    // Removed by the design itself (as a document close does), not through the editor.
+    design->delete_wire(ab);
+    design->delete_module(a);
+    design->delete_module(b);
+    EXPECT_TRUE(editor->selected_modules().empty());
+    EXPECT_EQ(editor->popup_module(), nullptr);
+
+    editor->set_wire_mode();
+    editor->start_wires_at_module(in);
+    ASSERT_EQ(editor->pending_output_wires().size(), 8u);
+    design->delete_module(in);
+    EXPECT_TRUE(editor->pending_output_wires().empty());
+    EXPECT_EQ(design->editor(), editor.get());
+}
+
+TEST_F(EditingTest, ADesignThatGoesFirstLeavesItsEditorEmpty)
+{
+    dsp_node_s* in = place(kInput, 0, 0);
+    place(kInvert, 200, 0);
+    editor->set_wire_mode();
+    editor->start_wires_at_module(in);
+    ASSERT_FALSE(editor->pending_output_wires().empty());
+    design.reset();
+    EXPECT_TRUE(editor->pending_output_wires().empty());
+    EXPECT_TRUE(editor->selected_modules().empty());
+    editor.reset(); // touches no design
 }

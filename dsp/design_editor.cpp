@@ -1,8 +1,9 @@
 // Editing of a DSP design on the canvas: selection and dragging (EDIT), wire drawing and
 // deleting (WIRE), the rubber band, auto-scroll steps and the drag limits.
+#include "dsp/design_editor.h"
+
 #include "core/design_context.h"
 #include "dsp/design_services.h"
-#include "dsp/dsp_design.h"
 
 #include <algorithm>
 
@@ -15,9 +16,78 @@ bool rects_meet(int32_t l1, int32_t t1, int32_t r1, int32_t b1, int32_t l2, int3
 
 } // namespace
 
+DesignEditor::DesignEditor(DspDesign& design) : design_(design)
+{
+    design_.attach_editor(this);
+}
+
+DesignEditor::~DesignEditor()
+{
+    if (!attached_)
+        return;
+    cancel_pending_wires();
+    design_.detach_editor(this);
+}
+
+void DesignEditor::design_closing()
+{
+    cancel_pending_wires();
+    selected_.clear();
+    selected_wires_.clear();
+    hovered_wire_ = nullptr;
+    popup_module_ = nullptr;
+    attached_ = false;
+}
+
+void DesignEditor::set_modified_pane() const
+{
+    design_.services().set_modified(1);
+}
+
+void DesignEditor::forget_module(dsp_node_s* m)
+{
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), m), selected_.end());
+    marked_modules_.erase(std::remove(marked_modules_.begin(), marked_modules_.end(), m), marked_modules_.end());
+    if (popup_module_ == m)
+        popup_module_ = nullptr;
+    // Pending wires that start at the module go; those that only ended there lose that end.
+    for (auto it = pending_inputs_.begin(); it != pending_inputs_.end();) {
+        if ((*it)->destination == m) {
+            delete *it;
+            it = pending_inputs_.erase(it);
+            continue;
+        }
+        if ((*it)->source == m)
+            (*it)->source = nullptr;
+        ++it;
+    }
+    for (auto it = pending_outputs_.begin(); it != pending_outputs_.end();) {
+        if ((*it)->source == m) {
+            delete *it;
+            it = pending_outputs_.erase(it);
+            continue;
+        }
+        if ((*it)->destination == m)
+            (*it)->destination = nullptr;
+        ++it;
+    }
+}
+
+void DesignEditor::forget_wire(dsp_wire_s* w)
+{
+    auto sel = std::find(selected_wires_.begin(), selected_wires_.end(), w);
+    if (sel != selected_wires_.end()) {
+        selected_wires_.erase(sel);
+        if (selected_wires_.empty())
+            wires_selected = false;
+    }
+    if (hovered_wire_ == w)
+        hovered_wire_ = nullptr;
+}
+
 // ---- geometry -------------------------------------------------------------------------------
 
-void DspDesign::set_viewport(int width, int height, int sb_v_width, int sb_h_height)
+void DesignEditor::set_viewport(int width, int height, int sb_v_width, int sb_h_height)
 {
     view_width_ = width;
     view_height_ = height;
@@ -25,44 +95,37 @@ void DspDesign::set_viewport(int width, int height, int sb_v_width, int sb_h_hei
     sb_h_height_ = sb_h_height;
 }
 
-void DspDesign::set_drag_limits_from_window(int width, int height)
+void DesignEditor::set_drag_limits_from_window(int width, int height)
 {
     drag_limit_x_ = width + 2470;
     drag_limit_y_ = height + 1955;
 }
 
-void DspDesign::set_scroll(int32_t sx, int32_t sy)
+void DesignEditor::set_scroll(int32_t sx, int32_t sy)
 {
     scroll_x = sx;
     scroll_y = sy;
 }
 
-bool DspDesign::module_contains_point(const dsp_node_s* m, int32_t mx, int32_t my) const
+bool DesignEditor::module_contains_point(const dsp_node_s* m, int32_t mx, int32_t my) const
 {
     return m->contains(mx + scroll_x, my + scroll_y);
 }
 
-dsp_node_s* DspDesign::module_at(int32_t mx, int32_t my) const
+dsp_node_s* DesignEditor::module_at(int32_t mx, int32_t my) const
 {
-    for (auto* m : modules_)
+    for (auto* m : design_.modules())
         if (module_contains_point(m, mx, my))
             return m;
     return nullptr;
 }
 
-void DspDesign::bring_to_front(dsp_node_s* m)
-{
-    auto it = std::find(modules_.begin(), modules_.end(), m);
-    if (it != modules_.end())
-        std::rotate(modules_.begin(), it, it + 1);
-}
-
-int DspDesign::pin_row_at(const dsp_node_s* m, int32_t my) const
+int DesignEditor::pin_row_at(const dsp_node_s* m, int32_t my) const
 {
     return (my + scroll_y - m->y) / kPinPitch;
 }
 
-int DspDesign::input_index_at_row(const dsp_node_s* m, int row) const
+int DesignEditor::input_index_at_row(const dsp_node_s* m, int row) const
 {
     if (row < 0 || row >= kMaxPins)
         return -1;
@@ -70,7 +133,7 @@ int DspDesign::input_index_at_row(const dsp_node_s* m, int row) const
     return p.present && p.pin_index < m->input_count ? p.pin_index : -1;
 }
 
-int DspDesign::output_index_at_row(const dsp_node_s* m, int row) const
+int DesignEditor::output_index_at_row(const dsp_node_s* m, int row) const
 {
     if (row < 0 || row >= kMaxPins)
         return -1;
@@ -80,25 +143,25 @@ int DspDesign::output_index_at_row(const dsp_node_s* m, int row) const
 
 // ---- selection ------------------------------------------------------------------------------
 
-void DspDesign::select_module(dsp_node_s* m)
+void DesignEditor::select_module(dsp_node_s* m)
 {
     if (!m->selected) {
         m->selected = 1;
         selected_.push_back(m);
     }
-    redraw_module(m);
+    design_.redraw_module(m);
 }
 
-void DspDesign::clear_selection()
+void DesignEditor::clear_selection()
 {
     for (auto* m : selected_) {
         m->selected = 0;
-        redraw_module(m);
+        design_.redraw_module(m);
     }
     selected_.clear();
 }
 
-void DspDesign::selection_bounds()
+void DesignEditor::selection_bounds()
 {
     if (selected_.empty()) {
         selection_box = {0, 0, 0, 0};
@@ -114,21 +177,21 @@ void DspDesign::selection_bounds()
     selection_box = {right, bottom, left, top};
 }
 
-void DspDesign::select_in_band()
+void DesignEditor::select_in_band()
 {
     clear_selection();
     const int32_t l = std::min(band_x, mouse_x) + scroll_x, r = std::max(band_x, mouse_x) + scroll_x;
     const int32_t t = std::min(band_y, mouse_y) + scroll_y, b = std::max(band_y, mouse_y) + scroll_y;
-    const std::vector<dsp_node_s*> all = modules_;
+    const std::vector<dsp_node_s*> all = design_.modules();
     for (auto* m : all) {
         if (rects_meet(m->x, m->y, m->x + m->width, m->y + m->height, l, t, r, b)) {
             select_module(m);
-            bring_to_front(m);
+            design_.bring_to_front(m);
         }
     }
 }
 
-void DspDesign::move_selection(int32_t dx, int32_t dy)
+void DesignEditor::move_selection(int32_t dx, int32_t dy)
 {
     if (dx == 0 && dy == 0)
         return;
@@ -153,7 +216,7 @@ void DspDesign::move_selection(int32_t dx, int32_t dy)
             }
         }
         for (int j = 0; j < m->output_count; ++j) {
-            for (auto* w : output_wires(m, j)) {
+            for (auto* w : design_.output_wires(m, j)) {
                 w->start_x += dx;
                 w->start_y += dy;
                 update_wire_slopes(*w);
@@ -162,16 +225,16 @@ void DspDesign::move_selection(int32_t dx, int32_t dy)
     }
 }
 
-void DspDesign::set_edit_mode()
+void DesignEditor::set_edit_mode()
 {
-    mode_ = edit_mode::edit;
+    design_.set_mode(edit_mode::edit);
     cancel_pending_wires();
     clear_wire_selection();
 }
 
-void DspDesign::set_wire_mode()
+void DesignEditor::set_wire_mode()
 {
-    mode_ = edit_mode::wire;
+    design_.set_mode(edit_mode::wire);
     clear_selection();
 }
 
@@ -206,13 +269,13 @@ void clamp_axis(int32_t& d, int8_t& held, int32_t& anchor, int32_t lo, int32_t h
 
 } // namespace
 
-void DspDesign::clamp_drag_step(int32_t& dx, int32_t& dy, int32_t cx, int32_t cy)
+void DesignEditor::clamp_drag_step(int32_t& dx, int32_t& dy, int32_t cx, int32_t cy)
 {
     clamp_axis(dx, held_x, held_anchor_x, selection_box[2], selection_box[0], drag_limit_x_, cx);
     clamp_axis(dy, held_y, held_anchor_y, selection_box[3], selection_box[1], drag_limit_y_, cy);
 }
 
-void DspDesign::clamp_scroll_step(int32_t& dx, int32_t& dy) const
+void DesignEditor::clamp_scroll_step(int32_t& dx, int32_t& dy) const
 {
     auto axis = [](int32_t& d, int32_t point, int32_t limit) {
         if (point < 0 || point > limit) {
@@ -228,7 +291,7 @@ void DspDesign::clamp_scroll_step(int32_t& dx, int32_t& dy) const
     axis(dy, mouse_y + scroll_y, drag_limit_y_);
 }
 
-void DspDesign::check_edge_scroll(int32_t mx, int32_t my, design_timer timer)
+void DesignEditor::check_edge_scroll(int32_t mx, int32_t my, design_timer timer)
 {
     // Past the right or bottom edge of the view (less the scroll bars), or before its left or
     // top edge, the auto-scroll steps by the overshoot and the given timer runs.
@@ -250,17 +313,17 @@ void DspDesign::check_edge_scroll(int32_t mx, int32_t my, design_timer timer)
     axis(held_y, my, bottom, auto_step_y);
 }
 
-void DspDesign::check_drag_scroll(int32_t mx, int32_t my)
+void DesignEditor::check_drag_scroll(int32_t mx, int32_t my)
 {
     check_edge_scroll(mx, my, timer_drag);
 }
 
-void DspDesign::check_band_scroll(int32_t mx, int32_t my)
+void DesignEditor::check_band_scroll(int32_t mx, int32_t my)
 {
     check_edge_scroll(mx, my, timer_editsel);
 }
 
-void DspDesign::tm_drag_tick()
+void DesignEditor::tm_drag_tick()
 {
     int32_t dx = auto_step_x, dy = auto_step_y;
     clamp_drag_step(dx, dy, mouse_x + scroll_x + dx, mouse_y + scroll_y + dy);
@@ -271,7 +334,7 @@ void DspDesign::tm_drag_tick()
     check_drag_scroll(mouse_x, mouse_y);
 }
 
-void DspDesign::tm_editsel_tick()
+void DesignEditor::tm_editsel_tick()
 {
     set_timer(timer_editsel, false);
     int32_t dx = auto_step_x, dy = auto_step_y;
@@ -283,7 +346,7 @@ void DspDesign::tm_editsel_tick()
     check_band_scroll(mouse_x, mouse_y);
 }
 
-void DspDesign::tm_connect_tick()
+void DesignEditor::tm_connect_tick()
 {
     set_timer(timer_connect, false);
     int32_t dx = auto_step_x, dy = auto_step_y;
@@ -293,52 +356,67 @@ void DspDesign::tm_connect_tick()
     check_band_scroll(mouse_x, mouse_y);
 }
 
+void DesignEditor::delete_selected_modules()
+{
+    const std::vector<dsp_node_s*> doomed = selected_;
+    selected_.clear();
+    for (auto* m : doomed)
+        design_.delete_module(m);
+    if (!doomed.empty())
+        set_modified_pane();
+}
+
 // ---- mouse and keys -------------------------------------------------------------------------
 
-bool DspDesign::refuse_when_locked() const
+bool DesignEditor::refuse_when_locked() const
 {
-    if (!context_.locked)
+    if (!design_.context().locked)
         return false;
-    services_.message(QString(), design_text::locked, design_box_icon::none);
+    design_.services().message(QString(), design_text::locked, design_box_icon::none);
     return true;
 }
 
-dsp_node_s* DspDesign::drop_module(int32_t type_id, const QByteArray& name, int32_t mx, int32_t my)
+dsp_node_s* DesignEditor::drop_module(int32_t type_id, const QByteArray& name, int32_t mx, int32_t my)
 {
     if (refuse_when_locked())
         return nullptr;
     mouse_x = mx;
     mouse_y = my;
-    if (!services_.check_offline(true))
+    if (!design_.services().check_offline(true))
         return nullptr;
-    dsp_node_s* m = add_module(type_id, name, false, 0, mx + scroll_x, my + scroll_y);
+    dsp_node_s* m = design_.add_module(type_id, name, false, 0, mx + scroll_x, my + scroll_y);
     if (m) {
-        bring_to_front(m);
-        create_component_form(m, name);
+        design_.bring_to_front(m);
+        design_.create_component_form(m, name);
     }
     return m;
 }
 
-void DspDesign::mouse_down_left(int32_t mx, int32_t my)
+void DesignEditor::press_select(dsp_node_s* m)
+{
+    if (m->selected) {
+        const std::vector<dsp_node_s*> sel = selected_;
+        for (auto* s : sel)
+            design_.bring_to_front(s);
+    } else {
+        clear_selection();
+        select_module(m);
+        design_.bring_to_front(m);
+    }
+    selection_bounds();
+}
+
+void DesignEditor::mouse_down_left(int32_t mx, int32_t my)
 {
     if (refuse_when_locked())
         return;
     mouse_x = mx;
     mouse_y = my;
     dsp_node_s* m = module_at(mx, my);
-    if (mode_ == edit_mode::edit) {
+    if (design_.mode() == edit_mode::edit) {
         if (m) {
             dragging = true;
-            if (m->selected) {
-                const std::vector<dsp_node_s*> sel = selected_;
-                for (auto* s : sel)
-                    bring_to_front(s);
-            } else {
-                clear_selection();
-                select_module(m);
-                bring_to_front(m);
-            }
-            selection_bounds();
+            press_select(m);
         } else {
             clear_selection();
             band_active = true;
@@ -355,42 +433,32 @@ void DspDesign::mouse_down_left(int32_t mx, int32_t my)
         return;
     }
     drawing = false;
-    if (services_.check_offline(false) && start_wire(m, mx, my)) {
-        bring_to_front(m);
+    if (design_.services().check_offline(false) && start_wire(m, mx, my)) {
+        design_.bring_to_front(m);
         drawing = true;
         moved = false;
     }
     clear_wire_selection();
 }
 
-popup_kind DspDesign::mouse_down_right(int32_t mx, int32_t my)
+popup_kind DesignEditor::mouse_down_right(int32_t mx, int32_t my)
 {
     if (refuse_when_locked())
         return popup_kind::mode_menu;
     mouse_x = mx;
     mouse_y = my;
-    if (mode_ == edit_mode::edit) {
-        if (dsp_node_s* m = module_at(mx, my)) {
-            if (m->selected) {
-                const std::vector<dsp_node_s*> sel = selected_;
-                for (auto* s : sel)
-                    bring_to_front(s);
-            } else {
-                clear_selection();
-                select_module(m);
-                bring_to_front(m);
-            }
-            selection_bounds();
-        }
+    if (design_.mode() == edit_mode::edit) {
+        if (dsp_node_s* m = module_at(mx, my))
+            press_select(m);
     }
     return choose_popup(mx, my);
 }
 
-popup_kind DspDesign::choose_popup(int32_t mx, int32_t my)
+popup_kind DesignEditor::choose_popup(int32_t mx, int32_t my)
 {
-    if (mode_ == edit_mode::edit) {
+    if (design_.mode() == edit_mode::edit) {
         if (dsp_node_s* m = module_at(mx, my)) {
-            bring_to_front(m);
+            design_.bring_to_front(m);
             popup_module_ = m;
             return popup_kind::node_menu;
         }
@@ -398,7 +466,7 @@ popup_kind DspDesign::choose_popup(int32_t mx, int32_t my)
     return popup_kind::mode_menu;
 }
 
-void DspDesign::mouse_move(int32_t mx, int32_t my)
+void DesignEditor::mouse_move(int32_t mx, int32_t my)
 {
     if (ignore_moves)
         return;
@@ -406,7 +474,7 @@ void DspDesign::mouse_move(int32_t mx, int32_t my)
     step_y = my - mouse_y;
     mouse_x = mx;
     mouse_y = my;
-    if (mode_ == edit_mode::edit && dragging) {
+    if (design_.mode() == edit_mode::edit && dragging) {
         set_timer(timer_drag, false);
         if (!selected_.empty()) {
             int32_t dx = step_x, dy = step_y;
@@ -421,7 +489,7 @@ void DspDesign::mouse_move(int32_t mx, int32_t my)
         set_timer(timer_editsel, false);
         check_band_scroll(mx, my);
     }
-    if (mode_ == edit_mode::wire) {
+    if (design_.mode() == edit_mode::wire) {
         hovered_wire_ = nullptr;
         if (drawing) {
             set_timer(timer_connect, false);
@@ -429,7 +497,7 @@ void DspDesign::mouse_move(int32_t mx, int32_t my)
             track_wire_target(mx, my);
             moved = true;
         } else if (!band_active) {
-            for (auto* w : wires_) {
+            for (auto* w : design_.wires()) {
                 if (wire_crosses_box(*w, mx + scroll_x, my + scroll_y, 1.0, 1.0)) {
                     hovered_wire_ = w;
                     break;
@@ -439,10 +507,10 @@ void DspDesign::mouse_move(int32_t mx, int32_t my)
     }
 }
 
-void DspDesign::mouse_up(bool left)
+void DesignEditor::mouse_up(bool left)
 {
     if (left) {
-        if (mode_ == edit_mode::edit) {
+        if (design_.mode() == edit_mode::edit) {
             dragging = false;
             held_x = held_y = 0;
             set_timer(timer_drag, false);
@@ -451,7 +519,7 @@ void DspDesign::mouse_up(bool left)
         } else {
             if (drawing && moved) {
                 finish_wires(mouse_x, mouse_y);
-                design_changed(kResetCompiled);
+                design_.design_changed(kResetCompiled);
             } else if (drawing && !band_marked) {
                 cancel_pending_wires();
             }
@@ -467,49 +535,44 @@ void DspDesign::mouse_up(bool left)
     ignore_moves = false;
 }
 
-dsp_node_s* DspDesign::double_click()
+dsp_node_s* DesignEditor::double_click()
 {
     dsp_node_s* m = module_at(mouse_x, mouse_y);
     ignore_moves = true;
     return m;
 }
 
-void DspDesign::key_delete()
+void DesignEditor::key_delete()
 {
     if (refuse_when_locked())
         return;
-    if (!services_.check_offline(true))
+    if (!design_.services().check_offline(true))
         return;
-    if (mode_ == edit_mode::edit)
+    if (design_.mode() == edit_mode::edit)
         delete_selected_modules();
     else
         delete_selected_wires();
-    design_changed(kResetCompiled);
+    design_.design_changed(kResetCompiled);
 }
 
-void DspDesign::popup_delete()
+void DesignEditor::popup_delete()
 {
     if (refuse_when_locked())
         return;
-    if (!services_.check_offline(true))
+    if (!design_.services().check_offline(true))
         return;
     delete_selected_modules();
-    design_changed(kResetCompiled);
+    design_.design_changed(kResetCompiled);
 }
 
 // ---- wires ----------------------------------------------------------------------------------
 
-dsp_wire_s* DspDesign::new_pending_wire() const
-{
-    return new dsp_wire_s;
-}
-
-void DspDesign::start_wire_at_input(dsp_node_s* m, int i)
+void DesignEditor::start_wire_at_input(dsp_node_s* m, int i)
 {
     node_pin_s& pin = m->inputs[static_cast<size_t>(i)];
     if (pin.wire)
         return;
-    dsp_wire_s* w = new_pending_wire();
+    dsp_wire_s* w = new dsp_wire_s;
     w->destination = m;
     w->destination_input = static_cast<uint32_t>(i);
     w->end_x = m->x;
@@ -518,10 +581,10 @@ void DspDesign::start_wire_at_input(dsp_node_s* m, int i)
     pending_inputs_.push_front(w);
 }
 
-void DspDesign::start_wire_at_output(dsp_node_s* m, int j)
+void DesignEditor::start_wire_at_output(dsp_node_s* m, int j)
 {
     node_pin_s& pin = m->outputs[static_cast<size_t>(j)];
-    dsp_wire_s* w = new_pending_wire();
+    dsp_wire_s* w = new dsp_wire_s;
     w->source = m;
     w->source_output = static_cast<uint32_t>(j);
     w->start_x = m->x + m->width;
@@ -530,7 +593,7 @@ void DspDesign::start_wire_at_output(dsp_node_s* m, int j)
     pending_outputs_.push_front(w);
 }
 
-void DspDesign::start_wires_at_module(dsp_node_s* m)
+void DesignEditor::start_wires_at_module(dsp_node_s* m)
 {
     for (int i = 0; i < m->input_count; ++i)
         start_wire_at_input(m, i);
@@ -538,7 +601,7 @@ void DspDesign::start_wires_at_module(dsp_node_s* m)
         start_wire_at_output(m, j);
 }
 
-bool DspDesign::start_wire(dsp_node_s* m, int32_t mx, int32_t my)
+bool DesignEditor::start_wire(dsp_node_s* m, int32_t mx, int32_t my)
 {
     const int32_t off = mx + scroll_x - m->x;
     const int row = pin_row_at(m, my);
@@ -571,7 +634,7 @@ bool DspDesign::start_wire(dsp_node_s* m, int32_t mx, int32_t my)
     return !pending_inputs_.empty() || !pending_outputs_.empty();
 }
 
-bool DspDesign::start_wires_in_band(dsp_node_s* m, int32_t l, int32_t t, int32_t r, int32_t b)
+bool DesignEditor::start_wires_in_band(dsp_node_s* m, int32_t l, int32_t t, int32_t r, int32_t b)
 {
     bool made = false;
     for (int i = 0; i < m->input_count; ++i) {
@@ -595,25 +658,25 @@ bool DspDesign::start_wires_in_band(dsp_node_s* m, int32_t l, int32_t t, int32_t
     return made;
 }
 
-void DspDesign::band_wiring()
+void DesignEditor::band_wiring()
 {
     band_marked = false;
     const int32_t l = std::min(band_x, mouse_x) + scroll_x, r = std::max(band_x, mouse_x) + scroll_x;
     const int32_t t = std::min(band_y, mouse_y) + scroll_y, b = std::max(band_y, mouse_y) + scroll_y;
-    const std::vector<dsp_node_s*> all = modules_;
+    const std::vector<dsp_node_s*> all = design_.modules();
     for (auto* m : all) {
         if (!rects_meet(m->x, m->y, m->x + m->width, m->y + m->height, l, t, r, b))
             continue;
-        bring_to_front(m);
+        design_.bring_to_front(m);
         if (start_wires_in_band(m, l, t, r, b)) {
             if (std::find(marked_modules_.begin(), marked_modules_.end(), m) == marked_modules_.end())
                 marked_modules_.push_back(m);
-            redraw_module(m);
+            design_.redraw_module(m);
             band_marked = true;
         }
     }
     const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
-    for (auto* w : wires_) {
+    for (auto* w : design_.wires()) {
         if (wire_crosses_box(*w, cx, cy, r - l, b - t)) {
             w->state = 1;
             if (std::find(selected_wires_.begin(), selected_wires_.end(), w) == selected_wires_.end())
@@ -623,7 +686,7 @@ void DspDesign::band_wiring()
     }
 }
 
-void DspDesign::clear_open_ends()
+void DesignEditor::clear_open_ends()
 {
     for (auto* w : pending_inputs_)
         w->source = nullptr;
@@ -631,7 +694,7 @@ void DspDesign::clear_open_ends()
         w->destination = nullptr;
 }
 
-void DspDesign::track_wire_target(int32_t mx, int32_t my)
+void DesignEditor::track_wire_target(int32_t mx, int32_t my)
 {
     // Ends found over an earlier module do not carry over to the module now under the cursor.
     clear_open_ends();
@@ -642,7 +705,7 @@ void DspDesign::track_wire_target(int32_t mx, int32_t my)
     }
 }
 
-void DspDesign::end_wires_at_module(dsp_node_s* m, int32_t mx, int32_t my)
+void DesignEditor::end_wires_at_module(dsp_node_s* m, int32_t mx, int32_t my)
 {
     int row = pin_row_at(m, my);
     const int32_t off = mx + scroll_x - m->x;
@@ -665,99 +728,99 @@ void DspDesign::end_wires_at_module(dsp_node_s* m, int32_t mx, int32_t my)
     end_wires_at_inputs(m, row);
 }
 
-void DspDesign::end_wires_at_inputs(dsp_node_s* m, int row)
+namespace {
+
+// The open end of a pending wire: the source of one drawn from an input, the destination of
+// one drawn from an output.
+dsp_node_s*& open_end(dsp_wire_s* w, bool from_input)
 {
-    for (auto* w : pending_inputs_)
-        w->source = nullptr;
-    if (m->input_count == 0) {
-        for (auto* w : pending_outputs_)
-            w->destination = nullptr;
+    return from_input ? w->source : w->destination;
+}
+
+} // namespace
+
+void DesignEditor::end_wires_at_inputs(dsp_node_s* m, int row)
+{
+    end_wires_at(m, row, true);
+}
+
+void DesignEditor::end_wires_at_outputs(dsp_node_s* m, int row)
+{
+    end_wires_at(m, row, false);
+}
+
+void DesignEditor::end_wires_at(dsp_node_s* m, int row, bool at_inputs)
+{
+    // At inputs the wires drawn from outputs end; at outputs those drawn from inputs. The
+    // wires of the other ring get no end on this module.
+    std::list<dsp_wire_s*>& ending = at_inputs ? pending_outputs_ : pending_inputs_;
+    std::list<dsp_wire_s*>& other = at_inputs ? pending_inputs_ : pending_outputs_;
+    const bool ending_from_input = !at_inputs;
+    for (auto* w : other)
+        open_end(w, !ending_from_input) = nullptr;
+    const auto& pins = at_inputs ? m->inputs : m->outputs;
+    const int count = at_inputs ? m->input_count : m->output_count;
+    if (count == 0) {
+        for (auto* w : ending)
+            open_end(w, ending_from_input) = nullptr;
         return;
     }
-    row = std::clamp(row, 0, static_cast<int>(m->inputs[static_cast<size_t>(m->input_count - 1)].row));
-    int k = input_index_at_row(m, row);
+    row = std::clamp(row, 0, static_cast<int>(pins[static_cast<size_t>(count - 1)].row));
+    int k = at_inputs ? input_index_at_row(m, row) : output_index_at_row(m, row);
     if (k < 0)
         k = 0;
-    auto set_end = [m](dsp_wire_s* w, int i) {
-        w->destination = m;
-        w->destination_input = static_cast<uint32_t>(i);
-        w->end_x = m->x;
-        w->end_y = m->y + m->inputs[static_cast<size_t>(i)].row * kPinPitch + 5;
+    // An input takes one wire; an output any number.
+    auto free_pin = [&](int i) { return !at_inputs || !pins[static_cast<size_t>(i)].wire; };
+    auto fixed_end = [&](const dsp_wire_s* w) { return at_inputs ? w->source : w->destination; };
+    auto attach = [&](dsp_wire_s* w, int i) {
+        const int32_t y = m->y + pins[static_cast<size_t>(i)].row * kPinPitch + 5;
+        if (at_inputs) {
+            w->destination = m;
+            w->destination_input = static_cast<uint32_t>(i);
+            w->end_x = m->x;
+            w->end_y = y;
+        } else {
+            w->source = m;
+            w->source_output = static_cast<uint32_t>(i);
+            w->start_x = m->x + m->width;
+            w->start_y = y;
+        }
     };
-    if (pending_outputs_.size() == 1) {
-        dsp_wire_s* w = pending_outputs_.front();
-        w->destination = nullptr;
-        const node_pin_s& pin = m->inputs[static_cast<size_t>(k)];
-        if (pin.pin_type == w->pin_type && !pin.wire && w->source != m)
-            set_end(w, k);
+    if (ending.size() == 1) {
+        dsp_wire_s* w = ending.front();
+        open_end(w, ending_from_input) = nullptr;
+        if (pins[static_cast<size_t>(k)].pin_type == w->pin_type && free_pin(k) && fixed_end(w) != m)
+            attach(w, k);
         return;
     }
     std::vector<int> candidates;
-    for (int n = 0; n < m->input_count; ++n) {
-        const int i = (k + n) % m->input_count;
-        if (!m->inputs[static_cast<size_t>(i)].wire)
+    for (int n = 0; n < count; ++n) {
+        const int i = (k + n) % count;
+        if (free_pin(i))
             candidates.push_back(i);
     }
-    for (auto it = pending_outputs_.rbegin(); it != pending_outputs_.rend(); ++it) {
+    // In the order the wires were started (back of the ring first), each takes the first
+    // candidate of its type. A wire of the module itself takes none at its inputs and uses one
+    // up at its outputs.
+    for (auto it = ending.rbegin(); it != ending.rend(); ++it) {
         dsp_wire_s* w = *it;
-        w->destination = nullptr;
-        if (w->source == m)
+        open_end(w, ending_from_input) = nullptr;
+        const bool own = fixed_end(w) == m;
+        if (own && at_inputs)
             continue;
         auto c = std::find_if(candidates.begin(), candidates.end(), [&](int i) {
-            return m->inputs[static_cast<size_t>(i)].pin_type == w->pin_type;
+            return pins[static_cast<size_t>(i)].pin_type == w->pin_type;
         });
         if (c == candidates.end())
             continue;
-        set_end(w, *c);
+        const int i = *c;
         candidates.erase(c);
+        if (!own)
+            attach(w, i);
     }
 }
 
-void DspDesign::end_wires_at_outputs(dsp_node_s* m, int row)
-{
-    for (auto* w : pending_outputs_)
-        w->destination = nullptr;
-    if (m->output_count == 0) {
-        for (auto* w : pending_inputs_)
-            w->source = nullptr;
-        return;
-    }
-    row = std::clamp(row, 0, static_cast<int>(m->outputs[static_cast<size_t>(m->output_count - 1)].row));
-    int k = output_index_at_row(m, row);
-    if (k < 0)
-        k = 0;
-    auto set_start = [m](dsp_wire_s* w, int j) {
-        w->source = m;
-        w->source_output = static_cast<uint32_t>(j);
-        w->start_x = m->x + m->width;
-        w->start_y = m->y + m->outputs[static_cast<size_t>(j)].row * kPinPitch + 5;
-    };
-    if (pending_inputs_.size() == 1) {
-        dsp_wire_s* w = pending_inputs_.front();
-        w->source = nullptr;
-        if (m->outputs[static_cast<size_t>(k)].pin_type == w->pin_type && w->destination != m)
-            set_start(w, k);
-        return;
-    }
-    std::vector<int> candidates;
-    for (int n = 0; n < m->output_count; ++n)
-        candidates.push_back((k + n) % m->output_count);
-    for (auto it = pending_inputs_.rbegin(); it != pending_inputs_.rend(); ++it) {
-        dsp_wire_s* w = *it;
-        w->source = nullptr;
-        auto c = std::find_if(candidates.begin(), candidates.end(), [&](int j) {
-            return m->outputs[static_cast<size_t>(j)].pin_type == w->pin_type;
-        });
-        if (c == candidates.end())
-            continue;
-        const int j = *c;
-        candidates.erase(c);
-        if (w->destination != m)
-            set_start(w, j);
-    }
-}
-
-void DspDesign::commit_pending_wires()
+void DesignEditor::commit_pending_wires()
 {
     auto unmark = [](dsp_wire_s* w, bool from_input) {
         if (from_input)
@@ -778,7 +841,7 @@ void DspDesign::commit_pending_wires()
         }
         it = pending_inputs_.erase(it);
         unmark(w, true);
-        commit_wire(w);
+        design_.commit_wire(w);
     }
     for (auto it = pending_outputs_.begin(); it != pending_outputs_.end();) {
         dsp_wire_s* w = *it;
@@ -788,11 +851,11 @@ void DspDesign::commit_pending_wires()
         }
         it = pending_outputs_.erase(it);
         unmark(w, false);
-        commit_wire(w);
+        design_.commit_wire(w);
     }
 }
 
-void DspDesign::finish_wires(int32_t mx, int32_t my)
+void DesignEditor::finish_wires(int32_t mx, int32_t my)
 {
     clear_open_ends();
     if (dsp_node_s* m = module_at(mx, my)) {
@@ -805,7 +868,7 @@ void DspDesign::finish_wires(int32_t mx, int32_t my)
         cancel_pending_wires();
 }
 
-void DspDesign::drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs)
+void DesignEditor::drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs)
 {
     for (auto* w : ring) {
         if (from_inputs && w->destination)
@@ -817,17 +880,17 @@ void DspDesign::drop_pending(std::list<dsp_wire_s*>& ring, bool from_inputs)
     ring.clear();
 }
 
-void DspDesign::cancel_pending_wires()
+void DesignEditor::cancel_pending_wires()
 {
     drop_pending(pending_inputs_, true);
     drop_pending(pending_outputs_, false);
     for (auto* m : marked_modules_)
-        redraw_module(m);
+        design_.redraw_module(m);
     marked_modules_.clear();
     band_marked = false;
 }
 
-void DspDesign::clear_wire_selection()
+void DesignEditor::clear_wire_selection()
 {
     for (auto* w : selected_wires_)
         w->state = 0;
@@ -835,29 +898,29 @@ void DspDesign::clear_wire_selection()
     wires_selected = false;
 }
 
-void DspDesign::delete_wires_at_cursor(dsp_node_s* m, int32_t mx, int32_t my)
+void DesignEditor::delete_wires_at_cursor(dsp_node_s* m, int32_t mx, int32_t my)
 {
     const int32_t off = mx + scroll_x - m->x;
     const int row = pin_row_at(m, my);
     if (off < kPinStrip) {
         const int i = input_index_at_row(m, row);
         if (i >= 0)
-            delete_wire(m->inputs[static_cast<size_t>(i)].wire);
+            design_.delete_wire(m->inputs[static_cast<size_t>(i)].wire);
     } else if (off >= m->width - kPinStrip) {
         const int j = output_index_at_row(m, row);
         if (j >= 0)
-            delete_output_wires(m, j);
+            design_.delete_output_wires(m, j);
     } else {
-        delete_module_wires(m);
+        design_.delete_module_wires(m);
     }
 }
 
-void DspDesign::delete_selected_wires()
+void DesignEditor::delete_selected_wires()
 {
     if (hovered_wire_) {
         dsp_wire_s* w = hovered_wire_;
         hovered_wire_ = nullptr;
-        delete_wire(w);
+        design_.delete_wire(w);
         return;
     }
     if (dsp_node_s* m = module_at(mouse_x, mouse_y)) {
@@ -866,7 +929,7 @@ void DspDesign::delete_selected_wires()
     }
     const std::vector<dsp_wire_s*> doomed = selected_wires_;
     for (auto* w : doomed)
-        delete_wire(w);
+        design_.delete_wire(w);
     selected_wires_.clear();
     wires_selected = false;
 }

@@ -1,0 +1,43 @@
+#include "dsp/compiled_tables.h"
+
+#include "platform/debug_log.h"
+
+void CompiledTables::reset_dsp_pools()
+{
+    for (auto& d : pools.dsp) {
+        reset_pool(d.line);
+        reset_pool(d.cmd_rt);
+        reset_pool(d.cmd_nrt);
+        reset_pool(d.param);
+    }
+    reset_pool(pools.cline);
+    reset_pool(pools.exterior);
+    output_channel_counters = {kOutputChannelStart, kExternalOutputChannelStart};
+    channel_lines.fill(0);
+}
+
+void CompiledTables::reset_mcu_pools()
+{
+    reset_pool(pools.mcu_sysinfo);
+    reset_pool(pools.mcu_cmd_list);
+    reset_pool(pools.mcu_param);
+    reset_pool(pools.mcu_display);
+}
+
+void CompiledTables::show_dsp_table() const
+{
+    for (const auto& l : dsp_table_dump(pools))
+        platform::debug_log(l);
+}
+
+void CompiledTables::show_mcu_table() const
+{
+    for (const auto& l : mcu_table_dump(pools))
+        platform::debug_log(l);
+}
+
+void CompiledTables::show_hash_table() const
+{
+    for (const auto& l : hash_table_dump(hash))
+        platform::debug_log(l, platform::DebugChannel::DebugView1);
+}
