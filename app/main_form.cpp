@@ -316,7 +316,7 @@ void TMainForm::build_menus()
     VRadjust1 = item(Tools1, "VRadjust1", QStringLiteral("VR Calibration"));
     DSPUPDate1->setVisible(false);
     connect(LanguageEdit1, &QAction::triggered, this, [] { show_window(Language_Main); });
-    connect(Open1, &QAction::triggered, this, [this] { show_window(shell_.options_window); });
+    connect(Open1, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_option); });
     connect(MI_3rd_control, &QAction::triggered, this, [] { show_window(Fm_amx); });
     connect(Freeze1, &QAction::triggered, this, [] { show_window(freeze_form); });
     connect(DSPUPDate1, &QAction::triggered, this, [] { show_window(RS232_Update_Form); });
@@ -812,8 +812,8 @@ void TMainForm::Storeall1Click(QObject* sender)
 
 void TMainForm::RzToolbarButton4Click()
 {
-    if (shell_.options_window)
-        shell_.options_window->option_request_state = 4;
+    if (shell_.windows.Fm_option)
+        shell_.windows.Fm_option->option_request_state = 4;
     const uint8_t payload[] = {0x20, 0x00};
     if (link_)
         link_->requests().comm_interface_request(request_slot_, payload, 2);
@@ -823,8 +823,8 @@ void TMainForm::auto_save_succeeded()
 {
     if (MSGForm)
         MSGForm->add_log_line(QStringLiteral("auto save success"));
-    if (shell_.options_window)
-        shell_.options_window->option_request_state = 0;
+    if (shell_.windows.Fm_option)
+        shell_.windows.Fm_option->option_request_state = 0;
     // Seam: restart the options window's Timer1 when showing; enable the three buttons of
     // the VR calibration window.
 }
@@ -833,8 +833,8 @@ void TMainForm::auto_save_failed()
 {
     if (MSGForm)
         MSGForm->add_log_line(QStringLiteral("auto save fail"));
-    if (shell_.options_window)
-        shell_.options_window->option_request_state = 0;
+    if (shell_.windows.Fm_option)
+        shell_.windows.Fm_option->option_request_state = 0;
     // Seam: as auto_save_succeeded.
 }
 

@@ -37,7 +37,7 @@ shell_objects_s ProgramShell::objects() const
     o.online = &self->online;
     o.writer = &self->writer;
     o.display_sync = &self->display_sync;
-    o.menu = MainForm;
+    o.menu = self->windows.MainForm;
     o.services = &self->services;
     return o;
 }

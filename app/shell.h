@@ -10,6 +10,7 @@
 #include "app/link_adapters.h"
 #include "app/link_design.h"
 #include "app/shell_design_services.h"
+#include "app/startup_windows.h"
 #include "controls/control_registry.h"
 #include "core/design_context.h"
 #include "core/output_queue.h"
@@ -28,7 +29,6 @@
 class LinkShell;
 class QWidget;
 class SerialLink;
-class TFm_option;
 
 class ProgramShell {
 public:
@@ -65,8 +65,8 @@ public:
     // Hands the current objects to the windows that keep them (after the main window came).
     void refresh_objects();
 
-    // The options window made by start-up (null before).
-    TFm_option* options_window = nullptr;
+    // The windows start-up makes, by their names (null before start-up and after the end).
+    startup_windows_s windows;
 
     // ---- start-up -----------------------------------------------------------------------------
     // Creates the 40 windows in order (the preset window's creation shows the main and status

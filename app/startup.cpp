@@ -64,7 +64,7 @@ namespace {
 constexpr int kSplashStepPercent = 4;
 constexpr int kSplashPauseMs = 50;
 
-// One window of the start-up table: its global and how it is made.
+// One window of the start-up table: its place in the shell's window set and how it is made.
 struct startup_window {
     const char* name;
     std::function<QWidget*(ProgramShell&)> create;
@@ -72,80 +72,95 @@ struct startup_window {
 };
 
 template <class T>
-startup_window entry(const char* name, T*& global)
+using window_member = T* startup_windows_s::*;
+
+// A window made with its parent only. The program-wide pointer follows the shell's until the
+// windows take what they need from the shell.
+template <class T>
+startup_window entry(const char* name, window_member<T> member, T*& global)
 {
-    return {name, [&global](ProgramShell&) { global = new T(nullptr); return static_cast<QWidget*>(global); },
-            [&global](ProgramShell&) { global = nullptr; }};
+    return {name,
+            [member, &global](ProgramShell& shell) {
+                global = shell.windows.*member = new T(nullptr);
+                return static_cast<QWidget*>(global);
+            },
+            [member, &global](ProgramShell& shell) { global = shell.windows.*member = nullptr; }};
 }
 
 // A window that holds the link by reference.
 template <class T>
-startup_window link_entry(const char* name, T*& global)
+startup_window link_entry(const char* name, window_member<T> member, T*& global)
 {
     return {name,
-            [&global](ProgramShell& shell) {
-                global = new T(*shell.link, nullptr);
+            [member, &global](ProgramShell& shell) {
+                global = shell.windows.*member = new T(*shell.link, nullptr);
                 return static_cast<QWidget*>(global);
             },
-            [&global](ProgramShell&) { global = nullptr; }};
+            [member, &global](ProgramShell& shell) { global = shell.windows.*member = nullptr; }};
 }
+
+#define WINDOW(name) entry(#name, &startup_windows_s::name, name)
+#define LINK_WINDOW(name) link_entry(#name, &startup_windows_s::name, name)
 
 const std::vector<startup_window>& startup_table()
 {
     static const std::vector<startup_window> table = {
         {"MainForm",
          [](ProgramShell& shell) {
-             MainForm = new TMainForm(shell);
+             MainForm = shell.windows.MainForm = new TMainForm(shell);
              return static_cast<QWidget*>(MainForm);
          },
-         [](ProgramShell&) { MainForm = nullptr; }},
-        entry("MSGForm", MSGForm),
-        entry("DebugForm", DebugForm),
-        entry("TreeForm", TreeForm),
-        entry("ComponentForm", ComponentForm),
-        entry("Bus_Form", Bus_Form),
-        entry("SmallForm", SmallForm),
-        entry("ViewForm", ViewForm),
-        entry("Attribute", Attribute),
-        entry("GroupForm", GroupForm),
-        entry("DebugForm1", DebugForm1),
-        link_entry("Connect_Form", Connect_Form),
-        entry("Name_Form", Name_Form),
-        entry("EQGrp_Form", EQGrp_Form),
-        entry("Aut_MainForm", Aut_MainForm),
-        entry("Aut_EditForm", Aut_EditForm),
-        entry("Font_Form", Font_Form),
-        entry("Language_Main", Language_Main),
-        entry("Fm_test", Fm_test),
-        entry("Fm_compile", Fm_compile),
-        entry("ConfigForm", ConfigForm),
-        entry("ModeForm", ModeForm),
-        entry("AboutForm", AboutForm),
-        entry("Fm_dsp_test", Fm_dsp_test),
-        entry("PropertyForm", PropertyForm),
-        entry("Grp_form", Grp_form),
-        entry("Progress_Form", Progress_Form),
-        entry("Fm_amx", Fm_amx),
-        entry("freeze_form", freeze_form),
-        entry("password_form", password_form),
-        entry("Update_form", Update_form),
-        entry("DecipherForm", DecipherForm),
-        entry("GetVer_Form", GetVer_Form),
-        entry("RS232_Update_Form", RS232_Update_Form),
-        entry("Fm_preset", Fm_preset),
+         [](ProgramShell& shell) { MainForm = shell.windows.MainForm = nullptr; }},
+        WINDOW(MSGForm),
+        WINDOW(DebugForm),
+        WINDOW(TreeForm),
+        WINDOW(ComponentForm),
+        WINDOW(Bus_Form),
+        WINDOW(SmallForm),
+        WINDOW(ViewForm),
+        WINDOW(Attribute),
+        WINDOW(GroupForm),
+        WINDOW(DebugForm1),
+        LINK_WINDOW(Connect_Form),
+        WINDOW(Name_Form),
+        WINDOW(EQGrp_Form),
+        WINDOW(Aut_MainForm),
+        WINDOW(Aut_EditForm),
+        WINDOW(Font_Form),
+        WINDOW(Language_Main),
+        WINDOW(Fm_test),
+        WINDOW(Fm_compile),
+        WINDOW(ConfigForm),
+        WINDOW(ModeForm),
+        WINDOW(AboutForm),
+        WINDOW(Fm_dsp_test),
+        WINDOW(PropertyForm),
+        WINDOW(Grp_form),
+        WINDOW(Progress_Form),
+        WINDOW(Fm_amx),
+        WINDOW(freeze_form),
+        WINDOW(password_form),
+        WINDOW(Update_form),
+        WINDOW(DecipherForm),
+        WINDOW(GetVer_Form),
+        WINDOW(RS232_Update_Form),
+        WINDOW(Fm_preset),
         {"Fm_option",
          [](ProgramShell& shell) {
-             shell.options_window = new TFm_option(nullptr);
-             return static_cast<QWidget*>(shell.options_window);
+             shell.windows.Fm_option = new TFm_option(nullptr);
+             return static_cast<QWidget*>(shell.windows.Fm_option);
          },
-         [](ProgramShell& shell) { shell.options_window = nullptr; }},
-        link_entry("COM_Form", COM_Form),
-        entry("GroupTree", GroupTree),
-        entry("MCU_std_fm", MCU_std_fm),
-        entry("RS232_adj_Fm", RS232_adj_Fm),
+         [](ProgramShell& shell) { shell.windows.Fm_option = nullptr; }},
+        LINK_WINDOW(COM_Form),
+        WINDOW(GroupTree),
+        WINDOW(MCU_std_fm),
+        WINDOW(RS232_adj_Fm),
     };
     return table;
 }
+
+#undef WINDOW
+#undef LINK_WINDOW
 
 // Paints a window at once when the window system shows it (an unexposed window is skipped).
 void repaint_now(QWidget* w)
@@ -186,28 +201,29 @@ bool ProgramShell::create_startup_windows(QString* error)
     link = std::make_unique<SerialLink>();
     link->set_design_port(link_design);
     online.link = writer.link = display_sync.link = link.get();
-    for (const auto& w : startup_table()) {
-        QWidget* made = w.create(*this);
+    startup_windows_s& w = windows;
+    for (const auto& entry : startup_table()) {
+        QWidget* made = entry.create(*this);
         created_.push_back(made);
         // Creation handlers that others rely on, and the shell's objects for the windows that
         // keep them.
-        if (made == MainForm) {
-            MainForm->set_link(*link);
+        if (made == w.MainForm) {
+            w.MainForm->set_link(*link);
             refresh_objects();
-            if (!MainForm->FormCreate(error))
+            if (!w.MainForm->FormCreate(error))
                 return false;
         }
-        if (made == MSGForm)
-            MSGForm->set_design_context(&context);
-        if (made == TreeForm)
-            TreeForm->set_library(&library);
-        if (made == Fm_compile)
-            Fm_compile->set_shell_objects(objects());
-        if (made == Fm_preset)
-            Fm_preset->FormCreate();
-        if (made == COM_Form) {
+        if (made == w.MSGForm)
+            w.MSGForm->set_design_context(&context);
+        if (made == w.TreeForm)
+            w.TreeForm->set_library(&library);
+        if (made == w.Fm_compile)
+            w.Fm_compile->set_shell_objects(objects());
+        if (made == w.Fm_preset)
+            w.Fm_preset->FormCreate();
+        if (made == w.COM_Form) {
             // Every window that follows the link exists now: wire it and start probing.
-            link_shell = std::make_unique<LinkShell>(*link, link_windows_s{MainForm, MSGForm, Fm_preset, COM_Form});
+            link_shell = std::make_unique<LinkShell>(*link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form});
             link->start();
         }
     }
@@ -237,7 +253,7 @@ bool ProgramShell::run_startup(QString* error)
     QThread::msleep(kSplashPauseMs);
 
     const QString about = platform::program_file(QStringLiteral("bmps/about.bmp"));
-    if (!AboutForm->load_picture(about)) {
+    if (!windows.AboutForm->load_picture(about)) {
         if (error)
             *error = cannot_open(about);
         return false;
@@ -263,8 +279,8 @@ void ProgramShell::destroy_startup_windows()
         delete d;
     delete LogoForm;
     LogoForm = nullptr;
-    if (MainForm)
-        MainForm->delete_monitor_window();
+    if (windows.MainForm)
+        windows.MainForm->delete_monitor_window();
     const auto& table = startup_table();
     for (size_t i = created_.size(); i-- > 0;) {
         delete created_[i];

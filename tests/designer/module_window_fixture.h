@@ -150,7 +150,7 @@ protected:
         editor_kind = document_kind::single_design;
         set_on_line(false);
         main = std::make_unique<TMainForm>(shell);
-        MainForm = main.get();
+        MainForm = shell.windows.MainForm = main.get();
         // The module windows send through the recording path.
         shell_objects_s objects = shell.objects();
         objects.output = &output;
@@ -174,7 +174,7 @@ protected:
         design.reset();
         shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
         design_form.reset();
-        MainForm = nullptr;
+        MainForm = shell.windows.MainForm = nullptr;
         main.reset();
         set_on_line(false);
     }
