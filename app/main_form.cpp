@@ -275,9 +275,9 @@ void TMainForm::build_menus()
     GroupTreeView1 = item(View1, "GroupTreeView1", QStringLiteral("GroupTreeView"));
     connect(ItemWindow1, &QAction::triggered, this, [] { show_window(TreeForm); });
     connect(MessageWindow1, &QAction::triggered, this, [] { show_window(MSGForm); });
-    connect(ViewTable1, &QAction::triggered, this, [] { show_window(ViewForm); });
+    connect(ViewTable1, &QAction::triggered, this, [this] { show_window(shell_.windows.ViewForm); });
     connect(Presetwindow1, &QAction::triggered, this, [] { show_window(Fm_preset); });
-    connect(GroupTreeView1, &QAction::triggered, this, [] { show_window(GroupTree); });
+    connect(GroupTreeView1, &QAction::triggered, this, [this] { show_window(shell_.windows.GroupTree); });
 
     RTCSet = menu("RTCSet", QStringLiteral("RTC Set"));
     RTCSet1 = item(RTCSet, "RTCSet1", QStringLiteral("RTC Set"));
@@ -286,7 +286,7 @@ void TMainForm::build_menus()
     User1 = menu("User1", QStringLiteral("User"));
     UserManage1 = item(User1, "UserManage1", QStringLiteral("User Management"));
     Logour = item(User1, "Logour", QStringLiteral("Logout"));
-    connect(UserManage1, &QAction::triggered, this, [] { show_window(Aut_MainForm); });
+    connect(UserManage1, &QAction::triggered, this, [this] { show_window(shell_.windows.Aut_MainForm); });
     // Seam: "Logout" creates and shows a log-in dialog owned by the main window.
 
     Compile1 = menu("Compile1", QStringLiteral("Compile"));
@@ -295,8 +295,8 @@ void TMainForm::build_menus()
     Storeall1 = item(Compile1, "Storeall1", QStringLiteral("Store all presets"));
     Reverse1 = item(Compile1, "Reverse1", QStringLiteral("Retrieve preset"));
     Reverseall1 = item(Compile1, "Reverseall1", QStringLiteral("Retrieve all presets"));
-    connect(Compile2, &QAction::triggered, this, [] { show_window(Fm_compile); });
-    connect(Configure1, &QAction::triggered, this, [] { show_window(ConfigForm); });
+    connect(Compile2, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_compile); });
+    connect(Configure1, &QAction::triggered, this, [this] { show_window(shell_.windows.ConfigForm); });
     connect(Storeall1, &QAction::triggered, this, [this] { Storeall1Click(Storeall1); });
     connect(Reverse1, &QAction::triggered, this, [this] { RzToolbarButton2Click(Reverse1); });
     connect(Reverseall1, &QAction::triggered, this, [this] { RzToolbarButton2Click(Reverseall1); });
@@ -315,22 +315,22 @@ void TMainForm::build_menus()
     Cleanmcudata1 = item(Tools1, "Cleanmcudata1", QStringLiteral("Clear MCU Data"));
     VRadjust1 = item(Tools1, "VRadjust1", QStringLiteral("VR Calibration"));
     DSPUPDate1->setVisible(false);
-    connect(LanguageEdit1, &QAction::triggered, this, [] { show_window(Language_Main); });
+    connect(LanguageEdit1, &QAction::triggered, this, [this] { show_window(shell_.windows.Language_Main); });
     connect(Open1, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_option); });
-    connect(MI_3rd_control, &QAction::triggered, this, [] { show_window(Fm_amx); });
-    connect(Freeze1, &QAction::triggered, this, [] { show_window(freeze_form); });
-    connect(DSPUPDate1, &QAction::triggered, this, [] { show_window(RS232_Update_Form); });
+    connect(MI_3rd_control, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_amx); });
+    connect(Freeze1, &QAction::triggered, this, [this] { show_window(shell_.windows.freeze_form); });
+    connect(DSPUPDate1, &QAction::triggered, this, [this] { show_window(shell_.windows.RS232_Update_Form); });
     connect(UpdateMCU1, &QAction::triggered, this, [this] { UpdateMCU1Click(); });
     connect(Cleanmcudata1, &QAction::triggered, this, [this] { Cleanmcudata1Click(); });
-    connect(VRadjust1, &QAction::triggered, this, [] { show_window(RS232_adj_Fm); });
+    connect(VRadjust1, &QAction::triggered, this, [this] { show_window(shell_.windows.RS232_adj_Fm); });
 
     MI_Window = menu("MI_Window", QStringLiteral("Window"));
 
     Help1 = menu("Help1", QStringLiteral("Help"));
     VerCheck1 = item(Help1, "VerCheck1", QStringLiteral("Version Check"));
     About1 = item(Help1, "About1", QStringLiteral("About"));
-    connect(VerCheck1, &QAction::triggered, this, [] { show_window(GetVer_Form); });
-    connect(About1, &QAction::triggered, this, [] { show_window(AboutForm); });
+    connect(VerCheck1, &QAction::triggered, this, [this] { show_window(shell_.windows.GetVer_Form); });
+    connect(About1, &QAction::triggered, this, [this] { show_window(shell_.windows.AboutForm); });
 }
 
 QToolButton* TMainForm::tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon)
@@ -364,8 +364,8 @@ void TMainForm::build_tool_bars()
     connect(RzToolbarButton1, &QToolButton::clicked, Act_file_new, &QAction::trigger);
     connect(RzTB_load, &QToolButton::clicked, File_Load, &QAction::trigger);
     connect(RzTB_save, &QToolButton::clicked, File_Save, &QAction::trigger);
-    connect(RzTB_compile, &QToolButton::clicked, this, [] { show_window(Fm_compile); });
-    connect(RzToolbarButton6, &QToolButton::clicked, this, [] { show_window(ConfigForm); });
+    connect(RzTB_compile, &QToolButton::clicked, this, [this] { show_window(shell_.windows.Fm_compile); });
+    connect(RzToolbarButton6, &QToolButton::clicked, this, [this] { show_window(shell_.windows.ConfigForm); });
     connect(RzToolbarButton2, &QToolButton::clicked, this, [this] { RzToolbarButton2Click(RzToolbarButton2); });
 
     RzLabel1 = new QLabel(QStringLiteral("   Sample rate    "), RzToolbar1);
@@ -453,8 +453,8 @@ void TMainForm::first_show_duties()
     if (ctx.picture_list.isEmpty()) {
         const QString knob = ctx.exe_dir + QStringLiteral("05.bmp");
         ctx.picture_list.append(knob);
-        if (Attribute)
-            Attribute->RzListBox1->addItem(knob);
+        if (TAttribute* properties = shell_.windows.Attribute)
+            properties->RzListBox1->addItem(knob);
     }
     delete_monitor_window();
     auto* monitor = new TImageForm(nullptr);
@@ -462,8 +462,8 @@ void TMainForm::first_show_duties()
     monitor->hide();
     ctx.monitor_window_shown = 0;
     monitor_window_ = monitor;
-    if (AboutForm)
-        AboutForm->set_edition_texts(build::edition());
+    if (TAboutForm* about = shell_.windows.AboutForm)
+        about->set_edition_texts(build::edition());
     if (const auto label = about_product_label(build::edition()))
         setWindowTitle(*label + QStringLiteral(" System"));
 }
@@ -773,11 +773,11 @@ void TMainForm::act_show_img_controlExecute()
     monitor_window_->move(monitor_window_->x(), top);
     show_window(monitor_window_);
     shell_.context.monitor_window_shown = 1;
-    if (ModeForm) {
-        ModeForm->move(monitor_window_->frameGeometry().right() + 1, top);
+    if (TModeForm* tool = shell_.windows.ModeForm) {
+        tool->move(monitor_window_->frameGeometry().right() + 1, top);
         if (!shell_.online.device_on_line()) {
-            show_window(ModeForm);
-            add_window_menu(ModeForm);
+            show_window(tool);
+            add_window_menu(tool);
         }
     }
     add_window_menu(monitor_window_);
@@ -806,7 +806,7 @@ void TMainForm::Storeall1Click(QObject* sender)
         if (a != platform::MsgAnswer::Yes)
             return;
     }
-    show_window(ConfigForm);
+    show_window(shell_.windows.ConfigForm);
     // Seam: store_all_active, all_presets_slot and the store window's AllStoreTimer.
 }
 
@@ -839,11 +839,11 @@ void TMainForm::auto_save_failed()
 }
 
 namespace {
-QWidget* firmware_update_window()
+QWidget* firmware_update_window(const startup_windows_s& windows)
 {
     if (build::mcu_update_variant() == 2)
-        return Update_form;
-    return MCU_std_fm;
+        return windows.Update_form;
+    return windows.MCU_std_fm;
 }
 
 void place_update_window(QWidget* w)
@@ -855,7 +855,7 @@ void place_update_window(QWidget* w)
 
 void TMainForm::UpdateMCU1Click()
 {
-    QWidget* w = firmware_update_window();
+    QWidget* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
     if (w->isVisible())
@@ -866,7 +866,7 @@ void TMainForm::UpdateMCU1Click()
 
 void TMainForm::Cleanmcudata1Click()
 {
-    QWidget* w = firmware_update_window();
+    QWidget* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
     if (w->isVisible())

@@ -74,10 +74,22 @@ struct startup_window {
 template <class T>
 using window_member = T* startup_windows_s::*;
 
-// A window made with its parent only. The program-wide pointer follows the shell's until the
-// windows take what they need from the shell.
+// A window made with its parent only.
 template <class T>
-startup_window entry(const char* name, window_member<T> member, T*& global)
+startup_window entry(const char* name, window_member<T> member)
+{
+    return {name,
+            [member](ProgramShell& shell) {
+                shell.windows.*member = new T(nullptr);
+                return static_cast<QWidget*>(shell.windows.*member);
+            },
+            [member](ProgramShell& shell) { shell.windows.*member = nullptr; }};
+}
+
+// As entry; the program-wide pointer follows the shell's until the window takes what it needs
+// from the shell.
+template <class T>
+startup_window global_entry(const char* name, window_member<T> member, T*& global)
 {
     return {name,
             [member, &global](ProgramShell& shell) {
@@ -99,7 +111,8 @@ startup_window link_entry(const char* name, window_member<T> member, T*& global)
             [member, &global](ProgramShell& shell) { global = shell.windows.*member = nullptr; }};
 }
 
-#define WINDOW(name) entry(#name, &startup_windows_s::name, name)
+#define WINDOW(name) entry(#name, &startup_windows_s::name)
+#define GLOBAL_WINDOW(name) global_entry(#name, &startup_windows_s::name, name)
 #define LINK_WINDOW(name) link_entry(#name, &startup_windows_s::name, name)
 
 const std::vector<startup_window>& startup_table()
@@ -111,16 +124,16 @@ const std::vector<startup_window>& startup_table()
              return static_cast<QWidget*>(MainForm);
          },
          [](ProgramShell& shell) { MainForm = shell.windows.MainForm = nullptr; }},
-        WINDOW(MSGForm),
-        WINDOW(DebugForm),
-        WINDOW(TreeForm),
+        GLOBAL_WINDOW(MSGForm),
+        GLOBAL_WINDOW(DebugForm),
+        GLOBAL_WINDOW(TreeForm),
         WINDOW(ComponentForm),
         WINDOW(Bus_Form),
         WINDOW(SmallForm),
         WINDOW(ViewForm),
         WINDOW(Attribute),
         WINDOW(GroupForm),
-        WINDOW(DebugForm1),
+        GLOBAL_WINDOW(DebugForm1),
         LINK_WINDOW(Connect_Form),
         WINDOW(Name_Form),
         WINDOW(EQGrp_Form),
@@ -144,7 +157,7 @@ const std::vector<startup_window>& startup_table()
         WINDOW(DecipherForm),
         WINDOW(GetVer_Form),
         WINDOW(RS232_Update_Form),
-        WINDOW(Fm_preset),
+        GLOBAL_WINDOW(Fm_preset),
         {"Fm_option",
          [](ProgramShell& shell) {
              shell.windows.Fm_option = new TFm_option(nullptr);
@@ -160,6 +173,7 @@ const std::vector<startup_window>& startup_table()
 }
 
 #undef WINDOW
+#undef GLOBAL_WINDOW
 #undef LINK_WINDOW
 
 // Paints a window at once when the window system shows it (an unexposed window is skipped).
