@@ -21,20 +21,36 @@ platform::MsgIcon box_icon(LinkIcon icon)
     }
     return platform::MsgIcon::None;
 }
+
+// The status dialog's questions the link answers.
+class LinkDialogSeams : public status_dialog_seams {
+public:
+    explicit LinkDialogSeams(SerialLink& link) : link_(link) {}
+    bool device_on_line() const override { return link_.device_on_line(); }
+    void set_retrieving(bool on) override { link_.flags.retrieve_in_progress = on ? 1 : 0; }
+
+private:
+    SerialLink& link_;
+};
 } // namespace
 
 LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
-    : QObject(parent), link_(link), status_(w.status)
+    : QObject(parent), link_(link), status_(w.status), dialogs_(w.dialogs)
 {
     SerialLink* l = &link;
-    auto& seams = status_dialog_seams();
-    seams.device_on_line = [l] { return l->device_on_line(); };
-    seams.set_retrieving = [l](bool on) { l->flags.retrieve_in_progress = on ? 1 : 0; };
+    if (w.dialogs) {
+        dialog_seams_ = std::make_unique<LinkDialogSeams>(link);
+        w.dialogs->set_seams(dialog_seams_.get());
+    }
+    const auto open_status_dialog = [this](const QString& caption, const QString& text, int type) {
+        if (dialogs_)
+            dialogs_->rs232_status_dialog(caption, text, type);
+    };
 
     connect(l, &SerialLink::error, this, [](const QString& caption, const QString& text, LinkIcon icon) {
         platform::message_box(caption, text, box_icon(icon));
     });
-    connect(l, &SerialLink::status_dialog_requested, this, &rs232_status_dialog);
+    connect(l, &SerialLink::status_dialog_requested, this, open_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
     connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
         if (status_)
@@ -60,14 +76,13 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
         connect(l, &SerialLink::scan_probe_busy, p, [p](bool busy) { p->setEnabled(!busy); });
     }
     if (TCOM_Form* c = w.com)
-        connect(c, &TCOM_Form::status_dialog_requested, this, &rs232_status_dialog);
+        connect(c, &TCOM_Form::status_dialog_requested, this, open_status_dialog);
 }
 
 LinkShell::~LinkShell()
 {
-    auto& seams = status_dialog_seams();
-    seams.device_on_line = nullptr;
-    seams.set_retrieving = nullptr;
+    if (dialogs_ && &dialogs_->seams() == dialog_seams_.get())
+        dialogs_->set_seams(nullptr);
 }
 
 void LinkShell::status_line(const QString& text, int colour)

@@ -113,7 +113,7 @@ TMainForm::TMainForm(ProgramShell& shell, QWidget* parent)
     for (auto& level : ctx.box_levels)
         level.clear();
     ctx.clear_ttl_lists();
-    init_privilege_tests();
+    shell_.session.init_privilege_tests();
     request_client_ = std::make_unique<comm_client_s>();
     request_client_->request_code = 0xC4;
     request_client_->failure = [this] { auto_save_failed(); };
@@ -541,7 +541,7 @@ void TMainForm::enable_dsp_window_menu()
     QWidget* design = shell_.design_windows.slot(kSingleDesignSlot);
     for (auto& n : window_menu_) {
         if (n.window == design) {
-            n.item->setEnabled((logged_user.rights & right_modify_design) != 0);
+            n.item->setEnabled((shell_.session.logged_user.rights & right_modify_design) != 0);
             return;
         }
     }

@@ -7,6 +7,7 @@
 
 ProgramShell::ProgramShell()
 {
+    online.dialogs = &status_dialogs;
     output_queue.set_sender([this](int row) { output.send_dsp_parameter(row); });
     // Rows of a removed module leave the queue; later rows follow their new numbers.
     QObject::connect(&context, &DesignContext::rows_moved, &controls,

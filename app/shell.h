@@ -9,8 +9,10 @@
 // window that needs them the shell's objects.
 #include "app/link_adapters.h"
 #include "app/link_design.h"
+#include "app/msgbx_form.h"
 #include "app/shell_design_services.h"
 #include "app/startup_windows.h"
+#include "admin/ath_state.h"
 #include "controls/control_registry.h"
 #include "core/design_context.h"
 #include "core/output_queue.h"
@@ -42,6 +44,10 @@ public:
     ControlRegistry controls{context};
     DesignWindowTable design_windows;
     ModuleWindowTable module_windows;
+    // The logged-in user (the account subsystem fills it).
+    UserSession session;
+    // The status dialog, through which the link asks its questions.
+    StatusDialogHost status_dialogs;
     LinkOnlineState online;
     LinkParameterWriter writer;
     LinkDisplaySync display_sync;

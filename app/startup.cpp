@@ -52,6 +52,7 @@
 #include "platform/paths.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 #include <QImageReader>
 #include <QThread>
@@ -227,17 +228,25 @@ bool ProgramShell::create_startup_windows(QString* error)
             if (!w.MainForm->FormCreate(error))
                 return false;
         }
-        if (made == w.MSGForm)
+        if (made == w.MSGForm) {
             w.MSGForm->set_design_context(&context);
+            QObject::connect(&status_dialogs, &StatusDialogHost::log_line, w.MSGForm,
+                             [status = w.MSGForm](const QString& text) { status->add_log_line(text); });
+        }
         if (made == w.TreeForm)
             w.TreeForm->set_library(&library);
+        if (made == w.Connect_Form)
+            w.Connect_Form->set_logged_user(&session.logged_user);
         if (made == w.Fm_compile)
             w.Fm_compile->set_shell_objects(objects());
-        if (made == w.Fm_preset)
+        if (made == w.Fm_preset) {
+            QObject::connect(&status_dialogs, &StatusDialogHost::preset_selector_released, w.Fm_preset->RzCB_preset,
+                             [preset = w.Fm_preset] { preset->RzCB_preset->setEnabled(true); });
             w.Fm_preset->FormCreate();
+        }
         if (made == w.COM_Form) {
             // Every window that follows the link exists now: wire it and start probing.
-            link_shell = std::make_unique<LinkShell>(*link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form});
+            link_shell = std::make_unique<LinkShell>(*link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs});
             link->start();
         }
     }
@@ -289,8 +298,7 @@ void ProgramShell::destroy_startup_windows()
 {
     close_dsp_window(*this); // its module control windows go with it while controls may still be freed
     context.app_closing = 1;
-    if (TMSGBX_Form* d = status_dialog())
-        delete d;
+    delete status_dialogs.status_dialog();
     delete LogoForm;
     LogoForm = nullptr;
     if (windows.MainForm)

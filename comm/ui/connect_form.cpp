@@ -175,7 +175,7 @@ void TConnect_Form::on_RzBitBtnClick()
     } else if (!design->design_compiled()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Design has not been compiled"),
                               platform::MsgIcon::Stop);
-    } else if (logged_user.login_mode == 1) {
+    } else if (logged_user_ && logged_user_->login_mode == 1) {
         // The password check window goes on line itself once the password is right.
         platform::debug_log(QStringLiteral("password check required before connecting"));
     } else {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class SerialLink;
+struct Ath_State;
 
 class QComboBox;
 class QGroupBox;
@@ -26,6 +27,9 @@ public:
     explicit TConnect_Form(SerialLink& link, QWidget* parent = nullptr);
 
     SerialLink& link() { return link_; }
+    // The logged-in user (its log-in mode decides whether "Data synchronize" asks for the
+    // password first), given by the shell right after construction; none: no password.
+    void set_logged_user(const Ath_State* user) { logged_user_ = user; }
 
     // The link's operations, as the other windows reach them through this window: open the
     // protocol link on a port (false when it cannot be opened), close it, start a user
@@ -71,6 +75,7 @@ private:
     void show_port(const QString& port);
 
     SerialLink& link_;
+    const Ath_State* logged_user_ = nullptr;
     LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
 };
 

@@ -54,6 +54,7 @@ protected:
     uint8_t& monitor_window_shown = ctx.monitor_window_shown;
     QString& exe_dir = ctx.exe_dir;
     QStringList& picture_list = ctx.picture_list;
+    Ath_State& logged_user = shell.session.logged_user;
     // The start-up windows the tests reach, by their own names.
     TAboutForm*& AboutForm = shell.windows.AboutForm;
     TAttribute*& Attribute = shell.windows.Attribute;

@@ -346,8 +346,9 @@ TEST_F(StartedProgram, GalleryOfTheSmallWindows)
     MSGForm->set_compiled(1);
     MSGForm->set_modified(1);
     const QImage status = MSGForm->grab().toImage();
-    rs232_status_dialog("Warning", "This preset does not match what is stored in the processor.\nWhat would you like to do?", 1);
-    const QImage dialog = status_dialog()->grab().toImage();
+    shell.status_dialogs.rs232_status_dialog(
+        "Warning", "This preset does not match what is stored in the processor.\nWhat would you like to do?", 1);
+    const QImage dialog = shell.status_dialogs.status_dialog()->grab().toImage();
     const QImage main = MainForm->grab().toImage();
     const QImage preset = Fm_preset->grab().toImage();
     for (const QImage* i : {&splash, &about, &status, &dialog, &main, &preset})
