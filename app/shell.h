@@ -5,8 +5,9 @@
 // the link interfaces and the design services. The shell connects them: removed rows renumber
 // the output queue, a module whose rows are gone loses its control window.
 //
-// Start-up creates the program's 40 long-lived windows in their fixed order and hands each
-// window that needs them the shell's objects.
+// Start-up creates the program's 40 long-lived windows in their fixed order into `windows`,
+// hands each window that needs them the shell's objects and the windows it works with, and
+// connects the windows' signals to one another.
 #include "app/link_adapters.h"
 #include "app/link_design.h"
 #include "app/msgbx_form.h"
@@ -39,6 +40,8 @@ public:
     ProgramShell(const ProgramShell&) = delete;
     ProgramShell& operator=(const ProgramShell&) = delete;
 
+    // The windows start-up makes, by their names (null before start-up and after the end).
+    startup_windows_s windows;
     DesignContext context;
     ModuleLibrary library;
     ControlRegistry controls{context};
@@ -53,7 +56,7 @@ public:
     LinkDisplaySync display_sync;
     ParameterOutput output{context, writer};
     OutputQueue output_queue;
-    ShellDesignServices services{context, online, &module_windows};
+    ShellDesignServices services{context, online, &module_windows, &windows};
     // What the link asks of the open design.
     ShellLinkDesign link_design{context, design_windows};
     // The link object, made before the first window and freed after the last; the shell's
@@ -71,9 +74,6 @@ public:
     // Hands the current objects to the windows that keep them (after the main window came).
     void refresh_objects();
 
-    // The windows start-up makes, by their names (null before start-up and after the end).
-    startup_windows_s windows;
-
     // ---- start-up -----------------------------------------------------------------------------
     // Creates the 40 windows in order (the preset window's creation shows the main and status
     // windows and runs the main window's first showing). False with *error on a failure;
@@ -83,6 +83,9 @@ public:
     // windows, bmps/about.bmp into the About window and bmps/Cpu_bmp.Ico as the application
     // icon. The splash stays until its timer's first tick in the message loop.
     bool run_startup(QString* error);
+    // Makes the splash (windows.LogoForm); its tick shows the main and status windows, and the
+    // shell lets the splash go.
+    TLogoForm* create_splash();
     // Frees every window start-up made (reverse order), the Monitor window, the splash and the
     // status dialog. Used at the end of the run and by tests.
     void destroy_startup_windows();

@@ -75,66 +75,49 @@ struct startup_window {
 template <class T>
 using window_member = T* startup_windows_s::*;
 
-// A window made with its parent only.
-template <class T>
-startup_window entry(const char* name, window_member<T> member)
+// A window made by `make` from the shell (the windows made before it exist).
+template <class T, class Make>
+startup_window made_by(const char* name, window_member<T> member, Make make)
 {
     return {name,
-            [member](ProgramShell& shell) {
-                shell.windows.*member = new T(nullptr);
+            [member, make](ProgramShell& shell) {
+                shell.windows.*member = make(shell);
                 return static_cast<QWidget*>(shell.windows.*member);
             },
             [member](ProgramShell& shell) { shell.windows.*member = nullptr; }};
 }
 
-// As entry; the program-wide pointer follows the shell's until the window takes what it needs
-// from the shell.
+// A window made with its parent only.
 template <class T>
-startup_window global_entry(const char* name, window_member<T> member, T*& global)
+startup_window entry(const char* name, window_member<T> member)
 {
-    return {name,
-            [member, &global](ProgramShell& shell) {
-                global = shell.windows.*member = new T(nullptr);
-                return static_cast<QWidget*>(global);
-            },
-            [member, &global](ProgramShell& shell) { global = shell.windows.*member = nullptr; }};
+    return made_by(name, member, [](ProgramShell&) { return new T(nullptr); });
 }
 
 // A window that holds the link by reference.
 template <class T>
-startup_window link_entry(const char* name, window_member<T> member, T*& global)
+startup_window link_entry(const char* name, window_member<T> member)
 {
-    return {name,
-            [member, &global](ProgramShell& shell) {
-                global = shell.windows.*member = new T(*shell.link, nullptr);
-                return static_cast<QWidget*>(global);
-            },
-            [member, &global](ProgramShell& shell) { global = shell.windows.*member = nullptr; }};
+    return made_by(name, member, [](ProgramShell& shell) { return new T(*shell.link, nullptr); });
 }
 
 #define WINDOW(name) entry(#name, &startup_windows_s::name)
-#define GLOBAL_WINDOW(name) global_entry(#name, &startup_windows_s::name, name)
-#define LINK_WINDOW(name) link_entry(#name, &startup_windows_s::name, name)
+#define LINK_WINDOW(name) link_entry(#name, &startup_windows_s::name)
 
 const std::vector<startup_window>& startup_table()
 {
     static const std::vector<startup_window> table = {
-        {"MainForm",
-         [](ProgramShell& shell) {
-             MainForm = shell.windows.MainForm = new TMainForm(shell);
-             return static_cast<QWidget*>(MainForm);
-         },
-         [](ProgramShell& shell) { MainForm = shell.windows.MainForm = nullptr; }},
-        GLOBAL_WINDOW(MSGForm),
-        GLOBAL_WINDOW(DebugForm),
-        GLOBAL_WINDOW(TreeForm),
+        made_by("MainForm", &startup_windows_s::MainForm, [](ProgramShell& shell) { return new TMainForm(shell); }),
+        WINDOW(MSGForm),
+        WINDOW(DebugForm),
+        WINDOW(TreeForm),
         WINDOW(ComponentForm),
         WINDOW(Bus_Form),
         WINDOW(SmallForm),
         WINDOW(ViewForm),
         WINDOW(Attribute),
         WINDOW(GroupForm),
-        GLOBAL_WINDOW(DebugForm1),
+        WINDOW(DebugForm1),
         LINK_WINDOW(Connect_Form),
         WINDOW(Name_Form),
         WINDOW(EQGrp_Form),
@@ -158,13 +141,13 @@ const std::vector<startup_window>& startup_table()
         WINDOW(DecipherForm),
         WINDOW(GetVer_Form),
         WINDOW(RS232_Update_Form),
-        GLOBAL_WINDOW(Fm_preset),
-        {"Fm_option",
-         [](ProgramShell& shell) {
-             shell.windows.Fm_option = new TFm_option(nullptr);
-             return static_cast<QWidget*>(shell.windows.Fm_option);
-         },
-         [](ProgramShell& shell) { shell.windows.Fm_option = nullptr; }},
+        made_by("Fm_preset", &startup_windows_s::Fm_preset,
+                [](ProgramShell& shell) {
+                    const startup_windows_s& w = shell.windows;
+                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, w.MainForm,
+                                                                w.MainForm, w.MSGForm, w.TreeForm});
+                }),
+        WINDOW(Fm_option),
         LINK_WINDOW(COM_Form),
         WINDOW(GroupTree),
         WINDOW(MCU_std_fm),
@@ -174,7 +157,6 @@ const std::vector<startup_window>& startup_table()
 }
 
 #undef WINDOW
-#undef GLOBAL_WINDOW
 #undef LINK_WINDOW
 
 // Paints a window at once when the window system shows it (an unexposed window is skipped).
@@ -229,9 +211,14 @@ bool ProgramShell::create_startup_windows(QString* error)
                 return false;
         }
         if (made == w.MSGForm) {
-            w.MSGForm->set_design_context(&context);
-            QObject::connect(&status_dialogs, &StatusDialogHost::log_line, w.MSGForm,
-                             [status = w.MSGForm](const QString& text) { status->add_log_line(text); });
+            TMSGForm* status = w.MSGForm;
+            status->set_design_context(&context);
+            // The main window's commands follow the flags the status window shows.
+            QObject::connect(status, &TMSGForm::compiled_shown, w.MainForm, &TMainForm::compiled_shown);
+            QObject::connect(status, &TMSGForm::modified_shown, w.MainForm, &TMainForm::modified_shown);
+            QObject::connect(status, &TMSGForm::pm_modified_shown, w.MainForm, &TMainForm::pm_modified_shown);
+            QObject::connect(&status_dialogs, &StatusDialogHost::log_line, status,
+                             [status](const QString& text) { status->add_log_line(text); });
         }
         if (made == w.TreeForm)
             w.TreeForm->set_library(&library);
@@ -240,39 +227,58 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.Fm_compile)
             w.Fm_compile->set_shell_objects(objects());
         if (made == w.Fm_preset) {
-            QObject::connect(&status_dialogs, &StatusDialogHost::preset_selector_released, w.Fm_preset->RzCB_preset,
-                             [preset = w.Fm_preset] { preset->RzCB_preset->setEnabled(true); });
-            w.Fm_preset->FormCreate();
+            TFm_preset* preset = w.Fm_preset;
+            QObject::connect(&status_dialogs, &StatusDialogHost::preset_selector_released, preset->RzCB_preset,
+                             [preset] { preset->RzCB_preset->setEnabled(true); });
+            preset->FormCreate();
         }
         if (made == w.COM_Form) {
+            // The connect window's debug panel shows the link window.
+            QObject::connect(w.Connect_Form, &TConnect_Form::link_window_requested, w.COM_Form, &QWidget::show);
             // Every window that follows the link exists now: wire it and start probing.
-            link_shell = std::make_unique<LinkShell>(*link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs});
+            link_shell = std::make_unique<LinkShell>(
+                *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs});
             link->start();
         }
     }
     return true;
 }
 
+TLogoForm* ProgramShell::create_splash()
+{
+    auto* splash = new TLogoForm(nullptr);
+    windows.LogoForm = splash;
+    QObject::connect(splash, &TLogoForm::finished, splash, [this, splash] {
+        if (windows.MainForm)
+            windows.MainForm->setVisible(true);
+        if (windows.MSGForm)
+            windows.MSGForm->setVisible(true);
+        if (windows.LogoForm == splash)
+            windows.LogoForm = nullptr; // the splash frees itself
+    });
+    return splash;
+}
+
 bool ProgramShell::run_startup(QString* error)
 {
-    LogoForm = new TLogoForm(nullptr);
+    TLogoForm* logo = create_splash();
     const QString splash = platform::program_file(QStringLiteral("bmps/startup.bmp"));
-    if (!LogoForm->load_picture(splash)) {
+    if (!logo->load_picture(splash)) {
         if (error)
             *error = cannot_open(splash);
         return false;
     }
-    LogoForm->show();
+    logo->show();
     // Let the window system map and paint the splash now (a tick of its timer delivered here
     // does nothing until start-up is done).
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    LogoForm->advance(kSplashStepPercent);
+    logo->advance(kSplashStepPercent);
 
     if (!create_startup_windows(error))
         return false;
 
-    LogoForm->advance(kSplashStepPercent);
-    repaint_now(LogoForm);
+    logo->advance(kSplashStepPercent);
+    repaint_now(logo);
     QThread::msleep(kSplashPauseMs);
 
     const QString about = platform::program_file(QStringLiteral("bmps/about.bmp"));
@@ -290,7 +296,7 @@ bool ProgramShell::run_startup(QString* error)
         return false;
     }
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    LogoForm->set_startup_done();
+    logo->set_startup_done();
     return true;
 }
 
@@ -299,8 +305,8 @@ void ProgramShell::destroy_startup_windows()
     close_dsp_window(*this); // its module control windows go with it while controls may still be freed
     context.app_closing = 1;
     delete status_dialogs.status_dialog();
-    delete LogoForm;
-    LogoForm = nullptr;
+    delete windows.LogoForm;
+    windows.LogoForm = nullptr;
     if (windows.MainForm)
         windows.MainForm->delete_monitor_window();
     const auto& table = startup_table();

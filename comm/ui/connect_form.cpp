@@ -2,7 +2,6 @@
 
 #include "admin/ath_state.h"
 #include "comm/serial_link.h"
-#include "comm/ui/com_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/vcl_timer.h"
@@ -13,8 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-TConnect_Form* Connect_Form = nullptr;
 
 namespace {
 constexpr int kDetectDots = 3;
@@ -229,6 +226,5 @@ void TConnect_Form::PWO_RzButtonClick()
 
 void TConnect_Form::Debug_RzPanelClick()
 {
-    if (COM_Form)
-        COM_Form->show();
+    emit link_window_requested();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// "Communication off" / "Data synchronize": the connect window (global instance
+// "Communication off" / "Data synchronize": the connect window (the shell's
 // `Connect_Form`). It shows the link's remembered port and whether a device answers there,
 // starts the port detection, and takes the link on line ("Data synchronize") and off line
 // ("Communication off"). It follows the link's signals for its own controls.
@@ -69,6 +69,10 @@ public:
     QLabel* RzMarqueeStatus1;
     platform::VclTimer* Timer1;
 
+signals:
+    // The debug panel was clicked: the link window shows.
+    void link_window_requested();
+
 private:
     void follow_link();
     void set_port_items(const QStringList& names);
@@ -78,8 +82,6 @@ private:
     const Ath_State* logged_user_ = nullptr;
     LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
 };
-
-extern TConnect_Form* Connect_Form;
 
 // Texts of the link, exactly as the windows show them.
 namespace link_text {

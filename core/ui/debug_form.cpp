@@ -5,8 +5,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TDebugForm* DebugForm = nullptr;
-
 TDebugForm::TDebugForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("DebugForm"));

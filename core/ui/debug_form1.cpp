@@ -5,8 +5,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TDebugForm1* DebugForm1 = nullptr;
-
 TDebugForm1::TDebugForm1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("DebugForm1"));

@@ -1,6 +1,6 @@
 #pragma once
 // "DebugForm1": hidden stay-on-top window whose memo `Me_Debug` collects diagnostic lines
-// for the whole run (global instance `DebugForm1`). It is the sink of the debug-log channel
+// for the whole run (the shell's `DebugForm1`). It is the sink of the debug-log channel
 // DebugView1 while it lives; it is never shown.
 #include <QWidget>
 
@@ -17,5 +17,3 @@ public:
 
     QPlainTextEdit* Me_Debug;
 };
-
-extern TDebugForm1* DebugForm1;

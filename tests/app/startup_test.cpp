@@ -136,8 +136,9 @@ TEST_F(StartedProgram, SplashShowsUntilItsTickThenMainStatusPaletteAndPresetShow
 
 TEST(Splash, TickDuringWindowCreationKeepsTheSplash)
 {
-    auto* splash = new TLogoForm(nullptr);
-    LogoForm = splash;
+    ProgramShell shell;
+    TLogoForm*& LogoForm = shell.windows.LogoForm;
+    auto* splash = shell.create_splash();
     EXPECT_EQ(splash->size(), QSize(392, 301));
     EXPECT_EQ(splash->ProgressBar1->height(), 20);
     splash->show();
@@ -325,8 +326,8 @@ TEST(StartupRefusal, MissingInstallationFileStopsStartAndNamesTheFile)
         EXPECT_TRUE(error.contains(home.path() + "/" + file)) << error.toStdString();
         shell.destroy_startup_windows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(MainForm, nullptr);
-        EXPECT_EQ(LogoForm, nullptr);
+        EXPECT_EQ(shell.windows.MainForm, nullptr);
+        EXPECT_EQ(shell.windows.LogoForm, nullptr);
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_TRUE(w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
                 << "left over: " << w->objectName().toStdString();
@@ -380,8 +381,8 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
     ProgramShell shell;
     QString error;
     ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
-    if (LogoForm)
-        LogoForm->Timer1->tick();
+    if (TLogoForm* splash = shell.windows.LogoForm)
+        splash->Timer1->tick();
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         SCOPED_TRACE(slot);
         QFile f(preset_working_file_path(slot));
