@@ -4,7 +4,7 @@
 #include "app/startup_windows.h"
 #include "core/design_context.h"
 #include "core/online_state.h"
-#include "core/ui/debug_form1.h"
+#include "core/ui/debug_form.h"
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"

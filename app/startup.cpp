@@ -25,7 +25,6 @@
 #include "core/ui/about_form.h"
 #include "core/build_config.h"
 #include "core/ui/debug_form.h"
-#include "core/ui/debug_form1.h"
 #include "core/ui/fm_dsp_test_form.h"
 #include "core/ui/fm_option_form.h"
 #include "core/ui/fm_preset_form.h"

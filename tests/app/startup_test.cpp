@@ -3,10 +3,12 @@
 // and refusals when an installation file is missing.
 #include "app_fixture.h"
 
+#include "comm/ui/com_form.h"
+#include "comm/ui/connect_form.h"
+#include "dsp/ui/dspd_form.h"
 #include "core/ui/about_form.h"
 #include "core/build_config.h"
 #include "core/ui/debug_form.h"
-#include "core/ui/debug_form1.h"
 #include "core/ui/fm_preset_form.h"
 #include "core/design_context.h"
 #include "app/main_form.h"
@@ -288,6 +290,35 @@ TEST_F(StartedProgram, DebugViewsAreHiddenMemosThatCollectTheDebugLog)
     EXPECT_EQ(DebugForm->Me_Debug->document()->lastBlock().text(), "line for the first view");
     EXPECT_EQ(DebugForm1->Me_Debug->document()->lastBlock().text(), "line for the second view");
     EXPECT_FALSE(DebugForm->Me_Debug->toPlainText().contains("second view"));
+}
+
+TEST_F(StartedProgram, WindowsReachOneAnotherThroughTheShellsConnections)
+{
+    finish_splash();
+    // The connect window's debug panel shows the link window.
+    ASSERT_FALSE(shell.windows.COM_Form->isVisible());
+    shell.windows.Connect_Form->Debug_RzPanelClick();
+    EXPECT_TRUE(shell.windows.COM_Form->isVisible());
+
+    // The design window coming to the front shows the palette's module tree.
+    TreeForm->DSP_RTView->hide();
+    TreeForm->M_RTView->show();
+    ASSERT_NE(current_dsp_window(), nullptr);
+    emit current_dsp_window()->design_window_activated();
+    EXPECT_TRUE(TreeForm->DSP_RTView->isVisibleTo(TreeForm));
+    EXPECT_FALSE(TreeForm->M_RTView->isVisibleTo(TreeForm));
+
+    // The status dialog's Store: its line goes to the status log, the preset selector is
+    // enabled again.
+    Fm_preset->RzCB_preset->setEnabled(false);
+    shell.status_dialogs.rs232_status_dialog("Status", "No preset currently in processor\nyou may store up to 3.", 2);
+    TMSGBX_Form* dialog = shell.status_dialogs.status_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->on_overwrite();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Fm_preset->RzCB_preset->isEnabled());
+    EXPECT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().endsWith("Store Table to ORV."));
+    EXPECT_EQ(shell.status_dialogs.status_dialog(), nullptr);
 }
 
 namespace {

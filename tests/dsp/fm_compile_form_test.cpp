@@ -2,7 +2,7 @@
 // refusals, the blinking "Success", and the buttons after a compile that failed.
 #include "compiler_fixture.h"
 
-#include "core/ui/debug_form1.h"
+#include "core/ui/debug_form.h"
 #include "dsp/ui/fm_compile_form.h"
 
 #include <QGroupBox>
