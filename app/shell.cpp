@@ -18,11 +18,7 @@ ProgramShell::ProgramShell()
     refresh_objects();
 }
 
-ProgramShell::~ProgramShell()
-{
-    if (window_objects().context == &context)
-        set_window_objects(shell_objects_s{});
-}
+ProgramShell::~ProgramShell() = default;
 
 shell_objects_s ProgramShell::objects() const
 {
@@ -45,7 +41,5 @@ shell_objects_s ProgramShell::objects() const
 
 void ProgramShell::refresh_objects()
 {
-    const shell_objects_s o = objects();
-    module_windows.set_shell_objects(o);
-    set_window_objects(o);
+    module_windows.set_shell_objects(objects());
 }
