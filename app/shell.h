@@ -1,9 +1,10 @@
 #pragma once
 // The program's objects, made once by the entry (or a test) and handed by reference to the
 // models and windows that use them: the shared design data, the module library, the control
-// registry, the design-window and module-window tables, the output queue with the send path,
-// the link interfaces and the design services. The shell connects them: removed rows renumber
-// the output queue, a module whose rows are gone loses its control window.
+// registry, the design-window and module-window tables, the logged-in user, the status dialog,
+// the output queue with the send path, the link interfaces and the design services. The shell
+// connects them: removed rows renumber the output queue, a module whose rows are gone loses its
+// control window.
 //
 // Start-up creates the program's 40 long-lived windows in their fixed order into `windows`,
 // hands each window that needs them the shell's objects and the windows it works with, and
