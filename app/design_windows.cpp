@@ -9,13 +9,13 @@
 namespace {
 
 // The design window's size between the main, status and palette windows when they show.
-QSize design_window_fit()
+QSize design_window_fit(const startup_windows_s& w)
 {
-    if (!MainForm || !MSGForm || !TreeForm || !MSGForm->isVisible())
+    if (!w.MainForm || !w.MSGForm || !w.TreeForm || !w.MSGForm->isVisible())
         return QSize();
-    const int h = MSGForm->frameGeometry().top() - MainForm->frameGeometry().height();
-    const int w = MainForm->frameGeometry().width() - TreeForm->frameGeometry().width();
-    return QSize(w, h);
+    const int h = w.MSGForm->frameGeometry().top() - w.MainForm->frameGeometry().height();
+    const int width = w.MainForm->frameGeometry().width() - w.TreeForm->frameGeometry().width();
+    return QSize(width, h);
 }
 
 } // namespace
@@ -25,8 +25,8 @@ void close_dsp_window(ProgramShell& shell)
     QWidget* w = shell.design_windows.slot(kSingleDesignSlot);
     if (!w)
         return;
-    if (MainForm)
-        MainForm->remove_window_menu(w);
+    if (TMainForm* main = shell.windows.MainForm)
+        main->remove_window_menu(w);
     shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
     delete w;
 }
@@ -34,22 +34,24 @@ void close_dsp_window(ProgramShell& shell)
 TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
 {
     close_dsp_window(shell);
+    const startup_windows_s& windows = shell.windows;
     shell.context.editor_kind = document_kind::single_design;
-    auto* form = new TDSPDForm(shell.design_env(), nullptr, design_window_fit());
-    if (TreeForm && MainForm)
-        form->move(TreeForm->frameGeometry().right() + 1, MainForm->frameGeometry().bottom() + 1);
+    auto* form = new TDSPDForm(shell.design_env(), nullptr, design_window_fit(windows));
+    if (windows.TreeForm && windows.MainForm)
+        form->move(windows.TreeForm->frameGeometry().right() + 1, windows.MainForm->frameGeometry().bottom() + 1);
     form->setWindowTitle(QStringLiteral("DSP Design Window"));
     form->set_dsp_number(0);
     shell.design_windows.set_slot(kSingleDesignSlot, form);
-    if (TreeForm) {
-        TreeForm->DSP_RTView->show();
-        TreeForm->show();
-        TreeForm->load_component_tree(document_kind::single_design);
+    if (TTreeForm* palette = windows.TreeForm) {
+        QObject::connect(form, &TDSPDForm::design_window_activated, palette, &TTreeForm::show_module_tree);
+        palette->DSP_RTView->show();
+        palette->show();
+        palette->load_component_tree(document_kind::single_design);
     }
     if (show) {
         form->show();
-        if (MainForm)
-            MainForm->add_window_menu(form);
+        if (TMainForm* main = windows.MainForm)
+            main->add_window_menu(form);
     }
     return form;
 }

@@ -12,8 +12,8 @@ bool LinkOnlineState::check_offline(bool warn)
 {
     if (!device_on_line())
         return true;
-    if (warn)
-        rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."), 0);
+    if (warn && dialogs)
+        dialogs->rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."), 0);
     return false;
 }
 

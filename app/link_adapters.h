@@ -7,10 +7,13 @@
 #include "core/parameter_writer.h"
 
 class SerialLink;
+class StatusDialogHost;
 
 class LinkOnlineState : public online_state {
 public:
     SerialLink* link = nullptr;
+    // Where the off-line check's warning opens (none: no warning).
+    StatusDialogHost* dialogs = nullptr;
 
     bool device_on_line() const override;
     // On line with `warn`: the status dialog "Warning" / "You must first disconnect from the

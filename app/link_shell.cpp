@@ -21,20 +21,33 @@ platform::MsgIcon box_icon(LinkIcon icon)
     }
     return platform::MsgIcon::None;
 }
+
+// The status dialog's questions the link answers.
+class LinkDialogSeams : public status_dialog_seams {
+public:
+    explicit LinkDialogSeams(SerialLink& link) : link_(link) {}
+    bool device_on_line() const override { return link_.device_on_line(); }
+    void set_retrieving(bool on) override { link_.flags.retrieve_in_progress = on ? 1 : 0; }
+    void go_off_line() override { link_.go_off_line(); }
+    void clear_last_ack_status() override { link_.flags.last_ack_status = 0; }
+
+private:
+    SerialLink& link_;
+};
 } // namespace
 
 LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
-    : QObject(parent), link_(link), status_(w.status)
+    : QObject(parent), link_(link), status_(w.status), dialogs_(w.dialogs)
 {
     SerialLink* l = &link;
-    // The status dialog reads the link's on-line state, marks a retrieve, and its
-    // "Disconnect" (and the "Cancel" of the mismatch question) goes off line as the connect
-    // window's "Communication off" does; closing it clears last_ack_status.
-    auto& seams = status_dialog_seams();
-    seams.device_on_line = [l] { return l->device_on_line(); };
-    seams.set_retrieving = [l](bool on) { l->flags.retrieve_in_progress = on ? 1 : 0; };
-    seams.go_off_line = [l] { l->go_off_line(); };
-    seams.clear_last_ack_status = [l] { l->flags.last_ack_status = 0; };
+    if (w.dialogs) {
+        dialog_seams_ = std::make_unique<LinkDialogSeams>(link);
+        w.dialogs->set_seams(dialog_seams_.get());
+    }
+    const auto open_status_dialog = [this](const QString& caption, const QString& text, int type) {
+        if (dialogs_)
+            dialogs_->rs232_status_dialog(caption, text, type);
+    };
 
     // The link reports from its receive and timer handlers: a modal box opened there would
     // hold the handler (and with it every further receive) while the link's timers run on.
@@ -45,7 +58,7 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
             platform::message_box(caption, text, box_icon(icon));
         },
         Qt::QueuedConnection);
-    connect(l, &SerialLink::status_dialog_requested, this, &rs232_status_dialog);
+    connect(l, &SerialLink::status_dialog_requested, this, open_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
     connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
         if (status_)
@@ -71,16 +84,13 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
         connect(l, &SerialLink::scan_probe_busy, p, [p](bool busy) { p->setEnabled(!busy); });
     }
     if (TCOM_Form* c = w.com)
-        connect(c, &TCOM_Form::status_dialog_requested, this, &rs232_status_dialog);
+        connect(c, &TCOM_Form::status_dialog_requested, this, open_status_dialog);
 }
 
 LinkShell::~LinkShell()
 {
-    auto& seams = status_dialog_seams();
-    seams.device_on_line = nullptr;
-    seams.set_retrieving = nullptr;
-    seams.go_off_line = nullptr;
-    seams.clear_last_ack_status = nullptr;
+    if (dialogs_ && &dialogs_->seams() == dialog_seams_.get())
+        dialogs_->set_seams(nullptr);
 }
 
 void LinkShell::status_line(const QString& text, int colour)

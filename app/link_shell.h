@@ -7,7 +7,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class SerialLink;
+class StatusDialogHost;
+class status_dialog_seams;
 class TCOM_Form;
 class TFm_preset;
 class TMSGForm;
@@ -18,6 +22,7 @@ struct link_windows_s {
     TMSGForm* status = nullptr;
     TFm_preset* preset = nullptr;
     TCOM_Form* com = nullptr;
+    StatusDialogHost* dialogs = nullptr;
 };
 
 class LinkShell : public QObject {
@@ -32,4 +37,7 @@ private:
 
     SerialLink& link_;
     QPointer<TMSGForm> status_;
+    // What the status dialog asks of the link.
+    QPointer<StatusDialogHost> dialogs_;
+    std::unique_ptr<status_dialog_seams> dialog_seams_;
 };

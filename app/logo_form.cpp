@@ -1,7 +1,5 @@
 #include "app/logo_form.h"
 
-#include "app/main_form.h"
-#include "app/msg_form.h"
 #include "platform/vcl_timer.h"
 
 #include <QGuiApplication>
@@ -9,8 +7,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-
-TLogoForm* LogoForm = nullptr;
 
 TLogoForm::TLogoForm(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -62,12 +58,7 @@ void TLogoForm::Timer1Timer()
     if (!startup_done_)
         return;
     Timer1->set_enabled(false);
-    if (MainForm)
-        MainForm->setVisible(true);
-    if (MSGForm)
-        MSGForm->setVisible(true);
+    emit finished();
     hide();
-    if (LogoForm == this)
-        LogoForm = nullptr;
     deleteLater();
 }

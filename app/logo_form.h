@@ -1,7 +1,8 @@
 #pragma once
-// The splash window shown while start-up creates the program's windows (`LogoForm`).
-// Its 50 ms timer is enabled by the constructor; the first tick arrives once the message
-// loop runs: it shows the main and status windows and frees the splash.
+// The splash window shown while start-up creates the program's windows (the shell's
+// `LogoForm`). Its 50 ms timer is enabled by the constructor; the first tick arrives once the
+// message loop runs: it announces the end of the splash (the shell shows the main and status
+// windows) and frees the splash.
 #include <QWidget>
 
 class QLabel;
@@ -25,7 +26,7 @@ public:
     bool load_picture(const QString& path);
     // Advances the progress bar by `percent`.
     void advance(int percent);
-    // The single tick: stops the timer, shows the main and status windows, frees the splash.
+    // The single tick: stops the timer, announces `finished`, hides and frees the splash.
     // A tick that arrives while start-up still creates windows (it shows the splash early)
     // does nothing; the next one, in the message loop, acts.
     void Timer1Timer();
@@ -36,8 +37,10 @@ public:
     QProgressBar* ProgressBar1;
     platform::VclTimer* Timer1;
 
+signals:
+    // The splash ends: the main and status windows show; the splash is freed after this.
+    void finished();
+
 private:
     bool startup_done_ = false;
 };
-
-extern TLogoForm* LogoForm;

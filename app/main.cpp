@@ -13,16 +13,16 @@ namespace {
 constexpr int kExitStartFailed = 1;
 
 // A second start asked the running copy to come forward: restore or raise the main window.
-void raise_main_window()
+void raise_main_window(TMainForm* main)
 {
-    if (!MainForm)
+    if (!main)
         return;
-    if (MainForm->isMinimized()) {
-        MainForm->showNormal();
+    if (main->isMinimized()) {
+        main->showNormal();
         platform::debug_log(QStringLiteral("main window restored by a second start"));
     } else {
-        MainForm->raise();
-        MainForm->activateWindow();
+        main->raise();
+        main->activateWindow();
         platform::debug_log(QStringLiteral("main window raised by a second start"));
     }
 }
@@ -43,9 +43,8 @@ int main(int argc, char** argv)
         instance.ask_running_copy_to_raise();
         return 0;
     }
-    instance.set_raise_handler(raise_main_window);
-
     ProgramShell shell;
+    instance.set_raise_handler([&shell] { raise_main_window(shell.windows.MainForm); });
     QString error;
     if (!shell.run_startup(&error)) {
         // A start that failed ends with a failure code, after the message naming the file.
@@ -53,7 +52,7 @@ int main(int argc, char** argv)
         shell.destroy_startup_windows();
         return kExitStartFailed;
     }
-    QObject::connect(MainForm, &TMainForm::main_window_closed, &app, &QCoreApplication::quit);
+    QObject::connect(shell.windows.MainForm, &TMainForm::main_window_closed, &app, &QCoreApplication::quit);
     platform::debug_log(QStringLiteral("start-up complete"));
     const int rc = app.exec();
     shell.destroy_startup_windows();

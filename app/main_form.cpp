@@ -58,8 +58,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-TMainForm* MainForm = nullptr;
-
 namespace {
 constexpr int kDesignWidth = 800;
 constexpr int kInertTimerMs = 1;
@@ -113,7 +111,7 @@ TMainForm::TMainForm(ProgramShell& shell, QWidget* parent)
     for (auto& level : ctx.box_levels)
         level.clear();
     ctx.clear_ttl_lists();
-    init_privilege_tests();
+    shell_.session.init_privilege_tests();
     request_client_ = std::make_unique<comm_client_s>();
     request_client_->request_code = 0xC4;
     request_client_->failure = [this] { auto_save_failed(); };
@@ -169,8 +167,6 @@ TMainForm::~TMainForm()
     if (bitmaps_loaded_)
         free_control_bitmaps();
     shell_.output_queue.clear();
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void TMainForm::build_actions()
@@ -255,10 +251,10 @@ void TMainForm::build_menus()
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a] { MI_preset_OnClick(a); });
     }
-    connect(MI_pm_new, &QAction::triggered, this, [] { preset_manager_new(); });
-    connect(MI_pm_save, &QAction::triggered, this, [] { preset_manager_save(); });
-    connect(MI_pm_saveas, &QAction::triggered, this, [] { preset_manager_save_as(); });
-    connect(MI_pm_load, &QAction::triggered, this, [] { preset_manager_open(); });
+    connect(MI_pm_new, &QAction::triggered, this, [this] { preset_manager_->pm_new(); });
+    connect(MI_pm_save, &QAction::triggered, this, [this] { preset_manager_->pm_save(); });
+    connect(MI_pm_saveas, &QAction::triggered, this, [this] { preset_manager_->pm_save_as(); });
+    connect(MI_pm_load, &QAction::triggered, this, [this] { preset_manager_->pm_open(); });
 
     Edit1 = menu("Edit1", QStringLiteral("E&dit"));
     Cut1 = bound(Edit1, "Cut1", EditCut1);
@@ -273,11 +269,11 @@ void TMainForm::build_menus()
     ViewTable1 = item(View1, "ViewTable1", QStringLiteral("Logic / Analog"));
     Presetwindow1 = item(View1, "Presetwindow1", QStringLiteral("Preset window"));
     GroupTreeView1 = item(View1, "GroupTreeView1", QStringLiteral("GroupTreeView"));
-    connect(ItemWindow1, &QAction::triggered, this, [] { show_window(TreeForm); });
-    connect(MessageWindow1, &QAction::triggered, this, [] { show_window(MSGForm); });
-    connect(ViewTable1, &QAction::triggered, this, [] { show_window(ViewForm); });
-    connect(Presetwindow1, &QAction::triggered, this, [] { show_window(Fm_preset); });
-    connect(GroupTreeView1, &QAction::triggered, this, [] { show_window(GroupTree); });
+    connect(ItemWindow1, &QAction::triggered, this, [this] { show_window(shell_.windows.TreeForm); });
+    connect(MessageWindow1, &QAction::triggered, this, [this] { show_window(shell_.windows.MSGForm); });
+    connect(ViewTable1, &QAction::triggered, this, [this] { show_window(shell_.windows.ViewForm); });
+    connect(Presetwindow1, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_preset); });
+    connect(GroupTreeView1, &QAction::triggered, this, [this] { show_window(shell_.windows.GroupTree); });
 
     RTCSet = menu("RTCSet", QStringLiteral("RTC Set"));
     RTCSet1 = item(RTCSet, "RTCSet1", QStringLiteral("RTC Set"));
@@ -286,7 +282,7 @@ void TMainForm::build_menus()
     User1 = menu("User1", QStringLiteral("User"));
     UserManage1 = item(User1, "UserManage1", QStringLiteral("User Management"));
     Logour = item(User1, "Logour", QStringLiteral("Logout"));
-    connect(UserManage1, &QAction::triggered, this, [] { show_window(Aut_MainForm); });
+    connect(UserManage1, &QAction::triggered, this, [this] { show_window(shell_.windows.Aut_MainForm); });
     // Seam: "Logout" creates and shows a log-in dialog owned by the main window.
 
     Compile1 = menu("Compile1", QStringLiteral("Compile"));
@@ -295,15 +291,15 @@ void TMainForm::build_menus()
     Storeall1 = item(Compile1, "Storeall1", QStringLiteral("Store all presets"));
     Reverse1 = item(Compile1, "Reverse1", QStringLiteral("Retrieve preset"));
     Reverseall1 = item(Compile1, "Reverseall1", QStringLiteral("Retrieve all presets"));
-    connect(Compile2, &QAction::triggered, this, [] { show_window(Fm_compile); });
-    connect(Configure1, &QAction::triggered, this, [] { show_window(ConfigForm); });
+    connect(Compile2, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_compile); });
+    connect(Configure1, &QAction::triggered, this, [this] { show_window(shell_.windows.ConfigForm); });
     connect(Storeall1, &QAction::triggered, this, [this] { Storeall1Click(Storeall1); });
     connect(Reverse1, &QAction::triggered, this, [this] { RzToolbarButton2Click(Reverse1); });
     connect(Reverseall1, &QAction::triggered, this, [this] { RzToolbarButton2Click(Reverseall1); });
 
     Communication1 = menu("Communication1", QStringLiteral("Communication"));
     BRIXConnectonoff1 = item(Communication1, "BRIXConnectonoff1", QStringLiteral("Connect to machine"));
-    connect(BRIXConnectonoff1, &QAction::triggered, this, [] { show_window(Connect_Form); });
+    connect(BRIXConnectonoff1, &QAction::triggered, this, [this] { show_window(shell_.windows.Connect_Form); });
 
     Tools1 = menu("Tools1", QStringLiteral("Tools"));
     LanguageEdit1 = item(Tools1, "LanguageEdit1", QStringLiteral("Language Edit"));
@@ -315,22 +311,22 @@ void TMainForm::build_menus()
     Cleanmcudata1 = item(Tools1, "Cleanmcudata1", QStringLiteral("Clear MCU Data"));
     VRadjust1 = item(Tools1, "VRadjust1", QStringLiteral("VR Calibration"));
     DSPUPDate1->setVisible(false);
-    connect(LanguageEdit1, &QAction::triggered, this, [] { show_window(Language_Main); });
-    connect(Open1, &QAction::triggered, this, [this] { show_window(shell_.options_window); });
-    connect(MI_3rd_control, &QAction::triggered, this, [] { show_window(Fm_amx); });
-    connect(Freeze1, &QAction::triggered, this, [] { show_window(freeze_form); });
-    connect(DSPUPDate1, &QAction::triggered, this, [] { show_window(RS232_Update_Form); });
+    connect(LanguageEdit1, &QAction::triggered, this, [this] { show_window(shell_.windows.Language_Main); });
+    connect(Open1, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_option); });
+    connect(MI_3rd_control, &QAction::triggered, this, [this] { show_window(shell_.windows.Fm_amx); });
+    connect(Freeze1, &QAction::triggered, this, [this] { show_window(shell_.windows.freeze_form); });
+    connect(DSPUPDate1, &QAction::triggered, this, [this] { show_window(shell_.windows.RS232_Update_Form); });
     connect(UpdateMCU1, &QAction::triggered, this, [this] { UpdateMCU1Click(); });
     connect(Cleanmcudata1, &QAction::triggered, this, [this] { Cleanmcudata1Click(); });
-    connect(VRadjust1, &QAction::triggered, this, [] { show_window(RS232_adj_Fm); });
+    connect(VRadjust1, &QAction::triggered, this, [this] { show_window(shell_.windows.RS232_adj_Fm); });
 
     MI_Window = menu("MI_Window", QStringLiteral("Window"));
 
     Help1 = menu("Help1", QStringLiteral("Help"));
     VerCheck1 = item(Help1, "VerCheck1", QStringLiteral("Version Check"));
     About1 = item(Help1, "About1", QStringLiteral("About"));
-    connect(VerCheck1, &QAction::triggered, this, [] { show_window(GetVer_Form); });
-    connect(About1, &QAction::triggered, this, [] { show_window(AboutForm); });
+    connect(VerCheck1, &QAction::triggered, this, [this] { show_window(shell_.windows.GetVer_Form); });
+    connect(About1, &QAction::triggered, this, [this] { show_window(shell_.windows.AboutForm); });
 }
 
 QToolButton* TMainForm::tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon)
@@ -364,8 +360,8 @@ void TMainForm::build_tool_bars()
     connect(RzToolbarButton1, &QToolButton::clicked, Act_file_new, &QAction::trigger);
     connect(RzTB_load, &QToolButton::clicked, File_Load, &QAction::trigger);
     connect(RzTB_save, &QToolButton::clicked, File_Save, &QAction::trigger);
-    connect(RzTB_compile, &QToolButton::clicked, this, [] { show_window(Fm_compile); });
-    connect(RzToolbarButton6, &QToolButton::clicked, this, [] { show_window(ConfigForm); });
+    connect(RzTB_compile, &QToolButton::clicked, this, [this] { show_window(shell_.windows.Fm_compile); });
+    connect(RzToolbarButton6, &QToolButton::clicked, this, [this] { show_window(shell_.windows.ConfigForm); });
     connect(RzToolbarButton2, &QToolButton::clicked, this, [this] { RzToolbarButton2Click(RzToolbarButton2); });
 
     RzLabel1 = new QLabel(QStringLiteral("   Sample rate    "), RzToolbar1);
@@ -402,11 +398,11 @@ void TMainForm::build_tool_bars()
     RzToolbarButton3 = tool_button(Net_RzToolbar, "RzToolbarButton3", QStringLiteral("Scan machine"), QStringLiteral("Scan machine"), QStyle::SP_FileDialogContentsView);
     RzToolbarButton5 = tool_button(Net_RzToolbar, "RzToolbarButton5", QStringLiteral("Communication"), QStringLiteral("Communication"), QStyle::SP_DriveNetIcon);
     RzToolbarButton4 = tool_button(Net_RzToolbar, "RzToolbarButton4", QStringLiteral("Save machine parameters"), QStringLiteral("Save machine parameters"), QStyle::SP_DriveHDIcon);
-    connect(RzToolbarButton3, &QToolButton::clicked, this, [] {
-        if (Connect_Form)
-            Connect_Form->start_port_detect();
+    connect(RzToolbarButton3, &QToolButton::clicked, this, [this] {
+        if (TConnect_Form* connect_window = shell_.windows.Connect_Form)
+            connect_window->start_port_detect();
     });
-    connect(RzToolbarButton5, &QToolButton::clicked, this, [] { show_window(Connect_Form); });
+    connect(RzToolbarButton5, &QToolButton::clicked, this, [this] { show_window(shell_.windows.Connect_Form); });
     connect(RzToolbarButton4, &QToolButton::clicked, this, [this] { RzToolbarButton4Click(); });
 }
 
@@ -448,13 +444,13 @@ void TMainForm::first_show_duties()
     shell_.library.load_errors.clear();
     shell_.design_windows.reset_document_slots();
     ctx.reset_document_globals();
-    if (TreeForm)
-        TreeForm->move(0, frameGeometry().height());
+    if (TTreeForm* palette = shell_.windows.TreeForm)
+        palette->move(0, frameGeometry().height());
     if (ctx.picture_list.isEmpty()) {
         const QString knob = ctx.exe_dir + QStringLiteral("05.bmp");
         ctx.picture_list.append(knob);
-        if (Attribute)
-            Attribute->RzListBox1->addItem(knob);
+        if (TAttribute* properties = shell_.windows.Attribute)
+            properties->RzListBox1->addItem(knob);
     }
     delete_monitor_window();
     auto* monitor = new TImageForm(nullptr);
@@ -462,8 +458,8 @@ void TMainForm::first_show_duties()
     monitor->hide();
     ctx.monitor_window_shown = 0;
     monitor_window_ = monitor;
-    if (AboutForm)
-        AboutForm->set_edition_texts(build::edition());
+    if (TAboutForm* about = shell_.windows.AboutForm)
+        about->set_edition_texts(build::edition());
     if (const auto label = about_product_label(build::edition()))
         setWindowTitle(*label + QStringLiteral(" System"));
 }
@@ -472,7 +468,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
 {
     // FormCloseQuery: the design's save prompt (and those of the other slots' modified
     // designs), then the preset manager's.
-    if (!preset_commands_->query_close([] { return preset_manager_query_save(); })) {
+    if (!preset_commands_->query_close([this] { return preset_manager_->query_save(); })) {
         e->ignore();
         return;
     }
@@ -541,7 +537,7 @@ void TMainForm::enable_dsp_window_menu()
     QWidget* design = shell_.design_windows.slot(kSingleDesignSlot);
     for (auto& n : window_menu_) {
         if (n.window == design) {
-            n.item->setEnabled((logged_user.rights & right_modify_design) != 0);
+            n.item->setEnabled((shell_.session.logged_user.rights & right_modify_design) != 0);
             return;
         }
     }
@@ -586,9 +582,10 @@ void TMainForm::RzCB_sample_rateChange(int index)
         ctx.sample_rate_code = 1;
     else
         return;
-    if (ctx.single_design() && shell_.design_windows.slot(kSingleDesignSlot) && MSGForm) {
-        MSGForm->set_modified(1);
-        MSGForm->set_compiled(0);
+    TMSGForm* status = shell_.windows.MSGForm;
+    if (ctx.single_design() && shell_.design_windows.slot(kSingleDesignSlot) && status) {
+        status->set_modified(1);
+        status->set_compiled(0);
         if (TDSPDForm* design = shell_.design_windows.current())
             design->update_resource_status();
     }
@@ -607,7 +604,7 @@ void TMainForm::set_sample_rate_combo(int code)
 
 void TMainForm::run_pm_file(const QString& path)
 {
-    preset_manager_open_file(path);
+    preset_manager_->open_file(path);
 }
 
 // ---- Document commands ----
@@ -668,34 +665,35 @@ void TMainForm::build_document_commands()
     hooks.retrieve_in_progress = [this] { return link_ && link_->flags.retrieve_in_progress != 0; };
     hooks.set_caption = [this](const QString& caption) { setWindowTitle(caption); };
     hooks.flags_changed = [this] {
-        if (!MSGForm)
+        TMSGForm* status = shell_.windows.MSGForm;
+        if (!status)
             return;
         const DesignContext& ctx = shell_.context;
         const uint8_t compiled = ctx.design_compiled, modified = ctx.design_modified, pm = ctx.pm_file_modified;
-        MSGForm->set_compiled(compiled);
-        MSGForm->set_modified(modified);
-        MSGForm->set_pm_modified(pm);
+        status->set_compiled(compiled);
+        status->set_modified(modified);
+        status->set_pm_modified(pm);
     };
     hooks.slot_changed = [this](int slot) {
         const DesignContext& ctx = shell_.context;
         if (slot != ctx.current_preset_slot || slot < 0 || slot >= kPresetSlots)
             return;
-        if (Fm_preset)
-            Fm_preset->show_file_name(ctx.preset_slots[slot].file_name);
+        if (TFm_preset* preset = shell_.windows.Fm_preset)
+            preset->show_file_name(ctx.preset_slots[slot].file_name);
         if (monitor_window_)
             monitor_window_->show_file_name(ctx.preset_slots[slot].file_name);
     };
     hooks.preset_selected = [this](int slot) {
         check_preset_menu(slot);
-        if (Fm_preset)
-            Fm_preset->select_preset(slot);
+        if (TFm_preset* preset = shell_.windows.Fm_preset)
+            preset->select_preset(slot);
     };
     hooks.show_sample_rate = [this](uint16_t code) { set_sample_rate_combo(code); };
-    hooks.enable_side_windows = [](bool enabled) {
-        if (Fm_preset)
-            Fm_preset->setEnabled(enabled);
-        if (TreeForm)
-            TreeForm->setEnabled(enabled);
+    hooks.enable_side_windows = [this](bool enabled) {
+        if (TFm_preset* preset = shell_.windows.Fm_preset)
+            preset->setEnabled(enabled);
+        if (TTreeForm* palette = shell_.windows.TreeForm)
+            palette->setEnabled(enabled);
     };
     hooks.design_loaded = [] { apply_user_rights(0); };
     documents_ = std::make_unique<DocumentCommands>(shell_.context, shell_.online, *design_host_, std::move(hooks));
@@ -738,6 +736,30 @@ bool TMainForm::change_preset(int slot)
     return preset_commands_->change_preset(slot);
 }
 
+void TMainForm::new_in_all_slots()
+{
+    preset_commands_->new_in_all_slots();
+    if (TMSGForm* status = shell_.windows.MSGForm)
+        status->set_pm_modified(0);
+}
+
+void TMainForm::compiled_shown(int /*flag*/)
+{
+    RzTB_compile->setEnabled(true);
+    Compile2->setEnabled(true);
+}
+
+void TMainForm::modified_shown(int flag)
+{
+    RzTB_save->setEnabled(flag == 1);
+    SaveBRIXSystem1->setEnabled(flag == 1);
+}
+
+void TMainForm::pm_modified_shown(int flag)
+{
+    MI_pm_save->setEnabled(flag == 1);
+}
+
 void TMainForm::MI_preset_OnClick(QAction* item)
 {
     for (int i = 0; i < kPresetSlots; ++i) {
@@ -745,9 +767,9 @@ void TMainForm::MI_preset_OnClick(QAction* item)
             continue;
         change_preset(i);
         check_preset_menu(i);
-        if (Fm_preset) {
-            Fm_preset->select_preset(i);
-            Fm_preset->recheck_online();
+        if (TFm_preset* preset = shell_.windows.Fm_preset) {
+            preset->select_preset(i);
+            preset->recheck_online();
         }
         return;
     }
@@ -763,11 +785,11 @@ void TMainForm::act_show_img_controlExecute()
     monitor_window_->move(monitor_window_->x(), top);
     show_window(monitor_window_);
     shell_.context.monitor_window_shown = 1;
-    if (ModeForm) {
-        ModeForm->move(monitor_window_->frameGeometry().right() + 1, top);
+    if (TModeForm* tool = shell_.windows.ModeForm) {
+        tool->move(monitor_window_->frameGeometry().right() + 1, top);
         if (!shell_.online.device_on_line()) {
-            show_window(ModeForm);
-            add_window_menu(ModeForm);
+            show_window(tool);
+            add_window_menu(tool);
         }
     }
     add_window_menu(monitor_window_);
@@ -796,14 +818,14 @@ void TMainForm::Storeall1Click(QObject* sender)
         if (a != platform::MsgAnswer::Yes)
             return;
     }
-    show_window(ConfigForm);
+    show_window(shell_.windows.ConfigForm);
     // Seam: store_all_active, all_presets_slot and the store window's AllStoreTimer.
 }
 
 void TMainForm::RzToolbarButton4Click()
 {
-    if (shell_.options_window)
-        shell_.options_window->option_request_state = 4;
+    if (shell_.windows.Fm_option)
+        shell_.windows.Fm_option->option_request_state = 4;
     const uint8_t payload[] = {0x20, 0x00};
     if (link_)
         link_->requests().comm_interface_request(request_slot_, payload, 2);
@@ -811,29 +833,29 @@ void TMainForm::RzToolbarButton4Click()
 
 void TMainForm::auto_save_succeeded()
 {
-    if (MSGForm)
-        MSGForm->add_log_line(QStringLiteral("auto save success"));
-    if (shell_.options_window)
-        shell_.options_window->option_request_state = 0;
+    if (TMSGForm* status = shell_.windows.MSGForm)
+        status->add_log_line(QStringLiteral("auto save success"));
+    if (shell_.windows.Fm_option)
+        shell_.windows.Fm_option->option_request_state = 0;
     // Seam: restart the options window's Timer1 when showing; enable the three buttons of
     // the VR calibration window.
 }
 
 void TMainForm::auto_save_failed()
 {
-    if (MSGForm)
-        MSGForm->add_log_line(QStringLiteral("auto save fail"));
-    if (shell_.options_window)
-        shell_.options_window->option_request_state = 0;
+    if (TMSGForm* status = shell_.windows.MSGForm)
+        status->add_log_line(QStringLiteral("auto save fail"));
+    if (shell_.windows.Fm_option)
+        shell_.windows.Fm_option->option_request_state = 0;
     // Seam: as auto_save_succeeded.
 }
 
 namespace {
-QWidget* firmware_update_window()
+QWidget* firmware_update_window(const startup_windows_s& windows)
 {
     if (build::mcu_update_variant() == 2)
-        return Update_form;
-    return MCU_std_fm;
+        return windows.Update_form;
+    return windows.MCU_std_fm;
 }
 
 void place_update_window(QWidget* w)
@@ -845,7 +867,7 @@ void place_update_window(QWidget* w)
 
 void TMainForm::UpdateMCU1Click()
 {
-    QWidget* w = firmware_update_window();
+    QWidget* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
     if (w->isVisible())
@@ -856,7 +878,7 @@ void TMainForm::UpdateMCU1Click()
 
 void TMainForm::Cleanmcudata1Click()
 {
-    QWidget* w = firmware_update_window();
+    QWidget* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
     if (w->isVisible())

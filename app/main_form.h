@@ -7,6 +7,7 @@
 #include "comm/ui/link_lock.h"
 #include "core/doc/preset_slots.h"
 #include "core/output_queue.h"
+#include "core/ui/fm_preset_form.h"
 #include "core/ui/window_menu.h"
 
 #include <QMainWindow>
@@ -40,7 +41,7 @@ namespace platform {
 class VclTimer;
 }
 
-class TMainForm : public QMainWindow, public window_menu {
+class TMainForm : public QMainWindow, public window_menu, public preset_slot_host {
     Q_OBJECT
 public:
     // The main window of the shell's program: it works on the shell's objects.
@@ -81,7 +82,7 @@ public:
     // Opens a preset manager file by name (the log-in code's linked file).
     void run_pm_file(const QString& path);
 
-    // Document commands (the document itself arrives with the design-document work).
+    // Document commands: they forward to the document commands (documents()).
     void ORV_NewExecute();
     void Act_file_newExecute();
     void BRIX_NewExecute();
@@ -94,12 +95,14 @@ public:
     // Preset slots.
     void init_preset_slots();
     void delete_preset_temp_files();
-    bool change_preset(int slot);
+    bool change_preset(int slot) override;
     void MI_preset_OnClick(QAction* item);
     // The menu item of a preset slot (MI_preset1..3), null outside 0..2.
     QAction* preset_menu_item(int slot) const;
     // Moves the check of the preset menu to a slot.
-    void check_preset_menu(int slot);
+    void check_preset_menu(int slot) override;
+    // New in the three slots, then the status window shows the preset manager file unmodified.
+    void new_in_all_slots() override;
 
     // Commands of the menus and tool bars.
     void act_show_img_controlExecute();
@@ -139,6 +142,12 @@ public:
 
     // Whether the first-showing duties have run.
     bool first_show_done() const { return first_show_done_; }
+
+    // The commands that follow the status window's flags: Compile stays available in both
+    // states; Save follows design_modified, the preset manager's Save pm_file_modified.
+    void compiled_shown(int flag);
+    void modified_shown(int flag);
+    void pm_modified_shown(int flag);
 
     // Menus and items.
     QMenuBar* MainFormMenu;
@@ -224,5 +233,3 @@ private:
     SerialLink* link_ = nullptr;
     LinkLockedControls link_lock_;
 };
-
-extern TMainForm* MainForm;

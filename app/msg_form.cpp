@@ -1,7 +1,6 @@
 #include "app/msg_form.h"
 
 #include "core/design_context.h"
-#include "app/main_form.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -21,8 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
-
-TMSGForm* MSGForm = nullptr;
 
 namespace {
 constexpr int kDefaultHeight = 170;
@@ -226,11 +223,7 @@ void TMSGForm::set_compiled(int flag)
     if (context_)
         context_->design_compiled = static_cast<uint8_t>(flag);
     SzSP_compile->setText(flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
-    if (MainForm) {
-        // Compile stays available in both states.
-        MainForm->RzTB_compile->setEnabled(true);
-        MainForm->Compile2->setEnabled(true);
-    }
+    emit compiled_shown(flag);
 }
 
 void TMSGForm::set_modified(int flag)
@@ -238,10 +231,7 @@ void TMSGForm::set_modified(int flag)
     if (context_)
         context_->design_modified = static_cast<uint8_t>(flag);
     SzSP_modify->setText(flag == 1 ? QStringLiteral("Modified") : QString());
-    if (MainForm) {
-        MainForm->RzTB_save->setEnabled(flag == 1);
-        MainForm->SaveBRIXSystem1->setEnabled(flag == 1);
-    }
+    emit modified_shown(flag);
 }
 
 void TMSGForm::set_pm_modified(int flag)
@@ -249,8 +239,7 @@ void TMSGForm::set_pm_modified(int flag)
     if (context_)
         context_->pm_file_modified = static_cast<uint8_t>(flag);
     RzSP_pmfile->setText(flag == 1 ? QStringLiteral("Pm file modified") : QString());
-    if (MainForm)
-        MainForm->MI_pm_save->setEnabled(flag == 1);
+    emit pm_modified_shown(flag);
 }
 
 void TMSGForm::show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load)

@@ -1,7 +1,8 @@
 #pragma once
-// "System Status": the program's log and status bar (global instance `MSGForm`). Its three
-// flag setters write design_compiled, design_modified and pm_file_modified of the design
-// context the shell gives it, and they enable the matching commands of the main window.
+// "System Status": the program's log and status bar (the shell's `MSGForm`). Its three flag
+// setters write design_compiled, design_modified and pm_file_modified of the design context
+// the shell gives it, and announce each flag shown; the shell connects the announcements to
+// the matching commands of the main window.
 #include <QString>
 #include <QWidget>
 
@@ -72,6 +73,12 @@ public:
     QLabel* SzSP_resource;
     QLabel* RzClockStatus1;
 
+signals:
+    // A flag setter showed its flag (the commands that follow it are enabled to match).
+    void compiled_shown(int flag);
+    void modified_shown(int flag);
+    void pm_modified_shown(int flag);
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -80,5 +87,3 @@ private:
     QTimer* clock_timer_;
     DesignContext* context_ = nullptr;
 };
-
-extern TMSGForm* MSGForm;

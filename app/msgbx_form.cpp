@@ -1,11 +1,6 @@
 #include "app/msgbx_form.h"
 
-#include "core/ui/fm_preset_form.h"
-#include "core/globe.h"
-#include "app/msg_form.h"
-
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,10 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 
-uint8_t status_dialog_open = 0;
-
 namespace {
-QPointer<TMSGBX_Form> g_dialog;
 constexpr int kLabelFontPixels = 13;
 constexpr int kExtraHeight = 75;
 constexpr int kWidthType1 = 305;
@@ -26,12 +18,6 @@ constexpr int kWidthOther = 210;
 constexpr int kLabelMargin = 40;
 constexpr int kButtonBottom = 20;
 constexpr int kLabelTop = 10;
-
-void log_line(const QString& s)
-{
-    if (MSGForm)
-        MSGForm->add_log_line(s);
-}
 
 // ImageList1: 0 Cancel/Disconnect, 2 Overwrite/Store, 4 Retrieve.
 QIcon glyph(QWidget* w, int image)
@@ -45,18 +31,13 @@ QIcon glyph(QWidget* w, int image)
 }
 } // namespace
 
-StatusDialogSeams& status_dialog_seams()
-{
-    static StatusDialogSeams seams;
-    return seams;
-}
-
-TMSGBX_Form::TMSGBX_Form(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+TMSGBX_Form::TMSGBX_Form(StatusDialogHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      host_(host)
 {
     setObjectName(QStringLiteral("MSGBX_Form"));
     setAttribute(Qt::WA_DeleteOnClose);
-    status_dialog_open = 1;
+    host_.status_dialog_open = 1;
     RzLabel1 = new QLabel(this);
     RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
     QFont f = RzLabel1->font();
@@ -66,7 +47,10 @@ TMSGBX_Form::TMSGBX_Form(QWidget* parent)
 
 TMSGBX_Form::~TMSGBX_Form()
 {
-    status_dialog_open = 0;
+    // A dialog freed after a newer one opened leaves the newer one's state alone.
+    if (TMSGBX_Form* open = host_.status_dialog(); open && open != this)
+        return;
+    host_.status_dialog_open = 0;
 }
 
 QPushButton* TMSGBX_Form::add_button(const QString& caption, int image, int left, void (TMSGBX_Form::*handler)())
@@ -97,7 +81,7 @@ void TMSGBX_Form::build(const QString& caption, const QString& message, int type
     switch (type) {
     case kStatusCancelDisconnect: {
         QPushButton* d = add_button(QStringLiteral("Disconnect"), 0, w / 2 - b - 10, &TMSGBX_Form::on_disconnect);
-        d->setEnabled(status_dialog_seams().device_on_line && status_dialog_seams().device_on_line());
+        d->setEnabled(host_.seams().device_on_line());
         add_button(QStringLiteral("Cancel"), -1, w / 2 + 10, &TMSGBX_Form::on_cancel);
         break;
     }
@@ -129,54 +113,45 @@ void TMSGBX_Form::on_cancel()
 
 void TMSGBX_Form::on_disconnect()
 {
-    if (auto& f = status_dialog_seams().go_off_line)
-        f();
+    host_.seams().go_off_line();
     close();
 }
 
 void TMSGBX_Form::on_overwrite()
 {
-    log_line(QStringLiteral("Store Table to ORV."));
-    if (auto& f = status_dialog_seams().store_open_preset)
-        f();
-    if (Fm_preset)
-        Fm_preset->RzCB_preset->setEnabled(true);
+    emit host_.log_line(QStringLiteral("Store Table to ORV."));
+    host_.seams().store_open_preset();
+    emit host_.preset_selector_released();
     close();
 }
 
 void TMSGBX_Form::on_retrieve()
 {
     hide();
-    log_line(QStringLiteral("Reverse DSP Table."));
-    auto& seams = status_dialog_seams();
-    if (seams.set_retrieving)
-        seams.set_retrieving(true);
-    bool ok = seams.reverse_dsp_table && seams.reverse_dsp_table();
+    emit host_.log_line(QStringLiteral("Reverse DSP Table."));
+    status_dialog_seams& seams = host_.seams();
+    seams.set_retrieving(true);
+    bool ok = seams.reverse_dsp_table();
     if (ok) {
-        log_line(QStringLiteral("Reverse MCU Table."));
-        ok = seams.reverse_mcu_table && seams.reverse_mcu_table();
+        emit host_.log_line(QStringLiteral("Reverse MCU Table."));
+        ok = seams.reverse_mcu_table();
     }
-    if (seams.set_retrieving)
-        seams.set_retrieving(false);
+    seams.set_retrieving(false);
     if (ok) {
-        log_line(QStringLiteral("Reverse success."));
-        if (seams.resume_on_line_after_retrieve)
-            seams.resume_on_line_after_retrieve();
+        emit host_.log_line(QStringLiteral("Reverse success."));
+        seams.resume_on_line_after_retrieve();
     } else {
-        log_line(QStringLiteral("Reverse fail."));
-        if (seams.go_off_line)
-            seams.go_off_line();
+        emit host_.log_line(QStringLiteral("Reverse fail."));
+        seams.go_off_line();
     }
-    if (Fm_preset)
-        Fm_preset->RzCB_preset->setEnabled(true);
+    emit host_.preset_selector_released();
     close();
 }
 
 void TMSGBX_Form::closeEvent(QCloseEvent* e)
 {
-    status_dialog_open = 0;
-    if (auto& f = status_dialog_seams().clear_last_ack_status)
-        f();
+    host_.status_dialog_open = 0;
+    host_.seams().clear_last_ack_status();
     QWidget::closeEvent(e);
 }
 
@@ -189,17 +164,22 @@ void TMSGBX_Form::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-void rs232_status_dialog(const QString& caption, const QString& message, int type)
+StatusDialogHost::~StatusDialogHost()
 {
-    if (status_dialog_open && g_dialog) {
-        g_dialog->show();
-        g_dialog->raise();
+    delete dialog_.data();
+}
+
+void StatusDialogHost::rs232_status_dialog(const QString& caption, const QString& message, int type)
+{
+    if (status_dialog_open && dialog_) {
+        dialog_->show();
+        dialog_->raise();
         return;
     }
-    auto* d = new TMSGBX_Form(nullptr);
-    g_dialog = d;
+    auto* d = new TMSGBX_Form(*this, nullptr);
+    dialog_ = d;
     d->build(caption, message, type);
     d->show();
 }
 
-TMSGBX_Form* status_dialog() { return status_dialog_open ? g_dialog.data() : nullptr; }
+TMSGBX_Form* StatusDialogHost::status_dialog() const { return status_dialog_open ? dialog_.data() : nullptr; }

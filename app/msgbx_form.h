@@ -1,14 +1,17 @@
 #pragma once
 // The status dialog: a small non-modal box with a message and one of three button sets,
-// through which the link asks its questions. At most one exists at a time.
+// through which the link asks its questions. At most one exists at a time; the shell's
+// StatusDialogHost opens it and answers what its buttons ask.
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
 class QLabel;
 class QPushButton;
+class StatusDialogHost;
 
 // Status dialog types (button sets).
 constexpr int kStatusCancelDisconnect = 0;      // Disconnect, Cancel
@@ -21,7 +24,8 @@ public:
     static constexpr int kButtonWidth = 90;
     static constexpr int kButtonHeight = 25;
 
-    explicit TMSGBX_Form(QWidget* parent = nullptr);
+    // The host outlives the dialog (it frees an open one when it goes).
+    explicit TMSGBX_Form(StatusDialogHost& host, QWidget* parent = nullptr);
     ~TMSGBX_Form() override;
 
     // Sets caption and message, sizes the dialog and creates the buttons of `type`.
@@ -40,35 +44,64 @@ protected:
 
 private:
     QPushButton* add_button(const QString& caption, int image, int left, void (TMSGBX_Form::*handler)());
+
+    StatusDialogHost& host_;
 };
 
-// 1 from the dialog's construction until it closes.
-extern uint8_t status_dialog_open;
-
-// Opens the status dialog; while one is open it is only brought to the front, keeping its
-// caption, message and buttons.
-void rs232_status_dialog(const QString& caption, const QString& message, int type);
-
-// The open status dialog, or null.
-TMSGBX_Form* status_dialog();
-
-// What the dialog's buttons ask of the link and the design. Each does nothing (or fails)
-// until the subsystem that owns the operation installs it.
-struct StatusDialogSeams {
+// What the status dialog's buttons ask of the link and the design. In this base each does
+// nothing (or fails, or answers off line); the subsystem that owns an operation overrides it.
+class status_dialog_seams {
+public:
+    virtual ~status_dialog_seams() = default;
     // TConnect_Form::off_RzBitBtnClick: go off line.
-    std::function<void()> go_off_line;
+    virtual void go_off_line() {}
     // on_overwrite steps 2-4: set up the store window and store the open preset.
-    std::function<void()> store_open_preset;
+    virtual void store_open_preset() {}
     // reverse_dsp_table / reverse_mcu_table: rebuild the open preset from the uploaded tables.
-    std::function<bool()> reverse_dsp_table;
-    std::function<bool()> reverse_mcu_table;
+    virtual bool reverse_dsp_table() { return false; }
+    virtual bool reverse_mcu_table() { return false; }
     // After a successful rebuild: on line again, LED and link pane, display list resent.
-    std::function<void()> resume_on_line_after_retrieve;
+    virtual void resume_on_line_after_retrieve() {}
     // FormClose: last_ack_status := 0.
-    std::function<void()> clear_last_ack_status;
+    virtual void clear_last_ack_status() {}
     // Whether the program is on line (the Disconnect button of the off-line warning).
-    std::function<bool()> device_on_line;
+    virtual bool device_on_line() const { return false; }
     // The rebuild from the processor's tables runs (set around the retrieve).
-    std::function<void(bool)> set_retrieving;
+    virtual void set_retrieving(bool /*on*/) {}
 };
-StatusDialogSeams& status_dialog_seams();
+
+// The program's status dialog: opens it, keeps whether one is open, and hands its buttons'
+// questions to the seams it is given. The shell owns one for the run and connects its signals
+// to the status and preset windows.
+class StatusDialogHost : public QObject {
+    Q_OBJECT
+public:
+    StatusDialogHost() = default;
+    // Frees an open dialog.
+    ~StatusDialogHost() override;
+
+    // 1 from the dialog's construction until it closes.
+    uint8_t status_dialog_open = 0;
+
+    // Opens the status dialog; while one is open it is only brought to the front, keeping its
+    // caption, message and buttons.
+    void rs232_status_dialog(const QString& caption, const QString& message, int type);
+    // The open status dialog, or null.
+    TMSGBX_Form* status_dialog() const;
+
+    // What the buttons ask; null puts back the base, which does nothing. The seams outlive
+    // their use here.
+    void set_seams(status_dialog_seams* seams) { seams_ = seams ? seams : &none_; }
+    status_dialog_seams& seams() { return *seams_; }
+
+signals:
+    // A line for the status log.
+    void log_line(const QString& text);
+    // Store or retrieve was chosen: the preset window's slot selector is enabled again.
+    void preset_selector_released();
+
+private:
+    status_dialog_seams none_;
+    status_dialog_seams* seams_ = &none_;
+    QPointer<TMSGBX_Form> dialog_;
+};

@@ -7,6 +7,7 @@
 
 ProgramShell::ProgramShell()
 {
+    online.dialogs = &status_dialogs;
     output_queue.set_sender([this](int row) { output.send_dsp_parameter(row); });
     // Rows of a removed module leave the queue; later rows follow their new numbers.
     QObject::connect(&context, &DesignContext::rows_moved, &controls,
@@ -17,11 +18,7 @@ ProgramShell::ProgramShell()
     refresh_objects();
 }
 
-ProgramShell::~ProgramShell()
-{
-    if (window_objects().context == &context)
-        set_window_objects(shell_objects_s{});
-}
+ProgramShell::~ProgramShell() = default;
 
 shell_objects_s ProgramShell::objects() const
 {
@@ -37,14 +34,12 @@ shell_objects_s ProgramShell::objects() const
     o.online = &self->online;
     o.writer = &self->writer;
     o.display_sync = &self->display_sync;
-    o.menu = MainForm;
+    o.menu = self->windows.MainForm;
     o.services = &self->services;
     return o;
 }
 
 void ProgramShell::refresh_objects()
 {
-    const shell_objects_s o = objects();
-    module_windows.set_shell_objects(o);
-    set_window_objects(o);
+    module_windows.set_shell_objects(objects());
 }

@@ -1,15 +1,20 @@
 #pragma once
 // The program's objects, made once by the entry (or a test) and handed by reference to the
 // models and windows that use them: the shared design data, the module library, the control
-// registry, the design-window and module-window tables, the output queue with the send path,
-// the link interfaces and the design services. The shell connects them: removed rows renumber
-// the output queue, a module whose rows are gone loses its control window.
+// registry, the design-window and module-window tables, the logged-in user, the status dialog,
+// the output queue with the send path, the link interfaces and the design services. The shell
+// connects them: removed rows renumber the output queue, a module whose rows are gone loses its
+// control window.
 //
-// Start-up creates the program's 40 long-lived windows in their fixed order and hands each
-// window that needs them the shell's objects.
+// Start-up creates the program's 40 long-lived windows in their fixed order into `windows`,
+// hands each window that needs them the shell's objects and the windows it works with, and
+// connects the windows' signals to one another.
 #include "app/link_adapters.h"
 #include "app/link_design.h"
+#include "app/msgbx_form.h"
 #include "app/shell_design_services.h"
+#include "app/startup_windows.h"
+#include "admin/ath_state.h"
 #include "controls/control_registry.h"
 #include "core/design_context.h"
 #include "core/output_queue.h"
@@ -28,7 +33,6 @@
 class LinkShell;
 class QWidget;
 class SerialLink;
-class TFm_option;
 
 class ProgramShell {
 public:
@@ -37,17 +41,23 @@ public:
     ProgramShell(const ProgramShell&) = delete;
     ProgramShell& operator=(const ProgramShell&) = delete;
 
+    // The windows start-up makes, by their names (null before start-up and after the end).
+    startup_windows_s windows;
     DesignContext context;
     ModuleLibrary library;
     ControlRegistry controls{context};
     DesignWindowTable design_windows;
     ModuleWindowTable module_windows;
+    // The logged-in user (the account subsystem fills it).
+    UserSession session;
+    // The status dialog, through which the link asks its questions.
+    StatusDialogHost status_dialogs;
     LinkOnlineState online;
     LinkParameterWriter writer;
     LinkDisplaySync display_sync;
     ParameterOutput output{context, writer};
     OutputQueue output_queue;
-    ShellDesignServices services{context, online, &module_windows};
+    ShellDesignServices services{context, online, &module_windows, &windows};
     // What the link asks of the open design.
     ShellLinkDesign link_design{context, design_windows};
     // The link object, made before the first window and freed after the last; the shell's
@@ -65,9 +75,6 @@ public:
     // Hands the current objects to the windows that keep them (after the main window came).
     void refresh_objects();
 
-    // The options window made by start-up (null before).
-    TFm_option* options_window = nullptr;
-
     // ---- start-up -----------------------------------------------------------------------------
     // Creates the 40 windows in order (the preset window's creation shows the main and status
     // windows and runs the main window's first showing). False with *error on a failure;
@@ -77,6 +84,9 @@ public:
     // windows, bmps/about.bmp into the About window and bmps/Cpu_bmp.Ico as the application
     // icon. The splash stays until its timer's first tick in the message loop.
     bool run_startup(QString* error);
+    // Makes the splash (windows.LogoForm); its tick shows the main and status windows, and the
+    // shell lets the splash go.
+    TLogoForm* create_splash();
     // Frees every window start-up made (reverse order), the Monitor window, the splash and the
     // status dialog. Used at the end of the run and by tests.
     void destroy_startup_windows();

@@ -1,9 +1,10 @@
 #include "app/shell_design_services.h"
 
 #include "app/msg_form.h"
+#include "app/startup_windows.h"
 #include "core/design_context.h"
 #include "core/online_state.h"
-#include "core/ui/debug_form1.h"
+#include "core/ui/debug_form.h"
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
@@ -11,9 +12,14 @@
 #include <QPlainTextEdit>
 
 ShellDesignServices::ShellDesignServices(DesignContext& context, online_state& online,
-                                         ModuleWindowTable* module_windows)
-    : context_(context), online_(online), module_windows_(module_windows)
+                                         ModuleWindowTable* module_windows, const startup_windows_s* windows)
+    : context_(context), online_(online), module_windows_(module_windows), windows_(windows)
 {
+}
+
+TMSGForm* ShellDesignServices::status_window() const
+{
+    return windows_ ? windows_->MSGForm : nullptr;
 }
 
 void ShellDesignServices::message(const QString& caption, const QString& text, design_box_icon icon)
@@ -25,22 +31,22 @@ void ShellDesignServices::message(const QString& caption, const QString& text, d
 
 void ShellDesignServices::show_dsp_usage(const dsp_usage_s& d0, const dsp_usage_s& d1)
 {
-    if (MSGForm)
-        MSGForm->show_dsp_usage(d0.load, d0.lines, d1.load);
+    if (TMSGForm* status = status_window())
+        status->show_dsp_usage(d0.load, d0.lines, d1.load);
 }
 
 void ShellDesignServices::set_compiled(int flag)
 {
     context_.design_compiled = static_cast<uint8_t>(flag);
-    if (MSGForm)
-        MSGForm->set_compiled(flag);
+    if (TMSGForm* status = status_window())
+        status->set_compiled(flag);
 }
 
 void ShellDesignServices::set_modified(int flag)
 {
     context_.design_modified = static_cast<uint8_t>(flag);
-    if (MSGForm)
-        MSGForm->set_modified(flag);
+    if (TMSGForm* status = status_window())
+        status->set_modified(flag);
 }
 
 bool ShellDesignServices::check_offline(bool warn)
@@ -63,6 +69,6 @@ void ShellDesignServices::show_module_window(dsp_node_s* module)
 
 void ShellDesignServices::compile_started()
 {
-    if (DebugForm1)
-        DebugForm1->Me_Debug->clear();
+    if (TDebugForm1* hash_log = windows_ ? windows_->DebugForm1 : nullptr)
+        hash_log->Me_Debug->clear();
 }

@@ -7,11 +7,16 @@
 class DesignContext;
 class ModuleWindowTable;
 class online_state;
+class TMSGForm;
+struct startup_windows_s;
 
 class ShellDesignServices : public DesignServices {
 public:
     // `module_windows` null: the design gets no module control windows (tools, model tests).
-    ShellDesignServices(DesignContext& context, online_state& online, ModuleWindowTable* module_windows = nullptr);
+    // `windows`: the shell's windows whose status window and second debug log the services
+    // write (null: none).
+    ShellDesignServices(DesignContext& context, online_state& online, ModuleWindowTable* module_windows = nullptr,
+                        const startup_windows_s* windows = nullptr);
 
     void message(const QString& caption, const QString& text, design_box_icon icon) override;
     void show_dsp_usage(const dsp_usage_s& dsp0, const dsp_usage_s& dsp1) override;
@@ -20,13 +25,17 @@ public:
     bool check_offline(bool warn) override;
     void create_module_window(DspDesign& design, dsp_node_s* module, const QByteArray& name, bool loaded) override;
     void show_module_window(dsp_node_s* module) override;
-    // The second debug log (DebugForm1) is emptied, so it holds this compile's hash dump.
+    // The second debug log (the shell's DebugForm1) is emptied, so it holds this compile's hash
+    // dump.
     void compile_started() override;
 
     void set_module_windows(ModuleWindowTable* module_windows) { module_windows_ = module_windows; }
 
 private:
+    TMSGForm* status_window() const;
+
     DesignContext& context_;
     online_state& online_;
     ModuleWindowTable* module_windows_;
+    const startup_windows_s* windows_;
 };

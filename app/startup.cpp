@@ -25,7 +25,6 @@
 #include "core/ui/about_form.h"
 #include "core/build_config.h"
 #include "core/ui/debug_form.h"
-#include "core/ui/debug_form1.h"
 #include "core/ui/fm_dsp_test_form.h"
 #include "core/ui/fm_option_form.h"
 #include "core/ui/fm_preset_form.h"
@@ -52,6 +51,7 @@
 #include "platform/paths.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 #include <QImageReader>
 #include <QThread>
@@ -64,7 +64,7 @@ namespace {
 constexpr int kSplashStepPercent = 4;
 constexpr int kSplashPauseMs = 50;
 
-// One window of the start-up table: its global and how it is made.
+// One window of the start-up table: its place in the shell's window set and how it is made.
 struct startup_window {
     const char* name;
     std::function<QWidget*(ProgramShell&)> create;
@@ -72,80 +72,91 @@ struct startup_window {
 };
 
 template <class T>
-startup_window entry(const char* name, T*& global)
+using window_member = T* startup_windows_s::*;
+
+// A window made by `make` from the shell (the windows made before it exist).
+template <class T, class Make>
+startup_window made_by(const char* name, window_member<T> member, Make make)
 {
-    return {name, [&global](ProgramShell&) { global = new T(nullptr); return static_cast<QWidget*>(global); },
-            [&global](ProgramShell&) { global = nullptr; }};
+    return {name,
+            [member, make](ProgramShell& shell) {
+                shell.windows.*member = make(shell);
+                return static_cast<QWidget*>(shell.windows.*member);
+            },
+            [member](ProgramShell& shell) { shell.windows.*member = nullptr; }};
+}
+
+// A window made with its parent only.
+template <class T>
+startup_window entry(const char* name, window_member<T> member)
+{
+    return made_by(name, member, [](ProgramShell&) { return new T(nullptr); });
 }
 
 // A window that holds the link by reference.
 template <class T>
-startup_window link_entry(const char* name, T*& global)
+startup_window link_entry(const char* name, window_member<T> member)
 {
-    return {name,
-            [&global](ProgramShell& shell) {
-                global = new T(*shell.link, nullptr);
-                return static_cast<QWidget*>(global);
-            },
-            [&global](ProgramShell&) { global = nullptr; }};
+    return made_by(name, member, [](ProgramShell& shell) { return new T(*shell.link, nullptr); });
 }
+
+#define WINDOW(name) entry(#name, &startup_windows_s::name)
+#define LINK_WINDOW(name) link_entry(#name, &startup_windows_s::name)
 
 const std::vector<startup_window>& startup_table()
 {
     static const std::vector<startup_window> table = {
-        {"MainForm",
-         [](ProgramShell& shell) {
-             MainForm = new TMainForm(shell);
-             return static_cast<QWidget*>(MainForm);
-         },
-         [](ProgramShell&) { MainForm = nullptr; }},
-        entry("MSGForm", MSGForm),
-        entry("DebugForm", DebugForm),
-        entry("TreeForm", TreeForm),
-        entry("ComponentForm", ComponentForm),
-        entry("Bus_Form", Bus_Form),
-        entry("SmallForm", SmallForm),
-        entry("ViewForm", ViewForm),
-        entry("Attribute", Attribute),
-        entry("GroupForm", GroupForm),
-        entry("DebugForm1", DebugForm1),
-        link_entry("Connect_Form", Connect_Form),
-        entry("Name_Form", Name_Form),
-        entry("EQGrp_Form", EQGrp_Form),
-        entry("Aut_MainForm", Aut_MainForm),
-        entry("Aut_EditForm", Aut_EditForm),
-        entry("Font_Form", Font_Form),
-        entry("Language_Main", Language_Main),
-        entry("Fm_test", Fm_test),
-        entry("Fm_compile", Fm_compile),
-        entry("ConfigForm", ConfigForm),
-        entry("ModeForm", ModeForm),
-        entry("AboutForm", AboutForm),
-        entry("Fm_dsp_test", Fm_dsp_test),
-        entry("PropertyForm", PropertyForm),
-        entry("Grp_form", Grp_form),
-        entry("Progress_Form", Progress_Form),
-        entry("Fm_amx", Fm_amx),
-        entry("freeze_form", freeze_form),
-        entry("password_form", password_form),
-        entry("Update_form", Update_form),
-        entry("DecipherForm", DecipherForm),
-        entry("GetVer_Form", GetVer_Form),
-        entry("RS232_Update_Form", RS232_Update_Form),
-        entry("Fm_preset", Fm_preset),
-        {"Fm_option",
-         [](ProgramShell& shell) {
-             shell.options_window = new TFm_option(nullptr);
-             return static_cast<QWidget*>(shell.options_window);
-         },
-         [](ProgramShell& shell) { shell.options_window = nullptr; }},
-        link_entry("COM_Form", COM_Form),
-        entry("GroupTree", GroupTree),
-        entry("MCU_std_fm", MCU_std_fm),
-        entry("RS232_adj_Fm", RS232_adj_Fm),
+        made_by("MainForm", &startup_windows_s::MainForm, [](ProgramShell& shell) { return new TMainForm(shell); }),
+        WINDOW(MSGForm),
+        WINDOW(DebugForm),
+        WINDOW(TreeForm),
+        WINDOW(ComponentForm),
+        WINDOW(Bus_Form),
+        WINDOW(SmallForm),
+        WINDOW(ViewForm),
+        WINDOW(Attribute),
+        WINDOW(GroupForm),
+        WINDOW(DebugForm1),
+        LINK_WINDOW(Connect_Form),
+        WINDOW(Name_Form),
+        WINDOW(EQGrp_Form),
+        WINDOW(Aut_MainForm),
+        WINDOW(Aut_EditForm),
+        WINDOW(Font_Form),
+        WINDOW(Language_Main),
+        WINDOW(Fm_test),
+        WINDOW(Fm_compile),
+        WINDOW(ConfigForm),
+        WINDOW(ModeForm),
+        WINDOW(AboutForm),
+        WINDOW(Fm_dsp_test),
+        WINDOW(PropertyForm),
+        WINDOW(Grp_form),
+        WINDOW(Progress_Form),
+        WINDOW(Fm_amx),
+        WINDOW(freeze_form),
+        WINDOW(password_form),
+        WINDOW(Update_form),
+        WINDOW(DecipherForm),
+        WINDOW(GetVer_Form),
+        WINDOW(RS232_Update_Form),
+        made_by("Fm_preset", &startup_windows_s::Fm_preset,
+                [](ProgramShell& shell) {
+                    const startup_windows_s& w = shell.windows;
+                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, w.MainForm,
+                                                                w.MainForm, w.MSGForm, w.TreeForm});
+                }),
+        WINDOW(Fm_option),
+        LINK_WINDOW(COM_Form),
+        WINDOW(GroupTree),
+        WINDOW(MCU_std_fm),
+        WINDOW(RS232_adj_Fm),
     };
     return table;
 }
+
+#undef WINDOW
+#undef LINK_WINDOW
 
 // Paints a window at once when the window system shows it (an unexposed window is skipped).
 void repaint_now(QWidget* w)
@@ -186,58 +197,91 @@ bool ProgramShell::create_startup_windows(QString* error)
     link = std::make_unique<SerialLink>();
     link->set_design_port(link_design);
     online.link = writer.link = display_sync.link = link.get();
-    for (const auto& w : startup_table()) {
-        QWidget* made = w.create(*this);
+    startup_windows_s& w = windows;
+    for (const auto& entry : startup_table()) {
+        QWidget* made = entry.create(*this);
         created_.push_back(made);
         // Creation handlers that others rely on, and the shell's objects for the windows that
         // keep them.
-        if (made == MainForm) {
-            MainForm->set_link(*link);
+        if (made == w.MainForm) {
+            w.MainForm->set_link(*link);
             refresh_objects();
-            if (!MainForm->FormCreate(error))
+            if (!w.MainForm->FormCreate(error))
                 return false;
         }
-        if (made == MSGForm)
-            MSGForm->set_design_context(&context);
-        if (made == TreeForm)
-            TreeForm->set_library(&library);
-        if (made == Fm_compile)
-            Fm_compile->set_shell_objects(objects());
-        if (made == Fm_preset)
-            Fm_preset->FormCreate();
-        if (made == COM_Form) {
+        if (made == w.MSGForm) {
+            TMSGForm* status = w.MSGForm;
+            status->set_design_context(&context);
+            // The main window's commands follow the flags the status window shows.
+            QObject::connect(status, &TMSGForm::compiled_shown, w.MainForm, &TMainForm::compiled_shown);
+            QObject::connect(status, &TMSGForm::modified_shown, w.MainForm, &TMainForm::modified_shown);
+            QObject::connect(status, &TMSGForm::pm_modified_shown, w.MainForm, &TMainForm::pm_modified_shown);
+            QObject::connect(&status_dialogs, &StatusDialogHost::log_line, status,
+                             [status](const QString& text) { status->add_log_line(text); });
+        }
+        if (made == w.TreeForm)
+            w.TreeForm->set_library(&library);
+        if (made == w.Connect_Form)
+            w.Connect_Form->set_logged_user(&session.logged_user);
+        if (made == w.Fm_compile)
+            w.Fm_compile->set_shell_objects(objects());
+        if (made == w.Fm_preset) {
+            TFm_preset* preset = w.Fm_preset;
+            QObject::connect(&status_dialogs, &StatusDialogHost::preset_selector_released, preset->RzCB_preset,
+                             [preset] { preset->RzCB_preset->setEnabled(true); });
+            preset->FormCreate();
+        }
+        if (made == w.COM_Form) {
+            // The connect window's debug panel shows the link window.
+            QObject::connect(w.Connect_Form, &TConnect_Form::link_window_requested, w.COM_Form, &QWidget::show);
             // Every window that follows the link exists now: wire it and start probing.
-            link_shell = std::make_unique<LinkShell>(*link, link_windows_s{MainForm, MSGForm, Fm_preset, COM_Form});
+            link_shell = std::make_unique<LinkShell>(
+                *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs});
             link->start();
         }
     }
     return true;
 }
 
+TLogoForm* ProgramShell::create_splash()
+{
+    auto* splash = new TLogoForm(nullptr);
+    windows.LogoForm = splash;
+    QObject::connect(splash, &TLogoForm::finished, splash, [this, splash] {
+        if (windows.MainForm)
+            windows.MainForm->setVisible(true);
+        if (windows.MSGForm)
+            windows.MSGForm->setVisible(true);
+        if (windows.LogoForm == splash)
+            windows.LogoForm = nullptr; // the splash frees itself
+    });
+    return splash;
+}
+
 bool ProgramShell::run_startup(QString* error)
 {
-    LogoForm = new TLogoForm(nullptr);
+    TLogoForm* logo = create_splash();
     const QString splash = platform::program_file(QStringLiteral("bmps/startup.bmp"));
-    if (!LogoForm->load_picture(splash)) {
+    if (!logo->load_picture(splash)) {
         if (error)
             *error = cannot_open(splash);
         return false;
     }
-    LogoForm->show();
+    logo->show();
     // Let the window system map and paint the splash now (a tick of its timer delivered here
     // does nothing until start-up is done).
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    LogoForm->advance(kSplashStepPercent);
+    logo->advance(kSplashStepPercent);
 
     if (!create_startup_windows(error))
         return false;
 
-    LogoForm->advance(kSplashStepPercent);
-    repaint_now(LogoForm);
+    logo->advance(kSplashStepPercent);
+    repaint_now(logo);
     QThread::msleep(kSplashPauseMs);
 
     const QString about = platform::program_file(QStringLiteral("bmps/about.bmp"));
-    if (!AboutForm->load_picture(about)) {
+    if (!windows.AboutForm->load_picture(about)) {
         if (error)
             *error = cannot_open(about);
         return false;
@@ -251,7 +295,7 @@ bool ProgramShell::run_startup(QString* error)
         return false;
     }
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    LogoForm->set_startup_done();
+    logo->set_startup_done();
     return true;
 }
 
@@ -259,12 +303,11 @@ void ProgramShell::destroy_startup_windows()
 {
     close_dsp_window(*this); // its module control windows go with it while controls may still be freed
     context.app_closing = 1;
-    if (TMSGBX_Form* d = status_dialog())
-        delete d;
-    delete LogoForm;
-    LogoForm = nullptr;
-    if (MainForm)
-        MainForm->delete_monitor_window();
+    delete status_dialogs.status_dialog();
+    delete windows.LogoForm;
+    windows.LogoForm = nullptr;
+    if (windows.MainForm)
+        windows.MainForm->delete_monitor_window();
     const auto& table = startup_table();
     for (size_t i = created_.size(); i-- > 0;) {
         delete created_[i];

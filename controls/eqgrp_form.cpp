@@ -1,7 +1,5 @@
 #include "controls/eqgrp_form.h"
 
-TEQGrp_Form* EQGrp_Form = nullptr;
-
 TEQGrp_Form::TEQGrp_Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("EQGrp_Form"));

@@ -1,5 +1,5 @@
 #pragma once
-// TEQGrp_Form: window created once at start (global instance `EQGrp_Form`).
+// TEQGrp_Form: window created once at start (the shell's `EQGrp_Form`).
 #include <QWidget>
 
 class TEQGrp_Form : public QWidget {
@@ -7,5 +7,3 @@ class TEQGrp_Form : public QWidget {
 public:
     explicit TEQGrp_Form(QWidget* parent = nullptr);
 };
-
-extern TEQGrp_Form* EQGrp_Form;

@@ -1,7 +1,5 @@
 #include "controls/grp_form.h"
 
-TGrp_form* Grp_form = nullptr;
-
 TGrp_form::TGrp_form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Grp_form"));

@@ -1,5 +1,5 @@
 #pragma once
-// Grp_form: window created once at start (global instance `Grp_form`).
+// Grp_form: window created once at start (the shell's `Grp_form`).
 #include <QWidget>
 
 class TGrp_form : public QWidget {
@@ -7,5 +7,3 @@ class TGrp_form : public QWidget {
 public:
     explicit TGrp_form(QWidget* parent = nullptr);
 };
-
-extern TGrp_form* Grp_form;

@@ -3,8 +3,6 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-TAttribute* Attribute = nullptr;
-
 TAttribute::TAttribute(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Attribute"));

@@ -1,5 +1,5 @@
 #pragma once
-// Properties: window created once at start (global instance `Attribute`). For now it holds
+// Properties: window created once at start (the shell's `Attribute`). For now it holds
 // what start-up needs: the picture list box that receives the default knob picture.
 #include <QWidget>
 
@@ -12,5 +12,3 @@ public:
 
     QListWidget* RzListBox1; // picture files of the design's picture list
 };
-
-extern TAttribute* Attribute;

@@ -1,7 +1,5 @@
 #include "designer/bus_form.h"
 
-TBus_Form* Bus_Form = nullptr;
-
 TBus_Form::TBus_Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Bus_Form"));

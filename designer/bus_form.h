@@ -1,5 +1,5 @@
 #pragma once
-// Data Bus Stream: window created once at start (global instance `Bus_Form`).
+// Data Bus Stream: window created once at start (the shell's `Bus_Form`).
 #include <QWidget>
 
 class TBus_Form : public QWidget {
@@ -7,5 +7,3 @@ class TBus_Form : public QWidget {
 public:
     explicit TBus_Form(QWidget* parent = nullptr);
 };
-
-extern TBus_Form* Bus_Form;

@@ -27,8 +27,6 @@
 
 #include <algorithm>
 
-TComponentForm* ComponentForm = nullptr;
-
 TComponentForm::TComponentForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {

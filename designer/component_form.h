@@ -6,7 +6,7 @@
 // The change handlers carry a control's value to its row, the row's other controls and the
 // processor. A level button opens a second-level window, itself a TComponentForm.
 //
-// The global `ComponentForm` is the instance created at start; it is never shown and serves as
+// The shell's `ComponentForm` is the instance created at start; it is never shown and serves as
 // the receiver of the change handlers of mirror controls.
 //
 // A window works on the shell's objects it is given (set_shell_objects): the design context
@@ -117,5 +117,3 @@ private:
 
     shell_objects_s objects_;
 };
-
-extern TComponentForm* ComponentForm;

@@ -1,7 +1,5 @@
 #include "designer/decipher_form.h"
 
-TDecipherForm* DecipherForm = nullptr;
-
 TDecipherForm::TDecipherForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("DecipherForm"));

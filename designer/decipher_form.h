@@ -1,5 +1,5 @@
 #pragma once
-// Decipher: window created once at start (global instance `DecipherForm`).
+// Decipher: window created once at start (the shell's `DecipherForm`).
 #include <QWidget>
 
 class TDecipherForm : public QWidget {
@@ -7,5 +7,3 @@ class TDecipherForm : public QWidget {
 public:
     explicit TDecipherForm(QWidget* parent = nullptr);
 };
-
-extern TDecipherForm* DecipherForm;

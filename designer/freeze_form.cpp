@@ -1,7 +1,5 @@
 #include "designer/freeze_form.h"
 
-Tfreeze_form* freeze_form = nullptr;
-
 Tfreeze_form::Tfreeze_form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("freeze_form"));

@@ -1,5 +1,5 @@
 #pragma once
-// Lock Design: window created once at start (global instance `freeze_form`).
+// Lock Design: window created once at start (the shell's `freeze_form`).
 #include <QWidget>
 
 class Tfreeze_form : public QWidget {
@@ -7,5 +7,3 @@ class Tfreeze_form : public QWidget {
 public:
     explicit Tfreeze_form(QWidget* parent = nullptr);
 };
-
-extern Tfreeze_form* freeze_form;

@@ -1,7 +1,5 @@
 #include "designer/group_form.h"
 
-TGroupForm* GroupForm = nullptr;
-
 TGroupForm::TGroupForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("GroupForm"));

@@ -1,5 +1,5 @@
 #pragma once
-// GroupForm: window created once at start (global instance `GroupForm`).
+// GroupForm: window created once at start (the shell's `GroupForm`).
 #include <QWidget>
 
 class TGroupForm : public QWidget {
@@ -7,5 +7,3 @@ class TGroupForm : public QWidget {
 public:
     explicit TGroupForm(QWidget* parent = nullptr);
 };
-
-extern TGroupForm* GroupForm;

@@ -1,7 +1,5 @@
 #include "designer/group_tree_form.h"
 
-TGroupTree* GroupTree = nullptr;
-
 TGroupTree::TGroupTree(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("GroupTree"));

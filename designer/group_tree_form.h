@@ -1,5 +1,5 @@
 #pragma once
-// GroupTree: window created once at start (global instance `GroupTree`).
+// GroupTree: window created once at start (the shell's `GroupTree`).
 #include <QWidget>
 
 class TGroupTree : public QWidget {
@@ -7,5 +7,3 @@ class TGroupTree : public QWidget {
 public:
     explicit TGroupTree(QWidget* parent = nullptr);
 };
-
-extern TGroupTree* GroupTree;

@@ -1,7 +1,5 @@
 #include "designer/mode_form.h"
 
-TModeForm* ModeForm = nullptr;
-
 TModeForm::TModeForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ModeForm"));

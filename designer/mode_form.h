@@ -1,5 +1,5 @@
 #pragma once
-// Tool: window created once at start (global instance `ModeForm`).
+// Tool: window created once at start (the shell's `ModeForm`).
 #include <QWidget>
 
 class TModeForm : public QWidget {
@@ -7,5 +7,3 @@ class TModeForm : public QWidget {
 public:
     explicit TModeForm(QWidget* parent = nullptr);
 };
-
-extern TModeForm* ModeForm;

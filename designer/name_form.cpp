@@ -1,7 +1,5 @@
 #include "designer/name_form.h"
 
-TName_Form* Name_Form = nullptr;
-
 TName_Form::TName_Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Name_Form"));

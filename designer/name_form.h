@@ -1,5 +1,5 @@
 #pragma once
-// Name_Form: window created once at start (global instance `Name_Form`).
+// Name_Form: window created once at start (the shell's `Name_Form`).
 #include <QWidget>
 
 class TName_Form : public QWidget {
@@ -7,5 +7,3 @@ class TName_Form : public QWidget {
 public:
     explicit TName_Form(QWidget* parent = nullptr);
 };
-
-extern TName_Form* Name_Form;

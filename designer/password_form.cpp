@@ -1,7 +1,5 @@
 #include "designer/password_form.h"
 
-Tpassword_form* password_form = nullptr;
-
 Tpassword_form::Tpassword_form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("password_form"));

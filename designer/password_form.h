@@ -1,5 +1,5 @@
 #pragma once
-// Set Password: window created once at start (global instance `password_form`).
+// Set Password: window created once at start (the shell's `password_form`).
 #include <QWidget>
 
 class Tpassword_form : public QWidget {
@@ -7,5 +7,3 @@ class Tpassword_form : public QWidget {
 public:
     explicit Tpassword_form(QWidget* parent = nullptr);
 };
-
-extern Tpassword_form* password_form;

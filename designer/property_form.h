@@ -1,5 +1,5 @@
 #pragma once
-// PropertyForm: window created once at start (global instance `PropertyForm`).
+// PropertyForm: window created once at start (the shell's `PropertyForm`).
 #include <QWidget>
 
 class TPropertyForm : public QWidget {
@@ -7,5 +7,3 @@ class TPropertyForm : public QWidget {
 public:
     explicit TPropertyForm(QWidget* parent = nullptr);
 };
-
-extern TPropertyForm* PropertyForm;

@@ -1,5 +1,5 @@
 #pragma once
-// TSmallForm: window created once at start (global instance `SmallForm`).
+// TSmallForm: window created once at start (the shell's `SmallForm`).
 #include <QWidget>
 
 class TSmallForm : public QWidget {
@@ -7,5 +7,3 @@ class TSmallForm : public QWidget {
 public:
     explicit TSmallForm(QWidget* parent = nullptr);
 };
-
-extern TSmallForm* SmallForm;

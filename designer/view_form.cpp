@@ -1,7 +1,5 @@
 #include "designer/view_form.h"
 
-TViewForm* ViewForm = nullptr;
-
 TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ViewForm"));

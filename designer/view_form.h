@@ -1,5 +1,5 @@
 #pragma once
-// Logic and Analog Control: window created once at start (global instance `ViewForm`).
+// Logic and Analog Control: window created once at start (the shell's `ViewForm`).
 #include <QWidget>
 
 class TViewForm : public QWidget {
@@ -7,5 +7,3 @@ class TViewForm : public QWidget {
 public:
     explicit TViewForm(QWidget* parent = nullptr);
 };
-
-extern TViewForm* ViewForm;

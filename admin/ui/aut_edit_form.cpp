@@ -1,7 +1,5 @@
 #include "admin/ui/aut_edit_form.h"
 
-TAut_EditForm* Aut_EditForm = nullptr;
-
 TAut_EditForm::TAut_EditForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Aut_EditForm"));

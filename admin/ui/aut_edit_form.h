@@ -1,5 +1,5 @@
 #pragma once
-// Account Properties: window created once at start (global instance `Aut_EditForm`).
+// Account Properties: window created once at start (the shell's `Aut_EditForm`).
 #include <QWidget>
 
 class TAut_EditForm : public QWidget {
@@ -7,5 +7,3 @@ class TAut_EditForm : public QWidget {
 public:
     explicit TAut_EditForm(QWidget* parent = nullptr);
 };
-
-extern TAut_EditForm* Aut_EditForm;

@@ -1,7 +1,5 @@
 #include "admin/ui/aut_main_form.h"
 
-TAut_MainForm* Aut_MainForm = nullptr;
-
 TAut_MainForm::TAut_MainForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Aut_MainForm"));

@@ -1,5 +1,5 @@
 #pragma once
-// User Management: window created once at start (global instance `Aut_MainForm`).
+// User Management: window created once at start (the shell's `Aut_MainForm`).
 #include <QWidget>
 
 class TAut_MainForm : public QWidget {
@@ -7,5 +7,3 @@ class TAut_MainForm : public QWidget {
 public:
     explicit TAut_MainForm(QWidget* parent = nullptr);
 };
-
-extern TAut_MainForm* Aut_MainForm;

@@ -1,7 +1,5 @@
 #include "admin/ui/font_form.h"
 
-TFont_Form* Font_Form = nullptr;
-
 TFont_Form::TFont_Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Font_Form"));

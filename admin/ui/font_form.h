@@ -1,5 +1,5 @@
 #pragma once
-// Language Font Set: window created once at start (global instance `Font_Form`).
+// Language Font Set: window created once at start (the shell's `Font_Form`).
 #include <QWidget>
 
 class TFont_Form : public QWidget {
@@ -7,5 +7,3 @@ class TFont_Form : public QWidget {
 public:
     explicit TFont_Form(QWidget* parent = nullptr);
 };
-
-extern TFont_Form* Font_Form;

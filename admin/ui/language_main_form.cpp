@@ -1,7 +1,5 @@
 #include "admin/ui/language_main_form.h"
 
-TLanguage_Main* Language_Main = nullptr;
-
 TLanguage_Main::TLanguage_Main(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Language_Main"));

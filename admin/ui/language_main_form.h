@@ -1,5 +1,5 @@
 #pragma once
-// Language Edit: window created once at start (global instance `Language_Main`).
+// Language Edit: window created once at start (the shell's `Language_Main`).
 #include <QWidget>
 
 class TLanguage_Main : public QWidget {
@@ -7,5 +7,3 @@ class TLanguage_Main : public QWidget {
 public:
     explicit TLanguage_Main(QWidget* parent = nullptr);
 };
-
-extern TLanguage_Main* Language_Main;

@@ -1,7 +1,5 @@
 #include "admin/ui/progress_form.h"
 
-TProgress_Form* Progress_Form = nullptr;
-
 TProgress_Form::TProgress_Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Progress_Form"));

@@ -1,5 +1,5 @@
 #pragma once
-// Progress_Form: window created once at start (global instance `Progress_Form`).
+// Progress_Form: window created once at start (the shell's `Progress_Form`).
 #include <QWidget>
 
 class TProgress_Form : public QWidget {
@@ -7,5 +7,3 @@ class TProgress_Form : public QWidget {
 public:
     explicit TProgress_Form(QWidget* parent = nullptr);
 };
-
-extern TProgress_Form* Progress_Form;

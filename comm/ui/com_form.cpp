@@ -17,8 +17,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TCOM_Form* COM_Form = nullptr;
-
 namespace {
 constexpr int kFrameLogTextLeft = kFrameLogMarkerWidth + 4;
 

@@ -1,5 +1,5 @@
 #pragma once
-// "Communication": the hidden link window (global instance `COM_Form`), a diagnostic view
+// "Communication": the hidden link window (the shell's `COM_Form`), a diagnostic view
 // over the link object: its buttons call the link's operations, its lamps, memos and frame
 // log follow the link's signals. It holds the link by reference; the shell owns the link.
 #include "comm/link_state.h"
@@ -98,5 +98,3 @@ private:
 
     SerialLink& link_;
 };
-
-extern TCOM_Form* COM_Form;

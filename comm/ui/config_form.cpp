@@ -1,7 +1,5 @@
 #include "comm/ui/config_form.h"
 
-TConfigForm* ConfigForm = nullptr;
-
 TConfigForm::TConfigForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("ConfigForm"));

@@ -1,5 +1,5 @@
 #pragma once
-// Store to processor: window created once at start (global instance `ConfigForm`).
+// Store to processor: window created once at start (the shell's `ConfigForm`).
 #include <QWidget>
 
 class TConfigForm : public QWidget {
@@ -7,5 +7,3 @@ class TConfigForm : public QWidget {
 public:
     explicit TConfigForm(QWidget* parent = nullptr);
 };
-
-extern TConfigForm* ConfigForm;

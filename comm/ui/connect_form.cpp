@@ -2,7 +2,6 @@
 
 #include "admin/ath_state.h"
 #include "comm/serial_link.h"
-#include "comm/ui/com_form.h"
 #include "comm/ui/port_combo.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -14,8 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-TConnect_Form* Connect_Form = nullptr;
 
 namespace {
 constexpr int kDetectDots = 3;
@@ -178,7 +175,7 @@ void TConnect_Form::on_RzBitBtnClick()
     } else if (!design->design_compiled()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Design has not been compiled"),
                               platform::MsgIcon::Stop);
-    } else if (logged_user.login_mode == 1) {
+    } else if (logged_user_ && logged_user_->login_mode == 1) {
         // The password check window goes on line itself once the password is right.
         platform::debug_log(QStringLiteral("password check required before connecting"));
     } else {
@@ -230,6 +227,5 @@ void TConnect_Form::PWO_RzButtonClick()
 
 void TConnect_Form::Debug_RzPanelClick()
 {
-    if (COM_Form)
-        COM_Form->show();
+    emit link_window_requested();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// "Communication off" / "Data synchronize": the connect window (global instance
+// "Communication off" / "Data synchronize": the connect window (the shell's
 // `Connect_Form`). It shows the link's remembered port and whether a device answers there,
 // starts the port detection, and takes the link on line ("Data synchronize") and off line
 // ("Communication off"). It follows the link's signals for its own controls.
@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class SerialLink;
+struct Ath_State;
 
 class QComboBox;
 class QGroupBox;
@@ -26,6 +27,9 @@ public:
     explicit TConnect_Form(SerialLink& link, QWidget* parent = nullptr);
 
     SerialLink& link() { return link_; }
+    // The logged-in user (its log-in mode decides whether "Data synchronize" asks for the
+    // password first), given by the shell right after construction; none: no password.
+    void set_logged_user(const Ath_State* user) { logged_user_ = user; }
 
     // The link's operations, as the other windows reach them through this window: open the
     // protocol link on a port (false when it cannot be opened), close it, start a user
@@ -65,16 +69,19 @@ public:
     QLabel* RzMarqueeStatus1;
     platform::VclTimer* Timer1;
 
+signals:
+    // The debug panel was clicked: the link window shows.
+    void link_window_requested();
+
 private:
     void follow_link();
     void set_port_items(const QStringList& names);
     void show_port(const QString& port);
 
     SerialLink& link_;
+    const Ath_State* logged_user_ = nullptr;
     LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
 };
-
-extern TConnect_Form* Connect_Form;
 
 // Texts of the link, exactly as the windows show them.
 namespace link_text {

@@ -1,7 +1,5 @@
 #include "comm/ui/fm_amx_form.h"
 
-TFm_amx* Fm_amx = nullptr;
-
 TFm_amx::TFm_amx(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Fm_amx"));

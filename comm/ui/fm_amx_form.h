@@ -1,5 +1,5 @@
 #pragma once
-// 3rd Party Control: window created once at start (global instance `Fm_amx`).
+// 3rd Party Control: window created once at start (the shell's `Fm_amx`).
 #include <QWidget>
 
 class TFm_amx : public QWidget {
@@ -7,5 +7,3 @@ class TFm_amx : public QWidget {
 public:
     explicit TFm_amx(QWidget* parent = nullptr);
 };
-
-extern TFm_amx* Fm_amx;

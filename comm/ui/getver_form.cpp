@@ -1,7 +1,5 @@
 #include "comm/ui/getver_form.h"
 
-TGetVer_Form* GetVer_Form = nullptr;
-
 TGetVer_Form::TGetVer_Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("GetVer_Form"));

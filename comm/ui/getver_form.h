@@ -1,5 +1,5 @@
 #pragma once
-// Version Check: window created once at start (global instance `GetVer_Form`).
+// Version Check: window created once at start (the shell's `GetVer_Form`).
 #include <QWidget>
 
 class TGetVer_Form : public QWidget {
@@ -7,5 +7,3 @@ class TGetVer_Form : public QWidget {
 public:
     explicit TGetVer_Form(QWidget* parent = nullptr);
 };
-
-extern TGetVer_Form* GetVer_Form;

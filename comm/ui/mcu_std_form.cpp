@@ -1,7 +1,5 @@
 #include "comm/ui/mcu_std_form.h"
 
-TMCU_std_fm* MCU_std_fm = nullptr;
-
 TMCU_std_fm::TMCU_std_fm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("MCU_std_fm"));

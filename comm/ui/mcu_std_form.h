@@ -1,5 +1,5 @@
 #pragma once
-// MCU Update : window created once at start (global instance `MCU_std_fm`).
+// MCU Update : window created once at start (the shell's `MCU_std_fm`).
 #include <QWidget>
 
 class TMCU_std_fm : public QWidget {
@@ -7,5 +7,3 @@ class TMCU_std_fm : public QWidget {
 public:
     explicit TMCU_std_fm(QWidget* parent = nullptr);
 };
-
-extern TMCU_std_fm* MCU_std_fm;

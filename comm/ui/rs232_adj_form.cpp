@@ -1,7 +1,5 @@
 #include "comm/ui/rs232_adj_form.h"
 
-TRS232_adj_Fm* RS232_adj_Fm = nullptr;
-
 TRS232_adj_Fm::TRS232_adj_Fm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("RS232_adj_Fm"));

@@ -1,5 +1,5 @@
 #pragma once
-// VR Calibration: window created once at start (global instance `RS232_adj_Fm`).
+// VR Calibration: window created once at start (the shell's `RS232_adj_Fm`).
 #include <QWidget>
 
 class TRS232_adj_Fm : public QWidget {
@@ -7,5 +7,3 @@ class TRS232_adj_Fm : public QWidget {
 public:
     explicit TRS232_adj_Fm(QWidget* parent = nullptr);
 };
-
-extern TRS232_adj_Fm* RS232_adj_Fm;

@@ -1,7 +1,5 @@
 #include "comm/ui/rs232_update_form.h"
 
-TRS232_Update_Form* RS232_Update_Form = nullptr;
-
 TRS232_Update_Form::TRS232_Update_Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("RS232_Update_Form"));

@@ -1,5 +1,5 @@
 #pragma once
-// DSP Update: window created once at start (global instance `RS232_Update_Form`).
+// DSP Update: window created once at start (the shell's `RS232_Update_Form`).
 #include <QWidget>
 
 class TRS232_Update_Form : public QWidget {
@@ -7,5 +7,3 @@ class TRS232_Update_Form : public QWidget {
 public:
     explicit TRS232_Update_Form(QWidget* parent = nullptr);
 };
-
-extern TRS232_Update_Form* RS232_Update_Form;

@@ -1,7 +1,5 @@
 #include "comm/ui/update_form.h"
 
-TUpdate_form* Update_form = nullptr;
-
 TUpdate_form::TUpdate_form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Update_form"));

@@ -1,5 +1,5 @@
 #pragma once
-// MCU Update : window created once at start (global instance `Update_form`).
+// MCU Update : window created once at start (the shell's `Update_form`).
 #include <QWidget>
 
 class TUpdate_form : public QWidget {
@@ -7,5 +7,3 @@ class TUpdate_form : public QWidget {
 public:
     explicit TUpdate_form(QWidget* parent = nullptr);
 };
-
-extern TUpdate_form* Update_form;

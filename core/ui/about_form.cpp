@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-TAboutForm* AboutForm = nullptr;
-
 namespace {
 constexpr int kClientWidth = 295;
 constexpr int kClientHeight = 234;

@@ -1,6 +1,6 @@
 #pragma once
 // "About": product label, version texts, picture and the maker's notice of the edition
-// (global instance `AboutForm`). The version labels are filled each time it is shown.
+// (the shell's `AboutForm`). The version labels are filled each time it is shown.
 #include <QString>
 #include <QWidget>
 
@@ -48,5 +48,3 @@ protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 };
-
-extern TAboutForm* AboutForm;

@@ -1,16 +1,14 @@
 #include "core/ui/debug_form.h"
 
-#include "platform/debug_log.h"
-
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TDebugForm* DebugForm = nullptr;
-
-TDebugForm::TDebugForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+DebugLogView::DebugLogView(const QString& name, const QString& caption, platform::DebugChannel channel,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), channel_(channel)
 {
-    setObjectName(QStringLiteral("DebugForm"));
-    setWindowTitle(QStringLiteral("Debug View"));
+    setObjectName(name);
+    setWindowTitle(caption);
     Me_Debug = new QPlainTextEdit(this);
     Me_Debug->setObjectName(QStringLiteral("Me_Debug"));
     Me_Debug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -19,11 +17,21 @@ TDebugForm::TDebugForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(Me_Debug);
-    platform::set_debug_sink(platform::DebugChannel::DebugView,
-                             [this](const QString& line) { Me_Debug->appendPlainText(line); });
+    platform::set_debug_sink(channel_, [this](const QString& line) { Me_Debug->appendPlainText(line); });
 }
 
-TDebugForm::~TDebugForm()
+DebugLogView::~DebugLogView()
 {
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+    platform::set_debug_sink(channel_, {});
+}
+
+TDebugForm::TDebugForm(QWidget* parent)
+    : DebugLogView(QStringLiteral("DebugForm"), QStringLiteral("Debug View"), platform::DebugChannel::DebugView, parent)
+{
+}
+
+TDebugForm1::TDebugForm1(QWidget* parent)
+    : DebugLogView(QStringLiteral("DebugForm1"), QStringLiteral("DebugForm1"), platform::DebugChannel::DebugView1,
+                   parent)
+{
 }

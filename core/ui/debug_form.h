@@ -1,21 +1,43 @@
 #pragma once
-// "Debug View": hidden stay-on-top window whose memo `Me_Debug` collects diagnostic lines
-// for the whole run (global instance `DebugForm`). It is the sink of the debug-log channel
-// DebugView while it lives; it is never shown.
+// The two hidden debug views: stay-on-top windows whose memo `Me_Debug` collects diagnostic
+// lines for the whole run. Each is the sink of one debug-log channel while it lives; neither
+// is ever shown. They differ only in object name, caption and channel.
+#include "platform/debug_log.h"
+
+#include <QString>
 #include <QWidget>
 
 class QPlainTextEdit;
 
-class TDebugForm : public QWidget {
+class DebugLogView : public QWidget {
     Q_OBJECT
 public:
     // Lines kept in the memo; older lines are dropped (the log file keeps everything).
     static constexpr int kMaxLines = 20000;
 
-    explicit TDebugForm(QWidget* parent = nullptr);
-    ~TDebugForm() override;
+    // Stops being the channel's sink.
+    ~DebugLogView() override;
 
     QPlainTextEdit* Me_Debug;
+
+protected:
+    DebugLogView(const QString& name, const QString& caption, platform::DebugChannel channel, QWidget* parent);
+
+private:
+    platform::DebugChannel channel_;
 };
 
-extern TDebugForm* DebugForm;
+// "Debug View" (the shell's `DebugForm`): the sink of the channel DebugView.
+class TDebugForm : public DebugLogView {
+    Q_OBJECT
+public:
+    explicit TDebugForm(QWidget* parent = nullptr);
+};
+
+// "DebugForm1" (the shell's `DebugForm1`): the sink of the channel DebugView1; a compile
+// empties it first, so it holds that compile's hash dump.
+class TDebugForm1 : public DebugLogView {
+    Q_OBJECT
+public:
+    explicit TDebugForm1(QWidget* parent = nullptr);
+};

@@ -1,7 +1,5 @@
 #include "core/ui/fm_dsp_test_form.h"
 
-TFm_dsp_test* Fm_dsp_test = nullptr;
-
 TFm_dsp_test::TFm_dsp_test(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Fm_dsp_test"));

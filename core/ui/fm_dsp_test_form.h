@@ -1,5 +1,5 @@
 #pragma once
-// Dsp test: window created once at start (global instance `Fm_dsp_test`).
+// Dsp test: window created once at start (the shell's `Fm_dsp_test`).
 #include <QWidget>
 
 class TFm_dsp_test : public QWidget {
@@ -7,5 +7,3 @@ class TFm_dsp_test : public QWidget {
 public:
     explicit TFm_dsp_test(QWidget* parent = nullptr);
 };
-
-extern TFm_dsp_test* Fm_dsp_test;

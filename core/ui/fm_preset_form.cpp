@@ -1,13 +1,8 @@
 #include "core/ui/fm_preset_form.h"
 
-#include "app/main_form.h"
 #include "core/design_context.h"
 #include "core/online_state.h"
-#include "core/doc/pm_file.h"
-#include "app/msg_form.h"
 #include "core/doc/preset_slots.h"
-#include "core/ui/tree_form.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/vcl_timer.h"
 
@@ -19,15 +14,15 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TFm_preset* Fm_preset = nullptr;
-
 namespace {
 constexpr int kPresetWindowHeight = 96;
 constexpr int kDefaultPaletteWidth = 220;
 } // namespace
 
-TFm_preset::TFm_preset(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+TFm_preset::TFm_preset(const preset_window_links_s& links, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      context_(links.context), online_(links.online), host_(links.host), main_window_(links.main_window),
+      status_window_(links.status_window), palette_(links.palette)
 {
     setObjectName(QStringLiteral("Fm_preset"));
     setWindowTitle(QStringLiteral("Preset"));
@@ -68,24 +63,21 @@ void TFm_preset::FormCreate()
 {
     // Visible from creation.
     show();
-    if (MainForm)
-        MainForm->show(); // runs the main window's first-showing duties
-    if (MSGForm)
-        MSGForm->show();
-    if (TreeForm)
-        TreeForm->show();
+    if (main_window_)
+        main_window_->show(); // runs the main window's first-showing duties
+    if (status_window_)
+        status_window_->show();
+    if (palette_)
+        palette_->show();
     place_windows();
 
-    if (MainForm)
-        MainForm->design_context().current_preset_slot = 0;
+    if (context_)
+        context_->current_preset_slot = 0;
     show_file_name(QString());
     RzCB_preset->setCurrentIndex(0);
 
-    // A new design in each slot: slot 0, 1, 2, then back to slot 0.
-    if (MainForm)
-        MainForm->preset_commands().new_in_all_slots();
-    if (MSGForm)
-        MSGForm->set_pm_modified(0);
+    if (host_)
+        host_->new_in_all_slots();
 }
 
 namespace {
@@ -108,48 +100,53 @@ void TFm_preset::place_windows()
 
     // The main window: a bar across the top of the screen; the status window along the bottom.
     int main_bottom = avail.top() - 1;
-    if (MainForm) {
-        set_frame_geometry(MainForm, QRect(avail.left(), avail.top(), avail.width(), MainForm->frameGeometry().height()));
-        main_bottom = MainForm->frameGeometry().bottom();
+    if (QWidget* main = main_window_) {
+        set_frame_geometry(main, QRect(avail.left(), avail.top(), avail.width(), main->frameGeometry().height()));
+        main_bottom = main->frameGeometry().bottom();
     }
     int status_top = avail.bottom() + 1;
-    if (MSGForm) {
-        const int h = MSGForm->frameGeometry().height();
-        set_frame_geometry(MSGForm, QRect(avail.left(), avail.bottom() + 1 - h, avail.width(), h));
-        status_top = MSGForm->frameGeometry().top();
+    if (QWidget* status = status_window_) {
+        const int h = status->frameGeometry().height();
+        set_frame_geometry(status, QRect(avail.left(), avail.bottom() + 1 - h, avail.width(), h));
+        status_top = status->frameGeometry().top();
     }
 
     // The preset window: left 0, the palette's width, directly below the main window; fixed.
-    const int palette_width = TreeForm && TreeForm->testAttribute(Qt::WA_Resized) ? TreeForm->frameGeometry().width()
+    const int palette_width = palette_ && palette_->testAttribute(Qt::WA_Resized) ? palette_->frameGeometry().width()
                                                                                   : kDefaultPaletteWidth;
     const QSize client(palette_width - frame_extra_width(this), kPresetWindowHeight);
     setFixedSize(client);
     set_frame_geometry(this, QRect(avail.left(), main_bottom + 1, palette_width, client.height() + frame_extra_height(this)));
 
     // The palette directly below the preset window, down to the top of the status window.
-    if (TreeForm) {
+    if (QWidget* palette = palette_) {
         const int top = frameGeometry().bottom() + 1;
-        set_frame_geometry(TreeForm, QRect(avail.left(), top, palette_width, std::max(1, status_top - top)));
+        set_frame_geometry(palette, QRect(avail.left(), top, palette_width, std::max(1, status_top - top)));
     }
+}
+
+bool TFm_preset::on_line() const
+{
+    return online_ && online_->device_on_line();
 }
 
 void TFm_preset::RzCB_presetPropertiesCloseUp(int index)
 {
-    if (!MainForm || index == MainForm->design_context().current_preset_slot || index < 0 || index >= kPresetSlots)
+    if (!context_ || !host_ || index == context_->current_preset_slot || index < 0 || index >= kPresetSlots)
         return;
-    if (!MainForm->change_preset(index)) {
-        RzCB_preset->setCurrentIndex(MainForm->design_context().current_preset_slot); // the switch was refused
+    if (!host_->change_preset(index)) {
+        RzCB_preset->setCurrentIndex(context_->current_preset_slot); // the switch was refused
         return;
     }
-    show_file_name(MainForm->design_context().preset_slots[index].file_name);
+    show_file_name(context_->preset_slots[index].file_name);
     // Seam: the Monitor window's preset combo and file label follow.
-    MainForm->check_preset_menu(index);
+    host_->check_preset_menu(index);
     recheck_online();
 }
 
 void TFm_preset::Tm_check_offlineTimer()
 {
-    if (MainForm && MainForm->online().device_on_line())
+    if (on_line())
         return;
     Tm_check_offline->set_enabled(false);
     // Seam: go on line again on the remembered port and ask the processor to change to the
@@ -158,9 +155,9 @@ void TFm_preset::Tm_check_offlineTimer()
 
 void TFm_preset::select_preset(int slot)
 {
-    if (slot < 0 || slot >= kPresetSlots || !MainForm)
+    if (slot < 0 || slot >= kPresetSlots || !context_)
         return;
-    show_file_name(MainForm->design_context().preset_slots[slot].file_name);
+    show_file_name(context_->preset_slots[slot].file_name);
     RzCB_preset->setCurrentIndex(slot);
     // Seam: the Monitor window's RzCobx_preset follows.
 }
@@ -172,52 +169,8 @@ void TFm_preset::show_file_name(const QString& path)
 
 void TFm_preset::recheck_online()
 {
-    if (!MainForm || !MainForm->online().device_on_line())
+    if (!on_line())
         return;
     // Seam: go off line (go_off_line) and set sync_in_progress before waiting.
     Tm_check_offline->set_enabled(true);
-}
-
-// ---- Preset manager ----
-
-void preset_manager_select(int slot)
-{
-    if (slot < 0 || slot >= kPresetSlots || !MainForm)
-        return;
-    MainForm->preset_commands().preset_manager_select(slot);
-}
-
-bool preset_manager_query_save()
-{
-    return !MainForm || MainForm->preset_manager().query_save();
-}
-
-void preset_manager_new()
-{
-    if (MainForm)
-        MainForm->preset_manager().pm_new();
-}
-
-void preset_manager_save()
-{
-    if (MainForm)
-        MainForm->preset_manager().pm_save();
-}
-
-void preset_manager_save_as()
-{
-    if (MainForm)
-        MainForm->preset_manager().pm_save_as();
-}
-
-void preset_manager_open()
-{
-    if (MainForm)
-        MainForm->preset_manager().pm_open();
-}
-
-void preset_manager_open_file(const QString& path)
-{
-    if (MainForm)
-        MainForm->preset_manager().open_file(path);
 }

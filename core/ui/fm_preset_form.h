@@ -1,9 +1,12 @@
 #pragma once
-// "Preset": shows and switches the current preset slot (global instance `Fm_preset`).
+// "Preset": shows and switches the current preset slot (the shell's `Fm_preset`).
 // Its creation handler, run by start-up, shows the main and status windows and lays out
-// the preset, palette and status windows. The preset manager commands live beside it.
+// the preset, palette and status windows.
+#include <QPointer>
 #include <QWidget>
 
+class DesignContext;
+class online_state;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -12,12 +15,38 @@ namespace platform {
 class VclTimer;
 }
 
+// What the preset window asks of the main window, which implements it.
+class preset_slot_host {
+public:
+    virtual ~preset_slot_host() = default;
+    // Switches the open design to a slot; false when the switch was refused (the old design
+    // stays open).
+    virtual bool change_preset(int slot) = 0;
+    // Moves the check of the main menu's preset items to a slot.
+    virtual void check_preset_menu(int slot) = 0;
+    // Start-up: a new design in each slot (slot 0, 1, 2, then back to slot 0) and the preset
+    // manager file unmodified.
+    virtual void new_in_all_slots() = 0;
+};
+
+// What the preset window works with, given by the shell at construction. Any may be null in a
+// test that builds only part of the program.
+struct preset_window_links_s {
+    DesignContext* context = nullptr; // current_preset_slot and the slots' file names
+    online_state* online = nullptr;   // on line, a slot change also switches the processor's preset
+    preset_slot_host* host = nullptr; // the main window
+    // The windows of the left column the creation handler shows and places with this one.
+    QWidget* main_window = nullptr;
+    QWidget* status_window = nullptr;
+    QWidget* palette = nullptr;
+};
+
 class TFm_preset : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kCheckOfflineMs = 100;
 
-    explicit TFm_preset(QWidget* parent = nullptr);
+    explicit TFm_preset(const preset_window_links_s& links, QWidget* parent = nullptr);
 
     // Creation handler: shows the main window (its first showing runs) and the status
     // window, places the preset, palette and status windows, starts the three slots.
@@ -39,17 +68,14 @@ public:
     QGroupBox* RzGroupBox1;
     QLabel* RzLb_pfilename;
     platform::VclTimer* Tm_check_offline;
+
+private:
+    bool on_line() const;
+
+    DesignContext* context_;
+    online_state* online_;
+    preset_slot_host* host_;
+    QPointer<QWidget> main_window_;
+    QPointer<QWidget> status_window_;
+    QPointer<QWidget> palette_;
 };
-
-extern TFm_preset* Fm_preset;
-
-// Preset manager commands of the main menu.
-void preset_manager_new();
-void preset_manager_save();
-void preset_manager_save_as();
-void preset_manager_open();
-void preset_manager_open_file(const QString& path);
-// Switches to a slot, moves the menu check and updates the preset window.
-void preset_manager_select(int slot);
-// "Preset manager file modified, save?"; true when the caller may go on.
-bool preset_manager_query_save();

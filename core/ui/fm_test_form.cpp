@@ -1,7 +1,5 @@
 #include "core/ui/fm_test_form.h"
 
-TFm_test* Fm_test = nullptr;
-
 TFm_test::TFm_test(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Fm_test"));

@@ -1,5 +1,5 @@
 #pragma once
-// test: window created once at start (global instance `Fm_test`).
+// test: window created once at start (the shell's `Fm_test`).
 #include <QWidget>
 
 class TFm_test : public QWidget {
@@ -7,5 +7,3 @@ class TFm_test : public QWidget {
 public:
     explicit TFm_test(QWidget* parent = nullptr);
 };
-
-extern TFm_test* Fm_test;

@@ -2,10 +2,6 @@
 // The objects the shell owns for the whole run, as the windows receive them: the shell hands
 // them to a window at its construction or through the window's set_shell_objects, called once
 // by the shell. Every pointer may be null in a test that builds only part of the program.
-//
-// window_objects() is the shell's set for the windows that start-up still makes by name and
-// that cannot take it at construction yet (the link windows and the link hooks); it is a
-// temporary step until the shell owns those window instances too.
 class ControlRegistry;
 class DesignContext;
 class DesignWindowTable;
@@ -33,8 +29,3 @@ struct shell_objects_s {
     window_menu* menu = nullptr;
     DesignServices* services = nullptr;
 };
-
-// The shell's objects (all null before the shell set them).
-const shell_objects_s& window_objects();
-// Set by the shell when it is built and cleared when it goes (tests set their own).
-void set_window_objects(const shell_objects_s& objects);

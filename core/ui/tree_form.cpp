@@ -12,8 +12,6 @@
 
 #include <algorithm>
 
-TTreeForm* TreeForm = nullptr;
-
 QMimeData* encode_module_drag(int32_t type_id, int32_t catalogue_row)
 {
     auto* data = new QMimeData;
@@ -161,4 +159,10 @@ void TTreeForm::build_catalogue_tree()
 {
     load_component_tree(document_kind::single_design);
     DSP_RTView->show();
+}
+
+void TTreeForm::show_module_tree()
+{
+    DSP_RTView->show();
+    M_RTView->hide();
 }

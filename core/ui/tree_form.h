@@ -1,7 +1,7 @@
 #pragma once
 // "Components": the palette from which module types are dragged onto a design. It shows the
 // module catalogue as a tree shaped by the catalogue's level column, filtered by the kind of
-// the open document. Created once at start (global instance `TreeForm`).
+// the open document. Created once at start (the shell's `TreeForm`).
 #include "core/design_context.h"
 
 #include <QByteArray>
@@ -69,6 +69,8 @@ public:
     void init_system_tree();
     // Start-up: builds the single-processor palette and shows its view.
     void build_catalogue_tree();
+    // A design window came to the front: the module tree shows, the system tree hides.
+    void show_module_tree();
 
     // The catalogue rows read by the last rebuild, in catalogue order.
     const std::vector<catalogue_node_s>& catalogue_nodes() const { return nodes_; }
@@ -80,5 +82,3 @@ private:
     std::vector<catalogue_node_s> nodes_;
     ModuleLibrary* library_ = nullptr;
 };
-
-extern TTreeForm* TreeForm;

@@ -177,10 +177,7 @@ void TDSPDForm::changeEvent(QEvent* e)
 
 void TDSPDForm::FormActivate()
 {
-    if (!TreeForm)
-        return;
-    TreeForm->DSP_RTView->show();
-    TreeForm->M_RTView->hide();
+    emit design_window_activated();
 }
 
 void TDSPDForm::redraw_background()

@@ -88,6 +88,10 @@ public:
     // The popup the last right click chose (PM_mode or PM_node).
     QMenu* current_popup() const { return popup_; }
 
+signals:
+    // The window came to the front: the palette shows the module tree (the shell connects it).
+    void design_window_activated();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QThread>
 
-TFm_compile* Fm_compile = nullptr;
-
 namespace {
 
 constexpr int kFormWidth = 305;

@@ -1,7 +1,7 @@
 #pragma once
 // "Compile": the dialog that starts a compile of the open single-processor design and shows
 // its steps (caption, item, step and total bars, DSP memory bars), the refusal or a blinking
-// "Success". Created once at start (global instance `Fm_compile`), shown non-modally.
+// "Success". Created once at start (the shell's `Fm_compile`), shown non-modally.
 //
 // The dialog is the progress sink of the compile driver: each progress call repaints it at
 // once and pauses as long as the step asks (the pause function can be replaced, so tests
@@ -107,5 +107,3 @@ private:
     design_lookup lookup_;
     pause_function pause_;
 };
-
-extern TFm_compile* Fm_compile;

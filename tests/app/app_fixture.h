@@ -27,7 +27,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The splash's single tick, as the message loop delivers it.
-    static void finish_splash()
+    void finish_splash()
     {
         if (LogoForm)
             LogoForm->Timer1->tick();
@@ -38,7 +38,7 @@ protected:
     TDSPDForm* current_dsp_window() { return shell.design_windows.current(); }
     void close_dsp_window() { ::close_dsp_window(shell); }
     // The Monitor window of the main window.
-    QWidget* monitor_window() const { return MainForm ? MainForm->monitor_window() : nullptr; }
+    QWidget* monitor_window() const { return shell.windows.MainForm ? shell.windows.MainForm->monitor_window() : nullptr; }
 
     MsgBoxRecorder boxes;
     ProgramShell shell;
@@ -54,4 +54,18 @@ protected:
     uint8_t& monitor_window_shown = ctx.monitor_window_shown;
     QString& exe_dir = ctx.exe_dir;
     QStringList& picture_list = ctx.picture_list;
+    Ath_State& logged_user = shell.session.logged_user;
+    // The start-up windows the tests reach, by their own names.
+    TMainForm*& MainForm = shell.windows.MainForm;
+    TMSGForm*& MSGForm = shell.windows.MSGForm;
+    TConnect_Form*& Connect_Form = shell.windows.Connect_Form;
+    TDebugForm*& DebugForm = shell.windows.DebugForm;
+    TTreeForm*& TreeForm = shell.windows.TreeForm;
+    TViewForm*& ViewForm = shell.windows.ViewForm;
+    TAttribute*& Attribute = shell.windows.Attribute;
+    TDebugForm1*& DebugForm1 = shell.windows.DebugForm1;
+    TModeForm*& ModeForm = shell.windows.ModeForm;
+    TAboutForm*& AboutForm = shell.windows.AboutForm;
+    TFm_preset*& Fm_preset = shell.windows.Fm_preset;
+    TLogoForm*& LogoForm = shell.windows.LogoForm;
 };

@@ -3,10 +3,12 @@
 // and refusals when an installation file is missing.
 #include "app_fixture.h"
 
+#include "comm/ui/com_form.h"
+#include "comm/ui/connect_form.h"
+#include "dsp/ui/dspd_form.h"
 #include "core/ui/about_form.h"
 #include "core/build_config.h"
 #include "core/ui/debug_form.h"
-#include "core/ui/debug_form1.h"
 #include "core/ui/fm_preset_form.h"
 #include "core/design_context.h"
 #include "app/main_form.h"
@@ -136,8 +138,9 @@ TEST_F(StartedProgram, SplashShowsUntilItsTickThenMainStatusPaletteAndPresetShow
 
 TEST(Splash, TickDuringWindowCreationKeepsTheSplash)
 {
-    auto* splash = new TLogoForm(nullptr);
-    LogoForm = splash;
+    ProgramShell shell;
+    TLogoForm*& LogoForm = shell.windows.LogoForm;
+    auto* splash = shell.create_splash();
     EXPECT_EQ(splash->size(), QSize(392, 301));
     EXPECT_EQ(splash->ProgressBar1->height(), 20);
     splash->show();
@@ -289,6 +292,35 @@ TEST_F(StartedProgram, DebugViewsAreHiddenMemosThatCollectTheDebugLog)
     EXPECT_FALSE(DebugForm->Me_Debug->toPlainText().contains("second view"));
 }
 
+TEST_F(StartedProgram, WindowsReachOneAnotherThroughTheShellsConnections)
+{
+    finish_splash();
+    // The connect window's debug panel shows the link window.
+    ASSERT_FALSE(shell.windows.COM_Form->isVisible());
+    shell.windows.Connect_Form->Debug_RzPanelClick();
+    EXPECT_TRUE(shell.windows.COM_Form->isVisible());
+
+    // The design window coming to the front shows the palette's module tree.
+    TreeForm->DSP_RTView->hide();
+    TreeForm->M_RTView->show();
+    ASSERT_NE(current_dsp_window(), nullptr);
+    emit current_dsp_window()->design_window_activated();
+    EXPECT_TRUE(TreeForm->DSP_RTView->isVisibleTo(TreeForm));
+    EXPECT_FALSE(TreeForm->M_RTView->isVisibleTo(TreeForm));
+
+    // The status dialog's Store: its line goes to the status log, the preset selector is
+    // enabled again.
+    Fm_preset->RzCB_preset->setEnabled(false);
+    shell.status_dialogs.rs232_status_dialog("Status", "No preset currently in processor\nyou may store up to 3.", 2);
+    TMSGBX_Form* dialog = shell.status_dialogs.status_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->on_overwrite();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Fm_preset->RzCB_preset->isEnabled());
+    EXPECT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().endsWith("Store Table to ORV."));
+    EXPECT_EQ(shell.status_dialogs.status_dialog(), nullptr);
+}
+
 namespace {
 // A program folder with the installation files of the build, less one.
 bool make_home_without(const QString& missing, QTemporaryDir& home)
@@ -325,8 +357,8 @@ TEST(StartupRefusal, MissingInstallationFileStopsStartAndNamesTheFile)
         EXPECT_TRUE(error.contains(home.path() + "/" + file)) << error.toStdString();
         shell.destroy_startup_windows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(MainForm, nullptr);
-        EXPECT_EQ(LogoForm, nullptr);
+        EXPECT_EQ(shell.windows.MainForm, nullptr);
+        EXPECT_EQ(shell.windows.LogoForm, nullptr);
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_TRUE(w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
                 << "left over: " << w->objectName().toStdString();
@@ -346,8 +378,9 @@ TEST_F(StartedProgram, GalleryOfTheSmallWindows)
     MSGForm->set_compiled(1);
     MSGForm->set_modified(1);
     const QImage status = MSGForm->grab().toImage();
-    rs232_status_dialog("Warning", "This preset does not match what is stored in the processor.\nWhat would you like to do?", 1);
-    const QImage dialog = status_dialog()->grab().toImage();
+    shell.status_dialogs.rs232_status_dialog(
+        "Warning", "This preset does not match what is stored in the processor.\nWhat would you like to do?", 1);
+    const QImage dialog = shell.status_dialogs.status_dialog()->grab().toImage();
     const QImage main = MainForm->grab().toImage();
     const QImage preset = Fm_preset->grab().toImage();
     for (const QImage* i : {&splash, &about, &status, &dialog, &main, &preset})
@@ -379,8 +412,8 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
     ProgramShell shell;
     QString error;
     ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
-    if (LogoForm)
-        LogoForm->Timer1->tick();
+    if (TLogoForm* splash = shell.windows.LogoForm)
+        splash->Timer1->tick();
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         SCOPED_TRACE(slot);
         QFile f(preset_working_file_path(slot));

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(FixedText, RoundsToPrecisionAndDecimalsHalfAwayFromZero)
 {
     struct Case {
@@ -48,27 +50,69 @@ TEST(DspUsage, TextsByDocumentKind)
 }
 
 namespace {
+// What the status dialog's buttons ask, answered by the test.
+struct seam_calls_s {
+    std::function<void()> go_off_line;
+    std::function<void()> store_open_preset;
+    std::function<bool()> reverse_dsp_table;
+    std::function<bool()> reverse_mcu_table;
+    std::function<void()> resume_on_line_after_retrieve;
+    std::function<void()> clear_last_ack_status;
+    std::function<bool()> device_on_line;
+    std::function<void(bool)> set_retrieving;
+};
+
+struct TestSeams : status_dialog_seams {
+    seam_calls_s calls;
+    void go_off_line() override { if (calls.go_off_line) calls.go_off_line(); }
+    void store_open_preset() override { if (calls.store_open_preset) calls.store_open_preset(); }
+    bool reverse_dsp_table() override { return calls.reverse_dsp_table && calls.reverse_dsp_table(); }
+    bool reverse_mcu_table() override { return calls.reverse_mcu_table && calls.reverse_mcu_table(); }
+    void resume_on_line_after_retrieve() override
+    {
+        if (calls.resume_on_line_after_retrieve)
+            calls.resume_on_line_after_retrieve();
+    }
+    void clear_last_ack_status() override { if (calls.clear_last_ack_status) calls.clear_last_ack_status(); }
+    bool device_on_line() const override { return calls.device_on_line && calls.device_on_line(); }
+    void set_retrieving(bool on) override { if (calls.set_retrieving) calls.set_retrieving(on); }
+};
+
 struct StatusWindow : ::testing::Test {
     void SetUp() override
     {
         MSGForm = new TMSGForm;
         MSGForm->set_design_context(&ctx);
-        status_dialog_seams().device_on_line = [this] { return on_line; };
-        status_dialog_seams().set_retrieving = [this](bool on) { retrieve_in_progress = on ? 1 : 0; };
+        // As the shell connects them: the dialog's lines go to the status log.
+        QObject::connect(&dialogs, &StatusDialogHost::log_line, MSGForm,
+                         [this](const QString& text) { MSGForm->add_log_line(text); });
+        dialogs.set_seams(&seams);
+        seams.calls.device_on_line = [this] { return on_line; };
+        seams.calls.set_retrieving = [this](bool on) { retrieve_in_progress = on ? 1 : 0; };
     }
     void TearDown() override
     {
         delete status_dialog();
         delete MSGForm;
         MSGForm = nullptr;
-        status_dialog_seams() = {};
+        dialogs.set_seams(nullptr);
     }
     DesignContext ctx;
     document_kind& editor_kind = ctx.editor_kind;
+    TMSGForm* MSGForm = nullptr;
+    StatusDialogHost dialogs;
+    TestSeams seams;
+    uint8_t& status_dialog_open = dialogs.status_dialog_open;
+    seam_calls_s& status_dialog_seams() { return seams.calls; }
+    void rs232_status_dialog(const QString& caption, const QString& message, int type)
+    {
+        dialogs.rs232_status_dialog(caption, message, type);
+    }
+    TMSGBX_Form* status_dialog() const { return dialogs.status_dialog(); }
     // The link's state as the status dialog asks for it.
     bool on_line = false;
     uint8_t retrieve_in_progress = 0;
-    static QStringList log_lines() { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n', Qt::SkipEmptyParts); }
+    QStringList log_lines() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n', Qt::SkipEmptyParts); }
 };
 } // namespace
 
@@ -220,6 +264,22 @@ TEST_F(StatusWindow, OnlyOneDialogAndASecondCallKeepsTheOldMessage)
     rs232_status_dialog("Status", "second message", 2);
     ASSERT_NE(status_dialog(), nullptr);
     EXPECT_EQ(status_dialog()->RzLabel1->text(), "second message");
+}
+
+TEST_F(StatusWindow, ClosedDialogFreedAfterANewOneOpenedLeavesTheNewOneOpen)
+{
+    rs232_status_dialog("Warning", "first message", 0);
+    QTest::keyClick(status_dialog(), Qt::Key_Escape); // freed at the next turn of the loop
+    rs232_status_dialog("Status", "second message", 2);
+    TMSGBX_Form* second = status_dialog();
+    ASSERT_NE(second, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(status_dialog_open, 1);
+    EXPECT_EQ(status_dialog(), second);
+    // A third call still only brings the open one to the front.
+    rs232_status_dialog("Warning", "third message", 0);
+    EXPECT_EQ(status_dialog(), second);
+    EXPECT_EQ(second->RzLabel1->text(), "second message");
 }
 
 TEST_F(StatusWindow, DisconnectGoesOffLineThenCloses)

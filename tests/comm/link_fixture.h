@@ -4,6 +4,7 @@
 // shell's wiring showing the link's messages. Timers run only when a test ticks them; the
 // event loop carries the bytes.
 #include "app/link_shell.h"
+#include "app/msgbx_form.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
@@ -47,6 +48,7 @@ protected:
         connect_window = std::make_unique<TConnect_Form>(*link);
         link_window = std::make_unique<TCOM_Form>(*link);
         windows.com = link_window.get();
+        windows.dialogs = &dialogs;
         make_windows();
         shell = std::make_unique<LinkShell>(*link, windows);
         link->start();
@@ -83,6 +85,7 @@ protected:
     std::unique_ptr<SerialLink> link;
     std::unique_ptr<TConnect_Form> connect_window;
     std::unique_ptr<TCOM_Form> link_window;
+    StatusDialogHost dialogs;
     link_windows_s windows;
     std::unique_ptr<LinkShell> shell;
 };

@@ -603,6 +603,7 @@ protected:
         MSGForm = nullptr;
     }
     QString status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText(); }
+    TMSGForm* MSGForm = nullptr;
     void save()
     {
         const uint8_t payload[2] = {0x20, 0x00};

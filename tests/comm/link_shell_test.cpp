@@ -21,16 +21,16 @@ TEST_F(StatusDialog, DisconnectGoesOffLine)
 {
     ASSERT_TRUE(connect_window->go_on_line(link->port_name));
     ASSERT_TRUE(wait_on_line());
-    rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."),
+    dialogs.rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."),
                         kStatusCancelDisconnect);
-    TMSGBX_Form* dialog = status_dialog();
+    TMSGBX_Form* dialog = dialogs.status_dialog();
     ASSERT_NE(dialog, nullptr);
     auto* disconnect = dialog->findChild<QPushButton*>(QStringLiteral("Disconnect_Btn"));
     ASSERT_NE(disconnect, nullptr);
     ASSERT_TRUE(disconnect->isEnabled());
     link->flags.last_ack_status = 0x21;
     disconnect->click();
-    EXPECT_EQ(status_dialog(), nullptr);
+    EXPECT_EQ(dialogs.status_dialog(), nullptr);
     EXPECT_EQ(link->flags.last_ack_status, 0);
     ASSERT_TRUE(pump_until([this] {
         tick(link->Tx_Witch);

@@ -305,8 +305,11 @@ using Offline = SharedData;
 TEST_F(Offline, CheckOffline)
 {
     SerialLink link;
+    StatusDialogHost dialogs;
     LinkOnlineState online;
     online.link = &link;
+    online.dialogs = &dialogs;
+    auto status_dialog = [&dialogs] { return dialogs.status_dialog(); };
     auto check_offline = [&online](int, bool warn) { return online.check_offline(warn); };
     EXPECT_TRUE(check_offline(0, true));
     EXPECT_EQ(status_dialog(), nullptr);

@@ -150,7 +150,7 @@ protected:
         editor_kind = document_kind::single_design;
         set_on_line(false);
         main = std::make_unique<TMainForm>(shell);
-        MainForm = main.get();
+        shell.windows.MainForm = main.get();
         // The module windows send through the recording path.
         shell_objects_s objects = shell.objects();
         objects.output = &output;
@@ -174,7 +174,7 @@ protected:
         design.reset();
         shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
         design_form.reset();
-        MainForm = nullptr;
+        shell.windows.MainForm = nullptr;
         main.reset();
         set_on_line(false);
     }
@@ -280,10 +280,16 @@ protected:
     std::vector<CopyObject>& control_clipboard = ctx.control_clipboard;
     intrusive_ring<button_group_s>& button_groups = ctx.button_groups;
     std::unique_ptr<TMainForm> main;
+    // The shell's main window and status window, by their own names.
+    TMainForm*& MainForm = shell.windows.MainForm;
+    TMSGForm*& MSGForm = shell.windows.MSGForm;
     std::unique_ptr<QWidget> design_form;
     std::unique_ptr<DspDesign> design;
     std::vector<std::unique_ptr<fn_descriptor_s>> types;
     std::vector<std::unique_ptr<dsp_node_s>> nodes;
+
+    // The Window menu's windows.
+    bool listed_in_window_menu(QWidget* w) const { return MainForm && MainForm->window_menu_windows().contains(w); }
 };
 
 // The controls of a window of one class, in creation order.
@@ -306,12 +312,6 @@ inline void click(QWidget* w, int x, int y)
 {
     send_mouse(w, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
     send_mouse(w, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
-}
-
-// The Window menu's windows.
-inline bool listed_in_window_menu(QWidget* w)
-{
-    return MainForm && MainForm->window_menu_windows().contains(w);
 }
 
 } // namespace mwtest

@@ -24,6 +24,8 @@ namespace {
 
 class StarterModuleTest : public ModuleWindowTest, public ::testing::WithParamInterface<int> {
 protected:
+    TTreeForm*& TreeForm = shell.windows.TreeForm;
+
     void SetUp() override
     {
         ModuleWindowTest::SetUp();

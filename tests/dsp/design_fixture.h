@@ -88,7 +88,9 @@ protected:
     ShellLink shell_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
     void set_on_line(bool on) { shell_link.set_on_line(on); }
-    TestDesignServices services{shell.context, shell.online};
+    TestDesignServices services{shell.context, shell.online, nullptr, &shell.windows};
+    // The status window, as the shell holds it.
+    TMSGForm*& MSGForm = shell.windows.MSGForm;
     DesignContext& ctx = shell.context;
     ModuleLibrary& library = shell.library;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;

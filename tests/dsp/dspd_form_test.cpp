@@ -22,6 +22,8 @@ namespace {
 
 class FormTest : public DesignTest {
 protected:
+    TTreeForm*& TreeForm = shell.windows.TreeForm;
+
     void SetUp() override
     {
         DesignTest::SetUp();

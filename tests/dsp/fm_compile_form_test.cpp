@@ -2,7 +2,7 @@
 // refusals, the blinking "Success", and the buttons after a compile that failed.
 #include "compiler_fixture.h"
 
-#include "core/ui/debug_form1.h"
+#include "core/ui/debug_form.h"
 #include "dsp/ui/fm_compile_form.h"
 
 #include <QGroupBox>
@@ -224,7 +224,7 @@ TEST_F(CompileDialog, CancelCloses)
 TEST_F(CompileDialog, CompileEmptiesTheSecondDebugLog)
 {
     TDebugForm1 second;
-    DebugForm1 = &second;
+    shell.windows.DebugForm1 = &second;
     services.on_compile_started = nullptr;
     services.on_design_compiled = nullptr;
     TFm_compile dialog;
@@ -236,5 +236,5 @@ TEST_F(CompileDialog, CompileEmptiesTheSecondDebugLog)
     const QString text = second.Me_Debug->toPlainText();
     EXPECT_FALSE(text.contains(QStringLiteral("left over")));
     EXPECT_TRUE(text.startsWith(QStringLiteral("====== DSP HASH TABLE ======")));
-    DebugForm1 = nullptr;
+    shell.windows.DebugForm1 = nullptr;
 }

@@ -1,0 +1,91 @@
+#pragma once
+// The program's long-lived windows as the shell holds them. Start-up creates them in their
+// fixed order (startup_window_names()) and frees them at the end; a pointer is null before its
+// window exists and after it went. Each member has the window's object name.
+class TAboutForm;
+class TAttribute;
+class TAut_EditForm;
+class TAut_MainForm;
+class TBus_Form;
+class TCOM_Form;
+class TComponentForm;
+class TConfigForm;
+class TConnect_Form;
+class TDebugForm;
+class TDebugForm1;
+class TDecipherForm;
+class TEQGrp_Form;
+class TFm_amx;
+class TFm_compile;
+class TFm_dsp_test;
+class TFm_option;
+class TFm_preset;
+class TFm_test;
+class TFont_Form;
+class TGetVer_Form;
+class TGroupForm;
+class TGroupTree;
+class TGrp_form;
+class TLanguage_Main;
+class TLogoForm;
+class TMCU_std_fm;
+class TMSGForm;
+class TMainForm;
+class TModeForm;
+class TName_Form;
+class TProgress_Form;
+class TPropertyForm;
+class TRS232_Update_Form;
+class TRS232_adj_Fm;
+class TSmallForm;
+class TTreeForm;
+class TUpdate_form;
+class TViewForm;
+class Tfreeze_form;
+class Tpassword_form;
+
+struct startup_windows_s {
+    TMainForm* MainForm = nullptr;
+    TMSGForm* MSGForm = nullptr;
+    TDebugForm* DebugForm = nullptr;
+    TTreeForm* TreeForm = nullptr;
+    TComponentForm* ComponentForm = nullptr;
+    TBus_Form* Bus_Form = nullptr;
+    TSmallForm* SmallForm = nullptr;
+    TViewForm* ViewForm = nullptr;
+    TAttribute* Attribute = nullptr;
+    TGroupForm* GroupForm = nullptr;
+    TDebugForm1* DebugForm1 = nullptr;
+    TConnect_Form* Connect_Form = nullptr;
+    TName_Form* Name_Form = nullptr;
+    TEQGrp_Form* EQGrp_Form = nullptr;
+    TAut_MainForm* Aut_MainForm = nullptr;
+    TAut_EditForm* Aut_EditForm = nullptr;
+    TFont_Form* Font_Form = nullptr;
+    TLanguage_Main* Language_Main = nullptr;
+    TFm_test* Fm_test = nullptr;
+    TFm_compile* Fm_compile = nullptr;
+    TConfigForm* ConfigForm = nullptr;
+    TModeForm* ModeForm = nullptr;
+    TAboutForm* AboutForm = nullptr;
+    TFm_dsp_test* Fm_dsp_test = nullptr;
+    TPropertyForm* PropertyForm = nullptr;
+    TGrp_form* Grp_form = nullptr;
+    TProgress_Form* Progress_Form = nullptr;
+    TFm_amx* Fm_amx = nullptr;
+    Tfreeze_form* freeze_form = nullptr;
+    Tpassword_form* password_form = nullptr;
+    TUpdate_form* Update_form = nullptr;
+    TDecipherForm* DecipherForm = nullptr;
+    TGetVer_Form* GetVer_Form = nullptr;
+    TRS232_Update_Form* RS232_Update_Form = nullptr;
+    TFm_preset* Fm_preset = nullptr;
+    TFm_option* Fm_option = nullptr;
+    TCOM_Form* COM_Form = nullptr;
+    TGroupTree* GroupTree = nullptr;
+    TMCU_std_fm* MCU_std_fm = nullptr;
+    TRS232_adj_Fm* RS232_adj_Fm = nullptr;
+
+    // The splash, from the start of start-up until its tick lets it go.
+    TLogoForm* LogoForm = nullptr;
+};
