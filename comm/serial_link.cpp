@@ -58,7 +58,7 @@ SerialLink::SerialLink(QObject* parent)
     bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
     bind(Connect_Timer, &SerialLink::Connect_TimerTimer);
-    bind(Test_Timer, &SerialLink::Test_TimerTimer);
+    bind(Test_Timer, &SerialLink::Test_TimerWake);
     bind(cmdwait, &SerialLink::Wait_On_Time);
     bind(AdrTimer, &SerialLink::AdrTimerTimer);
     bind(Access_Timer, &SerialLink::Access_TimerTimer);

@@ -15,12 +15,15 @@
 #include "comm/request_queue.h"
 #include "core/parameter_writer.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <vector>
+
+class QSocketNotifier;
 
 namespace platform {
 class SerialPort;
@@ -104,6 +107,8 @@ public:
     // (PortList_Timer), not on every probe.
     // How often the system's port list was read (each read costs milliseconds).
     quint64 port_enumerations() const { return port_enumerations_; }
+    // Times the probe's answer timer woke the program (diagnostics and benchmarks).
+    quint64 probe_wakes() const { return probe_wakes_; }
     void update_port_list();
     // update_port_list while off line and not scanning (PortList_Timer, a combo box opening).
     void refresh_port_list();
@@ -111,6 +116,10 @@ public:
     void Connect_TimerTimer();
     void PortList_TimerTimer();
     void Test_TimerTimer();
+    // Test_Timer's handler. On the real clock a probe that has nothing to read sleeps until
+    // its time-out or until the port has a byte, and then runs the ticks it slept through;
+    // a manual clock (tests) runs one tick per call.
+    void Test_TimerWake();
     // Tries every port in turn; the first that answers becomes port_name.
     void start_port_detect();
     // A port chosen in a port combo box (connect window or main window): it becomes
@@ -369,6 +378,12 @@ private:
     LinkState state_ = LinkState::OffLine;
     bool ui_locked_ = false;
     bool manual_clock_ = false;
+    // The probe's sleep between ticks (real clock only).
+    void schedule_probe_wait();
+    void set_probe_notifier(bool on);
+    QSocketNotifier* probe_ready_ = nullptr;
+    QElapsedTimer probe_clock_;
+    qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due
     bool in_manual_tick_ = false;
     struct delayed_access_s {
         std::vector<uint16_t> addresses;
@@ -381,4 +396,5 @@ private:
     delayed_access_s delayed_access_;
     bool no_design_reported_ = false;
     quint64 port_enumerations_ = 0;
+    quint64 probe_wakes_ = 0;
 };

@@ -5,6 +5,9 @@
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
+#include <QSocketNotifier>
+#include <algorithm>
+
 namespace {
 const QByteArray kPowerOnFrame = QByteArray::fromHex("aac500c400018a");
 const QByteArray kPowerOffFrame = QByteArray::fromHex("aac500c4000089");
@@ -56,7 +59,68 @@ void SerialLink::update_port_list()
     dump_port_list();
 }
 
-void SerialLink::close_probe() { probe_handle->close(); }
+void SerialLink::close_probe()
+{
+    set_probe_notifier(false);
+    probe_handle->close();
+}
+
+void SerialLink::set_probe_notifier(bool on)
+{
+    if (!on || !probe_handle->is_open()) {
+        delete probe_ready_;
+        probe_ready_ = nullptr;
+        return;
+    }
+    if (probe_ready_ && probe_ready_->socket() != probe_handle->handle()) {
+        delete probe_ready_;
+        probe_ready_ = nullptr;
+    }
+    if (!probe_ready_) {
+        probe_ready_ = new QSocketNotifier(probe_handle->handle(), QSocketNotifier::Read, this);
+        connect(probe_ready_, &QSocketNotifier::activated, this, [this] {
+            probe_ready_->setEnabled(false);
+            if (Test_Timer->enabled())
+                Test_TimerWake();
+        });
+    }
+    probe_ready_->setEnabled(true);
+}
+
+void SerialLink::Test_TimerWake()
+{
+    ++probe_wakes_;
+    if (manual_clock_) {
+        Test_TimerTimer();
+        return;
+    }
+    // The platform ticks that fell due while the probe slept, at least the one that woke it.
+    const int tick_ms = platform::VclTimer::kFastInterval;
+    const qint64 now = probe_clock_.elapsed();
+    int due = 1;
+    if (now >= probe_tick_due_ms_)
+        due = int((now - probe_tick_due_ms_) / tick_ms) + 1;
+    probe_tick_due_ms_ = std::max(probe_tick_due_ms_ + qint64(due) * tick_ms, now);
+    for (int i = 0; i < due && Test_Timer->enabled(); ++i)
+        Test_TimerTimer();
+    if (Test_Timer->enabled())
+        schedule_probe_wait();
+}
+
+void SerialLink::schedule_probe_wait()
+{
+    // Reading an answer: one byte a tick, as the timer gives them.
+    if (!probe_handle->is_open() || probe_handle->bytes_available() > 0 || probe.in_frame()) {
+        set_probe_notifier(false);
+        Test_Timer->set_interval(1);
+        return;
+    }
+    // Nothing to read: sleep until the tick that times the probe out, or until a byte comes.
+    const int remaining = std::max(0, probe_tick_limit - probe_ticks) + 1;
+    const int tick_ms = platform::VclTimer::kFastInterval;
+    Test_Timer->set_interval(std::max(2, int(probe_tick_due_ms_ - probe_clock_.elapsed()) + (remaining - 1) * tick_ms));
+    set_probe_notifier(true);
+}
 
 void SerialLink::start_probe(int node)
 {
@@ -85,6 +149,12 @@ void SerialLink::start_probe(int node)
     Connect_Timer->set_enabled(false);
     probe_tick_limit = kProbeTickLimit;
     Test_Timer->set_enabled(true);
+    if (!manual_clock_) {
+        if (!probe_clock_.isValid())
+            probe_clock_.start();
+        probe_tick_due_ms_ = probe_clock_.elapsed() + platform::VclTimer::kFastInterval;
+        schedule_probe_wait();
+    }
     dump_port_list();
 }
 

@@ -30,6 +30,8 @@ public:
     qint64 bytes_available() const;
     // Reads one byte when one is waiting.
     bool read_byte(uint8_t* byte);
+    // The open device's descriptor (-1 when closed), for a readiness notifier.
+    int handle() const { return fd_; }
 
 private:
     QString name_;

@@ -63,6 +63,32 @@ TEST_F(Probe, SilentPortIsShownAsNoAfterTwentyTicks)
     EXPECT_TRUE(link->Connect_Timer->enabled());
 }
 
+// On the real clock a probe that has nothing to read sleeps until its time-out or its first
+// byte instead of waking at every platform tick; what the windows show is the same.
+TEST_F(Probe, OnTheRealClockAProbeSleepsUntilItsTimeOutOrItsAnswer)
+{
+    struct Case {
+        bool answers;
+        const char* label;
+    };
+    for (const Case& c : {Case{false, "No"}, Case{true, "Yes"}}) {
+        SCOPED_TRACE(c.label);
+        sim().faults.silent = !c.answers;
+        connect_window->RzLabel3->setText(QString());
+        link->set_manual_clock(false);
+        const quint64 wakes_before = link->probe_wakes();
+        ASSERT_TRUE(pump_until([&] { return connect_window->RzLabel3->text() == c.label; }, 5000));
+        link->set_manual_clock(true);
+        const quint64 wakes = link->probe_wakes() - wakes_before;
+        if (c.answers)
+            EXPECT_LE(wakes, 25u) << "a byte a tick while the answer comes in";
+        else
+            EXPECT_LE(wakes, 4u) << "one wake for the time-out of twenty-one ticks";
+        EXPECT_EQ(connect_window->status_line(), QString::fromLatin1(c.answers ? "Device on " : "No Device on ") +
+                                                      sim_pty->device_path());
+    }
+}
+
 // The device goes away (unplugged, the simulator ended): the connect window follows the next
 // probe, which cannot open the port.
 TEST_F(Probe, DeviceGoneIsShownAsNoAtTheNextProbe)
