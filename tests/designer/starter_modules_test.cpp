@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
 using namespace mwtest;
 
 namespace {
@@ -181,9 +183,12 @@ TEST_P(StarterModuleTest, EveryLabelTheFunctionTableBindsNamesARow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllStarterTypes, StarterModuleTest, ::testing::Range(0, 6),
+INSTANTIATE_TEST_SUITE_P(AllStarterTypes, StarterModuleTest,
+                         ::testing::Range(0, static_cast<int>(starter_types().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(starter_types()[static_cast<size_t>(info.param)].name);
+                             std::string name = starter_types()[static_cast<size_t>(info.param)].name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 } // namespace
