@@ -151,6 +151,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
         ASSERT_NE(g->graph_window(), nullptr);
         EXPECT_TRUE(g->graph_window()->isVisible());
         EXPECT_TRUE(listed_in_window_menu(g->graph_window()));
+        save_gallery(g->graph_window(), name + QStringLiteral("_graph"));
     }
     EXPECT_TRUE(boxes.calls.empty()) << boxes.calls.front().text.toStdString();
 }
