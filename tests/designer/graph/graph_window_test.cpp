@@ -352,3 +352,32 @@ TEST_F(GraphWindow, AMalformedLayoutTextIsReportedNamingTheModule)
     EXPECT_FALSE(shot(g).isNull());
     EXPECT_EQ(queued(), std::vector<int>{named("Ratio")});
 }
+
+TEST_F(GraphWindow, RowsRemovedAheadOfAModuleMoveItsSlotsAndBandsWithThem)
+{
+    ASSERT_NE(place("El_Compressor", "First"), nullptr);
+    dsp_node_s* first = last_node();
+    const int first_rows = int(rows_of(w).size());
+    TGrp_form* second = place("El_Compressor", "Second", 0x00050001);
+    TComponentForm* second_window = w;
+    TComponentForm* eq_window = make_module(QStringLiteral("El_Eq_4_Band"), 0x00050002, "EQ");
+    ASSERT_NE(eq_window, nullptr);
+    const int ratio = row_named(second_window, "Ratio");
+    const int eq_freq = row_named(eq_window, "CenterFreq@1", 1);
+    ASSERT_EQ(second->model()->curve(0).slot_rows[kDynRatioSlot], ratio);
+    ASSERT_EQ(eq_window->eq_window->model().band(1).freq_row, eq_freq);
+
+    EXPECT_EQ(ctx.remove_module_params(first, 0x00050000, 0), first_rows);
+    EXPECT_EQ(second->model()->curve(0).slot_rows[kDynRatioSlot], ratio - first_rows);
+    EXPECT_EQ(row(ratio - first_rows).display_text, QByteArray("Ratio"));
+    EXPECT_EQ(eq_window->eq_window->model().band(1).freq_row, eq_freq - first_rows);
+    // A turn of the moved knob reaches the curve from the row's new place.
+    main_of<TBMPKnob>(ratio - first_rows)->set_user_value(7.0f);
+    EXPECT_FLOAT_EQ(static_cast<const DynamicsGraph*>(second->model())->terms(0).R, 7.0f);
+    // A drag in the moved EQ window writes the band's new row.
+    TEQGrp_Form* eq = eq_window->eq_window;
+    tick_output();
+    const QPoint m = centre(eq->model().band(1).gain_rect);
+    drag(eq, m, m + QPoint(5, 0));
+    EXPECT_EQ(queued(), (std::vector<int>{eq_freq - first_rows, row_named(eq_window, "Level@2", 1)}));
+}
