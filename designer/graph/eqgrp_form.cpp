@@ -226,8 +226,7 @@ void TEQGrp_Form::draw_background()
 
 void TEQGrp_Form::draw_curves()
 {
-    curve_bmp_ = back_bmp_;
-    curve_bmp_.detach();
+    copy_into(curve_bmp_, back_bmp_);
     const int selected = model_.selected_band();
     if (model_.bypass_all()) {
         line(curve_bmp_, 0, zero_db_y, plot_w, zero_db_y, rgb_of(kLime));
@@ -291,10 +290,10 @@ QImage TEQGrp_Form::button_face(int i) const
     return face;
 }
 
-QImage TEQGrp_Form::paint_bmp() const
+const QImage& TEQGrp_Form::paint_bmp() const
 {
-    QImage out = curve_bmp_;
-    out.detach();
+    QImage& out = paint_bmp_;
+    copy_into(out, curve_bmp_);
     if (model_.readout()) {
         const int selected = model_.selected_band();
         if (selected >= 0 && model_.pressing())
@@ -313,9 +312,12 @@ QImage TEQGrp_Form::paint_bmp() const
 
 void TEQGrp_Form::paintEvent(QPaintEvent*)
 {
+    // The picture is made before the window's painter opens: text drawn into an image while
+    // another painter is active costs milliseconds.
+    const QImage& picture = paint_bmp();
     QPainter p(this);
     p.fillRect(rect(), colour_of(kWindowColour));
-    p.drawImage(0, 0, paint_bmp());
+    p.drawImage(0, 0, picture);
 }
 
 // ---- mouse --------------------------------------------------------------------------------

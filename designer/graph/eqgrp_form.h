@@ -65,8 +65,8 @@ public:
     // The three pictures.
     const QImage& back_bmp() const { return back_bmp_; }
     const QImage& curve_bmp() const { return curve_bmp_; }
-    // What the window shows now (curves, read-out, buttons).
-    QImage paint_bmp() const;
+    // What the window shows now (curves, read-out, buttons), made afresh by each call.
+    const QImage& paint_bmp() const;
     // The window's font (8 points).
     const QFont& text_font() const { return font_; }
 
@@ -90,6 +90,7 @@ private:
     QFont font_;
     QImage back_bmp_;
     QImage curve_bmp_;
+    mutable QImage paint_bmp_;
     // Numbered markers per band: red, lime, grey.
     std::array<std::array<QImage, 3>, eq_geometry::max_bands> band_markers_;
     int redraws_ = 0;

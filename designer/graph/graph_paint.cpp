@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace graph_paint {
 
@@ -59,6 +60,16 @@ int near(int v, int size)
 }
 
 } // namespace
+
+void copy_into(QImage& dst, const QImage& src)
+{
+    if (dst.size() != src.size() || dst.format() != src.format() || !dst.isDetached() ||
+        dst.bytesPerLine() != src.bytesPerLine()) {
+        dst = src.copy();
+        return;
+    }
+    std::memcpy(dst.bits(), src.constBits(), size_t(src.sizeInBytes()));
+}
 
 QRgb rgb_of(uint32_t n)
 {

@@ -16,6 +16,10 @@
 
 namespace graph_paint {
 
+// Makes `dst` a copy of `src`, reusing dst's pixels when it has the same size and format and
+// is not shared (a redraw then allocates nothing).
+void copy_into(QImage& dst, const QImage& src);
+
 // Opaque colour of a colour number.
 QRgb rgb_of(uint32_t colour_number);
 

@@ -52,7 +52,7 @@ QString TGrp_form::init_graph(const QByteArray& text1, const QByteArray& text2,
         return error;
     setFixedSize(model_->client_width(), model_->client_height());
     draw_background();
-    work_bitmap_ = background_;
+    graph_paint::copy_into(work_bitmap_, background_);
     update();
     return QString();
 }
@@ -114,8 +114,7 @@ void TGrp_form::draw_background()
 void TGrp_form::draw_curves()
 {
     using namespace graph_paint;
-    work_bitmap_ = background_;
-    work_bitmap_.detach();
+    copy_into(work_bitmap_, background_);
     const std::vector<ctl_point_s>& points = model_->points();
     for (int c : model_->draw_order()) {
         const QRgb pen = rgb_of(model_->curve(c).colour);
