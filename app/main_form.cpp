@@ -163,7 +163,7 @@ TMainForm::~TMainForm()
     window_menu_.clear();
     shell_.context.clear_ttl_lists();
     delete_preset_temp_files();
-    // Seam: equaliser band markers arrive with the equaliser window.
+    free_eq_markers();
     if (bitmaps_loaded_)
         free_control_bitmaps();
     shell_.output_queue.clear();
@@ -409,7 +409,7 @@ void TMainForm::build_tool_bars()
 bool TMainForm::FormCreate(QString* error)
 {
     shell_.context.exe_dir = platform::program_dir();
-    // Seam: equaliser band markers (create_eq_markers) arrive with the equaliser window.
+    create_eq_markers();
     if (!load_control_bitmaps(error))
         return false;
     bitmaps_loaded_ = true;

@@ -1,13 +1,20 @@
-// Time of the full curve computation behind one redraw of a graph window, over every column:
-// an EQ of 16 bands (every band's curve, the sum, markers, the drawn rows of every curve) and a
-// 4-way crossover graph (every band's pixels, its points and its clipped segments). Also the
-// one-band update of an EQ drag. Prints the median of many runs; target: a full redraw under
-// 4 ms, of which the computation is a small part.
+// Time of one full redraw of the graph windows: the EQ window with 16 bands (every band's
+// curve, the sum, the markers and buttons drawn into its pictures and painted) and a 4-way
+// crossover graph window (every band's pixels, its points, the clipped curves drawn and
+// painted); also the computation alone behind each, and the one-band update of an EQ drag.
+// Prints the median of many runs; target: a full redraw under 4 ms, so that a drag follows the
+// mouse at 60 frames per second with room to spare.
 #include "controls/graph/crossover_curves.h"
 #include "controls/graph/eq_model.h"
 #include "controls/graph/graph_factory.h"
+#include "core/design_context.h"
+#include "designer/graph/eqgrp_form.h"
+#include "designer/graph/gfm_windows.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,10 +87,24 @@ void build_crossover(GraphModel& g, GraphRowTable& rows)
     }
 }
 
+// The window's picture as the screen gets it (into one picture kept for every run, as the
+// window's backing store is).
+const QImage& paint(QWidget& w, QImage& screen)
+{
+    if (screen.size() != w.size())
+        screen = QImage(w.size(), QImage::Format_RGB32);
+    w.render(&screen);
+    return screen;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QImage screen;
+
     EqModel eq;
     build_eq(eq);
     size_t sink = 0;
@@ -115,12 +136,72 @@ int main()
             sink += xo->curve_segments(c).size();
     });
 
+    // The EQ window: 16 bands set through its setters, then recomputed, drawn and painted.
+    TEQGrp_Form eq_window;
+    eq_window.init_bands(eq_geometry::max_bands, QStringLiteral("EQ_16(1)"));
+    for (int b = 0; b < eq_geometry::max_bands; ++b) {
+        const band_s& m = eq.band(b);
+        eq_window.set_band_min_bandwidth(b, m.min_bandwidth);
+        eq_window.set_band_max_bandwidth(b, m.max_bandwidth);
+        eq_window.set_band_min_freq(b, m.min_freq);
+        eq_window.set_band_max_freq(b, m.max_freq);
+        eq_window.set_band_min_gain(b, m.min_gain);
+        eq_window.set_band_max_gain(b, m.max_gain);
+        eq_window.set_band_bandwidth(b, m.bandwidth, false);
+        eq_window.set_band_freq(b, m.freq, false);
+        eq_window.set_band_gain(b, m.gain, false);
+    }
+    // Every band's own curve shown too: the "show" button with no band selected.
+    const rect_s& show = eq_window.model().buttons()[kEqShowButton].rect;
+    const QPointF at((show.left + show.right) / 2, (show.top + show.bottom) / 2);
+    QMouseEvent down(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&eq_window, &down);
+    QApplication::sendEvent(&eq_window, &up);
+    if (!eq_window.model().band(0).show)
+        return 1;
+    const timing_s eq_window_full = time_runs([&](int r) {
+        eq_window.set_symm(r & 1, false);
+        eq_window.recalc_all(false);
+        sink += size_t(paint(eq_window, screen).pixel(300, 189) & 1);
+    });
+
+    // The crossover window over rows of a design.
+    DesignContext ctx;
+    for (const graph_row_s& row : rows.rows) {
+        parameterlist p;
+        p.value = row.value;
+        p.min_value = row.min;
+        p.max_value = row.max;
+        ctx.parameter_table.push_back(p);
+    }
+    std::unique_ptr<TGrp_form> xo_window(make_graph_window(nullptr, int(graph_type::crossover_4)));
+    shell_objects_s objects;
+    objects.context = &ctx;
+    xo_window->set_shell_objects(objects);
+    if (!xo_window->init_graph("@7/w600/h400", "@45:585:15:365/#10:1:1:-60:7:10",
+                               "@65280:65535:16711680:255", QStringLiteral("XO_4(1)"))
+             .isEmpty())
+        return 1;
+    for (int c = 0; c < xo->curve_count(); ++c)
+        for (size_t slot = 0; slot < xo->curve(c).slot_rows.size(); ++slot)
+            xo_window->set_para_idx(c, int(slot), xo->curve(c).slot_rows[slot]);
+    const timing_s xo_window_full = time_runs([&](int r) {
+        ctx.parameter_table[1].value = float(r % 20) - 10.0f;
+        xo_window->para_changed(0, kOuterLevelSlot, ctx.parameter_table[1].value);
+        sink += size_t(paint(*xo_window, screen).pixel(300, 200) & 1);
+    });
+
     std::printf("EQ, 16 bands x %d columns, full recompute: median %.3f ms, max %.3f ms\n",
                 eq_geometry::plot_w, eq_full.median, eq_full.max);
     std::printf("EQ, one band changed: median %.3f ms, max %.3f ms\n", eq_band.median, eq_band.max);
     std::printf("crossover, 4 bands x %d columns, full recompute: median %.3f ms, max %.3f ms\n",
                 xo->axes().plot_width(), xo_full.median, xo_full.max);
+    std::printf("EQ window, 16 bands, recompute, draw and paint: median %.3f ms, max %.3f ms\n",
+                eq_window_full.median, eq_window_full.max);
+    std::printf("crossover window, 4 bands, recompute, draw and paint: median %.3f ms, max %.3f ms\n",
+                xo_window_full.median, xo_window_full.max);
     std::printf("(%d runs each; target for a whole redraw < %.1f ms; %zu)\n", kRuns, kTargetMs,
                 sink % 10);
-    return eq_full.median < kTargetMs && xo_full.median < kTargetMs ? 0 : 2;
+    return eq_window_full.median < kTargetMs && xo_window_full.median < kTargetMs ? 0 : 2;
 }

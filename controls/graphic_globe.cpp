@@ -38,6 +38,7 @@ constexpr std::array<bitmap_file_s, 15> bitmap_files{{
 
 std::array<QImage, bmp_count> bitmaps;
 bool loaded = false;
+std::array<QImage, eq_marker_count> eq_markers;
 const QImage null_image;
 
 struct panel_text_s {
@@ -141,4 +142,47 @@ QString control_bitmap_file(control_bitmap_id id)
     for (const bitmap_file_s& f : bitmap_files)
         if (f.id == id) return QString::fromLatin1(f.file);
     return QString();
+}
+
+QImage draw_eq_marker(eq_marker_id id)
+{
+    const bool bandwidth = id == eq_bw_marker_lime || id == eq_bw_marker_grey;
+    const QColor lime(0, 255, 0);
+    const QColor grey(238, 238, 238);
+    QImage img(bandwidth ? 9 : 11, bandwidth ? 5 : 6, QImage::Format_RGB32);
+    img.fill(vcl::clWhite);
+    {
+        QPainter p(&img);
+        switch (id) {
+        case eq_marker_red: vcl::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, vcl::clRed); break;
+        case eq_marker_lime: vcl::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, lime); break;
+        case eq_marker_grey: vcl::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, grey); break;
+        case eq_bw_marker_lime:
+        case eq_bw_marker_grey: {
+            const QColor c = id == eq_bw_marker_lime ? lime : grey;
+            vcl::polyline(p, {{0, 0}, {8, 0}, {4, 4}, {0, 0}}, c);
+            break;
+        }
+        default: break;
+        }
+    }
+    return vcl::keyed_transparent(img);
+}
+
+void create_eq_markers()
+{
+    for (int i = 0; i < eq_marker_count; ++i)
+        eq_markers[size_t(i)] = draw_eq_marker(eq_marker_id(i));
+}
+
+void free_eq_markers()
+{
+    for (QImage& m : eq_markers) m = QImage();
+}
+
+QImage eq_marker(eq_marker_id id)
+{
+    if (id < 0 || id >= eq_marker_count) return QImage();
+    const QImage& shared = eq_markers[size_t(id)];
+    return shared.isNull() ? draw_eq_marker(id) : shared;
 }

@@ -55,6 +55,26 @@ QString control_bitmap_file(control_bitmap_id id);
 // selector's mute switch; the check button builds its faces with its own size and colour.
 QImage draw_switch_face(int width, int height, const QColor& lamp, bool down);
 
+// The equaliser band markers: downward triangles on white, white made transparent.
+enum eq_marker_id : int {
+    eq_marker_red = 0,    // 11 x 6, filled red
+    eq_marker_lime,       // 11 x 6, filled lime
+    eq_marker_grey,       // 11 x 6, filled RGB(238, 238, 238)
+    eq_bw_marker_lime,    // 9 x 5, outline lime
+    eq_bw_marker_grey,    // 9 x 5, outline RGB(238, 238, 238)
+    eq_marker_count
+};
+
+// Draws the five marker bitmaps once (the main window's creation); `free_eq_markers` drops
+// them (its destruction). In between every EQ window shares them.
+void create_eq_markers();
+void free_eq_markers();
+// A marker bitmap: the shared one while created, else drawn afresh (an EQ window made
+// without a main window, as in tests). Transparent where white.
+QImage eq_marker(eq_marker_id id);
+// Draws a marker bitmap.
+QImage draw_eq_marker(eq_marker_id id);
+
 // Selector hit zones (pixels in the selector control), bounds inclusive.
 inline constexpr rect_s radio_zone_bypass{5, 4, 89, 22};
 inline constexpr rect_s radio_zone_mute{8, 23, 43, 43};

@@ -4,9 +4,9 @@
 #include "controls/brix_imled.h"
 #include "controls/control_registry.h"
 #include "controls/dovirivbar.h"
-#include "controls/eqgrp_form.h"
+#include "designer/graph/eqgrp_form.h"
 #include "controls/grp_btn.h"
-#include "controls/grp_form.h"
+#include "designer/graph/grp_form.h"
 #include "controls/ledbar.h"
 #include "controls/orv_combo_box.h"
 #include "controls/orv_radio.h"
@@ -492,9 +492,10 @@ QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
     TComponentForm* w = b.window;
     TGrp_form* graph = module_graph::create_graphic_window(w, l.text[7]);
     if (graph) {
+        graph->set_shell_objects(b.objects);
         graph->move(w->x() + l.width(), w->y() + l.height());
         QString error;
-        if (!module_graph::init_graph(graph, l.text[7], l.text[8], l.text[9], &error))
+        if (!module_graph::init_graph(graph, l.text[7], l.text[8], l.text[9], module_caption(w), &error))
             b.problems->add(l.line, error);
         graph->setWindowTitle(QStringLiteral("Graphic - ") + module_caption(w));
         w->graph_window = graph;
@@ -514,18 +515,15 @@ QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row
 {
     TComponentForm* w = b.window;
     auto* eq = new TEQGrp_Form(w);
+    eq->set_shell_objects(b.objects);
     eq->setWindowFlag(Qt::Window, true);
     eq->hide();
     eq->move(w->x() + l.left(), w->y() + l.top());
-    int bands = l.num[14];
-    if (bands < 0 || bands > module_graph::kMaxEqBands) {
-        b.problems->add(l.line, QStringLiteral("column 14 gives %1 EQ bands (0 to %2 allowed)")
-                                    .arg(bands)
-                                    .arg(module_graph::kMaxEqBands));
-        bands = bands < 0 ? 0 : module_graph::kMaxEqBands;
-    }
     eq->setWindowTitle(QStringLiteral("EQ Graphic - ") + module_caption(w));
-    module_graph::init_bands(eq, bands);
+    // More bands than the window holds are refused: the window keeps none.
+    QString error;
+    if (!module_graph::init_bands(eq, l.num[14], module_caption(w), &error))
+        b.problems->add(l.line, QStringLiteral("column 14: ") + error);
     w->eq_window = eq;
 
     auto* btn = new TEQGrp_Btn(b.parent);

@@ -1,8 +1,8 @@
 #include "designer/module_window_changes.h"
 
 #include "controls/control_registry.h"
-#include "controls/eqgrp_form.h"
-#include "controls/grp_form.h"
+#include "designer/graph/eqgrp_form.h"
+#include "designer/graph/grp_form.h"
 #include "core/design_context.h"
 #include "core/output_queue.h"
 #include "core/ui/shell_objects.h"
@@ -10,6 +10,9 @@
 #include "dsp/dsp_output.h"
 
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,46 @@ parameterlist* store_and_show(const shell_objects_s& o, QWidget* sender, int32_t
 }
 
 } // namespace
+
+bool tell_row_graphs(const shell_objects_s& o, int32_t row, bool redraw)
+{
+    const parameterlist* r = row_of(o, row);
+    if (!r)
+        return false;
+    bool band = false;
+    if (TEQGrp_Form* eq = eq_window_of(o, *r, row)) {
+        band = true;
+        const QByteArray& t = r->display_text;
+        if (t == "Bandwidth@3")
+            module_graph::set_band_bandwidth(eq, r->eq_band, r->value, redraw);
+        else if (t == "CenterFreq@1")
+            module_graph::set_band_freq(eq, r->eq_band, r->value, redraw);
+        else if (t == "Level@2")
+            module_graph::set_band_gain(eq, r->eq_band, r->value, redraw);
+        else if (t == "Bypass" || t == "Bypass_All")
+            module_graph::set_band_bypass(eq, r->eq_band, r->value != 0.0f, redraw);
+        else if (t == "Symm")
+            module_graph::set_symm(eq, static_cast<int32_t>(r->value), redraw);
+        else
+            band = false;
+    }
+    tell_curve(o, *r, row);
+    return band;
+}
+
+void recalc_eq_windows(const shell_objects_s& o)
+{
+    if (!o.context || !o.controls)
+        return;
+    std::vector<TEQGrp_Form*> done;
+    for (int32_t row = 0; row < o.context->row_count(); ++row) {
+        auto* eq = qobject_cast<TEQGrp_Form*>(o.controls->eq_window(row));
+        if (!eq || std::find(done.begin(), done.end(), eq) != done.end())
+            continue;
+        done.push_back(eq);
+        module_graph::recalc_all(eq);
+    }
+}
 
 void queue_row_output(const shell_objects_s& o, int32_t row)
 {

@@ -25,5 +25,14 @@ void apply_btn_change(const shell_objects_s& objects, QWidget* sender, int32_t r
 // Check box: the value only (1.0 checked, 0.0 not); nothing else is updated or sent.
 void apply_check_box_change(const shell_objects_s& objects, int32_t row, bool checked);
 
+// A row got a new value from elsewhere (a value reported by the processor): its EQ band is
+// updated by the row's display text ("Bandwidth@3", "CenterFreq@1", "Level@2", "Bypass",
+// "Bypass_All", "Symm"), recomputed and redrawn when `redraw` is set, only stored otherwise;
+// its curve link's graph window recomputes. The row's controls are not touched here. A row
+// number outside the parameter table changes nothing. True when an EQ band was updated.
+bool tell_row_graphs(const shell_objects_s& objects, int32_t row, bool redraw);
+// Every EQ window bound to a row of the parameter table recomputes all bands and redraws.
+void recalc_eq_windows(const shell_objects_s& objects);
+
 // Puts a row into the program's 50 ms output queue.
 void queue_row_output(const shell_objects_s& objects, int32_t row);

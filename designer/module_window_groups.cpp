@@ -1,7 +1,7 @@
 #include "designer/module_window_groups.h"
 
 #include "controls/control_registry.h"
-#include "controls/grp_form.h"
+#include "designer/graph/grp_form.h"
 #include "core/design_context.h"
 #include "core/value_text.h"
 #include "designer/module_window_graph.h"

@@ -19,6 +19,12 @@ QString layout_error(const QString& module, const QString& reason)
     return QStringLiteral("Graph layout of module %1: %2.").arg(module, reason);
 }
 
+// A layout text as an error quotes it.
+QString quoted(const QByteArray& text)
+{
+    return QLatin1Char('"') + QString::fromLatin1(text) + QLatin1Char('"');
+}
+
 // The "/"-delimited group after the first `marker`, or nothing when the marker is missing.
 bool marker_group(const QByteArray& text, char marker, QByteArray* group)
 {
@@ -63,7 +69,7 @@ QString parse_graph_type(const QByteArray& text1, const QString& module, int32_t
 {
     int32_t t = 0;
     if (!marker_int(text1, '@', &t))
-        return layout_error(module, QStringLiteral("text 1 has no graph type after \"@\""));
+        return layout_error(module, QStringLiteral("text 1 %1 has no graph type after \"@\"").arg(quoted(text1)));
     if (t < 0 || t >= kGraphTypeCount)
         return layout_error(module, QStringLiteral("graph type %1 is not known").arg(t));
     *type = t;
@@ -76,9 +82,9 @@ QString parse_graph_layout(const QByteArray& text1, const QByteArray& text2,
 {
     graph_layout_s l;
     if (!marker_int(text1, 'w', &l.client_width))
-        return layout_error(module, QStringLiteral("text 1 has no width after \"w\""));
+        return layout_error(module, QStringLiteral("text 1 %1 has no width after \"w\"").arg(quoted(text1)));
     if (!marker_int(text1, 'h', &l.client_height))
-        return layout_error(module, QStringLiteral("text 1 has no height after \"h\""));
+        return layout_error(module, QStringLiteral("text 1 %1 has no height after \"h\"").arg(quoted(text1)));
     if (l.client_width < 1 || l.client_width > kMaxGraphClientSize || l.client_height < 1 ||
         l.client_height > kMaxGraphClientSize)
         return layout_error(module, QStringLiteral("the window size %1 x %2 is outside 1..%3")
@@ -88,7 +94,7 @@ QString parse_graph_layout(const QByteArray& text1, const QByteArray& text2,
 
     int32_t plot[4] = {};
     if (!marker_ints(text2, '@', 4, plot))
-        return layout_error(module, QStringLiteral("text 2 needs four numbers after \"@\""));
+        return layout_error(module, QStringLiteral("text 2 %1 needs four numbers after \"@\"").arg(quoted(text2)));
     l.plot_left = plot[0];
     l.plot_right = plot[1];
     l.plot_top = plot[2];
@@ -107,7 +113,7 @@ QString parse_graph_layout(const QByteArray& text1, const QByteArray& text2,
 
     int32_t ax[6] = {};
     if (!marker_ints(text2, '#', 6, ax))
-        return layout_error(module, QStringLiteral("text 2 needs six numbers after \"#\""));
+        return layout_error(module, QStringLiteral("text 2 %1 needs six numbers after \"#\"").arg(quoted(text2)));
     l.x_min = ax[0];
     l.x_count = ax[1];
     l.x_step = ax[2];
@@ -136,9 +142,9 @@ QString parse_graph_layout(const QByteArray& text1, const QByteArray& text2,
     if (curve_count > 0) {
         std::vector<int32_t> colours(static_cast<size_t>(curve_count));
         if (!marker_ints(text3, '@', curve_count, colours.data()))
-            return layout_error(module, QStringLiteral("text 3 needs %1 colour numbers after "
+            return layout_error(module, QStringLiteral("text 3 %1 needs %2 colour numbers after "
                                                        "\"@\"")
-                                            .arg(curve_count));
+                                            .arg(quoted(text3), QString::number(curve_count)));
         for (int32_t c : colours) {
             if (c < 0 || c > 0xFFFFFF)
                 return layout_error(module,

@@ -9,13 +9,14 @@
 #include "controls/bmp_knob.h"
 #include "controls/brix_imled.h"
 #include "controls/dovirivbar.h"
-#include "controls/eqgrp_form.h"
+#include "controls/graph/dynamics_curves.h"
 #include "controls/grp_btn.h"
-#include "controls/grp_form.h"
 #include "controls/ledbar.h"
 #include "controls/orv_combo_box.h"
 #include "controls/scheck_button.h"
 #include "controls/simple_controls.h"
+#include "designer/graph/eqgrp_form.h"
+#include "designer/graph/grp_form.h"
 #include "designer/module_window_graph.h"
 #include "platform/debug_log.h"
 
@@ -322,16 +323,17 @@ TEST_F(ComponentFormTest, CurveLinksBindGraphSlotsAndAreListedInTheDebugLog)
     EXPECT_EQ(graph->size(), QSize(300, 200));
     EXPECT_EQ(graph->pos(), w->pos() + QPoint(80, 24));
     EXPECT_FALSE(graph->isVisible());
-    const auto& rec = module_graph::graph_record(graph);
-    EXPECT_EQ(rec.graph_type, 0);
+    EXPECT_EQ(graph->graph_type(), 0);
+    ASSERT_NE(graph->model(), nullptr);
+    EXPECT_TRUE(graph->built());
     ASSERT_NE(row(0).curve_binding, nullptr);
     EXPECT_EQ(row(0).curve_binding->curve, 0);
     EXPECT_EQ(row(0).curve_binding->slot, 1);
     EXPECT_EQ(shell.controls.graph_window(0), graph);
-    EXPECT_EQ(rec.slot_rows[0][1], 0);
-    // The rows' values were drawn once the links were bound.
-    ASSERT_EQ(rec.changes.size(), 1u);
-    EXPECT_FLOAT_EQ(rec.changes[0].value, 2.5f);
+    EXPECT_EQ(graph->model()->curve(0).slot_rows[1], 0);
+    // The rows' values were drawn once the links were bound: the ratio slot holds the row's 2.5.
+    EXPECT_EQ(graph->redraws(), 1);
+    EXPECT_FLOAT_EQ(static_cast<const DynamicsGraph*>(graph->model())->terms(0).R, 2.5f);
 
     const int at = static_cast<int>(log.indexOf(QStringLiteral("show_grp_param_list:")));
     ASSERT_GE(at, 0);
@@ -349,22 +351,24 @@ TEST_F(ComponentFormTest, EqMembersSetTheirBandsWhenTheWindowIsBuilt)
     EXPECT_EQ(eq->pos(), w->pos() + QPoint(200, 10));
     EXPECT_EQ(eq->size(), QSize(600, 400));
     EXPECT_FALSE(eq->isVisible());
-    const auto& r = module_graph::eq_record(eq);
-    EXPECT_EQ(r.band_count, 2);
-    EXPECT_FLOAT_EQ(r.bands[0].freq, 100.0f);
-    EXPECT_FLOAT_EQ(r.bands[0].gain, 3.0f);
-    EXPECT_FLOAT_EQ(r.bands[0].bandwidth, 1.5f);
-    EXPECT_FLOAT_EQ(r.bands[0].min_bandwidth, 0.05f);
-    EXPECT_FLOAT_EQ(r.bands[0].max_freq, 20000.0f);
-    EXPECT_TRUE(r.bands[0].bypass);
-    EXPECT_FLOAT_EQ(r.bands[1].freq, 2000.0f);
-    EXPECT_FLOAT_EQ(r.bands[1].gain, -6.0f);
-    EXPECT_FALSE(r.bands[1].bypass);
-    EXPECT_EQ(r.bands[1].freq_row, 5);
-    EXPECT_EQ(r.bands[1].bypass_row, 8);
-    EXPECT_EQ(r.bypass_all_row, 9);
-    EXPECT_EQ(r.symm, 1);
-    EXPECT_EQ(r.redraws, 1);  // one recomputation after the binding
+    const EqModel& r = eq->model();
+    EXPECT_EQ(r.band_count(), 2);
+    EXPECT_FLOAT_EQ(r.band(0).freq, 100.0f);
+    EXPECT_FLOAT_EQ(r.band(0).gain, 3.0f);
+    EXPECT_FLOAT_EQ(r.band(0).bandwidth, 1.5f);
+    EXPECT_FLOAT_EQ(r.band(0).min_bandwidth, 0.05f);
+    EXPECT_FLOAT_EQ(r.band(0).max_freq, 20000.0f);
+    EXPECT_TRUE(r.band(0).bypass);
+    EXPECT_FLOAT_EQ(r.band(1).freq, 2000.0f);
+    EXPECT_FLOAT_EQ(r.band(1).gain, -6.0f);
+    EXPECT_FALSE(r.band(1).bypass);
+    EXPECT_EQ(r.band(1).freq_row, 5);
+    EXPECT_EQ(r.band(1).bypass_row, 8);
+    EXPECT_EQ(r.bypass_all_row(), 9);
+    EXPECT_EQ(r.symm(), 1);
+    EXPECT_EQ(eq->redraws(), 1);  // one recomputation after the binding
+    // Band 1's curve was computed from its bound values: -6 dB at its centre.
+    EXPECT_FLOAT_EQ(r.band(1).response[size_t(r.centre_column(1))], -6.0f);
     for (int i = 1; i <= 10; ++i)
         EXPECT_EQ(shell.controls.eq_window(i), eq) << i;
     EXPECT_EQ(shell.controls.eq_window(11), nullptr);
@@ -385,7 +389,7 @@ TEST_F(ComponentFormTest, TurningAKnobStoresTheValueUpdatesTheOtherControlsAndQu
     mirror.SetDigits(1);
     mirror.set_para_idx(0);
     add_mirror(0, &mirror);
-    const auto changes_before = module_graph::graph_record(w->graph_window).changes.size();
+    const int redraws_before = w->graph_window->redraws();
 
     // A press at the top of the knob, then a move to its right side (three o'clock).
     send_mouse(knob, QEvent::MouseButtonPress, 20, 2, Qt::LeftButton, Qt::LeftButton);
@@ -397,11 +401,9 @@ TEST_F(ComponentFormTest, TurningAKnobStoresTheValueUpdatesTheOtherControlsAndQu
     EXPECT_FLOAT_EQ(row(0).value, v);
     EXPECT_FLOAT_EQ(mirror.Position(), v);
     // The curve follows the knob.
-    const auto& changes = module_graph::graph_record(w->graph_window).changes;
-    ASSERT_EQ(changes.size(), changes_before + 1);
-    EXPECT_EQ(changes.back().curve, 0);
-    EXPECT_EQ(changes.back().slot, 1);
-    EXPECT_FLOAT_EQ(changes.back().value, v);
+    EXPECT_EQ(w->graph_window->redraws(), redraws_before + 1);
+    EXPECT_EQ(w->graph_window->model()->curve(0).slot_rows[1], 0);
+    EXPECT_FLOAT_EQ(static_cast<const DynamicsGraph*>(w->graph_window->model())->terms(0).R, v);
     // Queued once, sent with the tick.
     EXPECT_EQ(queued(), std::vector<int>{0});
     EXPECT_EQ(tick_output(), std::vector<int>{0});
@@ -529,8 +531,9 @@ TEST_F(ComponentFormTest, KnobsOfEqBandsMoveTheirBandAndFadersDoNot)
 {
     home.table(QStringLiteral("T_Eq"), kEqTable);
     TComponentForm* w = make_module(QStringLiteral("T_Eq"));
-    const auto& r = module_graph::eq_record(w->eq_window);
-    const int redraws = r.redraws;
+    TEQGrp_Form* eq = w->eq_window;
+    const EqModel& r = eq->model();
+    const int redraws = eq->redraws();
     struct case_s {
         int row;
         float value;
@@ -539,24 +542,25 @@ TEST_F(ComponentFormTest, KnobsOfEqBandsMoveTheirBandAndFadersDoNot)
         main_of<TBMPKnob>(c.row)->set_user_value(c.value);
         EXPECT_FLOAT_EQ(row(c.row).value, c.value);
     }
-    EXPECT_FLOAT_EQ(r.bands[1].freq, 4000.0f);
-    EXPECT_FLOAT_EQ(r.bands[1].gain, 9.0f);
-    EXPECT_FLOAT_EQ(r.bands[1].bandwidth, 2.0f);
-    EXPECT_EQ(r.redraws, redraws + 3);
+    EXPECT_FLOAT_EQ(r.band(1).freq, 4000.0f);
+    EXPECT_FLOAT_EQ(r.band(1).gain, 9.0f);
+    EXPECT_FLOAT_EQ(r.band(1).bandwidth, 2.0f);
+    EXPECT_EQ(eq->redraws(), redraws + 3);
+    EXPECT_FLOAT_EQ(r.band(1).response[size_t(r.centre_column(1))], 9.0f);
 
     click(main_of<TSCheckButton>(8), 10, 10);   // band 1 bypass
-    EXPECT_TRUE(r.bands[1].bypass);
+    EXPECT_TRUE(r.band(1).bypass);
     click(main_of<TSCheckButton>(9), 10, 10);   // bypass all
-    EXPECT_TRUE(r.bypass_all);
+    EXPECT_TRUE(r.bypass_all());
     click(main_of<TSCheckButton>(10), 10, 10);  // symmetry off
-    EXPECT_EQ(r.symm, 0);
-    const int after_buttons = r.redraws;
+    EXPECT_EQ(r.symm(), 0);
+    const int after_buttons = eq->redraws();
     EXPECT_EQ(after_buttons, redraws + 6);
 
     main_of<TDovirivBar>(11)->edit_box()->setText(QStringLiteral("5"));
     main_of<TDovirivBar>(11)->EditKeyPress();
     EXPECT_FLOAT_EQ(row(11).value, 5.0f);
-    EXPECT_EQ(r.redraws, after_buttons);
+    EXPECT_EQ(eq->redraws(), after_buttons);
 }
 
 TEST_F(ComponentFormTest, CopyTogglesAControlInTheClipboardButKeepsTheOnlyEntry)

@@ -57,6 +57,14 @@ inline const std::vector<starter_type_s>& starter_types()
          "Filter_High_Low_Pass,2,,El_Filter_High_Low_Pass,Fn_Filter_High_Low_Pass,HL Pass,70,20,1,1,,3,0,0E,0E,72"},
         {"Selector_5", 196, "El_Selector_5",
          "Selector_5,2,,El_Selector_5,Fn_Selector_5,Selector 5,70,50,5,1,,3,0,00000E,0E,196"},
+        {"Filter_Band_Pass", 73, "El_Filter_Band_Pass",
+         "Filter_Band_Pass,2,,El_Filter_Band_Pass,Fn_Filter_Band_Pass,Band Pass,70,20,1,1,,3,0,0E,0E,73"},
+        {"Filter_Crossover_2_Way", 77, "El_Filter_Crossover_2_Way",
+         "Filter_Crossover_2_Way,2,,El_Filter_Crossover_2_Way,Fn_Filter_Crossover_2_Way,Crossover 2,70,30,1,2,,3,0,0E,00E,77"},
+        {"Filter_Crossover_3_Way", 78, "El_Filter_Crossover_3_Way",
+         "Filter_Crossover_3_Way,2,,El_Filter_Crossover_3_Way,Fn_Filter_Crossover_3_Way,Crossover 3,70,40,1,3,,3,0,0E,000E,78"},
+        {"Comp-Limiter", 46, "El_Comp_Limiter",
+         "Comp-Limiter,2,,El_Comp_Limiter,Fn_Comp_Limiter,Comp-Limiter,70,20,1,1,,3,0,0E,0E,46"},
     };
     return types;
 }

@@ -1,7 +1,7 @@
 // The plain parts of the module window: the lenient numbers of the layout table, curve links,
 // graph types and their slots, exclusive button groups (also across the removal of an earlier
 // module) and the graph window's size from its layout text.
-#include "controls/grp_form.h"
+#include "designer/graph/grp_form.h"
 #include "core/design_context.h"
 #include "designer/module_window_graph.h"
 #include "designer/module_window_groups.h"
@@ -136,14 +136,20 @@ TEST(GraphTypes, TypeFromTheFirstLayoutTextAndSlotsPerType)
     EXPECT_FALSE(module_graph::set_para_idx(limiter, 2, 0, 42));
     EXPECT_FALSE(module_graph::set_para_idx(limiter, 0, 6, 42));
     module_graph::rebase_para_idx(limiter, 2);
-    EXPECT_EQ(module_graph::graph_record(limiter).slot_rows[1][5], 40);
+    EXPECT_EQ(limiter->model()->curve(1).slot_rows[5], 40);
 
     QString error;
-    EXPECT_TRUE(module_graph::init_graph(limiter, "@8/w300/h200", "", "", &error));
+    const QByteArray plot = "@30:280:10:180/#-60:6:10:-60:6:10";
+    EXPECT_TRUE(module_graph::init_graph(limiter, "@8/w300/h200", plot, "@255:65280", "Lim(1)", &error));
+    EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(limiter->size(), QSize(300, 200));
-    EXPECT_FALSE(module_graph::init_graph(limiter, "@8/h200", "", "", &error));
+    EXPECT_FALSE(module_graph::init_graph(limiter, "@8/h200", plot, "@255:65280", "Lim(1)", &error));
     EXPECT_TRUE(error.contains(QStringLiteral("@8/h200")));
+    EXPECT_TRUE(error.contains(QStringLiteral("Lim(1)")));
     EXPECT_EQ(limiter->size(), QSize(300, 200));
+    // Empty plot and colour texts are refused too, naming the module.
+    EXPECT_FALSE(module_graph::init_graph(limiter, "@8/w300/h200", "", "", "Lim(1)", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Lim(1)")));
 }
 
 class ButtonGroups : public ::testing::Test {

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+
 using namespace mwtest;
 
 namespace {
@@ -149,6 +151,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
         ASSERT_NE(g->graph_window(), nullptr);
         EXPECT_TRUE(g->graph_window()->isVisible());
         EXPECT_TRUE(listed_in_window_menu(g->graph_window()));
+        save_gallery(g->graph_window(), name + QStringLiteral("_graph"));
     }
     EXPECT_TRUE(boxes.calls.empty()) << boxes.calls.front().text.toStdString();
 }
@@ -181,9 +184,12 @@ TEST_P(StarterModuleTest, EveryLabelTheFunctionTableBindsNamesARow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllStarterTypes, StarterModuleTest, ::testing::Range(0, 6),
+INSTANTIATE_TEST_SUITE_P(AllStarterTypes, StarterModuleTest,
+                         ::testing::Range(0, static_cast<int>(starter_types().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(starter_types()[static_cast<size_t>(info.param)].name);
+                             std::string name = starter_types()[static_cast<size_t>(info.param)].name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 } // namespace

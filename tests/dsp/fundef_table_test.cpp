@@ -134,7 +134,9 @@ TEST(FundefTable, EveryInstalledTableIsAccepted)
     const QDir data(QString::fromLatin1(TESSALY_BIN_DIR) + QStringLiteral("/Data"));
     const QStringList files = data.entryList({QStringLiteral("Fn_*.csv")}, QDir::Files);
     const char* starter[] = {"Fn_Input", "Fn_Output", "Fn_Invert", "Fn_Delay_1output", "Fn_BigMixer_1",
-                             "Fn_Eq_4_Band", "Fn_Compressor", "Fn_Filter_High_Low_Pass", "Fn_Selector_5"};
+                             "Fn_Eq_4_Band", "Fn_Compressor", "Fn_Filter_High_Low_Pass", "Fn_Selector_5",
+                             "Fn_Filter_Band_Pass", "Fn_Filter_Crossover_2_Way", "Fn_Filter_Crossover_3_Way",
+                             "Fn_Comp_Limiter"};
     for (const char* s : starter)
         EXPECT_TRUE(files.contains(QString::fromLatin1(s) + QStringLiteral(".csv"))) << s;
     tables.clear();

@@ -174,3 +174,55 @@ TEST_F(StarterModules, AllTypesCompileInOneChain)
     EXPECT_EQ(lines.front(), 0xC500u);
     EXPECT_EQ(lines.back(), 0xC500u + mods.size() - 2);
 }
+
+// The starter types of the graph windows (band-pass, 2- and 3-way crossover, compressor with
+// limiter): each compiles with every output wired, runs its own real-time and non-real-time
+// functions, and every row that a graph curve reads is a DSP parameter of its block.
+TEST_F(StarterModules, GraphTypesCompileAndPlaceTheRowsTheirCurvesRead)
+{
+    struct graph_case {
+        const char* what;
+        int32_t type;
+        int outputs;
+        uint16_t rt_number, nrt_number;
+        std::vector<const char*> rows;
+    };
+    const graph_case cases[] = {
+        {"band-pass", 73, 1, 70, 170, {"Frequency", "Bandwidth", "Level", "Bypass", "Mute"}},
+        {"2-way crossover", 77, 2, 80, 180,
+         {"Lo_Freq", "Lo_Level", "Lo_Kind", "Lo_Slope", "Lo_Mute", "Hi_Freq", "Hi_Level", "Hi_Kind",
+          "Hi_Slope", "Hi_Mute"}},
+        {"3-way crossover", 78, 3, 90, 190,
+         {"Lo_Freq", "Mid_Low_Freq", "Mid_High_Freq", "Mid_Level", "Mid_HP_Kind", "Mid_LP_Slope",
+          "Mid_Mute", "Hi_Freq", "Hi_Slope"}},
+        {"compressor and limiter", 46, 1, 100, 200,
+         {"Comp_Threshold", "Comp_Ratio", "Comp_Range", "Comp_Knee", "Comp_Bypass", "Lim_Threshold",
+          "Lim_Ratio", "Lim_Range", "Lim_Knee", "Lim_Bypass", "Attack"}},
+    };
+    for (const graph_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        design = std::make_unique<DspDesign>(env());
+        parameter_table.clear();
+        dsp_node_s* in = place(kInput, 0, 0);
+        dsp_node_s* m = place(c.type, 100, 0);
+        dsp_node_s* out = place(kOutput, 200, 0);
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(wire(in, 0, m, 0), nullptr);
+        for (int k = 0; k < c.outputs; ++k)
+            ASSERT_NE(wire(m, k, out, k), nullptr);
+        changed();
+        QString error;
+        ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
+        const std::vector<uint16_t> rt = numbers(0x1D00);
+        EXPECT_EQ(std::count(rt.begin(), rt.end(), c.rt_number), 1);
+        const std::vector<uint16_t> nrt = numbers(0x1F00);
+        EXPECT_EQ(std::count(nrt.begin(), nrt.end(), c.nrt_number), 1);
+        for (const char* text : c.rows) {
+            SCOPED_TRACE(text);
+            const int32_t r = row_of(m, text);
+            ASSERT_GE(r, 0);
+            EXPECT_EQ(parameter_table[static_cast<size_t>(r)].output_target, 0);
+            EXPECT_GE(parameter_table[static_cast<size_t>(r)].dsp_address, 0x0012);
+        }
+    }
+}
