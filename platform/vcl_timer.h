@@ -19,6 +19,8 @@ public:
     bool enabled() const { return enabled_; }
     void set_interval(int ms);
     int interval() const { return interval_; }
+    // Milliseconds to the next expiry (-1 when stopped).
+    int remaining_ms() const { return timer_.remainingTime(); }
     void set_handler(std::function<void()> h) { handler_ = std::move(h); }
 
     // Runs the handler once, as an expiry does.

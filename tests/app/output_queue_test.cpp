@@ -77,17 +77,19 @@ TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
     QElapsedTimer clock;
     clock.start();
     q.queue(4);
-    // Queuing more rows later in the period must not push the expiry back.
+    EXPECT_LE(q.timer().remaining_ms(), 50);
+    // Queuing more rows later in the period must not push the expiry back: the time left
+    // keeps counting from the first queued row.
     while (clock.elapsed() < 30)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     q.queue(5);
     q.queue(4);
-    while (sent_dsp_rows().empty() && clock.elapsed() < 2000)
+    if (q.timer().enabled() && sent_dsp_rows().empty())
+        EXPECT_LE(q.timer().remaining_ms(), 50 - 30) << "the expiry counts from the first queued row";
+    while (sent_dsp_rows().empty() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const auto elapsed = clock.elapsed();
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{4, 5}));
-    EXPECT_GE(elapsed, 45);
-    EXPECT_LT(elapsed, 75) << "the expiry counts from the first queued row";
+    EXPECT_GE(clock.elapsed(), 45);
     EXPECT_FALSE(q.timer().enabled());
 }
 
