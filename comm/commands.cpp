@@ -171,22 +171,6 @@ bool rs232_queue_read_block(FrameEngine& e, uint8_t space, uint16_t address, uin
     return true;
 }
 
-void copy_file_name_padded(const QByteArray& path, uint8_t field[kFileNameField])
-{
-    const qsizetype cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
-    const QByteArray name = cut < 0 ? path : path.mid(cut + 1);
-    const qsizetype n = std::min<qsizetype>(kFileNameField, name.size());
-    for (int i = 0; i < kFileNameField; ++i)
-        field[i] = i < n ? uint8_t(name[i]) : 0;
-}
-
-QByteArray copy_file_name_padded(const QByteArray& path)
-{
-    uint8_t field[kFileNameField];
-    copy_file_name_padded(path, field);
-    return QByteArray(reinterpret_cast<const char*>(field), kFileNameField);
-}
-
 const std::array<tx_command_s, 14> tx_command_table = {{
     {kCodeRequest, "rs232_queue_a0_request", 2, true},
     {kCodeIdentify, "rs232_queue_identify", 0, false},

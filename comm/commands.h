@@ -45,11 +45,6 @@ bool rs232_queue_read_block(FrameEngine& e, uint8_t space, uint16_t address, uin
 void queue_address_writes(FrameEngine& e, const uint16_t* addresses, int count, const uint16_t* values,
                           uint8_t space, bool space_follows_bit15, bool pair_by_bit15);
 
-// The 30-byte file-name field of the processor: the name after the last '/' or '\\' of the
-// path, zero padded (cut after 30 bytes).
-constexpr int kFileNameField = 30;
-void copy_file_name_padded(const QByteArray& path, uint8_t field[kFileNameField]);
-QByteArray copy_file_name_padded(const QByteArray& path);
 
 // Facts about every command the PC sends.
 struct tx_command_s {

@@ -177,8 +177,10 @@ signals:
     // A binding node of a removed row that held its main control was dropped (not while the
     // program ends): the channel view of that kind is refreshed for that control.
     void binding_node_dropped(int row, int kind);
-    // Rows moved down after a removal: old row -> new row (-1 removed).
-    void rows_moved(const row_map& map);
+    // Rows moved down after the removal of `module`'s rows (null: rows of no module of a
+    // design): old row -> new row (-1 removed). A design follows only the removal of its own
+    // modules' rows: a design being built beside the open one keeps its row numbers.
+    void rows_moved(const row_map& map, dsp_node_s* module);
     // The module's rows are gone; its element groups and control window go next.
     void module_released(dsp_node_s* module, bool closing);
     // The row's main control (of the kind's class) was bound to a channel: tick its channel

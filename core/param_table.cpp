@@ -97,7 +97,7 @@ int DesignContext::remove_module_params(dsp_node_s* module, int32_t module_id, i
         parameter_table.swap(kept);
 
         // Everyone else who names rows: controls, graph windows, output queue, designs.
-        emit rows_moved(map);
+        emit rows_moved(map, module);
     }
 
     emit module_released(module, app_closing != 0);

@@ -88,3 +88,10 @@ QByteArray strip_path(const QByteArray& path)
     const qsizetype b = path.lastIndexOf('\\');
     return path.mid(std::max(a, b) + 1);
 }
+
+QByteArray copy_file_name_padded(const QByteArray& path)
+{
+    QByteArray field = strip_path(path).left(kFileNameField);
+    field.append(QByteArray(kFileNameField - field.size(), '\0'));
+    return field;
+}

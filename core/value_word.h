@@ -39,3 +39,8 @@ double log2_value(float x);
 // The file name of a path: the text after the last '/' or '\' (all of it when it has none).
 QString strip_path(const QString& path);
 QByteArray strip_path(const QByteArray& path);
+
+// The processor's 30-byte file-name field (image headers, file-name words): the file name of
+// the path (strip_path), cut after 30 bytes and padded with zero bytes.
+inline constexpr int kFileNameField = 30;
+QByteArray copy_file_name_padded(const QByteArray& path);

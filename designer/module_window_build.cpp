@@ -255,9 +255,13 @@ QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
 QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
 {
     auto* lamp = new_panel_control<TBrix_imled>(b, l);
+    // A lamp lights one of three bitmaps: a type outside 0..2 is refused like a malformed one
+    // (the lamp gets type 0), so a layout never makes a lamp that shows nothing when lit.
     int32_t type = 0;
-    if (!layout_int(l.text[7], &type))
+    if (!layout_int(l.text[7], &type) || type < 0 || type > 2) {
         report_bad_number(b, l, 7, "a lamp type");
+        type = 0;
+    }
     lamp->SetType(type);
     wire_common(b, lamp, lamp, "&Copy");
     bind_control_row(controls_of(b), lamp, lamp, row, b.window->module_id);

@@ -44,6 +44,8 @@ int compile_design(DspDesign& design, int mode, CompileProgress* progress, QStri
     };
     if (!design.services().check_offline(true))
         return refuse(compile_text::on_line);
+    if (design.find_system_loop())
+        return refuse(compile_text::loop);
     if (design.usage()[0].load > kCompileLoadLimit)
         return refuse(compile_text::performance);
     switch (design.check_resource(mode)) {
@@ -71,6 +73,7 @@ int compile_design(DspDesign& design, int mode, CompileProgress* progress, QStri
     if (!result)
         return refuse(failure);
 
+    const QStringList notes = result->notes;
     design.tables.display_list.clear();
     commit_compile_result(design, *result);
     design.tables.show_dsp_table();
@@ -81,11 +84,19 @@ int compile_design(DspDesign& design, int mode, CompileProgress* progress, QStri
     if (progress)
         progress->show_compile_success();
     design.services().design_compiled(design);
+    // What the tables leave out of the design is said once, after the success.
+    if (!notes.isEmpty())
+        design.services().message(QStringLiteral("Warning"), notes.join(QLatin1Char('\n')), design_box_icon::none);
     return kCompiled;
 }
 
 int compile_silent(DspDesign& design, bool with_mcu, QString* error)
 {
+    if (design.find_system_loop()) {
+        if (error)
+            *error = compile_text::loop;
+        return kCompileRefused;
+    }
     design.tables.display_list.clear();
     design.services().compile_started();
     const int placed = design.check_resource(static_cast<int>(design.context().editor_kind));

@@ -1,8 +1,8 @@
 #pragma once
 // The compile driver: the single entry that turns a single-processor design into compiled
-// tables. It refuses on line, when the last load estimate of DSP0 is above 103 % and when
-// the partition finds no input-to-output path or too few resources; otherwise it runs the
-// DSP passes and the MCU table builder on fresh compiled tables, reports each step to a
+// tables. It refuses on line, when the design contains a signal loop, when the last load
+// estimate of DSP0 is above 103 % and when the partition finds no input-to-output path or too
+// few resources; otherwise it runs the DSP passes and the MCU table builder on fresh compiled tables, reports each step to a
 // progress sink, and swaps them into the design whole only when every pass succeeded. A failing pass (a
 // missing parameter row, a table that breaks its rules, an exhausted pool, an unresolved
 // label) reports a message naming the module and table and leaves the previous tables, the
@@ -15,6 +15,7 @@
 
 namespace compile_text {
 inline const QString on_line = QStringLiteral("You can't compile in on-line status");
+inline const QString loop = QStringLiteral("System contain loop");
 inline const QString performance = QStringLiteral("DSP performance exceeded");
 inline const QString no_path = QStringLiteral("No input-output path");
 inline const QString resources = QStringLiteral("Resource insufficient");
@@ -34,7 +35,8 @@ inline constexpr int kCompileRefused = -1;
 // Compiles `design` (mode: the document kind, 1 for a single-processor design). The
 // refusal or failure text goes to progress->show_compile_error and to `error`; success
 // empties the design's display list, ends with show_compile_success, and tells the status
-// window "Compiled" and "Modified" through the design services.
+// window "Compiled" and "Modified" through the design services; the notes of the result
+// (bindings the tables leave out) follow in one "Warning" box.
 int compile_design(DspDesign& design, int mode, CompileProgress* progress, QString* error = nullptr);
 
 // The silent compile after a design was rebuilt from the processor's tables: no progress,

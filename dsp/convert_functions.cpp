@@ -48,10 +48,11 @@ float row_input_value(const parameterlist& row, float raw)
     return raw;
 }
 
-uint16_t scaled_row_word(const parameterlist& row, float v)
+std::optional<uint16_t> scaled_row_word(const parameterlist& row, float v)
 {
     uint32_t w = 0;
-    encode_scaled_value(row.scale_mode, v, row.digits, &w);
+    if (!encode_scaled_value(row.scale_mode, v, row.digits, &w))
+        return std::nullopt;
     return static_cast<uint16_t>(w);
 }
 
@@ -76,8 +77,8 @@ uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count)
     return w;
 }
 
-uint16_t dsp_row_word(const parameterlist& row, float v, bool single_design,
-                      const std::function<uint16_t(int32_t dsp_address)>& word_at)
+std::optional<uint16_t> dsp_row_word(const parameterlist& row, float v, bool single_design,
+                                     const std::function<uint16_t(int32_t dsp_address)>& word_at)
 {
     if (row.digits != 0)
         return scaled_row_word(row, v);
@@ -85,10 +86,10 @@ uint16_t dsp_row_word(const parameterlist& row, float v, bool single_design,
         return whole_row_word(v);
     if (single_design && word_at)
         return word_at(row.dsp_address);
-    return 0;
+    return uint16_t{0};
 }
 
-uint16_t mcu_row_word(const parameterlist& row, float v)
+std::optional<uint16_t> mcu_row_word(const parameterlist& row, float v)
 {
     if (row.digits != 0)
         return scaled_row_word(row, v);

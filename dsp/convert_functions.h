@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 using from_device_fn = float (*)(float raw);
 using to_device_fn = float (*)(const parameterlist& row);
@@ -29,8 +30,9 @@ float row_output_value(const parameterlist& row);
 // The row value for a raw value from the processor, through the row's from-device conversion.
 float row_input_value(const parameterlist& row, float raw);
 
-// Scaled value word of v for a row with digits (0 when the encoder refuses the value).
-uint16_t scaled_row_word(const parameterlist& row, float v);
+// Scaled value word of v for a row with digits; none when the encoder refuses the value (its
+// magnitude does not fit the word, or it is not a number): such a value is never sent as 0.
+std::optional<uint16_t> scaled_row_word(const parameterlist& row, float v);
 // Whole-word rows: the low 16 bits of v truncated toward zero (-1.5 gives 0xFFFF).
 uint16_t whole_row_word(float v);
 
@@ -46,11 +48,12 @@ struct dsp_word_field_s {
 // its mask (variable: (trunc(value) << shift) & mask).
 uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count);
 
-// The word sent for a DSP row: the scaled value word when the row has digits, the truncated
-// value for a whole-word row (dsp_bit -1), else the composed word of its DSP address from
-// `word_at` in a single-processor design (`single_design`; 0 otherwise or when `word_at` is
-// empty).
-uint16_t dsp_row_word(const parameterlist& row, float v, bool single_design,
-                      const std::function<uint16_t(int32_t dsp_address)>& word_at);
-// The word sent for an MCU row: scaled value word with digits, otherwise the truncated value.
-uint16_t mcu_row_word(const parameterlist& row, float v);
+// The word sent for a DSP row: the scaled value word when the row has digits (none when the
+// encoder refuses v), the truncated value for a whole-word row (dsp_bit -1), else the
+// composed word of its DSP address from `word_at` in a single-processor design
+// (`single_design`; 0 otherwise or when `word_at` is empty).
+std::optional<uint16_t> dsp_row_word(const parameterlist& row, float v, bool single_design,
+                                     const std::function<uint16_t(int32_t dsp_address)>& word_at);
+// The word sent for an MCU row: scaled value word with digits (none when the encoder refuses
+// v), otherwise the truncated value.
+std::optional<uint16_t> mcu_row_word(const parameterlist& row, float v);

@@ -15,6 +15,14 @@ void DspDesign::clear_visit_states()
 
 bool DspDesign::check_system_loop()
 {
+    const bool found = find_system_loop();
+    if (found)
+        services_.message(QStringLiteral("Error"), design_text::loop, design_box_icon::stop);
+    return found;
+}
+
+bool DspDesign::find_system_loop()
+{
     loop_input_ = nullptr;
     loop_output_ = nullptr;
     loop_closed_ = false;
@@ -42,8 +50,7 @@ bool DspDesign::check_system_loop()
             }
         }
     }
-    if (found)
-        services_.message(QStringLiteral("Error"), design_text::loop, design_box_icon::stop);
+    has_loop_ = found;
     return found;
 }
 
@@ -180,13 +187,15 @@ bool DspDesign::apply_active_marks()
 
 bool DspDesign::design_changed(int flags)
 {
-    if (check_system_loop())
-        return false;
-    if (mark_active_paths() && (flags & kResetCompiled))
+    // A loop does not stop the checks: the active paths, masks and estimate always describe
+    // the design as it is, and a design with a loop is not compiled (its compile is refused).
+    const bool loop = check_system_loop();
+    const bool paths_changed = mark_active_paths();
+    if (loop || (paths_changed && (flags & kResetCompiled)))
         services_.set_compiled(0);
     redraw_all_modules();
     update_resource_status();
-    return true;
+    return !loop;
 }
 
 void DspDesign::update_resource_status()

@@ -48,4 +48,7 @@ inline const QString one_external_input = QStringLiteral("System already has Exp
 inline const QString one_output = QStringLiteral("Only 1 output module is allowed");
 inline const QString one_external_output = QStringLiteral("System already has Expend Output");
 inline const QString disconnect_first = QStringLiteral("You must first disconnect from the device.");
+// A module type that cannot be placed (%1 the type id, %2 its catalogue name).
+inline const QString no_catalogue_row = QStringLiteral("Module type %1 has no row in the module catalogue.");
+inline const QString not_in_library = QStringLiteral("Module type %1 (\"%2\") is not in the module library.");
 } // namespace design_text

@@ -138,13 +138,6 @@ QString walk_command_list(const word_reader_s& w, qsizetype start, qsizetype las
 
 } // namespace
 
-QByteArray device_image::copy_file_name_padded(const QByteArray& path)
-{
-    QByteArray field = strip_path(path).left(kFileNameField);
-    field.append(QByteArray(kFileNameField - field.size(), '\0'));
-    return field;
-}
-
 qsizetype dsp_image_length(const design_pools_s& pools, int dsp)
 {
     const design_pools_s::dsp_set_s& set = dsp_pools(pools, dsp);

@@ -9,6 +9,7 @@
 // code, document path, function-number lists); nothing here shows a message. Every read of a
 // received table is bounds-checked: a table is never read past `length`, and `length` past
 // the bytes actually passed is refused.
+#include "core/value_word.h"
 #include "dsp/memory_pools.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ inline constexpr uint16_t dsp_function_set_id = 13;
 
 namespace device_image {
 
-inline constexpr qsizetype kFileNameField = 30;
+// The file-name field of both headers is the processor's (copy_file_name_padded, core/value_word.h).
 // DSP image: four header words, the file-name field, then the command lists from word 19.
 inline constexpr qsizetype kDspHeaderBytes = 38;
 inline constexpr int kDspListStartWord = 19;
@@ -38,10 +39,6 @@ inline constexpr qsizetype kMcuCmdListOffset = 48;
 inline constexpr qsizetype kMcuCmdListEnd = 96;    // first byte after the command-list area
 inline constexpr qsizetype kMcuParamOffset = 96;
 inline constexpr qsizetype kDisplayImageBytes = 512;
-
-// The 30-byte file-name field of the image headers: the name after the path's last '/' or
-// '\' (the whole path when it has none), cut at 30 bytes and padded with zero bytes.
-QByteArray copy_file_name_padded(const QByteArray& path);
 
 } // namespace device_image
 

@@ -84,6 +84,12 @@ void CompileContext::fail(const QString& text)
     }
 }
 
+void CompileContext::note(const QString& text)
+{
+    result.notes.push_back(text);
+    platform::debug_log(QStringLiteral("compile note: ") + text);
+}
+
 module_result_s& CompileContext::of(const dsp_node_s* m)
 {
     return result.modules[module_index_.at(m)];

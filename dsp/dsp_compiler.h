@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -105,6 +106,9 @@ struct compile_result_s {
     std::vector<row_binding_s> bindings;     // one per parameter row
     std::vector<uint32_t> wire_lines;      // per wire, in wire-ring order
     std::vector<module_result_s> modules;    // per module, in module-ring order
+    // What the tables leave out although the design asks for it (bindings the MCU table has
+    // no place for); the compile still succeeds, and the driver shows them.
+    QStringList notes;
 };
 
 inline constexpr uint32_t kHeaderWords = 6;
@@ -126,6 +130,8 @@ public:
     // Records the first error: "<module>, function table \"<table>\": <text>".
     void fail_module(const dsp_node_s* m, const QByteArray& table, const QString& text);
     void fail(const QString& text);
+    // Records a note (result.notes) and writes it to the debug log.
+    void note(const QString& text);
 
     module_result_s& of(const dsp_node_s* m);
     int32_t wire_index(const dsp_wire_s* w) const;

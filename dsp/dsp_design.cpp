@@ -60,8 +60,14 @@ bool wire_crosses_box(const dsp_wire_s& w, double cx, double cy, double box_w, d
 DspDesign::DspDesign(const design_env_s& env)
     : context_(env.context), library_(env.library), services_(env.services)
 {
-    // Element groups hold row numbers: they follow the rows when earlier rows are removed.
-    renumber_ = QObject::connect(&context_, &DesignContext::rows_moved, [this](const row_map& map) {
+    // Element groups hold row numbers: they follow the rows when the rows of one of this
+    // design's modules are removed. The removals of another design (the open one closing while
+    // this one was built from a document) are not this design's: its rows are not yet in the
+    // table, and its groups already hold the numbers they will have there.
+    renumber_ = QObject::connect(&context_, &DesignContext::rows_moved, [this](const row_map& map,
+                                                                              dsp_node_s* module) {
+        if (!module || module->owner != this)
+            return;
         for (auto* m : modules_)
             for (auto& g : m->elements) {
                 const int row = map(g.first_row);
@@ -152,35 +158,40 @@ int read_pins(const QByteArray& text, std::array<node_pin_s, kMaxPins>& pins, ds
 } // namespace
 
 dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_name*/, bool keep_id,
-                                  uint32_t id, int32_t x, int32_t y)
+                                  uint32_t id, int32_t x, int32_t y, QString* refusal)
 {
+    const auto refuse = [&](const QString& text) -> dsp_node_s* {
+        if (refusal)
+            *refusal = text;
+        else
+            services_.message(QStringLiteral("Error"), text, design_box_icon::stop);
+        return nullptr;
+    };
     catalogue_columns_s c;
     if (!read_catalogue_row(library_.module_catalogue.get(), type_id, c))
-        return nullptr;
+        return refuse(design_text::no_catalogue_row.arg(type_id));
 
     int slot = -1;
-    QString refusal;
+    QString end_refusal;
     if (c.name == library_.input_module_name) {
         slot = end_input;
-        refusal = design_text::one_input;
+        end_refusal = design_text::one_input;
     } else if (c.name == library_.external_input_name) {
         slot = end_external_input;
-        refusal = design_text::one_external_input;
+        end_refusal = design_text::one_external_input;
     } else if (c.name == library_.output_module_name) {
         slot = end_output;
-        refusal = design_text::one_output;
+        end_refusal = design_text::one_output;
     } else if (c.name == library_.external_output_name) {
         slot = end_external_output;
-        refusal = design_text::one_external_output;
+        end_refusal = design_text::one_external_output;
     }
-    if (slot >= 0 && end_modules_[static_cast<size_t>(slot)]) {
-        services_.message(QStringLiteral("Error"), refusal, design_box_icon::stop);
-        return nullptr;
-    }
+    if (slot >= 0 && end_modules_[static_cast<size_t>(slot)])
+        return refuse(end_refusal);
 
     const fn_descriptor_s* type = library_.find_module_by_id(type_id);
     if (!type)
-        return nullptr;
+        return refuse(design_text::not_in_library.arg(QString::number(type_id), QString::fromLatin1(c.name)));
 
     auto* m = new dsp_node_s;
     m->type = type;

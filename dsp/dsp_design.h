@@ -196,10 +196,11 @@ public:
 
     // ---- modules and wires --------------------------------------------------------------
     // Builds a module from the catalogue row of `type_id`; keep_id true uses `id` unchanged.
-    // Null for an unknown type, a type without library row, or a refused second end module
-    // (the refusal has been shown through the design services).
+    // Null for a type without catalogue row, a type the module library has not registered, or
+    // a refused second end module: the refusal goes to `refusal` when given, else it is shown
+    // through the design services ("Error").
     dsp_node_s* add_module(int32_t type_id, const QByteArray& table_name, bool keep_id, uint32_t id,
-                           int32_t x, int32_t y);
+                           int32_t x, int32_t y, QString* refusal = nullptr);
     // Lowest instance number not used by a module of that registration index.
     uint16_t new_node_id(uint16_t registration_index) const;
     // Builds the module's parameter rows (after the table's last row) and asks for its module
@@ -228,11 +229,17 @@ public:
     std::vector<dsp_wire_s*> output_wires(const dsp_node_s* m, int output) const;
 
     // ---- graph checks (loop, active paths, estimate) ----------------------------------------
+    // The loop check with its "System contain loop" box when a loop is found.
     bool check_system_loop();
+    // The loop check alone (loop marks on the wires of the loop found), without a box.
+    bool find_system_loop();
+    // Whether the last loop check found a loop.
+    bool has_loop() const { return has_loop_; }
     bool mark_active_paths();
     // Loop check, active paths (flags bit 0: an edit makes the design "Not Compiled" when the
-    // paths changed), module redraw and the load estimate shown in the status window.
-    // Returns false when a loop stopped it.
+    // paths changed; a loop always does), module redraw and the load estimate shown in the
+    // status window. A loop is reported but stops none of it. Returns false when the design
+    // contains a loop.
     bool design_changed(int flags);
     void update_resource_status();
     int check_resource(int mode);
@@ -306,6 +313,7 @@ private:
     node_pin_s* loop_input_ = nullptr;
     node_pin_s* loop_output_ = nullptr;
     bool loop_closed_ = false;
+    bool has_loop_ = false;
 
     edit_mode mode_ = edit_mode::edit;
     DesignEditor* editor_ = nullptr;

@@ -29,16 +29,29 @@ void ParameterOutput::log_output(const char* what, int32_t address, float v, uin
                         + QString::number(double(v), 'f', 2) + QStringLiteral(" value_u16 = ") + hex4(w));
 }
 
+void ParameterOutput::log_refused(const char* what, int32_t address, int row, const parameterlist& p, float v)
+{
+    platform::debug_log(QLatin1String(what) + hex4(uint32_t(address))
+                        + QStringLiteral(" row %1 \"%2\": value %3 cannot be written as a scaled value word "
+                                         "with %4 digits; nothing sent")
+                              .arg(QString::number(row), QString::fromLatin1(p.name),
+                                   QString::number(double(v), 'g', 9), QString::number(p.digits)));
+}
+
 void ParameterOutput::send_dsp_parameter(int row)
 {
     const parameterlist* p = context_.row(row);
     if (!p || p->output_target != kToDevice)
         return;
     const float v = row_output_value(*p);
-    const uint16_t w = dsp_row_word(*p, v, context_.single_design(), word_source_);
+    const std::optional<uint16_t> w = dsp_row_word(*p, v, context_.single_design(), word_source_);
+    if (!w) {
+        log_refused("dsp output address=", p->dsp_address, row, *p, v);
+        return;
+    }
     const uint16_t address = uint16_t(p->dsp_address);
-    writer_.write_dsp_values(p->dsp_index, &address, 1, &w);
-    log_output("dsp output address=", p->dsp_address, v, w);
+    writer_.write_dsp_values(p->dsp_index, &address, 1, &*w);
+    log_output("dsp output address=", p->dsp_address, v, *w);
 }
 
 void ParameterOutput::send_mcu_parameter(int row)
@@ -47,8 +60,12 @@ void ParameterOutput::send_mcu_parameter(int row)
     if (!p || p->output_target != kToMcu)
         return;
     const float v = row_output_value(*p);
-    const uint16_t w = mcu_row_word(*p, v);
+    const std::optional<uint16_t> w = mcu_row_word(*p, v);
+    if (!w) {
+        log_refused("mcu output address=", p->mcu_address, row, *p, v);
+        return;
+    }
     const uint16_t address = uint16_t(p->mcu_address);
-    writer_.write_mcu_values(p->dsp_index, &address, 1, &w);
-    log_output("mcu output address=", p->mcu_address, v, w);
+    writer_.write_mcu_values(p->dsp_index, &address, 1, &*w);
+    log_output("mcu output address=", p->mcu_address, v, *w);
 }

@@ -2,13 +2,15 @@
 // Sending one parameter row to the processor: DSP rows through the 50 ms output queue, MCU
 // rows (selectors) at once. The value goes through the row's conversion and becomes the scaled
 // value word, the truncated whole word or the composed DSP word, written through the
-// parameter writer (which does nothing while off line). The shell owns one ParameterOutput
-// over its design context and the link's writer.
+// parameter writer (which does nothing while off line). A value the scaled value word cannot
+// hold is not sent at all (never as 0); the debug log names the row. The shell owns one
+// ParameterOutput over its design context and the link's writer.
 #include <cstdint>
 #include <functional>
 
 class DesignContext;
 class parameter_writer;
+struct parameterlist;
 
 class ParameterOutput {
 public:
@@ -34,6 +36,8 @@ public:
 
 private:
     void log_output(const char* what, int32_t address, float v, uint16_t w) const;
+    // A value the scaled value word cannot hold is not sent; the debug log says so.
+    static void log_refused(const char* what, int32_t address, int row, const parameterlist& p, float v);
 
     const DesignContext& context_;
     parameter_writer& writer_;

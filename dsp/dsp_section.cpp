@@ -550,12 +550,12 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reaso
         return refuse(QStringLiteral("the design to load into is not empty"));
     for (size_t i = 0; i < s.modules.size(); ++i) {
         const auto& r = s.modules[i];
-        dsp_node_s* m = design.add_module(static_cast<int32_t>(r.type_id), r.name, true, r.id, r.x, r.y);
+        QString why;
+        dsp_node_s* m = design.add_module(static_cast<int32_t>(r.type_id), r.name, true, r.id, r.x, r.y, &why);
         if (!m)
-            return refuse(QStringLiteral("module %1 (\"%2\", type id %3) cannot be placed")
-                              .arg(i)
-                              .arg(QString::fromLatin1(r.name))
-                              .arg(r.type_id));
+            return refuse(QStringLiteral("module %1 (\"%2\", type id %3) cannot be placed: %4")
+                              .arg(QString::number(i), QString::fromLatin1(r.name),
+                                   QString::number(r.type_id), why));
         m->x = r.x;
         m->y = r.y;
         for (const auto& e : r.elements) m->elements.push_back({static_cast<int32_t>(e.first_row), e.name});

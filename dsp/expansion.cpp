@@ -157,8 +157,16 @@ private:
             const int32_t r = row_for(row, in, out, f.element);
             if (r < 0)
                 return false;
+            const parameterlist& p = c_.rows()[static_cast<size_t>(r)];
+            const std::optional<uint16_t> value = parameter_field_value(p);
+            if (!value)
+                return fail(row, QStringLiteral("parameter row %1 \"%2\" holds %3, which a scaled value word "
+                                                "with %4 digits cannot hold")
+                                     .arg(QString::number(r), QString::fromLatin1(p.name),
+                                          QString::number(double(row_output_value(p)), 'g', 9),
+                                          QString::number(p.digits)));
             c_.bind_dsp_parameter(bit, width, r);
-            set_table(seg_, bit, width, parameter_field_value(c_.rows()[static_cast<size_t>(r)]), 0);
+            set_table(seg_, bit, width, *value, 0);
         } else if (row.qualifier_word == "Mcu") {
             const int32_t r = row_for(row, in, out, -1);
             if (r < 0)
@@ -257,7 +265,7 @@ void mark_used_bits(table_segment_s& seg, uint32_t bit_address, uint32_t width)
     }
 }
 
-uint16_t parameter_field_value(const parameterlist& row)
+std::optional<uint16_t> parameter_field_value(const parameterlist& row)
 {
     const float v = row_output_value(row);
     if (row.digits != 0)

@@ -8,6 +8,8 @@
 #include "dsp/dsp_compiler.h"
 #include "dsp/fundef_walker.h"
 
+#include <optional>
+
 // Writes `fn` of `table` for module `m` into DSP `dsp`'s parameter pool at word
 // `block_word`. False with c.error set when a row finds no parameter row, a pool is
 // exhausted or the function cannot be laid out.
@@ -18,8 +20,9 @@ bool expand_function(CompileContext& c, dsp_node_s* m, const fundef_table_s& tab
 void mark_used_bits(table_segment_s& seg, uint32_t bit_address, uint32_t width);
 
 // The value a "Variable" "Dsp" row writes for a parameter row: its value (through its
-// to-device conversion), as the scaled value word when it has digits, else truncated.
-uint16_t parameter_field_value(const parameterlist& row);
+// to-device conversion), as the scaled value word when it has digits, else truncated. None
+// when the scaled value word cannot hold the value (the compile then fails).
+std::optional<uint16_t> parameter_field_value(const parameterlist& row);
 
 // Lines of the cycle groups of a "Cycle1" body as the expansion writes them to the debug log.
 QStringList cycle1_dump(const fundef_table_s& table, int32_t begin, int32_t end);

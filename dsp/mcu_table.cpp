@@ -218,16 +218,32 @@ private:
         return a;
     }
 
-    // The rows bound to channels 1..8 of a binding list whose pins are connected.
+    // "<module><n> row <r> \"<name>\"" of a parameter row.
+    QString row_text(int32_t r) const
+    {
+        const parameterlist& row = parameter_table[static_cast<size_t>(r)];
+        const dsp_node_s* m = c_.module_by_id(row.module_id);
+        const QString module = m ? CompileContext::module_text(m)
+                                 : QStringLiteral("module id 0x%1").arg(static_cast<uint32_t>(row.module_id), 8, 16,
+                                                                        QLatin1Char('0'));
+        return QStringLiteral("%1 row %2 \"%3\"").arg(module, QString::number(r), QString::fromLatin1(row.name));
+    }
+
+    // The rows bound to channels 1..8 of a binding list whose pins are connected. A binding to
+    // another channel has no place in the table: a note says so.
     std::array<std::vector<int32_t>, mcu_block::channels> channel_rows(const intrusive_ring<ttl_binding_s>& ring,
-                                                                       bool dsp_bound_only) const
+                                                                       const char* kind, bool dsp_bound_only) const
     {
         std::array<std::vector<int32_t>, mcu_block::channels> lists;
         for (const ttl_binding_s& b : ring) {
-            if (b.channel < 1 || b.channel > mcu_block::channels)
-                continue;
             if (b.row < 0 || static_cast<size_t>(b.row) >= parameter_table.size()) {
                 platform::debug_log(QStringLiteral("channel binding to a missing row %1").arg(b.row));
+                continue;
+            }
+            if (b.channel < 1 || b.channel > mcu_block::channels) {
+                c_.note(QStringLiteral("%1 channel %2 of %3 is not in the MCU table, which has channels 1 to %4.")
+                            .arg(QString::fromLatin1(kind), QString::number(b.channel), row_text(b.row),
+                                 QString::number(mcu_block::channels)));
                 continue;
             }
             if (!parameter_pins_connected(c_.design, b.row))
@@ -245,7 +261,7 @@ private:
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
-        const auto lists = channel_rows(ctx_.ttl_in_bindings, false);
+        const auto lists = channel_rows(ctx_.ttl_in_bindings, "TTL In", false);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
             const bool made = channel_items(a + 2, ch, mcu_block::ttl_input_item, lists[static_cast<size_t>(ch)],
                                             [&](uint32_t at, int32_t r) {
@@ -266,11 +282,18 @@ private:
         if (a == kNoAddress)
             return a;
         word(a, 0, 0);
-        const auto lists = channel_rows(ctx_.ttl_out_bindings, false);
+        const auto lists = channel_rows(ctx_.ttl_out_bindings, "TTL Out", false);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
             const auto& list = lists[static_cast<size_t>(ch)];
             uint32_t address = 0, bit = 0;
             if (!list.empty()) { // a later binding of a channel replaces an earlier one
+                if (list.size() > 1) {
+                    QStringList bound;
+                    for (int32_t r : list)
+                        bound << row_text(r);
+                    c_.note(QStringLiteral("TTL Out channel %1 is bound to %2; the MCU table takes only the last.")
+                                .arg(QString::number(ch + 1), bound.join(QStringLiteral(" and "))));
+                }
                 const row_binding_s& b = c_.result.bindings[static_cast<size_t>(list.back())];
                 address = static_cast<uint32_t>(b.dsp_address);
                 bit = static_cast<uint32_t>(b.dsp_bit);
@@ -285,7 +308,7 @@ private:
         const uint32_t a = param_block(mcu_block::analog_input);
         if (a == kNoAddress)
             return a;
-        const auto lists = channel_rows(ctx_.analog_bindings, true);
+        const auto lists = channel_rows(ctx_.analog_bindings, "Analog", true);
         for (int ch = 0; ch < mcu_block::channels; ++ch) {
             const uint32_t value_at = a + 2 * static_cast<uint32_t>(ch);
             word(value_at, 0, 0);

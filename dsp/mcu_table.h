@@ -36,6 +36,8 @@ inline constexpr float kAnalogSteps = 230.0f;
 
 // The whole pass: the five blocks with their command-list entries, the display pool, the
 // system information, the end words. False with c.error set when an MCU pool is exhausted.
+// Bindings the table has no place for (TTL and analog channels beyond 8, a TTL Out channel
+// bound more than once, of which the last is taken) each leave a note naming the binding.
 bool build_mcu_table(CompileContext& c);
 
 // Whether a row's input pin (level_link, -1 counts as connected) and output pin

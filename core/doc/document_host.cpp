@@ -60,7 +60,8 @@ void apply_document_globals(DesignContext& ctx, design_document_s& doc, DspDesig
     if (pictures.isEmpty()) pictures.append(default_picture_path(ctx));
     pictures.erase(pictures.begin() + 1, pictures.end());
     for (const QByteArray& p : doc.pictures) pictures.append(QFile::decodeName(p));
-    ctx.design_compiled = doc.dsp.compiled;
+    // A design that contains a loop is never compiled, whatever the file says.
+    ctx.design_compiled = doc.dsp.compiled && !design.has_loop() ? 1 : 0;
     ctx.reset_rows(std::move(doc.params));
     DspDesign* d = &design;
     relink_parameter_rows(ctx.parameter_table,

@@ -4,8 +4,11 @@
 #include "dsp/convert_functions.h"
 #include "dsp/display_list.h"
 #include "dsp/dsp_output.h"
+#include "platform/debug_log.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
@@ -199,4 +202,45 @@ TEST_F(Sending, SendersActOnlyForTheirTargetAndOnLine)
     send_mcu_parameter(0);
     send_dsp_parameter(7);
     EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST_F(Sending, ValuesTheScaledWordCannotHoldAreNotSentButLogged)
+{
+    QStringList log;
+    platform::set_debug_sink(platform::DebugChannel::DebugView, [&log](const QString& l) { log << l; });
+    parameterlist knob;
+    knob.name = "K0 Gain";
+    knob.output_target = 0;
+    knob.dsp_address = 0x0040;
+    knob.dsp_bit = -1;
+    knob.digits = 1;
+    knob.value = 12.34f;
+    parameterlist selector = knob;
+    selector.name = "S0 Mode";
+    selector.output_target = 1;
+    selector.mcu_address = 0x1012;
+    parameter_table = {knob, selector};
+    send_dsp_parameter(0);
+    send_mcu_parameter(1);
+    EXPECT_EQ(sent(), (std::vector<QByteArray>{hex("f2 01 0040 407c"), hex("f2 04 1012 407c")}));
+    while (link.engine().drop_head_frame()) {
+    }
+
+    // 1e6 with one decimal, and a value that is not a number: nothing is sent, not even 0.
+    for (const float v : {1e6f, std::numeric_limits<float>::quiet_NaN()}) {
+        parameter_table[0].value = parameter_table[1].value = v;
+        log.clear();
+        send_dsp_parameter(0);
+        send_mcu_parameter(1);
+        EXPECT_TRUE(sent().empty()) << v;
+        ASSERT_EQ(log.size(), 2) << v;
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("dsp output address=0040 row 0 \"K0 Gain\": value ")));
+        EXPECT_TRUE(log[1].startsWith(QStringLiteral("mcu output address=1012 row 1 \"S0 Mode\": value ")));
+        for (const QString& l : log)
+            EXPECT_TRUE(l.endsWith(QStringLiteral(" cannot be written as a scaled value word with 1 digits; nothing sent")))
+                << l.toStdString();
+    }
+    EXPECT_EQ(log[0], QStringLiteral("dsp output address=0040 row 0 \"K0 Gain\": value nan cannot be written as a "
+                                     "scaled value word with 1 digits; nothing sent"));
+    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
 }

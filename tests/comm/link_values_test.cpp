@@ -99,25 +99,3 @@ TEST_F(Hooks, CompareOfAnUncompiledDesignLogsFalse)
     EXPECT_TRUE(log.isEmpty());
     platform::set_debug_sink(platform::DebugChannel::DebugView, {});
 }
-
-TEST(CopyFileNamePadded, NameAfterTheLastSlashOrBackslashInThirtyBytes)
-{
-    struct Case {
-        QByteArray path;
-        QByteArray expected;
-    };
-    const Case cases[] = {
-        {"C:\\designs\\ab\\0123456789", QByteArray("0123456789") + QByteArray(20, '\0')},
-        {"plain.orv", QByteArray("plain.orv") + QByteArray(21, '\0')},
-        {"x\\" + QByteArray(40, 'n'), QByteArray(30, 'n')},
-        {"", QByteArray(30, '\0')},
-        {"dir\\", QByteArray(30, '\0')},
-        {"/home/user/designs/hall.orv", QByteArray("hall.orv") + QByteArray(22, '\0')},
-        {"C:\\d/x\\y/z.orv", QByteArray("z.orv") + QByteArray(25, '\0')},
-        {"/a\\b/c\\d.orv", QByteArray("d.orv") + QByteArray(25, '\0')},
-        {"dir/", QByteArray(30, '\0')},
-        {"/" + QByteArray(35, 'm'), QByteArray(30, 'm')},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(copy_file_name_padded(c.path), c.expected) << c.path.constData();
-}

@@ -124,3 +124,28 @@ TEST(NumericUtilities, StripPathSplitsAtBothSeparators)
         EXPECT_EQ(strip_path(QByteArray(c.path)), QByteArray(c.name)) << c.path;
     }
 }
+
+TEST(NumericUtilities, FileNameFieldIsTheNameAfterEitherSeparatorInThirtyBytes)
+{
+    struct Case {
+        QByteArray path;
+        QByteArray field;
+    };
+    const Case cases[] = {
+        {"C:\\designs\\ab\\0123456789", QByteArray("0123456789") + QByteArray(20, '\0')},
+        {"plain.orv", QByteArray("plain.orv") + QByteArray(21, '\0')},
+        {"x\\" + QByteArray(40, 'n'), QByteArray(30, 'n')},
+        {"x/" + QByteArray(40, 'n'), QByteArray(30, 'n')},
+        {"", QByteArray(30, '\0')},
+        {"dir\\", QByteArray(30, '\0')},
+        {"dir/", QByteArray(30, '\0')},
+        {"/home/user/designs/hall.orv", QByteArray("hall.orv") + QByteArray(22, '\0')},
+        {"/home/user/designs/mix.orv", QByteArray("mix.orv") + QByteArray(23, '\0')},
+        {"/home/user\\odd/last.orv", QByteArray("last.orv") + QByteArray(22, '\0')},
+        {"C:\\d/x\\y/z.orv", QByteArray("z.orv") + QByteArray(25, '\0')},
+        {"/a\\b/c\\d.orv", QByteArray("d.orv") + QByteArray(25, '\0')},
+        {"/" + QByteArray(35, 'm'), QByteArray(30, 'm')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(copy_file_name_padded(c.path), c.field) << c.path.constData();
+}

@@ -83,4 +83,10 @@ inline const QByteArray kBadTextTable =
     "GrpBtn,Curve,40,10,80,24,@4/w300/h200,@30:280:10:180/#10:1:1:-40:5:10,@255,0,blue,1,,0,0,,Curve,-1,-1\n"
     "BMPknob,Freq,130,10,41,57,20,20000,K0 Freq,4,,1,@0/#x,0,100,,Freq,-1,-1\n";
 
+// Lamp types outside 0..2 (a lit lamp of such a type would show nothing).
+inline const QByteArray kBadLampTable =
+    "Brix_imled,Led,10,10,20,20,1,,L0 Led,2,,1,,0,0,,Led,-1,-1\n"
+    "Brix_imled,High,40,10,20,20,3,,L0 High,2,,1,,0,0,,High,-1,-1\n"
+    "Brix_imled,Low,70,10,20,20,-1,,L0 Low,2,,1,,0,0,,Low,-1,-1\n";
+
 } // namespace mwtest

@@ -6,6 +6,7 @@
 
 #include "comm/link_state.h"
 #include "controls/bmp_knob.h"
+#include "controls/brix_imled.h"
 #include "controls/dovirivbar.h"
 #include "controls/ledbar.h"
 #include "controls/orv_radio.h"
@@ -17,6 +18,7 @@
 #include "platform/debug_log.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QPointer>
 #include <QLabel>
 
@@ -372,6 +374,7 @@ TEST_F(LifecycleTest, NumbersThatAreNotNumbersAreNamedWithTableAndLine)
     const case_s cases[] = {
         {"T_BadInt", kBadIntTable, "row 1, column 3: \"1O\" is not an integer."},
         {"T_BadText", kBadTextTable, "Error in table \"T_BadText\", line 1: column 7 \"red\" is not a lamp type."},
+        {"T_BadLamp", kBadLampTable, "Error in table \"T_BadLamp\", line 2: column 7 \"3\" is not a lamp type."},
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.table);
@@ -387,6 +390,18 @@ TEST_F(LifecycleTest, NumbersThatAreNotNumbersAreNamedWithTableAndLine)
             << boxes.calls.back().text.toStdString();
         EXPECT_TRUE(boxes.calls.back().text.contains(QString::fromLatin1(c.table)));
         EXPECT_NE(w->findChild<QWidget*>(), nullptr);
+        if (QByteArray(c.table) == "T_BadLamp") {
+            EXPECT_TRUE(log.contains(QStringLiteral(
+                "Error in table \"T_BadLamp\", line 3: column 7 \"-1\" is not a lamp type.")));
+            // The refused types are not taken: every lamp lights a bitmap.
+            const QList<TBrix_imled*> lamps = w->findChildren<TBrix_imled*>();
+            ASSERT_EQ(lamps.size(), 3);
+            std::vector<int> types;
+            for (const TBrix_imled* lamp : lamps)
+                types.push_back(lamp->Type());
+            std::sort(types.begin(), types.end());
+            EXPECT_EQ(types, (std::vector<int>{0, 0, 1}));
+        }
         if (QByteArray(c.table) == "T_BadText") {
             EXPECT_TRUE(log.contains(QStringLiteral(
                 "Error in table \"T_BadText\", line 2: column 11 \"blue\" is not a colour number.")));

@@ -230,6 +230,104 @@ TEST_F(CompileTest, RefusalsLeaveTheDesignUntouched)
     }
 }
 
+TEST_F(CompileTest, ADesignWithALoopIsNotCompiledAndItsCompileIsRefused)
+{
+    // Input -> BigMixer_1, its output 1 -> Output input 1 and output 3 -> Output input 2.
+    dsp_node_s* input = place(kInput, 0, 0);
+    dsp_node_s* mixer = place(kBigMixer, 100, 0);
+    dsp_node_s* output = place(kOutput, 400, 0);
+    ASSERT_TRUE(input && mixer && output);
+    ASSERT_NE(wire(input, 0, mixer, 0), nullptr);
+    ASSERT_NE(wire(mixer, 0, output, 0), nullptr);
+    dsp_wire_s* third = wire(mixer, 2, output, 1);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(design->design_changed(kResetCompiled));
+    ASSERT_EQ(compile(), kCompiled);
+    ASSERT_EQ(design_compiled, 1);
+    const design_snapshot compiled = design_snapshot::of(*design);
+
+    // Output 2 -> Invert -> mixer input 2 closes a loop: reported, and the design is no
+    // longer compiled.
+    dsp_node_s* invert = place(kInvert, 250, 200);
+    ASSERT_NE(wire(mixer, 1, invert, 0), nullptr);
+    ASSERT_NE(wire(invert, 0, mixer, 1), nullptr);
+    boxes.calls.clear();
+    EXPECT_FALSE(design->design_changed(kResetCompiled));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("System contain loop"));
+    EXPECT_EQ(design_compiled, 0);
+
+    // Deleting output 3 -> Output input 2 keeps the loop; the marks follow the edit.
+    design->delete_wire(third);
+    design_compiled = 1; // as a stale flag would be
+    EXPECT_FALSE(design->design_changed(kResetCompiled));
+    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(mixer->used_output_mask & 0x4, 0) << "output 3 reaches no output module any more";
+    EXPECT_EQ(output->used_input_mask, 0x1);
+    EXPECT_EQ(mixer->used_input_mask, 0x3) << "input 2 lies on the loop's path to the Output";
+
+    // Compile refuses it with the loop message, shows no second box, and writes nothing.
+    boxes.calls.clear();
+    QString error;
+    EXPECT_EQ(compile(&error), kCompileRefused);
+    EXPECT_EQ(error, QStringLiteral("System contain loop"));
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(design_compiled, 0);
+    const design_snapshot refused = design_snapshot::of(*design);
+    EXPECT_EQ(refused.data, compiled.data);
+    EXPECT_EQ(refused.next_free, compiled.next_free);
+    EXPECT_EQ(refused.hash, compiled.hash);
+    EXPECT_EQ(compile_silent(*design, true, &error), kCompileRefused);
+    EXPECT_EQ(error, QStringLiteral("System contain loop"));
+
+    // A loaded design with a loop is not compiled either.
+    design_compiled = 1;
+    EXPECT_FALSE(design->design_changed(0));
+    EXPECT_EQ(design_compiled, 0);
+
+    // Without the loop it compiles again.
+    design->delete_wire(invert->inputs[0].wire);
+    EXPECT_TRUE(design->design_changed(kResetCompiled));
+    EXPECT_EQ(compile(), kCompiled);
+    EXPECT_EQ(design_compiled, 1);
+}
+
+TEST_F(CompileTest, AValueTheWordCannotHoldFailsTheCompileNamingModuleAndRow)
+{
+    dsp_node_s* input = place(kInput, 0, 0);
+    dsp_node_s* mixer = place(kBigMixer, 100, 0);
+    dsp_node_s* output = place(kOutput, 300, 0);
+    ASSERT_TRUE(input && mixer && output);
+    ASSERT_NE(wire(input, 0, mixer, 0), nullptr);
+    ASSERT_NE(wire(mixer, 0, output, 0), nullptr);
+    changed();
+    ASSERT_EQ(compile(), kCompiled);
+    const design_snapshot before = design_snapshot::of(*design);
+
+    // A knob with one decimal at 1e6: its scaled value word would need a magnitude of 1e7.
+    const int32_t gain = row_of(mixer, "Gain", 0, 0);
+    ASSERT_GE(gain, 0);
+    parameterlist& knob = parameter_table[static_cast<size_t>(gain)];
+    ASSERT_EQ(knob.digits, 1);
+    knob.value = 1e6f;
+    design_modified = 0;
+    QString error;
+    EXPECT_EQ(compile(&error), kCompileRefused);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("BigMixer_1<1>, function table \"Fn_BigMixer_1\": row ")))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": parameter row %1 \"K0 Gain 1-1\" holds 1000000, which a scaled "
+                                              "value word with 1 digits cannot hold").arg(gain)))
+        << error.toStdString();
+    EXPECT_TRUE(design_snapshot::of(*design) == before);
+    EXPECT_EQ(design_modified, 0);
+
+    // Back in range, it compiles, with the value's word in the block.
+    knob.value = 6.0f;
+    ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
+    const uint16_t word = dsp_word(0, static_cast<uint32_t>(parameter_table[static_cast<size_t>(gain)].dsp_address));
+    EXPECT_EQ(word, 0x403D); // 6.0 with one decimal: 61 at scale code 2
+}
+
 TEST_F(CompileTest, EmptyDesignHasNoPath)
 {
     QString error;

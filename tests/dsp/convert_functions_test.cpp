@@ -57,8 +57,8 @@ TEST(RowWords, ThreeEncodings)
     auto word_at = [](int32_t address) { return static_cast<uint16_t>(0x1200 + address); };
     struct Case {
         parameterlist row;
-        uint16_t dsp_word;
-        uint16_t mcu_word;
+        std::optional<uint16_t> dsp_word; // none: nothing is sent
+        std::optional<uint16_t> mcu_word;
     };
     parameterlist bit_row = row_with(1.0f, -1, 0, 3);
     bit_row.dsp_address = 0x34;
@@ -68,7 +68,7 @@ TEST(RowWords, ThreeEncodings)
         {row_with(2.0f, 0, 1), 0x43C1, 0x43C1},          // scaled word of 96.0 (960 + 1, code 2)
         {row_with(12.34f, -1, 1), 0x407C, 0x407C},
         {row_with(2046.0f, -1, 0, -1), 2046, 2046},      // no digits: not the scaled word
-        {row_with(5000.0f, -1, 2, -1, 0), 0, 0},         // refused by the encoder
+        {row_with(5000.0f, -1, 2, -1, 0), std::nullopt, std::nullopt}, // refused by the encoder: no word, not 0
         {row_with(70000.0f, -1), static_cast<uint16_t>(70000 & 0xFFFF), static_cast<uint16_t>(70000 & 0xFFFF)},
         {bit_row, 0x1234, 1},                            // one-bit row: the composed word
     };

@@ -55,11 +55,16 @@ TEST_F(GraphTest, ALoopThroughSeveralModulesMarksItsWires)
     EXPECT_EQ(bc->in_loop, 1);
     EXPECT_EQ(ca->in_loop, 1);
     EXPECT_EQ(feed->in_loop, 0);
-    // design_changed stops at the loop: no paths, no estimate.
-    const QString before = status_text();
+    // design_changed reports the loop and does not stop there: the estimate is shown, the
+    // marks are renewed and the design is not compiled.
+    design_compiled = 1;
+    EXPECT_TRUE(status_text().isEmpty());
     EXPECT_FALSE(design->design_changed(kResetCompiled));
-    EXPECT_EQ(status_text(), before);
+    EXPECT_EQ(status_text(), QStringLiteral("DSP: 0.0%   Line: 0/512"));
     EXPECT_EQ(loop_boxes(), 2);
+    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(feed->active, 0) << "the loop reaches no output module";
+    EXPECT_EQ(ab->in_loop, 1);
 }
 
 TEST_F(GraphTest, AControlInputOfAnAudioOnlyModuleDoesNotCloseALoop)

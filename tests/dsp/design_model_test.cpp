@@ -64,13 +64,35 @@ TEST_F(ModelTest, TitleStarsBecomeLinesAndBlanks)
     EXPECT_EQ(m->width, widest + 48);
 }
 
-TEST_F(ModelTest, UnknownTypesMakeNothingAndShowNothing)
+TEST_F(ModelTest, TypesThatCannotBePlacedMakeNothingAndSaySo)
 {
-    EXPECT_EQ(place(12345), nullptr);        // no catalogue row
-    EXPECT_EQ(place(kExternalInput), nullptr); // catalogue row but no library row
+    struct refusal_case {
+        int32_t type;
+        const char* text;
+    };
+    const refusal_case cases[] = {
+        {12345, "Module type 12345 has no row in the module catalogue."},
+        {43, "Module type 43 has no row in the module catalogue."}, // registered, not in the catalogue
+        {kExternalInput, "Module type 50 (\"External Input\") is not in the module library."}, // not registered
+    };
+    ASSERT_NE(find_module_by_id(43), nullptr);
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.type);
+        boxes.calls.clear();
+        EXPECT_EQ(place(c.type), nullptr);
+        ASSERT_EQ(boxes.calls.size(), 1u);
+        EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+        EXPECT_EQ(boxes.calls[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
+        // With a refusal text asked for, the caller says it instead.
+        boxes.calls.clear();
+        QString why;
+        EXPECT_EQ(design->add_module(c.type, QByteArray(), false, 0, 0, 0, &why), nullptr);
+        EXPECT_EQ(why, QString::fromLatin1(c.text));
+        EXPECT_TRUE(boxes.calls.empty());
+    }
     EXPECT_EQ(design->end_module(end_external_input), nullptr);
     EXPECT_EQ(design->module_count(), 0);
-    EXPECT_TRUE(boxes.calls.empty());
 }
 
 TEST_F(ModelTest, IdsTakeTheLowestFreeInstance)

@@ -80,25 +80,6 @@ TEST(DeviceImages, DspImageOfHundredParamWordsHasItsHeaderAndPools)
     EXPECT_EQ(get_dsp_image(p, 1, header()).size(), 1574) << "DSP1's param pool is empty";
 }
 
-TEST(DeviceImages, FileNameFieldTakesTheNameAfterEitherSeparator)
-{
-    struct Case {
-        QByteArray path;
-        QByteArray field;
-    };
-    const Case cases[] = {
-        {"C:\\designs\\ab\\0123456789", QByteArray("0123456789") + QByteArray(20, '\0')},
-        {"/home/user/designs/mix.orv", QByteArray("mix.orv") + QByteArray(23, '\0')},
-        {"/home/user\\odd/last.orv", QByteArray("last.orv") + QByteArray(22, '\0')},
-        {"plain.orv", QByteArray("plain.orv") + QByteArray(21, '\0')},
-        {"x/" + QByteArray(40, 'n'), QByteArray(30, 'n')},
-        {"", QByteArray(30, '\0')},
-        {"dir/", QByteArray(30, '\0')},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(device_image::copy_file_name_padded(c.path), c.field) << c.path.constData();
-}
-
 TEST(DeviceImages, McuImageIsTheThreePoolsWithHeaderAndEndCopy)
 {
     design_pools_s p;

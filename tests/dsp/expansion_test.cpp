@@ -5,6 +5,8 @@
 
 #include "dsp/expansion.h"
 
+#include <limits>
+
 using namespace compiler_test;
 
 TEST_F(CompilerTest, BitCycleWritesConnectedPinsPacked)
@@ -104,6 +106,15 @@ TEST_F(CompilerTest, ParameterValuesThroughTheirEncodings)
         row.scale_mode = c.scale_mode;
         row.conversion = c.conversion;
         EXPECT_EQ(parameter_field_value(row), c.word);
+    }
+    // A value the scaled value word cannot hold gives no word at all (never 0).
+    row.conversion = -1;
+    row.scale_mode = 0;
+    for (const float v : {1e6f, 204.7f, -204.8f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(v);
+        row.value = v;
+        row.digits = 1;
+        EXPECT_EQ(parameter_field_value(row), std::nullopt);
     }
 }
 

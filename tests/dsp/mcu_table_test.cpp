@@ -106,6 +106,50 @@ TEST_F(McuTable, TtlOutputItemsTakeTheLastBindingOfAChannel)
     EXPECT_EQ(row(gain0).output_target, 0);
 }
 
+TEST_F(McuTable, BindingsTheTableHasNoPlaceForAreNamed)
+{
+    build_invert_chain();
+    const int32_t invert = row_of(inv, "Invert");
+    const int32_t gain0 = row_of(out, "Gain", 0, -1);
+    const int32_t in_gain = row_of(in, "Gain", -1, 0);
+    ASSERT_TRUE(invert >= 0 && gain0 >= 0 && in_gain >= 0);
+    bind(ttl_in_bindings, invert, 8); // the table's last channel: no note
+    bind(ttl_in_bindings, invert, 9);
+    bind(ttl_out_bindings, invert, 1);
+    bind(ttl_out_bindings, gain0, 1);
+    bind(ttl_out_bindings, gain0, 32);
+    bind(analog_bindings, in_gain, 12);
+    boxes.calls.clear();
+    QString error;
+    ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
+    auto named = [this](const char* module, int32_t r) {
+        return QStringLiteral("%1<1> row %2 \"%3\"").arg(QLatin1String(module)).arg(r).arg(QString::fromLatin1(row(r).name));
+    };
+    const QStringList expected = {
+        QStringLiteral("TTL In channel 9 of %1 is not in the MCU table, which has channels 1 to 8.").arg(named("Invert", invert)),
+        QStringLiteral("TTL Out channel 32 of %1 is not in the MCU table, which has channels 1 to 8.")
+            .arg(named("Output module", gain0)),
+        QStringLiteral("TTL Out channel 1 is bound to %1 and %2; the MCU table takes only the last.")
+            .arg(named("Invert", invert), named("Output module", gain0)),
+        QStringLiteral("Analog channel 12 of %1 is not in the MCU table, which has channels 1 to 8.")
+            .arg(named("Input module", in_gain)),
+    };
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes.calls[0].text.split(QLatin1Char('\n')), expected);
+    // The table itself is as before: channel 8 listed, channel 1's TTL output the last binding.
+    const QByteArray t = mcu_table();
+    EXPECT_EQ(row(invert).mcu_bit, 7);
+    ASSERT_EQ(u16(t, 48 + 12), mcu_function::ttl_output);
+    EXPECT_EQ(u16(t, u16(t, 48 + 14) + 2), row(gain0).dsp_address);
+
+    // A compile without such bindings says nothing.
+    ctx.clear_ttl_lists();
+    boxes.calls.clear();
+    ASSERT_EQ(compile(), kCompiled);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
 TEST_F(McuTable, AnalogInputItemsCarryTheScale)
 {
     build_invert_chain();

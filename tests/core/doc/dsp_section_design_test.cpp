@@ -137,14 +137,15 @@ TEST_F(DspSectionDesignTest, DesignsThatCannotBeBuiltAreRefused)
         const char* reason_part;
     };
     const Case cases[] = {
-        {"type_without_catalogue_row", [](dsp_section_s& s) { s.modules[0].type_id = 12345; }, "cannot be placed"},
+        {"type_without_catalogue_row", [](dsp_section_s& s) { s.modules[0].type_id = 12345; },
+         "cannot be placed: Module type 12345 has no row in the module catalogue."},
         {"second_input_module",
          [](dsp_section_s& s) {
              auto extra = s.modules.back();
              extra.id = 0x7FFF0000;
              s.modules.push_back(extra);
          },
-         "cannot be placed"},
+         "cannot be placed: Only 1 input module is allowed"},
         {"wire_to_a_missing_pin", [](dsp_section_s& s) { s.wires[0].destination_input = 63; }, "does not fit"},
         {"two_wires_into_one_input", [](dsp_section_s& s) { s.wires.push_back(s.wires[0]); }, "does not fit"},
     };
@@ -156,8 +157,10 @@ TEST_F(DspSectionDesignTest, DesignsThatCannotBeBuiltAreRefused)
         c.damage(s);
         DspDesign target(shell.design_env());
         QString reason;
+        boxes.calls.clear();
         EXPECT_FALSE(apply_dsp_section(target, s, &reason));
         EXPECT_TRUE(reason.contains(QLatin1String(c.reason_part))) << reason.toStdString();
+        EXPECT_TRUE(boxes.calls.empty()) << "the caller shows the reason once";
     }
     QString reason;
     EXPECT_FALSE(apply_dsp_section(*design, good, &reason));
