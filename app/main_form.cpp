@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include "app/monitor_shell.h"
+
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/language_main_form.h"
@@ -453,7 +455,8 @@ void TMainForm::first_show_duties()
             properties->RzListBox1->addItem(knob);
     }
     delete_monitor_window();
-    auto* monitor = new TImageForm(nullptr);
+    auto* monitor = new TImageForm(shell_.panels, nullptr);
+    wire_monitor_window(shell_, *monitor);
     monitor->setWindowTitle(QStringLiteral("Monitor window"));
     monitor->hide();
     ctx.monitor_window_shown = 0;
@@ -687,6 +690,8 @@ void TMainForm::build_document_commands()
         check_preset_menu(slot);
         if (TFm_preset* preset = shell_.windows.Fm_preset)
             preset->select_preset(slot);
+        if (monitor_window_)
+            monitor_window_->select_preset(slot);
     };
     hooks.show_sample_rate = [this](uint16_t code) { set_sample_rate_combo(code); };
     hooks.enable_side_windows = [this](bool enabled) {
