@@ -179,48 +179,60 @@ void TImageForm::set_shell_objects(const shell_objects_s& objects)
 
 void TImageForm::build_tool_bar()
 {
-    CoolBar1 = new QToolBar(this);
+    CoolBar1 = new QWidget(this);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    CoolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    RzComboBox1 = new QComboBox(CoolBar1);
+    auto* bands = new QVBoxLayout(CoolBar1);
+    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setSpacing(0);
+    auto band = [this, bands](const char* name) {
+        auto* bar = new QToolBar(CoolBar1);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bands->addWidget(bar);
+        return bar;
+    };
+    QToolBar* link_band = band("CoolBand1");
+    QToolBar* preset_band = band("CoolBand2");
+    auto button = [](QToolBar* bar, const char* name, const char* text) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(text));
+        b->setToolTip(QString::fromLatin1(text));
+        bar->addWidget(b);
+        return b;
+    };
+    RzComboBox1 = new QComboBox(link_band);
     RzComboBox1->setObjectName(QStringLiteral("RzComboBox1"));
     RzComboBox1->setEditable(true);
     RzComboBox1->setMinimumContentsLength(8);
     RzComboBox1->installEventFilter(this);
-    CoolBar1->addWidget(RzComboBox1);
-    auto button = [this](const char* name, const char* text) {
-        auto* b = new QToolButton(CoolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
-        b->setToolTip(QString::fromLatin1(text));
-        CoolBar1->addWidget(b);
-        return b;
-    };
-    RzToolbarButton1 = button("RzToolbarButton1", "Scan machine");
-    RzToolbarButton2 = button("RzToolbarButton2", "Communication");
-    RzToolbarButton3 = button("RzToolbarButton3", "Save machine parameters");
-    RzToolbarButton6 = button("RzToolbarButton6", "Version Check");
-    RzToolbarButton4 = button("RzToolbarButton4", "Freeze / unFreeze");
-    RzLabel1 = new QLabel(QStringLiteral("Present number:"), CoolBar1);
+    link_band->addWidget(RzComboBox1);
+    RzToolbarButton1 = button(link_band, "RzToolbarButton1", "Scan machine");
+    RzToolbarButton2 = button(link_band, "RzToolbarButton2", "Communication");
+    RzToolbarButton3 = button(link_band, "RzToolbarButton3", "Save machine parameters");
+    RzToolbarButton6 = button(link_band, "RzToolbarButton6", "Version Check");
+    RzToolbarButton4 = button(preset_band, "RzToolbarButton4", "Freeze / unFreeze");
+    RzLabel1 = new QLabel(QStringLiteral("Present number:"), preset_band);
     RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
-    CoolBar1->addWidget(RzLabel1);
-    RzCobx_preset = new QComboBox(CoolBar1);
+    preset_band->addWidget(RzLabel1);
+    RzCobx_preset = new QComboBox(preset_band);
     RzCobx_preset->setObjectName(QStringLiteral("RzCobx_preset"));
     RzCobx_preset->addItems({QStringLiteral("Preset 1"), QStringLiteral("Preset 2"), QStringLiteral("Preset 3")});
     RzCobx_preset->setCurrentIndex(0);
-    CoolBar1->addWidget(RzCobx_preset);
-    RzLabel2 = new QLabel(QStringLiteral("File name:"), CoolBar1);
+    preset_band->addWidget(RzCobx_preset);
+    RzLabel2 = new QLabel(QStringLiteral("File name:"), preset_band);
     RzLabel2->setObjectName(QStringLiteral("RzLabel2"));
-    CoolBar1->addWidget(RzLabel2);
-    RzGroupBox1 = new QGroupBox(CoolBar1);
+    preset_band->addWidget(RzLabel2);
+    RzGroupBox1 = new QGroupBox(preset_band);
     RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
     auto* box = new QHBoxLayout(RzGroupBox1);
     box->setContentsMargins(4, 0, 4, 0);
     M_lab_file_name = new QLabel(QStringLiteral("New"), RzGroupBox1);
     M_lab_file_name->setObjectName(QStringLiteral("M_lab_file_name"));
+    M_lab_file_name->setMinimumWidth(120);
     box->addWidget(M_lab_file_name);
-    CoolBar1->addWidget(RzGroupBox1);
-    RzToolbarButton5 = button("RzToolbarButton5", "Exit");
+    preset_band->addWidget(RzGroupBox1);
+    RzToolbarButton5 = button(preset_band, "RzToolbarButton5", "Exit");
 
     connect(RzToolbarButton1, &QToolButton::clicked, this, &TImageForm::scan_machine_clicked);
     connect(RzToolbarButton2, &QToolButton::clicked, this, &TImageForm::communication_clicked);

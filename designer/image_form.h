@@ -137,7 +137,7 @@ public:
     const panel_bitmaps& bitmaps() const { return bitmaps_; }
 
     // Published parts.
-    QToolBar* CoolBar1;
+    QWidget* CoolBar1; // two bands: the link's controls, then the preset, file name and "Exit"
     QComboBox* RzComboBox1;
     QToolButton *RzToolbarButton1, *RzToolbarButton2, *RzToolbarButton3, *RzToolbarButton6, *RzToolbarButton4;
     QLabel* RzLabel1;

@@ -4,6 +4,7 @@
 
 #include "controls/control_registry.h"
 #include "controls/param_control.h"
+#include "controls/simple_controls.h"
 #include "core/design_context.h"
 #include "designer/mirror_builder.h"
 #include "designer/module_window_display.h"
@@ -157,9 +158,12 @@ void TImageForm::clear_monitor_items()
     const std::vector<placed_s> placed = placed_;
     for (const placed_s& p : placed)
         delete_widget(p.widget);
-    for (auto& [id, edit] : edits_)
-        delete edit;
+    const auto edits = std::move(edits_);
     edits_.clear();
+    for (const auto& [id, edit] : edits) {
+        edit->hide();
+        edit->deleteLater();
+    }
     editor_.clear();
     bitmaps_.clear();
     levels_.clear();
