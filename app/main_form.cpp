@@ -690,8 +690,6 @@ void TMainForm::build_document_commands()
         check_preset_menu(slot);
         if (TFm_preset* preset = shell_.windows.Fm_preset)
             preset->select_preset(slot);
-        if (monitor_window_)
-            monitor_window_->select_preset(slot);
     };
     hooks.show_sample_rate = [this](uint16_t code) { set_sample_rate_combo(code); };
     hooks.enable_side_windows = [this](bool enabled) {
@@ -723,6 +721,9 @@ void TMainForm::check_preset_menu(int slot)
 {
     for (int i = 0; i < kPresetSlots; ++i)
         preset_menu_item(i)->setChecked(i == slot);
+    // The Monitor window's preset combo box follows the current slot.
+    if (monitor_window_)
+        monitor_window_->select_preset(slot);
 }
 
 void TMainForm::init_preset_slots()

@@ -9,6 +9,7 @@
 #include "designer/freeze_form.h"
 #include "designer/group_form.h"
 #include "designer/image_form.h"
+#include "designer/mode_form.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -80,4 +81,22 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     });
     m->link_port_items(link->port_list.port_names);
     m->link_port_chosen(link->port_name);
+}
+
+void set_monitor_panel_mode(ProgramShell& shell, int mode)
+{
+    TMainForm* main = shell.windows.MainForm;
+    if (TImageForm* m = main ? main->monitor_window() : nullptr)
+        m->set_panel_menus_mode(mode);
+    if (mode == 1)
+        if (QWidget* palette = shell.windows.ModeForm)
+            palette->hide();
+}
+
+void add_monitor_display_items(ProgramShell& shell)
+{
+    TMainForm* main = shell.windows.MainForm;
+    TImageForm* m = main ? main->monitor_window() : nullptr;
+    if (m && m->isVisible())
+        m->add_display_items();
 }

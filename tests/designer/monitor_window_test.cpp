@@ -271,3 +271,39 @@ TEST_F(MonitorTest, keys_copy_paste_and_delete_but_not_while_a_text_box_has_the_
     EXPECT_EQ(shell.controls.mirrors(1).size(), 1u);
     EXPECT_EQ(monitor->placed_controls()[0]->pos(), QPoint(150, 40));
 }
+
+TEST_F(MonitorTest, with_the_design_locked_a_press_on_a_control_shows_the_lock_and_labels_are_not_reedited)
+{
+    home.table(QStringLiteral("T_Eq"), kEqTable);
+    make_module(QStringLiteral("T_Eq"));
+    monitor->show();
+    copy_row(1);
+    QWidget* knob = paste_at({40, 40}).at(0);
+    use_tool(panel_tool::add_label);
+    click_at({200, 100});
+    const int32_t id = model().labels().front().id;
+    QTest::keyClicks(monitor->label_edit(id), QStringLiteral("Locked"));
+    QTest::keyClick(monitor->label_edit(id), Qt::Key_Return);
+    use_tool(panel_tool::select);
+    palette->Control_Radio->click();
+    ASSERT_TRUE(static_cast<TBMPKnob*>(knob)->AllowUserDrag());
+
+    ctx.locked = 1;
+    palette->Edit_Radio->click();
+    palette->Control_Radio->click();
+    EXPECT_FALSE(static_cast<TBMPKnob*>(knob)->AllowUserDrag()) << "locked: inert in control mode too";
+    boxes.calls.clear();
+    send_mouse(knob, QEvent::MouseButtonPress, 5, 5, Qt::LeftButton, Qt::LeftButton);
+    send_mouse(knob, QEvent::MouseButtonRelease, 5, 5, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("System is Freeze!!Please enter password to unfreeze"));
+    EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
+
+    const rect_s r = model().label(id)->rect;
+    send_mouse(canvas(), QEvent::MouseButtonDblClick, r.left + 2, r.top + 2, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(monitor->label_edit(id)->isVisible());
+    ctx.locked = 0;
+    send_mouse(canvas(), QEvent::MouseButtonDblClick, r.left + 2, r.top + 2, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(monitor->label_edit(id)->isVisible());
+}
