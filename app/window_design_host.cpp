@@ -55,6 +55,9 @@ bool window_design_host::install(design_document_s&& doc, QString* reason)
     if (!built)
         return false;
     const QString source = doc.source_path;
+    // A Monitor window that shows the panel of the design being replaced (a preset chosen in
+    // its own combo box) shows the new one.
+    const bool monitor_showing = monitor_window() && monitor_window()->isVisible();
     new_design();
     TDSPDForm* form = shell_.design_windows.current();
     if (!form) {
@@ -71,6 +74,8 @@ bool window_design_host::install(design_document_s&& doc, QString* reason)
     if (TImageForm* m = monitor_window()) {
         m->load_section(monitor, source);
         monitor = monitor_section_s{};
+        if (monitor_showing)
+            m->show();
     }
     shell_.controls.reset_meters();
     form->update_resource_status();

@@ -100,6 +100,7 @@ TEST_F(MonitorProgram, choosing_the_current_preset_does_nothing_another_one_chan
     EXPECT_TRUE(MainForm->preset_menu_item(1)->isChecked());
     EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 1);
     EXPECT_EQ(monitor()->M_lab_file_name->text(), QStringLiteral("New"));
+    EXPECT_TRUE(monitor()->isVisible()) << "it shows the panel of the slot it switched to";
     // The main window's preset menu moves the Monitor window's combo box too.
     MainForm->MI_preset3->trigger();
     EXPECT_EQ(monitor()->RzCobx_preset->currentIndex(), 2);
