@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include "app/monitor_shell.h"
+
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/language_main_form.h"
@@ -453,7 +455,8 @@ void TMainForm::first_show_duties()
             properties->RzListBox1->addItem(knob);
     }
     delete_monitor_window();
-    auto* monitor = new TImageForm(nullptr);
+    auto* monitor = new TImageForm(shell_.panels, nullptr);
+    wire_monitor_window(shell_, *monitor);
     monitor->setWindowTitle(QStringLiteral("Monitor window"));
     monitor->hide();
     ctx.monitor_window_shown = 0;
@@ -718,6 +721,9 @@ void TMainForm::check_preset_menu(int slot)
 {
     for (int i = 0; i < kPresetSlots; ++i)
         preset_menu_item(i)->setChecked(i == slot);
+    // The Monitor window's preset combo box follows the current slot.
+    if (monitor_window_)
+        monitor_window_->select_preset(slot);
 }
 
 void TMainForm::init_preset_slots()

@@ -15,6 +15,9 @@ ProgramShell::ProgramShell()
     // A module whose rows are gone loses its control window.
     QObject::connect(&context, &DesignContext::module_released, &module_windows,
                      [this](dsp_node_s* module, bool closing) { module_windows.release(module, closing); });
+    // The panel windows see the design lock; their mode switches reach every mirror.
+    panels.design_locked = [this] { return context.locked != 0; };
+    panels.mode_changed = [this](bool edit_mode) { controls.set_mirrors_drag(edit_mode ? 0 : 1); };
     refresh_objects();
 }
 

@@ -20,6 +20,7 @@
 #include "core/output_queue.h"
 #include "core/ui/shell_objects.h"
 #include "designer/module_window_services.h"
+#include "designer/panel/panel_session.h"
 #include "dsp/dsp_design.h"
 #include "dsp/dsp_output.h"
 #include "dsp/fn_library.h"
@@ -48,6 +49,9 @@ public:
     ControlRegistry controls{context};
     DesignWindowTable design_windows;
     ModuleWindowTable module_windows;
+    // What the panel windows share: the tool palette's state, edit or control mode, the
+    // label-editing flag, the design lock as they see it.
+    panel_session panels;
     // The logged-in user (the account subsystem fills it).
     UserSession session;
     // The status dialog, through which the link asks its questions.

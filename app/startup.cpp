@@ -127,7 +127,8 @@ const std::vector<startup_window>& startup_table()
         WINDOW(Fm_test),
         WINDOW(Fm_compile),
         WINDOW(ConfigForm),
-        WINDOW(ModeForm),
+        made_by("ModeForm", &startup_windows_s::ModeForm,
+                [](ProgramShell& shell) { return new TModeForm(shell.panels); }),
         WINDOW(AboutForm),
         WINDOW(Fm_dsp_test),
         WINDOW(PropertyForm),
@@ -223,6 +224,16 @@ bool ProgramShell::create_startup_windows(QString* error)
             w.TreeForm->set_library(&library);
         if (made == w.Connect_Form)
             w.Connect_Form->set_logged_user(&session.logged_user);
+        if (made == w.ModeForm) {
+            w.ModeForm->set_window_menu(w.MainForm);
+            ProgramShell* self = this;
+            QObject::connect(w.ModeForm, &TModeForm::tree_view_requested, w.ModeForm, [self] {
+                if (QWidget* tree = self->windows.GroupTree) {
+                    tree->show();
+                    tree->raise();
+                }
+            });
+        }
         if (made == w.Fm_compile)
             w.Fm_compile->set_shell_objects(objects());
         if (made == w.Fm_preset) {

@@ -1,14 +1,27 @@
 #include "app/window_design_host.h"
 
 #include "app/design_windows.h"
+#include "app/main_form.h"
 #include "app/shell.h"
 #include "dsp/dsp_section.h"
+#include "designer/image_form.h"
 #include "dsp/ui/dspd_form.h"
 
 window_design_host::window_design_host(ProgramShell& shell) : shell_(shell) {}
 
+TImageForm* window_design_host::monitor_window() const
+{
+    return shell_.windows.MainForm ? shell_.windows.MainForm->monitor_window() : nullptr;
+}
+
 void window_design_host::close_design()
 {
+    // The panel goes with the design: the Monitor window closes (its meters leave the display
+    // list) and is emptied.
+    if (TImageForm* m = monitor_window()) {
+        m->close();
+        m->clear_monitor_items();
+    }
     close_dsp_window(shell_); // its modules take their parameter rows and control windows with them
     shell_.context.reset_rows();
 }
@@ -30,7 +43,9 @@ void window_design_host::new_design()
 design_document_s window_design_host::capture() const
 {
     TDSPDForm* form = shell_.design_windows.current();
-    return capture_document(shell_.context, form ? &form->design() : nullptr, third_party, monitor);
+    const TImageForm* m = monitor_window();
+    return capture_document(shell_.context, form ? &form->design() : nullptr, third_party,
+                            m ? m->save_section() : monitor);
 }
 
 bool window_design_host::install(design_document_s&& doc, QString* reason)
@@ -39,6 +54,10 @@ bool window_design_host::install(design_document_s&& doc, QString* reason)
     std::unique_ptr<DspDesign> built = build_dsp_design(shell_.design_env(), doc.dsp, reason);
     if (!built)
         return false;
+    const QString source = doc.source_path;
+    // A Monitor window that shows the panel of the design being replaced (a preset chosen in
+    // its own combo box) shows the new one.
+    const bool monitor_showing = monitor_window() && monitor_window()->isVisible();
     new_design();
     TDSPDForm* form = shell_.design_windows.current();
     if (!form) {
@@ -51,6 +70,13 @@ bool window_design_host::install(design_document_s&& doc, QString* reason)
     third_party = std::move(doc.third_party);
     monitor = std::move(doc.monitor);
     form->create_component_forms();
+    // The module windows' controls exist: the Monitor window's mirrors bind to them.
+    if (TImageForm* m = monitor_window()) {
+        m->load_section(monitor, source);
+        monitor = monitor_section_s{};
+        if (monitor_showing)
+            m->show();
+    }
     shell_.controls.reset_meters();
     form->update_resource_status();
     form->redraw_background();

@@ -5,6 +5,7 @@
 #include "core/doc/document_host.h"
 
 class ProgramShell;
+class TImageForm;
 
 class window_design_host : public DesignHost {
 public:
@@ -15,10 +16,15 @@ public:
     design_document_s capture() const override;
     bool install(design_document_s&& doc, QString* reason) override;
 
-    // Sections held until their windows exist.
+    // Sections held until their windows exist (the Monitor section only while there is no
+    // Monitor window).
     third_party_state_s third_party;
     monitor_section_s monitor;
 
 private:
+    // The Monitor window (null before the main window's first showing): it holds the panel
+    // the section describes.
+    TImageForm* monitor_window() const;
+
     ProgramShell& shell_;
 };

@@ -485,6 +485,43 @@ void ControlRegistry::set_widget_drag(QWidget* c, int mode)
     }
 }
 
+void ControlRegistry::set_mirror_drag(QWidget* c, int mode)
+{
+    ParamControl* pc = as_param_control(c);
+    if (!pc)
+        return;
+    const parameterlist* r = ctx_.row(pc->para_idx());
+    const bool operate = mode == 1 && ctx_.locked == 0;
+    const bool analog = r && (r->analog_flags & 2);
+    const bool ttl = r && ((r->ttl_in_flags & 2) || (r->ttl_out_flags & 2));
+    if (is_class(c, ctl_class::knob) || is_class(c, ctl_class::fader)) {
+        pc->set_drag(operate && !analog);
+    } else if (is_class(c, ctl_class::check_button)) {
+        pc->set_drag(operate && !ttl);
+    } else if (is_class(c, ctl_class::combo_box)) {
+        pc->set_drag_auto(!operate || analog);
+    } else if (is_class(c, ctl_class::eq_graph_button) || is_class(c, ctl_class::graph_button)
+               || is_class(c, ctl_class::group_button)) {
+        pc->set_drag(operate);
+    } else if (is_class(c, ctl_class::selector)) {
+        pc->set_drag(operate);
+        if (operate)
+            pc->run_stop();
+        else
+            pc->run_start();
+    }
+}
+
+void ControlRegistry::set_mirrors_drag(int mode)
+{
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+        for (QWidget* m : mirrors(i))
+            set_mirror_drag(m, mode);
+    for (auto& level : boxes_)
+        for (auto& box : level)
+            set_mirror_drag(box.button, mode);
+}
+
 void ControlRegistry::set_widgets_enabled(int mode)
 {
     // The design lock wins: while it is set nothing is operable, whatever the mode.

@@ -84,6 +84,14 @@ public:
     void set_widgets_enabled(int mode);
     // One control: mode 1 operable when its binding allows, otherwise not operable.
     void set_widget_drag(QWidget* control, int mode);
+    // The mode switch of the panel windows: every mirror of every row and every group button
+    // becomes operable (mode 1, control mode) or inert (0, edit mode). In control mode knobs
+    // and faders stay inert while their row is bound to an analogue input, check buttons while
+    // it is bound to a TTL input or output (as a pasted mirror); a combo box is in automatic
+    // drag mode (a click selects it) in edit mode and while bound to an analogue input. While
+    // the design lock is set everything is inert.
+    void set_mirrors_drag(int mode);
+    void set_mirror_drag(QWidget* mirror, int mode);
     // The row number a control shows (a selector's zone highlight is cleared); 0 for null and
     // for classes that show no row.
     int32_t widget_param_index(QWidget* control) const;

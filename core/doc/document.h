@@ -30,6 +30,9 @@ struct design_document_s {
     std::vector<parameterlist> params;
     third_party_state_s third_party;
     monitor_section_s monitor;
+    // The file it was read from (not part of the bytes): where its pictures are looked for
+    // when their stored paths do not exist. Empty when unknown.
+    QString source_path;
 };
 
 using document_read_options = dsp_section_read_options_s;

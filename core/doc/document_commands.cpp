@@ -266,10 +266,11 @@ bool DocumentCommands::file_open()
 
 QByteArray DocumentCommands::document_bytes() const { return write_design_document(host_.capture()); }
 
-bool DocumentCommands::install_document_bytes(const QByteArray& bytes, doc_error_s& error)
+bool DocumentCommands::install_document_bytes(const QByteArray& bytes, doc_error_s& error, const QString& source_path)
 {
     design_document_s doc;
     if (!read_design_document(bytes, doc, error, host_.read_options())) return false;
+    doc.source_path = source_path;
     return install_document(std::move(doc), error);
 }
 
@@ -301,7 +302,7 @@ bool DocumentCommands::load_design_file(const QString& path)
         return false;
     }
     doc_error_s error;
-    if (!install_document_bytes(bytes, error)) {
+    if (!install_document_bytes(bytes, error, path)) {
         show_error(error.message());
         return false;
     }

@@ -135,7 +135,7 @@ public:
     QByteArray document_bytes() const;
     // Reads document bytes and puts them in place of the open design: caption "(new)", no file
     // name, not modified. False with the reader's error, the open design untouched.
-    bool install_document_bytes(const QByteArray& bytes, doc_error_s& error);
+    bool install_document_bytes(const QByteArray& bytes, doc_error_s& error, const QString& source_path = {});
     // The same for a document already read.
     bool install_document(design_document_s&& doc, doc_error_s& error);
     // The slot (0..2) other than the current one whose file is the file at path, however

@@ -115,6 +115,7 @@ bool PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
         doc_.context().design_modified = 0;
     } else {
         doc_error_s error;
+        loaded.doc.source_path = s.file_name;
         if (!doc_.install_document(std::move(loaded.doc), error)) {
             doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
             return false;

@@ -70,6 +70,19 @@ void panel_editor::clear_selections()
     refresh_image();
 }
 
+void panel_editor::clear()
+{
+    model_.clear();
+    picture_dragging_ = dragging_ = banding_ = has_selection_ = on_selected_label_ = false;
+    resizing_ = handles_shown_ = label_pending_ = false;
+    grabbed_handle_ = 0;
+    handle_picture_ = 0;
+    target_rect_ = handle_frame_ = {};
+    popup_ = panel_popup::window_menu;
+    cursor_ = panel_cursor::arrow;
+    refresh_image();
+}
+
 void panel_editor::delete_selections()
 {
     dragging_ = false;
@@ -173,6 +186,7 @@ panel_response panel_editor::mouse_down(panel_button button, QPoint p)
         const panel_response a = add_group_click();
         r.open_group_dialog = a.open_group_dialog;
         session_.palette().release_tool();
+        session_.notify_palette();
         break;
     }
     case panel_tool::load_picture:

@@ -124,6 +124,8 @@ public:
 
     // ----- what the session does to this window
     void clear_selections();            // objects, labels and pictures
+    // Empties the panel (a new or loaded design): every item, selection and editing state.
+    void clear();
     // Removes every selected control, picture and label; `controls_deleted` hears of the
     // controls. A picture with handles that goes takes the handles with it.
     void delete_selections();

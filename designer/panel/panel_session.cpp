@@ -33,6 +33,7 @@ void panel_session::set_edit_mode()
         mode_changed(true);
     for (panel_editor* e : editors_)
         e->notify_changed();
+    notify_palette();
 }
 
 void panel_session::set_control_mode()
@@ -44,6 +45,7 @@ void panel_session::set_control_mode()
         mode_changed(false);
     for (panel_editor* e : editors_)
         e->notify_changed();
+    notify_palette();
 }
 
 void panel_session::click_tool(panel_tool tool)
@@ -53,6 +55,7 @@ void panel_session::click_tool(panel_tool tool)
         if (!palette_.edit_mode())
             set_edit_mode();
     }
+    notify_palette();
 }
 
 void panel_session::delete_click()
@@ -60,6 +63,7 @@ void panel_session::delete_click()
     palette_.set_delete_down(true);
     delete_selections();
     palette_.set_delete_down(false);
+    notify_palette();
 }
 
 void panel_session::clear_all_selections()
@@ -87,6 +91,7 @@ void panel_session::zoom(zoom_action action)
         if (!go_on)
             break;
     }
+    notify_palette();
 }
 
 bool panel_session::choose_percent(const QString& item)

@@ -33,6 +33,10 @@ public:
     // Called after a mode switch, for the mirrors and group buttons of every window
     // (`set_widget_drag`) and the group windows' mode items.
     std::function<void(bool edit_mode)> mode_changed;
+    // Called after the palette's state changed (mode, tool, Delete button, zoom fields), for the
+    // palette window to show it.
+    std::function<void()> palette_changed;
+    void notify_palette() { if (palette_changed) palette_changed(); }
 
     // ----- modes: the palette's radios, the Monitor window's and group windows' popup items
     void set_edit_mode();

@@ -1,0 +1,102 @@
+#include "app/monitor_shell.h"
+
+#include "app/main_form.h"
+#include "app/shell.h"
+#include "comm/serial_link.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/getver_form.h"
+#include "core/ui/fm_preset_form.h"
+#include "designer/freeze_form.h"
+#include "designer/group_form.h"
+#include "designer/image_form.h"
+#include "designer/mode_form.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+namespace {
+void show_and_raise(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+}
+} // namespace
+
+void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
+{
+    monitor.set_shell_objects(shell.objects());
+    monitor.set_logged_user(&shell.session.logged_user);
+    TImageForm* m = &monitor;
+    ProgramShell* s = &shell;
+
+    QObject::connect(m, &TImageForm::scan_machine_clicked, m, [s] {
+        if (TConnect_Form* c = s->windows.Connect_Form)
+            c->start_port_detect();
+    });
+    QObject::connect(m, &TImageForm::communication_clicked, m, [s] { show_and_raise(s->windows.Connect_Form); });
+    QObject::connect(m, &TImageForm::version_check_clicked, m,
+                     [s] { show_and_raise(s->windows.GetVer_Form); });
+    QObject::connect(m, &TImageForm::freeze_clicked, m, [s] { show_and_raise(s->windows.freeze_form); });
+    QObject::connect(m, &TImageForm::group_dialog_requested, m, [s] { show_and_raise(s->windows.GroupForm); });
+    // The main window's request: option request state 4, then C4 20 00 on its client. (The
+    // options window's poll timer, which the request stops, arrives with that window.)
+    QObject::connect(m, &TImageForm::save_machine_parameters_clicked, m, [s] {
+        if (TMainForm* main = s->windows.MainForm)
+            main->RzToolbarButton4Click();
+    });
+    QObject::connect(m, &TImageForm::exit_confirmed, m, [s] {
+        if (TMainForm* main = s->windows.MainForm)
+            main->close();
+    });
+    QObject::connect(m, &TImageForm::preset_chosen, m, [s, m](int slot) {
+        TMainForm* main = s->windows.MainForm;
+        if (!main || !main->change_preset(slot))
+            return;
+        const DesignContext& ctx = s->context;
+        m->show_file_name(ctx.preset_slots[static_cast<size_t>(slot)].file_name);
+        m->select_preset(slot);
+        main->check_preset_menu(slot);
+        if (TFm_preset* preset = s->windows.Fm_preset) {
+            preset->show_file_name(ctx.preset_slots[static_cast<size_t>(slot)].file_name);
+            preset->select_preset(slot);
+            preset->recheck_online();
+        }
+    });
+
+    SerialLink* link = shell.link.get();
+    if (!link)
+        return;
+    QObject::connect(m, &TImageForm::port_chosen, m, [link](const QString& port) { link->select_port(port); });
+    QObject::connect(m, &TImageForm::port_combo_left, m, [link, m] {
+        if (link->port_list.find(m->RzComboBox1->currentText()) < 0)
+            m->link_port_chosen(link->port_name);
+    });
+    QObject::connect(link, &SerialLink::port_list_changed, m, &TImageForm::link_port_items);
+    QObject::connect(link, &SerialLink::port_chosen, m, &TImageForm::link_port_chosen);
+    QObject::connect(link, &SerialLink::lock_changed, m, [m](bool locked) {
+        m->RzToolbarButton1->setEnabled(!locked);
+        m->RzToolbarButton6->setEnabled(!locked);
+    });
+    m->link_port_items(link->port_list.port_names);
+    m->link_port_chosen(link->port_name);
+}
+
+void set_monitor_panel_mode(ProgramShell& shell, int mode)
+{
+    TMainForm* main = shell.windows.MainForm;
+    if (TImageForm* m = main ? main->monitor_window() : nullptr)
+        m->set_panel_menus_mode(mode);
+    if (mode == 1)
+        if (QWidget* palette = shell.windows.ModeForm)
+            palette->hide();
+}
+
+void add_monitor_display_items(ProgramShell& shell)
+{
+    TMainForm* main = shell.windows.MainForm;
+    TImageForm* m = main ? main->monitor_window() : nullptr;
+    if (m && m->isVisible())
+        m->add_display_items();
+}

@@ -1,0 +1,175 @@
+#include "designer/panel_painter.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+constexpr int kLabelFontPoints = 8;
+const QColor kFrameColour(255, 0, 0);
+const QColor kHandleColour(0, 0, 0);
+const QColor kMissingFace(200, 200, 200);
+const QColor kMissingCross(160, 0, 0);
+
+// The outline of a rectangle drawn from (l, t) to (r, b) as the platform draws one: the
+// right and bottom sides one pixel inside.
+void outline(QPainter& p, const rect_s& r)
+{
+    const int w = r.right - r.left - 1, h = r.bottom - r.top - 1;
+    if (w < 0 || h < 0)
+        return;
+    p.drawRect(QRect(r.left, r.top, w, h));
+}
+
+} // namespace
+
+QFont label_font(const label_look_s& look)
+{
+    QFont f = QApplication::font();
+    if (!look.font_name.isEmpty())
+        f.setFamily(QString::fromLatin1(look.font_name));
+    f.setPointSize(kLabelFontPoints);
+    f.setBold(look.font_style == kLabelBold);
+    f.setItalic(look.font_style == kLabelItalic);
+    return f;
+}
+
+QColor colour_of(uint32_t number)
+{
+    return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
+}
+
+uint32_t colour_number(const QColor& c)
+{
+    return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
+}
+
+QSize font_label_measure::text_size(const label_look_s& look, const QByteArray& text) const
+{
+    const QFontMetrics fm(label_font(look));
+    return {fm.horizontalAdvance(QString::fromLatin1(text)), fm.height()};
+}
+
+QImage render_label(const panel_label_s& label)
+{
+    const label_drawing_s d = label_drawing(label);
+    if (d.size.width() <= 0 || d.size.height() <= 0)
+        return {};
+    QImage img(d.size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    const label_look_s& look = label.look;
+    if (d.box) {
+        QPen pen(colour_of(look.pen_colour));
+        pen.setWidth(std::max(1, look.pen_width));
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(look.pen_width > 0 ? pen : QPen(Qt::NoPen));
+        p.setBrush(colour_of(look.brush_colour));
+        outline(p, d.box_rect);
+    }
+    const QFont font = label_font(look);
+    p.setFont(font);
+    p.setPen(colour_of(look.font_colour));
+    const QFontMetrics fm(font);
+    p.drawText(QPoint(d.text_at.x(), d.text_at.y() + fm.ascent()), QString::fromLatin1(label.text));
+    return img;
+}
+
+QImage missing_picture_image(QSize size)
+{
+    QImage img(size.expandedTo({1, 1}), QImage::Format_RGB32);
+    img.fill(kMissingFace);
+    QPainter p(&img);
+    p.setPen(kMissingCross);
+    p.drawRect(0, 0, img.width() - 1, img.height() - 1);
+    p.drawLine(0, 0, img.width() - 1, img.height() - 1);
+    p.drawLine(0, img.height() - 1, img.width() - 1, 0);
+    return img;
+}
+
+void panel_bitmaps::set_picture(int32_t id, const QImage& loaded)
+{
+    pictures_[id] = {loaded, {}};
+}
+
+const QImage* panel_bitmaps::loaded(int32_t id) const
+{
+    const auto it = pictures_.find(id);
+    return it == pictures_.end() ? nullptr : &it->second.loaded;
+}
+
+const QImage& panel_bitmaps::drawn(int32_t id, QSize size)
+{
+    picture_s& pic = pictures_[id];
+    if (pic.drawn.size() != size && size.width() > 0 && size.height() > 0 && !pic.loaded.isNull())
+        pic.drawn = pic.loaded.size() == size
+                        ? pic.loaded
+                        : pic.loaded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return pic.drawn;
+}
+
+const QImage& panel_bitmaps::label(const panel_label_s& l)
+{
+    label_s& cached = labels_[l.id];
+    if (cached.image.isNull() || cached.text != l.text || !(cached.look == l.look) || cached.size != l.bitmap) {
+        cached.text = l.text;
+        cached.look = l.look;
+        cached.size = l.bitmap;
+        cached.image = render_label(l);
+    }
+    return cached.image;
+}
+
+void panel_bitmaps::prune(const panel_model& model)
+{
+    std::erase_if(pictures_, [&](const auto& p) { return !model.picture(p.first); });
+    std::erase_if(labels_, [&](const auto& l) { return !model.label(l.first); });
+}
+
+void panel_bitmaps::clear()
+{
+    pictures_.clear();
+    labels_.clear();
+}
+
+void paint_panel(QPainter& p, const QRect& area, const QColor& face, const std::vector<paint_op_s>& ops,
+                 const panel_model& model, panel_bitmaps& bitmaps)
+{
+    p.fillRect(area, face);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const paint_op_s& op : ops) {
+        p.setBrush(Qt::NoBrush);
+        switch (op.kind) {
+        case paint_kind::picture: {
+            const QSize size(rect_width(op.rect), rect_height(op.rect));
+            p.drawImage(QPoint(op.rect.left, op.rect.top), bitmaps.drawn(op.item, size));
+            break;
+        }
+        case paint_kind::frame:
+            p.setPen(QPen(kFrameColour, 1, Qt::SolidLine));
+            outline(p, op.rect);
+            break;
+        case paint_kind::label:
+            if (const panel_label_s* l = model.label(op.item))
+                p.drawImage(QPoint(op.rect.left, op.rect.top), bitmaps.label(*l));
+            break;
+        case paint_kind::dotted_rect:
+            p.setPen(QPen(kHandleColour, 1, Qt::DotLine));
+            outline(p, op.rect);
+            break;
+        case paint_kind::handle:
+            p.setPen(QPen(kHandleColour, 1, Qt::SolidLine));
+            outline(p, op.rect);
+            break;
+        case paint_kind::band: {
+            // The band from its start to its end corner, whichever way it was drawn.
+            const rect_s r{std::min(op.rect.left, op.rect.right), std::min(op.rect.top, op.rect.bottom),
+                           std::max(op.rect.left, op.rect.right), std::max(op.rect.top, op.rect.bottom)};
+            p.setPen(QPen(kFrameColour, 1, Qt::SolidLine));
+            outline(p, r);
+            break;
+        }
+        }
+    }
+}

@@ -1,0 +1,287 @@
+// The Monitor window in the started program: its tool bar's buttons, its preset combo, a
+// document with a panel saved, reopened and saved again through the File commands, and
+// "Save machine parameters" on line with the processor simulator on a pseudo-terminal.
+#include "app_fixture.h"
+
+#include "app/monitor_shell.h"
+
+#include "comm/link_fixture.h"
+#include "comm/serial_link.h"
+#include "comm/ui/connect_form.h"
+#include "controls/control_registry.h"
+#include "controls/orv_combo_box.h"
+#include "controls/simple_controls.h"
+#include "core/doc/document.h"
+#include "core/doc/document_commands.h"
+#include "core/ui/fm_option_form.h"
+#include "core/ui/fm_preset_form.h"
+#include "designer/freeze_form.h"
+#include "designer/mode_form.h"
+#include "dsp/design_editor.h"
+#include "dsp/ui/dspd_form.h"
+#include "tools/procsim/procsim_pty.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class MonitorProgram : public StartedProgram {
+protected:
+    TImageForm* monitor() const { return MainForm->monitor_window(); }
+    void show_monitor()
+    {
+        MainForm->ShowImageControlWindow1->trigger();
+        ASSERT_TRUE(monitor()->isVisible());
+    }
+};
+
+// The first row whose module-window control is of a class.
+int row_of_class(ProgramShell& shell, const char* cls)
+{
+    for (int r = 0; r < shell.context.row_count(); ++r)
+        if (control_class_name(shell.controls.main_control(r)) == cls)
+            return r;
+    return -1;
+}
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(MonitorProgram, exit_is_the_operators_only)
+{
+    finish_splash();
+    show_monitor();
+    QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
+    monitor()->RzToolbarButton5->click();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(closed.count(), 0);
+
+    logged_user.rights = 138;
+    boxes.answers = {platform::MsgAnswer::No};
+    monitor()->RzToolbarButton5->click();
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Exit now?"));
+    EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(closed.count(), 0);
+    monitor()->RzToolbarButton5->click();
+    EXPECT_EQ(closed.count(), 1) << "Yes closes the main window";
+}
+
+TEST_F(MonitorProgram, choosing_the_current_preset_does_nothing_another_one_changes_the_slot)
+{
+    finish_splash();
+    show_monitor();
+    QSignalSpy chosen(monitor(), &TImageForm::preset_chosen);
+    monitor()->RzCobx_presetChange(0);
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_TRUE(MainForm->preset_menu_item(0)->isChecked());
+
+    monitor()->RzCobx_preset->setCurrentIndex(1);
+    monitor()->RzCobx_presetChange(1);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_TRUE(MainForm->preset_menu_item(1)->isChecked());
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 1);
+    EXPECT_EQ(monitor()->M_lab_file_name->text(), QStringLiteral("New"));
+    EXPECT_TRUE(monitor()->isVisible()) << "it shows the panel of the slot it switched to";
+    // The main window's preset menu moves the Monitor window's combo box too.
+    MainForm->MI_preset3->trigger();
+    EXPECT_EQ(monitor()->RzCobx_preset->currentIndex(), 2);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+TEST_F(MonitorProgram, the_tool_bar_opens_the_windows_it_names_and_the_palette_stays_on_screen)
+{
+    finish_splash();
+    show_monitor();
+    monitor()->RzToolbarButton2->click();
+    EXPECT_TRUE(Connect_Form->isVisible());
+    monitor()->RzToolbarButton4->click();
+    EXPECT_TRUE(shell.windows.freeze_form->isVisible());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(ModeForm->isVisible());
+    EXPECT_TRUE(screen->availableGeometry().contains(ModeForm->frameGeometry()));
+    // The palette's mode switch reaches the Monitor window's items and caption.
+    ModeForm->Shap_But->click();
+    EXPECT_TRUE(monitor()->EditModel1->isChecked());
+    EXPECT_EQ(monitor()->windowTitle(), QStringLiteral("EditMode"));
+    // The port combo box lists the link's ports.
+    EXPECT_EQ(monitor()->RzComboBox1->count(), shell.link->port_list.count());
+}
+
+TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_same_bytes)
+{
+    finish_splash();
+    QTemporaryDir dir;
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->editor().drop_module(49, "Input module", 20, 20), nullptr);
+    ASSERT_NE(form->editor().drop_module(66, "Eq_4_Band", 200, 20), nullptr);
+    ASSERT_NE(form->editor().drop_module(45, "Compressor", 350, 20), nullptr);
+    show_monitor();
+    TImageForm* m = monitor();
+    int x = 10;
+    for (const char* cls : {"TBMPKnob", "TSCheckButton", "TLedBar", "TBrix_imled", "TEQGrp_Btn", "TGrp_Btn"}) {
+        const int row = row_of_class(shell, cls);
+        ASSERT_GE(row, 0) << cls;
+        ctx.control_clipboard.push_back({row, cls});
+        m->editor().mouse_down(panel_button::right, {x, 30});
+        m->Paste1Click();
+        x += 70;
+    }
+    ASSERT_EQ(m->placed_controls().size(), 6u);
+    m->editor().mouse_down(panel_button::right, {40, 200});
+    m->AddLabelClick();
+    TBrixEdit* edit = m->label_edit(m->editor().model().labels().back().id);
+    QTest::keyClicks(edit, QStringLiteral("Stage"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QImage plate(48, 24, QImage::Format_RGB32);
+    plate.fill(QColor(30, 120, 60));
+    ASSERT_TRUE(plate.save(dir.filePath(QStringLiteral("plate.bmp")), "BMP"));
+    m->editor().mouse_down(panel_button::right, {200, 200});
+    m->choose_picture_file = [&] { return dir.filePath(QStringLiteral("plate.bmp")); };
+    m->LoadPicture2Click();
+    ModeForm->Control_Radio->click();
+    const QImage before = m->scroll_area()->viewport()->grab().toImage();
+    std::vector<std::pair<QByteArray, QRect>> views;
+    for (QWidget* w : m->placed_controls())
+        views.emplace_back(control_class_name(w), w->geometry());
+
+    const QString path = dir.filePath(QStringLiteral("panel.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+    const QByteArray saved = file_bytes(path);
+    ASSERT_FALSE(saved.isEmpty());
+
+    ASSERT_TRUE(MainForm->documents().file_new());
+    EXPECT_TRUE(m->placed_controls().empty());
+    EXPECT_TRUE(m->editor().model().labels().empty());
+    EXPECT_FALSE(m->isVisible()) << "the Monitor window closes with its design";
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+    ASSERT_EQ(m->placed_controls().size(), 6u);
+    std::vector<std::pair<QByteArray, QRect>> reopened;
+    for (QWidget* w : m->placed_controls()) {
+        reopened.emplace_back(control_class_name(w), w->geometry());
+        const int32_t row = as_param_control(w)->para_idx();
+        const auto& mirrors = shell.controls.mirrors(row);
+        EXPECT_NE(std::find(mirrors.begin(), mirrors.end(), w), mirrors.end()) << "bound to row " << row;
+        EXPECT_EQ(control_class_name(shell.controls.main_control(row)), control_class_name(w));
+    }
+    EXPECT_EQ(reopened, views);
+    show_monitor();
+    const QImage after = m->scroll_area()->viewport()->grab().toImage();
+    EXPECT_TRUE(after == before) << "the panel looks as it did";
+    ASSERT_TRUE(MainForm->documents().file_save());
+    const QByteArray again = file_bytes(path);
+    // The panel's sections come back byte for byte; the DSP section lists the modules in the
+    // reverse order after each reload, so the whole file is the same after a second reload.
+    design_document_s first_doc, again_doc;
+    doc_error_s error;
+    ASSERT_TRUE(read_design_document(saved, first_doc, error));
+    ASSERT_TRUE(read_design_document(again, again_doc, error));
+    EXPECT_TRUE(again_doc.monitor == first_doc.monitor);
+    EXPECT_EQ(again_doc.pictures, first_doc.pictures);
+    EXPECT_EQ(again.size(), saved.size());
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+    ASSERT_TRUE(MainForm->documents().file_save());
+    EXPECT_EQ(file_bytes(path), saved);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// ---- on line with the processor simulator -----------------------------------------------------------
+
+class MonitorOnLine : public MonitorProgram {
+protected:
+    void SetUp() override
+    {
+        sim_pty = std::make_unique<ProcSimPty>();
+        ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
+        qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
+        MonitorProgram::SetUp();
+        shell.link->set_manual_clock(true);
+    }
+    void TearDown() override
+    {
+        MonitorProgram::TearDown();
+        qunsetenv("TESSALY_PORTS");
+        sim_pty.reset();
+    }
+    std::vector<QByteArray> payloads() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& f : sim_pty->sim().received)
+            out.push_back(payload_of(f));
+        return out;
+    }
+    std::unique_ptr<ProcSimPty> sim_pty;
+};
+
+TEST_F(MonitorOnLine, save_machine_parameters_sends_c4_20_00)
+{
+    finish_splash();
+    show_monitor();
+    SerialLink& link = *shell.link;
+    ASSERT_EQ(link.port_name, sim_pty->device_path());
+    EXPECT_EQ(monitor()->RzComboBox1->currentText(), link.port_name);
+    ASSERT_TRUE(Connect_Form->go_on_line(link.port_name));
+    ASSERT_TRUE(pump_until([&] { return link.device_on_line(); }));
+    const size_t before = payloads().size();
+
+    monitor()->RzToolbarButton3->click();
+    EXPECT_EQ(shell.windows.Fm_option->option_request_state, 4);
+    const QByteArray expected = QByteArray::fromHex("c42000");
+    ASSERT_TRUE(pump_until([&] {
+        link.tick(link.Tx_Witch);
+        const auto p = payloads();
+        return std::find(p.begin() + static_cast<std::ptrdiff_t>(before), p.end(), expected) != p.end();
+    })) << "the request reaches the processor";
+    link.go_off_line();
+}
+
+TEST_F(MonitorProgram, the_link_mode_hides_the_panel_menus_and_the_palette_and_shows_them_again)
+{
+    finish_splash();
+    show_monitor();
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form->editor().drop_module(49, "Input module", 20, 20), nullptr);
+    const int row = row_of_class(shell, "TLedBar");
+    ctx.control_clipboard.push_back({row, "TLedBar"});
+    monitor()->editor().mouse_down(panel_button::right, {10, 10});
+    monitor()->Paste1Click();
+    auto* meter = dynamic_cast<PanelControl*>(monitor()->placed_controls().at(0));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_TRUE(ModeForm->isVisible());
+
+    set_monitor_panel_mode(shell, 1);
+    for (QMenu* menu : {monitor()->PopupMenu1, monitor()->PopupMenu2})
+        for (QAction* a : menu->actions())
+            EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
+    for (const char* item : {"Delete", "Vertical", "Horizontal"})
+        EXPECT_FALSE(meter->popup_item(QString::fromLatin1(item))->isVisible()) << item;
+    EXPECT_FALSE(ModeForm->isVisible());
+
+    set_monitor_panel_mode(shell, 0);
+    for (QMenu* menu : {monitor()->PopupMenu1, monitor()->PopupMenu2})
+        for (QAction* a : menu->actions())
+            EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+    for (const char* item : {"Delete", "Vertical", "Horizontal"})
+        EXPECT_TRUE(meter->popup_item(QString::fromLatin1(item))->isVisible()) << item;
+    EXPECT_FALSE(meter->popup_item(QStringLiteral("&Copy"))->isVisible());
+}

@@ -1,0 +1,273 @@
+// The Monitor window's section of the design document: a panel of every mirror class, labels
+// and pictures written, rebuilt into widgets and written again byte for byte; pictures of a
+// document that moved; the group levels it holds for the group windows; records that fit no row.
+#include "monitor_fixture.h"
+
+#include "controls/dovirivbar.h"
+#include "controls/ledbar.h"
+#include "controls/orv_combo_box.h"
+#include "controls/simple_controls.h"
+#include "controls/vcl_canvas.h"
+#include "designer/mirror_builder.h"
+#include "designer/panel/panel_records.h"
+
+#include <QDir>
+#include <QRadioButton>
+
+using namespace montest;
+
+namespace {
+
+QByteArray bytes_of(const monitor_section_s& s)
+{
+    QByteArray out;
+    write_monitor_section(out, s);
+    return out;
+}
+
+// What a placed control shows of itself: class, place and size, row, whether the row lists it.
+struct placed_view_s {
+    QByteArray cls;
+    QRect geometry;
+    int32_t row = -1;
+    bool listed = false;
+    bool operator==(const placed_view_s&) const = default;
+};
+
+class MonitorDocumentTest : public MonitorTest {
+protected:
+    // Rows: T_All 0..10, T_Eq 11..22 (the EQ button first), T_Level 23..28 (the selector last).
+    static constexpr int kEqButton = 11, kSelector = 28;
+
+    void make_modules()
+    {
+        home.table(QStringLiteral("T_All"), kAllTable);
+        home.table(QStringLiteral("T_Eq"), kEqTable);
+        home.table(QStringLiteral("T_Level"), kLevelTable);
+        make_module(QStringLiteral("T_All"), 0x00050000, "All");
+        make_module(QStringLiteral("T_Eq"), 0x00060000, "Eq");
+        TComponentForm* level = make_module(QStringLiteral("T_Level"), 0x00070000, "Strip");
+        level->findChild<Tleve_button*>()->click(); // the selector's window
+        ASSERT_EQ(control_class_name(main_control(kSelector)), QByteArray("TOrv_radio"));
+    }
+
+    // A panel of every mirror class, a fader and a meter turned, two labels and a picture.
+    void build_panel()
+    {
+        make_modules();
+        monitor->show();
+        const struct {
+            int row;
+            QPoint at;
+        } mirrors[] = {
+            {0, {10, 10}},  {1, {70, 10}},   {2, {280, 10}},  {6, {330, 10}},           {8, {450, 10}},
+            {9, {10, 90}},  {10, {60, 90}},  {kEqButton, {130, 90}}, {kSelector, {200, 150}}, {1, {20, 220}},
+            {9, {520, 40}},
+        };
+        for (const auto& m : mirrors) {
+            copy_row(m.row);
+            ASSERT_EQ(paste_at(m.at).size(), 1u) << m.row;
+        }
+        const std::vector<QWidget*> placed = monitor->placed_controls();
+        static_cast<TDovirivBar*>(placed[9])->popup_item(QStringLiteral("Vertical"))->trigger();
+        static_cast<TLedBar*>(placed[10])->popup_item(QStringLiteral("Horizontal"))->trigger();
+
+        right_click({300, 300});
+        monitor->AddLabel1->trigger();
+        int32_t id = model().labels().back().id;
+        QTest::keyClicks(monitor->label_edit(id), QStringLiteral("Input"));
+        QTest::keyClick(monitor->label_edit(id), Qt::Key_Return);
+        right_click({300, 340});
+        monitor->AddLabel1->trigger();
+        id = model().labels().back().id;
+        QTest::keyClicks(monitor->label_edit(id), QStringLiteral("Main out"));
+        QTest::keyClick(monitor->label_edit(id), Qt::Key_Return);
+        label_look_s look;
+        look.font_style = kLabelBold;
+        look.brush_colour = 0x80FFFF;
+        look.pen_colour = 0x800000;
+        look.pen_width = 2;
+        look.frame_style = kLabelFramed;
+        monitor->editor().set_label_look(id, look);
+
+        right_click({420, 250});
+        load_picture(bitmap_file("plate.bmp", {60, 40}, QColor(40, 90, 160)));
+        palette->Control_Radio->click();
+    }
+
+    std::vector<placed_view_s> placed_views() const
+    {
+        std::vector<placed_view_s> out;
+        for (QWidget* w : monitor->placed_controls()) {
+            QWidget* control = w;
+            if (auto* combo = w->findChild<TORVComboBox*>())
+                control = combo;
+            const int32_t row = as_param_control(control)->para_idx();
+            const auto& listed = shell.controls.mirrors(row);
+            out.push_back({control_class_name(w), w->geometry(), row,
+                           std::find(listed.begin(), listed.end(), control) != listed.end()});
+        }
+        return out;
+    }
+
+    monitor_section_s read_back(const QByteArray& bytes)
+    {
+        DocReader in(bytes);
+        monitor_section_s s;
+        EXPECT_TRUE(read_monitor_section(in, static_cast<int32_t>(parameter_table.size()), s))
+            << in.error().message().toStdString();
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(MonitorDocumentTest, every_mirror_class_labels_and_a_picture_reopen_as_they_were_saved)
+{
+    build_panel();
+    const QImage before = panel_image();
+    const std::vector<placed_view_s> views = placed_views();
+    const QByteArray first = bytes_of(monitor->save_section());
+    const monitor_section_s saved = read_back(first);
+    ASSERT_EQ(saved.controls.size(), 11u);
+    const int32_t kinds[] = {kind_knob,  kind_fader,       kind_check_button,    kind_combo_box,
+                             kind_lamp,  kind_level_meter, kind_graph_button,    kind_eq_graph_button,
+                             kind_selector, kind_fader,    kind_level_meter};
+    for (size_t i = 0; i < saved.controls.size(); ++i)
+        EXPECT_EQ(saved.controls[i].kind, kinds[i]) << i;
+    EXPECT_EQ(saved.controls[9].orientation, kOrientationVertical);
+    EXPECT_EQ(saved.controls[10].orientation, kOrientationHorizontal);
+    EXPECT_EQ(saved.controls[3].top, 10);
+    EXPECT_EQ(saved.controls[3].left, 330);
+    EXPECT_EQ(saved.controls[3].items.size(), 3u);
+    ASSERT_EQ(saved.pictures.size(), 1u);
+    ASSERT_EQ(saved.labels.size(), 2u);
+    EXPECT_EQ(saved.labels[1].frame_style, kLabelFramed);
+
+    // Reopened: the panel goes and comes back from the records.
+    monitor->clear_monitor_items();
+    EXPECT_TRUE(monitor->placed_controls().empty());
+    for (int row : {0, 1, 9, kSelector})
+        EXPECT_TRUE(shell.controls.mirrors(row).empty()) << row;
+    monitor->load_section(saved, files.filePath(QStringLiteral("panel.orv")));
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(placed_views(), views);
+    EXPECT_EQ(bytes_of(monitor->save_section()), first);
+    const QImage after = panel_image();
+    EXPECT_TRUE(after == before) << "the panel looks as it did";
+    if (!(after == before)) {
+        before.save(QDir::temp().filePath(QStringLiteral("monitor_before.png")));
+        after.save(QDir::temp().filePath(QStringLiteral("monitor_after.png")));
+    }
+
+    // The rebuilt mirrors drive their rows as pasted ones do.
+    auto* knob = static_cast<TBMPKnob*>(monitor->placed_controls()[0]);
+    EXPECT_TRUE(knob->AllowUserDrag());
+    knob->set_user_value(7.0f);
+    EXPECT_FLOAT_EQ(parameter_table[0].value, 7.0f);
+    EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(main_control(0))->Position(), 7.0f);
+    EXPECT_EQ(queued(), std::vector<int>{0});
+}
+
+TEST_F(MonitorDocumentTest, gallery_of_a_monitor_panel_with_mirrors_labels_and_a_picture)
+{
+    build_panel();
+    const QString dir = QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/../gallery");
+    QDir().mkpath(dir);
+    const QImage img = monitor->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save(dir + QStringLiteral("/monitor_panel.png")));
+}
+
+TEST_F(MonitorDocumentTest, pictures_of_a_moved_document_are_found_beside_it_or_in_the_program_folder)
+{
+    // Beside the document, under a stored path from another machine.
+    bitmap_file("plate.bmp", {30, 20}, Qt::red);
+    QImage logo(16, 8, QImage::Format_RGB32);
+    logo.fill(Qt::green);
+    ASSERT_TRUE(logo.save(QDir(home.path()).filePath(QStringLiteral("logo.bmp")), "BMP"));
+    monitor_section_s s;
+    s.pictures = {{"/home/other/panels/plate.bmp", 10, 10, 40, 30},
+                  {"C:\\Panels\\logo.bmp", 50, 10, 82, 26},
+                  {"/media/stick/missing.bmp", 100, 10, 140, 40}};
+    const QByteArray bytes = bytes_of(s);
+    monitor->show();
+    monitor->load_section(read_back(bytes), files.filePath(QStringLiteral("moved.orv")));
+
+    ASSERT_EQ(model().pictures().size(), 3u);
+    const QImage img = panel_image();
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(60, 20), QColor(Qt::green)) << "stretched to its rectangle";
+    EXPECT_EQ(img.pixelColor(80, 24), QColor(Qt::green));
+    // The missing one: a placeholder of its rectangle's size and one message naming the file.
+    EXPECT_NE(img.pixelColor(120, 30), QColor(vcl::clBtnFace));
+    EXPECT_EQ(model().pictures()[2].loaded_size, QSize(40, 30));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"missing.bmp\"")));
+    EXPECT_FALSE(boxes.calls[0].text.contains(QStringLiteral("plate.bmp")));
+    // Every picture keeps the path it was stored with.
+    EXPECT_EQ(bytes_of(monitor->save_section()), bytes);
+}
+
+TEST_F(MonitorDocumentTest, group_levels_are_kept_and_follow_their_rows)
+{
+    make_modules();
+    monitor_section_s s;
+    group_button_record_s b;
+    b.top = 5;
+    b.left = 5;
+    b.width = 60;
+    b.height = 24;
+    b.caption = "Group";
+    b.window_number = 1;
+    b.window_width = 200;
+    b.window_height = 150;
+    member_record_s knob;
+    knob.window_number = 1;
+    knob.control.kind = kind_knob;
+    knob.control.row = 12; // the EQ module's first knob
+    knob.control.max_value = 20000;
+    knob.control.min_value = 20;
+    member_record_s meter;
+    meter.window_number = 1;
+    meter.control.kind = kind_level_meter;
+    meter.control.row = 9; // of the first module
+    b.members = {knob, meter};
+    s.levels = {{b}};
+    const QByteArray bytes = bytes_of(s);
+    monitor->load_section(read_back(bytes));
+    EXPECT_EQ(bytes_of(monitor->save_section()), bytes);
+
+    // The first module goes: the meter's member goes with it, the knob's row moves down.
+    dsp_node_s* first = nodes.front().get();
+    ctx.remove_module_params(first, static_cast<int32_t>(first->id), static_cast<int32_t>(design->brix_unit));
+    const monitor_section_s after = monitor->save_section();
+    ASSERT_EQ(after.levels.size(), 1u);
+    ASSERT_EQ(after.levels[0][0].members.size(), 1u);
+    EXPECT_EQ(after.levels[0][0].members[0].control.row, 1);
+    EXPECT_TRUE(read_back(bytes_of(after)).levels.size() == 1u) << "what is written reads again";
+}
+
+TEST_F(MonitorDocumentTest, records_that_fit_no_row_make_no_control)
+{
+    make_modules();
+    control_record_s lost;
+    lost.kind = kind_knob;
+    lost.row = 500;
+    control_record_s odd;
+    odd.kind = 7; // no control kind
+    odd.row = 0;
+    control_record_s fine;
+    fine.kind = kind_lamp;
+    fine.row = 8;
+    fine.left = 40;
+    fine.top = 30;
+    monitor_section_s s;
+    s.controls = {lost, odd, fine};
+    monitor->load_section(s);
+    ASSERT_EQ(monitor->placed_controls().size(), 1u);
+    EXPECT_EQ(monitor->placed_controls()[0]->pos(), QPoint(40, 30));
+    EXPECT_EQ(shell.controls.mirrors(8).size(), 1u);
+    EXPECT_TRUE(boxes.calls.empty());
+}
