@@ -11,6 +11,9 @@
 #include "app/design_windows.h"
 #include "dsp/ui/dspd_form.h"
 #include "app/msg_form.h"
+#include "core/ui/tree_form.h"
+#include "designer/component_form.h"
+#include "dsp/dsp_design.h"
 #include "designer/mode_form.h"
 #include "designer/view_form.h"
 #include "dsp/dsp_output.h"
@@ -19,14 +22,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 QStringList menu_texts(QMenu* m)
@@ -369,4 +375,39 @@ TEST_F(StartedProgram, PresetMenuItemsMoveTheCheckAndTheCurrentSlot)
     MainForm->MI_preset1->trigger();
     EXPECT_EQ(current_preset_slot, 0);
     EXPECT_FALSE(MainForm->MI_preset3->isChecked());
+}
+
+// A module window takes one caption rule, the module's title and its instance number + 1,
+// whether the module was dropped from the palette or read back with its document (here by a
+// preset switch, which writes the design out and reads it again).
+TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheDesignBack)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    QTreeWidgetItem* entry = nullptr;
+    for (QTreeWidgetItemIterator it(TreeForm->DSP_RTView); *it && !entry; ++it)
+        if ((*it)->text(0) == "Eq_4_Band")
+            entry = *it;
+    ASSERT_NE(entry, nullptr);
+    QTreeWidget* view = TreeForm->DSP_RTView;
+    std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(entry)}));
+    const QPoint at(60, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &dropped);
+    ASSERT_EQ(form->design().modules().size(), 1u);
+    dsp_node_s* dropped_module = form->design().modules().front();
+    const QString caption = QString::fromLatin1(dropped_module->title) + "(1)";
+    ASSERT_NE(shell.module_windows.window_of(dropped_module), nullptr);
+    EXPECT_EQ(shell.module_windows.window_of(dropped_module)->windowTitle().toStdString(), caption.toStdString());
+
+    MainForm->MI_preset2->trigger();
+    MainForm->MI_preset1->trigger();
+    TDSPDForm* read_back = current_dsp_window();
+    ASSERT_NE(read_back, form);
+    ASSERT_EQ(read_back->design().modules().size(), 1u);
+    dsp_node_s* module = read_back->design().modules().front();
+    ASSERT_NE(shell.module_windows.window_of(module), nullptr);
+    EXPECT_EQ(shell.module_windows.window_of(module)->windowTitle().toStdString(), caption.toStdString());
 }
