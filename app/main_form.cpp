@@ -468,7 +468,11 @@ void TMainForm::closeEvent(QCloseEvent* e)
 {
     // FormCloseQuery: the design's save prompt (and those of the other slots' modified
     // designs), then the preset manager's.
+    const int slot = shell_.context.current_preset_slot;
     if (!preset_commands_->query_close([this] { return preset_manager_->query_save(); })) {
+        // The query may have visited other slots to ask about them: back to the one that was open.
+        if (shell_.context.current_preset_slot != slot)
+            preset_commands_->preset_manager_select(slot);
         e->ignore();
         return;
     }
@@ -765,7 +769,11 @@ void TMainForm::MI_preset_OnClick(QAction* item)
     for (int i = 0; i < kPresetSlots; ++i) {
         if (preset_menu_item(i) != item)
             continue;
-        change_preset(i);
+        if (!change_preset(i)) {
+            // Refused: the old design stays open, and so do the check and the preset window.
+            check_preset_menu(shell_.context.current_preset_slot);
+            return;
+        }
         check_preset_menu(i);
         if (TFm_preset* preset = shell_.windows.Fm_preset) {
             preset->select_preset(i);

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -410,4 +411,68 @@ TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheD
     dsp_node_s* module = read_back->design().modules().front();
     ASSERT_NE(shell.module_windows.window_of(module), nullptr);
     EXPECT_EQ(shell.module_windows.window_of(module)->windowTitle().toStdString(), caption.toStdString());
+}
+
+namespace {
+// Where the program shows the current slot: the menu check and the preset window's selector.
+struct shown_slot_s {
+    int checked;
+    QString selector;
+};
+
+shown_slot_s shown_slot(TMainForm* main, TFm_preset* preset)
+{
+    int checked = -1;
+    for (int i = 0; i < 3; ++i)
+        if (main->preset_menu_item(i)->isChecked())
+            checked = checked == -1 ? i : -2; // -2: more than one
+    return {checked, preset->RzCB_preset->currentText()};
+}
+} // namespace
+
+// A switch the slots refuse (the target's working file is damaged) keeps the open design, and
+// the menu check and the preset window stay on its slot.
+TEST_F(StartedProgram, RefusedPresetSwitchLeavesTheCheckAndThePresetWindowOnTheOpenSlot)
+{
+    finish_splash();
+    TDSPDForm* open = current_dsp_window();
+    {
+        QFile damaged(ctx.preset_slots[1].working_file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("\x01", 1);
+    }
+    boxes.calls.clear();
+    MainForm->MI_preset2->trigger();
+    ASSERT_EQ(boxes.calls.size(), 1u) << "the refusal names its cause";
+    EXPECT_TRUE(boxes.calls[0].text.startsWith("Preset 2: ")) << boxes.describe();
+    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(current_dsp_window(), open) << "the old design stays open";
+    const shown_slot_s shown = shown_slot(MainForm, Fm_preset);
+    EXPECT_EQ(shown.checked, 0);
+    EXPECT_EQ(shown.selector, "Preset 1");
+}
+
+// The close query asks about another slot's modified design in that slot; when that question
+// is cancelled the program stays open on the slot it was on.
+TEST_F(StartedProgram, CancelledCloseQueryReturnsToTheSlotThatWasOpen)
+{
+    finish_splash();
+    MainForm->MI_preset2->trigger();
+    MSGForm->set_modified(1);
+    MainForm->MI_preset1->trigger();
+    ASSERT_EQ(current_preset_slot, 0);
+    ASSERT_EQ(design_modified, 0);
+
+    boxes.calls.clear();
+    boxes.answers = {platform::MsgAnswer::Cancel};
+    MainForm->close();
+    EXPECT_TRUE(MainForm->isVisible());
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, "File has been modified. Save changes?");
+    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(design_modified, 0) << "slot 1's own design is open again";
+    const shown_slot_s shown = shown_slot(MainForm, Fm_preset);
+    EXPECT_EQ(shown.checked, 0);
+    EXPECT_EQ(shown.selector, "Preset 1");
+    EXPECT_EQ(ctx.preset_slots[1].stored_modified, 1) << "slot 2 keeps its changes";
 }
