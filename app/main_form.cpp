@@ -20,6 +20,7 @@
 #include "app/shell.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
 #include "designer/attribute_form.h"
 #include "designer/freeze_form.h"
 #include "designer/group_tree_form.h"
@@ -445,7 +446,7 @@ void TMainForm::first_show_duties()
     shell_.design_windows.reset_document_slots();
     ctx.reset_document_globals();
     if (TTreeForm* palette = shell_.windows.TreeForm)
-        palette->move(0, frameGeometry().height());
+        move_window_frame(palette, QPoint(0, window_frame(this).bottom() + 1));
     if (ctx.picture_list.isEmpty()) {
         const QString knob = ctx.exe_dir + QStringLiteral("05.bmp");
         ctx.picture_list.append(knob);
@@ -789,12 +790,12 @@ void TMainForm::act_show_img_controlExecute()
 {
     if (!monitor_window_)
         return;
-    const int top = frameGeometry().height();
-    monitor_window_->move(monitor_window_->x(), top);
+    const int top = window_frame(this).bottom() + 1;
+    move_window_frame(monitor_window_, QPoint(window_frame(monitor_window_).left(), top));
     show_window(monitor_window_);
     shell_.context.monitor_window_shown = 1;
     if (TModeForm* tool = shell_.windows.ModeForm) {
-        tool->move(monitor_window_->frameGeometry().right() + 1, top);
+        move_window_frame(tool, QPoint(window_frame(monitor_window_).right() + 1, top));
         if (!shell_.online.device_on_line()) {
             show_window(tool);
             add_window_menu(tool);

@@ -198,8 +198,8 @@ TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTit
     for (QLabel* l : {RzSP_pmfile, FreezePane1, SzSP_modify, SzSP_compile, SzSP_resource, RzClockStatus1})
         MSG_RSBar->addPermanentWidget(l);
 
-    // The window spans the screen's width even when the panes need more (a narrow screen
-    // then cuts the rightmost panes, not the window).
+    // The window spans the screen's width even when the panes need more; the clock then gives
+    // way (resizeEvent).
     setMinimumWidth(kMinimumWidth);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -217,6 +217,14 @@ TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTit
 void TMSGForm::update_clock()
 {
     RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void TMSGForm::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (panes_width_ == 0)
+        panes_width_ = MSG_RSBar->sizeHint().width();
+    RzClockStatus1->setVisible(width() >= panes_width_);
 }
 
 void TMSGForm::showEvent(QShowEvent* e)

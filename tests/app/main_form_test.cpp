@@ -5,6 +5,7 @@
 
 #include "admin/ath_state.h"
 #include "core/ui/fm_preset_form.h"
+#include "core/ui/window_frames.h"
 #include "core/design_context.h"
 #include "app/main_form.h"
 #include "core/build_config.h"
@@ -22,13 +23,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -359,9 +361,14 @@ TEST_F(StartedProgram, MonitorCommandPlacesAndListsTheMonitorAndItsToolPalette)
     MainForm->ShowImageControlWindow1->trigger();
     EXPECT_TRUE(monitor_window()->isVisible());
     EXPECT_EQ(monitor_window_shown, 1);
-    EXPECT_EQ(monitor_window()->frameGeometry().top(), MainForm->frameGeometry().height());
+    // Frames with their title bars, also before the window system reports them.
+    EXPECT_EQ(window_frame(monitor_window()).top(), window_frame(MainForm).height());
     EXPECT_TRUE(ModeForm->isVisible());
-    EXPECT_EQ(ModeForm->frameGeometry().left(), monitor_window()->frameGeometry().right() + 1);
+    // Right of the Monitor window, as far as the screen allows.
+    const QRect area = MainForm->screen()->availableGeometry();
+    const int beside = window_frame(monitor_window()).right() + 1;
+    EXPECT_EQ(window_frame(ModeForm).left(), std::min(beside, area.right() + 1 - window_frame(ModeForm).width()));
+    EXPECT_EQ(window_frame(ModeForm).top(), window_frame(monitor_window()).top());
     EXPECT_EQ(MainForm->window_menu_windows(), QList<QWidget*>({ModeForm, monitor_window()}));
 }
 
@@ -376,41 +383,6 @@ TEST_F(StartedProgram, PresetMenuItemsMoveTheCheckAndTheCurrentSlot)
     MainForm->MI_preset1->trigger();
     EXPECT_EQ(current_preset_slot, 0);
     EXPECT_FALSE(MainForm->MI_preset3->isChecked());
-}
-
-// A module window takes one caption rule, the module's title and its instance number + 1,
-// whether the module was dropped from the palette or read back with its document (here by a
-// preset switch, which writes the design out and reads it again).
-TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheDesignBack)
-{
-    finish_splash();
-    TDSPDForm* form = current_dsp_window();
-    QTreeWidgetItem* entry = nullptr;
-    for (QTreeWidgetItemIterator it(TreeForm->DSP_RTView); *it && !entry; ++it)
-        if ((*it)->text(0) == "Eq_4_Band")
-            entry = *it;
-    ASSERT_NE(entry, nullptr);
-    QTreeWidget* view = TreeForm->DSP_RTView;
-    std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(entry)}));
-    const QPoint at(60, 60);
-    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form, &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form, &dropped);
-    ASSERT_EQ(form->design().modules().size(), 1u);
-    dsp_node_s* dropped_module = form->design().modules().front();
-    const QString caption = QString::fromLatin1(dropped_module->title) + "(1)";
-    ASSERT_NE(shell.module_windows.window_of(dropped_module), nullptr);
-    EXPECT_EQ(shell.module_windows.window_of(dropped_module)->windowTitle().toStdString(), caption.toStdString());
-
-    MainForm->MI_preset2->trigger();
-    MainForm->MI_preset1->trigger();
-    TDSPDForm* read_back = current_dsp_window();
-    ASSERT_NE(read_back, form);
-    ASSERT_EQ(read_back->design().modules().size(), 1u);
-    dsp_node_s* module = read_back->design().modules().front();
-    ASSERT_NE(shell.module_windows.window_of(module), nullptr);
-    EXPECT_EQ(shell.module_windows.window_of(module)->windowTitle().toStdString(), caption.toStdString());
 }
 
 namespace {
@@ -475,4 +447,39 @@ TEST_F(StartedProgram, CancelledCloseQueryReturnsToTheSlotThatWasOpen)
     EXPECT_EQ(shown.checked, 0);
     EXPECT_EQ(shown.selector, "Preset 1");
     EXPECT_EQ(ctx.preset_slots[1].stored_modified, 1) << "slot 2 keeps its changes";
+}
+
+// A module window takes one caption rule, the module's title and its instance number + 1,
+// whether the module was dropped from the palette or read back with its document (here by a
+// preset switch, which writes the design out and reads it again).
+TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheDesignBack)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    QTreeWidgetItem* entry = nullptr;
+    for (QTreeWidgetItemIterator it(TreeForm->DSP_RTView); *it && !entry; ++it)
+        if ((*it)->text(0) == "Eq_4_Band")
+            entry = *it;
+    ASSERT_NE(entry, nullptr);
+    QTreeWidget* view = TreeForm->DSP_RTView;
+    std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(entry)}));
+    const QPoint at(60, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &dropped);
+    ASSERT_EQ(form->design().modules().size(), 1u);
+    dsp_node_s* dropped_module = form->design().modules().front();
+    const QString caption = QString::fromLatin1(dropped_module->title) + "(1)";
+    ASSERT_NE(shell.module_windows.window_of(dropped_module), nullptr);
+    EXPECT_EQ(shell.module_windows.window_of(dropped_module)->windowTitle().toStdString(), caption.toStdString());
+
+    MainForm->MI_preset2->trigger();
+    MainForm->MI_preset1->trigger();
+    TDSPDForm* read_back = current_dsp_window();
+    ASSERT_NE(read_back, form);
+    ASSERT_EQ(read_back->design().modules().size(), 1u);
+    dsp_node_s* module = read_back->design().modules().front();
+    ASSERT_NE(shell.module_windows.window_of(module), nullptr);
+    EXPECT_EQ(shell.module_windows.window_of(module)->windowTitle().toStdString(), caption.toStdString());
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,24 @@ TEST_F(StatusWindow, PanesShowTheirTextsWhole)
     }
     MSGForm->FreezePane1->setText("Lock"); // the design lock's text
     EXPECT_GE(MSGForm->FreezePane1->width(), MSGForm->FreezePane1->sizeHint().width());
+}
+
+// A window narrower than its panes (a small screen) keeps every pane but the clock whole.
+TEST_F(StatusWindow, ClockGivesWayWhenTheWindowIsNarrowerThanItsPanes)
+{
+    MSGForm->show();
+    MSGForm->resize(2000, MSGForm->height());
+    ASSERT_TRUE(MSGForm->RzClockStatus1->isVisible());
+    const int panes = MSGForm->MSG_RSBar->sizeHint().width();
+    const int narrow = panes - MSGForm->RzClockStatus1->width() / 2;
+    MSGForm->resize(narrow, MSGForm->height());
+    EXPECT_EQ(MSGForm->width(), narrow) << "the panes do not hold the window wider";
+    EXPECT_FALSE(MSGForm->RzClockStatus1->isVisible());
+    for (QLabel* pane : {MSGForm->RzSP_pmfile, MSGForm->FreezePane1, MSGForm->SzSP_modify, MSGForm->SzSP_compile,
+                         MSGForm->SzSP_resource})
+        EXPECT_LE(pane->geometry().right(), MSGForm->MSG_RSBar->contentsRect().right()) << pane->objectName().toStdString();
+    MSGForm->resize(panes, MSGForm->height());
+    EXPECT_TRUE(MSGForm->RzClockStatus1->isVisible());
 }
 
 TEST_F(StatusWindow, ShowDspUsageWritesTheResourcePaneExceptWithoutADesign)

@@ -5,6 +5,7 @@
 #include "core/ui/debug_form.h"
 #include "dsp/ui/fm_compile_form.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -175,6 +176,10 @@ TEST_F(CompileDialog, SuccessfulCompileShowsEveryStepAndBlinks)
     for (const auto& p : pauses)
         all += p.second;
     EXPECT_EQ(all, 2470);
+
+    // The dialog after the compile, for a look by eye: <build>/gallery/compile.png.
+    QDir().mkpath(QStringLiteral(TESSALY_BIN_DIR "/../gallery"));
+    EXPECT_TRUE(form->grab().save(QStringLiteral(TESSALY_BIN_DIR "/../gallery/compile.png")));
 
     const bool shown = form->RzLb_succ->isVisible();
     form->blink_timer->tick();
