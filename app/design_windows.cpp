@@ -4,18 +4,30 @@
 #include "app/msg_form.h"
 #include "app/shell.h"
 #include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
 #include "dsp/ui/dspd_form.h"
 
 namespace {
 
-// The design window's size between the main, status and palette windows when they show.
-QSize design_window_fit(const startup_windows_s& w)
+// The frame room of the design window: right of the palette, below the main window, down to
+// the status window, when the three show.
+QRect design_window_room(const startup_windows_s& w)
 {
     if (!w.MainForm || !w.MSGForm || !w.TreeForm || !w.MSGForm->isVisible())
+        return QRect();
+    const QRect main = window_frame(w.MainForm);
+    const int left = window_frame(w.TreeForm).right() + 1;
+    const int top = main.bottom() + 1;
+    return QRect(QPoint(left, top), QPoint(main.right(), window_frame(w.MSGForm).top() - 1));
+}
+
+// The size the design window takes as its fit: the room less the frame, plus the frame the
+// window itself takes off again.
+QSize design_window_fit(const QRect& room, const QMargins& frame)
+{
+    if (!room.isValid())
         return QSize();
-    const int h = w.MSGForm->frameGeometry().top() - w.MainForm->frameGeometry().height();
-    const int width = w.MainForm->frameGeometry().width() - w.TreeForm->frameGeometry().width();
-    return QSize(width, h);
+    return room.size().shrunkBy(frame) + QSize(TDSPDForm::kFrameWidth, TDSPDForm::kFrameHeight);
 }
 
 } // namespace
@@ -36,9 +48,12 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     close_dsp_window(shell);
     const startup_windows_s& windows = shell.windows;
     shell.context.editor_kind = document_kind::single_design;
-    auto* form = new TDSPDForm(shell.design_env(), nullptr, design_window_fit(windows));
+    const QRect room = design_window_room(windows);
+    // The status window's frame stands for the one the new window will be given.
+    const QMargins frame = window_frame_margins(windows.MSGForm);
+    auto* form = new TDSPDForm(shell.design_env(), nullptr, design_window_fit(room, frame));
     if (windows.TreeForm && windows.MainForm)
-        form->move(windows.TreeForm->frameGeometry().right() + 1, windows.MainForm->frameGeometry().bottom() + 1);
+        move_window_frame(form, QPoint(window_frame(windows.TreeForm).right() + 1, window_frame(windows.MainForm).bottom() + 1));
     form->setWindowTitle(QStringLiteral("DSP Design Window"));
     form->set_dsp_number(0);
     shell.design_windows.set_slot(kSingleDesignSlot, form);

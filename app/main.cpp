@@ -32,9 +32,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The title names the single-instance lock only: a display name would be appended to
+    // every window caption by the window system's integration.
     const auto title = application_title(build::edition());
-    if (title)
-        QApplication::setApplicationDisplayName(*title);
 
     platform::SingleInstance instance(title.value_or(QApplication::applicationName()));
     if (!instance.acquire()) {

@@ -22,6 +22,7 @@
 #include "app/shell.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
 #include "designer/attribute_form.h"
 #include "designer/freeze_form.h"
 #include "designer/group_tree_form.h"
@@ -447,7 +448,7 @@ void TMainForm::first_show_duties()
     shell_.design_windows.reset_document_slots();
     ctx.reset_document_globals();
     if (TTreeForm* palette = shell_.windows.TreeForm)
-        palette->move(0, frameGeometry().height());
+        move_window_frame(palette, QPoint(0, window_frame(this).bottom() + 1));
     if (ctx.picture_list.isEmpty()) {
         const QString knob = ctx.exe_dir + QStringLiteral("05.bmp");
         ctx.picture_list.append(knob);
@@ -471,7 +472,11 @@ void TMainForm::closeEvent(QCloseEvent* e)
 {
     // FormCloseQuery: the design's save prompt (and those of the other slots' modified
     // designs), then the preset manager's.
+    const int slot = shell_.context.current_preset_slot;
     if (!preset_commands_->query_close([this] { return preset_manager_->query_save(); })) {
+        // The query may have visited other slots to ask about them: back to the one that was open.
+        if (shell_.context.current_preset_slot != slot)
+            preset_commands_->preset_manager_select(slot);
         e->ignore();
         return;
     }
@@ -771,7 +776,11 @@ void TMainForm::MI_preset_OnClick(QAction* item)
     for (int i = 0; i < kPresetSlots; ++i) {
         if (preset_menu_item(i) != item)
             continue;
-        change_preset(i);
+        if (!change_preset(i)) {
+            // Refused: the old design stays open, and so do the check and the preset window.
+            check_preset_menu(shell_.context.current_preset_slot);
+            return;
+        }
         check_preset_menu(i);
         if (TFm_preset* preset = shell_.windows.Fm_preset) {
             preset->select_preset(i);
@@ -787,12 +796,12 @@ void TMainForm::act_show_img_controlExecute()
 {
     if (!monitor_window_)
         return;
-    const int top = frameGeometry().height();
-    monitor_window_->move(monitor_window_->x(), top);
+    const int top = window_frame(this).bottom() + 1;
+    move_window_frame(monitor_window_, QPoint(window_frame(monitor_window_).left(), top));
     show_window(monitor_window_);
     shell_.context.monitor_window_shown = 1;
     if (TModeForm* tool = shell_.windows.ModeForm) {
-        tool->move(monitor_window_->frameGeometry().right() + 1, top);
+        move_window_frame(tool, QPoint(window_frame(monitor_window_).right() + 1, top));
         if (!shell_.online.device_on_line()) {
             show_window(tool);
             add_window_menu(tool);

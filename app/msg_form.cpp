@@ -27,6 +27,7 @@ constexpr int kResourceWidth = 224;
 constexpr int kFlagPaneWidth = 80;
 constexpr int kPmPaneWidth = 127;
 constexpr int kGlyphSize = 14;
+constexpr int kMinimumWidth = 200;
 
 QPixmap link_glyph(int index)
 {
@@ -40,13 +41,19 @@ QPixmap link_glyph(int index)
     return pm;
 }
 
-QLabel* make_pane(QWidget* parent, const char* name, int width)
+// A pane of the status bar: its designed width, wider when one of the texts it shows needs it.
+QLabel* make_pane(QWidget* parent, const char* name, int width, const QStringList& texts = {})
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
-    l->setFixedWidth(width);
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
+    for (const QString& t : texts) {
+        l->setText(t);
+        width = std::max(width, l->sizeHint().width());
+    }
+    l->clear();
+    l->setFixedWidth(width);
     return l;
 }
 } // namespace
@@ -175,19 +182,25 @@ TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTit
     MSG_RSBar->addWidget(CON_RzGlyphStatus, 1);
 
     // Permanent panes stand left to right; the clock is the rightmost.
-    RzSP_pmfile = make_pane(MSG_RSBar, "RzSP_pmfile", kPmPaneWidth);
-    FreezePane1 = make_pane(MSG_RSBar, "FreezePane1", kFlagPaneWidth);
+    RzSP_pmfile = make_pane(MSG_RSBar, "RzSP_pmfile", kPmPaneWidth, {QStringLiteral("Pm file modified")});
+    FreezePane1 = make_pane(MSG_RSBar, "FreezePane1", kFlagPaneWidth, {QStringLiteral("Lock")});
     QPalette blue = FreezePane1->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     FreezePane1->setPalette(blue);
-    SzSP_modify = make_pane(MSG_RSBar, "SzSP_modify", kFlagPaneWidth);
-    SzSP_compile = make_pane(MSG_RSBar, "SzSP_compile", kFlagPaneWidth);
-    SzSP_resource = make_pane(MSG_RSBar, "SzSP_resource", kResourceWidth);
+    SzSP_modify = make_pane(MSG_RSBar, "SzSP_modify", kFlagPaneWidth, {QStringLiteral("Modified")});
+    SzSP_compile = make_pane(MSG_RSBar, "SzSP_compile", kFlagPaneWidth,
+                             {QStringLiteral("Compiled"), QStringLiteral("Not Compiled")});
+    SzSP_resource = make_pane(MSG_RSBar, "SzSP_resource", kResourceWidth,
+                              {QStringLiteral("DSP: 999.9% exceed, Line: 512/512"),
+                               QStringLiteral("DSP0:999.9% DSP1:999.9% ")});
     RzClockStatus1 = make_pane(MSG_RSBar, "RzClockStatus1", kFlagPaneWidth);
     RzClockStatus1->setFixedWidth(RzClockStatus1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
     for (QLabel* l : {RzSP_pmfile, FreezePane1, SzSP_modify, SzSP_compile, SzSP_resource, RzClockStatus1})
         MSG_RSBar->addPermanentWidget(l);
 
+    // The window spans the screen's width even when the panes need more; the clock then gives
+    // way (resizeEvent).
+    setMinimumWidth(kMinimumWidth);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -204,6 +217,14 @@ TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTit
 void TMSGForm::update_clock()
 {
     RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void TMSGForm::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (panes_width_ == 0)
+        panes_width_ = MSG_RSBar->sizeHint().width();
+    RzClockStatus1->setVisible(width() >= panes_width_);
 }
 
 void TMSGForm::showEvent(QShowEvent* e)

@@ -81,9 +81,12 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // On a screen too narrow for every pane the clock gives way, so the others stay whole.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void update_clock();
     QTimer* clock_timer_;
     DesignContext* context_ = nullptr;
+    int panes_width_ = 0; // width the status bar needs with every pane, the clock included
 };

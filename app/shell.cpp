@@ -4,6 +4,7 @@
 #include "comm/serial_link.h"
 
 #include "app/main_form.h"
+#include "app/window_layout.h"
 
 ProgramShell::ProgramShell()
 {

@@ -33,6 +33,7 @@
 
 class LinkShell;
 class QWidget;
+class WindowPlacer;
 class SerialLink;
 
 class ProgramShell {
@@ -68,6 +69,9 @@ public:
     // wiring of it to the windows (made once the windows it serves exist).
     std::unique_ptr<SerialLink> link;
     std::unique_ptr<LinkShell> link_shell;
+    // Fits every window that shows into the screen, clear of the main window's bars (from the
+    // start of start-up to the end).
+    std::unique_ptr<WindowPlacer> window_placer;
 
     // The objects as the windows take them (the Window menu is the main window's once it exists).
     shell_objects_s objects() const;
@@ -91,6 +95,8 @@ public:
     // Makes the splash (windows.LogoForm); its tick shows the main and status windows, and the
     // shell lets the splash go.
     TLogoForm* create_splash();
+    // Installs window_placer on the application (once).
+    void start_window_placer();
     // Frees every window start-up made (reverse order), the Monitor window, the splash and the
     // status dialog. Used at the end of the run and by tests.
     void destroy_startup_windows();

@@ -4,6 +4,7 @@
 #include "app/link_design.h"
 #include "app/link_shell.h"
 #include "app/shell.h"
+#include "app/window_layout.h"
 
 #include "admin/ui/aut_edit_form.h"
 #include "admin/ui/aut_main_form.h"
@@ -195,6 +196,7 @@ const QStringList& startup_window_names()
 bool ProgramShell::create_startup_windows(QString* error)
 {
     context.init_globals();
+    start_window_placer();
     link = std::make_unique<SerialLink>();
     link->set_design_port(link_design);
     online.link = writer.link = display_sync.link = link.get();
@@ -252,6 +254,14 @@ bool ProgramShell::create_startup_windows(QString* error)
         }
     }
     return true;
+}
+
+void ProgramShell::start_window_placer()
+{
+    if (window_placer)
+        return;
+    window_placer = std::make_unique<WindowPlacer>(windows);
+    QCoreApplication::instance()->installEventFilter(window_placer.get());
 }
 
 TLogoForm* ProgramShell::create_splash()
@@ -326,6 +336,7 @@ void ProgramShell::destroy_startup_windows()
     }
     created_.clear();
     link_shell.reset();
+    window_placer.reset();
     online.link = writer.link = display_sync.link = nullptr;
     link.reset();
     refresh_objects();

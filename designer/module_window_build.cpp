@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -303,16 +304,17 @@ void colour_check_button(module_build_s& b, TSCheckButton* btn, int32_t row, boo
     btn->RePaint();
 }
 
-// The hints of a check button, worded apart by the first- and the second-level tables.
+// The channel hints of a check button, worded apart by the first- and the second-level tables.
 struct check_button_hints_s {
     const char* ttl_in;
     const char* ttl_out;
-    const char* separator; // of the unbound hint
 };
 constexpr check_button_hints_s kCheckButtonHints[2] = {
-    {"Set TTL_In Channel ", "Set TTL_Out Channel ", " _ "},
-    {"Set TTL In Channel ", "Set TTL Out Channel ", " - "},
+    {"Set TTL_In Channel ", "Set TTL_Out Channel "},
+    {"Set TTL In Channel ", "Set TTL Out Channel "},
 };
+// The separator of a check button's unbound hint, on either level.
+constexpr const char* kCheckButtonHintSeparator = " _ ";
 
 // The momentary flag of a first-level check button: column 9 after "#" (up to a "/").
 int momentary_flag(module_build_s& b, const layout_line_s& l)
@@ -410,7 +412,7 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, bool seco
     }
     // The name hint only when no channel is bound: a bound channel keeps its hint.
     if (!in_bound && !out_bound)
-        set_hint(btn, unbound_hint(w->module_name, hints.separator, l.text[2]));
+        set_hint(btn, unbound_hint(w->module_name, kCheckButtonHintSeparator, l.text[2]));
 
     colour_check_button(b, btn, row, !second_level && l.text[17] == "Mask");
     if (second_level)
@@ -460,13 +462,42 @@ void style_graph_button(QPushButton* btn, const layout_line_s& l, module_build_s
     btn->setFocusPolicy(Qt::NoFocus);
 }
 
-// A graph button's window, once shown, is listed in the Window menu.
+// Takes a graph window out of the Window menu when it is closed (closing hides it; it is not
+// freed and its button shows it again).
+class WindowMenuLeaver : public QObject {
+public:
+    static constexpr const char* kName = "window_menu_leaver";
+
+    WindowMenuLeaver(window_menu* menu, QWidget* window) : QObject(window), menu_(menu)
+    {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && menu_)
+            menu_->remove_window_menu(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    window_menu* menu_;
+};
+
+// A graph button's window, once shown, is listed in the Window menu until it is closed.
 void wire_graph_button(module_build_s& b, TGraphButtonBase* btn)
 {
     window_menu* menu = b.objects.menu;
+    if (!menu)
+        return;
     QObject::connect(btn, &TGraphButtonBase::graph_window_shown, btn, [menu](QWidget* window) {
-        if (menu)
-            menu->add_window_menu(window);
+        if (!window)
+            return;
+        menu->add_window_menu(window);
+        if (!window->findChild<QObject*>(QLatin1String(WindowMenuLeaver::kName), Qt::FindDirectChildrenOnly))
+            new WindowMenuLeaver(menu, window);
     });
 }
 

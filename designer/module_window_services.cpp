@@ -47,7 +47,8 @@ TComponentForm* ModuleWindowTable::create(DspDesign& design, dsp_node_s* module,
     w->set_module(module, &design, form, name);
     w->move(module_place(design, *module, form, 0));
     w->replace_flag = 0;
-    w->setWindowTitle(QString::fromLatin1(name) + QStringLiteral("(%1)").arg(module->instance() + 1));
+    // One rule after a drop and after a load: the module's title and its instance number + 1.
+    w->setWindowTitle(QString::fromLatin1(module->title) + QStringLiteral("(%1)").arg(module->instance() + 1));
     windows_[module] = w;
     w->ShowAllForm(loaded ? 1 : 0);
     if (loaded)

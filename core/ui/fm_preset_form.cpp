@@ -3,15 +3,14 @@
 #include "core/design_context.h"
 #include "core/online_state.h"
 #include "core/doc/preset_slots.h"
+#include "core/ui/window_frames.h"
 #include "platform/paths.h"
 #include "platform/vcl_timer.h"
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,48 +79,36 @@ void TFm_preset::FormCreate()
         host_->new_in_all_slots();
 }
 
-namespace {
-// Places a window so that its frame (title bar and border included) covers `frame`.
-void set_frame_geometry(QWidget* w, const QRect& frame)
-{
-    const QRect f = w->frameGeometry();
-    const QRect g = w->geometry();
-    w->setGeometry(frame.adjusted(g.left() - f.left(), g.top() - f.top(), g.right() - f.right(), g.bottom() - f.bottom()));
-}
-
-int frame_extra_width(QWidget* w) { return w->frameGeometry().width() - w->geometry().width(); }
-int frame_extra_height(QWidget* w) { return w->frameGeometry().height() - w->geometry().height(); }
-} // namespace
-
 void TFm_preset::place_windows()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Frames include a title bar even before the window manager has decorated the windows.
+    const QRect avail = available_screen_area(this);
 
     // The main window: a bar across the top of the screen; the status window along the bottom.
     int main_bottom = avail.top() - 1;
     if (QWidget* main = main_window_) {
-        set_frame_geometry(main, QRect(avail.left(), avail.top(), avail.width(), main->frameGeometry().height()));
-        main_bottom = main->frameGeometry().bottom();
+        set_window_frame(main, QRect(avail.left(), avail.top(), avail.width(), window_frame(main).height()));
+        main_bottom = window_frame(main).bottom();
     }
     int status_top = avail.bottom() + 1;
     if (QWidget* status = status_window_) {
-        const int h = status->frameGeometry().height();
-        set_frame_geometry(status, QRect(avail.left(), avail.bottom() + 1 - h, avail.width(), h));
-        status_top = status->frameGeometry().top();
+        const int h = window_frame(status).height();
+        set_window_frame(status, QRect(avail.left(), avail.bottom() + 1 - h, avail.width(), h));
+        status_top = window_frame(status).top();
     }
 
     // The preset window: left 0, the palette's width, directly below the main window; fixed.
-    const int palette_width = palette_ && palette_->testAttribute(Qt::WA_Resized) ? palette_->frameGeometry().width()
+    const int palette_width = palette_ && palette_->testAttribute(Qt::WA_Resized) ? window_frame(palette_).width()
                                                                                   : kDefaultPaletteWidth;
-    const QSize client(palette_width - frame_extra_width(this), kPresetWindowHeight);
+    const QMargins margins = window_frame_margins(this);
+    const QSize client(palette_width - margins.left() - margins.right(), kPresetWindowHeight);
     setFixedSize(client);
-    set_frame_geometry(this, QRect(avail.left(), main_bottom + 1, palette_width, client.height() + frame_extra_height(this)));
+    set_window_frame(this, QRect(avail.left(), main_bottom + 1, palette_width, client.height() + margins.top() + margins.bottom()));
 
     // The palette directly below the preset window, down to the top of the status window.
     if (QWidget* palette = palette_) {
-        const int top = frameGeometry().bottom() + 1;
-        set_frame_geometry(palette, QRect(avail.left(), top, palette_width, std::max(1, status_top - top)));
+        const int top = window_frame(this).bottom() + 1;
+        set_window_frame(palette, QRect(avail.left(), top, palette_width, std::max(1, status_top - top)));
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,6 +61,73 @@ void TCatalogueView::dragEnterEvent(QDragEnterEvent* e) { e->acceptProposedActio
 void TCatalogueView::dragMoveEvent(QDragMoveEvent* e) { e->acceptProposedAction(); }
 void TCatalogueView::dropEvent(QDropEvent* e) { e->ignore(); }
 
+namespace {
+// The processor: a dark chip with pins on its four sides.
+void draw_chip(QPainter& p)
+{
+    p.setPen(QColor(90, 90, 90));
+    for (int i = 4; i <= 11; i += 3) {
+        p.drawLine(i, 0, i, 2);
+        p.drawLine(i, 13, i, 15);
+        p.drawLine(0, i, 2, i);
+        p.drawLine(13, i, 15, i);
+    }
+    p.setPen(QColor(20, 20, 20));
+    p.setBrush(QColor(60, 60, 70));
+    p.drawRect(3, 3, 9, 9);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 190, 40));
+    p.drawEllipse(QPoint(6, 6), 1, 1);
+}
+
+// A group: a yellow folder.
+void draw_folder(QPainter& p)
+{
+    p.setPen(QColor(150, 110, 20));
+    p.setBrush(QColor(240, 200, 80));
+    p.drawRect(1, 3, 6, 2);
+    p.setBrush(QColor(250, 215, 100));
+    p.drawRect(1, 5, 13, 9);
+}
+
+// A module: a block of `fill` with an input pin on the left and an output pin on the right.
+void draw_module(QPainter& p, const QColor& fill, int inset)
+{
+    p.setPen(QColor(40, 40, 40));
+    p.drawLine(0, 8, 2 + inset, 8);
+    p.drawLine(13 - inset, 8, 15, 8);
+    p.setBrush(fill);
+    p.drawRect(2 + inset, 2 + inset, 11 - 2 * inset, 12 - 2 * inset);
+}
+} // namespace
+
+QIcon TTreeForm::make_level_icon(int level)
+{
+    if (level < 0 || level > kMaxLevel)
+        return QIcon();
+    QPixmap pm(kLevelIconSize, kLevelIconSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    switch (level) {
+    case 0: draw_chip(p); break;
+    case 1: draw_folder(p); break;
+    case 2: draw_module(p, QColor(90, 150, 230), 0); break;
+    case 3: draw_module(p, QColor(90, 190, 110), 1); break;
+    default: draw_module(p, QColor(200, 120, 200), 2); break;
+    }
+    p.end();
+    QIcon icon;
+    // The selected entry keeps its level's picture.
+    icon.addPixmap(pm, QIcon::Normal);
+    icon.addPixmap(pm, QIcon::Selected);
+    return icon;
+}
+
+QIcon TTreeForm::level_icon(int level) const
+{
+    return level < 0 || level > kMaxLevel ? QIcon() : level_icons_[static_cast<std::size_t>(level)];
+}
+
 TTreeForm::TTreeForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -76,6 +145,8 @@ TTreeForm::TTreeForm(QWidget* parent)
     layout->addWidget(M_RTView);
     DSP_RTView->hide();
     M_RTView->hide();
+    for (int level = 0; level <= kMaxLevel; ++level)
+        level_icons_[static_cast<std::size_t>(level)] = make_level_icon(level);
     resize(200, 400);
 }
 
@@ -136,6 +207,7 @@ void TTreeForm::load_component_tree(document_kind mode, TOrv* catalogue)
             item = new QTreeWidgetItem(parent);
         }
         item->setText(0, QString::fromLatin1(n.name));
+        item->setIcon(0, level_icon(n.level));
         item->setData(0, kTypeIdRole, n.type_id);
         item->setData(0, kCatalogueRowRole, n.row);
         item->setData(0, kLevelRole, n.level);

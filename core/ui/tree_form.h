@@ -5,6 +5,7 @@
 #include "core/design_context.h"
 
 #include <QByteArray>
+#include <QIcon>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -54,6 +55,14 @@ class TTreeForm : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxLevel = 4;
+    static constexpr int kLevelIconSize = 16;
+
+    // The picture of a tree level 0 to 4 (drawn here: the processor at the root, a folder for
+    // a group, module blocks below); the same picture when the entry is selected. A null icon
+    // outside 0..4.
+    static QIcon make_level_icon(int level);
+    // The pictures of levels 0 to 4 as the palette's entries carry them.
+    QIcon level_icon(int level) const;
 
     explicit TTreeForm(QWidget* parent = nullptr);
 
@@ -80,5 +89,6 @@ public:
 
 private:
     std::vector<catalogue_node_s> nodes_;
+    std::array<QIcon, kMaxLevel + 1> level_icons_;
     ModuleLibrary* library_ = nullptr;
 };

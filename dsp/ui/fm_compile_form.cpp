@@ -12,7 +12,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,7 +26,12 @@ constexpr int kFormWidth = 305;
 constexpr int kFormHeight = 276;
 constexpr int kBlinkInterval = 500;
 constexpr int kItemTop = 38;
-constexpr int kItemRight = 281;
+constexpr int kLabelHeight = 16;
+// Widths the labels have when their texts fit; they grow to their texts.
+constexpr int kCaptionWidth = 190, kSuccessWidth = 81, kItemLabelWidth = 70, kMemoryLabelWidth = 150;
+constexpr int kGroupInner = 273; // width inside a group, between its 8-pixel margins
+constexpr int kMemoryBarWidth = 121;
+constexpr int kGap = 2, kTextPad = 4;
 
 // Left edges of the item text and pauses of the steps.
 constexpr int kStoreLeft = 200, kLineLeft = 40, kNodeLeft = 80, kHashLeft = 40, kElementLeft = 60;
@@ -30,6 +41,65 @@ constexpr int kStorePause = 400, kLinePause = 10, kNodePause = 50, kHashPause = 
 int percent(float v)
 {
     return static_cast<int>(v); // truncated toward zero
+}
+
+// Every caption the first line of "Processing task" shows, and every word of its item label.
+const QStringList& step_captions()
+{
+    static const QStringList captions = {
+        QStringLiteral("Initialing display address"), QStringLiteral("Initialing address of store table"),
+        QStringLiteral("Assigning address of lines"), QStringLiteral("Initialing dsp function struct of nodes"),
+        QStringLiteral("Initialing address hash tables"), QStringLiteral("Initialing element address in dsp component"),
+        QStringLiteral("Building realtime functions of dsp table"),
+        QStringLiteral("Building non-realtime functions of dsp table"),
+        QStringLiteral("Building control parameters of mcu table"), QStringLiteral("Error:")};
+    return captions;
+}
+
+const QStringList& item_labels()
+{
+    static const QStringList labels = {QStringLiteral("Line:"), QStringLiteral("Component:"), QStringLiteral("Entry:"),
+                                       QStringLiteral("Element:"), QStringLiteral("Parameter:"),
+                                       QStringLiteral("DSP address initialing"), QStringLiteral("MCU address initialing")};
+    return labels;
+}
+
+// Width that shows the widest of `texts` whole in a plain label of `font`.
+int text_width(const QFont& font, const QStringList& texts)
+{
+    const QFontMetrics fm(font);
+    int w = 0;
+    for (const QString& t : texts)
+        w = std::max(w, fm.horizontalAdvance(t));
+    return w + kTextPad;
+}
+
+// Events by which a user reaches a window; refused outside the Compile dialog while it compiles.
+bool is_user_input(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, const QRect& r)
@@ -64,35 +134,53 @@ TFm_compile::TFm_compile(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Fm_compile"));
     setWindowTitle(QStringLiteral("Compile"));
-    setFixedSize(kFormWidth, kFormHeight);
 
-    RzGroupBox1 = make_group(this, "RzGroupBox1", QStringLiteral("Processing task"), QRect(8, 4, 289, 96));
-    RzLb_proc_task0 = make_label(RzGroupBox1, "RzLb_proc_task0", QString(), QRect(8, 18, 190, 16));
-    RzLb_succ = make_label(RzGroupBox1, "RzLb_succ", QString(), QRect(200, 18, 81, 16));
-    QFont bold = RzLb_succ->font();
+    // Labels sized to their texts: the form keeps its designed size when they fit and grows
+    // with them otherwise.
+    QFont bold = font();
     bold.setBold(true);
+    const int caption_w = std::max(kCaptionWidth, text_width(font(), step_captions()));
+    const int success_w = std::max(kSuccessWidth, text_width(bold, {QStringLiteral("Success")}));
+    const int item_label_w = std::max(kItemLabelWidth, text_width(font(), item_labels()));
+    const int memory_label_w =
+        std::max(kMemoryLabelWidth, text_width(font(), {QStringLiteral("Function list realtime"),
+                                                        QStringLiteral("Function list non-realtime"),
+                                                        QStringLiteral("Function Parameters")}));
+    const int line_h = std::max(kLabelHeight, QFontMetrics(bold).height());
+    const int inner = std::max({kGroupInner, caption_w + kGap + success_w, memory_label_w + kGap + kMemoryBarWidth});
+    const int group_w = inner + 16;
+    item_right_ = 8 + inner;
+    const int memory_bar_left = 8 + memory_label_w + kGap;
+    const int memory_bar_w = item_right_ - memory_bar_left;
+
+    RzGroupBox1 = make_group(this, "RzGroupBox1", QStringLiteral("Processing task"), QRect(8, 4, group_w, 96));
+    RzLb_proc_task0 = make_label(RzGroupBox1, "RzLb_proc_task0", QString(), QRect(8, 18, caption_w, line_h));
+    RzLb_succ = make_label(RzGroupBox1, "RzLb_succ", QString(), QRect(8 + caption_w + kGap, 18, success_w, line_h));
     RzLb_succ->setFont(bold);
-    RzLb_proc_task1 = make_label(RzGroupBox1, "RzLb_proc_task1", QString(), QRect(8, kItemTop, 70, 16));
-    RzLb_proc_task2 = make_label(RzGroupBox1, "RzLb_proc_task2", QString(), QRect(kLineLeft, kItemTop, kItemRight - kLineLeft, 16));
-    RzPB_proc_task = make_bar(RzGroupBox1, "RzPB_proc_task", QRect(8, 64, 273, 18));
+    RzLb_proc_task1 = make_label(RzGroupBox1, "RzLb_proc_task1", QString(), QRect(8, kItemTop, item_label_w, line_h));
+    RzLb_proc_task2 = make_label(RzGroupBox1, "RzLb_proc_task2", QString(), QRect(kLineLeft, kItemTop, item_right_ - kLineLeft, line_h));
+    RzPB_proc_task = make_bar(RzGroupBox1, "RzPB_proc_task", QRect(8, 64, inner, 18));
 
-    RzGroupBox2 = make_group(this, "RzGroupBox2", QStringLiteral("Percentage of total task"), QRect(8, 104, 289, 46));
-    RzPB_total_task = make_bar(RzGroupBox2, "RzPB_total_task", QRect(8, 20, 273, 18));
+    RzGroupBox2 = make_group(this, "RzGroupBox2", QStringLiteral("Percentage of total task"), QRect(8, 104, group_w, 46));
+    RzPB_total_task = make_bar(RzGroupBox2, "RzPB_total_task", QRect(8, 20, inner, 18));
 
-    RzGroupBox3 = make_group(this, "RzGroupBox3", QStringLiteral("DSP Memory usage"), QRect(8, 154, 289, 86));
-    RzLabel1 = make_label(RzGroupBox3, "RzLabel1", QStringLiteral("Function list realtime"), QRect(8, 18, 150, 16));
-    RzPB_mem_rt = make_bar(RzGroupBox3, "RzPB_mem_rt", QRect(160, 18, 121, 16));
-    RzLabel2 = make_label(RzGroupBox3, "RzLabel2", QStringLiteral("Function list non-realtime"), QRect(8, 40, 150, 16));
-    RzPB_mem_nrt = make_bar(RzGroupBox3, "RzPB_mem_nrt", QRect(160, 40, 121, 16));
-    RzLabel3 = make_label(RzGroupBox3, "RzLabel3", QStringLiteral("Function Parameters"), QRect(8, 62, 150, 16));
-    RzPB_mem_para = make_bar(RzGroupBox3, "RzPB_mem_para", QRect(160, 62, 121, 16));
+    RzGroupBox3 = make_group(this, "RzGroupBox3", QStringLiteral("DSP Memory usage"), QRect(8, 154, group_w, 86));
+    RzLabel1 = make_label(RzGroupBox3, "RzLabel1", QStringLiteral("Function list realtime"), QRect(8, 18, memory_label_w, line_h));
+    RzPB_mem_rt = make_bar(RzGroupBox3, "RzPB_mem_rt", QRect(memory_bar_left, 18, memory_bar_w, 16));
+    RzLabel2 = make_label(RzGroupBox3, "RzLabel2", QStringLiteral("Function list non-realtime"), QRect(8, 40, memory_label_w, line_h));
+    RzPB_mem_nrt = make_bar(RzGroupBox3, "RzPB_mem_nrt", QRect(memory_bar_left, 40, memory_bar_w, 16));
+    RzLabel3 = make_label(RzGroupBox3, "RzLabel3", QStringLiteral("Function Parameters"), QRect(8, 62, memory_label_w, line_h));
+    RzPB_mem_para = make_bar(RzGroupBox3, "RzPB_mem_para", QRect(memory_bar_left, 62, memory_bar_w, 16));
 
+    const int form_w = group_w + 16;
+    setFixedSize(form_w, kFormHeight);
+    const int shift = (form_w - kFormWidth) / 2; // the buttons stay centred
     RzBitBtn1 = new QPushButton(QStringLiteral("Compile"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setGeometry(64, 246, 80, 24);
+    RzBitBtn1->setGeometry(64 + shift, 246, 80, 24);
     RzBt_2 = new QPushButton(QStringLiteral("Cancel"), this);
     RzBt_2->setObjectName(QStringLiteral("RzBt_2"));
-    RzBt_2->setGeometry(160, 246, 80, 24);
+    RzBt_2->setGeometry(160 + shift, 246, 80, 24);
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(RzBt_2, &QPushButton::clicked, this, [this] { RzBt_2Click(); });
 
@@ -132,19 +220,29 @@ void TFm_compile::clear_result()
 
 void TFm_compile::FormShow()
 {
+    if (compiling_)
+        return; // shown again while it compiles: the steps stay on show
     clear_result();
     RzBt_2->setText(QStringLiteral("Cancel"));
 }
 
 void TFm_compile::RzBitBtn1Click()
 {
+    if (compiling_)
+        return; // one compile at a time
     clear_result();
     RzBitBtn1->setEnabled(false);
     RzBt_2->setEnabled(false);
     DspDesign* design = lookup_ ? lookup_() : default_design();
     const document_kind kind = objects_.context ? objects_.context->editor_kind : document_kind::no_design;
     if (kind == document_kind::single_design && design) {
+        // The pauses between the steps let the program run on; meanwhile only this dialog
+        // takes input, so nothing else reaches the design.
+        compiling_ = true;
+        QCoreApplication::instance()->installEventFilter(this);
         compile_design(*design, 1, this);
+        QCoreApplication::instance()->removeEventFilter(this);
+        compiling_ = false;
         RzBt_2->setText(QStringLiteral("OK"));
     } else if (kind != document_kind::brix_system) {
         show_compile_error(compile_text::no_window);
@@ -155,6 +253,46 @@ void TFm_compile::RzBitBtn1Click()
 void TFm_compile::RzBt_2Click()
 {
     close();
+}
+
+void TFm_compile::closeEvent(QCloseEvent* e)
+{
+    if (compiling_) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+bool TFm_compile::takes_input(const QObject* target, QEvent::Type type) const
+{
+    // Window-system windows pass their events on to their widgets, which are judged there;
+    // actions and shortcut objects take no shortcut.
+    if (!target->isWidgetType())
+        return type != QEvent::Shortcut;
+    const QWidget* w = static_cast<const QWidget*>(target);
+    const QWidget* window = w->window();
+    if (window == this)
+        return true;
+    // Popups, tool tips and modal boxes opened meanwhile answer as usual.
+    const Qt::WindowType kind = window->windowType();
+    return (kind != Qt::Window && kind != Qt::Dialog) || window->isModal();
+}
+
+bool TFm_compile::eventFilter(QObject* watched, QEvent* event)
+{
+    if (compiling_ && is_user_input(event->type()) && !takes_input(watched, event->type())) {
+        event->ignore(); // a refused close leaves the window open
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFm_compile::wait_processing_events(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::max(ms, 0), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TFm_compile::blink_tick()
@@ -177,12 +315,16 @@ void TFm_compile::repaint_and_pause(int ms)
     if (pause_)
         pause_(ms);
     else
-        QThread::msleep(static_cast<unsigned long>(ms));
+        wait_processing_events(ms);
 }
 
 void TFm_compile::set_item(const QString& text, int left)
 {
-    RzLb_proc_task2->setGeometry(left, kItemTop, kItemRight - left, RzLb_proc_task2->height());
+    // The step's left edge, moved right only when the item label's text reaches it.
+    const QString label = RzLb_proc_task1->text();
+    if (!label.isEmpty())
+        left = std::max(left, RzLb_proc_task1->x() + text_width(RzLb_proc_task1->font(), {label}));
+    RzLb_proc_task2->setGeometry(left, kItemTop, item_right_ - left, RzLb_proc_task2->height());
     RzLb_proc_task2->setText(text);
 }
 

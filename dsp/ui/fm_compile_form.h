@@ -4,11 +4,15 @@
 // "Success". Created once at start (the shell's `Fm_compile`), shown non-modally.
 //
 // The dialog is the progress sink of the compile driver: each progress call repaints it at
-// once and pauses as long as the step asks (the pause function can be replaced, so tests
-// run the whole compile without waiting).
+// once and pauses as long as the step asks. A pause runs the program's events (the dialog
+// repaints, timers and the link go on) while the dialog holds every other window's input and
+// close requests back, so nothing reaches the design until the compile ends; a second compile
+// is refused meanwhile. The pause function can be replaced, so tests run a compile without
+// waiting. Labels are sized to their texts; the dialog grows when they need it.
 #include "core/ui/shell_objects.h"
 #include "dsp/dsp_compiler.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <functional>
@@ -65,9 +69,14 @@ public:
     // design window of slot 4; null when none is open).
     using design_lookup = std::function<DspDesign*()>;
     void set_design_lookup(design_lookup lookup) { lookup_ = std::move(lookup); }
-    // Replaces the pause after a progress step (default: sleep); an empty function restores it.
+    // Replaces the pause after a progress step (default: wait_processing_events); an empty
+    // function restores it.
     using pause_function = std::function<void(int ms)>;
     void set_pause_function(pause_function pause) { pause_ = std::move(pause); }
+    // The default pause: runs the program's events for `ms` milliseconds.
+    static void wait_processing_events(int ms);
+    // Whether a compile runs (its pauses included).
+    bool compiling() const { return compiling_; }
 
     QPushButton* RzBitBtn1;
     QPushButton* RzBt_2;
@@ -93,6 +102,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Refused while a compile runs.
+    void closeEvent(QCloseEvent* e) override;
+    // While a compile runs: input and close requests of other windows are refused.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void begin_step(const QString& caption, const QString& item_label, int left);
@@ -102,8 +115,12 @@ private:
     void clear_result();
     void repaint_and_pause(int ms);
     DspDesign* default_design() const;
+    // Whether an input event of `type` to `target` goes through while a compile runs.
+    bool takes_input(const QObject* target, QEvent::Type type) const;
 
     shell_objects_s objects_;
     design_lookup lookup_;
     pause_function pause_;
+    bool compiling_ = false;
+    int item_right_ = 0; // right edge of the item text
 };

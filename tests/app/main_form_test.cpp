@@ -5,12 +5,16 @@
 
 #include "admin/ath_state.h"
 #include "core/ui/fm_preset_form.h"
+#include "core/ui/window_frames.h"
 #include "core/design_context.h"
 #include "app/main_form.h"
 #include "core/build_config.h"
 #include "app/design_windows.h"
 #include "dsp/ui/dspd_form.h"
 #include "app/msg_form.h"
+#include "core/ui/tree_form.h"
+#include "designer/component_form.h"
+#include "dsp/dsp_design.h"
 #include "designer/mode_form.h"
 #include "designer/view_form.h"
 #include "dsp/dsp_output.h"
@@ -19,14 +23,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 QStringList menu_texts(QMenu* m)
@@ -352,9 +361,14 @@ TEST_F(StartedProgram, MonitorCommandPlacesAndListsTheMonitorAndItsToolPalette)
     MainForm->ShowImageControlWindow1->trigger();
     EXPECT_TRUE(monitor_window()->isVisible());
     EXPECT_EQ(monitor_window_shown, 1);
-    EXPECT_EQ(monitor_window()->frameGeometry().top(), MainForm->frameGeometry().height());
+    // Frames with their title bars, also before the window system reports them.
+    EXPECT_EQ(window_frame(monitor_window()).top(), window_frame(MainForm).height());
     EXPECT_TRUE(ModeForm->isVisible());
-    EXPECT_EQ(ModeForm->frameGeometry().left(), monitor_window()->frameGeometry().right() + 1);
+    // Right of the Monitor window, as far as the screen allows.
+    const QRect area = MainForm->screen()->availableGeometry();
+    const int beside = window_frame(monitor_window()).right() + 1;
+    EXPECT_EQ(window_frame(ModeForm).left(), std::min(beside, area.right() + 1 - window_frame(ModeForm).width()));
+    EXPECT_EQ(window_frame(ModeForm).top(), window_frame(monitor_window()).top());
     EXPECT_EQ(MainForm->window_menu_windows(), QList<QWidget*>({ModeForm, monitor_window()}));
 }
 
@@ -369,4 +383,103 @@ TEST_F(StartedProgram, PresetMenuItemsMoveTheCheckAndTheCurrentSlot)
     MainForm->MI_preset1->trigger();
     EXPECT_EQ(current_preset_slot, 0);
     EXPECT_FALSE(MainForm->MI_preset3->isChecked());
+}
+
+namespace {
+// Where the program shows the current slot: the menu check and the preset window's selector.
+struct shown_slot_s {
+    int checked;
+    QString selector;
+};
+
+shown_slot_s shown_slot(TMainForm* main, TFm_preset* preset)
+{
+    int checked = -1;
+    for (int i = 0; i < 3; ++i)
+        if (main->preset_menu_item(i)->isChecked())
+            checked = checked == -1 ? i : -2; // -2: more than one
+    return {checked, preset->RzCB_preset->currentText()};
+}
+} // namespace
+
+// A switch the slots refuse (the target's working file is damaged) keeps the open design, and
+// the menu check and the preset window stay on its slot.
+TEST_F(StartedProgram, RefusedPresetSwitchLeavesTheCheckAndThePresetWindowOnTheOpenSlot)
+{
+    finish_splash();
+    TDSPDForm* open = current_dsp_window();
+    {
+        QFile damaged(ctx.preset_slots[1].working_file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("\x01", 1);
+    }
+    boxes.calls.clear();
+    MainForm->MI_preset2->trigger();
+    ASSERT_EQ(boxes.calls.size(), 1u) << "the refusal names its cause";
+    EXPECT_TRUE(boxes.calls[0].text.startsWith("Preset 2: ")) << boxes.describe();
+    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(current_dsp_window(), open) << "the old design stays open";
+    const shown_slot_s shown = shown_slot(MainForm, Fm_preset);
+    EXPECT_EQ(shown.checked, 0);
+    EXPECT_EQ(shown.selector, "Preset 1");
+}
+
+// The close query asks about another slot's modified design in that slot; when that question
+// is cancelled the program stays open on the slot it was on.
+TEST_F(StartedProgram, CancelledCloseQueryReturnsToTheSlotThatWasOpen)
+{
+    finish_splash();
+    MainForm->MI_preset2->trigger();
+    MSGForm->set_modified(1);
+    MainForm->MI_preset1->trigger();
+    ASSERT_EQ(current_preset_slot, 0);
+    ASSERT_EQ(design_modified, 0);
+
+    boxes.calls.clear();
+    boxes.answers = {platform::MsgAnswer::Cancel};
+    MainForm->close();
+    EXPECT_TRUE(MainForm->isVisible());
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, "File has been modified. Save changes?");
+    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(design_modified, 0) << "slot 1's own design is open again";
+    const shown_slot_s shown = shown_slot(MainForm, Fm_preset);
+    EXPECT_EQ(shown.checked, 0);
+    EXPECT_EQ(shown.selector, "Preset 1");
+    EXPECT_EQ(ctx.preset_slots[1].stored_modified, 1) << "slot 2 keeps its changes";
+}
+
+// A module window takes one caption rule, the module's title and its instance number + 1,
+// whether the module was dropped from the palette or read back with its document (here by a
+// preset switch, which writes the design out and reads it again).
+TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheDesignBack)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    QTreeWidgetItem* entry = nullptr;
+    for (QTreeWidgetItemIterator it(TreeForm->DSP_RTView); *it && !entry; ++it)
+        if ((*it)->text(0) == "Eq_4_Band")
+            entry = *it;
+    ASSERT_NE(entry, nullptr);
+    QTreeWidget* view = TreeForm->DSP_RTView;
+    std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(entry)}));
+    const QPoint at(60, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &dropped);
+    ASSERT_EQ(form->design().modules().size(), 1u);
+    dsp_node_s* dropped_module = form->design().modules().front();
+    const QString caption = QString::fromLatin1(dropped_module->title) + "(1)";
+    ASSERT_NE(shell.module_windows.window_of(dropped_module), nullptr);
+    EXPECT_EQ(shell.module_windows.window_of(dropped_module)->windowTitle().toStdString(), caption.toStdString());
+
+    MainForm->MI_preset2->trigger();
+    MainForm->MI_preset1->trigger();
+    TDSPDForm* read_back = current_dsp_window();
+    ASSERT_NE(read_back, form);
+    ASSERT_EQ(read_back->design().modules().size(), 1u);
+    dsp_node_s* module = read_back->design().modules().front();
+    ASSERT_NE(shell.module_windows.window_of(module), nullptr);
+    EXPECT_EQ(shell.module_windows.window_of(module)->windowTitle().toStdString(), caption.toStdString());
 }

@@ -1,10 +1,14 @@
 // The real program as a process: a second start is refused and brings the first copy
 // forward; a start without its splash picture fails with a message naming the file and a
-// failure exit code.
+// failure exit code; on a real window system its captions are its own.
+#include "core/build_config.h"
+#include "core/doc/document_commands.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -110,4 +114,113 @@ TEST(ProgramProcess, MissingSplashPictureStopsTheStartWithAFailureCode)
     EXPECT_TRUE(text.contains("msgbox [Error] Cannot open file \"" + run.home.path() + "/bmps/startup.bmp\"."))
         << text.toStdString();
     EXPECT_FALSE(text.contains("start-up complete"));
+}
+
+namespace {
+// An X server of our own (Xvfb on a display it picks itself), for what only a real window
+// system shows: the captions its integration gives the windows.
+struct XServer {
+    QProcess server;
+    QString display;
+
+    bool start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return false;
+        server.setProgram(xvfb);
+        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+        server.start();
+        if (!server.waitForStarted())
+            return false;
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (!out.contains('\n') && t.elapsed() < kStartTimeoutMs) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        return out.contains('\n');
+    }
+    ~XServer()
+    {
+        server.kill();
+        server.waitForFinished();
+    }
+
+    // The names of every window on the display, as the window system holds them.
+    QString window_tree() const
+    {
+        QProcess info;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        info.setProcessEnvironment(env);
+        info.start(QStandardPaths::findExecutable(QStringLiteral("xwininfo")), {"-root", "-tree"});
+        info.waitForFinished();
+        return QString::fromUtf8(info.readAllStandardOutput());
+    }
+    // Waits until a window named exactly `name` exists.
+    bool wait_for_window(const QString& name) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kStartTimeoutMs) {
+            if (window_tree().contains('"' + name + "\":"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+};
+} // namespace
+
+// On a real window system the captions are the program's own, with nothing appended: the main
+// window, the status window and an error box.
+TEST(ProgramProcess, WindowCaptionsOnTheWindowSystemAreExactlyThePrograms)
+{
+    ASSERT_TRUE(QFile::exists(program())) << "build the tessaly target first";
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "xwininfo is not installed";
+    XServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no Xvfb to show the windows on";
+    ProgramRun run;
+    ASSERT_TRUE(make_home(run.home.path()));
+    const QString log1 = run.home.filePath("first.log");
+    auto on_x = [&x](QProcess& p) {
+        QProcessEnvironment env = p.processEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", x.display);
+        p.setProcessEnvironment(env);
+    };
+
+    QProcess first;
+    run.setup(first, log1);
+    on_x(first);
+    first.start();
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(wait_for_log(log1, "start-up complete")) << read_log(log1).toStdString();
+    const QString main_caption = design_caption(caption_moment::after_new, build::edition());
+    for (const QString& caption : {main_caption, QStringLiteral("System Status"), QStringLiteral("Preset")})
+        EXPECT_TRUE(x.wait_for_window(caption)) << caption.toStdString() << "\n" << x.window_tree().toStdString();
+
+    // A second copy shows its error box (answered by nobody here) and waits.
+    QProcess second;
+    run.setup(second, run.home.filePath("second.log"));
+    on_x(second);
+    QProcessEnvironment env = second.processEnvironment();
+    env.remove("TESSALY_AUTO_ANSWER");
+    second.setProcessEnvironment(env);
+    second.start();
+    ASSERT_TRUE(second.waitForStarted());
+    EXPECT_TRUE(x.wait_for_window(QStringLiteral("Error"))) << x.window_tree().toStdString();
+    EXPECT_FALSE(x.window_tree().contains(QStringLiteral(" \u2014 "))) << x.window_tree().toStdString();
+
+    second.kill();
+    second.waitForFinished();
+    first.kill();
+    first.waitForFinished();
 }

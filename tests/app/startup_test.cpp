@@ -16,6 +16,7 @@
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
 #include "designer/attribute_form.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
@@ -196,10 +197,11 @@ TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
 TEST_F(StartedProgram, LeftColumnIsPlacedBelowTheMainWindowDownToTheStatusWindow)
 {
     finish_splash();
-    const QRect main = MainForm->frameGeometry();
-    const QRect preset = Fm_preset->frameGeometry();
-    const QRect palette = TreeForm->frameGeometry();
-    const QRect status = MSGForm->frameGeometry();
+    // Frames with their title bars, also before the window system reports them.
+    const QRect main = window_frame(MainForm);
+    const QRect preset = window_frame(Fm_preset);
+    const QRect palette = window_frame(TreeForm);
+    const QRect status = window_frame(MSGForm);
     EXPECT_EQ(main.top(), 0);
     EXPECT_EQ(preset.left(), 0);
     EXPECT_EQ(preset.top(), main.bottom() + 1);
@@ -366,8 +368,9 @@ TEST(StartupRefusal, MissingInstallationFileStopsStartAndNamesTheFile)
     qputenv("TESSALY_HOME", old_home);
 }
 
-// Writes the splash, the About window, the status window and a status dialog into one picture
-// in the build folder (gallery/app.png) for a look by eye; checks only that they painted.
+// Writes the splash, the About window, the status window, a status dialog, the main and preset
+// windows and the palette into one picture in the build folder (gallery/app.png) for a look by
+// eye; checks only that they painted.
 TEST_F(StartedProgram, GalleryOfTheSmallWindows)
 {
     const QImage splash = LogoForm->grab().toImage();
@@ -383,11 +386,14 @@ TEST_F(StartedProgram, GalleryOfTheSmallWindows)
     const QImage dialog = shell.status_dialogs.status_dialog()->grab().toImage();
     const QImage main = MainForm->grab().toImage();
     const QImage preset = Fm_preset->grab().toImage();
-    for (const QImage* i : {&splash, &about, &status, &dialog, &main, &preset})
+    const QImage palette = TreeForm->grab().toImage();
+    for (const QImage* i : {&splash, &about, &status, &dialog, &main, &preset, &palette})
         ASSERT_FALSE(i->isNull());
 
-    const int w = std::max({main.width(), splash.width() + about.width() + dialog.width() + 40, status.width()});
-    const int h = main.height() + std::max({splash.height(), about.height(), dialog.height() + preset.height() + 10})
+    const int w = std::max({main.width(), splash.width() + about.width() + dialog.width() + palette.width() + 60,
+                            status.width()});
+    const int h = main.height()
+                  + std::max({splash.height(), about.height(), dialog.height() + preset.height() + 10, palette.height()})
                   + status.height() + 40;
     QImage sheet(w, h, QImage::Format_RGB32);
     sheet.fill(QColor(60, 60, 60));
@@ -398,6 +404,7 @@ TEST_F(StartedProgram, GalleryOfTheSmallWindows)
     p.drawImage(splash.width() + 20, row, about);
     p.drawImage(splash.width() + about.width() + 40, row, dialog);
     p.drawImage(splash.width() + about.width() + 40, row + dialog.height() + 10, preset);
+    p.drawImage(splash.width() + about.width() + dialog.width() + 60, row, palette);
     p.drawImage(0, h - status.height(), status);
     p.end();
     QDir(TESSALY_BIN_DIR "/..").mkpath("gallery");

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -120,11 +121,12 @@ TEST_F(StatusWindow, PanesLogAndLinkState)
 {
     EXPECT_EQ(MSGForm->windowTitle(), "System Status");
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
-    EXPECT_EQ(MSGForm->SzSP_resource->width(), 224);
-    EXPECT_EQ(MSGForm->SzSP_compile->width(), 80);
-    EXPECT_EQ(MSGForm->SzSP_modify->width(), 80);
-    EXPECT_EQ(MSGForm->FreezePane1->width(), 80);
-    EXPECT_EQ(MSGForm->RzSP_pmfile->width(), 127);
+    // The designed widths, wider only where a text needs it.
+    EXPECT_GE(MSGForm->SzSP_resource->width(), 224);
+    EXPECT_GE(MSGForm->SzSP_compile->width(), 80);
+    EXPECT_GE(MSGForm->SzSP_modify->width(), 80);
+    EXPECT_GE(MSGForm->FreezePane1->width(), 80);
+    EXPECT_GE(MSGForm->RzSP_pmfile->width(), 127);
     EXPECT_EQ(MSGForm->FreezePane1->palette().color(QPalette::WindowText), QColor(Qt::blue));
 
     MSGForm->add_log_line("first", 5);
@@ -137,6 +139,53 @@ TEST_F(StatusWindow, PanesLogAndLinkState)
     MSGForm->set_link_state(false);
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 0);
+}
+
+// Each pane shows every text it gets whole ("Not Compiled" included).
+TEST_F(StatusWindow, PanesShowTheirTextsWhole)
+{
+    editor_kind = document_kind::single_design;
+    struct pane_case {
+        const char* what;
+        std::function<void(TMSGForm&)> set;
+        QLabel* TMSGForm::*pane;
+    };
+    const pane_case cases[] = {
+        {"not compiled", [](TMSGForm& f) { f.set_compiled(0); }, &TMSGForm::SzSP_compile},
+        {"compiled", [](TMSGForm& f) { f.set_compiled(1); }, &TMSGForm::SzSP_compile},
+        {"modified", [](TMSGForm& f) { f.set_modified(1); }, &TMSGForm::SzSP_modify},
+        {"pm file modified", [](TMSGForm& f) { f.set_pm_modified(1); }, &TMSGForm::RzSP_pmfile},
+        {"load", [](TMSGForm& f) { f.show_dsp_usage(45.678f, 512, 0.0f); }, &TMSGForm::SzSP_resource},
+        {"overload", [](TMSGForm& f) { f.show_dsp_usage(250.5f, 512, 0.0f); }, &TMSGForm::SzSP_resource},
+    };
+    MSGForm->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set(*MSGForm);
+        QLabel* pane = MSGForm->*c.pane;
+        ASSERT_FALSE(pane->text().isEmpty());
+        EXPECT_GE(pane->width(), pane->sizeHint().width()) << pane->text().toStdString();
+    }
+    MSGForm->FreezePane1->setText("Lock"); // the design lock's text
+    EXPECT_GE(MSGForm->FreezePane1->width(), MSGForm->FreezePane1->sizeHint().width());
+}
+
+// A window narrower than its panes (a small screen) keeps every pane but the clock whole.
+TEST_F(StatusWindow, ClockGivesWayWhenTheWindowIsNarrowerThanItsPanes)
+{
+    MSGForm->show();
+    MSGForm->resize(2000, MSGForm->height());
+    ASSERT_TRUE(MSGForm->RzClockStatus1->isVisible());
+    const int panes = MSGForm->MSG_RSBar->sizeHint().width();
+    const int narrow = panes - MSGForm->RzClockStatus1->width() / 2;
+    MSGForm->resize(narrow, MSGForm->height());
+    EXPECT_EQ(MSGForm->width(), narrow) << "the panes do not hold the window wider";
+    EXPECT_FALSE(MSGForm->RzClockStatus1->isVisible());
+    for (QLabel* pane : {MSGForm->RzSP_pmfile, MSGForm->FreezePane1, MSGForm->SzSP_modify, MSGForm->SzSP_compile,
+                         MSGForm->SzSP_resource})
+        EXPECT_LE(pane->geometry().right(), MSGForm->MSG_RSBar->contentsRect().right()) << pane->objectName().toStdString();
+    MSGForm->resize(panes, MSGForm->height());
+    EXPECT_TRUE(MSGForm->RzClockStatus1->isVisible());
 }
 
 TEST_F(StatusWindow, ShowDspUsageWritesTheResourcePaneExceptWithoutADesign)

@@ -341,6 +341,33 @@ TEST_F(ComponentFormTest, CurveLinksBindGraphSlotsAndAreListedInTheDebugLog)
     EXPECT_EQ(log[at + 1], QStringLiteral("  Gain: curve_no=0 para_no=1"));
 }
 
+// A graph or EQ window its button shows is listed in the Window menu until it is closed, and
+// once again when its button shows it again.
+TEST_F(ComponentFormTest, GraphWindowsLeaveTheWindowMenuWhenClosed)
+{
+    home.table(QStringLiteral("T_All"), kAllTable);
+    home.table(QStringLiteral("T_Eq"), kEqTable);
+    TComponentForm* graph_module = make_module(QStringLiteral("T_All"), 0x00050000, "Comp");
+    TComponentForm* eq_module = make_module(QStringLiteral("T_Eq"), 0x00060000, "EQ");
+    for (TComponentForm* w : {graph_module, eq_module}) {
+        SCOPED_TRACE(w->module_name.toStdString());
+        auto* button = w->findChild<TGraphButtonBase*>();
+        ASSERT_NE(button, nullptr);
+        QWidget* graph = button->graph_window();
+        ASSERT_NE(graph, nullptr);
+        button->click();
+        EXPECT_TRUE(graph->isVisible());
+        EXPECT_TRUE(listed_in_window_menu(graph));
+        graph->close();
+        EXPECT_FALSE(graph->isVisible()) << "closing hides the window";
+        EXPECT_FALSE(listed_in_window_menu(graph));
+        button->click();
+        EXPECT_EQ(MainForm->window_menu_windows().count(graph), 1);
+        graph->close();
+        EXPECT_FALSE(listed_in_window_menu(graph));
+    }
+}
+
 TEST_F(ComponentFormTest, EqMembersSetTheirBandsWhenTheWindowIsBuilt)
 {
     home.table(QStringLiteral("T_Eq"), kEqTable);

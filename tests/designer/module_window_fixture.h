@@ -211,8 +211,11 @@ protected:
         return m;
     }
     // The module's window: mode 0 (just placed) or, `loaded`, mode 1 (rows from a document).
+    // The module's title is `name` unless it has one.
     TComponentForm* make_window(dsp_node_s* m, bool loaded = false, const char* name = "Test")
     {
+        if (m->title.isEmpty())
+            m->title = name;
         return shell.module_windows.create(m->owner ? *m->owner : *design, m, name, loaded);
     }
     TComponentForm* make_module(const QString& table, uint32_t id = 0x00050000, const char* name = "Test",

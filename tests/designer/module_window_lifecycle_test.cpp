@@ -88,7 +88,7 @@ TEST_F(LifecycleTest, LevelButtonOpensTheSecondLevelWindowBoundToTheGroupRows)
     EXPECT_EQ(mute->down_label->text(), QStringLiteral("Muted"));
     EXPECT_TRUE(mute->down_label->isVisibleTo(second));
     EXPECT_FALSE(mute->up_label->isVisibleTo(second));
-    EXPECT_EQ(mute->toolTip(), QStringLiteral("Mix - Mute"));
+    EXPECT_EQ(mute->toolTip(), QStringLiteral("Mix _ Mute")) << "the unbound hint of a second-level check button";
 
     // The second click shows the same window, whose controls followed the rows.
     second->close();

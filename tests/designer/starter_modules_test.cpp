@@ -94,7 +94,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     auto* w = module_window(m);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), name + QStringLiteral("(1)"));
+    EXPECT_EQ(w->windowTitle(), QString::fromLatin1(m->title) + QStringLiteral("(1)")) << "the module's title";
 
     // Every control that binds a row is its row's main control; every row of the module
     // outside a level group has one, and the rows run in table order.

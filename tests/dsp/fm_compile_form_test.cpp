@@ -5,12 +5,15 @@
 #include "core/ui/debug_form.h"
 #include "dsp/ui/fm_compile_form.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 #include "platform/vcl_timer.h"
 
@@ -59,7 +62,9 @@ TEST_F(CompileDialog, ControlsAndCaptions)
 {
     EXPECT_EQ(form->objectName(), QStringLiteral("Fm_compile"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Compile"));
-    EXPECT_EQ(form->size(), QSize(305, 276));
+    // The designed size, wider only where the texts need it.
+    EXPECT_EQ(form->height(), 276);
+    EXPECT_GE(form->width(), 305);
     struct named {
         const char* name;
         const char* text;
@@ -87,6 +92,57 @@ TEST_F(CompileDialog, ControlsAndCaptions)
     }
     for (const char* bar : {"RzPB_proc_task", "RzPB_total_task", "RzPB_mem_rt", "RzPB_mem_nrt", "RzPB_mem_para"})
         EXPECT_NE(form->findChild<QProgressBar*>(QString::fromLatin1(bar)), nullptr) << bar;
+}
+
+// Every text the dialog shows is whole: the step captions and the blinking "Success" beside
+// them, the item labels before their item texts, the memory labels before their bars.
+TEST_F(CompileDialog, TextsAreWholeAndClearOfOneAnother)
+{
+    auto whole = [](QLabel* l) {
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\"";
+    };
+    auto text_right = [](QLabel* l) { return l->x() + l->fontMetrics().horizontalAdvance(l->text()); };
+    form->show();
+    struct step_case {
+        const char* caption;
+        std::function<void(TFm_compile&)> begin;
+    };
+    const step_case steps[] = {
+        {"Initialing display address", [](TFm_compile& f) { f.begin_display_address(); }},
+        {"Initialing address of store table", [](TFm_compile& f) {
+             f.begin_store_table();
+             f.show_store_table_progress(100.0f, 10.0f, QStringLiteral("DSP address initialing"));
+         }},
+        {"Assigning address of lines", [](TFm_compile& f) { f.begin_line_address(); }},
+        {"Initialing dsp function struct of nodes", [](TFm_compile& f) { f.begin_node_functions(); }},
+        {"Initialing address hash tables", [](TFm_compile& f) { f.begin_hash_tables(); }},
+        {"Initialing element address in dsp component", [](TFm_compile& f) { f.begin_element_address(); }},
+        {"Building realtime functions of dsp table", [](TFm_compile& f) { f.begin_rt_functions(); }},
+        {"Building non-realtime functions of dsp table", [](TFm_compile& f) { f.begin_nrt_functions(); }},
+        {"Building control parameters of mcu table", [](TFm_compile& f) { f.begin_mcu_parameters(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.caption);
+        step.begin(*form);
+        EXPECT_EQ(form->RzLb_proc_task0->text(), QString::fromLatin1(step.caption));
+        whole(form->RzLb_proc_task0);
+        whole(form->RzLb_proc_task1);
+        EXPECT_LT(text_right(form->RzLb_proc_task1), form->RzLb_proc_task2->x()) << "item label before the item";
+        EXPECT_LE(form->RzLb_proc_task2->geometry().right(), form->RzGroupBox1->contentsRect().right());
+    }
+    form->show_compile_success();
+    whole(form->RzLb_succ);
+    EXPECT_GT(form->RzLb_succ->x(), form->RzLb_proc_task0->geometry().right()) << "\"Success\" beside the caption";
+    EXPECT_LE(form->RzLb_succ->geometry().right(), form->RzGroupBox1->contentsRect().right());
+    const std::pair<QLabel*, QProgressBar*> memory[] = {
+        {form->RzLabel1, form->RzPB_mem_rt}, {form->RzLabel2, form->RzPB_mem_nrt}, {form->RzLabel3, form->RzPB_mem_para}};
+    for (const auto& [label, bar] : memory) {
+        whole(label);
+        EXPECT_GT(bar->x(), label->geometry().right()) << label->text().toStdString() << " runs under its bar";
+        EXPECT_LE(bar->geometry().right(), form->RzGroupBox3->contentsRect().right());
+    }
+    for (QGroupBox* g : {form->RzGroupBox1, form->RzGroupBox2, form->RzGroupBox3})
+        EXPECT_LE(g->geometry().right(), form->contentsRect().right());
 }
 
 TEST_F(CompileDialog, SuccessfulCompileShowsEveryStepAndBlinks)
@@ -120,6 +176,10 @@ TEST_F(CompileDialog, SuccessfulCompileShowsEveryStepAndBlinks)
     for (const auto& p : pauses)
         all += p.second;
     EXPECT_EQ(all, 2470);
+
+    // The dialog after the compile, for a look by eye: <build>/gallery/compile.png.
+    QDir().mkpath(QStringLiteral(TESSALY_BIN_DIR "/../gallery"));
+    EXPECT_TRUE(form->grab().save(QStringLiteral(TESSALY_BIN_DIR "/../gallery/compile.png")));
 
     const bool shown = form->RzLb_succ->isVisible();
     form->blink_timer->tick();
@@ -229,6 +289,7 @@ TEST_F(CompileDialog, CompileEmptiesTheSecondDebugLog)
     services.on_design_compiled = nullptr;
     TFm_compile dialog;
     dialog.set_shell_objects(shell.objects());
+    dialog.set_pause_function([](int) {});
     platform::debug_log(QStringLiteral("left over"), platform::DebugChannel::DebugView1);
     build_invert_chain();
     dialog.set_design_lookup([this] { return design.get(); });

@@ -2,6 +2,8 @@
 #include "core/ui/tree_form.h"
 #include "dsp/fn_library.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QMimeData>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -139,4 +141,43 @@ TEST(Palette, BuildsFromTheInstalledCatalogue)
     EXPECT_TRUE(lines.contains("    Input module [49]")) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.contains("    Output module [52]")) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.contains("    Invert [80]")) << lines.join('|').toStdString();
+}
+
+// Each entry shows the picture of its level, the same when it is selected; the pictures of the
+// five levels differ, and there is none outside them.
+TEST(Palette, EntriesShowThePictureOfTheirLevel)
+{
+    TTreeForm form;
+    QByteArray rows = kCatalogue;
+    rows.replace("Deep,3,,El_D,Fn_D,D,70,20,1,1,,3,0,0E,0E,98\n",
+                 "Deep,3,,El_D,Fn_D,D,70,20,1,1,,3,0,0E,0E,98\nDeeper,4,,El_E,Fn_E,E,70,20,1,1,,3,0,0E,0E,97\n");
+    auto cat = catalogue(rows);
+    form.load_component_tree(document_kind::brix_system, cat.get());
+    const QSize size(TTreeForm::kLevelIconSize, TTreeForm::kLevelIconSize);
+    auto picture = [&size](const QIcon& icon, QIcon::Mode mode) { return icon.pixmap(size, mode).toImage(); };
+
+    std::vector<QImage> levels;
+    for (int level = 0; level <= TTreeForm::kMaxLevel; ++level) {
+        ASSERT_FALSE(form.level_icon(level).isNull()) << level;
+        levels.push_back(picture(form.level_icon(level), QIcon::Normal));
+    }
+    for (size_t a = 0; a < levels.size(); ++a)
+        for (size_t b = a + 1; b < levels.size(); ++b)
+            EXPECT_NE(levels[a], levels[b]) << "levels " << a << " and " << b;
+    EXPECT_TRUE(form.level_icon(-1).isNull());
+    EXPECT_TRUE(form.level_icon(TTreeForm::kMaxLevel + 1).isNull());
+
+    std::vector<int> seen(levels.size(), 0);
+    for (QTreeWidgetItemIterator it(form.DSP_RTView); *it; ++it) {
+        const int level = (*it)->data(0, kLevelRole).toInt();
+        ASSERT_GE(level, 0);
+        ASSERT_LE(level, TTreeForm::kMaxLevel);
+        SCOPED_TRACE((*it)->text(0).toStdString());
+        const QIcon icon = (*it)->icon(0);
+        EXPECT_EQ(picture(icon, QIcon::Normal), levels[static_cast<size_t>(level)]);
+        EXPECT_EQ(picture(icon, QIcon::Selected), levels[static_cast<size_t>(level)]);
+        ++seen[static_cast<size_t>(level)];
+    }
+    for (size_t level = 0; level < seen.size(); ++level)
+        EXPECT_GT(seen[level], 0) << "no entry of level " << level;
 }

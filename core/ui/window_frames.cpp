@@ -1,0 +1,53 @@
+#include "core/ui/window_frames.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+constexpr QRect kFallbackScreen(0, 0, 1024, 768);
+}
+
+QMargins window_frame_margins(const QWidget* w)
+{
+    if (!w || !w->isWindow() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    const QMargins reported(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    // A reported title bar is taller than the side borders.
+    if (reported.top() > std::max(reported.left(), reported.right()))
+        return reported;
+    return QMargins(std::max(reported.left(), kAssumedBorder), std::max(reported.top(), kAssumedTitleBar),
+                    std::max(reported.right(), kAssumedBorder), std::max(reported.bottom(), kAssumedBorder));
+}
+
+QRect window_frame(const QWidget* w)
+{
+    return w ? w->geometry().marginsAdded(window_frame_margins(w)) : QRect();
+}
+
+void set_window_frame(QWidget* w, const QRect& frame)
+{
+    if (!w)
+        return;
+    const QRect client = frame.marginsRemoved(window_frame_margins(w));
+    w->setGeometry(client);
+}
+
+void move_window_frame(QWidget* w, const QPoint& top_left)
+{
+    if (!w)
+        return;
+    set_window_frame(w, QRect(top_left, window_frame(w).size()));
+}
+
+QRect available_screen_area(const QWidget* w)
+{
+    QScreen* s = w ? w->screen() : nullptr;
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : kFallbackScreen;
+}

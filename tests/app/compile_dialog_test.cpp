@@ -1,0 +1,123 @@
+// A compile in the running program: between its steps the program goes on (queued work and
+// timers run, the dialog repaints), while only the Compile dialog takes input: a second
+// compile, closing the program or the dialog, the main window's tool bar and the design window
+// are refused until the compile ends; afterwards everything answers again.
+#include "app_fixture.h"
+
+#include "comm/ui/connect_form.h"
+#include "designer/component_form.h"
+#include "dsp/dsp_design.h"
+#include "dsp/ui/dspd_form.h"
+#include "dsp/ui/fm_compile_form.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+constexpr int32_t kInputType = 49, kInvertType = 80, kOutputType = 52;
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// What the program did while the compile ran.
+struct during_compile_s {
+    bool ran = false;
+    bool compiling = false;
+    bool main_open = false;
+    bool dialog_open = false;
+    bool same_design = false;
+    bool connect_window_shown = false;
+    bool module_window_shown = false;
+};
+} // namespace
+
+TEST_F(StartedProgram, CompileKeepsTheProgramRunningAndHoldsEveryOtherWindowBack)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    DspDesign& design = form->design();
+    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
+    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 140, 20);
+    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
+    ASSERT_TRUE(in && invert && out);
+    for (dsp_node_s* m : {in, invert, out})
+        design.create_component_form(m, m->title);
+    ASSERT_NE(design.connect(in, 0, invert, 0), nullptr);
+    ASSERT_NE(design.connect(invert, 0, out, 0), nullptr);
+    design.design_changed(0);
+    ASSERT_EQ(design_compiled, 0);
+
+    TFm_compile* dialog = shell.windows.Fm_compile;
+    MainForm->Compile2->trigger();
+    ASSERT_TRUE(dialog->isVisible());
+    PaintCounter painted(dialog);
+    int pauses = 0;
+    int paints_in_pauses = 0;
+    dialog->set_pause_function([&](int) {
+        ++pauses;
+        const int before = painted.paints;
+        dialog->update();
+        TFm_compile::wait_processing_events(0); // the pause without its length
+        paints_in_pauses += painted.paints - before;
+    });
+
+    // Queued now, done inside the first pause.
+    during_compile_s during;
+    QTimer::singleShot(0, dialog, [&] {
+        during.ran = true;
+        during.compiling = dialog->compiling();
+        dialog->RzBitBtn1Click();
+        MainForm->close();
+        dialog->close();
+        QTest::mouseClick(MainForm->RzToolbarButton5, Qt::LeftButton); // "Communication"
+        QTest::mouseDClick(form, Qt::LeftButton, Qt::NoModifier,
+                           QPoint(invert->x - form->editor().scroll_x + 10, invert->y - form->editor().scroll_y + 10));
+        during.main_open = MainForm->isVisible();
+        during.dialog_open = dialog->isVisible();
+        during.same_design = current_dsp_window() == form;
+        during.connect_window_shown = Connect_Form->isVisible();
+        TComponentForm* window = shell.module_windows.window_of(invert);
+        during.module_window_shown = window && window->isVisible();
+    });
+    QTest::mouseClick(dialog->RzBitBtn1, Qt::LeftButton);
+
+    ASSERT_TRUE(during.ran) << "queued work runs while the compile pauses";
+    EXPECT_TRUE(during.compiling);
+    EXPECT_GT(pauses, 0);
+    EXPECT_GT(paints_in_pauses, 0) << "the dialog repaints during the pauses";
+    EXPECT_TRUE(during.main_open) << "closing the program is refused";
+    EXPECT_TRUE(during.dialog_open) << "closing the dialog is refused";
+    EXPECT_TRUE(during.same_design);
+    EXPECT_FALSE(during.connect_window_shown) << "the main window's tool bar takes no click";
+    EXPECT_FALSE(during.module_window_shown) << "the design window takes no click";
+
+    // One compile ran, to its end.
+    EXPECT_FALSE(dialog->compiling());
+    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(dialog->RzLb_succ->text(), "Success");
+    EXPECT_EQ(dialog->RzBt_2->text(), "OK");
+
+    // Afterwards the other windows answer again.
+    QTest::mouseClick(MainForm->RzToolbarButton5, Qt::LeftButton);
+    EXPECT_TRUE(Connect_Form->isVisible());
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    dialog->set_pause_function({});
+}
