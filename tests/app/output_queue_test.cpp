@@ -74,18 +74,19 @@ TEST_F(OutputQueueTest, RowQueuedWhileSendingWaitsForTheNextPeriod)
 TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
 {
     OutputQueue q(record());
+    q.queue(4);
     QElapsedTimer clock;
     clock.start();
-    q.queue(4);
     EXPECT_LE(q.timer().remaining_ms(), 50);
     // Queuing more rows later in the period must not push the expiry back: the time left
     // keeps counting from the first queued row.
     while (clock.elapsed() < 30)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int waited = int(clock.elapsed());
     q.queue(5);
     q.queue(4);
     if (q.timer().enabled() && sent_dsp_rows().empty())
-        EXPECT_LE(q.timer().remaining_ms(), 50 - 30) << "the expiry counts from the first queued row";
+        EXPECT_LE(q.timer().remaining_ms(), 50 - waited + 1) << "the expiry counts from the first queued row";
     while (sent_dsp_rows().empty() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{4, 5}));
