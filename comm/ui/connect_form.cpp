@@ -103,6 +103,8 @@ void TConnect_Form::follow_link()
     connect(l, &SerialLink::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
     connect(l, &SerialLink::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
     connect(l, &SerialLink::connect_status, this, &TConnect_Form::set_status_line);
+    connect(l, &SerialLink::communication_on, this,
+            [this](const QString& port) { set_status_line(QStringLiteral("Machine on ") + port); });
     connect(l, &SerialLink::scan_changed, this, [this](bool active) {
         if (active) {
             RzPanel1->setEnabled(false);
