@@ -262,6 +262,9 @@ void SerialLink::reset_off_line()
     flags.sync_in_progress = 0;
     flags.preset_change_pending = 0;
     flags.link_just_opened = 0;
+    flags.versions_for_window = 0;
+    flags.versions_complete = 0;
+    flags.store_active = 0;
     sync_stop();
     emit preset_selector_enabled(true);
     // 2. Controls locked while communicating; panels back to edit mode.
@@ -346,10 +349,14 @@ bool SerialLink::go_on_line(const QString& port)
     rs232_stop_probing();
     if (Series_Comm->is_open()) {
         Series_Comm->close();
+        // What the caller set up for this connection outlives the close of the old one.
         const uint8_t syncing = flags.sync_in_progress;
+        const uint8_t versions_for_window = flags.versions_for_window;
+        const uint8_t store_active = flags.store_active;
         reset_off_line();
-        if (syncing)
-            flags.sync_in_progress = 1;
+        flags.sync_in_progress = syncing;
+        flags.versions_for_window = versions_for_window;
+        flags.store_active = store_active;
     }
     Series_Comm->set_port_name(port);
     rs232_lock_ui(0);

@@ -160,6 +160,9 @@ public:
     // (versions_for_window), or a mismatch ends the connection ("MCU Firmware / Hardware
     // mismatch."), or the tables are asked for (unless a store runs).
     void rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count);
+    // The version check window's read of the hardware-kind word 0x101E: its low byte becomes
+    // flags.hardware_kind when the reply arrives.
+    void rs232_read_hardware_kind();
     // The compare of device_versions with this build's versions; 0 when compatible.
     uint8_t rs232_version_mismatch() const;
     // C4 40 01 p, C4 40 00 p and the F4 read of the system words (single-processor design).

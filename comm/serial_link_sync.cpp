@@ -105,6 +105,15 @@ void SerialLink::rs232_on_version_words(const uint16_t* addresses, const uint16_
         request_device_tables();
 }
 
+void SerialLink::rs232_read_hardware_kind()
+{
+    flags.hardware_kind_request = 1;
+    flags.hardware_kind = 0;
+    const uint16_t addresses[1] = {kHardwareKindAddress};
+    const uint16_t values[1] = {0};
+    rs232_queue_mcu_access(addresses, values, 1, 0);
+}
+
 // ---------------------------------------------------------------- tables and system words
 
 void SerialLink::request_device_tables()

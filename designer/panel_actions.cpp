@@ -1,7 +1,12 @@
 #include "designer/panel_actions.h"
 
 #include "controls/control_registry.h"
+#include "designer/component_form.h"
 #include "designer/module_window_display.h"
+#include "designer/module_window_services.h"
+#include "dsp/dsp_design.h"
+#include "dsp/ui/design_window_table.h"
+#include "dsp/ui/dspd_form.h"
 
 #include <QWidget>
 
@@ -40,4 +45,14 @@ void PanelActions::set_control_radio(bool control)
         return;
     control_mode_ = control;
     emit control_radio_changed(control);
+}
+
+void PanelActions::close_component_forms()
+{
+    TDSPDForm* form = objects_.design_windows ? objects_.design_windows->current() : nullptr;
+    if (!form || !objects_.module_windows)
+        return;
+    for (const dsp_node_s* m : form->design().modules())
+        if (TComponentForm* w = objects_.module_windows->window_of(m); w && w->isVisible())
+            w->close();
 }

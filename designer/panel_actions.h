@@ -35,6 +35,9 @@ public:
     // mode, and the mode window checks its "Control" radio.
     void enter_on_line_operation();
 
+    // Closes (hides) every showing module control window of the current design.
+    void close_component_forms();
+
     // The mode window's radios: "Control" checked (true) or "Edit" (false). The mode window
     // reports a choice of the user here and follows control_radio_changed.
     bool control_radio_checked() const { return control_mode_; }

@@ -17,6 +17,7 @@
 #include "controls/param_control.h"
 #include "core/ui/fm_preset_form.h"
 #include "designer/component_form.h"
+#include "designer/mode_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/online_rows.h"
 #include "dsp/ui/design_online.h"
@@ -25,6 +26,7 @@
 #include "tools/procsim/procsim_pty.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -176,6 +178,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     compile_in_current_slot();
     shell.module_windows.show(in);
     ASSERT_TRUE(input_window()->isVisible());
+    ModeForm->show();
 
     synchronise();
     ASSERT_TRUE(in_sync());
@@ -194,6 +197,12 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     EXPECT_EQ(Connect_Form->windowTitle(), "Data synchronize");
     EXPECT_FALSE(MainForm->RzCB_sample_rate->isEnabled());
     EXPECT_TRUE(shell.panel_actions.control_radio_checked());
+    // Control mode: the layout items of the module windows' controls are hidden, the tool
+    // window too.
+    auto* popup_knob = input_window()->findChild<TBMPKnob*>();
+    ASSERT_NE(popup_knob, nullptr);
+    EXPECT_FALSE(popup_knob->popup_item(QStringLiteral("&Copy"))->isVisible());
+    EXPECT_FALSE(ModeForm->isVisible());
 
     // Every variable DSP address is read back (space 2), each once.
     const read_variable_request_s want = current_dsp_window()->online().read_variables();
@@ -288,6 +297,11 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     EXPECT_EQ(Connect_Form->windowTitle(), "Communication off");
     EXPECT_TRUE(link().system_file_name.isEmpty());
     EXPECT_TRUE(MainForm->RzCB_sample_rate->isEnabled());
+    EXPECT_TRUE(popup_knob->popup_item(QStringLiteral("&Copy"))->isVisible()) << "edit mode again";
+    EXPECT_LT(meter->Position(), 0.0f) << "meters reset to their minimum";
+
+    shell.panel_actions.close_component_forms();
+    EXPECT_FALSE(input_window()->isVisible());
 }
 
 TEST_F(OnLineProgram, DifferentPresetIsOfferedAndItsButtonsReachStoreAndRetrieve)

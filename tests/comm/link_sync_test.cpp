@@ -458,3 +458,43 @@ TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(link->device_on_line());
 }
+
+// The marks a window sets for its use of the link live until the program returns off line;
+// a connection opened again over a running one keeps what the caller set up for it.
+TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
+{
+    link->flags.versions_for_window = 1;
+    link->flags.store_active = 1;
+    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->port_name)) << "reopened over the open port";
+    EXPECT_EQ(link->flags.versions_for_window, 1);
+    EXPECT_EQ(link->flags.store_active, 1);
+    ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
+    link->flags.versions_complete = 1;
+    link->flags.link_just_opened = 1;
+    link->go_off_line();
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    EXPECT_EQ(link->flags.versions_for_window, 0);
+    EXPECT_EQ(link->flags.versions_complete, 0);
+    EXPECT_EQ(link->flags.store_active, 0);
+    EXPECT_EQ(link->flags.link_just_opened, 0);
+    EXPECT_FALSE(link->engine().disconnect_after_ack);
+    EXPECT_EQ(link->sync.phase, SyncPhase::Idle);
+}
+
+TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
+{
+    for (const bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced" : "standard");
+        sim().set_hardware(advanced);
+        if (!link->device_on_line()) {
+            ASSERT_TRUE(link->go_on_line(link->port_name));
+            ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
+        }
+        link->rs232_read_hardware_kind();
+        EXPECT_EQ(link->flags.hardware_kind_request, 1);
+        ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0; }));
+        EXPECT_EQ(link->flags.hardware_kind, advanced ? 0x95 : 0x93);
+        EXPECT_EQ(sent().back(), hex("f0 04 10 1e"));
+    }
+}
