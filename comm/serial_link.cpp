@@ -373,7 +373,7 @@ bool SerialLink::go_on_line(const QString& port)
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();
     log_line(QStringLiteral("ON-Line."));
-    Tx_Witch->set_enabled(true);
+    engine_.arm_transmit(true);
     Timer_200ms->set_enabled(false);
     emit port_opened(port);
     emit status_line(connect_text(), kStatusColourBlue);
