@@ -498,3 +498,30 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
         EXPECT_EQ(sent().back(), hex("f0 04 10 1e"));
     }
 }
+
+// An idle link does not wake every 10 ms: the transmit timer rests once nothing waits and the
+// keep-alive runs; a queued frame starts it again, so it still goes out within one tick.
+TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
+{
+    ASSERT_TRUE(link->go_on_line(link->port_name));
+    EXPECT_TRUE(link->Tx_Witch->enabled());
+    ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
+    ASSERT_TRUE(link->tick(link->Tx_Witch));
+    EXPECT_FALSE(link->Tx_Witch->enabled()) << "nothing to send";
+    EXPECT_TRUE(link->Timer_200ms->enabled());
+
+    link->rs232_read_versions();
+    EXPECT_TRUE(link->Tx_Witch->enabled()) << "a queued frame wakes it";
+    const size_t before = sim().received.size();
+    ASSERT_TRUE(run_until([&] { return sim().received.size() > before; }));
+    EXPECT_EQ(sent().back(), hex("f4 04 10 20 00 18"));
+    ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0 && !link->Tx_Witch->enabled(); }));
+
+    // The keep-alive goes out by itself and wakes the timer for what follows.
+    ASSERT_TRUE(link->tick(link->Timer_200ms));
+    ASSERT_TRUE(pump_until([&] { return sent().back() == hex("d0 01"); }));
+    link->go_off_line();
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    EXPECT_FALSE(link->Tx_Witch->enabled());
+    EXPECT_FALSE(link->engine().transmit_armed());
+}
