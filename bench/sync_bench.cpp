@@ -9,6 +9,7 @@
 #include "app/link_design.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
+#include "comm/link_sync.h"
 #include "comm/serial_link.h"
 #include "comm/ui/connect_form.h"
 #include "dsp/compile_driver.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
         return 1;
     }
+    sim.sim().set_hardware(build_has_advanced_hardware());
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
     MsgBoxRecorder boxes;
     ProgramShell shell;
@@ -248,8 +250,11 @@ int main(int argc, char** argv)
         return 0;
     }
     QProcess peer;
-    peer.start(simulator, {QStringLiteral("--presets"), presets, QStringLiteral("--meters"),
-                           QString::number(kMeterReportMs)});
+    QStringList peer_options = {QStringLiteral("--presets"), presets, QStringLiteral("--meters"),
+                                QString::number(kMeterReportMs)};
+    if (build_has_advanced_hardware())
+        peer_options << QStringLiteral("--advanced");
+    peer.start(simulator, peer_options);
     if (!peer.waitForStarted(5000) || !run_until([&] { return peer.canReadLine(); }, 5000)) {
         std::fprintf(stderr, "simulator program did not start\n");
         return 1;

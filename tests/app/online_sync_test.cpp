@@ -9,6 +9,7 @@
 #include "admin/ath_state.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
+#include "comm/link_sync.h"
 #include "comm/serial_link.h"
 #include "comm/ui/connect_form.h"
 #include "controls/bmp_knob.h"
@@ -82,6 +83,7 @@ protected:
     {
         sim_pty = std::make_unique<ProcSimPty>();
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
+        sim().set_hardware(build_has_advanced_hardware()); // the processor this build works with
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         StartedProgram::SetUp();
         finish_splash();
@@ -430,4 +432,25 @@ TEST_F(OnLineProgram, PresetWindowWaitsForTheLinkToClose)
     Fm_preset->Tm_check_offline->tick();
     EXPECT_FALSE(Fm_preset->Tm_check_offline->enabled());
     EXPECT_TRUE(link().Series_Comm->is_open()) << "on line again";
+}
+
+// A report of a preset the program does not have, or of the current one, changes nothing.
+TEST_F(OnLineProgram, PresetReportsOfNoOtherSlotChangeNothing)
+{
+    int off_line = 0;
+    QObject::connect(Fm_preset, &TFm_preset::off_line_requested, Fm_preset, [&] { ++off_line; });
+    for (const int p : {5, 3, 0}) {
+        SCOPED_TRACE(p);
+        Fm_preset->on_device_preset(QByteArray::fromHex("6201") + char(p));
+        EXPECT_EQ(current_preset_slot, 0);
+        EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 0);
+        EXPECT_FALSE(Fm_preset->Tm_check_offline->enabled());
+    }
+    Fm_preset->on_device_preset(QByteArray::fromHex("62")); // too short: ignored
+    EXPECT_EQ(off_line, 0);
+    Fm_preset->on_device_preset(QByteArray::fromHex("620101"));
+    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 2");
+    EXPECT_EQ(off_line, 1);
+    EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
 }

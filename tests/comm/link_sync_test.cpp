@@ -73,6 +73,7 @@ protected:
         machine_on.clear();
         sim_pty = std::make_unique<ProcSimPty>();
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
+        sim().set_hardware(build_has_advanced_hardware()); // the processor this build works with
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         link = std::make_unique<SerialLink>();
         link->set_manual_clock(true);
