@@ -454,3 +454,21 @@ TEST_F(OnLineProgram, PresetReportsOfNoOtherSlotChangeNothing)
     EXPECT_EQ(off_line, 1);
     EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
 }
+
+// A design of the 96 kHz rate: the processor runs at 96k, the log says so and the main
+// window's sample-rate selector follows the processor's table.
+TEST_F(OnLineProgram, NinetySixKilohertzProcessorMovesTheSelector)
+{
+    sample_rate_code = 1;
+    MainForm->set_sample_rate_combo(1);
+    compile_in_current_slot();
+    // The selector shows 48k again without touching the compiled design.
+    sample_rate_code = 0;
+    MainForm->set_sample_rate_combo(0);
+    synchronise();
+    ASSERT_TRUE(in_sync());
+    EXPECT_TRUE(status_log().contains("Sample Rate: 96k"));
+    EXPECT_EQ(sample_rate_code, 1);
+    EXPECT_EQ(MainForm->RzCB_sample_rate->currentIndex(), 1);
+    EXPECT_EQ(design_compiled, 1);
+}

@@ -526,3 +526,19 @@ TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
     EXPECT_FALSE(link->Tx_Witch->enabled());
     EXPECT_FALSE(link->engine().transmit_armed());
 }
+
+// A processor whose slot holds nothing sends empty tables: no match, the offer of the
+// decision, never "in sync".
+TEST_F(Sync, EmptySlotOfTheProcessorIsADifferentPreset)
+{
+    hold(0, dsp, mcu); // another slot holds the design
+    sim().presets[1] = ProcSim::Preset{};
+    design.preset_slot = 1;
+    link->connect_and_change_preset();
+    ASSERT_TRUE(run_until([this] { return !dialogs.empty(); }));
+    EXPECT_EQ(dialogs[0].type, 1);
+    EXPECT_TRUE(log.contains("DSP table check fail."));
+    EXPECT_TRUE(log.contains("MCU table check fail."));
+    EXPECT_EQ(control_mode, 0);
+    EXPECT_TRUE(sent_frame(hex("c4 40 01 01")));
+}
