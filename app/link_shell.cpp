@@ -104,8 +104,10 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
             }, Qt::QueuedConnection);
         };
         p->request_slot = link.requests().comm_interface_register(&preset_client_);
-        // A preset change made at the processor: the preset window follows it.
-        connect(l, &SerialLink::preset_report, p, &TFm_preset::on_device_preset);
+        // A preset change made at the processor: the preset window follows it, from the event
+        // loop (switching the slot may ask or report in a box, which must not hold the
+        // receive step).
+        connect(l, &SerialLink::preset_report, p, &TFm_preset::on_device_preset, Qt::QueuedConnection);
         // The preset window's switch of the processor's preset: off line, then on line again
         // with the new slot once the link has closed.
         connect(p, &TFm_preset::off_line_requested, l, [l] {

@@ -180,6 +180,7 @@ void TConnect_Form::on_RzBitBtnClick()
     } else if (logged_user_ && logged_user_->login_mode == 1) {
         // The password check window goes on line itself once the password is right.
         platform::debug_log(QStringLiteral("password check required before connecting"));
+        emit password_check_requested();
     } else {
         connect_and_change_preset();
     }

@@ -1,6 +1,7 @@
 // The connect window's messages: "Data synchronize" without a design or with an uncompiled one,
 // the detect animation, the power buttons, and the status line of a synchronised link.
 #include "link_fixture.h"
+#include "admin/ath_state.h"
 #include "recording_design.h"
 
 #include <QLabel>
@@ -121,4 +122,23 @@ TEST_F(ConnectWindow, SynchronisedLinkShowsItsPort)
 {
     emit link->communication_on(QStringLiteral("/dev/ttyS7"));
     EXPECT_EQ(connect_window->status_line(), "Machine on /dev/ttyS7");
+}
+
+// With log-in mode on, "Data synchronize" never connects by itself: the password check does.
+TEST_F(ConnectWindow, DataSynchronizeWithLogInModeAsksForThePassword)
+{
+    design.kind = 1;
+    design.window_open = true;
+    design.compiled = true;
+    Ath_State user;
+    user.login_mode = 1;
+    connect_window->set_logged_user(&user);
+    int asked = 0;
+    QObject::connect(connect_window.get(), &TConnect_Form::password_check_requested, connect_window.get(),
+                     [&] { ++asked; });
+    connect_window->on_RzBitBtn->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(link->Series_Comm->is_open());
+    EXPECT_FALSE(link->flags.sync_in_progress);
+    EXPECT_TRUE(boxes.calls.empty());
 }
