@@ -2,10 +2,10 @@
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
 // the power port `Connect_Comm`, the probe's own port, the frame engine, the link timers, the
 // port list and the probe, the request queue, address access and supervision, the
-// table-upload state and every link flag. The shell makes one and passes it by reference;
-// windows call its operations and follow its signals (they set their own controls, and
-// only they show message boxes). Each timer's handler calls a public tick function, which
-// tests call directly.
+// table-upload state, the synchronisation with the open design and every link flag. The
+// shell makes one and passes it by reference; windows call its operations and follow its
+// signals (they set their own controls, and only they show message boxes). Each timer's
+// handler calls a public tick function, which tests call directly.
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
