@@ -542,3 +542,47 @@ TEST_F(Sync, EmptySlotOfTheProcessorIsADifferentPreset)
     EXPECT_EQ(control_mode, 0);
     EXPECT_TRUE(sent_frame(hex("c4 40 01 01")));
 }
+
+// Every step of the synchronisation waits at most 7.5 s for the processor's answer.
+TEST_F(Sync, EachStepThatGetsNoAnswerEndsTheAttemptWithItsMessage)
+{
+    struct case_s {
+        const char* what;
+        std::function<void(ProcSim&)> fault;
+        SyncPhase phase;
+        const char* text;
+    };
+    const case_s cases[] = {
+        {"preset change", [](ProcSim& s) { s.faults.no_preset_answer = true; }, SyncPhase::PresetChange,
+         "The processor did not answer the preset change."},
+        {"versions", [](ProcSim& s) { s.faults.no_version_answer = true; }, SyncPhase::Versions,
+         "The processor did not send its versions."},
+    };
+    bool first = true;
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        hold(0, dsp, mcu);
+        c.fault(sim());
+        link->connect_and_change_preset();
+        // Everything the processor does answer has arrived.
+        const SyncPhase phase = c.phase;
+        ASSERT_TRUE(run_until([&] {
+            return link->sync.phase == phase && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
+        }));
+        pump_until([] { return false; }, 50);
+        for (int t = 1; t < kSyncStepTicks; ++t)
+            ASSERT_TRUE(link->tick(link->Sync_Timer));
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_TRUE(link->tick(link->Sync_Timer));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_FALSE(link->flags.sync_in_progress);
+        ASSERT_TRUE(run_until([this] { return port_closed(); }));
+        EXPECT_EQ(sent().back(), hex("d0 02"));
+    }
+}

@@ -258,6 +258,8 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         ++commits;
         break;
     case 0x22: {
+        if (faults.no_preset_answer)
+            break;
         QByteArray r;
         r.append(char(0x62));
         if (ttl_preset_lock >= 0) {
@@ -520,6 +522,8 @@ void ProcSim::on_read_block(uint8_t, const QByteArray& d)
     const uint16_t a = uint16_t((byte_at(d, 1) << 8) | byte_at(d, 2));
     const int count = (byte_at(d, 3) << 8) | byte_at(d, 4);
     const int step = (space & 0x0F) >= 4 ? 2 : 1;
+    if (faults.no_version_answer && step == 2 && a == 0x1020)
+        return;
     std::vector<std::pair<uint16_t, uint16_t>> pairs;
     for (int k = 0; k < count; ++k) {
         const uint16_t addr = uint16_t(a + step * k);
