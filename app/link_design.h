@@ -1,19 +1,17 @@
 #pragma once
-// The shell's design for the link: the open document's kind and preset slot, and the design
-// window of a single-processor design for the display list. The design side of the images,
-// compares, rebuild and values read back is not built yet: those parts build nothing,
-// compare false and drop the values.
+// The shell's design for the link: the open document's kind and preset slot, the images and
+// compares of the compiled design (DSP0 only reaches the processor), the display list of the
+// design window, the values the processor reports (through the design window's DesignOnline)
+// and whether the logged-in user may modify designs. The rebuild from the processor's tables
+// is not built yet: it refuses.
 #include "comm/link_design_port.h"
 
-class DesignContext;
-class DesignWindowTable;
+class ProgramShell;
+class TDSPDForm;
 
-class ShellLinkDesign : public LinkDesignPort {
+class ShellLinkDesign : public LinkDesignPort, public LinkUserPort {
 public:
-    ShellLinkDesign(DesignContext& context, DesignWindowTable& design_windows)
-        : context_(context), design_windows_(design_windows)
-    {
-    }
+    explicit ShellLinkDesign(ProgramShell& shell) : shell_(shell) {}
 
     int editor_kind() const override;
     bool design_window_open() const override;
@@ -22,22 +20,29 @@ public:
     int current_preset_slot() const override;
     bool dsp_test_running() const override;
 
-    void build_dsp_table(QByteArray*) override {}
-    void build_mcu_table(QByteArray*) override {}
-    void build_display_table(QByteArray*) override {}
-    bool compare_dsp_table(int, const QByteArray&, int) override { return false; }
-    bool compare_mcu_table(const QByteArray&, int) override { return false; }
+    void build_dsp_table(QByteArray* out) override;
+    void build_mcu_table(QByteArray* out) override;
+    void build_display_table(QByteArray* out) override;
+    // A match takes the image's sample-rate code; the main window's selector follows.
+    bool compare_dsp_table(int dsp, const QByteArray& table, int length) override;
+    bool compare_mcu_table(const QByteArray& table, int length) override;
     bool reverse_dsp_table(const QByteArray&, int) override { return false; }
     bool reverse_mcu_table(const QByteArray&, int) override { return false; }
 
-    void display_resend(const QString&) override {}
+    // The design window's display list is emptied and every showing module control window
+    // registers its meters again.
+    void display_resend(const QString& system_file_name) override;
     void clear_display_list() override;
-    void read_variables() override {}
-    void mcu_value(uint16_t, uint16_t) override {}
-    void display_values(int, int, const QByteArray&) override {}
-    void set_variables(const uint16_t*, const uint16_t*, int) override {}
+    variable_reads_s read_variables() override;
+    void mcu_value(uint16_t address, uint16_t value) override;
+    void display_values(int count, int first_position, const QByteArray& values) override;
+    void set_variables(const uint16_t* addresses, const uint16_t* values, int count) override;
+
+    // LinkUserPort: the logged-in user's right_modify_design.
+    bool may_modify_design() const override;
 
 private:
-    DesignContext& context_;
-    DesignWindowTable& design_windows_;
+    TDSPDForm* window() const;
+
+    ProgramShell& shell_;
 };

@@ -5,7 +5,9 @@
 #include "app/msgbx_form.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
+#include "controls/control_registry.h"
 #include "core/ui/fm_preset_form.h"
+#include "designer/panel_actions.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 
@@ -75,7 +77,44 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
         connect(l, &SerialLink::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
         connect(l, &SerialLink::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
+    if (PanelActions* panels = w.panels) {
+        connect(l, &SerialLink::panels_edit_mode, panels, [panels] { panels->set_operate_mode(0); });
+        connect(l, &SerialLink::panels_control_mode, panels, &PanelActions::enter_on_line_operation);
+    }
+    if (ControlRegistry* controls = w.controls) {
+        connect(l, &SerialLink::meters_reset, controls, &ControlRegistry::reset_meters);
+        connect(l, &SerialLink::param_menus_visible, controls,
+                [controls](bool on) { controls->set_param_menus_visible(on ? 1 : 0); });
+    }
     if (TFm_preset* p = w.preset) {
+        // The callbacks run in the link's receive and timer steps: their boxes wait for the
+        // event loop.
+        preset_client_.request_code = 0xC4;
+        preset_client_.word = 0;
+        preset_client_.failure = [this] {
+            QMetaObject::invokeMethod(this, [] {
+                platform::message_box(QStringLiteral("Error"), QStringLiteral("preset change fail"),
+                                      platform::MsgIcon::Stop);
+            }, Qt::QueuedConnection);
+        };
+        preset_client_.completion = [this] {
+            QMetaObject::invokeMethod(this, [] {
+                platform::message_box(QStringLiteral("Error"), QStringLiteral("preset change successful"),
+                                      platform::MsgIcon::None);
+            }, Qt::QueuedConnection);
+        };
+        p->request_slot = link.requests().comm_interface_register(&preset_client_);
+        // A preset change made at the processor: the preset window follows it, from the event
+        // loop (switching the slot may ask or report in a box, which must not hold the
+        // receive step).
+        connect(l, &SerialLink::preset_report, p, &TFm_preset::on_device_preset, Qt::QueuedConnection);
+        // The preset window's switch of the processor's preset: off line, then on line again
+        // with the new slot once the link has closed.
+        connect(p, &TFm_preset::off_line_requested, l, [l] {
+            l->go_off_line();
+            l->flags.sync_in_progress = 1;
+        });
+        connect(p, &TFm_preset::reconnect_requested, l, &SerialLink::connect_and_change_preset);
         connect(l, &SerialLink::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);
         connect(l, &SerialLink::scan_changed, p, [p](bool active) {
             if (active)

@@ -1,14 +1,19 @@
 #pragma once
 // The shell's wiring of the link object: the link's signals go to the windows that follow
-// it (main window, status window, status dialog, preset window, link window), the messages
+// it (main window, status window, status dialog, preset window, link window, the panel
+// actions and the controls of the rows), the messages
 // it reports are shown in boxes (after the link's handler has returned), the status
 // dialog's "Disconnect" goes off line through it, and the free-function wrappers reach it. The connect and
 // link windows hold the link themselves and follow it on their own.
+#include "comm/request_queue.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
+class ControlRegistry;
+class PanelActions;
 class SerialLink;
 class StatusDialogHost;
 class status_dialog_seams;
@@ -23,6 +28,8 @@ struct link_windows_s {
     TFm_preset* preset = nullptr;
     TCOM_Form* com = nullptr;
     StatusDialogHost* dialogs = nullptr;
+    PanelActions* panels = nullptr;
+    ControlRegistry* controls = nullptr;
 };
 
 class LinkShell : public QObject {
@@ -40,4 +47,6 @@ private:
     // What the status dialog asks of the link.
     QPointer<StatusDialogHost> dialogs_;
     std::unique_ptr<status_dialog_seams> dialog_seams_;
+    // The preset window's request-queue client (the developer test window sends through it).
+    comm_client_s preset_client_;
 };

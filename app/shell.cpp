@@ -46,4 +46,5 @@ shell_objects_s ProgramShell::objects() const
 void ProgramShell::refresh_objects()
 {
     module_windows.set_shell_objects(objects());
+    panel_actions.set_shell_objects(objects());
 }

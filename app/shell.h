@@ -20,6 +20,7 @@
 #include "core/output_queue.h"
 #include "core/ui/shell_objects.h"
 #include "designer/module_window_services.h"
+#include "designer/panel_actions.h"
 #include "designer/panel/panel_session.h"
 #include "dsp/dsp_design.h"
 #include "dsp/dsp_output.h"
@@ -63,8 +64,10 @@ public:
     ParameterOutput output{context, writer};
     OutputQueue output_queue;
     ShellDesignServices services{context, online, &module_windows, &windows};
-    // What the link asks of the open design.
-    ShellLinkDesign link_design{context, design_windows};
+    // What the link asks of the open design and of the logged-in user.
+    ShellLinkDesign link_design{*this};
+    // The actions on all panel windows (meters, edit and operate modes).
+    PanelActions panel_actions;
     // The link object, made before the first window and freed after the last; the shell's
     // wiring of it to the windows (made once the windows it serves exist).
     std::unique_ptr<SerialLink> link;

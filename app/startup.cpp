@@ -3,6 +3,7 @@
 #include "app/design_windows.h"
 #include "app/link_design.h"
 #include "app/link_shell.h"
+#include "designer/image_form.h"
 #include "app/shell.h"
 #include "app/window_layout.h"
 
@@ -199,6 +200,7 @@ bool ProgramShell::create_startup_windows(QString* error)
     start_window_placer();
     link = std::make_unique<SerialLink>();
     link->set_design_port(link_design);
+    link->set_user_port(&link_design);
     online.link = writer.link = display_sync.link = link.get();
     startup_windows_s& w = windows;
     for (const auto& entry : startup_table()) {
@@ -248,8 +250,11 @@ bool ProgramShell::create_startup_windows(QString* error)
             // The connect window's debug panel shows the link window.
             QObject::connect(w.Connect_Form, &TConnect_Form::link_window_requested, w.COM_Form, &QWidget::show);
             // Every window that follows the link exists now: wire it and start probing.
+            panel_actions.set_tool_window(w.ModeForm);
+            panel_actions.set_monitor_window(w.MainForm ? w.MainForm->monitor_window() : nullptr);
             link_shell = std::make_unique<LinkShell>(
-                *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs});
+                *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
+                                      &controls});
             link->start();
         }
     }

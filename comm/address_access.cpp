@@ -408,18 +408,24 @@ void SerialLink::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t 
     auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
         close_at_next_ack();
         flags.sync_in_progress = 0;
+        sync_stop();
         emit error(caption, text, icon);
+    };
+    auto read_versions = [this] {
+        rs232_read_versions();
+        if (sync.phase == SyncPhase::PresetChange)
+            sync_start(SyncPhase::Versions);
     };
     switch (result) {
     case 1:
-        rs232_read_versions();
+        read_versions();
         break;
     case 0:
         refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
         break;
     case 2:
         if (preset == current_preset_slot())
-            rs232_read_versions();
+            read_versions();
         else
             refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),
                    LinkIcon::Stop);

@@ -264,10 +264,12 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
         // these addresses gets its reply instead.
         const bool asked = flags.access_busy && flags.access_read_pending && rs232_access_reads(a);
         if (a >= 0x0002 && a <= 0x0023 && !asked) {
+            rs232_on_system_words(addresses, values, count);
             emit system_words_received(words(addresses, count), words(values, count));
             return;
         }
-        if (!flags.background_operation && a >= 0x1020 && a <= 0x104C) {
+        if (!flags.background_operation && a >= kVersionFirstAddress && a <= kVersionLastAddress) {
+            rs232_on_version_words(addresses, values, count);
             emit version_words_received(words(addresses, count), words(values, count));
             return;
         }
@@ -337,6 +339,8 @@ void SerialLink::rs232_rx_table_header(const QByteArray& record)
     const uint8_t space = data_byte(record, 1);
     const uint8_t sub = data_byte(record, 2);
     table_upload_s& u = table_upload;
+    if (sync.phase == SyncPhase::Tables)
+        sync_progress();
     if (sub == 0) {
         if (n < 7)
             return; // a begin without its length
@@ -392,7 +396,8 @@ void SerialLink::rs232_rx_table_header(const QByteArray& record)
         } else {
             match = false;
         }
-        if (!flags.retrieve_mode) {
+        const bool compared = !flags.retrieve_mode;
+        if (compared) {
             if (match) {
                 emit status_line(dsp ? QStringLiteral("DSP table check success.")
                                      : QStringLiteral("MCU table check success."),
@@ -404,6 +409,11 @@ void SerialLink::rs232_rx_table_header(const QByteArray& record)
             }
         }
         (dsp ? u.dsp_table_expected : u.mcu_table_expected) = false;
+        u.table_last_index = 0;
+        // The synchronisation decides once both tables and the system words are in.
+        if (compared)
+            sync_table_in(dsp);
+        return;
     }
     u.table_last_index = 0;
 }
@@ -414,6 +424,8 @@ void SerialLink::rs232_rx_table_data(const QByteArray& record)
     if (n < 4)
         return;
     table_upload_s& u = table_upload;
+    if (sync.phase == SyncPhase::Tables)
+        sync_progress();
     const int index = data_byte(record, 1);
     const int step = std::abs(index - u.table_last_index);
     if (step != 1 && step != 255)

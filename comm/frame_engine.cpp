@@ -12,11 +12,25 @@ void FrameEngine::queue_frame(const QByteArray& payload, bool wait_for_reply)
     tx_queue_.push_back(frame_node_s{payload, wait_for_reply});
     if (is_off_line_frame(payload))
         off_line_queued = true;
+    wake_transmit();
 }
 
 void FrameEngine::queue_frame_first(const QByteArray& payload)
 {
     tx_queue_.push_front(frame_node_s{payload, false});
+    wake_transmit();
+}
+
+void FrameEngine::wake_transmit()
+{
+    if (transmit_armed_)
+        host_.link_timer(LinkTimer::Transmit, true); // a running timer keeps its count
+}
+
+void FrameEngine::arm_transmit(bool on)
+{
+    transmit_armed_ = on;
+    host_.link_timer(LinkTimer::Transmit, on);
 }
 
 bool FrameEngine::drop_head_frame()
@@ -103,10 +117,13 @@ void FrameEngine::send_head_ack()
 void FrameEngine::on_transmit_timer()
 {
     host_.link_timer(LinkTimer::Transmit, false);
-    if (tx_queue_.empty() && !resend_pending)
+    if (tx_queue_.empty() && !resend_pending) {
         host_.link_timer(LinkTimer::KeepAlive, true);
-    else
-        transmit_next();
+        if (!transmit_armed_)
+            host_.link_timer(LinkTimer::Transmit, true); // a host that never arms it: always on
+        return; // idle: the next queued frame starts the timer again
+    }
+    transmit_next();
     host_.link_timer(LinkTimer::Transmit, true);
 }
 
@@ -151,6 +168,7 @@ void FrameEngine::prepare_connection()
 void FrameEngine::reset()
 {
     ++generation_;
+    transmit_armed_ = false;
     tx_queue_.clear();
     rx_queue_.clear();
     tx_sequence = 0;
@@ -394,6 +412,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
             busy_answer = false;
             host_.link_timer(LinkTimer::AckWait, false);
             resend_pending = true;
+            wake_transmit();
             awaiting_ack = false;
             busy_count = 0;
             ack_timeout_count = 0;

@@ -81,7 +81,15 @@ public:
     // --- steps called by the host
     // One transmission step: a repeat the processor asked for, else the head frame.
     void transmit_next();
+    // The transmit timer's step. While the link is idle (nothing queued, no repeat due) the
+    // timer stops after enabling the keep-alive; a queued frame or a due repeat starts it
+    // again, so frames still go out within one tick and an idle link does not wake every
+    // 10 ms.
     void on_transmit_timer();
+    // Runs (true) or stops the transmit timer for an open link; while armed, queueing a frame
+    // starts the timer.
+    void arm_transmit(bool on);
+    bool transmit_armed() const { return transmit_armed_; }
     void on_keepalive_timer();
     void on_ack_timeout();
     // Receive event with the bytes that arrived.
@@ -150,5 +158,7 @@ private:
     int rx_pos_ = 0;
     quint64 generation_ = 0; // grows with every reset; a receive step stops when it changes
     quint64 frames_written_ = 0;
+    bool transmit_armed_ = false;
+    void wake_transmit();
     int reported_error_ = -1; // (echo << 8) | status of the last device error reported
 };

@@ -8,6 +8,14 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+// What the design reads back after a synchronisation: every variable DSP address once, and
+// the MCU addresses of its external-input rows.
+struct variable_reads_s {
+    std::vector<uint16_t> dsp_addresses;
+    std::vector<uint16_t> mcu_addresses;
+};
 
 class LinkDesignPort {
 public:
@@ -45,12 +53,21 @@ public:
     // window registers its meters again.
     virtual void display_resend(const QString& system_file_name) = 0;
     virtual void clear_display_list() = 0;
-    // The design reads its variables back (rs232_read_dsp_values).
-    virtual void read_variables() = 0;
+    // The addresses the design reads back after a synchronisation (the link reads them).
+    virtual variable_reads_s read_variables() = 0;
     // An MCU word of unit 0 read from the processor.
     virtual void mcu_value(uint16_t address, uint16_t value) = 0;
     // Display (meter) values from a display-list position on, two bytes each, high first.
     virtual void display_values(int count, int first_position, const QByteArray& values) = 0;
-    // DSP words read back.
+    // DSP words read back (a read-back of every variable has completed).
     virtual void set_variables(const uint16_t* addresses, const uint16_t* values, int count) = 0;
+};
+
+// Whether the logged-in user may modify designs: such a user is offered to overwrite or
+// retrieve a preset that differs from the processor's, any other is refused the connection.
+// The shell implements it over the session; without one the link takes the user as allowed.
+class LinkUserPort {
+public:
+    virtual ~LinkUserPort() = default;
+    virtual bool may_modify_design() const = 0;
 };

@@ -54,6 +54,7 @@ SerialLink::SerialLink(QObject* parent)
     Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
     Access_Timer = make_timer("Access_Timer", kAccessStartDelayMs);
     PortList_Timer = make_timer("PortList_Timer", kPortListRefreshMs);
+    Sync_Timer = make_timer("Sync_Timer", kSyncTimerMs);
     bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
     bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
@@ -63,6 +64,7 @@ SerialLink::SerialLink(QObject* parent)
     bind(AdrTimer, &SerialLink::AdrTimerTimer);
     bind(Access_Timer, &SerialLink::Access_TimerTimer);
     bind(PortList_Timer, &SerialLink::PortList_TimerTimer);
+    bind(Sync_Timer, &SerialLink::Sync_TimerTimer);
 
     reset_off_line();
 }
@@ -72,6 +74,7 @@ SerialLink::~SerialLink()
     AdrTimer->set_enabled(false);
     Access_Timer->set_enabled(false);
     PortList_Timer->set_enabled(false);
+    Sync_Timer->set_enabled(false);
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
     close_probe();
@@ -258,6 +261,11 @@ void SerialLink::reset_off_line()
     flags.hardware_kind_request = 0;
     flags.sync_in_progress = 0;
     flags.preset_change_pending = 0;
+    flags.link_just_opened = 0;
+    flags.versions_for_window = 0;
+    flags.versions_complete = 0;
+    flags.store_active = 0;
+    sync_stop();
     emit preset_selector_enabled(true);
     // 2. Controls locked while communicating; panels back to edit mode.
     rs232_lock_ui(1);
@@ -293,6 +301,8 @@ void SerialLink::reset_off_line()
     flags.no_preset_notice_shown = 0;
     no_design_reported_ = false;
     system_file_name.clear();
+    system_file_name_bytes.clear();
+    device_96k = 0;
     engine_.reset();
     // 7. Frame log.
     emit frame_log_reset();
@@ -339,10 +349,14 @@ bool SerialLink::go_on_line(const QString& port)
     rs232_stop_probing();
     if (Series_Comm->is_open()) {
         Series_Comm->close();
+        // What the caller set up for this connection outlives the close of the old one.
         const uint8_t syncing = flags.sync_in_progress;
+        const uint8_t versions_for_window = flags.versions_for_window;
+        const uint8_t store_active = flags.store_active;
         reset_off_line();
-        if (syncing)
-            flags.sync_in_progress = 1;
+        flags.sync_in_progress = syncing;
+        flags.versions_for_window = versions_for_window;
+        flags.store_active = store_active;
     }
     Series_Comm->set_port_name(port);
     rs232_lock_ui(0);
@@ -359,7 +373,7 @@ bool SerialLink::go_on_line(const QString& port)
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();
     log_line(QStringLiteral("ON-Line."));
-    Tx_Witch->set_enabled(true);
+    engine_.arm_transmit(true);
     Timer_200ms->set_enabled(false);
     emit port_opened(port);
     emit status_line(connect_text(), kStatusColourBlue);
@@ -393,7 +407,16 @@ void SerialLink::connect_and_change_preset()
     flags.sync_in_progress = 1;
     if (go_on_line(port_name)) {
         emit preset_selector_enabled(false);
+        // A user synchronisation, not a window's version check: the versions lead on to the
+        // tables.
+        flags.versions_for_window = 0;
+        flags.versions_complete = 0;
         rs232_request_preset_change();
+        sync_start(SyncPhase::PresetChange);
+    } else {
+        flags.sync_in_progress = 0;
+        // go_on_line shows nothing; the user learns which port failed.
+        emit status_line(QStringLiteral("Com port can't open: ") + port_name, kStatusColourRed);
     }
     flags.probe_suspended = 0;
 }

@@ -2,14 +2,15 @@
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
 // the power port `Connect_Comm`, the probe's own port, the frame engine, the link timers, the
 // port list and the probe, the request queue, address access and supervision, the
-// table-upload state and every link flag. The shell makes one and passes it by reference;
-// windows call its operations and follow its signals (they set their own controls, and
-// only they show message boxes). Each timer's handler calls a public tick function, which
-// tests call directly.
+// table-upload state, the synchronisation with the open design and every link flag. The
+// shell makes one and passes it by reference; windows call its operations and follow its
+// signals (they set their own controls, and only they show message boxes). Each timer's
+// handler calls a public tick function, which tests call directly.
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
 #include "comm/link_state.h"
+#include "comm/link_sync.h"
 #include "comm/port_probe.h"
 #include "platform/probe_port.h"
 #include "comm/request_queue.h"
@@ -93,7 +94,8 @@ public:
     // Ends the connection without D0 02: the next accepted acknowledgement closes the port
     // (a refused preset change, a version mismatch).
     void close_at_next_ack();
-    // Start of a user synchronisation: on line on port_name and the preset change.
+    // Start of a user synchronisation: on line on port_name and the preset change; the
+    // synchronisation (serial_link_sync.cpp) follows the processor's answers.
     void connect_and_change_preset();
     // Sends the DSP image of the open single-processor design for a store.
     void send_configuration();
@@ -161,6 +163,29 @@ public:
     void rs232_on_preset_report(uint8_t result, uint8_t preset);
     // F4 block read of the 24 version words from 0x1020.
     void rs232_read_versions();
+
+    // --- synchronisation (serial_link_sync.cpp)
+    // Version words 0x1020..0x104C: stored; after 0x104C the window that asked is told
+    // (versions_for_window), or a mismatch ends the connection ("MCU Firmware / Hardware
+    // mismatch."), or the tables are asked for (unless a store runs).
+    void rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count);
+    // The version check window's read of the hardware-kind word 0x101E: its low byte becomes
+    // flags.hardware_kind when the reply arrives.
+    void rs232_read_hardware_kind();
+    // The compare of device_versions with this build's versions; 0 when compatible.
+    uint8_t rs232_version_mismatch() const;
+    // C4 40 01 p, C4 40 00 p and the F4 read of the system words (single-processor design).
+    void request_device_tables();
+    // System words 0x0002..0x0023: the file name, the sample rate; the decision follows once
+    // both tables and the rate word are in, whatever their order.
+    void rs232_on_system_words(const uint16_t* addresses, const uint16_t* values, int count);
+    // On line for operation: "Communication on", the log lines, the parameter menus.
+    void set_communication_on();
+    // The supervision of a synchronisation (500 ms): an answer that does not come within
+    // kSyncStepTicks ends it with a message and goes off line.
+    void Sync_TimerTimer();
+    // The user the mismatch decision asks about; none: allowed.
+    void set_user_port(const LinkUserPort* user) { user_ = user; }
     void rs232_access_on_ack(uint8_t echo);
     bool rs232_access_on_reply(const uint16_t* addresses, int count);
     bool rs232_access_reads(uint16_t address) const;
@@ -226,6 +251,11 @@ public:
     link_flags_s flags;
     table_upload_s table_upload;
     QString system_file_name;  // the processor's system file, from the system words
+    QByteArray system_file_name_bytes; // as received (the name ends at its first zero byte)
+    uint32_t device_96k = 0;   // 1 when the processor runs at 96 kHz
+    device_versions_t device_versions{};
+    uint8_t version_mismatch_code = 0;
+    sync_s sync;
     // Lamps of the "System State Flag" panel.
     struct led_s {
         bool lit = false;
@@ -257,6 +287,7 @@ public:
     platform::VclTimer* Preset_All_Timer;
     platform::VclTimer* Access_Timer;    // single shot: an address access starts
     platform::VclTimer* PortList_Timer;  // the system's port list is read again
+    platform::VclTimer* Sync_Timer;      // supervision of a synchronisation
 
 signals:
     void state_changed(LinkState state);
@@ -310,6 +341,11 @@ signals:
     void sample_rate_enabled(bool on);
     // Panel windows back to edit mode, meters reset, parameter menus for on-line use.
     void panels_edit_mode();
+    // The synchronisation came on line in sync: the open panels register their meters and
+    // switch to control mode, the mode window checks "Control".
+    void panels_control_mode();
+    // set_communication_on: the connect window's status line "Machine on <port>".
+    void communication_on(const QString& port);
     void meters_reset();
     void param_menus_visible(bool on);
     // A preset report (status 0x62, result, preset) for the preset window.
@@ -360,6 +396,13 @@ private:
     void bind(platform::VclTimer* t, void (SerialLink::*handler)());
     void close_series_and_reset();
     bool single_design() const;
+    // Synchronisation steps.
+    void sync_start(SyncPhase phase);
+    void sync_progress() { sync.ticks = 0; }
+    void sync_stop();
+    void sync_table_in(bool dsp);
+    void sync_decide();
+    void sync_in_step();
     int current_preset_slot() const { return design_ ? design_->current_preset_slot() : 0; }
     // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
     int values_gate();
@@ -374,6 +417,7 @@ private:
     FrameEngine engine_;
     RequestQueue requests_;
     LinkDesignPort* design_ = nullptr;
+    const LinkUserPort* user_ = nullptr;
     std::array<led_s, kLinkLedCount> leds_{};
     LinkState state_ = LinkState::OffLine;
     bool ui_locked_ = false;

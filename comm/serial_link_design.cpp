@@ -130,8 +130,14 @@ void SerialLink::forward_clear_display_list()
 
 void SerialLink::forward_read_variables()
 {
-    if (single_design())
-        design_->read_variables();
+    if (!single_design())
+        return;
+    const variable_reads_s reads = design_->read_variables();
+    rs232_read_dsp_values(0, reads.dsp_addresses.data(), int(reads.dsp_addresses.size()));
+    if (!reads.mcu_addresses.empty()) {
+        const std::vector<uint16_t> zeros(reads.mcu_addresses.size(), 0);
+        rs232_queue_mcu_access(reads.mcu_addresses.data(), zeros.data(), int(reads.mcu_addresses.size()), 0);
+    }
 }
 
 // ---------------------------------------------------------------- requests of the design

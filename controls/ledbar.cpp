@@ -45,6 +45,10 @@ int TLedBar::long_side() const
 void TLedBar::SetPosition(float v)
 {
     position_ = meter_clamp(v, min_, max_);
+    // Only the lit length shows: a value that lights as much as the picture shows needs no
+    // new picture (meters report many times a second).
+    if (meter_lit_length(position_, min_, scale_) == shown_length_)
+        return;
     update_curr_bmp();
 }
 
@@ -96,6 +100,7 @@ void TLedBar::update_curr_bmp()
 {
     current_ = background_.copy();
     const int len = meter_lit_length(position_, min_, scale_);
+    shown_length_ = len;
     QRect lit_rect;
     if (orientation_ == Vertical)
         lit_rect = QRect(QPoint(0, height() - len), QPoint(width() - 1, height() - 1));
@@ -113,6 +118,7 @@ void TLedBar::update_curr_bmp()
 
 void TLedBar::draw_back_bmp()
 {
+    shown_length_ = -1;
     if (!min_set_ || !max_set_) return;
     QPainter p(&background_);
     const QFont font = vcl::default_font();

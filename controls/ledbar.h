@@ -53,6 +53,7 @@ private:
     float min_ = 0.0f;
     Orientation_t orientation_ = Vertical;
     float scale_ = 0.0f;
+    int shown_length_ = -1; // lit length the current picture shows; -1 after a change of look
     bool min_set_ = false;
     bool max_set_ = false;
     QImage background_;

@@ -103,6 +103,8 @@ void TConnect_Form::follow_link()
     connect(l, &SerialLink::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
     connect(l, &SerialLink::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
     connect(l, &SerialLink::connect_status, this, &TConnect_Form::set_status_line);
+    connect(l, &SerialLink::communication_on, this,
+            [this](const QString& port) { set_status_line(QStringLiteral("Machine on ") + port); });
     connect(l, &SerialLink::scan_changed, this, [this](bool active) {
         if (active) {
             RzPanel1->setEnabled(false);
@@ -178,6 +180,7 @@ void TConnect_Form::on_RzBitBtnClick()
     } else if (logged_user_ && logged_user_->login_mode == 1) {
         // The password check window goes on line itself once the password is right.
         platform::debug_log(QStringLiteral("password check required before connecting"));
+        emit password_check_requested();
     } else {
         connect_and_change_preset();
     }

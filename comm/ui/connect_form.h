@@ -72,6 +72,9 @@ public:
 signals:
     // The debug panel was clicked: the link window shows.
     void link_window_requested();
+    // "Data synchronize" while the logged-in user must give the password: the password check
+    // window (the log-in's) takes over and goes on line itself when the password is right.
+    void password_check_requested();
 
 private:
     void follow_link();

@@ -54,8 +54,8 @@ TFm_preset::TFm_preset(const preset_window_links_s& links, QWidget* parent)
     Tm_check_offline = new platform::VclTimer(this, kCheckOfflineMs, false);
     Tm_check_offline->setObjectName(QStringLiteral("Tm_check_offline"));
     Tm_check_offline->set_handler([this] { Tm_check_offlineTimer(); });
-    // Seam: the preset window's request-queue client (code 0xC4, word 0, callbacks
-    // preset_change_failed / preset_change_succeeded) is registered with the link.
+    // The request-queue client of the window (code 0xC4) is registered by the shell's link
+    // wiring, which keeps its slot in request_slot.
 }
 
 void TFm_preset::FormCreate()
@@ -136,8 +136,23 @@ void TFm_preset::Tm_check_offlineTimer()
     if (on_line())
         return;
     Tm_check_offline->set_enabled(false);
-    // Seam: go on line again on the remembered port and ask the processor to change to the
-    // current preset (connect_and_change_preset).
+    emit reconnect_requested();
+}
+
+void TFm_preset::on_device_preset(const QByteArray& status)
+{
+    constexpr int kPresetByte = 2;
+    if (status.size() <= kPresetByte || !context_ || !host_)
+        return;
+    const int p = static_cast<uint8_t>(status[kPresetByte]);
+    if (p >= kPresetSlots || p == context_->current_preset_slot)
+        return;
+    if (!host_->change_preset(p))
+        return;
+    host_->check_preset_menu(p);
+    select_preset(p);
+    emit off_line_requested();
+    Tm_check_offline->set_enabled(true);
 }
 
 void TFm_preset::select_preset(int slot)
@@ -158,6 +173,6 @@ void TFm_preset::recheck_online()
 {
     if (!on_line())
         return;
-    // Seam: go off line (go_off_line) and set sync_in_progress before waiting.
+    emit off_line_requested();
     Tm_check_offline->set_enabled(true);
 }

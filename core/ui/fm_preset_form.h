@@ -55,7 +55,13 @@ public:
     void place_windows();
 
     void RzCB_presetPropertiesCloseUp(int index);
+    // Every 100 ms after a switch of the processor's preset: once the link is off line the
+    // timer stops and the program goes on line again with the current slot.
     void Tm_check_offlineTimer();
+    // The processor reports its preset (status 0x62, result, preset): a valid preset other
+    // than the current slot becomes the current slot, and the link goes off line to come back
+    // with it.
+    void on_device_preset(const QByteArray& status);
     // Shows a slot in this window and in the Monitor window's preset combo.
     void select_preset(int slot);
     // "New" for an empty path, otherwise the file name without its folder.
@@ -68,6 +74,15 @@ public:
     QGroupBox* RzGroupBox1;
     QLabel* RzLb_pfilename;
     platform::VclTimer* Tm_check_offline;
+    // The window's slot of the request queue (the developer test window sends through it);
+    // -1 until the shell registered it.
+    int request_slot = -1;
+
+signals:
+    // The link goes off line to switch the processor's preset (a synchronisation follows).
+    void off_line_requested();
+    // The link goes on line again on the remembered port and asks for the current slot.
+    void reconnect_requested();
 
 private:
     bool on_line() const;

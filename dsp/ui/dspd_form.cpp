@@ -5,6 +5,7 @@
 #include "core/ui/tree_form.h"
 #include "dsp/design_services.h"
 #include "dsp/module_picture.h"
+#include "dsp/ui/design_online.h"
 #include "platform/vcl_timer.h"
 
 #include <QAction>
@@ -102,6 +103,8 @@ TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QSize fit)
     Tm_drag->set_handler([this] { Tm_dragTimer(); });
     Tm_editsel->set_handler([this] { Tm_editselTimer(); });
     Tm_connect->set_handler([this] { Tm_connectTimer(); });
+    online_ = new DesignOnline(*this);
+    Tm_display->set_handler([this] { online_->Tm_displayTimer(); });
 
     editor_->set_drag_limits_from_window(width() + kFrameWidth, height() + kFrameHeight);
     FormCreate();
@@ -113,6 +116,7 @@ std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> 
 {
     if (!design)
         return nullptr;
+    online_->clear();
     editor_.reset();
     std::unique_ptr<DspDesign> old = std::move(design_);
     design_ = std::move(design);

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class DesignOnline;
 class QAction;
 class QFrame;
 class QMenu;
@@ -50,6 +51,8 @@ public:
     int module_count() const { return design_->module_count(); }
     int wire_count() const { return design_->wire_count(); }
     void create_component_forms() { design_->create_component_forms(); }
+    // The values the processor reports for this window's design (display queue, Tm_display).
+    DesignOnline& online() { return *online_; }
     // DSP unit number (0 in a single-processor design).
     uint32_t dsp_number() const { return design_->brix_unit; }
     void set_dsp_number(uint32_t unit) { design_->brix_unit = unit; }
@@ -116,6 +119,7 @@ private:
 
     std::unique_ptr<DspDesign> design_;
     std::unique_ptr<DesignEditor> editor_; // goes before the design
+    DesignOnline* online_ = nullptr;       // child object
     QImage background_;
     QImage work_;
     QMenu* popup_ = nullptr;

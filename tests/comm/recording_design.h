@@ -42,7 +42,13 @@ struct RecordingDesign : LinkDesignPort {
     bool reverse_mcu_table(const QByteArray&, int) override { return false; }
     void display_resend(const QString&) override {}
     void clear_display_list() override { ++clear_calls; }
-    void read_variables() override {}
+    variable_reads_s reads;
+    int read_calls = 0;
+    variable_reads_s read_variables() override
+    {
+        ++read_calls;
+        return reads;
+    }
     void mcu_value(uint16_t a, uint16_t v) override { mcu_in.emplace_back(a, v); }
     void display_values(int c, int f, const QByteArray& v) override { display_calls.push_back({c, f, v}); }
     void set_variables(const uint16_t* a, const uint16_t* v, int n) override

@@ -148,3 +148,23 @@ TEST_F(meter_test, mirror_meter_frame_orientation_and_signs)
     m.SetPosition(-50.0f);
     EXPECT_TRUE(row_matches(grab(&m), back, 5, 1, 102, 1));
 }
+
+// Meters are reported many times a second: a reading that lights as much as the picture shows
+// makes no new picture; another length, or new limits, do.
+TEST_F(meter_test, same_lit_length_keeps_the_picture)
+{
+    TLedBar m;
+    m.SetMinValue(-40.0f);
+    m.SetMaxValue(0.0f);
+    m.SetPosition(5.0f);
+    const qint64 full = m.current_bitmap().cacheKey();
+    m.SetPosition(20.0f); // above the top as well
+    EXPECT_EQ(m.current_bitmap().cacheKey(), full);
+    EXPECT_FLOAT_EQ(m.Position(), 0.0f) << "the reading is kept";
+    m.SetPosition(-20.0f);
+    EXPECT_NE(m.current_bitmap().cacheKey(), full);
+    const qint64 half = m.current_bitmap().cacheKey();
+    m.SetMaxValue(40.0f); // new limits: the same reading is drawn again
+    m.SetPosition(-20.0f);
+    EXPECT_NE(m.current_bitmap().cacheKey(), half);
+}

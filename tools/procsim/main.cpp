@@ -28,9 +28,20 @@ int main(int argc, char** argv)
                                   QStringLiteral("ORV|BRX"), QStringLiteral("ORV"));
     const QCommandLineOption presets(QStringLiteral("presets"), QStringLiteral("File that keeps the presets."),
                                      QStringLiteral("file"));
-    const QCommandLineOption meters(QStringLiteral("meters"), QStringLiteral("Report meter values every N ms."),
+    const QCommandLineOption meters(QStringLiteral("meters"), QStringLiteral("Report moving meter values every N ms."),
                                     QStringLiteral("ms"), QStringLiteral("0"));
-    p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, device_error, advanced, type, presets, meters});
+    const QCommandLineOption refuse_preset(QStringLiteral("refuse-preset"), QStringLiteral("Refuse every preset change."));
+    const QCommandLineOption ttl(QStringLiteral("ttl-preset"),
+                                 QStringLiteral("Preset changes are under TTL control, holding this preset."),
+                                 QStringLiteral("preset"));
+    const QCommandLineOption no_tables(QStringLiteral("no-tables"), QStringLiteral("Acknowledge table requests, send nothing."));
+    const QCommandLineOption tables_late(QStringLiteral("tables-late"),
+                                         QStringLiteral("Send the tables after the system words."));
+    const QCommandLineOption control_version(QStringLiteral("control-version"),
+                                             QStringLiteral("Build word of the control firmware version."),
+                                             QStringLiteral("n"));
+    p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, device_error, advanced, type, presets, meters,
+                  refuse_preset, ttl, no_tables, tables_late, control_version});
     p.process(app);
 
     ProcSimPty pty;
@@ -51,6 +62,11 @@ int main(int argc, char** argv)
         sim.faults.device_error_status = uint8_t(p.value(device_error).toUInt(nullptr, 16));
     }
     sim.set_hardware(p.isSet(advanced));
+    if (p.isSet(control_version)) sim.set_mcu_word(0x1024, uint16_t(p.value(control_version).toUInt()));
+    if (p.isSet(refuse_preset)) sim.faults.refuse_preset_change = true;
+    if (p.isSet(ttl)) sim.ttl_preset_lock = p.value(ttl).toInt();
+    if (p.isSet(no_tables)) sim.faults.no_tables = true;
+    if (p.isSet(tables_late)) sim.upload_order = ProcSimUploadOrder::SystemWordsFirst;
     sim.device_type = p.value(type).toLatin1();
     if (p.isSet(presets)) {
         sim.preset_file = p.value(presets);
@@ -64,7 +80,7 @@ int main(int argc, char** argv)
     if (meter_ms > 0) {
         QObject::connect(&meter_timer, &QTimer::timeout, [&sim] {
             if (sim.on_line)
-                sim.report_display_values();
+                sim.move_meters();
         });
         meter_timer.start(meter_ms);
     }

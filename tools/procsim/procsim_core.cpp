@@ -30,6 +30,12 @@ constexpr uint8_t kStandardHardware = 0x93;
 constexpr uint8_t kAdvancedHardware = 0x95;
 constexpr uint16_t kThirdPartyAddress = 0x2000;
 constexpr int kUploadChunk = 12; // table bytes per E3 frame
+constexpr int kMcuTableBytes = 2048;
+constexpr int kMcuParamStart = 96;
+constexpr int kFileNameOffset = 8;  // in a DSP table: after preset, length, function set, rate
+constexpr int kFileNameBytes = 30;
+constexpr uint16_t kSystemWordsAddress = 0x0002;
+constexpr uint16_t kMeterRampStep = 0x0123;
 } // namespace
 
 ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
@@ -142,6 +148,7 @@ void ProcSim::reset_connection()
     store_space_ = 0;
     store_buffer_.clear();
     code_running_ = false;
+    held_uploads_.clear();
 }
 
 void ProcSim::handle(const QByteArray& f)
@@ -251,13 +258,16 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         ++commits;
         break;
     case 0x22: {
+        if (faults.no_preset_answer)
+            break;
         QByteArray r;
         r.append(char(0x62));
         if (ttl_preset_lock >= 0) {
             r.append(char(2));
             r.append(char(ttl_preset_lock));
-        } else if (value < kPresets) {
+        } else if (value < kPresets && !faults.refuse_preset_change) {
             current_preset = value;
+            apply_preset_system_words();
             r.append(char(1));
             r.append(char(value));
         } else {
@@ -268,7 +278,12 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         break;
     }
     case 0x40:
-        upload_table(value, byte_at(d, 2));
+        if (faults.no_tables)
+            break;
+        if (upload_order == ProcSimUploadOrder::SystemWordsFirst)
+            held_uploads_.emplace_back(value, byte_at(d, 2));
+        else
+            upload_table(value, byte_at(d, 2));
         break;
     default:
         break;
@@ -280,8 +295,15 @@ void ProcSim::upload_table(int which, int preset)
     if (preset < 0 || preset >= kPresets)
         return;
     const bool dsp = which == 1;
-    const QByteArray& table = dsp ? presets[preset].dsp_table : presets[preset].mcu_table;
     const uint8_t space = dsp ? 2 : 4;
+    QByteArray table = dsp ? presets[preset].dsp_table : presets[preset].mcu_table;
+    if (!dsp && table.size() == kMcuTableBytes) {
+        // The MCU table goes back as far as its parameter area is used (the length word at
+        // byte 36 counts from byte 36 up to the end marker), followed by the end word.
+        const int used_end = (uint8_t(table[36]) | (uint8_t(table[37]) << 8)) + 36 + 2;
+        if (used_end >= kMcuParamStart && used_end <= kMcuTableBytes - 2)
+            table = table.left(used_end) + table.right(2);
+    }
     QByteArray begin;
     begin.append(char(space));
     begin.append(char(0));
@@ -322,8 +344,10 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
     uint8_t status = 0;
     if (space == 2) {
         status = 0x40;
-        if (!refuse)
+        if (!refuse) {
             p.dsp_table = store_buffer_;
+            apply_preset_system_words();
+        }
     } else if (space == 4) {
         status = 0x20;
         if (!refuse) {
@@ -438,6 +462,7 @@ void ProcSim::request_display_resend() { write_frame(kCodeDisplayResend, QByteAr
 void ProcSim::report_preset_change(int preset)
 {
     current_preset = preset;
+    apply_preset_system_words();
     QByteArray r;
     r.append(char(0x62));
     r.append(char(1));
@@ -497,12 +522,46 @@ void ProcSim::on_read_block(uint8_t, const QByteArray& d)
     const uint16_t a = uint16_t((byte_at(d, 1) << 8) | byte_at(d, 2));
     const int count = (byte_at(d, 3) << 8) | byte_at(d, 4);
     const int step = (space & 0x0F) >= 4 ? 2 : 1;
+    if (faults.no_version_answer && step == 2 && a == 0x1020)
+        return;
     std::vector<std::pair<uint16_t, uint16_t>> pairs;
     for (int k = 0; k < count; ++k) {
         const uint16_t addr = uint16_t(a + step * k);
         pairs.emplace_back(addr, read_word(space, addr));
     }
     send_pairs(space, pairs);
+    if (step == 2 && a == kSystemWordsAddress) {
+        // Tables held back until the system words were answered.
+        const auto held = std::move(held_uploads_);
+        held_uploads_.clear();
+        for (const auto& [which, preset] : held)
+            upload_table(which, preset);
+    }
+}
+
+void ProcSim::report_mcu_word(uint16_t address, uint16_t value)
+{
+    set_mcu_word(address, value);
+    send_pairs(0x04, {{address, value}});
+}
+
+void ProcSim::move_meters()
+{
+    compact_display();
+    meter_step_ = uint16_t(meter_step_ + kMeterRampStep);
+    for (size_t i = 0; i < display_.size(); ++i)
+        dsp_[uint16_t(display_[i])] = uint16_t(meter_step_ + i * kMeterRampStep);
+    report_display_values();
+}
+
+void ProcSim::apply_preset_system_words()
+{
+    if (current_preset < 0 || current_preset >= kPresets)
+        return;
+    const QByteArray& t = presets[size_t(current_preset)].dsp_table;
+    if (t.size() < kFileNameOffset + kFileNameBytes)
+        return;
+    set_system_file_name(t.mid(kFileNameOffset, kFileNameBytes), (uint8_t(t[6]) | (uint8_t(t[7]) << 8)) == 1);
 }
 
 void ProcSim::on_ack(uint8_t, const QByteArray& d)
@@ -569,5 +628,6 @@ bool ProcSim::load_presets(const QString& path)
             return false;
     }
     presets = loaded;
+    apply_preset_system_words();
     return true;
 }

@@ -22,7 +22,15 @@ struct ProcSimFaults {
     int refuse_tables = 0; // table stores answered "refused" (-1: all)
     int device_error = 0;  // acknowledgements with status device_error_status (-1: all)
     uint8_t device_error_status = 0x44;
+    bool refuse_preset_change = false; // C4 22 answered with result 0
+    bool no_tables = false;  // C4 40 acknowledged, no table sent
+    bool no_preset_answer = false; // C4 22 acknowledged, no preset report sent
+    bool no_version_answer = false; // the read of the version area acknowledged, not answered
 };
+
+// When the tables asked for by C4 40 go out: at once (before the system words that the PC
+// asks for after them), or only after the system words have been answered.
+enum class ProcSimUploadOrder { TablesFirst, SystemWordsFirst };
 
 class ProcSim {
 public:
@@ -56,6 +64,14 @@ public:
     void request_display_resend();
     // C2 0x62: the preset was changed at the processor.
     void report_preset_change(int preset);
+    // An MCU word as the processor reports it by itself (FA, unit 0, space 4).
+    void report_mcu_word(uint16_t address, uint16_t value);
+    // The meters move: every DSP word of the display list takes its next value of a ramp,
+    // then the values are reported (EB).
+    void move_meters();
+    // The system words (file name, sample rate) of the current preset's DSP table, when it
+    // holds one.
+    void apply_preset_system_words();
 
     // --- presets
     struct Preset {
@@ -73,6 +89,7 @@ public:
     // --- state seen by tests and the tool
     ProcSimFaults faults;
     QByteArray device_type = "ORV";
+    ProcSimUploadOrder upload_order = ProcSimUploadOrder::TablesFirst;
     bool on_line = false;
     bool powered = true;
     int commits = 0;                  // C4 20 00
@@ -134,4 +151,6 @@ private:
     int store_space_ = 0;
     QByteArray store_buffer_;
     bool code_running_ = false;
+    std::vector<std::pair<int, int>> held_uploads_; // (which, preset) waiting for the system words
+    uint16_t meter_step_ = 0;
 };

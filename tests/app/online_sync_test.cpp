@@ -1,0 +1,474 @@
+// The whole program going on line in sync with the processor simulator on a pseudo-terminal:
+// a compiled design that the processor holds comes on line for operation (status log, link
+// pane, control mode, variables read back, meters registered again, knobs drive the
+// processor, meter and MCU reports move the module window's controls); a preset that differs
+// is offered or refused; preset changes at the processor and in the preset window are
+// followed on line.
+#include "app_fixture.h"
+
+#include "admin/ath_state.h"
+#include "app/msg_form.h"
+#include "app/msgbx_form.h"
+#include "comm/link_sync.h"
+#include "comm/serial_link.h"
+#include "comm/ui/connect_form.h"
+#include "controls/bmp_knob.h"
+#include "controls/brix_imled.h"
+#include "controls/ledbar.h"
+#include "controls/param_control.h"
+#include "core/ui/fm_preset_form.h"
+#include "designer/component_form.h"
+#include "designer/mode_form.h"
+#include "dsp/compile_driver.h"
+#include "dsp/online_rows.h"
+#include "dsp/ui/design_online.h"
+#include "dsp/ui/dspd_form.h"
+#include "platform/serial_port.h"
+#include "tools/procsim/procsim_pty.h"
+
+#include <QComboBox>
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <set>
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+
+bool pump(const std::function<bool()>& done, int limit_ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limit_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+constexpr int32_t kInputType = 49;
+constexpr int32_t kOutputType = 52;
+
+// What the status dialog's buttons asked for.
+struct RecordingSeams : status_dialog_seams {
+    int stores = 0;
+    int retrieves = 0;
+    void store_open_preset() override { ++stores; }
+    bool reverse_dsp_table() override
+    {
+        ++retrieves;
+        return false;
+    }
+};
+
+void save_gallery(QWidget* w, const QString& name)
+{
+    const QString dir = QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/../gallery");
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+} // namespace
+
+class OnLineProgram : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        sim_pty = std::make_unique<ProcSimPty>();
+        ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
+        sim().set_hardware(build_has_advanced_hardware()); // the processor this build works with
+        qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
+        StartedProgram::SetUp();
+        finish_splash();
+        link().set_manual_clock(true);
+        link().access_start_delay_ms = 0;
+        ASSERT_EQ(link().port_name, sim_pty->device_path());
+    }
+    void TearDown() override
+    {
+        StartedProgram::TearDown();
+        sim_pty.reset();
+        qunsetenv("TESSALY_PORTS");
+    }
+
+    SerialLink& link() { return *shell.link; }
+    ProcSim& sim() { return sim_pty->sim(); }
+    DspDesign& design() { return current_dsp_window()->design(); }
+
+    // Builds Input -> Output in the open slot, compiles it and lets the processor hold it in
+    // the same preset.
+    void compile_in_current_slot()
+    {
+        DspDesign& d = design();
+        in = d.add_module(kInputType, QByteArray(), false, 0, 20, 20);
+        ASSERT_NE(in, nullptr);
+        d.create_component_form(in, QByteArray());
+        out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
+        ASSERT_NE(out, nullptr);
+        d.create_component_form(out, QByteArray());
+        ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
+        d.design_changed(0);
+        ctx.current_file_name = QStringLiteral("/tmp/online_sync.orv");
+        QString error;
+        ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
+        ASSERT_EQ(design_compiled, 1);
+        hold_current_design(current_preset_slot);
+    }
+    void hold_current_design(int slot)
+    {
+        QByteArray dsp, mcu;
+        shell.link_design.build_dsp_table(&dsp);
+        shell.link_design.build_mcu_table(&mcu);
+        ASSERT_FALSE(dsp.isEmpty());
+        sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
+        sim().apply_preset_system_words();
+    }
+    // Switches the program's preset slot off line, as the preset window does.
+    void switch_slot(int slot)
+    {
+        Fm_preset->RzCB_preset->setCurrentIndex(slot);
+        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
+        ASSERT_EQ(current_preset_slot, slot);
+    }
+
+    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
+    {
+        return pump([&] {
+            link().tick(link().Tx_Witch);
+            return done();
+        }, limit_ms);
+    }
+    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link->device_on_line() && !shell.link->flags.sync_in_progress; }
+    std::vector<QByteArray> sent() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& f : sim_pty->sim().received)
+            if (uint8_t(f[3]) != 0xC0)
+                out.push_back(f.mid(3, f.size() - 4));
+        return out;
+    }
+    size_t count_sent(const QByteArray& p) const
+    {
+        const auto s = sent();
+        return size_t(std::count(s.begin(), s.end(), p));
+    }
+    QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n'); }
+    bool port_closed() { return !link().Series_Comm->is_open(); }
+    TComponentForm* input_window() { return shell.module_windows.window_of(in); }
+    void synchronise()
+    {
+        shell.panel_actions.set_control_radio(false);
+        Connect_Form->on_RzBitBtn->click();
+        ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }))
+            << status_log().join('\n').toStdString();
+    }
+
+    std::unique_ptr<ProcSimPty> sim_pty;
+    dsp_node_s* in = nullptr;
+    dsp_node_s* out = nullptr;
+};
+
+TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
+{
+    compile_in_current_slot();
+    shell.module_windows.show(in);
+    ASSERT_TRUE(input_window()->isVisible());
+    ModeForm->show();
+
+    synchronise();
+    ASSERT_TRUE(in_sync());
+    pump([] { return false; }, 50); // boxes are shown from the event loop
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+
+    const QStringList log = status_log();
+    const qsizetype name_at = log.indexOf("System File Name:");
+    ASSERT_GE(name_at, 0) << log.join('\n').toStdString();
+    EXPECT_EQ(log.value(name_at + 1), "online_sync.orv");
+    EXPECT_EQ(log.value(name_at + 2), "Sample Rate: 48k");
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication on");
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 1);
+    EXPECT_EQ(Connect_Form->status_line(), "Machine on " + sim_pty->device_path());
+    EXPECT_EQ(Connect_Form->windowTitle(), "Data synchronize");
+    EXPECT_FALSE(MainForm->RzCB_sample_rate->isEnabled());
+    EXPECT_TRUE(shell.panel_actions.control_radio_checked());
+    // Control mode: the layout items of the module windows' controls are hidden, the tool
+    // window too.
+    auto* popup_knob = input_window()->findChild<TBMPKnob*>();
+    ASSERT_NE(popup_knob, nullptr);
+    EXPECT_FALSE(popup_knob->popup_item(QStringLiteral("&Copy"))->isVisible());
+    EXPECT_FALSE(ModeForm->isVisible());
+
+    // Every variable DSP address is read back (space 2), each once.
+    const read_variable_request_s want = current_dsp_window()->online().read_variables();
+    ASSERT_FALSE(want.dsp_addresses.empty());
+    std::multiset<uint16_t> asked;
+    ASSERT_TRUE(run_until([&] {
+        asked.clear();
+        for (const QByteArray& p : sent())
+            if (uint8_t(p[0]) == 0xF0 && uint8_t(p[1]) == 0x02)
+                for (int i = 2; i + 1 < p.size(); i += 2)
+                    asked.insert(uint16_t((uint8_t(p[i]) << 8) | uint8_t(p[i + 1])));
+        return asked.size() >= want.dsp_addresses.size();
+    }));
+    EXPECT_EQ(asked, std::multiset<uint16_t>(want.dsp_addresses.begin(), want.dsp_addresses.end()));
+    ASSERT_TRUE(run_until([this] {
+        link().tick(link().AdrTimer);
+        return status_log().contains("Read function values success ");
+    }));
+
+    // The open module window's meters are registered again from position 0.
+    std::vector<uint16_t> meters;
+    for (QWidget* w : input_window()->findChildren<QWidget*>())
+        if (qobject_cast<TLedBar*>(w) || qobject_cast<TBrix_imled*>(w))
+            if (const parameterlist* r = ctx.row(as_param_control(w)->para_idx()); r && r->output_target == 0)
+                if (std::find(meters.begin(), meters.end(), uint16_t(r->dsp_address)) == meters.end())
+                    meters.push_back(uint16_t(r->dsp_address));
+    ASSERT_FALSE(meters.empty());
+    QByteArray first_add;
+    for (const QByteArray& p : sent())
+        if (uint8_t(p[0]) == 0xE8) {
+            first_add = p;
+            break;
+        }
+    ASSERT_FALSE(first_add.isEmpty());
+    EXPECT_EQ(uint8_t(first_add[1]), 0) << "from position 0";
+    EXPECT_EQ((uint16_t(uint8_t(first_add[2])) << 8) | uint8_t(first_add[3]), meters[0]);
+    EXPECT_EQ(design().tables.display_list.size(), int(meters.size()));
+
+    // Turning a knob writes its DSP word (F2, space DSP 0 + 1, plus 1 above 0x7FFF).
+    auto* knob = input_window()->findChild<TBMPKnob*>();
+    ASSERT_NE(knob, nullptr);
+    const parameterlist& knob_row = *ctx.row(knob->para_idx());
+    knob->edit_box()->clear();
+    QTest::keyClicks(knob->edit_box(), "5");
+    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+    shell.output_queue.tick();
+    QByteArray write;
+    ASSERT_TRUE(run_until([&] {
+        for (const QByteArray& p : sent())
+            if (uint8_t(p[0]) == 0xF2)
+                write = p;
+        return !write.isEmpty();
+    }));
+    const uint16_t knob_address = uint16_t(knob_row.dsp_address);
+    EXPECT_EQ(uint8_t(write[1]), (knob_address & 0x8000) ? 2 : 1);
+    EXPECT_EQ((uint16_t(uint8_t(write[2])) << 8) | uint8_t(write[3]), knob_address);
+    EXPECT_EQ(sim().dsp_word(knob_address), (uint16_t(uint8_t(write[4])) << 8) | uint8_t(write[5]));
+
+    // Meter reports move the level meters.
+    auto* meter = input_window()->findChild<TLedBar*>();
+    ASSERT_NE(meter, nullptr);
+    const float before = meter->Position();
+    sim().move_meters();
+    ASSERT_TRUE(pump([&] {
+        current_dsp_window()->Tm_display->tick();
+        return meter->Position() != before;
+    }));
+
+    // An MCU report lights its lamp: the "Signal_in" lamp of channel 1 (bit 0 of its word).
+    TBrix_imled* lamp = nullptr;
+    for (auto* l : input_window()->findChildren<TBrix_imled*>())
+        if (const parameterlist* r = ctx.row(l->para_idx()); r && r->display_text == "Signal_in" && r->level_channel == 0)
+            lamp = l;
+    ASSERT_NE(lamp, nullptr);
+    int lamp_address = -1;
+    for (const auto& bucket : design().tables.hash.mcu)
+        for (const auto& e : bucket)
+            if (e.row == lamp->para_idx())
+                lamp_address = e.address;
+    ASSERT_GE(lamp_address, 0);
+    EXPECT_FALSE(lamp->Checked());
+    sim().report_mcu_word(uint16_t(lamp_address), 0x0001);
+    ASSERT_TRUE(pump([&] { return lamp->Checked(); }));
+
+    save_gallery(Connect_Form, QStringLiteral("connect_on_line"));
+    save_gallery(input_window(), QStringLiteral("module_input_on_line"));
+
+    // Off line: the pane, the caption and the name follow.
+    Connect_Form->off_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+    EXPECT_EQ(Connect_Form->windowTitle(), "Communication off");
+    EXPECT_TRUE(link().system_file_name.isEmpty());
+    EXPECT_TRUE(MainForm->RzCB_sample_rate->isEnabled());
+    EXPECT_TRUE(popup_knob->popup_item(QStringLiteral("&Copy"))->isVisible()) << "edit mode again";
+    EXPECT_LT(meter->Position(), 0.0f) << "meters reset to their minimum";
+
+    shell.panel_actions.close_component_forms();
+    EXPECT_FALSE(input_window()->isVisible());
+}
+
+TEST_F(OnLineProgram, DifferentPresetIsOfferedAndItsButtonsReachStoreAndRetrieve)
+{
+    compile_in_current_slot();
+    // The processor holds another preset: one command word differs.
+    ProcSim::Preset& p = sim().presets[0];
+    p.dsp_table[38] = char(p.dsp_table[38] ^ 0x01);
+
+    synchronise();
+    ASSERT_TRUE(shell.status_dialogs.status_dialog_open);
+    TMSGBX_Form* d = shell.status_dialogs.status_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Warning");
+    EXPECT_EQ(d->RzLabel1->text(), "This preset does not match what is stored in the processor.\nWhat would you like to do?");
+    QStringList captions;
+    for (auto* b : d->findChildren<QPushButton*>())
+        captions << b->text();
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Cancel", "Overwrite", "Retrieve"}));
+    EXPECT_TRUE(status_log().contains("DSP table check fail."));
+    save_gallery(d, QStringLiteral("status_dialog_mismatch"));
+
+    RecordingSeams seams;
+    status_dialog_seams& before = shell.status_dialogs.seams();
+    shell.status_dialogs.set_seams(&seams);
+    auto press = [](TMSGBX_Form* dialog, const QString& caption) {
+        for (auto* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == caption)
+                b->click();
+    };
+    press(d, "Overwrite");
+    EXPECT_EQ(seams.stores, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shell.status_dialogs.rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("again"), 1);
+    press(shell.status_dialogs.status_dialog(), "Retrieve");
+    EXPECT_EQ(seams.retrieves, 1);
+    shell.status_dialogs.set_seams(&before);
+}
+
+TEST_F(OnLineProgram, DifferentPresetRefusesAUserWhoMayNotModifyDesigns)
+{
+    compile_in_current_slot();
+    sim().presets[0].dsp_table[38] = char(sim().presets[0].dsp_table[38] ^ 0x01);
+    logged_user.rights &= ~right_modify_design;
+
+    Connect_Form->on_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    pump([this] { return !boxes.calls.empty(); }, 1000);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "This preset does not match what is stored in the process.\nYou can't connect this device.");
+    EXPECT_EQ(sent().back(), hex("d0 02"));
+    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+}
+
+// The processor changes its preset by itself while on line: the program follows to that slot
+// and comes back on line in sync with it.
+TEST_F(OnLineProgram, PresetChangedAtTheProcessorIsFollowed)
+{
+    switch_slot(2);
+    compile_in_current_slot();
+    switch_slot(0);
+    compile_in_current_slot();
+    synchronise();
+    ASSERT_TRUE(in_sync());
+
+    sim().report_preset_change(2);
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    EXPECT_EQ(current_preset_slot, 2);
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 3");
+    EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
+    EXPECT_EQ(count_sent(hex("d0 02")), 1u);
+
+    const size_t before = sent().size();
+    Fm_preset->Tm_check_offline->tick();
+    EXPECT_FALSE(Fm_preset->Tm_check_offline->enabled());
+    ASSERT_TRUE(run_until([this] { return in_sync(); }));
+    const auto s = sent();
+    ASSERT_GT(s.size(), before + 2);
+    EXPECT_EQ(s[before], hex("d0 01"));
+    EXPECT_EQ(s[before + 1], hex("c4 22 02"));
+    EXPECT_EQ(count_sent(hex("c4 40 01 02")), 1u);
+    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+}
+
+// The preset window switched while on line: D0 02, the close, then on line again with the new
+// slot and a synchronisation of it.
+TEST_F(OnLineProgram, PresetWindowChangeWhileOnLineSynchronisesTheNewSlot)
+{
+    switch_slot(1);
+    compile_in_current_slot();
+    switch_slot(0);
+    compile_in_current_slot();
+    synchronise();
+    ASSERT_TRUE(in_sync());
+
+    Fm_preset->RzCB_preset->setCurrentIndex(1);
+    Fm_preset->RzCB_presetPropertiesCloseUp(1);
+    EXPECT_EQ(current_preset_slot, 1);
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    EXPECT_EQ(count_sent(hex("d0 02")), 1u);
+    const auto closed_at = sent().size();
+    Fm_preset->Tm_check_offline->tick();
+    ASSERT_FALSE(Fm_preset->Tm_check_offline->enabled());
+    ASSERT_TRUE(run_until([this] { return in_sync(); }));
+    const auto s = sent();
+    EXPECT_EQ(s[closed_at], hex("d0 01"));
+    EXPECT_EQ(s[closed_at + 1], hex("c4 22 01"));
+    EXPECT_EQ(count_sent(hex("c4 40 01 01")), 1u);
+    EXPECT_EQ(count_sent(hex("c4 40 00 01")), 1u);
+}
+
+// While the link is still open the preset window's timer waits.
+TEST_F(OnLineProgram, PresetWindowWaitsForTheLinkToClose)
+{
+    compile_in_current_slot();
+    synchronise();
+    ASSERT_TRUE(in_sync());
+    Fm_preset->recheck_online();
+    EXPECT_TRUE(link().flags.sync_in_progress) << "held until the new synchronisation";
+    Fm_preset->Tm_check_offline->tick();
+    EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled()) << "still on line: nothing";
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    Fm_preset->Tm_check_offline->tick();
+    EXPECT_FALSE(Fm_preset->Tm_check_offline->enabled());
+    EXPECT_TRUE(link().Series_Comm->is_open()) << "on line again";
+}
+
+// A report of a preset the program does not have, or of the current one, changes nothing.
+TEST_F(OnLineProgram, PresetReportsOfNoOtherSlotChangeNothing)
+{
+    int off_line = 0;
+    QObject::connect(Fm_preset, &TFm_preset::off_line_requested, Fm_preset, [&] { ++off_line; });
+    for (const int p : {5, 3, 0}) {
+        SCOPED_TRACE(p);
+        Fm_preset->on_device_preset(QByteArray::fromHex("6201") + char(p));
+        EXPECT_EQ(current_preset_slot, 0);
+        EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 0);
+        EXPECT_FALSE(Fm_preset->Tm_check_offline->enabled());
+    }
+    Fm_preset->on_device_preset(QByteArray::fromHex("62")); // too short: ignored
+    EXPECT_EQ(off_line, 0);
+    Fm_preset->on_device_preset(QByteArray::fromHex("620101"));
+    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 2");
+    EXPECT_EQ(off_line, 1);
+    EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
+}
+
+// A design of the 96 kHz rate: the processor runs at 96k, the log says so and the main
+// window's sample-rate selector follows the processor's table.
+TEST_F(OnLineProgram, NinetySixKilohertzProcessorMovesTheSelector)
+{
+    sample_rate_code = 1;
+    MainForm->set_sample_rate_combo(1);
+    compile_in_current_slot();
+    // The selector shows 48k again without touching the compiled design.
+    sample_rate_code = 0;
+    MainForm->set_sample_rate_combo(0);
+    synchronise();
+    ASSERT_TRUE(in_sync());
+    EXPECT_TRUE(status_log().contains("Sample Rate: 96k"));
+    EXPECT_EQ(sample_rate_code, 1);
+    EXPECT_EQ(MainForm->RzCB_sample_rate->currentIndex(), 1);
+    EXPECT_EQ(design_compiled, 1);
+}
