@@ -168,6 +168,8 @@ std::unique_ptr<DspDesign> RebuiltDesign::install()
     ctx.editor_kind = document_kind::single_design;
     design_->services().set_compiled(dsp_rebuilt ? 1 : 0);
     design_->services().set_modified(1);
+    if (mcu_rebuilt)
+        design_->services().design_compiled(*design_);
     return std::move(design_);
 }
 

@@ -70,8 +70,11 @@ public:
 
     // Puts the rebuilt rows, binding rings and sample rate into the context (replacing its
     // rows: the open design must have been closed), marks the document a compiled, modified
-    // single-processor design and hands the design over. The module control windows are the
-    // caller's to make (DesignServices::create_module_window, as for new modules).
+    // single-processor design, refreshes what follows a compile (DesignServices::
+    // design_compiled) once the MCU table is rebuilt, and hands the design over. The module
+    // control windows are the caller's to make (DesignServices::create_module_window with the
+    // type's description, as for new modules); the rows had no controls while the tables were
+    // built, so the display list of meters is filled by the next compile.
     std::unique_ptr<DspDesign> install();
 
 private:

@@ -283,6 +283,8 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         std::unique_ptr<RebuiltDesign> r = rebuild(images, f);
         ASSERT_NE(r, nullptr) << f.text.toStdString() << " / " << f.detail.toStdString();
         EXPECT_EQ(open_state(ctx), before) << "the open design is not touched";
+        EXPECT_EQ(build_device_images(design->tables.pools, image_header_s{1, c.rate, "/designs/studio.orv"}).dsp,
+                  images.dsp);
         EXPECT_TRUE(r->dsp_matches);
         EXPECT_TRUE(r->mcu_matches);
         EXPECT_EQ(r->sample_rate_code(), c.rate);
@@ -298,8 +300,12 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         // Installed in place of the open design, it compiles to the same images again.
         design.reset();
         ctx.clear_ttl_lists();
+        int refreshed = 0;
+        services.on_design_compiled = [&refreshed](DspDesign&) { ++refreshed; };
         design = r->install();
+        services.on_design_compiled = nullptr;
         ASSERT_NE(design, nullptr);
+        EXPECT_EQ(refreshed, 1) << "what follows a compile is refreshed for the installed design";
         EXPECT_EQ(design_compiled, 1);
         EXPECT_EQ(design_modified, 1);
         EXPECT_EQ(sample_rate_code, c.rate);
@@ -407,6 +413,7 @@ TEST_F(RebuildTest, MalformedDspImagesAreRefusedAndTheOpenDesignStays)
             EXPECT_TRUE(f.text.startsWith(c.starts)) << f.text.toStdString();
         EXPECT_EQ(open_state(ctx), before);
         EXPECT_EQ(design->module_count(), 4);
+        EXPECT_TRUE(boxes.calls.empty()) << "the model shows nothing: " << boxes.describe();
     }
     // The fixed texts come with a detail naming what was wrong.
     QByteArray b = dsp;
@@ -572,4 +579,35 @@ TEST_F(RebuildTest, MutatedTablesAreRebuiltOrRefusedWithAReason)
     std::printf("mutated tables: %d rebuilt, %d refused\n", rebuilt, refused);
     EXPECT_GT(rebuilt, 0);
     EXPECT_GT(refused, 100);
+}
+
+// A branch that reaches no output has no place in the tables (its modules are on no DSP): the
+// rebuild has the modules and wires of the paths from Input to Output, which compile to the
+// same tables.
+TEST_F(RebuildTest, BranchesThatReachNoOutputAreNotInTheTables)
+{
+    dsp_node_s* in = place(kInput, 0, 0);
+    dsp_node_s* inv = place(kInvert, 100, 0);
+    dsp_node_s* dead = place(kInvert, 100, 100);
+    dsp_node_s* dead2 = place(kDelay, 200, 100);
+    dsp_node_s* out = place(kOutput, 300, 0);
+    wire(in, 0, dead, 0);
+    wire(dead, 0, dead2, 0);
+    wire(in, 1, inv, 0);
+    wire(inv, 0, out, 0);
+    changed();
+    const device_images_s images = compile_images();
+    rebuild_failure_s f;
+    auto r = rebuild(images, f);
+    ASSERT_NE(r, nullptr) << f.text.toStdString();
+    EXPECT_TRUE(r->dsp_matches);
+    EXPECT_TRUE(r->mcu_matches);
+    const std::vector<module_view_s> on_paths = {
+        {in->id, 0, 0, 0, 0x2}, {inv->id, 100, 0, 1, 1}, {out->id, 300, 0, 1, 0}};
+    std::vector<module_view_s> want = on_paths;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(modules_of(*r->design()), want);
+    std::vector<wire_view_s> wires = {{in->id, 1, inv->id, 0}, {inv->id, 0, out->id, 0}};
+    std::sort(wires.begin(), wires.end());
+    EXPECT_EQ(wires_of(*r->design()), wires);
 }
