@@ -34,6 +34,7 @@ namespace rebuild_text {
 inline const QString dsp_success = QStringLiteral("Reverse DSP table success");
 inline const QString mcu_success = QStringLiteral("Reverse MCU table success");
 inline const QString success = QStringLiteral("Reverse success");
+inline const QString fail = QStringLiteral("Reverse fail");
 inline const QString cant_create = QStringLiteral("Can't create component");
 inline const QString invalid_lines = QStringLiteral("Internal datastruct error: invalid line_entry table");
 inline const QString bad_sample_rate = QStringLiteral("Error sample rate value.");
