@@ -112,6 +112,7 @@ public:
 
     // ---- what the controls layer answers ------------------------------------------------------
     void set_row_controls(const row_controls* controls) { controls_ = controls; }
+    const row_controls* row_controls_source() const { return controls_; }
     QByteArray main_control_class(int row) const;
     bool has_main_control(int row) const { return !main_control_class(row).isEmpty(); }
 

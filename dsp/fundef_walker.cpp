@@ -363,6 +363,7 @@ public:
             return true;
         fundef_line_word_s w;
         w.bit = base + f.bit;
+        w.width = fundef_row_bits(r);
         w.input_side = r.keyword == fn_keyword::in_line;
         w.specific = r.qualifier_word == "Specific";
         w.pin = w.specific ? r.integer : (w.input_side ? f.input : f.output);
@@ -380,6 +381,9 @@ bool realtime_line_words(const fundef_table_s& table, const fundef_pins_s& pins,
                          std::vector<fundef_line_word_s>& words, QString* error)
 {
     words.clear();
+    if (connected_pins(pins.used_inputs, pins.input_count) == 0
+        && connected_pins(pins.used_outputs, pins.output_count) == 0)
+        return true;
     LineSink sink(words);
     for (const fundef_function_s& fn : table.functions) {
         if (fn.kind != 0 || !table.rows[static_cast<size_t>(fn.begin)].applies(pins.used_inputs, pins.used_outputs))

@@ -96,12 +96,14 @@ int32_t skip_function(const fundef_table_s& table, int32_t row);
 // A line word of a module's real-time blocks (the rebuild reads the processor's lines here).
 struct fundef_line_word_s {
     uint32_t bit = 0;       // offset from the start of the module's first real-time block
+    uint32_t width = 16;    // bits of the field
     bool input_side = true; // "In_Line" (true) or "Out_Line"
     int32_t pin = 0;        // the pin whose line the word holds
     bool specific = false;  // written by a "Specific" row (0 when that pin is not connected)
 };
 // Every "In_Line"/"Out_Line" word of the module's real-time functions, in block order, with
-// the functions laid out one after the other as the compiler allocates them. False with
-// `error` set when a function cannot be laid out.
+// the functions laid out one after the other as the compiler allocates them (none for a
+// module without a connected pin: the compiler gives it no function). False with `error` set
+// when a function cannot be laid out.
 bool realtime_line_words(const fundef_table_s& table, const fundef_pins_s& pins,
                          std::vector<fundef_line_word_s>& words, QString* error);

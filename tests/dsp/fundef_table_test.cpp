@@ -339,6 +339,15 @@ TEST(FundefWalker, RealtimeLineWordsFollowTheLayout)
     EXPECT_EQ(words[1].bit, 80u);
     EXPECT_EQ(words[1].pin, 2);
     EXPECT_TRUE(words[1].input_side);
+    EXPECT_EQ(words[1].width, 16u);
+    // A module without a connected pin gets no function, so it has no line word, not even
+    // of a "Specific" row.
+    const fundef_table_s* invert = tables.load("Fn_Invert", &e);
+    ASSERT_NE(invert, nullptr) << e.text.toStdString();
+    ASSERT_TRUE(realtime_line_words(*invert, pins(0x01, 0x01), words, &error));
+    EXPECT_EQ(words.size(), 2u);
+    ASSERT_TRUE(realtime_line_words(*invert, pins(0, 0), words, &error));
+    EXPECT_TRUE(words.empty());
     tables.clear();
 }
 

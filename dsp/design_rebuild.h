@@ -1,0 +1,103 @@
+#pragma once
+// Rebuild of a design from the tables the processor holds: DSP0's image gives the modules (one
+// six-word header each: registration index, position, used-pin masks, offset of its real-time
+// blocks), the wires (found again from the line words of the real-time blocks, laid out by the
+// compiler's own walker) and the sample rate; the MCU table gives the channel bindings.
+//
+// The rebuild works apart from the open design. A RebuiltDesign owns the new design, its
+// parameter rows and its three binding rings; while a step runs they stand in the design
+// context in place of the open design's (rows, rings, sample rate; the controls layer
+// detached and the context's signals held back), and the open design's rows, rings and flags
+// are back in place when the step returns, whatever its outcome. On success the caller
+// closes the open design and installs the rebuilt one (`install`); on failure it drops the
+// RebuiltDesign and the open design stays as it was.
+//
+// Every read of a retrieved table is checked against its length: the headers, each module's
+// line words, the channel blocks of the MCU table and their item lists. A line driven by more
+// than one output, or read by an input that is also read from another line, is refused with a
+// message naming the line; a line without a driver or without a reader is refused with
+// "Internal datastruct error: invalid line_entry table". An MCU item naming no parameter is
+// refused (it never reaches a binder).
+// Plain code (QtCore).
+#include "core/globe.h"
+#include "dsp/dsp_design.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rebuild_text {
+inline const QString dsp_success = QStringLiteral("Reverse DSP table success");
+inline const QString mcu_success = QStringLiteral("Reverse MCU table success");
+inline const QString success = QStringLiteral("Reverse success");
+inline const QString fail = QStringLiteral("Reverse fail");
+inline const QString cant_create = QStringLiteral("Can't create component");
+inline const QString invalid_lines = QStringLiteral("Internal datastruct error: invalid line_entry table");
+inline const QString bad_sample_rate = QStringLiteral("Error sample rate value.");
+} // namespace rebuild_text
+
+// Why a rebuild step failed: the message box's caption and text (stop icon), and a detail
+// naming what was wrong where the text is a fixed one (empty otherwise).
+struct rebuild_failure_s {
+    QString caption = QStringLiteral("Error");
+    QString text;
+    QString detail;
+};
+
+// A design rebuilt from the processor's tables, with what it brings into the design context.
+class RebuiltDesign {
+public:
+    explicit RebuiltDesign(const design_env_s& env);
+    // Drops a design that was not installed without touching the rows of the open design.
+    ~RebuiltDesign();
+    RebuiltDesign(const RebuiltDesign&) = delete;
+    RebuiltDesign& operator=(const RebuiltDesign&) = delete;
+
+    DspDesign* design() const { return design_.get(); }
+    const std::vector<parameterlist>& rows() const { return rows_; }
+    const intrusive_ring<ttl_binding_s>& bindings(int kind) const;
+    uint8_t sample_rate_code() const { return sample_rate_code_; }
+
+    // Steps done, and whether the recompiled tables equal the retrieved ones under the usage
+    // masks (a difference is not a failure: the tables may come from other function tables).
+    bool dsp_rebuilt = false;
+    bool mcu_rebuilt = false;
+    bool dsp_matches = false;
+    bool mcu_matches = false;
+
+    // Puts the rebuilt rows, binding rings and sample rate into the context (replacing its
+    // rows: the open design must have been closed), marks the document a compiled, modified
+    // single-processor design, refreshes what follows a compile (DesignServices::
+    // design_compiled) once the MCU table is rebuilt, and hands the design over. The module
+    // control windows are the caller's to make (DesignServices::create_module_window with the
+    // type's description, as for new modules); the rows had no controls while the tables were
+    // built, so the display list of meters is filled by the next compile.
+    std::unique_ptr<DspDesign> install();
+
+private:
+    friend class RebuildScope;
+    friend std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteArrayView image,
+                                                            qsizetype length, rebuild_failure_s* failure);
+    std::unique_ptr<DspDesign> design_;
+    std::vector<parameterlist> rows_;
+    intrusive_ring<ttl_binding_s> ttl_in_;
+    intrusive_ring<ttl_binding_s> ttl_out_;
+    intrusive_ring<ttl_binding_s> analog_;
+    uint8_t sample_rate_code_ = 0;
+};
+
+// Rebuilds modules, wires and the compiled DSP tables from DSP0's image (its first `length`
+// bytes): the image is checked, one module is placed per header at its stored position with
+// its parameter rows, the wires are made from the line words, the design is compiled silently
+// (without its MCU table). Null with `failure` set on any refusal.
+std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteArrayView image, qsizetype length,
+                                                 rebuild_failure_s* failure);
+
+// Rebinds the TTL input, TTL output and analogue input channels from the MCU table (its first
+// `length` bytes) and compiles the design with its MCU table. False with `failure` set on a
+// refusal (the rebuilt design is then to be dropped).
+bool reverse_mcu_table(RebuiltDesign& rebuilt, QByteArrayView table, qsizetype length, rebuild_failure_s* failure);
