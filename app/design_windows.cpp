@@ -5,6 +5,8 @@
 #include "app/shell.h"
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
+#include "designer/module_window_changes.h"
+#include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
 
 namespace {
@@ -57,6 +59,17 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     form->setWindowTitle(QStringLiteral("DSP Design Window"));
     form->set_dsp_number(0);
     shell.design_windows.set_slot(kSingleDesignSlot, form);
+    // Values from the processor reach the equaliser and graph windows of their rows.
+    ProgramShell* program = &shell;
+    DesignOnline& online = form->online();
+    QObject::connect(&online, &DesignOnline::eq_band_changed, form,
+                     [program](int row, int, eq_band_call, float, bool redraw) {
+                         tell_row_graphs(program->objects(), row, redraw);
+                     });
+    QObject::connect(&online, &DesignOnline::curve_changed, form,
+                     [program](int row) { tell_row_graphs(program->objects(), row, true); });
+    QObject::connect(&online, &DesignOnline::eq_recalc_all, form,
+                     [program] { recalc_eq_windows(program->objects()); });
     if (TTreeForm* palette = windows.TreeForm) {
         QObject::connect(form, &TDSPDForm::design_window_activated, palette, &TTreeForm::show_module_tree);
         palette->DSP_RTView->show();

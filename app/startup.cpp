@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/monitor_shell.h"
 
 #include "app/design_windows.h"
 #include "app/link_design.h"
@@ -252,6 +253,15 @@ bool ProgramShell::create_startup_windows(QString* error)
             // Every window that follows the link exists now: wire it and start probing.
             panel_actions.set_tool_window(w.ModeForm);
             panel_actions.set_monitor_window(w.MainForm ? w.MainForm->monitor_window() : nullptr);
+            // The Monitor window and the tool palette follow the mode switches of the link.
+            QObject::connect(&panel_actions, &PanelActions::panels_mode_set, &panel_actions,
+                             [this](int mode) { set_monitor_panel_mode(*this, mode); });
+            QObject::connect(&panel_actions, &PanelActions::control_radio_changed, &panel_actions, [this](bool control) {
+                if (control)
+                    panels.set_control_mode();
+                else
+                    panels.set_edit_mode();
+            });
             link_shell = std::make_unique<LinkShell>(
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
                                       &controls});

@@ -20,6 +20,7 @@ void PanelActions::set_panels_control_mode(int mode)
 {
     if (mode == 1 && tool_)
         tool_->hide();
+    emit panels_mode_set(mode);
 }
 
 void PanelActions::set_operate_mode(int mode)

@@ -45,6 +45,8 @@ public:
 
 signals:
     void control_radio_changed(bool control);
+    // The panels' mode was set (1 operate): the Monitor window follows with its popup items.
+    void panels_mode_set(int mode);
 
 private:
     shell_objects_s objects_;

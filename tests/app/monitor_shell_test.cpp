@@ -285,3 +285,27 @@ TEST_F(MonitorProgram, the_link_mode_hides_the_panel_menus_and_the_palette_and_s
         EXPECT_TRUE(meter->popup_item(QString::fromLatin1(item))->isVisible()) << item;
     EXPECT_FALSE(meter->popup_item(QStringLiteral("&Copy"))->isVisible());
 }
+
+// The link's mode switches (coming on line in sync, returning off line) reach the Monitor
+// window's items and the palette's radios through the shell.
+TEST_F(MonitorProgram, the_links_panel_actions_reach_the_monitor_and_the_palette)
+{
+    finish_splash();
+    show_monitor();
+    shell.panel_actions.set_operate_mode(1);
+    for (QMenu* menu : {monitor()->PopupMenu1, monitor()->PopupMenu2})
+        for (QAction* a : menu->actions())
+            EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
+    EXPECT_FALSE(ModeForm->isVisible());
+    shell.panel_actions.set_operate_mode(0);
+    for (QMenu* menu : {monitor()->PopupMenu1, monitor()->PopupMenu2})
+        for (QAction* a : menu->actions())
+            EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+
+    shell.panel_actions.set_control_radio(false);
+    EXPECT_TRUE(shell.panels.palette().edit_mode());
+    EXPECT_TRUE(ModeForm->Edit_Radio->isChecked());
+    shell.panel_actions.set_control_radio(true);
+    EXPECT_FALSE(shell.panels.palette().edit_mode());
+    EXPECT_TRUE(ModeForm->Control_Radio->isChecked());
+}

@@ -18,6 +18,7 @@
 #include "controls/param_control.h"
 #include "core/ui/fm_preset_form.h"
 #include "designer/component_form.h"
+#include "designer/graph/eqgrp_form.h"
 #include "designer/mode_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/online_rows.h"
@@ -471,4 +472,48 @@ TEST_F(OnLineProgram, NinetySixKilohertzProcessorMovesTheSelector)
     EXPECT_EQ(sample_rate_code, 1);
     EXPECT_EQ(MainForm->RzCB_sample_rate->currentIndex(), 1);
     EXPECT_EQ(design_compiled, 1);
+}
+
+// A word read back from the processor for an equaliser row reaches the module's EQ window at
+// the display tick: its band follows the row's new value.
+TEST_F(OnLineProgram, ValuesFromTheProcessorMoveTheEqualiserBands)
+{
+    constexpr int32_t kEqType = 66;
+    DspDesign& d = design();
+    in = d.add_module(kInputType, QByteArray(), false, 0, 20, 20);
+    dsp_node_s* eq_module = d.add_module(kEqType, QByteArray(), false, 0, 120, 20);
+    out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
+    ASSERT_TRUE(in && eq_module && out);
+    for (dsp_node_s* m : {in, eq_module, out})
+        d.create_component_form(m, QByteArray());
+    ASSERT_NE(d.connect(in, 0, eq_module, 0), nullptr);
+    ASSERT_NE(d.connect(eq_module, 0, out, 0), nullptr);
+    d.design_changed(0);
+    QString error;
+    ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
+    TComponentForm* window = shell.module_windows.window_of(eq_module);
+    ASSERT_NE(window, nullptr);
+    TEQGrp_Form* eq = window->eq_window;
+    ASSERT_NE(eq, nullptr);
+
+    int freq_row = -1;
+    for (int32_t r = 0; r < ctx.row_count(); ++r) {
+        const parameterlist* p = ctx.row(r);
+        if (p->module == eq_module && p->display_text == "CenterFreq@1" && p->eq_band == 2 && p->output_target == 0)
+            freq_row = r;
+    }
+    ASSERT_GE(freq_row, 0);
+    const float before = ctx.row(freq_row)->value;
+    ASSERT_FLOAT_EQ(eq->model().band(2).freq, before);
+
+    const read_variable_request_s asked = current_dsp_window()->online().read_variables();
+    const uint16_t address = uint16_t(ctx.row(freq_row)->dsp_address);
+    ASSERT_NE(std::find(asked.dsp_addresses.begin(), asked.dsp_addresses.end(), address), asked.dsp_addresses.end());
+    const uint16_t word = 0x0400;
+    current_dsp_window()->online().set_variables(&address, &word, 1);
+    for (int i = 0; i < 4 && current_dsp_window()->Tm_display->enabled(); ++i)
+        current_dsp_window()->online().Tm_displayTimer();
+    const float after = ctx.row(freq_row)->value;
+    ASSERT_NE(after, before);
+    EXPECT_FLOAT_EQ(eq->model().band(2).freq, after);
 }
