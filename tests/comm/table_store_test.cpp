@@ -4,79 +4,17 @@
 // table, answers that belong to no store, and the return to off line.
 #include "comm/serial_link.h"
 #include "link_fixture.h"
-#include "recording_design.h"
+#include "image_design.h"
 
 #include <QStringList>
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
-void put_word(QByteArray& b, int at, uint16_t v)
-{
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8);
-}
-
-// Bytes that differ from pair to pair, so a swapped or shifted pair shows.
-QByteArray ramp(int size, int seed)
-{
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i)
-        b[i] = char((i * 7 + seed) & 0xFF);
-    return b;
-}
-
-// A DSP image of the layout the processor expects: slot, length word, function set 13, rate,
-// then 1536 bytes of command lists and `param_words` parameter words.
-QByteArray dsp_image(int slot, int param_words)
-{
-    QByteArray b = ramp(1574 + 2 * param_words, 3);
-    put_word(b, 0, uint16_t(slot));
-    put_word(b, 2, uint16_t((b.size() - 4) / 2));
-    put_word(b, 4, 13);
-    put_word(b, 6, 0);
-    return b;
-}
-
-QByteArray mcu_image(int slot)
-{
-    QByteArray b = ramp(2048, 11);
-    put_word(b, 0, uint16_t(slot));
-    return b;
-}
-
-// The E2 frames of an image: index, then the pairs high byte first, ten bytes a frame.
-std::vector<QByteArray> e2_frames(const QByteArray& image)
-{
-    std::vector<QByteArray> out;
-    int index = 0;
-    for (qsizetype pos = 0; pos < image.size(); pos += 10, ++index) {
-        QByteArray f;
-        f.append(char(0xE2));
-        f.append(char(index & 0xFF));
-        for (qsizetype i = pos; i < pos + 10 && i < image.size(); i += 2) {
-            if (i + 1 < image.size())
-                f.append(image[i + 1]);
-            f.append(image[i]);
-        }
-        out.push_back(f);
-    }
-    return out;
-}
-
-// A design whose images are the test's.
-struct ImageDesign : RecordingDesign {
-    QByteArray dsp;
-    QByteArray mcu;
-    int dsp_builds = 0;
-    void build_dsp_table(QByteArray* out) override
-    {
-        ++dsp_builds;
-        *out = dsp;
-    }
-    void build_mcu_table(QByteArray* out) override { *out = mcu; }
-};
 } // namespace
+
+using image_design::dsp_image;
+using image_design::e2_frames;
+using image_design::mcu_image;
 
 class TableStoreLink : public LinkFixture {
 protected:
