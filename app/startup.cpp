@@ -269,7 +269,7 @@ bool ProgramShell::create_startup_windows(QString* error)
             panel_actions.set_monitor_window(w.MainForm ? w.MainForm->monitor_window() : nullptr);
             link_shell = std::make_unique<LinkShell>(
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
-                                      &controls});
+                                      &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
             link->start();
         }
     }

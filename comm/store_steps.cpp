@@ -353,7 +353,7 @@ void StoreSteps::AllStoreTimerTimer()
     if (f.store_all_active) {
         // A run still going on (also one that found no port to open) holds the next one back.
         if (running_ || f.store_active || link_.device_on_line()) {
-            if (!running_ && !f.store_active)
+            if (!running_ && !f.store_active && !link_.engine().closing())
                 link_.go_off_line();
         } else {
             if (all_presets_slot != all_presets_start_slot) {

@@ -19,6 +19,8 @@ int main(int argc, char** argv)
     const QCommandLineOption bad(QStringLiteral("bad-checksum"), QStringLiteral("Send frames with wrong checksums."));
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing, not even the probe."));
     const QCommandLineOption no_preset(QStringLiteral("no-preset"), QStringLiteral("Hold no preset (status 21)."));
+    const QCommandLineOption empty_presets(QStringLiteral("empty-presets"),
+                                           QStringLiteral("Report presets that hold nothing (status 21, no tables)."));
     const QCommandLineOption refuse(QStringLiteral("refuse-tables"), QStringLiteral("Refuse every table store."));
     const QCommandLineOption refuse_dsp(QStringLiteral("refuse-dsp-tables"), QStringLiteral("Refuse every DSP table store."));
     const QCommandLineOption refuse_mcu(QStringLiteral("refuse-mcu-tables"), QStringLiteral("Refuse every MCU table store."));
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
                                              QStringLiteral("Build word of the control firmware version."),
                                              QStringLiteral("n"));
     p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, device_error, advanced, type, presets, meters,
-                  refuse_preset, ttl, no_tables, tables_late, control_version, refuse_dsp, refuse_mcu, no_store_answer});
+                  refuse_preset, ttl, no_tables, tables_late, control_version, refuse_dsp, refuse_mcu, no_store_answer, empty_presets});
     p.process(app);
 
     ProcSimPty pty;
@@ -60,6 +62,7 @@ int main(int argc, char** argv)
     if (p.isSet(bad)) sim.faults.bad_checksum = -1;
     if (p.isSet(silent)) sim.faults.silent = true;
     if (p.isSet(no_preset)) sim.faults.no_preset = true;
+    if (p.isSet(empty_presets)) sim.report_empty_presets = true;
     if (p.isSet(refuse)) sim.faults.refuse_tables = -1;
     if (p.isSet(refuse_dsp)) sim.faults.refuse_dsp_tables = -1;
     if (p.isSet(refuse_mcu)) sim.faults.refuse_mcu_tables = -1;

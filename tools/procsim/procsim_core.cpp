@@ -75,6 +75,12 @@ void ProcSim::set_system_file_name(const QByteArray& name, bool rate_96k)
     set_mcu_word(0x0020, rate_96k ? 1 : 0);
 }
 
+bool ProcSim::holds_no_preset() const
+{
+    return report_empty_presets && current_preset >= 0 && current_preset < kPresets
+           && !presets[size_t(current_preset)].stored;
+}
+
 bool ProcSim::take(int& counter)
 {
     if (counter == 0)
@@ -184,7 +190,7 @@ void ProcSim::handle(const QByteArray& f)
         send_ack(faults.device_error_status, seq);
         return;
     }
-    send_ack(faults.no_preset ? kAckNoPreset : kAckOk, seq);
+    send_ack(faults.no_preset || holds_no_preset() ? kAckNoPreset : kAckOk, seq);
     if (f == last_handled_)
         return; // the PC repeated a frame whose acknowledgement it missed
     last_handled_ = f;
@@ -278,7 +284,7 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         break;
     }
     case 0x40:
-        if (faults.no_tables)
+        if (faults.no_tables || holds_no_preset())
             break;
         if (upload_order == ProcSimUploadOrder::SystemWordsFirst)
             held_uploads_.emplace_back(value, byte_at(d, 2));

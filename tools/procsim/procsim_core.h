@@ -98,6 +98,9 @@ public:
     ProcSimFaults faults;
     QByteArray device_type = "ORV";
     ProcSimUploadOrder upload_order = ProcSimUploadOrder::TablesFirst;
+    // A preset that holds nothing (not stored) is reported as a processor without a preset
+    // does: frames acknowledged with status 0x21, table requests sent nothing.
+    bool report_empty_presets = false;
     bool on_line = false;
     bool powered = true;
     int commits = 0;                  // C4 20 00
@@ -124,6 +127,7 @@ private:
     void send_ack(uint8_t status, uint8_t echo);
     void write_frame(uint8_t code, const QByteArray& data);
     static bool take(int& counter);
+    bool holds_no_preset() const;
     // A connection of the PC starts with this frame: the link state of the last one goes.
     bool starts_connection(const QByteArray& frame) const;
     // Sequence, repeat detection, display list and unfinished transfers back to their start.
