@@ -4,6 +4,7 @@
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "comm/serial_link.h"
+#include "comm/store_steps.h"
 #include "comm/ui/com_form.h"
 #include "controls/control_registry.h"
 #include "core/ui/fm_preset_form.h"
@@ -27,14 +28,20 @@ platform::MsgIcon box_icon(LinkIcon icon)
 // The status dialog's questions the link answers.
 class LinkDialogSeams : public status_dialog_seams {
 public:
-    explicit LinkDialogSeams(SerialLink& link) : link_(link) {}
+    LinkDialogSeams(SerialLink& link, StoreSteps* store) : link_(link), store_(store) {}
     bool device_on_line() const override { return link_.device_on_line(); }
     void set_retrieving(bool on) override { link_.flags.retrieve_in_progress = on ? 1 : 0; }
     void go_off_line() override { link_.go_off_line(); }
     void clear_last_ack_status() override { link_.flags.last_ack_status = 0; }
+    void store_open_preset() override
+    {
+        if (store_)
+            store_->store_on_line(link_.design_port() ? link_.design_port()->current_preset_slot() : 0);
+    }
 
 private:
     SerialLink& link_;
+    StoreSteps* store_;
 };
 } // namespace
 
@@ -43,7 +50,7 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
 {
     SerialLink* l = &link;
     if (w.dialogs) {
-        dialog_seams_ = std::make_unique<LinkDialogSeams>(link);
+        dialog_seams_ = std::make_unique<LinkDialogSeams>(link, w.store);
         w.dialogs->set_seams(dialog_seams_.get());
     }
     const auto open_status_dialog = [this](const QString& caption, const QString& text, int type) {

@@ -16,6 +16,7 @@ class ControlRegistry;
 class PanelActions;
 class SerialLink;
 class StatusDialogHost;
+class StoreSteps;
 class status_dialog_seams;
 class TCOM_Form;
 class TFm_preset;
@@ -30,6 +31,8 @@ struct link_windows_s {
     StatusDialogHost* dialogs = nullptr;
     PanelActions* panels = nullptr;
     ControlRegistry* controls = nullptr;
+    // The store window's steps: the status dialog's "Store" and "Overwrite" run them.
+    StoreSteps* store = nullptr;
 };
 
 class LinkShell : public QObject {

@@ -5,6 +5,7 @@
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/language_main_form.h"
+#include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
 #include "comm/ui/fm_amx_form.h"
@@ -833,8 +834,8 @@ void TMainForm::Storeall1Click(QObject* sender)
         if (a != platform::MsgAnswer::Yes)
             return;
     }
-    show_window(shell_.windows.ConfigForm);
-    // Seam: store_all_active, all_presets_slot and the store window's AllStoreTimer.
+    if (TConfigForm* store = shell_.windows.ConfigForm)
+        store->steps().start_store_all(shell_.context.current_preset_slot);
 }
 
 void TMainForm::RzToolbarButton4Click()

@@ -14,6 +14,7 @@
 #include "admin/ui/language_main_form.h"
 #include "admin/ui/progress_form.h"
 #include "comm/serial_link.h"
+#include "comm/store_steps.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
@@ -129,7 +130,7 @@ const std::vector<startup_window>& startup_table()
         WINDOW(Language_Main),
         WINDOW(Fm_test),
         WINDOW(Fm_compile),
-        WINDOW(ConfigForm),
+        LINK_WINDOW(ConfigForm),
         made_by("ModeForm", &startup_windows_s::ModeForm,
                 [](ProgramShell& shell) { return new TModeForm(shell.panels); }),
         WINDOW(AboutForm),
@@ -195,6 +196,31 @@ const QStringList& startup_window_names()
     return names;
 }
 
+namespace {
+// The store model's requests that reach other windows: the status log, the sample-rate
+// selector, the Compile dialog, the preset slot of "Store all presets" and control mode.
+void connect_store_window(ProgramShell& shell)
+{
+    const startup_windows_s& w = shell.windows;
+    StoreSteps* steps = &w.ConfigForm->steps();
+    if (TMSGForm* status = w.MSGForm)
+        QObject::connect(steps, &StoreSteps::status_line, status,
+                         [status](const QString& text, int colour) { status->add_log_line(text, colour); });
+    if (TMainForm* main = w.MainForm) {
+        QObject::connect(steps, &StoreSteps::sample_rate_enabled, main->RzCB_sample_rate, &QWidget::setEnabled);
+        QObject::connect(steps, &StoreSteps::preset_select_requested, main,
+                         [main](int slot) { main->preset_commands().preset_manager_select(slot); });
+    }
+    if (QWidget* compile = w.Fm_compile)
+        QObject::connect(steps, &StoreSteps::compile_dialog_requested, compile, [compile] {
+            compile->show();
+            compile->raise();
+        });
+    PanelActions* panels = &shell.panel_actions;
+    QObject::connect(steps, &StoreSteps::operation_started, panels, &PanelActions::enter_on_line_operation);
+}
+} // namespace
+
 bool ProgramShell::create_startup_windows(QString* error)
 {
     context.init_globals();
@@ -241,6 +267,8 @@ bool ProgramShell::create_startup_windows(QString* error)
         }
         if (made == w.Fm_compile)
             w.Fm_compile->set_shell_objects(objects());
+        if (made == w.ConfigForm)
+            connect_store_window(*this);
         if (made == w.Fm_preset) {
             TFm_preset* preset = w.Fm_preset;
             QObject::connect(&status_dialogs, &StatusDialogHost::preset_selector_released, preset->RzCB_preset,
@@ -264,7 +292,7 @@ bool ProgramShell::create_startup_windows(QString* error)
             });
             link_shell = std::make_unique<LinkShell>(
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
-                                      &controls});
+                                      &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
             link->start();
         }
     }

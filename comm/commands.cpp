@@ -310,8 +310,10 @@ void SerialLink::rs232_rx_status(const QByteArray& record)
     case 0x20:
     case 0x22:
     case 0x40:
-        if (n >= 5)
+        if (n >= 5) {
+            table_store_.on_status(status, result);
             emit table_store_status(status, result);
+        }
         break;
     case 0x42:
         if (n >= 5)

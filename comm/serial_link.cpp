@@ -29,7 +29,7 @@ QString connect_text()
 } // namespace
 
 SerialLink::SerialLink(QObject* parent)
-    : QObject(parent), engine_(*this, flags), requests_(*this)
+    : QObject(parent), engine_(*this, flags), requests_(*this), table_store_(*this, engine_, flags)
 {
     setObjectName(QStringLiteral("serial_link"));
     Series_Comm = new platform::SerialPort(this);
@@ -55,6 +55,7 @@ SerialLink::SerialLink(QObject* parent)
     Access_Timer = make_timer("Access_Timer", kAccessStartDelayMs);
     PortList_Timer = make_timer("PortList_Timer", kPortListRefreshMs);
     Sync_Timer = make_timer("Sync_Timer", kSyncTimerMs);
+    Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
     bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
     bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
@@ -65,6 +66,7 @@ SerialLink::SerialLink(QObject* parent)
     bind(Access_Timer, &SerialLink::Access_TimerTimer);
     bind(PortList_Timer, &SerialLink::PortList_TimerTimer);
     bind(Sync_Timer, &SerialLink::Sync_TimerTimer);
+    bind(Store_Timer, &SerialLink::Store_TimerTimer);
 
     reset_off_line();
 }
@@ -289,11 +291,7 @@ void SerialLink::reset_off_line()
     set_led(LinkLed::OnLine, false);
     emit on_line_changed(false);
     // 6. Store and upload state, engine.
-    flags.dsp_table_sending = 0;
-    flags.mcu_table_sending = 0;
-    flags.table_resend_count = 0;
-    flags.dsp_store_failed = 0;
-    flags.mcu_store_failed = 0;
+    table_store_.reset();
     table_upload = table_upload_s{};
     if (first_reset_done_)
         emit param_menus_visible(false);

@@ -14,6 +14,7 @@
 #include "comm/port_probe.h"
 #include "platform/probe_port.h"
 #include "comm/request_queue.h"
+#include "comm/table_store.h"
 #include "core/parameter_writer.h"
 
 #include <QElapsedTimer>
@@ -41,7 +42,8 @@ constexpr int kProbeTickLimitInFrame = 100;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
-class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost {
+class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost,
+                   private TableStoreHost {
     Q_OBJECT
 public:
     explicit SerialLink(QObject* parent = nullptr);
@@ -97,8 +99,14 @@ public:
     // Start of a user synchronisation: on line on port_name and the preset change; the
     // synchronisation (serial_link_sync.cpp) follows the processor's answers.
     void connect_and_change_preset();
-    // Sends the DSP image of the open single-processor design for a store.
+    // Sends the DSP image of the open single-processor design for a store; the table store
+    // (serial_link_store.cpp) follows the processor's answers with the MCU image, resends
+    // and failures.
     void send_configuration();
+    TableStore& table_store() { return table_store_; }
+    const TableStore& table_store() const { return table_store_; }
+    // The table store's answer time-out (500 ms).
+    void Store_TimerTimer();
     // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
     void request_dsp_table_upload();
 
@@ -288,6 +296,7 @@ public:
     platform::VclTimer* Access_Timer;    // single shot: an address access starts
     platform::VclTimer* PortList_Timer;  // the system's port list is read again
     platform::VclTimer* Sync_Timer;      // supervision of a synchronisation
+    platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
 
 signals:
     void state_changed(LinkState state);
@@ -392,6 +401,12 @@ private:
     void link_device_error(uint8_t status) override;
     void link_ack_echo(uint8_t echo, uint8_t status) override;
     void link_dispatch(const QByteArray& record) override;
+    // TableStoreHost
+    bool store_design_open() const override;
+    QByteArray store_image(StoreTable table) override;
+    void store_led(StoreTable table, bool lit, int type) override;
+    void store_timer(bool on) override;
+    void store_failed(StoreTable table, StoreFailure why) override;
 
     void bind(platform::VclTimer* t, void (SerialLink::*handler)());
     void close_series_and_reset();
@@ -416,6 +431,7 @@ private:
 
     FrameEngine engine_;
     RequestQueue requests_;
+    TableStore table_store_;
     LinkDesignPort* design_ = nullptr;
     const LinkUserPort* user_ = nullptr;
     std::array<led_s, kLinkLedCount> leds_{};

@@ -146,15 +146,7 @@ void SerialLink::send_configuration()
 {
     if (!design_ || design_->editor_kind() != kSingleDesign)
         return;
-    set_led_type(LinkLed::DspCfg, 1);
-    set_led_type(LinkLed::McuCfg, 1);
-    flags.dsp_table_sending = 1;
-    set_led(LinkLed::DspCfg, true);
-    rs232_queue_table_mark(engine_, 2, 0);
-    QByteArray image;
-    forward_build_dsp_table(0, &image);
-    rs232_queue_table_data(engine_, image);
-    rs232_queue_table_mark(engine_, 2, 1);
+    table_store_.start();
 }
 
 void SerialLink::request_dsp_table_upload()

@@ -19,7 +19,13 @@ int main(int argc, char** argv)
     const QCommandLineOption bad(QStringLiteral("bad-checksum"), QStringLiteral("Send frames with wrong checksums."));
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing, not even the probe."));
     const QCommandLineOption no_preset(QStringLiteral("no-preset"), QStringLiteral("Hold no preset (status 21)."));
+    const QCommandLineOption empty_presets(QStringLiteral("empty-presets"),
+                                           QStringLiteral("Report presets that hold nothing (status 21, no tables)."));
     const QCommandLineOption refuse(QStringLiteral("refuse-tables"), QStringLiteral("Refuse every table store."));
+    const QCommandLineOption refuse_dsp(QStringLiteral("refuse-dsp-tables"), QStringLiteral("Refuse every DSP table store."));
+    const QCommandLineOption refuse_mcu(QStringLiteral("refuse-mcu-tables"), QStringLiteral("Refuse every MCU table store."));
+    const QCommandLineOption no_store_answer(QStringLiteral("no-store-answer"),
+                                             QStringLiteral("Acknowledge stored tables, answer nothing."));
     const QCommandLineOption device_error(QStringLiteral("device-error"),
                                           QStringLiteral("Answer every frame with this error status (hex)."),
                                           QStringLiteral("status"));
@@ -41,7 +47,7 @@ int main(int argc, char** argv)
                                              QStringLiteral("Build word of the control firmware version."),
                                              QStringLiteral("n"));
     p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, device_error, advanced, type, presets, meters,
-                  refuse_preset, ttl, no_tables, tables_late, control_version});
+                  refuse_preset, ttl, no_tables, tables_late, control_version, refuse_dsp, refuse_mcu, no_store_answer, empty_presets});
     p.process(app);
 
     ProcSimPty pty;
@@ -56,7 +62,11 @@ int main(int argc, char** argv)
     if (p.isSet(bad)) sim.faults.bad_checksum = -1;
     if (p.isSet(silent)) sim.faults.silent = true;
     if (p.isSet(no_preset)) sim.faults.no_preset = true;
+    if (p.isSet(empty_presets)) sim.report_empty_presets = true;
     if (p.isSet(refuse)) sim.faults.refuse_tables = -1;
+    if (p.isSet(refuse_dsp)) sim.faults.refuse_dsp_tables = -1;
+    if (p.isSet(refuse_mcu)) sim.faults.refuse_mcu_tables = -1;
+    if (p.isSet(no_store_answer)) sim.faults.no_dsp_store_answer = sim.faults.no_mcu_store_answer = true;
     if (p.isSet(device_error)) {
         sim.faults.device_error = -1;
         sim.faults.device_error_status = uint8_t(p.value(device_error).toUInt(nullptr, 16));

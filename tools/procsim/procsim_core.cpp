@@ -75,6 +75,12 @@ void ProcSim::set_system_file_name(const QByteArray& name, bool rate_96k)
     set_mcu_word(0x0020, rate_96k ? 1 : 0);
 }
 
+bool ProcSim::holds_no_preset() const
+{
+    return report_empty_presets && current_preset >= 0 && current_preset < kPresets
+           && !presets[size_t(current_preset)].stored;
+}
+
 bool ProcSim::take(int& counter)
 {
     if (counter == 0)
@@ -184,7 +190,7 @@ void ProcSim::handle(const QByteArray& f)
         send_ack(faults.device_error_status, seq);
         return;
     }
-    send_ack(faults.no_preset ? kAckNoPreset : kAckOk, seq);
+    send_ack(faults.no_preset || holds_no_preset() ? kAckNoPreset : kAckOk, seq);
     if (f == last_handled_)
         return; // the PC repeated a frame whose acknowledgement it missed
     last_handled_ = f;
@@ -278,7 +284,7 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         break;
     }
     case 0x40:
-        if (faults.no_tables)
+        if (faults.no_tables || holds_no_preset())
             break;
         if (upload_order == ProcSimUploadOrder::SystemWordsFirst)
             held_uploads_.emplace_back(value, byte_at(d, 2));
@@ -339,8 +345,24 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
     }
     if (sub != 1 || space != store_space_)
         return;
-    const bool refuse = take(faults.refuse_tables);
-    Preset& p = presets[current_preset];
+    store_space_ = 0;
+    if ((space == 2 && faults.no_dsp_store_answer) || (space == 4 && faults.no_mcu_store_answer))
+        return;
+    bool refuse = false;
+    if (space == 2 || space == 4) {
+        int& own = space == 2 ? faults.refuse_dsp_tables : faults.refuse_mcu_tables;
+        refuse = take(own) || take(faults.refuse_tables);
+        if (refuse)
+            ++stores_refused;
+        else if (store_buffer_.size() >= 2) {
+            const int named = uint8_t(store_buffer_[0]) | (uint8_t(store_buffer_[1]) << 8);
+            if (named < kPresets)
+                current_preset = named;
+        }
+    } else {
+        refuse = take(faults.refuse_tables);
+    }
+    Preset& p = presets[size_t(current_preset)];
     uint8_t status = 0;
     if (space == 2) {
         status = 0x40;
@@ -356,11 +378,12 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
         }
     } else if (space == 8) {
         status = 0x22;
-        p.third_party = store_buffer_;
-        for (qsizetype i = 0; i < store_buffer_.size() && kThirdPartyAddress + i < kMcuBytes; ++i)
-            mcu_[kThirdPartyAddress + i] = uint8_t(store_buffer_[i]);
+        if (!refuse) {
+            p.third_party = store_buffer_;
+            for (qsizetype i = 0; i < store_buffer_.size() && kThirdPartyAddress + i < kMcuBytes; ++i)
+                mcu_[kThirdPartyAddress + i] = uint8_t(store_buffer_[i]);
+        }
     }
-    store_space_ = 0;
     if (!preset_file.isEmpty() && !refuse)
         save_presets(preset_file);
     QByteArray r;

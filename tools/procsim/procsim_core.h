@@ -20,6 +20,11 @@ struct ProcSimFaults {
     bool silent = false;   // answers nothing, not even the identify frame
     bool no_preset = false; // accepted frames acknowledged with status 0x21
     int refuse_tables = 0; // table stores answered "refused" (-1: all)
+    int refuse_dsp_tables = 0; // DSP table stores answered "refused" (-1: all)
+    int refuse_mcu_tables = 0; // MCU table stores answered "refused" (-1: all)
+    // A DSP or MCU table's end mark acknowledged, the table neither kept nor answered.
+    bool no_dsp_store_answer = false;
+    bool no_mcu_store_answer = false;
     int device_error = 0;  // acknowledgements with status device_error_status (-1: all)
     uint8_t device_error_status = 0x44;
     bool refuse_preset_change = false; // C4 22 answered with result 0
@@ -74,6 +79,9 @@ public:
     void apply_preset_system_words();
 
     // --- presets
+    // A stored DSP or MCU table goes into the preset its first word names (the preset slot
+    // of the PC's images; the current preset when that word is out of range), which becomes
+    // the current preset.
     struct Preset {
         QByteArray dsp_table; // memory order (low byte first)
         QByteArray mcu_table;
@@ -90,9 +98,13 @@ public:
     ProcSimFaults faults;
     QByteArray device_type = "ORV";
     ProcSimUploadOrder upload_order = ProcSimUploadOrder::TablesFirst;
+    // A preset that holds nothing (not stored) is reported as a processor without a preset
+    // does: frames acknowledged with status 0x21, table requests sent nothing.
+    bool report_empty_presets = false;
     bool on_line = false;
     bool powered = true;
     int commits = 0;                  // C4 20 00
+    int stores_refused = 0;           // DSP and MCU tables answered "refused"
     int ttl_preset_lock = -1;         // >= 0: preset changes answer "already set to TTL IN"
     std::vector<QByteArray> received; // every frame from the PC, whole, as received
     std::vector<QByteArray> acks_received; // the PC's C0 frames
@@ -115,6 +127,7 @@ private:
     void send_ack(uint8_t status, uint8_t echo);
     void write_frame(uint8_t code, const QByteArray& data);
     static bool take(int& counter);
+    bool holds_no_preset() const;
     // A connection of the PC starts with this frame: the link state of the last one goes.
     bool starts_connection(const QByteArray& frame) const;
     // Sequence, repeat detection, display list and unfinished transfers back to their start.

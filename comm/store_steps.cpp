@@ -1,0 +1,381 @@
+#include "comm/store_steps.h"
+
+#include "comm/serial_link.h"
+#include "platform/vcl_timer.h"
+
+namespace {
+constexpr int kSingleDesign = 1;
+constexpr int kBrixSystem = 0;
+constexpr int kNoDesign = 2;
+constexpr int kPresetSlots = 3;
+constexpr int kMaxDots = 2;
+
+const char* const kRowIdle = "      -";
+const char* const kRowClosed = "-";
+const char* const kProceeding = "Proceeding";
+const char* const kSuccessful = "Successful";
+const char* const kError = "Error";
+const char* const kNotFound = "Device not found.\nCheck port settings and connection cable.";
+const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
+} // namespace
+
+StoreSteps::StoreSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+{
+    setObjectName(QStringLiteral("store_steps"));
+    Timer1 = new platform::VclTimer(this, kStoreStepMs, false);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    AllStoreTimer = new platform::VclTimer(this, kStoreAllStepMs, false);
+    AllStoreTimer->setObjectName(QStringLiteral("AllStoreTimer"));
+    bind(Timer1, &StoreSteps::Timer1Timer);
+    bind(AllStoreTimer, &StoreSteps::AllStoreTimerTimer);
+    caption_ = QStringLiteral("Store to processor");
+    rows_.fill(QStringLiteral("     -"));
+}
+
+StoreSteps::~StoreSteps()
+{
+    Timer1->set_enabled(false);
+    AllStoreTimer->set_enabled(false);
+}
+
+void StoreSteps::bind(platform::VclTimer* t, void (StoreSteps::*handler)())
+{
+    // On the link's manual clock only tick() runs the handlers.
+    t->set_handler([this, handler] {
+        if (!link_.manual_clock() || in_manual_tick_)
+            (this->*handler)();
+    });
+}
+
+bool StoreSteps::tick(platform::VclTimer* timer)
+{
+    if (!timer || !timer->enabled())
+        return false;
+    in_manual_tick_ = true;
+    timer->tick();
+    in_manual_tick_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- texts
+
+void StoreSteps::set_row(StoreRow r, const QString& text)
+{
+    rows_[size_t(r)] = text;
+    emit row_changed(r, text);
+}
+
+void StoreSteps::add_details(const QString& line)
+{
+    details_ << line;
+    emit details_added(line);
+}
+
+void StoreSteps::advance_progress_label(StoreRow r)
+{
+    if (step_dots > kMaxDots) {
+        set_row(r, QLatin1String(kProceeding));
+        step_dots = 0;
+    } else {
+        set_row(r, row(r) + QLatin1Char('.'));
+        ++step_dots;
+    }
+}
+
+void StoreSteps::form_closed()
+{
+    for (int i = 0; i < kStoreRows; ++i)
+        set_row(StoreRow(i), QLatin1String(kRowClosed));
+    details_.clear();
+    emit details_cleared();
+}
+
+// ---------------------------------------------------------------- a run
+
+void StoreSteps::set_running(bool on)
+{
+    if (running_ == on)
+        return;
+    running_ = on;
+    emit running_changed(on);
+}
+
+QString StoreSteps::identified_port() const
+{
+    for (const port_node_s& n : link_.port_list.nodes) {
+        const QByteArray type(n.device_type.constData()); // the letters up to the zero byte
+        if (type != "Null" && type != "???")
+            return n.name;
+    }
+    return QString();
+}
+
+void StoreSteps::start_store(int slot)
+{
+    if (slot < 0 || slot >= kPresetSlots)
+        return;
+    // A second start while a run goes on would leave two runs on one set of flags.
+    if (running_)
+        return;
+    // 1-2.
+    caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
+    emit caption_changed(caption_);
+    emit sample_rate_enabled(false);
+    emit buttons_enabled(false);
+    for (int i = 0; i < kStoreRows; ++i)
+        set_row(StoreRow(i), QLatin1String(kRowIdle));
+    emit show_requested();
+    set_running(true);
+
+    // 3.
+    const LinkDesignPort* design = link_.design_port();
+    const int kind = design ? design->editor_kind() : kNoDesign;
+    if (kind != kSingleDesign && kind != kBrixSystem) {
+        emit error(QStringLiteral("Error"), QStringLiteral("No working edit window"), LinkIcon::Stop);
+        end_run();
+        reset_run();
+        return;
+    }
+    // 4. A compiled design that was modified since passes.
+    set_row(StoreRow::Compile, QLatin1String(kProceeding));
+    if (kind == kSingleDesign && !design->design_compiled()) {
+        set_row(StoreRow::Compile, QLatin1String(kError));
+        emit compile_question();
+        end_run();
+        reset_run();
+        return;
+    }
+    // 5.
+    set_row(StoreRow::Compile, QLatin1String(kSuccessful));
+    set_row(StoreRow::Communication, QLatin1String(kProceeding));
+    // 6. Off line: the first port a processor answered on; none: the next step times out.
+    if (!link_.device_on_line()) {
+        const QString port = identified_port();
+        if (!port.isEmpty()) {
+            link_.port_name = port;
+            emit link_.port_chosen(port);
+            link_.flags.store_active = 1;
+            const bool opened = link_.go_on_line(port);
+            link_.flags.link_just_opened = opened ? 1 : 0;
+        }
+    }
+    // 7.
+    waiting_for_link = 1;
+    checking_versions = 0;
+    tick_count = 0;
+    finished = 0;
+    Timer1->set_enabled(true);
+}
+
+void StoreSteps::compile_answer(bool compile_now)
+{
+    if (compile_now) {
+        AllStoreTimer->set_enabled(false);
+        link_.flags.store_all_active = 0;
+        emit compile_dialog_requested();
+    } else {
+        add_details(QStringLiteral("Compile Error, please compile again."));
+    }
+}
+
+void StoreSteps::store_on_line(int slot)
+{
+    if (slot < 0 || slot >= kPresetSlots || running_)
+        return;
+    caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
+    emit caption_changed(caption_);
+    set_row(StoreRow::Compile, QLatin1String(kProceeding));
+    for (StoreRow r : {StoreRow::Communication, StoreRow::Dsp, StoreRow::Mcu})
+        set_row(r, QLatin1String(kRowIdle));
+    emit buttons_enabled(false);
+    const LinkDesignPort* design = link_.design_port();
+    if (!design || !design->design_compiled()) {
+        set_row(StoreRow::Compile, QLatin1String(kError));
+        emit never_compiled_question();
+        emit sample_rate_enabled(true);
+        emit buttons_enabled(true);
+        link_.go_off_line();
+        return;
+    }
+    set_running(true);
+    set_row(StoreRow::Compile, QLatin1String(kSuccessful));
+    set_row(StoreRow::Communication, QLatin1String(kProceeding));
+    set_row(StoreRow::Communication, QLatin1String(kSuccessful));
+    waiting_for_link = 0;
+    checking_versions = 0;
+    storing_dsp = 1;
+    finished = 0;
+    tick_count = 0;
+    step_dots = 0;
+    // The synchronisation that found the processor without this preset gives way to the
+    // store: its supervision would otherwise end the link while the tables go out.
+    link_.sync = sync_s{};
+    link_.flags.sync_in_progress = 0;
+    link_.flags.device_on_line = 1;
+    link_.set_led(LinkLed::OnLine, true);
+    emit link_.on_line_changed(true);
+    link_.send_configuration();
+    Timer1->set_enabled(true);
+    emit show_requested();
+}
+
+void StoreSteps::fail_link()
+{
+    set_row(StoreRow::Communication, QLatin1String(kError));
+    add_details(QStringLiteral("Can't connect to device"));
+    emit error(QStringLiteral("Error"), QLatin1String(kNotFound), LinkIcon::Stop);
+    finished = 1;
+}
+
+void StoreSteps::Timer1Timer()
+{
+    Timer1->set_enabled(false);
+    link_flags_s& f = link_.flags;
+    const bool on_line = link_.device_on_line();
+    if (waiting_for_link) {
+        if (on_line) {
+            tick_count = 0;
+            step_dots = 0;
+            f.versions_complete = 0;
+            f.versions_for_window = 1;
+            link_.rs232_read_versions();
+            waiting_for_link = 0;
+            checking_versions = 1;
+        } else {
+            advance_progress_label(StoreRow::Communication);
+            if (++tick_count >= kStoreLinkTicks)
+                fail_link();
+        }
+    } else if (checking_versions) {
+        if (!f.versions_complete) {
+            if (++tick_count >= kStoreLinkTicks)
+                fail_link();
+        } else if (link_.rs232_version_mismatch() != 0) {
+            set_row(StoreRow::Communication, QLatin1String(kError));
+            add_details(QLatin1String(kMismatch));
+            emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
+            link_.close_at_next_ack();
+            finished = 1;
+        } else {
+            tick_count = 0;
+            set_row(StoreRow::Communication, QLatin1String(kSuccessful));
+            set_row(StoreRow::Dsp, QLatin1String(kProceeding));
+            step_dots = 0;
+            checking_versions = 0;
+            storing_dsp = 1;
+            link_.send_configuration();
+        }
+    } else if (storing_dsp) {
+        if (f.dsp_table_sending) {
+            advance_progress_label(StoreRow::Dsp);
+        } else if (!f.dsp_store_failed && on_line) {
+            storing_dsp = 0;
+            set_row(StoreRow::Dsp, QLatin1String(kSuccessful));
+            set_row(StoreRow::Mcu, QLatin1String(kProceeding));
+            emit status_line(QStringLiteral("Store DSP table successful"), 0);
+            step_dots = 0;
+            storing_mcu = 1;
+        } else {
+            set_row(StoreRow::Dsp, QLatin1String(kError));
+            add_details(QStringLiteral("Store to DSP error"));
+            emit status_line(QStringLiteral("Store DSP table fail"), 0);
+            finished = 1;
+        }
+    } else if (storing_mcu) {
+        if (f.mcu_table_sending) {
+            advance_progress_label(StoreRow::Mcu);
+        } else if (!f.mcu_store_failed && on_line) {
+            set_row(StoreRow::Mcu, QLatin1String(kSuccessful));
+            emit status_line(QStringLiteral("Store MCU table success"), 0);
+            storing_mcu = 0;
+        } else {
+            set_row(StoreRow::Mcu, QLatin1String(kError));
+            add_details(QStringLiteral("Store to MCU error"));
+            emit status_line(QStringLiteral("Store MCU table fail"), 0);
+            finished = 1;
+        }
+    } else if (++tick_count >= kStoreFinalTicks) {
+        // Stored: the link stays open for operation.
+        finished = 1;
+        emit buttons_enabled(true);
+        link_.forward_display_resend(link_.system_file_name);
+        f.sync_in_progress = 0;
+        emit operation_started();
+        set_running(false);
+    }
+    if (!finished) {
+        Timer1->set_enabled(true);
+        return;
+    }
+    if (running_)
+        end_run();
+    reset_run();
+}
+
+void StoreSteps::end_run()
+{
+    emit sample_rate_enabled(true);
+    emit buttons_enabled(true);
+    set_running(false);
+}
+
+void StoreSteps::reset_run()
+{
+    link_flags_s& f = link_.flags;
+    f.store_active = 0;
+    f.versions_complete = 0;
+    f.versions_for_window = 0;
+    f.link_just_opened = 0;
+    step_dots = 0;
+    tick_count = 0;
+    waiting_for_link = checking_versions = storing_dsp = storing_mcu = 0;
+    finished = 0;
+    Timer1->set_enabled(false);
+    emit details_collapsed();
+}
+
+// ---------------------------------------------------------------- all presets
+
+void StoreSteps::start_store_all(int current_slot)
+{
+    if (current_slot < 0 || current_slot >= kPresetSlots)
+        return;
+    all_presets_slot = all_presets_start_slot = current_slot;
+    link_.flags.store_all_active = 1;
+    emit show_requested();
+    AllStoreTimer->set_enabled(true);
+}
+
+void StoreSteps::AllStoreTimerTimer()
+{
+    AllStoreTimer->set_enabled(false);
+    link_flags_s& f = link_.flags;
+    if (f.store_all_active) {
+        // A run still going on (also one that found no port to open) holds the next one back.
+        if (running_ || f.store_active || link_.device_on_line()) {
+            if (!running_ && !f.store_active && !link_.engine().closing())
+                link_.go_off_line();
+        } else {
+            if (all_presets_slot != all_presets_start_slot) {
+                emit preset_select_requested(all_presets_slot);
+                const LinkDesignPort* design = link_.design_port();
+                if (!design || design->current_preset_slot() != all_presets_slot) {
+                    // The program could not move to the slot: storing now would store
+                    // another slot's design in its place.
+                    f.store_all_active = 0;
+                    emit status_line(QStringLiteral("Store all presets stopped: preset %1 could not be selected.")
+                                         .arg(all_presets_slot + 1),
+                                     0);
+                    return;
+                }
+            }
+            start_store(all_presets_slot);
+            all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
+            if (all_presets_slot == all_presets_start_slot) {
+                f.store_all_active = 0;
+                return;
+            }
+        }
+    }
+    AllStoreTimer->set_enabled(true);
+}

@@ -1,0 +1,134 @@
+#include "comm/table_store.h"
+
+#include "comm/commands.h"
+#include "comm/frame_engine.h"
+#include "platform/debug_log.h"
+
+namespace {
+constexpr uint8_t kTableBegin = 0;
+constexpr uint8_t kTableEnd = 1;
+constexpr uint8_t kAccepted = 1;
+constexpr uint8_t kRefused = 0;
+constexpr int kLampNormal = 1;
+constexpr int kLampFailure = 2;
+
+const char* table_name(StoreTable t) { return t == StoreTable::Dsp ? "DSP" : "MCU"; }
+} // namespace
+
+uint8_t& TableStore::sending(StoreTable table)
+{
+    return table == StoreTable::Dsp ? flags_.dsp_table_sending : flags_.mcu_table_sending;
+}
+
+bool TableStore::send(StoreTable table)
+{
+    const QByteArray image = host_.store_image(table);
+    if (image.isEmpty())
+        return false;
+    const uint8_t space = table == StoreTable::Dsp ? kStoreSpaceDsp : kStoreSpaceMcu;
+    rs232_queue_table_mark(engine_, space, kTableBegin);
+    rs232_queue_table_data(engine_, image);
+    rs232_queue_table_mark(engine_, space, kTableEnd);
+    ++(table == StoreTable::Dsp ? dsp_sends_ : mcu_sends_);
+    sending(table) = 1;
+    answer_ticks_ = 0;
+    host_.store_led(table, true, kLampNormal);
+    host_.store_timer(true);
+    return true;
+}
+
+void TableStore::start()
+{
+    reset();
+    host_.store_led(StoreTable::Dsp, false, kLampNormal);
+    host_.store_led(StoreTable::Mcu, false, kLampNormal);
+    if (!send(StoreTable::Dsp))
+        fail(StoreTable::Dsp, StoreFailure::NoImage);
+}
+
+void TableStore::on_status(uint8_t status, uint8_t result)
+{
+    StoreTable table;
+    if (status == kStoreStatusDsp)
+        table = StoreTable::Dsp;
+    else if (status == kStoreStatusMcu)
+        table = StoreTable::Mcu;
+    else
+        return;
+    if (!sending(table)) {
+        platform::debug_log(QStringLiteral("table store: %1 answer %2 without a %1 table being sent")
+                                .arg(QLatin1String(table_name(table)))
+                                .arg(result));
+        return;
+    }
+    if (result == kAccepted)
+        accepted(table);
+    else if (result == kRefused)
+        refused(table);
+}
+
+void TableStore::accepted(StoreTable table)
+{
+    sending(table) = 0;
+    flags_.table_resend_count = 0;
+    answer_ticks_ = 0;
+    host_.store_led(table, false, kLampNormal);
+    if (table == StoreTable::Dsp && host_.store_design_open()) {
+        if (!send(StoreTable::Mcu))
+            fail(StoreTable::Mcu, StoreFailure::NoImage);
+        return;
+    }
+    if (!running())
+        host_.store_timer(false);
+}
+
+void TableStore::refused(StoreTable table)
+{
+    if (host_.store_design_open() && flags_.table_resend_count < kMaxTableSends - 1) {
+        if (send(table)) {
+            ++flags_.table_resend_count;
+            return;
+        }
+        fail(table, StoreFailure::NoImage);
+        return;
+    }
+    fail(table, StoreFailure::Refused);
+}
+
+void TableStore::fail(StoreTable table, StoreFailure why)
+{
+    sending(table) = 0;
+    (table == StoreTable::Dsp ? flags_.dsp_store_failed : flags_.mcu_store_failed) = 1;
+    flags_.table_resend_count = 0;
+    answer_ticks_ = 0;
+    host_.store_led(table, true, kLampFailure);
+    if (!running())
+        host_.store_timer(false);
+    host_.store_failed(table, why);
+}
+
+void TableStore::tick()
+{
+    if (!running()) {
+        host_.store_timer(false);
+        return;
+    }
+    // The table's frames still on their way: the link's own rules bound that wait.
+    if (!engine_.tx_queue().empty())
+        return;
+    if (++answer_ticks_ < kStoreAnswerTicks)
+        return;
+    fail(flags_.dsp_table_sending ? StoreTable::Dsp : StoreTable::Mcu, StoreFailure::NoAnswer);
+}
+
+void TableStore::reset()
+{
+    flags_.dsp_table_sending = 0;
+    flags_.mcu_table_sending = 0;
+    flags_.table_resend_count = 0;
+    flags_.dsp_store_failed = 0;
+    flags_.mcu_store_failed = 0;
+    dsp_sends_ = mcu_sends_ = 0;
+    answer_ticks_ = 0;
+    host_.store_timer(false);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Storing the open design's tables into the processor: the DSP table goes first
+// (E0 02 00, E2 frames, E0 02 01); the processor answers each table with a status frame
+// (C2 0x40 for the DSP table, C2 0x20 for the MCU table, result 1 accepted, 0 refused). An
+// accepted DSP table is followed by the MCU table (E0 04 00, E2 frames, E0 04 01); a refused
+// table is sent again, at most kMaxTableSends times in all, and its last refusal marks the
+// store failed. The resend count belongs to the table being sent: it starts again when a
+// table is accepted. A table that has gone out and gets no answer within kStoreAnswerTicks
+// ticks fails the same way. The marks live in the link's flags (dsp_table_sending,
+// mcu_table_sending, dsp_store_failed, mcu_store_failed, table_resend_count), where the store
+// window reads them.
+//
+// Plain code: the images, the frames, the lamps and the timer come through TableStoreHost;
+// the link object owns one TableStore and ticks it from its Store_Timer.
+#include "comm/link_state.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+class FrameEngine;
+
+enum class StoreTable { Dsp, Mcu };
+// Why a store of a table ended without success.
+enum class StoreFailure { Refused, NoAnswer, NoImage };
+
+constexpr int kMaxTableSends = 4;        // the first send and three resends
+constexpr int kStoreTimerMs = 500;
+constexpr int kStoreAnswerTicks = 20;    // Store_Timer ticks after the table went out (10 s)
+constexpr uint8_t kStoreStatusDsp = 0x40;
+constexpr uint8_t kStoreStatusMcu = 0x20;
+constexpr uint8_t kStoreSpaceDsp = 2;
+constexpr uint8_t kStoreSpaceMcu = 4;
+
+class TableStoreHost {
+public:
+    virtual ~TableStoreHost() = default;
+    // A single-processor design is open (its tables are the ones stored).
+    virtual bool store_design_open() const = 0;
+    // The table's image of the open design (DSP0 or MCU); empty when there is none.
+    virtual QByteArray store_image(StoreTable table) = 0;
+    // The table's configuration lamp: lit, and its colour type (1 normal, 2 failure).
+    virtual void store_led(StoreTable table, bool lit, int type) = 0;
+    // Runs or stops the timer that calls TableStore::tick().
+    virtual void store_timer(bool on) = 0;
+    // A store ended without success: the processor refused the table kMaxTableSends times,
+    // did not answer it, or there was no image to send.
+    virtual void store_failed(StoreTable table, StoreFailure why) = 0;
+};
+
+class TableStore {
+public:
+    TableStore(TableStoreHost& host, FrameEngine& engine, link_flags_s& flags)
+        : host_(host), engine_(engine), flags_(flags) {}
+
+    // Sends the DSP table of the open design (both lamps to type 1, dsp_table_sending set,
+    // the DSP lamp lit). A store already running is replaced. No image: the store fails at
+    // once.
+    void start();
+    // A status frame of the processor (0x40 DSP table, 0x20 MCU table; others are not
+    // ours). An answer for a table that is not being sent (late, or never asked for)
+    // changes nothing.
+    void on_status(uint8_t status, uint8_t result);
+    // Store_Timer (500 ms): counts while nothing of the table waits to go out; at
+    // kStoreAnswerTicks the table being sent fails.
+    void tick();
+    // Back to no store (the return to off line): marks cleared, timer stopped.
+    void reset();
+
+    bool running() const { return flags_.dsp_table_sending || flags_.mcu_table_sending; }
+    // How often each table went out in the current store.
+    int sends(StoreTable table) const { return table == StoreTable::Dsp ? dsp_sends_ : mcu_sends_; }
+    int answer_ticks() const { return answer_ticks_; }
+
+private:
+    // Queues E0 s 00, the image as E2 frames, E0 s 01; false when there is no image.
+    bool send(StoreTable table);
+    void accepted(StoreTable table);
+    void refused(StoreTable table);
+    void fail(StoreTable table, StoreFailure why);
+    uint8_t& sending(StoreTable table);
+
+    TableStoreHost& host_;
+    FrameEngine& engine_;
+    link_flags_s& flags_;
+    int dsp_sends_ = 0;
+    int mcu_sends_ = 0;
+    int answer_ticks_ = 0;
+};

@@ -1,0 +1,364 @@
+// The whole program storing compiled presets into the processor simulator on a
+// pseudo-terminal: "Store preset" with the exact frames of both tables, "Store all presets"
+// from the middle slot, the compile check from the main window, the status dialog's "Store"
+// for a processor without this preset and its "Overwrite" for a different one; a stored
+// preset then comes on line in sync.
+#include "app_fixture.h"
+
+#include "app/msg_form.h"
+#include "app/msgbx_form.h"
+#include "comm/link_sync.h"
+#include "comm/serial_link.h"
+#include "comm/store_steps.h"
+#include "comm/ui/config_form.h"
+#include "comm/ui/connect_form.h"
+#include "core/ui/fm_preset_form.h"
+#include "dsp/compile_driver.h"
+#include "dsp/device_images.h"
+#include "dsp/ui/dspd_form.h"
+#include "platform/serial_port.h"
+#include "tools/procsim/procsim_pty.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+
+bool pump(const std::function<bool()>& done, int limit_ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limit_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+constexpr int32_t kInputType = 49;
+constexpr int32_t kOutputType = 52;
+} // namespace
+
+class StoreProgram : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        sim_pty = std::make_unique<ProcSimPty>();
+        ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
+        sim().set_hardware(build_has_advanced_hardware());
+        qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
+        StartedProgram::SetUp();
+        finish_splash();
+        link().set_manual_clock(true);
+        link().access_start_delay_ms = 0;
+        ASSERT_EQ(link().port_name, sim_pty->device_path());
+    }
+    void TearDown() override
+    {
+        StartedProgram::TearDown();
+        sim_pty.reset();
+        qunsetenv("TESSALY_PORTS");
+    }
+
+    SerialLink& link() { return *shell.link; }
+    ProcSim& sim() { return sim_pty->sim(); }
+    TConfigForm* store_window() { return shell.windows.ConfigForm; }
+    StoreSteps& steps() { return store_window()->steps(); }
+
+    // Input -> Output in the open slot, at a position of its own per slot, compiled.
+    void compile_in_current_slot()
+    {
+        DspDesign& d = current_dsp_window()->design();
+        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20 + 10 * current_preset_slot, 20);
+        ASSERT_NE(in, nullptr);
+        d.create_component_form(in, QByteArray());
+        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
+        ASSERT_NE(out, nullptr);
+        d.create_component_form(out, QByteArray());
+        ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
+        d.design_changed(0);
+        ctx.current_file_name = QStringLiteral("/tmp/store_%1.orv").arg(current_preset_slot);
+        QString error;
+        ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
+        ASSERT_EQ(design_compiled, 1);
+    }
+    void switch_slot(int slot)
+    {
+        Fm_preset->RzCB_preset->setCurrentIndex(slot);
+        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
+        ASSERT_EQ(current_preset_slot, slot);
+    }
+    // The probe finds the processor on its port.
+    void identify()
+    {
+        ASSERT_TRUE(link().tick(link().Connect_Timer));
+        ASSERT_TRUE(pump([this] { return link().probe_handle->bytes_available() >= 9; }));
+        while (link().tick(link().Test_Timer)) {
+        }
+        ASSERT_EQ(link().port_list.nodes.front().device_type, QByteArray("ORV", 4));
+        sim().received.clear();
+    }
+    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
+    {
+        return pump([&] {
+            link().tick(link().Tx_Witch);
+            return done();
+        }, limit_ms);
+    }
+    // The store window's ticks, each once the link has done what the step waits for.
+    void run_store()
+    {
+        for (int i = 0; i < 40 && steps().running(); ++i) {
+            if (steps().waiting_for_link)
+                run_until([this] { return link().device_on_line(); }, 1000);
+            else if (steps().checking_versions)
+                run_until([this] { return link().flags.versions_complete != 0; }, 1000);
+            else if (steps().storing_dsp)
+                run_until([this] { return !link().flags.dsp_table_sending; }, 3000);
+            else if (steps().storing_mcu)
+                run_until([this] { return !link().flags.mcu_table_sending; }, 3000);
+            steps().tick(steps().Timer1);
+        }
+        ASSERT_FALSE(steps().running());
+        pump([] { return false; }, 20);
+    }
+    std::vector<QByteArray> sent() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& f : sim_pty->sim().received)
+            if (uint8_t(f[3]) != 0xC0)
+                out.push_back(f.mid(3, f.size() - 4));
+        return out;
+    }
+    size_t count_sent(const QByteArray& p) const
+    {
+        const auto s = sent();
+        return size_t(std::count(s.begin(), s.end(), p));
+    }
+    QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n'); }
+    QStringList rows()
+    {
+        TConfigForm* w = store_window();
+        return {w->CFT_RzLabel->text(), w->OLC_RzLabel->text(), w->STD_RzLabel->text(), w->STM_RzLabel->text()};
+    }
+    bool in_sync() const
+    {
+        return shell.panel_actions.control_radio_checked() && shell.link->device_on_line()
+               && !shell.link->flags.sync_in_progress;
+    }
+
+    std::unique_ptr<ProcSimPty> sim_pty;
+};
+
+TEST_F(StoreProgram, StorePresetSendsBothTablesAndComesOnLine)
+{
+    compile_in_current_slot();
+    identify();
+    MainForm->findChild<QAction*>("Configure1")->trigger();
+    ASSERT_TRUE(store_window()->isVisible());
+    store_window()->Store_Btn->click();
+    EXPECT_EQ(store_window()->windowTitle(), "Store preset 1 to processor");
+    run_store();
+    EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+
+    // D0 01, the version read, then the DSP table and the MCU table.
+    const std::vector<QByteArray> s = sent();
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(s[0], hex("d0 01"));
+    EXPECT_EQ(s[1], hex("f4 04 10 20 00 18"));
+    ASSERT_EQ(s[2], hex("e0 02 00"));
+    size_t i = 3;
+    qsizetype dsp_bytes = 0;
+    for (; i < s.size() && uint8_t(s[i][0]) == 0xE2; ++i)
+        dsp_bytes += s[i].size() - 2;
+    ASSERT_LT(i + 1, s.size());
+    EXPECT_EQ(s[i], hex("e0 02 01"));
+    EXPECT_EQ(s[i + 1], hex("e0 04 00"));
+    size_t mcu_frames = 0;
+    for (i += 2; i < s.size() && uint8_t(s[i][0]) == 0xE2; ++i, ++mcu_frames)
+        EXPECT_EQ(uint8_t(s[i][1]), mcu_frames & 0xFF);
+    EXPECT_EQ(mcu_frames, 205u);
+    EXPECT_EQ(s[i - 1].size(), 2 + 8) << "the last MCU frame carries 8 bytes";
+    ASSERT_LT(i, s.size());
+    EXPECT_EQ(s[i], hex("e0 04 01"));
+
+    const table_segment_s* param = current_dsp_window()->design().tables.pools.dsp[0].param.first();
+    ASSERT_NE(param, nullptr);
+    const qsizetype used_words = param->next_free - param->base;
+    EXPECT_GT(used_words, 0);
+    EXPECT_EQ(dsp_bytes, 1574 + 2 * used_words);
+    const ProcSim::Preset& stored = sim().presets[0];
+    ASSERT_EQ(stored.dsp_table.size(), dsp_bytes);
+    EXPECT_EQ(uint8_t(stored.dsp_table[4]), 13);
+    EXPECT_EQ(uint8_t(stored.dsp_table[5]), 0);
+    QByteArray dsp, mcu;
+    shell.link_design.build_dsp_table(&dsp);
+    shell.link_design.build_mcu_table(&mcu);
+    EXPECT_EQ(stored.dsp_table, dsp);
+    EXPECT_EQ(stored.mcu_table, mcu);
+
+    const QStringList log = status_log();
+    const qsizetype dsp_line = log.indexOf("Store DSP table successful");
+    ASSERT_GE(dsp_line, 0) << log.join('\n').toStdString();
+    EXPECT_GT(log.indexOf("Store MCU table success"), dsp_line);
+    EXPECT_TRUE(in_sync()) << "on line for operation";
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication on");
+
+    // What was stored compares equal the next time the program goes on line.
+    link().go_off_line();
+    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+    shell.panel_actions.set_control_radio(false);
+    Connect_Form->on_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }))
+        << status_log().join('\n').toStdString();
+    EXPECT_TRUE(in_sync());
+    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+}
+
+TEST_F(StoreProgram, UncompiledPresetIsNotStored)
+{
+    compile_in_current_slot();
+    design_compiled = 0;
+    identify();
+    boxes.answers = {platform::MsgAnswer::Cancel};
+    MainForm->findChild<QToolButton*>("RzToolbarButton6")->click();
+    store_window()->Store_Btn->click();
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, "Warning");
+    EXPECT_EQ(boxes.calls[0].text, "Preset not compiled. \nYou must compile before storing");
+    EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::OKCancel);
+    EXPECT_EQ(store_window()->RzMemo1->toPlainText(), "Compile Error, please compile again.");
+    EXPECT_EQ(store_window()->CFT_RzLabel->text(), "Error");
+    EXPECT_TRUE(MainForm->RzCB_sample_rate->isEnabled());
+    EXPECT_TRUE(sent().empty());
+}
+
+// "Store all presets" from slot 2 (index 1): slot 1 without switching, then 2, then 0, each
+// after the link went off line.
+TEST_F(StoreProgram, StoreAllPresetsFromTheMiddleSlot)
+{
+    for (int slot : {0, 2, 1}) {
+        switch_slot(slot);
+        compile_in_current_slot();
+    }
+    identify();
+    MainForm->findChild<QAction*>("Storeall1")->trigger();
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, "Store all presets to processor ?");
+    EXPECT_TRUE(store_window()->isVisible());
+    std::vector<int> stored_slots;
+    std::vector<size_t> off_line_before;
+    for (int i = 0; i < 60 && (link().flags.store_all_active || steps().running()); ++i) {
+        if (steps().running()) {
+            run_store();
+            continue;
+        }
+        const size_t closes = count_sent(hex("d0 02"));
+        ASSERT_TRUE(steps().tick(steps().AllStoreTimer));
+        if (steps().running()) {
+            stored_slots.push_back(current_preset_slot);
+            off_line_before.push_back(closes);
+            EXPECT_EQ(store_window()->windowTitle(), QStringLiteral("Store preset %1 to processor").arg(current_preset_slot + 1));
+        }
+        run_until([this] {
+            return !link().Series_Comm->is_open() || (link().device_on_line() && !link().engine().closing());
+        }, 300);
+    }
+    EXPECT_EQ(stored_slots, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(off_line_before, (std::vector<size_t>{0, 1, 2}));
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 0);
+    EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    for (int slot = 0; slot < 3; ++slot) {
+        const ProcSim::Preset& p = sim().presets[size_t(slot)];
+        ASSERT_GE(p.dsp_table.size(), 38) << slot;
+        EXPECT_EQ(uint8_t(p.dsp_table[0]), slot);
+        ASSERT_FALSE(p.mcu_table.isEmpty());
+        EXPECT_EQ(uint8_t(p.mcu_table[0]), slot);
+        EXPECT_TRUE(p.stored);
+    }
+    QByteArray dsp;
+    shell.link_design.build_dsp_table(&dsp);
+    EXPECT_EQ(sim().presets[0].dsp_table, dsp) << "the last slot stored is the open one";
+}
+
+// A processor that holds nothing in the slot: after the twelfth 0x21 acknowledgement the
+// status dialog offers Disconnect and Store; Store runs the store window on the open link.
+TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
+{
+    compile_in_current_slot();
+    sim().report_empty_presets = true;
+    shell.panel_actions.set_control_radio(false);
+    Connect_Form->on_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] {
+        link().tick(link().Timer_200ms);
+        return shell.status_dialogs.status_dialog_open != 0;
+    })) << status_log().join('\n').toStdString();
+    TMSGBX_Form* d = shell.status_dialogs.status_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Status");
+    EXPECT_EQ(d->RzLabel1->text(), "No preset currently in processor\nyou may store up to 3.");
+    size_t zero_ones = 0;
+    for (const QByteArray& f : sim().received)
+        if (uint8_t(f[3]) != 0xC0)
+            ++zero_ones;
+    EXPECT_EQ(zero_ones, 12u) << "the notice comes with the twelfth 0x21 acknowledgement";
+    QPushButton* store = nullptr;
+    QStringList captions;
+    for (auto* b : d->findChildren<QPushButton*>()) {
+        captions << b->text();
+        if (b->text() == "Store")
+            store = b;
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Disconnect", "Store"}));
+    ASSERT_NE(store, nullptr);
+    store->click();
+    EXPECT_TRUE(store_window()->isVisible());
+    EXPECT_EQ(store_window()->windowTitle(), "Store preset 1 to processor");
+    EXPECT_EQ(rows().mid(0, 2), (QStringList{"Successful", "Successful"}));
+    EXPECT_TRUE(status_log().contains("Store Table to ORV."));
+    run_store();
+    EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
+    EXPECT_TRUE(sim().presets[0].stored);
+    // The synchronisation gave way to the store: its supervision does not end the link.
+    for (int i = 0; i < kSyncStepTicks + 1; ++i)
+        link().tick(link().Sync_Timer);
+    EXPECT_TRUE(in_sync());
+    pump([] { return false; }, 20);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// The processor holds a different preset: "Overwrite" stores the open one, which then comes
+// on line in sync.
+TEST_F(StoreProgram, OverwriteStoresTheOpenPreset)
+{
+    compile_in_current_slot();
+    QByteArray dsp, mcu;
+    shell.link_design.build_dsp_table(&dsp);
+    shell.link_design.build_mcu_table(&mcu);
+    dsp[38] = char(dsp[38] ^ 0x01);
+    sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
+    sim().apply_preset_system_words();
+    shell.panel_actions.set_control_radio(false);
+    Connect_Form->on_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return shell.status_dialogs.status_dialog_open != 0; }));
+    TMSGBX_Form* d = shell.status_dialogs.status_dialog();
+    ASSERT_NE(d, nullptr);
+    d->on_overwrite();
+    run_store();
+    EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
+    QByteArray now;
+    shell.link_design.build_dsp_table(&now);
+    EXPECT_EQ(sim().presets[0].dsp_table, now);
+    EXPECT_TRUE(in_sync());
+}

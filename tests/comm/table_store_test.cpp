@@ -1,0 +1,246 @@
+// Storing a design's tables through the real serial link into the processor simulator on a
+// pseudo-terminal: the frames in order with the exact bytes, the MCU table after an accepted
+// DSP table, resends counted per table, the final refusal, a processor that never answers a
+// table, answers that belong to no store, and the return to off line.
+#include "comm/serial_link.h"
+#include "link_fixture.h"
+#include "image_design.h"
+
+#include <QStringList>
+
+namespace {
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+} // namespace
+
+using image_design::dsp_image;
+using image_design::e2_frames;
+using image_design::mcu_image;
+
+class TableStoreLink : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        design.kind = 1;
+        design.window_open = true;
+        design.compiled = true;
+        design.preset_slot = 1;
+        design.dsp = dsp_image(1, 100);
+        design.mcu = mcu_image(1);
+        link->set_design_port(design);
+        QObject::connect(link.get(), &SerialLink::status_line, link.get(), [this](const QString& t, int) { log << t; });
+        ASSERT_TRUE(link->go_on_line(link->port_name));
+        ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
+    }
+    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
+    {
+        return pump_until([&] {
+            link->tick(link->Tx_Witch);
+            return done();
+        }, limit_ms);
+    }
+    // Stores and runs the link until the store has ended (accepted, refused or failed).
+    void store()
+    {
+        link->send_configuration();
+        ASSERT_TRUE(run_until([this] { return !link->table_store().running() && link->engine().tx_queue().empty()
+                                              && !link->engine().awaiting_ack; }))
+            << "sending " << int(link->flags.dsp_table_sending) << int(link->flags.mcu_table_sending);
+    }
+    // Everything the program sent except acknowledgements and the opening D0 01.
+    std::vector<QByteArray> sent() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& f : sim_pty->sim().received) {
+            const QByteArray p = payload_of(f);
+            if (uint8_t(p[0]) != 0xC0 && p != hex("d0 01"))
+                out.push_back(p);
+        }
+        return out;
+    }
+    int count_sent(const QByteArray& p) const
+    {
+        const auto s = sent();
+        return int(std::count(s.begin(), s.end(), p));
+    }
+
+    ImageDesign design;
+    QStringList log;
+};
+
+TEST_F(TableStoreLink, AcceptedTablesGoOutInOrderAndTheProcessorKeepsThem)
+{
+    store();
+    std::vector<QByteArray> expected{hex("e0 02 00")};
+    for (const QByteArray& f : e2_frames(design.dsp))
+        expected.push_back(f);
+    expected.push_back(hex("e0 02 01"));
+    expected.push_back(hex("e0 04 00"));
+    const std::vector<QByteArray> mcu_frames = e2_frames(design.mcu);
+    ASSERT_EQ(mcu_frames.size(), 205u);
+    EXPECT_EQ(mcu_frames.back().size(), 2 + 8);
+    for (const QByteArray& f : mcu_frames)
+        expected.push_back(f);
+    expected.push_back(hex("e0 04 01"));
+    EXPECT_EQ(sent(), expected);
+
+    // The simulator reassembled both images in memory order, in the preset they name.
+    EXPECT_EQ(sim().presets[1].dsp_table, design.dsp);
+    EXPECT_EQ(sim().presets[1].mcu_table, design.mcu);
+    EXPECT_TRUE(sim().presets[1].stored);
+    EXPECT_EQ(sim().current_preset, 1);
+
+    EXPECT_EQ(link->table_store().sends(StoreTable::Dsp), 1);
+    EXPECT_EQ(link->table_store().sends(StoreTable::Mcu), 1);
+    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    EXPECT_EQ(link->flags.mcu_store_failed, 0);
+    EXPECT_FALSE(link->led(LinkLed::DspCfg).lit);
+    EXPECT_FALSE(link->led(LinkLed::McuCfg).lit);
+    EXPECT_FALSE(link->Store_Timer->enabled());
+    EXPECT_TRUE(link->device_on_line()) << "the link stays up";
+}
+
+// How often each table goes out and which one fails, for processors that refuse a number of
+// stores of each table. The count of resends belongs to the table: a DSP table accepted at
+// its third send leaves the MCU table its own four sends.
+TEST_F(TableStoreLink, RefusedTablesAreSentAgainAtMostFourTimesEach)
+{
+    struct case_s {
+        int refuse_dsp;
+        int refuse_mcu;
+        int dsp_sends;
+        int mcu_sends;
+        bool dsp_failed;
+        bool mcu_failed;
+    };
+    const case_s cases[] = {
+        {-1, 0, 4, 0, true, false},  // every DSP table refused: no MCU table follows
+        {3, 0, 4, 1, false, false},  // accepted at the last send
+        {2, 3, 3, 4, false, false},  // the shared count would have failed the MCU table here
+        {0, -1, 1, 4, false, true},
+        {2, -1, 3, 4, false, true},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(testing::Message() << "refuse dsp " << c.refuse_dsp << " mcu " << c.refuse_mcu);
+        sim().received.clear();
+        sim().faults.refuse_dsp_tables = c.refuse_dsp;
+        sim().faults.refuse_mcu_tables = c.refuse_mcu;
+        store();
+        EXPECT_EQ(count_sent(hex("e0 02 00")), c.dsp_sends);
+        EXPECT_EQ(count_sent(hex("e0 02 01")), c.dsp_sends);
+        EXPECT_EQ(count_sent(hex("e0 04 00")), c.mcu_sends);
+        EXPECT_EQ(link->table_store().sends(StoreTable::Dsp), c.dsp_sends);
+        EXPECT_EQ(link->table_store().sends(StoreTable::Mcu), c.mcu_sends);
+        EXPECT_EQ(link->flags.dsp_store_failed, c.dsp_failed ? 1 : 0);
+        EXPECT_EQ(link->flags.mcu_store_failed, c.mcu_failed ? 1 : 0);
+        // A final refusal ends the sending, so the store window can report it.
+        EXPECT_EQ(link->flags.dsp_table_sending, 0);
+        EXPECT_EQ(link->flags.mcu_table_sending, 0);
+        EXPECT_EQ(link->flags.table_resend_count, 0);
+        EXPECT_EQ(link->led(LinkLed::DspCfg).lit, c.dsp_failed);
+        EXPECT_EQ(link->led(LinkLed::DspCfg).type, c.dsp_failed ? 2 : 1);
+        EXPECT_EQ(link->led(LinkLed::McuCfg).lit, c.mcu_failed);
+        EXPECT_EQ(link->led(LinkLed::McuCfg).type, c.mcu_failed ? 2 : 1);
+        EXPECT_FALSE(link->Store_Timer->enabled());
+        EXPECT_TRUE(link->device_on_line());
+    }
+    EXPECT_EQ(design.dsp_builds, 4 + 4 + 3 + 1 + 3) << "each send builds the image afresh";
+}
+
+// A processor that acknowledges every frame but never answers the table: the store fails once
+// the table has been out for kStoreAnswerTicks ticks; ticks while frames still wait to go out
+// do not count.
+TEST_F(TableStoreLink, UnansweredTableFailsAfterItsTimeOut)
+{
+    sim().faults.no_dsp_store_answer = true;
+    link->send_configuration();
+    ASSERT_TRUE(link->Store_Timer->enabled());
+    for (int i = 0; i < 2 * kStoreAnswerTicks; ++i)
+        ASSERT_TRUE(tick(link->Store_Timer));
+    EXPECT_EQ(link->table_store().answer_ticks(), 0) << "the table is still queued";
+    EXPECT_EQ(link->flags.dsp_table_sending, 1);
+
+    ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
+    for (int i = 0; i < kStoreAnswerTicks - 1; ++i)
+        ASSERT_TRUE(tick(link->Store_Timer));
+    EXPECT_EQ(link->flags.dsp_table_sending, 1);
+    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    ASSERT_TRUE(tick(link->Store_Timer));
+    EXPECT_EQ(link->flags.dsp_table_sending, 0);
+    EXPECT_EQ(link->flags.dsp_store_failed, 1);
+    EXPECT_FALSE(link->Store_Timer->enabled());
+    EXPECT_TRUE(log.contains("The processor did not answer the DSP table.")) << log.join('\n').toStdString();
+    EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
+    EXPECT_TRUE(link->device_on_line());
+
+    // The same for the MCU table after an accepted DSP table.
+    sim().faults.no_dsp_store_answer = false;
+    sim().faults.no_mcu_store_answer = true;
+    link->send_configuration();
+    ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
+    EXPECT_EQ(link->flags.dsp_store_failed, 0) << "a new store starts clean";
+    EXPECT_EQ(link->flags.mcu_table_sending, 1);
+    for (int i = 0; i < kStoreAnswerTicks; ++i)
+        ASSERT_TRUE(tick(link->Store_Timer));
+    EXPECT_EQ(link->flags.mcu_table_sending, 0);
+    EXPECT_EQ(link->flags.mcu_store_failed, 1);
+    EXPECT_TRUE(log.contains("The processor did not answer the MCU table."));
+}
+
+// Answers that belong to no table being sent change nothing: no MCU table goes out for a
+// DSP answer that nobody asked for, nor for a late one after the store failed.
+TEST_F(TableStoreLink, AnswersWithoutAStoreAreIgnored)
+{
+    sim().send_frame(0xC2, hex("40 01"));
+    sim().send_frame(0xC2, hex("20 00"));
+    ASSERT_TRUE(run_until([this] { return !sim().acks_received.empty(); }));
+    pump_until([] { return false; }, 50);
+    EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
+    EXPECT_EQ(link->flags.mcu_table_sending, 0);
+    EXPECT_EQ(link->flags.mcu_store_failed, 0);
+    EXPECT_FALSE(link->Store_Timer->enabled());
+}
+
+TEST_F(TableStoreLink, ReturnToOffLineEndsTheStore)
+{
+    sim().faults.no_dsp_store_answer = true;
+    link->send_configuration();
+    ASSERT_TRUE(link->table_store().running());
+    link->go_off_line();
+    ASSERT_TRUE(run_until([this] { return !link->Series_Comm->is_open(); }));
+    EXPECT_EQ(link->flags.dsp_table_sending, 0);
+    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    EXPECT_EQ(link->table_store().sends(StoreTable::Dsp), 0);
+    EXPECT_FALSE(link->Store_Timer->enabled());
+}
+
+// Nothing to send (no DSP image, or no MCU image after the DSP table): the store fails at once
+// instead of sending an empty table.
+TEST_F(TableStoreLink, MissingImageFailsTheStore)
+{
+    design.dsp.clear();
+    link->send_configuration();
+    EXPECT_EQ(link->flags.dsp_table_sending, 0);
+    EXPECT_EQ(link->flags.dsp_store_failed, 1);
+    EXPECT_TRUE(link->engine().tx_queue().empty());
+    EXPECT_TRUE(log.contains("No DSP table to store."));
+
+    design.dsp = dsp_image(1, 4);
+    design.mcu.clear();
+    sim().received.clear();
+    store();
+    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    EXPECT_EQ(link->flags.mcu_store_failed, 1);
+    EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
+    EXPECT_TRUE(log.contains("No MCU table to store."));
+}
+
+// A BRIX system document sends nothing.
+TEST_F(TableStoreLink, OnlyASingleProcessorDesignIsStored)
+{
+    design.kind = 0;
+    link->send_configuration();
+    EXPECT_FALSE(link->table_store().running());
+    EXPECT_TRUE(link->engine().tx_queue().empty());
+    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+}
