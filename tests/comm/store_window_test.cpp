@@ -2,6 +2,7 @@
 // simulator on a pseudo-terminal: a whole store from off line, refusals and silence at each
 // step with their texts, the compile check, a store while on line, the details panel and
 // "Store all presets".
+#include "comm/link_sync.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
 #include "image_design.h"
@@ -29,6 +30,7 @@ class StoreWindow : public LinkFixture {
 protected:
     void make_windows() override
     {
+        sim().set_hardware(build_has_advanced_hardware()); // the processor this build works with
         design.kind = 1;
         design.window_open = true;
         design.compiled = true;
