@@ -1,0 +1,121 @@
+// A whole store of a design's tables into the processor simulator over a pseudo-terminal: a
+// 1774-byte DSP table (100 parameter words), the processor's answer, then the 2048-byte MCU
+// table and its answer, through the link's table store with its real timers. The time is
+// given as a ratio to the bound that one frame per transmit tick (10 ms) sets (goal: within
+// 1.1).
+#include "comm/link_design_port.h"
+#include "comm/serial_link.h"
+#include "comm/ui/com_form.h"
+#include "comm/ui/connect_form.h"
+#include "platform/vcl_timer.h"
+#include "tools/procsim/procsim_pty.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int kDspBytes = 1774;
+constexpr int kMcuBytes = 2048;
+constexpr int kRounds = 5;
+
+bool run_until(const std::function<bool()>& done, int limit_ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limit_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+QByteArray table(int size, int seed)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char(i * 7 + seed);
+    b[0] = 0; // preset slot 0
+    b[1] = 0;
+    return b;
+}
+
+// A compiled single-processor design whose images are fixed tables.
+struct BenchDesign : LinkDesignPort {
+    QByteArray dsp = table(kDspBytes, 3);
+    QByteArray mcu = table(kMcuBytes, 11);
+    int editor_kind() const override { return 1; }
+    bool design_window_open() const override { return true; }
+    bool any_design_open() const override { return true; }
+    bool design_compiled() const override { return true; }
+    int current_preset_slot() const override { return 0; }
+    bool dsp_test_running() const override { return false; }
+    void build_dsp_table(QByteArray* out) override { *out = dsp; }
+    void build_mcu_table(QByteArray* out) override { *out = mcu; }
+    void build_display_table(QByteArray*) override {}
+    bool compare_dsp_table(int, const QByteArray&, int) override { return false; }
+    bool compare_mcu_table(const QByteArray&, int) override { return false; }
+    bool reverse_dsp_table(const QByteArray&, int) override { return false; }
+    bool reverse_mcu_table(const QByteArray&, int) override { return false; }
+    void display_resend(const QString&) override {}
+    void clear_display_list() override {}
+    variable_reads_s read_variables() override { return {}; }
+    void mcu_value(uint16_t, uint16_t) override {}
+    void display_values(int, int, const QByteArray&) override {}
+    void set_variables(const uint16_t*, const uint16_t*, int) override {}
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ProcSimPty sim;
+    if (!sim.open()) {
+        std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
+        return 1;
+    }
+    qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
+    BenchDesign design;
+    SerialLink link;
+    link.set_design_port(design);
+    TConnect_Form connect_window(link);
+    TCOM_Form link_window(link);
+    link.start();
+    link.Connect_Timer->set_enabled(false);
+    if (!link.go_on_line(sim.device_path()) || !run_until([&] { return link.device_on_line(); }, 3000)) {
+        std::fprintf(stderr, "simulator did not come on line\n");
+        return 1;
+    }
+    const int frames = (kDspBytes + 9) / 10 + 2 + (kMcuBytes + 9) / 10 + 2;
+    double total_seconds = 0.0;
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        sim.sim().presets[0] = ProcSim::Preset{};
+        QElapsedTimer t;
+        t.start();
+        link.send_configuration();
+        if (!run_until([&] { return !link.table_store().running(); }, 30000)) {
+            std::fprintf(stderr, "store did not end\n");
+            return 1;
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        if (link.flags.dsp_store_failed || link.flags.mcu_store_failed || sim.sim().presets[0].dsp_table != design.dsp
+            || sim.sim().presets[0].mcu_table != design.mcu) {
+            std::fprintf(stderr, "stored tables differ\n");
+            return 1;
+        }
+        total_seconds += seconds;
+        best = std::min(best, seconds);
+    }
+    const double bound = frames * kTransmitIntervalMs / 1000.0;
+    const double mean = total_seconds / kRounds;
+    std::printf("store_bench: %d frames (DSP %d bytes, MCU %d bytes) and two answers\n", frames, kDspBytes, kMcuBytes);
+    std::printf("store_bench: mean %.3f s, best %.3f s\n", mean, best);
+    std::printf("store_bench: bound of one frame per %d ms tick: %.3f s, ratio %.2f (goal 1.10)\n",
+                kTransmitIntervalMs, bound, mean / bound);
+    return 0;
+}
