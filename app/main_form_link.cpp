@@ -28,23 +28,10 @@ void TMainForm::set_link(SerialLink& link)
 void TMainForm::link_lock_changed(bool locked) { link_lock_.set_locked(locked); }
 
 void TMainForm::link_port_items(const QStringList& names)
-{
-    const QString text = RzComboBox1->currentText();
-    const QSignalBlocker block(RzComboBox1);
-    RzComboBox1->clear();
-    RzComboBox1->addItems(names);
-    const int i = RzComboBox1->findText(text);
-    if (i >= 0)
-        RzComboBox1->setCurrentIndex(i);
-}
+{ set_port_combo_items(RzComboBox1, names); }
 
 void TMainForm::link_port_chosen(const QString& port)
-{
-    const QSignalBlocker block(RzComboBox1);
-    const int i = RzComboBox1->findText(port);
-    if (i >= 0)
-        RzComboBox1->setCurrentIndex(i);
-}
+{ show_port_in_combo(RzComboBox1, port); }
 
 void TMainForm::link_port_controls_enabled(bool on)
 {

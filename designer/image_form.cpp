@@ -1,6 +1,7 @@
 #include "designer/image_form.h"
 
 #include "admin/ath_state.h"
+#include "comm/ui/port_combo.h"
 #include "controls/control_registry.h"
 #include "controls/simple_controls.h"
 #include "controls/vcl_canvas.h"
@@ -321,25 +322,10 @@ void TImageForm::RzToolbarButton5Click()
 }
 
 void TImageForm::link_port_items(const QStringList& names)
-{
-    const QString text = RzComboBox1->currentText();
-    const QSignalBlocker block(RzComboBox1);
-    RzComboBox1->clear();
-    RzComboBox1->addItems(names);
-    const int i = RzComboBox1->findText(text);
-    if (i >= 0)
-        RzComboBox1->setCurrentIndex(i);
-}
+{ set_port_combo_items(RzComboBox1, names); }
 
 void TImageForm::link_port_chosen(const QString& port)
-{
-    const QSignalBlocker block(RzComboBox1);
-    const int i = RzComboBox1->findText(port);
-    if (i >= 0)
-        RzComboBox1->setCurrentIndex(i);
-    else
-        RzComboBox1->setEditText(port);
-}
+{ show_port_in_combo(RzComboBox1, port, true); }
 
 // ---- popup items ---------------------------------------------------------------------------------
 

@@ -141,23 +141,10 @@ void TConnect_Form::follow_link()
 }
 
 void TConnect_Form::set_port_items(const QStringList& names)
-{
-    const QString text = RzComboBox1->currentText();
-    const QSignalBlocker block(RzComboBox1);
-    RzComboBox1->clear();
-    RzComboBox1->addItems(names);
-    const int i = RzComboBox1->findText(text);
-    if (i >= 0)
-        RzComboBox1->setCurrentIndex(i);
-}
+{ set_port_combo_items(RzComboBox1, names); }
 
 void TConnect_Form::show_port(const QString& port)
-{
-    const QSignalBlocker block(RzComboBox1);
-    const int i = RzComboBox1->findText(port);
-    if (i >= 0)
-        RzComboBox1->setCurrentIndex(i);
-}
+{ show_port_in_combo(RzComboBox1, port); }
 
 void TConnect_Form::set_status_line(const QString& text) { RzMarqueeStatus1->setText(text); }
 QString TConnect_Form::status_line() const { return RzMarqueeStatus1->text(); }

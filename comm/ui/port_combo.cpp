@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSignalBlocker>
+#include <QStringList>
 
 namespace {
 class PortListRefresh : public QObject {
@@ -41,4 +43,25 @@ void refresh_ports_when_opened(QComboBox* combo, SerialLink& link)
 {
     if (combo)
         combo->installEventFilter(new PortListRefresh(combo, link));
+}
+
+void set_port_combo_items(QComboBox* combo, const QStringList& names)
+{
+    const QString text = combo->currentText();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(names);
+    const int i = combo->findText(text);
+    if (i >= 0)
+        combo->setCurrentIndex(i);
+}
+
+void show_port_in_combo(QComboBox* combo, const QString& port, bool as_text_when_missing)
+{
+    const QSignalBlocker block(combo);
+    const int i = combo->findText(port);
+    if (i >= 0)
+        combo->setCurrentIndex(i);
+    else if (as_text_when_missing)
+        combo->setEditText(port);
 }
