@@ -4,6 +4,7 @@
 // processor, meter and MCU reports move the module window's controls); a preset that differs
 // is offered or refused; preset changes at the processor and in the preset window are
 // followed on line.
+#include "support/pump.h"
 #include "app_fixture.h"
 
 #include "admin/ath_state.h"
@@ -42,18 +43,6 @@
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
-bool pump(const std::function<bool()>& done, int limit_ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 constexpr int32_t kInputType = 49;
 constexpr int32_t kOutputType = 52;
@@ -141,7 +130,7 @@ protected:
 
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
     {
-        return pump([&] {
+        return pump_until([&] {
             link().tick(link().Tx_Witch);
             return done();
         }, limit_ms);
@@ -185,7 +174,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
 
     synchronise();
     ASSERT_TRUE(in_sync());
-    pump([] { return false; }, 50); // boxes are shown from the event loop
+    pump_until([] { return false; }, 50); // boxes are shown from the event loop
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
 
@@ -269,7 +258,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     ASSERT_NE(meter, nullptr);
     const float before = meter->Position();
     sim().move_meters();
-    ASSERT_TRUE(pump([&] {
+    ASSERT_TRUE(pump_until([&] {
         current_dsp_window()->Tm_display->tick();
         return meter->Position() != before;
     }));
@@ -288,7 +277,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     ASSERT_GE(lamp_address, 0);
     EXPECT_FALSE(lamp->Checked());
     sim().report_mcu_word(uint16_t(lamp_address), 0x0001);
-    ASSERT_TRUE(pump([&] { return lamp->Checked(); }));
+    ASSERT_TRUE(pump_until([&] { return lamp->Checked(); }));
 
     save_gallery(Connect_Form, QStringLiteral("connect_on_line"));
     save_gallery(input_window(), QStringLiteral("module_input_on_line"));
@@ -353,7 +342,7 @@ TEST_F(OnLineProgram, DifferentPresetRefusesAUserWhoMayNotModifyDesigns)
 
     Connect_Form->on_RzBitBtn->click();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
-    pump([this] { return !boxes.calls.empty(); }, 1000);
+    pump_until([this] { return !boxes.calls.empty(); }, 1000);
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].caption, "Error");
     EXPECT_EQ(boxes.calls[0].text, "This preset does not match what is stored in the process.\nYou can't connect this device.");

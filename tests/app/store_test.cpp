@@ -3,6 +3,7 @@
 // from the middle slot, the compile check from the main window, the status dialog's "Store"
 // for a processor without this preset and its "Overwrite" for a different one; a stored
 // preset then comes on line in sync.
+#include "support/pump.h"
 #include "app_fixture.h"
 
 #include "app/msg_form.h"
@@ -31,18 +32,6 @@
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
-bool pump(const std::function<bool()>& done, int limit_ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 constexpr int32_t kInputType = 49;
 constexpr int32_t kOutputType = 52;
@@ -101,7 +90,7 @@ protected:
     void identify()
     {
         ASSERT_TRUE(link().tick(link().Connect_Timer));
-        ASSERT_TRUE(pump([this] { return link().probe_handle->bytes_available() >= 9; }));
+        ASSERT_TRUE(pump_until([this] { return link().probe_handle->bytes_available() >= 9; }));
         while (link().tick(link().Test_Timer)) {
         }
         ASSERT_EQ(link().port_list.nodes.front().device_type, QByteArray("ORV", 4));
@@ -109,7 +98,7 @@ protected:
     }
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
     {
-        return pump([&] {
+        return pump_until([&] {
             link().tick(link().Tx_Witch);
             return done();
         }, limit_ms);
@@ -129,7 +118,7 @@ protected:
             steps().tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
-        pump([] { return false; }, 20);
+        pump_until([] { return false; }, 20);
     }
     std::vector<QByteArray> sent() const
     {
@@ -334,7 +323,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     for (int i = 0; i < kSyncStepTicks + 1; ++i)
         link().tick(link().Sync_Timer);
     EXPECT_TRUE(in_sync());
-    pump([] { return false; }, 20);
+    pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 

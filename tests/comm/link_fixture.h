@@ -3,6 +3,7 @@
 // the real serial port, the real engine, the simulator answering from the other side, the
 // shell's wiring showing the link's messages. Timers run only when a test ticks them; the
 // event loop carries the bytes.
+#include "support/pump.h"
 #include "app/link_shell.h"
 #include "app/msgbx_form.h"
 #include "comm/serial_link.h"
@@ -18,19 +19,6 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
-
-// Runs the event loop until the condition holds (bytes travel through the kernel).
-inline bool pump_until(const std::function<bool()>& done, int limit_ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Payload (code and data) of a whole frame.
 inline QByteArray payload_of(const QByteArray& f) { return f.mid(3, f.size() - 4); }

@@ -1,6 +1,7 @@
 // End to end: an Eq_4_Band placed, wired and compiled; the program on line with the processor
 // simulator on a pseudo-terminal through the real serial link; a band marker dragged in the EQ
 // window moves the bound knob, and the row's word reaches the processor in an F2 frame.
+#include "support/pump.h"
 #include "graph_window_fixture.h"
 
 #include "comm/serial_link.h"
@@ -17,18 +18,6 @@ namespace {
 constexpr int32_t kInputType = 49;
 constexpr int32_t kEqType = 66;
 constexpr int32_t kOutputType = 52;
-
-bool pump_until(const std::function<bool()>& done, int limit_ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class EqOnLine : public GraphWindowTest {
 protected:
