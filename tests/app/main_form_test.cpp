@@ -20,6 +20,7 @@
 #include "dsp/dsp_output.h"
 #include "platform/vcl_timer.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -474,10 +475,15 @@ TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheD
     ASSERT_NE(shell.module_windows.window_of(dropped_module), nullptr);
     EXPECT_EQ(shell.module_windows.window_of(dropped_module)->windowTitle().toStdString(), caption.toStdString());
 
+    // The design is read back into a new window (the old one is gone; a new one may reuse its
+    // address).
+    const QPointer<TDSPDForm> first_window(form);
     MainForm->MI_preset2->trigger();
     MainForm->MI_preset1->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TDSPDForm* read_back = current_dsp_window();
-    ASSERT_NE(read_back, form);
+    ASSERT_NE(read_back, nullptr);
+    ASSERT_TRUE(first_window.isNull());
     ASSERT_EQ(read_back->design().modules().size(), 1u);
     dsp_node_s* module = read_back->design().modules().front();
     ASSERT_NE(shell.module_windows.window_of(module), nullptr);
