@@ -15,6 +15,7 @@
 #include "platform/probe_port.h"
 #include "comm/request_queue.h"
 #include "comm/table_store.h"
+#include "comm/third_party_store.h"
 #include "core/parameter_writer.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
 class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost,
-                   private TableStoreHost {
+                   private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
 public:
     explicit SerialLink(QObject* parent = nullptr);
@@ -104,6 +105,12 @@ public:
     const TableStore& table_store() const { return table_store_; }
     // The table store's answer time-out (500 ms).
     void Store_TimerTimer();
+    // The "3rd Party Control" table store (serial_link_store.cpp): opens the link when off
+    // line, sends the block, waits for the processor's confirmation and reports the result
+    // through third_party_result().
+    void rs232_store_third_party(const QByteArray& block);
+    void third_party_TimerTimer();
+    ThirdPartyStore& third_party_store() { return third_party_store_; }
     // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
     void request_dsp_table_upload();
 
@@ -359,6 +366,9 @@ signals:
     // Status frames of a table store (0x20, 0x22, 0x40 with their result) and of a DSP code
     // update (0x42).
     void table_store_status(int status, int result);
+    // The "3rd Party Control" table store ended (0 stored, 1 could not connect, 2 no
+    // confirmation and off line, 3 no confirmation while on line).
+    void third_party_result(int result);
     void dsp_update_status(int result);
 
     // Values read from the processor, for the windows that asked for them (the developer
@@ -398,6 +408,13 @@ private:
     void store_led(StoreTable table, bool lit, int type) override;
     void store_timer(bool on) override;
     void store_failed(StoreTable table, StoreFailure why) override;
+    // ThirdPartyHost
+    bool third_party_on_line() const override;
+    bool third_party_open_link() override;
+    void third_party_close_link() override;
+    void third_party_send(const QByteArray& block) override;
+    void third_party_timer(bool on) override;
+    void third_party_report(uint8_t result) override;
 
     void bind(platform::VclTimer* t, void (SerialLink::*handler)());
     void close_series_and_reset();
@@ -423,6 +440,7 @@ private:
     FrameEngine engine_;
     RequestQueue requests_;
     TableStore table_store_;
+    ThirdPartyStore third_party_store_;
     LinkDesignPort* design_ = nullptr;
     const LinkUserPort* user_ = nullptr;
     std::array<led_s, kLinkLedCount> leds_{};

@@ -386,6 +386,8 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
     }
     if (!preset_file.isEmpty() && !refuse)
         save_presets(preset_file);
+    if (space == 8 && faults.no_third_party_answer)
+        return;
     QByteArray r;
     r.append(char(status));
     r.append(char(refuse ? 0 : 1));
