@@ -32,6 +32,7 @@
 #include <vector>
 
 class LinkShell;
+class RetrieveSteps;
 class QWidget;
 class SerialLink;
 
@@ -67,6 +68,8 @@ public:
     // wiring of it to the windows (made once the windows it serves exist).
     std::unique_ptr<SerialLink> link;
     std::unique_ptr<LinkShell> link_shell;
+    // Retrieving presets from the processor (on the link's retrieve timers).
+    std::unique_ptr<RetrieveSteps> retrieve;
 
     // The objects as the windows take them (the Window menu is the main window's once it exists).
     shell_objects_s objects() const;

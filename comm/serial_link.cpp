@@ -95,6 +95,14 @@ void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
     });
 }
 
+void SerialLink::bind_sequence_timer(platform::VclTimer* t, std::function<void()> handler)
+{
+    t->set_handler([this, handler = std::move(handler)] {
+        if (handler && (!manual_clock_ || in_manual_tick_))
+            handler();
+    });
+}
+
 bool SerialLink::tick(platform::VclTimer* timer)
 {
     if (!timer || !timer->enabled())

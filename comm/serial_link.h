@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -56,6 +57,9 @@ public:
     bool manual_clock() const { return manual_clock_; }
     // Runs one expiry of an enabled timer (in either clock mode); false when it is stopped.
     bool tick(platform::VclTimer* timer);
+    // Gives one of the link's sequence timers (ReStore_Timer, Preset_All_Timer) to the model
+    // that runs the sequence; its handler follows the link's clock mode like the link's own.
+    void bind_sequence_timer(platform::VclTimer* timer, std::function<void()> handler);
 
     LinkState state() const { return state_; }
     bool device_on_line() const { return flags.device_on_line != 0; }

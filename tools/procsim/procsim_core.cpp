@@ -284,7 +284,7 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         break;
     }
     case 0x40:
-        if (faults.no_tables || holds_no_preset())
+        if (faults.no_tables || holds_no_preset() || (faults.no_mcu_table && value == 0))
             break;
         if (upload_order == ProcSimUploadOrder::SystemWordsFirst)
             held_uploads_.emplace_back(value, byte_at(d, 2));

@@ -30,6 +30,7 @@ struct ProcSimFaults {
     uint8_t device_error_status = 0x44;
     bool refuse_preset_change = false; // C4 22 answered with result 0
     bool no_tables = false;  // C4 40 acknowledged, no table sent
+    bool no_mcu_table = false; // C4 40 00 acknowledged, the MCU table not sent
     bool no_preset_answer = false; // C4 22 acknowledged, no preset report sent
     bool no_version_answer = false; // the read of the version area acknowledged, not answered
 };
