@@ -33,6 +33,28 @@ public:
     void set_retrieving(bool on) override { link_.flags.retrieve_in_progress = on ? 1 : 0; }
     void go_off_line() override { link_.go_off_line(); }
     void clear_last_ack_status() override { link_.flags.last_ack_status = 0; }
+    // The rebuild from the tables the synchronisation uploaded (the MCU table without its end
+    // word), then on line for operation.
+    bool reverse_dsp_table() override
+    {
+        const table_upload_s& u = link_.table_upload;
+        const QByteArray t = u.uploaded_dsp_table.left(u.uploaded_dsp_table_length);
+        return link_.reverse_dsp_table(t, int(t.size()));
+    }
+    bool reverse_mcu_table() override
+    {
+        const table_upload_s& u = link_.table_upload;
+        const QByteArray t = u.uploaded_mcu_table.left(u.uploaded_mcu_table_length);
+        return t.size() >= 2 && link_.reverse_mcu_table(t, int(t.size()) - 2);
+    }
+    void resume_on_line_after_retrieve() override
+    {
+        link_.flags.device_on_line = 1;
+        link_.set_led(LinkLed::OnLine, true);
+        emit link_.on_line_changed(true);
+        link_.forward_display_resend(link_.system_file_name);
+        link_.flags.sync_in_progress = 0;
+    }
     void store_open_preset() override
     {
         if (store_)

@@ -5,6 +5,7 @@
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/language_main_form.h"
+#include "comm/retrieve_steps.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
@@ -820,10 +821,12 @@ void TMainForm::RzToolbarButton2Click(QObject* sender)
                                              platform::MsgIcon::Warning, platform::MsgButtons::YesNo, this);
         if (a != platform::MsgAnswer::Yes)
             return;
-        // Seam: retrieve all presets (retrieve_all_active, Preset_All_Timer of the link).
+        if (shell_.retrieve)
+            shell_.retrieve->retrieve_all(shell_.context.current_preset_slot);
         return;
     }
-    // Seam: retrieve one preset (save question, start_retrieve, ReStore_Timer of the link).
+    if (shell_.retrieve)
+        shell_.retrieve->retrieve_one();
 }
 
 void TMainForm::Storeall1Click(QObject* sender)

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/link_shell.h"
+#include "comm/retrieve_steps.h"
 #include "comm/serial_link.h"
 
 #include "app/main_form.h"

@@ -33,6 +33,7 @@
 #include <vector>
 
 class LinkShell;
+class RetrieveSteps;
 class QWidget;
 class WindowPlacer;
 class SerialLink;
@@ -75,6 +76,8 @@ public:
     // Fits every window that shows into the screen, clear of the main window's bars (from the
     // start of start-up to the end).
     std::unique_ptr<WindowPlacer> window_placer;
+    // Retrieving presets from the processor (on the link's retrieve timers).
+    std::unique_ptr<RetrieveSteps> retrieve;
 
     // The objects as the windows take them (the Window menu is the main window's once it exists).
     shell_objects_s objects() const;

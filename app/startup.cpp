@@ -13,8 +13,11 @@
 #include "admin/ui/font_form.h"
 #include "admin/ui/language_main_form.h"
 #include "admin/ui/progress_form.h"
+#include "comm/retrieve_steps.h"
 #include "comm/serial_link.h"
 #include "comm/store_steps.h"
+#include "core/doc/document_commands.h"
+#include "platform/msgbox.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
@@ -219,6 +222,34 @@ void connect_store_window(ProgramShell& shell)
     PanelActions* panels = &shell.panel_actions;
     QObject::connect(steps, &StoreSteps::operation_started, panels, &PanelActions::enter_on_line_operation);
 }
+
+// The retrieve model's requests: the status log, messages, the sample-rate selector, the
+// save question and the preset slot of "Retrieve all presets", control mode.
+void connect_retrieve(ProgramShell& shell)
+{
+    const startup_windows_s& w = shell.windows;
+    RetrieveSteps* r = shell.retrieve.get();
+    if (TMSGForm* status = w.MSGForm)
+        QObject::connect(r, &RetrieveSteps::status_line, status,
+                         [status](const QString& text, int colour) { status->add_log_line(text, colour); });
+    QObject::connect(
+        r, &RetrieveSteps::error, r,
+        [](const QString& caption, const QString& text, LinkIcon icon) {
+            platform::message_box(caption, text,
+                                  icon == LinkIcon::Stop      ? platform::MsgIcon::Stop
+                                  : icon == LinkIcon::Warning ? platform::MsgIcon::Warning
+                                                              : platform::MsgIcon::None);
+        },
+        Qt::QueuedConnection);
+    if (TMainForm* main = w.MainForm) {
+        QObject::connect(r, &RetrieveSteps::sample_rate_enabled, main->RzCB_sample_rate, &QWidget::setEnabled);
+        QObject::connect(r, &RetrieveSteps::save_question, main, [main] { main->documents().ask_save_yes_no(); });
+        QObject::connect(r, &RetrieveSteps::preset_select_requested, main,
+                         [main](int slot) { main->preset_commands().preset_manager_select(slot); });
+    }
+    PanelActions* panels = &shell.panel_actions;
+    QObject::connect(r, &RetrieveSteps::operation_started, panels, &PanelActions::enter_on_line_operation);
+}
 } // namespace
 
 bool ProgramShell::create_startup_windows(QString* error)
@@ -229,6 +260,7 @@ bool ProgramShell::create_startup_windows(QString* error)
     link->set_design_port(link_design);
     link->set_user_port(&link_design);
     online.link = writer.link = display_sync.link = link.get();
+    retrieve = std::make_unique<RetrieveSteps>(*link);
     startup_windows_s& w = windows;
     for (const auto& entry : startup_table()) {
         QWidget* made = entry.create(*this);
@@ -267,8 +299,10 @@ bool ProgramShell::create_startup_windows(QString* error)
         }
         if (made == w.Fm_compile)
             w.Fm_compile->set_shell_objects(objects());
-        if (made == w.ConfigForm)
+        if (made == w.ConfigForm) {
             connect_store_window(*this);
+            connect_retrieve(*this);
+        }
         if (made == w.Fm_preset) {
             TFm_preset* preset = w.Fm_preset;
             QObject::connect(&status_dialogs, &StatusDialogHost::preset_selector_released, preset->RzCB_preset,
@@ -380,6 +414,7 @@ void ProgramShell::destroy_startup_windows()
     created_.clear();
     link_shell.reset();
     window_placer.reset();
+    retrieve.reset();
     online.link = writer.link = display_sync.link = nullptr;
     link.reset();
     refresh_objects();

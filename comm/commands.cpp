@@ -311,7 +311,10 @@ void SerialLink::rs232_rx_status(const QByteArray& record)
     case 0x22:
     case 0x40:
         if (n >= 5) {
-            table_store_.on_status(status, result);
+            if (status == kThirdPartyStatus)
+                third_party_store_.on_status(result);
+            else
+                table_store_.on_status(status, result);
             emit table_store_status(status, result);
         }
         break;

@@ -29,7 +29,8 @@ QString connect_text()
 } // namespace
 
 SerialLink::SerialLink(QObject* parent)
-    : QObject(parent), engine_(*this, flags), requests_(*this), table_store_(*this, engine_, flags)
+    : QObject(parent), engine_(*this, flags), requests_(*this), table_store_(*this, engine_, flags),
+      third_party_store_(*this, flags)
 {
     setObjectName(QStringLiteral("serial_link"));
     Series_Comm = new platform::SerialPort(this);
@@ -67,6 +68,7 @@ SerialLink::SerialLink(QObject* parent)
     bind(PortList_Timer, &SerialLink::PortList_TimerTimer);
     bind(Sync_Timer, &SerialLink::Sync_TimerTimer);
     bind(Store_Timer, &SerialLink::Store_TimerTimer);
+    bind(third_party_Timer, &SerialLink::third_party_TimerTimer);
 
     reset_off_line();
 }
@@ -90,6 +92,14 @@ void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
     t->set_handler([this, handler] {
         if (!manual_clock_ || in_manual_tick_)
             (this->*handler)();
+    });
+}
+
+void SerialLink::bind_sequence_timer(platform::VclTimer* t, std::function<void()> handler)
+{
+    t->set_handler([this, handler = std::move(handler)] {
+        if (handler && (!manual_clock_ || in_manual_tick_))
+            handler();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/probe_port.h"
 #include "comm/request_queue.h"
 #include "comm/table_store.h"
+#include "comm/third_party_store.h"
 #include "core/parameter_writer.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QSocketNotifier;
@@ -43,7 +45,7 @@ constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
 class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost,
-                   private TableStoreHost {
+                   private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
 public:
     explicit SerialLink(QObject* parent = nullptr);
@@ -58,6 +60,9 @@ public:
     bool manual_clock() const { return manual_clock_; }
     // Runs one expiry of an enabled timer (in either clock mode); false when it is stopped.
     bool tick(platform::VclTimer* timer);
+    // Gives one of the link's sequence timers (ReStore_Timer, Preset_All_Timer) to the model
+    // that runs the sequence; its handler follows the link's clock mode like the link's own.
+    void bind_sequence_timer(platform::VclTimer* timer, std::function<void()> handler);
 
     LinkState state() const { return state_; }
     bool device_on_line() const { return flags.device_on_line != 0; }
@@ -107,6 +112,12 @@ public:
     const TableStore& table_store() const { return table_store_; }
     // The table store's answer time-out (500 ms).
     void Store_TimerTimer();
+    // The "3rd Party Control" table store (serial_link_store.cpp): opens the link when off
+    // line, sends the block, waits for the processor's confirmation and reports the result
+    // through third_party_result().
+    void rs232_store_third_party(const QByteArray& block);
+    void third_party_TimerTimer();
+    ThirdPartyStore& third_party_store() { return third_party_store_; }
     // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
     void request_dsp_table_upload();
 
@@ -368,6 +379,9 @@ signals:
     // Status frames of a table store (0x20, 0x22, 0x40 with their result) and of a DSP code
     // update (0x42).
     void table_store_status(int status, int result);
+    // The "3rd Party Control" table store ended (0 stored, 1 could not connect, 2 no
+    // confirmation and off line, 3 no confirmation while on line).
+    void third_party_result(int result);
     void dsp_update_status(int result);
 
     // Values read from the processor, for the windows that asked for them (the developer
@@ -407,6 +421,13 @@ private:
     void store_led(StoreTable table, bool lit, int type) override;
     void store_timer(bool on) override;
     void store_failed(StoreTable table, StoreFailure why) override;
+    // ThirdPartyHost
+    bool third_party_on_line() const override;
+    bool third_party_open_link() override;
+    void third_party_close_link() override;
+    void third_party_send(const QByteArray& block) override;
+    void third_party_timer(bool on) override;
+    void third_party_report(uint8_t result) override;
 
     void bind(platform::VclTimer* t, void (SerialLink::*handler)());
     void close_series_and_reset();
@@ -432,6 +453,7 @@ private:
     FrameEngine engine_;
     RequestQueue requests_;
     TableStore table_store_;
+    ThirdPartyStore third_party_store_;
     LinkDesignPort* design_ = nullptr;
     const LinkUserPort* user_ = nullptr;
     std::array<led_s, kLinkLedCount> leds_{};

@@ -1,7 +1,10 @@
-// The link object's side of a table store: the images of the open design, the
-// configuration lamps, the answer timer and the report of a store that failed.
+// The link object's side of a table store (the images of the open design, the
+// configuration lamps, the answer timer and the report of a store that failed) and of the
+// "3rd Party Control" table store.
 #include "comm/serial_link.h"
 
+#include "comm/commands.h"
+#include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
 namespace {
@@ -50,3 +53,30 @@ void SerialLink::Store_TimerTimer()
     table_store_.tick();
     update_state();
 }
+
+// ---------------------------------------------------------------- 3rd Party Control table
+
+void SerialLink::rs232_store_third_party(const QByteArray& block) { third_party_store_.start(block); }
+
+void SerialLink::third_party_TimerTimer()
+{
+    third_party_store_.tick();
+    update_state();
+}
+
+bool SerialLink::third_party_on_line() const { return flags.device_on_line != 0; }
+
+bool SerialLink::third_party_open_link() { return go_on_line(port_name); }
+
+void SerialLink::third_party_close_link() { go_off_line(); }
+
+void SerialLink::third_party_send(const QByteArray& block)
+{
+    rs232_queue_table_mark(engine_, kThirdPartySpace, 0);
+    rs232_queue_table_data(engine_, block);
+    rs232_queue_table_mark(engine_, kThirdPartySpace, 1);
+}
+
+void SerialLink::third_party_timer(bool on) { third_party_Timer->set_enabled(on); }
+
+void SerialLink::third_party_report(uint8_t result) { emit third_party_result(result); }

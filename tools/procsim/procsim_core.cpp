@@ -284,7 +284,7 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         break;
     }
     case 0x40:
-        if (faults.no_tables || holds_no_preset())
+        if (faults.no_tables || holds_no_preset() || (faults.no_mcu_table && value == 0))
             break;
         if (upload_order == ProcSimUploadOrder::SystemWordsFirst)
             held_uploads_.emplace_back(value, byte_at(d, 2));
@@ -386,6 +386,8 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
     }
     if (!preset_file.isEmpty() && !refuse)
         save_presets(preset_file);
+    if (space == 8 && faults.no_third_party_answer)
+        return;
     QByteArray r;
     r.append(char(status));
     r.append(char(refuse ? 0 : 1));

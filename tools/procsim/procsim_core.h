@@ -25,10 +25,12 @@ struct ProcSimFaults {
     // A DSP or MCU table's end mark acknowledged, the table neither kept nor answered.
     bool no_dsp_store_answer = false;
     bool no_mcu_store_answer = false;
+    bool no_third_party_answer = false; // the 3rd Party table kept, not confirmed
     int device_error = 0;  // acknowledgements with status device_error_status (-1: all)
     uint8_t device_error_status = 0x44;
     bool refuse_preset_change = false; // C4 22 answered with result 0
     bool no_tables = false;  // C4 40 acknowledged, no table sent
+    bool no_mcu_table = false; // C4 40 00 acknowledged, the MCU table not sent
     bool no_preset_answer = false; // C4 22 acknowledged, no preset report sent
     bool no_version_answer = false; // the read of the version area acknowledged, not answered
 };

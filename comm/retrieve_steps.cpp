@@ -1,0 +1,261 @@
+#include "comm/retrieve_steps.h"
+
+#include "comm/commands.h"
+#include "comm/serial_link.h"
+#include "platform/serial_port.h"
+#include "platform/vcl_timer.h"
+
+namespace {
+constexpr int kPresetSlots = 3;
+constexpr uint8_t kTableRequest = 0x40;
+constexpr uint8_t kDspTable = 0x01;
+constexpr uint8_t kMcuTable = 0x00;
+constexpr int kMcuEndWordBytes = 2;
+
+const char* const kNotFound = "Device not found.\nCheck port settings and connection cable.";
+const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
+} // namespace
+
+RetrieveSteps::RetrieveSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+{
+    setObjectName(QStringLiteral("retrieve_steps"));
+    link_.bind_sequence_timer(link_.ReStore_Timer, [this] { ReStore_TimerTimer(); });
+    link_.bind_sequence_timer(link_.Preset_All_Timer, [this] { Preset_All_TimerTimer(); });
+}
+
+RetrieveSteps::~RetrieveSteps()
+{
+    link_.ReStore_Timer->set_enabled(false);
+    link_.Preset_All_Timer->set_enabled(false);
+    link_.bind_sequence_timer(link_.ReStore_Timer, {});
+    link_.bind_sequence_timer(link_.Preset_All_Timer, {});
+}
+
+bool RetrieveSteps::running() const { return link_.ReStore_Timer->enabled(); }
+
+QString RetrieveSteps::identified_port() const
+{
+    for (const port_node_s& n : link_.port_list.nodes) {
+        const QByteArray type(n.device_type.constData());
+        if (type != "Null" && type != "???")
+            return n.name;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------- one preset
+
+void RetrieveSteps::retrieve_one()
+{
+    link_.flags.retrieve_all_active = 0;
+    link_.flags.retrieve_in_progress = 1;
+    emit save_question();
+    start_retrieve();
+    link_.ReStore_Timer->set_enabled(true);
+}
+
+void RetrieveSteps::start_retrieve()
+{
+    link_flags_s& f = link_.flags;
+    if (link_.device_on_line()) {
+        link_.rs232_read_versions();
+    } else {
+        // Only the first identified port is tried. The link counts as on line once the
+        // processor has acknowledged, not when the port opens.
+        const QString port = identified_port();
+        if (!port.isEmpty()) {
+            link_.port_name = port;
+            emit link_.port_chosen(port);
+            if (link_.go_on_line(port))
+                link_.rs232_read_versions();
+        }
+    }
+    f.retrieve_mode = 1;
+    retrieve_ticks = 0;
+    retrieve_done = retrieve_requested = retrieve_dsp_done = retrieve_mcu_done = 0;
+    link_.table_upload.retrieve_dsp_received = link_.table_upload.retrieve_mcu_received = false;
+    f.versions_complete = 0;
+    f.retrieve_failed = 0;
+    f.versions_for_window = 1;
+    emit sample_rate_enabled(false);
+}
+
+void RetrieveSteps::clear_marks()
+{
+    link_.flags.retrieve_mode = 0;
+    link_.table_upload.retrieve_dsp_received = link_.table_upload.retrieve_mcu_received = false;
+}
+
+void RetrieveSteps::end_failed(const QString& log_line)
+{
+    retrieve_ticks = 0;
+    emit status_line(log_line, 0);
+    link_.flags.retrieve_failed = 1;
+    retrieve_done = 1;
+    clear_marks();
+}
+
+void RetrieveSteps::ReStore_TimerTimer()
+{
+    link_.ReStore_Timer->set_enabled(false);
+    link_flags_s& f = link_.flags;
+    table_upload_s& u = link_.table_upload;
+    const uint8_t slot = uint8_t(link_.design_port() ? link_.design_port()->current_preset_slot() : 0);
+    if (!retrieve_requested) {
+        if (link_.device_on_line() && f.versions_complete) {
+            if (const uint8_t code = link_.rs232_version_mismatch()) {
+                retrieve_done = 1;
+                retrieve_ticks = 0;
+                clear_marks();
+                f.versions_for_window = 0;
+                link_.close_at_next_ack();
+                link_.version_mismatch_code = code;
+                emit status_line(QLatin1String(kMismatch), 0);
+                emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
+            } else {
+                f.versions_complete = 0;
+                f.versions_for_window = 0;
+                retrieve_requested = 1;
+                retrieve_ticks = 0;
+                link_.set_led_type(LinkLed::DspUpload, 1);
+                link_.set_led_type(LinkLed::McuUpload, 1);
+                rs232_queue_control(link_.engine(), kTableRequest, kDspTable, slot);
+                emit status_line(QStringLiteral("Reverse DSP table"), 0);
+            }
+        } else if (++retrieve_ticks >= kRetrieveLinkTicks) {
+            // No processor, or one that never sends its versions.
+            retrieve_ticks = 0;
+            emit status_line(QStringLiteral("Can't connect to device "), 0);
+            emit error(QStringLiteral("Error"), QLatin1String(kNotFound), LinkIcon::Stop);
+            retrieve_done = 1;
+            clear_marks();
+            f.versions_for_window = 0;
+            if (link_.Series_Comm->is_open())
+                f.retrieve_failed = 1;
+        }
+    } else if (!retrieve_dsp_done) {
+        if (u.retrieve_dsp_received) {
+            retrieve_ticks = 0;
+            emit status_line(QStringLiteral("Reverse DSP table success"), 0);
+            retrieve_dsp_done = 1;
+            link_.set_led_type(LinkLed::DspUpload, 1);
+            link_.set_led_type(LinkLed::McuUpload, 1);
+            rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
+            emit status_line(QStringLiteral("Reverse MCU table"), 0);
+        } else if (++retrieve_ticks >= kRetrieveTableTicks) {
+            u.uploaded_dsp_table.clear();
+            u.uploaded_dsp_table_length = 0;
+            end_failed(QStringLiteral("Reverse DSP table fail..."));
+        }
+    } else if (!retrieve_mcu_done) {
+        if (u.retrieve_mcu_received) {
+            retrieve_ticks = 0;
+            emit status_line(QStringLiteral("Reverse MCU table success"), 0);
+            retrieve_mcu_done = 1;
+        } else if (++retrieve_ticks >= kRetrieveTableTicks) {
+            u.uploaded_mcu_table.clear();
+            u.uploaded_mcu_table_length = 0;
+            end_failed(QStringLiteral("Reverse MCU table fail..."));
+        }
+    } else {
+        retrieve_done = 1;
+        rebuild();
+    }
+    if (!retrieve_done) {
+        link_.ReStore_Timer->set_enabled(true);
+        return;
+    }
+    f.retrieve_mode = 0;
+    // However it ended, the retrieve no longer runs.
+    f.retrieve_in_progress = 0;
+    if (f.retrieve_failed) {
+        f.retrieve_failed = 0;
+        link_.go_off_line();
+    }
+    if (!link_.device_on_line() || link_.engine().closing())
+        emit sample_rate_enabled(true);
+}
+
+void RetrieveSteps::rebuild()
+{
+    table_upload_s& u = link_.table_upload;
+    emit status_line(QStringLiteral("Reverse DSP Table"), 0);
+    const QByteArray dsp = u.uploaded_dsp_table.left(u.uploaded_dsp_table_length);
+    const QByteArray mcu = u.uploaded_mcu_table.left(u.uploaded_mcu_table_length);
+    u.uploaded_dsp_table.clear();
+    bool ok = link_.reverse_dsp_table(dsp, int(dsp.size()));
+    if (ok) {
+        emit status_line(QStringLiteral("Reverse MCU Table"), 0);
+        // The MCU table without its end word; one too short to hold it is refused.
+        ok = mcu.size() >= kMcuEndWordBytes && link_.reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
+    }
+    u.uploaded_mcu_table.clear();
+    u.uploaded_dsp_table_length = u.uploaded_mcu_table_length = 0;
+    link_flags_s& f = link_.flags;
+    f.retrieve_in_progress = 0;
+    if (ok) {
+        if (!f.retrieve_all_active) {
+            f.forward_preset_report = 1;
+            link_.rs232_request_preset_change();
+            link_.forward_display_resend(link_.system_file_name);
+            emit operation_started();
+        }
+        emit status_line(QStringLiteral("Reverse success"), 0);
+        emit sample_rate_enabled(false);
+    } else {
+        emit status_line(QStringLiteral("Reverse fail"), 0);
+        link_.go_off_line();
+        emit sample_rate_enabled(true);
+    }
+}
+
+// ---------------------------------------------------------------- all presets
+
+void RetrieveSteps::retrieve_all(int current_slot)
+{
+    if (current_slot < 0 || current_slot >= kPresetSlots)
+        return;
+    link_.flags.retrieve_all_active = 1;
+    all_presets_slot = all_presets_start_slot = current_slot;
+    link_.Preset_All_Timer->set_enabled(true);
+}
+
+void RetrieveSteps::Preset_All_TimerTimer()
+{
+    link_.Preset_All_Timer->set_enabled(false);
+    link_flags_s& f = link_.flags;
+    if (!f.retrieve_all_active)
+        return;
+    if (f.retrieve_mode || running()) {
+        link_.Preset_All_Timer->set_enabled(true);
+        return;
+    }
+    if (link_.Series_Comm->is_open()) {
+        if (!link_.engine().closing())
+            link_.go_off_line();
+        link_.Preset_All_Timer->set_enabled(true);
+        return;
+    }
+    if (all_presets_slot != all_presets_start_slot) {
+        emit preset_select_requested(all_presets_slot);
+        const LinkDesignPort* design = link_.design_port();
+        if (!design || design->current_preset_slot() != all_presets_slot) {
+            // Retrieving now would rebuild another slot's design in its place.
+            f.retrieve_all_active = 0;
+            emit status_line(QStringLiteral("Retrieve all presets stopped: preset %1 could not be selected.")
+                                 .arg(all_presets_slot + 1),
+                             0);
+            return;
+        }
+    }
+    f.retrieve_in_progress = 1;
+    emit save_question();
+    start_retrieve();
+    link_.ReStore_Timer->set_enabled(true);
+    all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
+    if (all_presets_slot == all_presets_start_slot) {
+        f.retrieve_all_active = 0;
+        return;
+    }
+    link_.Preset_All_Timer->set_enabled(true);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Retrieving a preset from the processor: on line on the first identified port when off line,
+// the versions compared, the DSP table asked for (C4 40 01 p) and then the MCU table
+// (C4 40 00 p), the open design rebuilt from them through the link's design port, then on
+// line for operation. Every wait is bounded by ticks of the link's ReStore_Timer (500 ms):
+// kRetrieveLinkTicks for the link and the versions, kRetrieveTableTicks for each table.
+// "Retrieve all presets" runs one retrieve per preset slot from the current one
+// (Preset_All_Timer, 1000 ms), off line between them.
+//
+// A model of the link layer: it runs on the link's two retrieve timers (tests tick them with
+// SerialLink::tick), reports log lines, messages and requests to other windows by signals.
+#include "comm/link_state.h"
+
+#include <QObject>
+#include <QString>
+
+class SerialLink;
+
+constexpr int kRetrieveLinkTicks = 10;   // 5 s
+constexpr int kRetrieveTableTicks = 15;  // 7.5 s
+
+class RetrieveSteps : public QObject {
+    Q_OBJECT
+public:
+    // Takes over the link's ReStore_Timer and Preset_All_Timer; the link outlives the model.
+    explicit RetrieveSteps(SerialLink& link, QObject* parent = nullptr);
+    ~RetrieveSteps() override;
+
+    // "Retrieve preset": retrieve_in_progress set, the save question asked, the retrieve
+    // started with its timer.
+    void retrieve_one();
+    // "Retrieve all presets" (after the user's Yes): from the current slot through the others.
+    void retrieve_all(int current_slot);
+    // TCOM_Form::start_retrieve: on line (or the first identified port opened), the versions
+    // asked for, the retrieve marks set. The caller starts ReStore_Timer.
+    void start_retrieve();
+    void ReStore_TimerTimer();
+    void Preset_All_TimerTimer();
+
+    bool running() const;
+
+    // Fields of the sequence, by their names.
+    int32_t retrieve_ticks = 0;
+    uint8_t retrieve_done = 0;
+    uint8_t retrieve_requested = 0;
+    uint8_t retrieve_dsp_done = 0;
+    uint8_t retrieve_mcu_done = 0;
+    int all_presets_slot = 0;
+    int all_presets_start_slot = 0;
+
+signals:
+    // A line of the "System Status" log.
+    void status_line(const QString& text, int colour);
+    // A message for a box (shown once the tick has returned).
+    void error(const QString& caption, const QString& text, LinkIcon icon);
+    void sample_rate_enabled(bool on);
+    // The rebuilt design is on line: panels to control mode, the mode window's "Control".
+    void operation_started();
+    // The main window's Yes/No question about saving the open design.
+    void save_question();
+    // "Retrieve all presets" moves the program to this preset slot.
+    void preset_select_requested(int slot);
+
+private:
+    QString identified_port() const;
+    // The end of a retrieve that did not get both tables in.
+    void end_failed(const QString& log_line);
+    void clear_marks();
+    void rebuild();
+
+    SerialLink& link_;
+};

@@ -1,0 +1,104 @@
+#include "comm/third_party_store.h"
+
+void ThirdPartyStore::start(const QByteArray& block)
+{
+    third_party_result = kThirdPartyUnknown;
+    const bool on_line = host_.third_party_on_line();
+    flags_.third_party_was_on_line = on_line ? 1 : 0;
+    third_party_connecting = 0;
+    third_party_connected = on_line ? 1 : 0;
+    third_party_ticks = 0;
+    third_party_failed = third_party_waiting = third_party_stored = 0;
+    third_party_block = block;
+    opened_link_ = false;
+    running_ = true;
+    if (block.isEmpty()) {
+        third_party_failed = 1;
+        third_party_result = third_party_no_connection;
+        finish();
+        return;
+    }
+    host_.third_party_timer(true);
+}
+
+void ThirdPartyStore::tick()
+{
+    if (!running_) {
+        host_.third_party_timer(false);
+        return;
+    }
+    const bool on_line = host_.third_party_on_line();
+    if (third_party_stored) {
+        third_party_result = third_party_stored_ok;
+        finish();
+        return;
+    }
+    if (third_party_waiting) {
+        // A link that dropped meanwhile is not opened again: the wait ends by its time-out.
+        if (++third_party_ticks > kThirdPartyAnswerTicks) {
+            third_party_failed = 1;
+            third_party_result = on_line ? third_party_no_answer_on_line : third_party_no_answer_off_line;
+        }
+    } else if (third_party_connected && !on_line) {
+        // The link went off line before the table went out.
+        third_party_failed = 1;
+        third_party_result = third_party_no_connection;
+    } else if (third_party_connected) {
+        host_.third_party_send(third_party_block);
+        third_party_block.clear();
+        third_party_connected = 0;
+        third_party_waiting = 1;
+        third_party_ticks = 0;
+    } else if (third_party_connecting) {
+        if (on_line) {
+            third_party_connecting = 0;
+            third_party_connected = 1;
+        } else if (++third_party_ticks > kThirdPartyConnectTicks) {
+            third_party_failed = 1;
+            third_party_result = third_party_no_connection;
+        }
+    } else if (!on_line) {
+        if (host_.third_party_open_link()) {
+            opened_link_ = true;
+            third_party_connecting = 1;
+            third_party_ticks = 0;
+        } else {
+            third_party_failed = 1;
+            third_party_result = third_party_no_connection;
+        }
+    } else {
+        // On line meanwhile (opened by someone else): the table goes at the next tick.
+        third_party_connected = 1;
+    }
+    if (third_party_failed)
+        finish();
+}
+
+void ThirdPartyStore::on_status(uint8_t result)
+{
+    if (!running_ || !third_party_waiting)
+        return;
+    third_party_waiting = 0;
+    if (result != 0) {
+        third_party_stored = 1;
+        return;
+    }
+    // A refusal is no confirmation.
+    third_party_failed = 1;
+    third_party_result = host_.third_party_on_line() ? third_party_no_answer_on_line : third_party_no_answer_off_line;
+    finish();
+}
+
+void ThirdPartyStore::finish()
+{
+    running_ = false;
+    host_.third_party_timer(false);
+    third_party_block.clear();
+    if (opened_link_)
+        host_.third_party_close_link();
+    opened_link_ = false;
+    // Left set, the mark would keep every later connection from being declared on line.
+    flags_.third_party_was_on_line = 0;
+    third_party_connecting = third_party_connected = third_party_waiting = 0;
+    host_.third_party_report(third_party_result);
+}

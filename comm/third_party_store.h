@@ -1,0 +1,76 @@
+#pragma once
+// Storing the "3rd Party Control" address table into the processor: the link is opened on the
+// remembered port when it is off line, the block goes out (E0 08 00, E2 frames, E0 08 01),
+// the processor confirms it with a C2 0x22 status, and a link the store opened is closed
+// again. Every wait is bounded by ticks of third_party_Timer (500 ms): kThirdPartyConnectTicks
+// for the link, kThirdPartyAnswerTicks for the confirmation. The result goes to the
+// "3rd Party Control" window: 0 stored, 1 could not connect, 2 no confirmation and off line,
+// 3 no confirmation while on line.
+//
+// Plain code: the link operations come through ThirdPartyHost; the link object owns one
+// ThirdPartyStore and ticks it from its third_party_Timer.
+#include "comm/link_state.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+constexpr int kThirdPartyConnectTicks = 10;
+constexpr int kThirdPartyAnswerTicks = 20;
+constexpr uint8_t kThirdPartyStatus = 0x22;
+constexpr uint8_t kThirdPartySpace = 8;
+constexpr uint8_t kThirdPartyUnknown = 0xFF;
+
+enum ThirdPartyResult : uint8_t {
+    third_party_stored_ok = 0,
+    third_party_no_connection = 1,
+    third_party_no_answer_off_line = 2,
+    third_party_no_answer_on_line = 3,
+};
+
+class ThirdPartyHost {
+public:
+    virtual ~ThirdPartyHost() = default;
+    virtual bool third_party_on_line() const = 0;
+    // Opens the link on the remembered port; false when the port cannot be opened.
+    virtual bool third_party_open_link() = 0;
+    // Ends the connection (D0 02).
+    virtual void third_party_close_link() = 0;
+    // Queues E0 08 00, the block as E2 frames, E0 08 01.
+    virtual void third_party_send(const QByteArray& block) = 0;
+    virtual void third_party_timer(bool on) = 0;
+    // The store ended with this result.
+    virtual void third_party_report(uint8_t result) = 0;
+};
+
+class ThirdPartyStore {
+public:
+    ThirdPartyStore(ThirdPartyHost& host, link_flags_s& flags) : host_(host), flags_(flags) {}
+
+    // rs232_store_third_party: copies the block and starts the timer. A store already running
+    // is replaced. An empty block is reported at once as not stored (result 1).
+    void start(const QByteArray& block);
+    // third_party_Timer (500 ms).
+    void tick();
+    // The processor's C2 0x22 (result 0: refused). Only a store that waits for it takes it.
+    void on_status(uint8_t result);
+    bool running() const { return running_; }
+
+    // The sequence's marks, by their names.
+    uint8_t third_party_connecting = 0;
+    uint8_t third_party_connected = 0;
+    uint8_t third_party_waiting = 0;
+    uint8_t third_party_stored = 0;
+    uint8_t third_party_failed = 0;
+    uint8_t third_party_result = kThirdPartyUnknown;
+    int32_t third_party_ticks = 0;
+    QByteArray third_party_block;
+
+private:
+    // The end: the link closed again when the store opened it, the result reported.
+    void finish();
+
+    ThirdPartyHost& host_;
+    link_flags_s& flags_;
+    bool running_ = false;
+    bool opened_link_ = false;
+};
