@@ -5,10 +5,14 @@
 #include "core/design_context.h"
 #include "designer/component_form.h"
 #include "designer/module_window_display.h"
+#include "core/doc/document_commands.h"
+#include "dsp/compile_driver.h"
+#include "dsp/design_rebuild.h"
 #include "dsp/device_images.h"
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/msgbox.h"
 
 #include <QFile>
 #include <QPointer>
@@ -20,6 +24,10 @@ QByteArrayView view(const QByteArray& table, int length)
     return QByteArrayView(table.constData(), std::min<qsizetype>(table.size(), std::max(length, 0)));
 }
 } // namespace
+
+ShellLinkDesign::ShellLinkDesign(ProgramShell& shell) : shell_(shell) {}
+
+ShellLinkDesign::~ShellLinkDesign() = default;
 
 TDSPDForm* ShellLinkDesign::window() const { return shell_.design_windows.current(); }
 
@@ -98,6 +106,75 @@ bool ShellLinkDesign::compare_mcu_table(const QByteArray& table, int length)
 {
     TDSPDForm* w = window();
     return w && ::compare_mcu_table(w->design().tables.pools, design_compiled(), view(table, length), length).match;
+}
+
+// ---------------------------------------------------------------- rebuild
+
+namespace {
+// The rebuild runs inside the link's receive and timer steps: its refusal is shown once the
+// step has returned.
+void show_failure(const rebuild_failure_s& failure)
+{
+    QString text = failure.text;
+    if (!failure.detail.isEmpty())
+        text += QLatin1Char('\n') + failure.detail;
+    QTimer::singleShot(0, [caption = failure.caption, text] {
+        platform::message_box(caption, text, platform::MsgIcon::Stop);
+    });
+}
+} // namespace
+
+bool ShellLinkDesign::reverse_dsp_table(const QByteArray& table, int length)
+{
+    rebuilt_.reset();
+    rebuild_failure_s failure;
+    rebuilt_ = ::reverse_dsp_table(shell_.design_env(), view(table, length), std::max(length, 0), &failure);
+    if (!rebuilt_) {
+        show_failure(failure);
+        return false;
+    }
+    return true;
+}
+
+bool ShellLinkDesign::reverse_mcu_table(const QByteArray& table, int length)
+{
+    if (!rebuilt_)
+        return false;
+    rebuild_failure_s failure;
+    if (!::reverse_mcu_table(*rebuilt_, view(table, length), std::max(length, 0), &failure)) {
+        rebuilt_.reset();
+        show_failure(failure);
+        return false;
+    }
+    const bool installed = install_rebuilt();
+    rebuilt_.reset();
+    return installed;
+}
+
+bool ShellLinkDesign::install_rebuilt()
+{
+    TMainForm* main = shell_.windows.MainForm;
+    if (!main)
+        return false;
+    // The open design is asked about (Yes/No) and closed by File > New; a save that did not
+    // happen keeps it open and the rebuilt design is dropped.
+    if (!main->documents().ask_save_yes_no() || !main->documents().file_new())
+        return false;
+    TDSPDForm* form = window();
+    if (!form)
+        return false;
+    form->replace_design(rebuilt_->install());
+    DspDesign& design = form->design();
+    form->create_component_forms();
+    // The tables were built while the rows had no controls: compiled again now that the module
+    // windows exist, the display list holds their meters.
+    if (compile_silent(design, true) == kCompiled)
+        design.services().design_compiled(design);
+    shell_.controls.reset_meters();
+    main->set_sample_rate_combo(shell_.context.sample_rate_code);
+    form->update_resource_status();
+    form->redraw_background();
+    return true;
 }
 
 // ---------------------------------------------------------------- display list and values

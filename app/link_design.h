@@ -2,16 +2,21 @@
 // The shell's design for the link: the open document's kind and preset slot, the images and
 // compares of the compiled design (DSP0 only reaches the processor), the display list of the
 // design window, the values the processor reports (through the design window's DesignOnline)
-// and whether the logged-in user may modify designs. The rebuild from the processor's tables
-// is not built yet: it refuses.
+// and whether the logged-in user may modify designs, and the rebuild of a design from the
+// processor's tables.
 #include "comm/link_design_port.h"
+
+#include <memory>
+
+class RebuiltDesign;
 
 class ProgramShell;
 class TDSPDForm;
 
 class ShellLinkDesign : public LinkDesignPort, public LinkUserPort {
 public:
-    explicit ShellLinkDesign(ProgramShell& shell) : shell_(shell) {}
+    explicit ShellLinkDesign(ProgramShell& shell);
+    ~ShellLinkDesign() override;
 
     int editor_kind() const override;
     bool design_window_open() const override;
@@ -26,8 +31,12 @@ public:
     // A match takes the image's sample-rate code; the main window's selector follows.
     bool compare_dsp_table(int dsp, const QByteArray& table, int length) override;
     bool compare_mcu_table(const QByteArray& table, int length) override;
-    bool reverse_dsp_table(const QByteArray&, int) override { return false; }
-    bool reverse_mcu_table(const QByteArray&, int) override { return false; }
+    // The rebuild works apart from the open design: the DSP step builds the modules and wires
+    // and keeps them; the MCU step adds the channel bindings and only then, after the save
+    // question (Yes/No) and File > New, puts the rebuilt design in a new design window with
+    // its module windows. A refused table is reported in a box and keeps the open design.
+    bool reverse_dsp_table(const QByteArray& table, int length) override;
+    bool reverse_mcu_table(const QByteArray& table, int length) override;
 
     // The design window's display list is emptied and every showing module control window
     // registers its meters again.
@@ -43,6 +52,11 @@ public:
 
 private:
     TDSPDForm* window() const;
+    // Puts the rebuilt design in place of the open one; false when the user's save failed or
+    // no design window could be made.
+    bool install_rebuilt();
 
     ProgramShell& shell_;
+    // The design the DSP step rebuilt, waiting for the MCU step.
+    std::unique_ptr<RebuiltDesign> rebuilt_;
 };

@@ -106,14 +106,15 @@ bool SerialLink::forward_compare_mcu_table(const QByteArray& table, int length)
     return single_design() && design_->compare_mcu_table(table, length);
 }
 
+// Whatever the open document, the rebuild opens a new single-processor design for the tables.
 bool SerialLink::reverse_dsp_table(const QByteArray& table, int length)
 {
-    return single_design() && design_->reverse_dsp_table(table, length);
+    return design_ && design_->reverse_dsp_table(table, length);
 }
 
 bool SerialLink::reverse_mcu_table(const QByteArray& table, int length)
 {
-    return single_design() && design_->reverse_mcu_table(table, length);
+    return design_ && design_->reverse_mcu_table(table, length);
 }
 
 void SerialLink::forward_display_resend(const QString& name)

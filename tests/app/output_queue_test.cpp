@@ -74,6 +74,10 @@ TEST_F(OutputQueueTest, RowQueuedWhileSendingWaitsForTheNextPeriod)
 TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
 {
     OutputQueue q(record());
+    // `before` starts before the row is queued and `clock` after it, so each bound holds
+    // however long the test waits between the two.
+    QElapsedTimer before;
+    before.start();
     q.queue(4);
     QElapsedTimer clock;
     clock.start();
@@ -90,7 +94,7 @@ TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
     while (sent_dsp_rows().empty() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{4, 5}));
-    EXPECT_GE(clock.elapsed(), 45);
+    EXPECT_GE(before.elapsed(), 45);
     EXPECT_FALSE(q.timer().enabled());
 }
 

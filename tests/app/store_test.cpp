@@ -1,20 +1,25 @@
 // The whole program storing compiled presets into the processor simulator on a
-// pseudo-terminal: "Store preset" with the exact frames of both tables, "Store all presets"
-// from the middle slot, the compile check from the main window, the status dialog's "Store"
-// for a processor without this preset and its "Overwrite" for a different one; a stored
-// preset then comes on line in sync.
+// pseudo-terminal and retrieving them: "Store preset" with the exact frames of both tables,
+// "Store all presets" from the middle slot, the compile check from the main window, the status
+// dialog's "Store" for a processor without this preset and its "Overwrite" for a different
+// one; a stored preset then comes on line in sync. "Retrieve preset" into a program that has
+// never seen the design rebuilds it (modules, wires, bindings, module windows) and the next
+// synchronisation finds it equal; a refused table keeps the open design.
 #include "support/pump.h"
 #include "app_fixture.h"
 
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "comm/link_sync.h"
+#include "comm/retrieve_steps.h"
 #include "comm/serial_link.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
 #include "core/ui/fm_preset_form.h"
 #include "dsp/compile_driver.h"
+#include "core/doc/document_commands.h"
+#include "designer/component_form.h"
 #include "dsp/device_images.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/serial_port.h"
@@ -35,6 +40,59 @@ QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace
 
 constexpr int32_t kInputType = 49;
 constexpr int32_t kOutputType = 52;
+constexpr int32_t kInvertType = 80;
+
+// A module as a retrieve gives it back: its type and position.
+struct placed_s {
+    int32_t type;
+    int32_t x, y;
+    auto operator<=>(const placed_s&) const = default;
+};
+// A wire by the types of its ends and its pins.
+struct wired_s {
+    int32_t source, output, destination, input;
+    auto operator<=>(const wired_s&) const = default;
+};
+// A channel binding by the bound row's module type and text.
+struct bound_s {
+    int32_t type;
+    std::string text;
+    int32_t channel;
+    auto operator<=>(const bound_s&) const = default;
+};
+struct design_view_s {
+    std::vector<placed_s> modules;
+    std::vector<wired_s> wires;
+    std::vector<bound_s> ttl_in;
+    bool operator==(const design_view_s&) const = default;
+};
+
+design_view_s view_of(const DspDesign& d, const DesignContext& ctx)
+{
+    design_view_s v;
+    for (const dsp_node_s* m : d.modules())
+        v.modules.push_back({(m->type ? m->type->type_id : -1), m->x, m->y});
+    for (const dsp_wire_s* w : d.wires())
+        v.wires.push_back({w->source->type->type_id, int32_t(w->source_output), w->destination->type->type_id,
+                           int32_t(w->destination_input)});
+    for (const ttl_binding_s& b : ctx.ttl_in_bindings) {
+        const parameterlist& r = ctx.parameter_table.at(size_t(b.row));
+        const dsp_node_s* m = d.find_module(uint32_t(r.module_id));
+        v.ttl_in.push_back({m && m->type ? m->type->type_id : -1, r.display_text.toStdString(), b.channel});
+    }
+    std::sort(v.modules.begin(), v.modules.end());
+    std::sort(v.wires.begin(), v.wires.end());
+    std::sort(v.ttl_in.begin(), v.ttl_in.end());
+    return v;
+}
+
+void put_word(QByteArray& b, qsizetype word, uint16_t v)
+{
+    b[2 * word] = char(v & 0xFF);
+    b[2 * word + 1] = char(v >> 8);
+}
+// Word index of the first module header in a DSP image.
+constexpr qsizetype kFirstHeaderWord = 19 + 768;
 } // namespace
 
 class StoreProgram : public StartedProgram {
@@ -132,6 +190,55 @@ protected:
     {
         const auto s = sent();
         return size_t(std::count(s.begin(), s.end(), p));
+    }
+    // Input -> Invert -> Output and Input -> Output on the second channel, Invert's switch
+    // bound to TTL input 3; compiled.
+    void compile_three_modules()
+    {
+        DspDesign& d = current_dsp_window()->design();
+        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 24, 36);
+        dsp_node_s* inv = d.add_module(kInvertType, QByteArray(), false, 0, 180, 90);
+        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 360, 44);
+        ASSERT_TRUE(in && inv && out);
+        for (dsp_node_s* m : {in, inv, out})
+            d.create_component_form(m, QByteArray());
+        ASSERT_NE(d.connect(in, 0, inv, 0), nullptr);
+        ASSERT_NE(d.connect(inv, 0, out, 0), nullptr);
+        ASSERT_NE(d.connect(in, 1, out, 1), nullptr);
+        d.design_changed(0);
+        int32_t row = -1;
+        for (size_t r = 0; r < ctx.parameter_table.size(); ++r)
+            if (ctx.parameter_table[r].module_id == int32_t(inv->id) && ctx.parameter_table[r].display_text == "Invert")
+                row = int32_t(r);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(ctx.set_ttl_in_channel(row, 3));
+        QString error;
+        ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
+    }
+    // The compiled tables of the open design put into a slot of the processor.
+    void put_in_processor(int slot)
+    {
+        QByteArray dsp, mcu;
+        shell.link_design.build_dsp_table(&dsp);
+        shell.link_design.build_mcu_table(&mcu);
+        sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
+        sim().apply_preset_system_words();
+    }
+    // ReStore_Timer ticks, each once the link has done its part, until the retrieve ended.
+    void run_retrieve()
+    {
+        RetrieveSteps& r = *shell.retrieve;
+        for (int i = 0; i < 60 && r.running(); ++i) {
+            run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
+            run_until([this] {
+                const table_upload_s& u = link().table_upload;
+                return !u.dsp_upload_running && !u.mcu_upload_running;
+            }, 300);
+            pump_until([] { return false; }, 3);
+            link().tick(link().ReStore_Timer);
+        }
+        ASSERT_FALSE(r.running());
+        pump_until([] { return false; }, 20);
     }
     QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n'); }
     QStringList rows()
@@ -350,4 +457,120 @@ TEST_F(StoreProgram, OverwriteStoresTheOpenPreset)
     shell.link_design.build_dsp_table(&now);
     EXPECT_EQ(sim().presets[0].dsp_table, now);
     EXPECT_TRUE(in_sync());
+}
+
+// Retrieve into a program that has never seen the design: the tables are asked for in turn, the
+// design comes back with its modules at their places, its wires and its binding, every module
+// has its control window, and the next synchronisation finds it equal to the processor's.
+TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
+{
+    compile_three_modules();
+    const design_view_s stored = view_of(current_dsp_window()->design(), ctx);
+    ASSERT_EQ(stored.modules.size(), 3u);
+    ASSERT_EQ(stored.ttl_in.size(), 1u);
+    put_in_processor(0);
+    // A new, empty design: nothing of the stored one is left in the program.
+    design_modified = 0;
+    ASSERT_TRUE(MainForm->documents().file_new());
+    ASSERT_TRUE(current_dsp_window()->design().modules().empty());
+    ASSERT_TRUE(ctx.parameter_table.empty());
+    identify();
+
+    MainForm->findChild<QAction*>("Reverse1")->trigger();
+    run_retrieve();
+    const std::vector<QByteArray> s = sent();
+    ASSERT_GE(s.size(), 4u);
+    EXPECT_EQ(std::vector<QByteArray>(s.begin(), s.begin() + 4),
+              (std::vector<QByteArray>{hex("d0 01"), hex("f4 04 10 20 00 18"), hex("c4 40 01 00"), hex("c4 40 00 00")}));
+    const QStringList log = status_log();
+    const qsizetype dsp_line = log.indexOf("Reverse DSP table success");
+    ASSERT_GE(dsp_line, 0) << log.join('\n').toStdString();
+    EXPECT_GT(log.indexOf("Reverse MCU table success"), dsp_line);
+    EXPECT_GT(log.indexOf("Reverse success"), dsp_line);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(view_of(form->design(), ctx), stored);
+    for (const dsp_node_s* m : form->design().modules())
+        EXPECT_NE(shell.module_windows.window_of(m), nullptr) << (m->type ? m->type->type_id : -1);
+    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(design_modified, 1);
+    const ProcSim::Preset& p = sim().presets[0];
+    EXPECT_TRUE(shell.link_design.compare_dsp_table(0, p.dsp_table, int(p.dsp_table.size())));
+    EXPECT_TRUE(link().device_on_line());
+
+    // Off line and on again: both tables compare equal to the processor's as it sends them
+    // back, so the program comes on line in sync without the status dialog.
+    link().go_off_line();
+    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+    shell.panel_actions.set_control_radio(false);
+    Connect_Form->on_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }))
+        << status_log().join('\n').toStdString();
+    EXPECT_TRUE(in_sync());
+    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+}
+
+// A table the rebuild refuses: its message, "Reverse fail", off line, and the open design as
+// it was.
+TEST_F(StoreProgram, RefusedRetrieveKeepsTheOpenDesign)
+{
+    compile_three_modules();
+    QByteArray dsp, mcu;
+    shell.link_design.build_dsp_table(&dsp);
+    shell.link_design.build_mcu_table(&mcu);
+    put_word(dsp, kFirstHeaderWord, 200);
+    sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
+    sim().apply_preset_system_words();
+    TDSPDForm* form = current_dsp_window();
+    const design_view_s open = view_of(form->design(), ctx);
+    const size_t rows = ctx.parameter_table.size();
+    design_modified = 0;
+    identify();
+
+    MainForm->findChild<QAction*>("Reverse1")->trigger();
+    run_retrieve();
+    EXPECT_EQ(status_log().filter("Reverse").last(), "Reverse fail");
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Invalid dsp id <200>");
+    EXPECT_EQ(current_dsp_window(), form);
+    EXPECT_EQ(view_of(form->design(), ctx), open);
+    EXPECT_EQ(ctx.parameter_table.size(), rows);
+    for (const dsp_node_s* m : form->design().modules())
+        EXPECT_NE(shell.module_windows.window_of(m), nullptr);
+    EXPECT_EQ(design_compiled, 1);
+    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+}
+
+// The processor holds another preset than the open one: the status dialog's "Retrieve" asks
+// about the modified open design (Yes/No), rebuilds the processor's and goes on line with it.
+TEST_F(StoreProgram, StatusDialogRetrieveReplacesTheOpenDesign)
+{
+    compile_three_modules();
+    const design_view_s in_processor = view_of(current_dsp_window()->design(), ctx);
+    put_in_processor(0);
+    design_modified = 0;
+    ASSERT_TRUE(MainForm->documents().file_new());
+    compile_in_current_slot();
+    design_modified = 1;
+    ASSERT_NE(view_of(current_dsp_window()->design(), ctx), in_processor);
+
+    shell.panel_actions.set_control_radio(false);
+    Connect_Form->on_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return shell.status_dialogs.status_dialog_open != 0; }))
+        << status_log().join('\n').toStdString();
+    TMSGBX_Form* d = shell.status_dialogs.status_dialog();
+    ASSERT_NE(d, nullptr);
+    boxes.answers = {platform::MsgAnswer::No};
+    d->on_retrieve();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), in_processor);
+    const QStringList log = status_log();
+    EXPECT_TRUE(log.contains("Reverse MCU Table.")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Reverse success."));
+    EXPECT_TRUE(link().device_on_line());
+    EXPECT_EQ(link().flags.retrieve_in_progress, 0);
 }
