@@ -388,6 +388,8 @@ dsp_node_s* DesignEditor::drop_module(int32_t type_id, const QByteArray& name, i
     if (m) {
         design_.bring_to_front(m);
         design_.create_component_form(m, name);
+        // Every module has a header and its rows in the compiled tables.
+        design_.services().set_compiled(0);
     }
     return m;
 }

@@ -191,7 +191,9 @@ bool DspDesign::design_changed(int flags)
     // the design as it is, and a design with a loop is not compiled (its compile is refused).
     const bool loop = check_system_loop();
     const bool paths_changed = mark_active_paths();
-    if (loop || (paths_changed && (flags & kResetCompiled)))
+    const bool structure_changed = structure_changes_ != structure_checked_;
+    structure_checked_ = structure_changes_;
+    if (loop || ((paths_changed || structure_changed) && (flags & kResetCompiled)))
         services_.set_compiled(0);
     redraw_all_modules();
     update_resource_status();

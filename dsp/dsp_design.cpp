@@ -229,6 +229,7 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
     m->selected = 0;
     redraw_module(m);
     modules_.push_back(m);
+    ++structure_changes_;
     m->elements.clear();
     if (slot >= 0)
         end_modules_[static_cast<size_t>(slot)] = m;
@@ -304,6 +305,7 @@ void DspDesign::commit_wire(dsp_wire_s* w)
     node_pin_s& out = w->source->outputs[w->source_output];
     const auto at = out.wire ? out.wire->pos : wires_.end();
     w->pos = wires_.insert(at, w);
+    ++structure_changes_;
     out.wire = w;
     w->destination->inputs[w->destination_input].wire = w;
     set_modified_pane();
@@ -341,6 +343,7 @@ void DspDesign::delete_wire(dsp_wire_s* w)
     if (editor_)
         editor_->forget_wire(w);
     wires_.erase(w->pos);
+    ++structure_changes_;
     delete w;
     set_modified_pane();
 }
@@ -375,6 +378,7 @@ void DspDesign::delete_module(dsp_node_s* m)
     m->shown_picture = QImage();
     m->title.clear();
     modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end());
+    ++structure_changes_;
     for (auto& slot : end_modules_)
         if (slot == m)
             slot = nullptr;

@@ -237,9 +237,10 @@ public:
     bool has_loop() const { return has_loop_; }
     bool mark_active_paths();
     // Loop check, active paths (flags bit 0: an edit makes the design "Not Compiled" when the
-    // paths changed; a loop always does), module redraw and the load estimate shown in the
-    // status window. A loop is reported but stops none of it. Returns false when the design
-    // contains a loop.
+    // paths changed or a module or wire was added or removed since the last check, as the
+    // compiler's tables then no longer describe it; a loop always does), module redraw and the
+    // load estimate shown in the status window. A loop is reported but stops none of it.
+    // Returns false when the design contains a loop.
     bool design_changed(int flags);
     void update_resource_status();
     int check_resource(int mode);
@@ -280,6 +281,10 @@ public:
 
 private:
     void set_modified_pane() const;
+    // Modules and wires added or removed: counted, and compared by design_changed with the
+    // count it saw last.
+    uint64_t structure_changes_ = 0;
+    uint64_t structure_checked_ = 0;
 
     // graph checks
     bool loop_search(dsp_node_s* m, int input);

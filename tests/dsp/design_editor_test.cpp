@@ -5,6 +5,8 @@
 
 #include <QPoint>
 
+#include <functional>
+
 using namespace design_test;
 
 namespace {
@@ -423,4 +425,65 @@ TEST_F(EditingTest, ADesignThatGoesFirstLeavesItsEditorEmpty)
     EXPECT_TRUE(editor->pending_output_wires().empty());
     EXPECT_TRUE(editor->selected_modules().empty());
     editor.reset(); // touches no design
+}
+
+// Every edit after which the compiler would produce other tables makes the design "Not
+// Compiled", whether or not it changes the active paths; a move or an edit that changes
+// nothing leaves it compiled.
+TEST_F(EditingTest, EditsThatChangeTheTablesMakeTheDesignNotCompiled)
+{
+    struct edit_case {
+        const char* what;
+        std::function<void(dsp_node_s* a, dsp_node_s* b)> edit;
+        uint8_t compiled_after;
+    };
+    const edit_case cases[] = {
+        {"a dropped module", [this](dsp_node_s*, dsp_node_s*) { editor->drop_module(kInvert, "Invert", 10, 300); }, 0},
+        {"a wire drawn off every path",
+         [this](dsp_node_s* a, dsp_node_s* b) {
+             editor->set_wire_mode();
+             gesture(right_strip(a, 0), left_strip(b, 0));
+             ASSERT_EQ(design->wire_count(), 1);
+         },
+         0},
+        {"a wire off every path deleted",
+         [this](dsp_node_s* a, dsp_node_s* b) {
+             wire(a, 0, b, 0);
+             design->design_changed(0);
+             services.set_compiled(1);
+             editor->set_wire_mode();
+             const QPoint p = right_strip(a, 0);
+             editor->mouse_move(p.x(), p.y());
+             editor->key_delete();
+             ASSERT_EQ(design->wire_count(), 0);
+         },
+         0},
+        {"the delete key over empty canvas",
+         [this](dsp_node_s*, dsp_node_s*) {
+             editor->set_wire_mode();
+             editor->mouse_move(700, 500);
+             editor->key_delete();
+         },
+         1},
+        {"a module moved",
+         [this](dsp_node_s* a, dsp_node_s*) {
+             gesture(body(a), body(a, 40));
+             ASSERT_NE(a->x, 20);
+         },
+         1},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.reset();
+        design = std::make_unique<DspDesign>(env());
+        editor = std::make_unique<DesignEditor>(*design);
+        editor->set_viewport(800, 550, 16, 16);
+        editor->set_drag_limits_from_window(800, 550);
+        dsp_node_s* a = place(kInvert, 20, 20);
+        dsp_node_s* b = place(kInvert, 300, 20);
+        design->design_changed(0);
+        services.set_compiled(1);
+        c.edit(a, b);
+        EXPECT_EQ(design_compiled, c.compiled_after);
+    }
 }
