@@ -459,22 +459,31 @@ TEST_F(StoreProgram, OverwriteStoresTheOpenPreset)
     EXPECT_TRUE(in_sync());
 }
 
-// Retrieve into a program that has never seen the design: the tables are asked for in turn, the
-// design comes back with its modules at their places, its wires and its binding, every module
-// has its control window, and the next synchronisation finds it equal to the processor's.
+// Store, then retrieve into a program that has since forgotten the design: the tables are asked
+// for in turn, the design comes back with its modules at their places, its wires and its
+// binding, every module has its control window, and the next synchronisation finds it equal to
+// the processor's.
 TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
 {
     compile_three_modules();
     const design_view_s stored = view_of(current_dsp_window()->design(), ctx);
     ASSERT_EQ(stored.modules.size(), 3u);
     ASSERT_EQ(stored.ttl_in.size(), 1u);
-    put_in_processor(0);
+    identify();
+    MainForm->findChild<QAction*>("Configure1")->trigger();
+    store_window()->Store_Btn->click();
+    run_store();
+    ASSERT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
+    store_window()->close();
+    link().go_off_line();
+    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
     // A new, empty design: nothing of the stored one is left in the program.
     design_modified = 0;
     ASSERT_TRUE(MainForm->documents().file_new());
     ASSERT_TRUE(current_dsp_window()->design().modules().empty());
     ASSERT_TRUE(ctx.parameter_table.empty());
-    identify();
+    shell.panel_actions.set_control_radio(false);
+    sim().received.clear();
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
     run_retrieve();
