@@ -3,6 +3,9 @@
 #include "tools/procsim/procsim_core.h"
 #include "wire.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,4 +116,54 @@ TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
     EXPECT_EQ(w.last_written(), hex("aa c4 00 d0 01 95"));
     EXPECT_EQ(w.flags.device_on_line, 1);
     EXPECT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040}) << "neither is a new connection";
+}
+
+// The presets file: what one simulator run stored, the next one holds; a damaged file is
+// refused and leaves the presets as they were.
+TEST(ProcSimPresetFile, StoredPresetsOutliveTheRunAndADamagedFileChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("presets.bin");
+    {
+        ProcSim first;
+        first.presets[1] = ProcSim::Preset{hex("01 02 03"), hex("aa bb"), hex("77"), true};
+        ASSERT_TRUE(first.save_presets(path));
+    }
+    ProcSim next;
+    ASSERT_TRUE(next.load_presets(path));
+    EXPECT_FALSE(next.presets[0].stored);
+    EXPECT_TRUE(next.presets[1].stored);
+    EXPECT_EQ(next.presets[1].dsp_table, hex("01 02 03"));
+    EXPECT_EQ(next.presets[1].mcu_table, hex("aa bb"));
+    EXPECT_EQ(next.presets[1].third_party, hex("77"));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    struct damage_s {
+        const char* what;
+        QByteArray bytes;
+    };
+    QByteArray huge = whole;
+    huge[5] = char(0xFF); // the first table's length far beyond the file
+    huge[6] = char(0xFF);
+    const damage_s damages[] = {
+        {"empty", QByteArray()},
+        {"another magic", QByteArray("XXXX") + whole.mid(4)},
+        {"cut in the middle", whole.left(whole.size() / 2)},
+        {"cut before the last preset's flag", whole.left(whole.size() - 13)},
+        {"a length beyond the file", huge},
+    };
+    for (const damage_s& d : damages) {
+        SCOPED_TRACE(d.what);
+        QFile w(path);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(d.bytes);
+        w.close();
+        EXPECT_FALSE(next.load_presets(path));
+        EXPECT_EQ(next.presets[1].dsp_table, hex("01 02 03"));
+        EXPECT_TRUE(next.presets[1].stored);
+    }
 }
