@@ -5,6 +5,7 @@
 // is offered or refused; preset changes at the processor and in the preset window are
 // followed on line.
 #include "support/pump.h"
+#include "support/gallery.h"
 #include "app_fixture.h"
 
 #include "admin/ath_state.h"
@@ -59,12 +60,6 @@ struct RecordingSeams : status_dialog_seams {
     }
 };
 
-void save_gallery(QWidget* w, const QString& name)
-{
-    const QString dir = QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/../gallery");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 } // namespace
 
 class OnLineProgram : public StartedProgram {

@@ -5,6 +5,7 @@
 // one; a stored preset then comes on line in sync. "Retrieve preset" into a program that has
 // never seen the design rebuilds it (modules, wires, bindings, module windows) and the next
 // synchronisation finds it equal; a refused table keeps the open design.
+#include "support/gallery.h"
 #include "support/pump.h"
 #include "app_fixture.h"
 
@@ -503,6 +504,7 @@ TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
     EXPECT_EQ(view_of(form->design(), ctx), stored);
     for (const dsp_node_s* m : form->design().modules())
         EXPECT_NE(shell.module_windows.window_of(m), nullptr) << (m->type ? m->type->type_id : -1);
+    save_gallery(form, QStringLiteral("retrieved_design"));
     EXPECT_EQ(design_compiled, 1);
     EXPECT_EQ(design_modified, 1);
     const ProcSim::Preset& p = sim().presets[0];

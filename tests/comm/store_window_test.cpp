@@ -3,6 +3,7 @@
 // step with their texts, the compile check, a store while on line, the details panel and
 // "Store all presets".
 #include "comm/link_sync.h"
+#include "support/gallery.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
 #include "image_design.h"
@@ -18,12 +19,6 @@ QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace
 
 const char* const kIdle = "      -";
 
-void save_gallery(QWidget* w, const QString& name)
-{
-    const QString dir = QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/../gallery");
-    QDir().mkpath(dir);
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 } // namespace
 
 class StoreWindow : public LinkFixture {

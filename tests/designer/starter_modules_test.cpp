@@ -4,6 +4,7 @@
 // window (and a second-level window where the type has one) is written to
 // <build>/gallery/module_<name>.png.
 #include "module_window_fixture.h"
+#include "support/gallery.h"
 
 #include "controls/grp_btn.h"
 #include "controls/simple_controls.h"
@@ -73,12 +74,7 @@ protected:
         return mods.empty() ? nullptr : mods.front();
     }
 
-    static void save_gallery(QWidget* w, const QString& name)
-    {
-        const QString dir = QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/../gallery");
-        QDir().mkpath(dir);
-        w->grab().save(dir + QStringLiteral("/module_") + name + QStringLiteral(".png"));
-    }
+    static void save_module(QWidget* w, const QString& name) { save_gallery(w, QStringLiteral("module_") + name); }
 
     TDSPDForm* form = nullptr;
 };
@@ -126,7 +122,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
     QTest::mouseDClick(form, Qt::LeftButton, Qt::NoModifier, on_module);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(listed_in_window_menu(w));
-    save_gallery(w, name);
+    save_module(w, name);
 
     // A module with a level button: its second-level window too.
     for (Tleve_button* level : w->findChildren<Tleve_button*>()) {
@@ -143,7 +139,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
             EXPECT_EQ(main_control(pc->para_idx()), c);
         }
         EXPECT_EQ(static_cast<int>(w->second_level_controls.size()), group_rows);
-        save_gallery(second, name + QStringLiteral("_") + level->text());
+        save_module(second, name + QStringLiteral("_") + level->text());
     }
     // A graph window opened by its button: the graph window of the type's curve.
     for (TGraphButtonBase* g : w->findChildren<TGraphButtonBase*>()) {
@@ -151,7 +147,7 @@ TEST_P(StarterModuleTest, PlacedModuleHasItsBoundWindowAndDoubleClickShowsIt)
         ASSERT_NE(g->graph_window(), nullptr);
         EXPECT_TRUE(g->graph_window()->isVisible());
         EXPECT_TRUE(listed_in_window_menu(g->graph_window()));
-        save_gallery(g->graph_window(), name + QStringLiteral("_graph"));
+        save_module(g->graph_window(), name + QStringLiteral("_graph"));
     }
     EXPECT_TRUE(boxes.calls.empty()) << boxes.calls.front().text.toStdString();
 }

@@ -2,6 +2,7 @@
 // set, written to <build>/gallery/graph_<class>.png for a look by eye; each picture is checked
 // to hold its curves.
 #include "graph_window_fixture.h"
+#include "support/gallery.h"
 
 #include "designer/graph/gfm_windows.h"
 
@@ -11,12 +12,10 @@ using namespace graphtest;
 
 namespace {
 
-void save_gallery(QWidget* w, const QString& name)
+void save_graph(QWidget* w, const QString& name)
 {
-    const QString dir = QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/../gallery");
-    QDir().mkpath(dir);
     w->show();
-    w->grab().save(dir + QStringLiteral("/graph_") + name + QStringLiteral(".png"));
+    save_gallery(w, QStringLiteral("graph_") + name);
 }
 
 // One bound slot: curve, slot, value and the row's limits.
@@ -109,7 +108,7 @@ TEST_F(GraphGallery, EveryGraphWindowWithATypicalCurve)
         const QRect inside(ax.plot_left() + 1, ax.plot_top() + 1, ax.plot_width() - 2, ax.plot_height() - 2);
         for (int curve = 0; curve < g->model()->curve_count(); ++curve)
             EXPECT_GT(count_colour(img, inside, graph_paint::rgb_of(g->model()->curve(curve).colour)), 0) << curve;
-        save_gallery(g.get(), QString::fromLatin1(g->metaObject()->className()));
+        save_graph(g.get(), QString::fromLatin1(g->metaObject()->className()));
     }
 }
 
@@ -134,5 +133,5 @@ TEST_F(GraphGallery, EqWindowWithFourBands)
     const QImage img = shot(eq);
     EXPECT_GT(count_colour(img, QRect(0, 0, 592, 329), 0xFF00FF00u), 0);   // the sum
     EXPECT_GT(count_colour(img, QRect(0, 0, 592, 329), 0xFF005500u), 0);   // band 3's curve
-    save_gallery(eq, QStringLiteral("TEQGrp_Form"));
+    save_graph(eq, QStringLiteral("TEQGrp_Form"));
 }
