@@ -247,6 +247,18 @@ protected:
         TConfigForm* w = store_window();
         return {w->CFT_RzLabel->text(), w->OLC_RzLabel->text(), w->STD_RzLabel->text(), w->STM_RzLabel->text()};
     }
+    // Off line, then "Data synchronize": on line for operation without the status dialog.
+    void reconnect_in_sync()
+    {
+        link().go_off_line();
+        ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+        shell.panel_actions.set_control_radio(false);
+        Connect_Form->on_RzBitBtn->click();
+        ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }))
+            << status_log().join('\n').toStdString();
+        EXPECT_TRUE(in_sync());
+        EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+    }
     bool in_sync() const
     {
         return shell.panel_actions.control_radio_checked() && shell.link->device_on_line()
@@ -312,14 +324,7 @@ TEST_F(StoreProgram, StorePresetSendsBothTablesAndComesOnLine)
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication on");
 
     // What was stored compares equal the next time the program goes on line.
-    link().go_off_line();
-    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
-    shell.panel_actions.set_control_radio(false);
-    Connect_Form->on_RzBitBtn->click();
-    ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }))
-        << status_log().join('\n').toStdString();
-    EXPECT_TRUE(in_sync());
-    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+    reconnect_in_sync();
 }
 
 TEST_F(StoreProgram, UncompiledPresetIsNotStored)
@@ -513,14 +518,7 @@ TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
 
     // Off line and on again: both tables compare equal to the processor's as it sends them
     // back, so the program comes on line in sync without the status dialog.
-    link().go_off_line();
-    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
-    shell.panel_actions.set_control_radio(false);
-    Connect_Form->on_RzBitBtn->click();
-    ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }))
-        << status_log().join('\n').toStdString();
-    EXPECT_TRUE(in_sync());
-    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+    reconnect_in_sync();
 }
 
 // A table the rebuild refuses: its message, "Reverse fail", off line, and the open design as

@@ -10,6 +10,8 @@
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "tools/procsim/procsim_pty.h"
+
+#include <algorithm>
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 #include "support/msgbox_recorder.h"
@@ -66,6 +68,20 @@ protected:
         for (const QByteArray& f : sim_pty->sim().received)
             out.push_back(payload_of(f));
         return out;
+    }
+    // Every frame the program sent except its acknowledgements, as payloads.
+    std::vector<QByteArray> sent() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& p : payloads())
+            if (uint8_t(p[0]) != 0xC0)
+                out.push_back(p);
+        return out;
+    }
+    int count_sent(const QByteArray& p) const
+    {
+        const auto s = sent();
+        return int(std::count(s.begin(), s.end(), p));
     }
 
     std::unique_ptr<ProcSimPty> sim_pty;

@@ -506,14 +506,6 @@ protected:
         link->set_design_port(design);
     }
     // Payloads the processor got, without our acknowledgements of its frames.
-    std::vector<QByteArray> sent() const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray& p : payloads())
-            if (uint8_t(p[0]) != 0xC0)
-                out.push_back(p);
-        return out;
-    }
     RecordingDesign design;
 };
 

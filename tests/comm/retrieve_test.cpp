@@ -113,19 +113,6 @@ protected:
         pump_until([] { return false; }, 10);
         return ticks;
     }
-    std::vector<QByteArray> sent() const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray& f : sim_pty->sim().received)
-            if (uint8_t(f[3]) != 0xC0)
-                out.push_back(payload_of(f));
-        return out;
-    }
-    int count_sent(const QByteArray& p) const
-    {
-        const auto s = sent();
-        return int(std::count(s.begin(), s.end(), p));
-    }
 
     RebuildDesign design;
     std::unique_ptr<RetrieveSteps> retrieve;

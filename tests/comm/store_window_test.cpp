@@ -85,19 +85,6 @@ protected:
         ASSERT_FALSE(steps().running());
         pump_until([] { return false; }, 20); // boxes open from the event loop
     }
-    std::vector<QByteArray> sent() const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray& f : sim_pty->sim().received)
-            if (uint8_t(f[3]) != 0xC0)
-                out.push_back(payload_of(f));
-        return out;
-    }
-    int count_sent(const QByteArray& p) const
-    {
-        const auto s = sent();
-        return int(std::count(s.begin(), s.end(), p));
-    }
     QStringList rows() const
     {
         return {form->CFT_RzLabel->text(), form->OLC_RzLabel->text(), form->STD_RzLabel->text(),

@@ -48,14 +48,11 @@ protected:
             << "sending " << int(link->flags.dsp_table_sending) << int(link->flags.mcu_table_sending);
     }
     // Everything the program sent except acknowledgements and the opening D0 01.
+    // What the program sent but its acknowledgements and the opening D0 01.
     std::vector<QByteArray> sent() const
     {
-        std::vector<QByteArray> out;
-        for (const QByteArray& f : sim_pty->sim().received) {
-            const QByteArray p = payload_of(f);
-            if (uint8_t(p[0]) != 0xC0 && p != hex("d0 01"))
-                out.push_back(p);
-        }
+        std::vector<QByteArray> out = LinkFixture::sent();
+        std::erase(out, hex("d0 01"));
         return out;
     }
     int count_sent(const QByteArray& p) const
