@@ -251,9 +251,11 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     // Meter reports move the level meters.
     auto* meter = input_window()->findChild<TLedBar*>();
     ASSERT_NE(meter, nullptr);
+    // The processor reports the meters of its display list; the list may still be on its way
+    // (a resend clears it first), so it reports again until the meter has moved.
     const float before = meter->Position();
-    sim().move_meters();
-    ASSERT_TRUE(pump_until([&] {
+    ASSERT_TRUE(run_until([&] {
+        sim().move_meters();
         current_dsp_window()->Tm_display->tick();
         return meter->Position() != before;
     }));
