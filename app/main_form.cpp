@@ -5,6 +5,7 @@
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/language_main_form.h"
+#include "comm/device_options.h"
 #include "comm/retrieve_steps.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
@@ -844,7 +845,7 @@ void TMainForm::Storeall1Click(QObject* sender)
 void TMainForm::RzToolbarButton4Click()
 {
     if (shell_.windows.Fm_option)
-        shell_.windows.Fm_option->option_request_state = 4;
+        shell_.windows.Fm_option->options().machine_save_started();
     const uint8_t payload[] = {0x20, 0x00};
     if (link_)
         link_->requests().comm_interface_request(request_slot_, payload, 2);
@@ -854,18 +855,17 @@ void TMainForm::auto_save_succeeded()
 {
     if (TMSGForm* status = shell_.windows.MSGForm)
         status->add_log_line(QStringLiteral("auto save success"));
-    if (shell_.windows.Fm_option)
-        shell_.windows.Fm_option->option_request_state = 0;
-    // Seam: restart the options window's Timer1 when showing; enable the three buttons of
-    // the VR calibration window.
+    if (TFm_option* options = shell_.windows.Fm_option)
+        options->options().machine_save_ended(options->isVisible());
+    // Seam: enable the three buttons of the VR calibration window.
 }
 
 void TMainForm::auto_save_failed()
 {
     if (TMSGForm* status = shell_.windows.MSGForm)
         status->add_log_line(QStringLiteral("auto save fail"));
-    if (shell_.windows.Fm_option)
-        shell_.windows.Fm_option->option_request_state = 0;
+    if (TFm_option* options = shell_.windows.Fm_option)
+        options->options().machine_save_ended(options->isVisible());
     // Seam: as auto_save_succeeded.
 }
 

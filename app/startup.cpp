@@ -154,7 +154,7 @@ const std::vector<startup_window>& startup_table()
                     return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, w.MainForm,
                                                                 w.MainForm, w.MSGForm, w.TreeForm});
                 }),
-        WINDOW(Fm_option),
+        LINK_WINDOW(Fm_option),
         LINK_WINDOW(COM_Form),
         WINDOW(GroupTree),
         WINDOW(MCU_std_fm),

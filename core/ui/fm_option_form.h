@@ -1,16 +1,58 @@
 #pragma once
-// Options: window created once at start (the shell keeps the instance). The device options
-// themselves arrive with the options work; start-up and the main window need only this.
+// "Options": the processor's auto-save interval, its flash-save count and the preset-control
+// pins, on two tabs (the shell's `Fm_option`, made once at start). The window forwards its
+// buttons and fields to the device-options model (comm/device_options.h), which reads and
+// writes the processor's words over the link, and shows the model's texts and messages.
 #include <QWidget>
 
-#include <cstdint>
+class DeviceOptions;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class SerialLink;
 
 class TFm_option : public QWidget {
     Q_OBJECT
 public:
-    explicit TFm_option(QWidget* parent = nullptr);
+    // The link outlives the window.
+    explicit TFm_option(SerialLink& link, QWidget* parent = nullptr);
+    ~TFm_option() override;
 
-    // The options request that awaits the processor's reply (0 none; 4 also while the main
-    // window's "Save machine parameters" request runs).
-    int32_t option_request_state = 0;
+    // The requests and replies (`option_request_state` and Timer1 live there).
+    DeviceOptions& options() { return *options_; }
+
+    // Handlers.
+    void RzPC_optionChange(int index);
+    void Save_btnClick();
+    void CheckBox1Click();
+    void ExitClick() { close(); }
+    void RzCB_set_controlClick();
+    void RzBtn_setClick();
+    void RzButton1Click();
+
+    QTabWidget* RzPC_option;
+    QWidget *TS_preset, *TS_autosave;
+    // "Logic Settings"
+    QGroupBox *RzGroupBox1, *RzGroupBox2;
+    QCheckBox* RzCB_set_control;
+    QLabel *RzLabel1, *RzLabel2, *RzLb_status;
+    QSpinBox *RzSE_hi_pin, *RzSE_low_pin;
+    QPushButton *RzBtn_set, *RzButton1;
+    // "AutoSave Options"
+    QGroupBox *RzGroupBox3, *RzGroupBox4, *RzGroupBox5;
+    QLabel *Lab_times, *Label1, *Label2, *Status_lab;
+    QLineEdit* Set_edit;
+    QCheckBox* CheckBox1;
+    QPushButton *Exit, *Save_btn;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    DeviceOptions* options_;
 };

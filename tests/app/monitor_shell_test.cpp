@@ -5,6 +5,7 @@
 
 #include "app/monitor_shell.h"
 
+#include "comm/device_options.h"
 #include "comm/link_fixture.h"
 #include "comm/serial_link.h"
 #include "comm/ui/connect_form.h"
@@ -245,7 +246,7 @@ TEST_F(MonitorOnLine, save_machine_parameters_sends_c4_20_00)
     const size_t before = payloads().size();
 
     monitor()->RzToolbarButton3->click();
-    EXPECT_EQ(shell.windows.Fm_option->option_request_state, 4);
+    EXPECT_EQ(shell.windows.Fm_option->options().option_request_state, 4);
     const QByteArray expected = QByteArray::fromHex("c42000");
     ASSERT_TRUE(pump_until([&] {
         link.tick(link.Tx_Witch);

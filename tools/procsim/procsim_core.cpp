@@ -36,12 +36,16 @@ constexpr int kFileNameOffset = 8;  // in a DSP table: after preset, length, fun
 constexpr int kFileNameBytes = 30;
 constexpr uint16_t kSystemWordsAddress = 0x0002;
 constexpr uint16_t kMeterRampStep = 0x0123;
+// Device options: the auto-save interval (minutes x 24).
+constexpr uint16_t kAutoSaveIntervalWord = 0x1012;
+constexpr uint16_t kDefaultAutoSaveInterval = 10 * 24;
 } // namespace
 
 ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
 {
     set_hardware(false);
     set_system_file_name("design.orv", false);
+    set_mcu_word(kAutoSaveIntervalWord, kDefaultAutoSaveInterval);
 }
 
 uint16_t ProcSim::mcu_word(uint16_t a) const { return uint16_t(mcu_[a] | (mcu_[a + 1] << 8)); }

@@ -1,0 +1,351 @@
+#include "comm/device_options.h"
+
+#include "comm/serial_link.h"
+#include "core/value_text.h"
+#include "platform/vcl_timer.h"
+
+namespace {
+// acquire_link results
+constexpr uint8_t kLinkOpened = 0;
+constexpr uint8_t kLinkNotOpened = 1;
+constexpr uint8_t kStaleAcquisitionDropped = 3;
+
+const char* const kNotApplicable = "N/A";
+} // namespace
+
+DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+{
+    setObjectName(QStringLiteral("device_options"));
+    Timer1 = new platform::VclTimer(this, kOptionsPollMs, false);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    // On the link's manual clock only tick() runs the handler.
+    Timer1->set_handler([this] {
+        if (!link_.manual_clock() || in_manual_tick_)
+            Timer1Timer();
+    });
+    init_option_replies();
+
+    connect(&link, &SerialLink::mcu_values_received, this,
+            [this](int, const QList<quint16>& addresses, const QList<quint16>& values) {
+                for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
+                    option_reply_value(addresses[i], values[i]);
+            });
+    connect(&link, &SerialLink::address_write_done, this, [this](quint16 a) { option_reply_written(a); });
+    connect(&link, &SerialLink::address_access_failed, this, [this] { option_reply_failed(); });
+    // A window closed while its link was still opening lets it go once it is on line.
+    connect(&link, &SerialLink::on_line_changed, this, [this](bool on) {
+        if (on && release_on_line_) {
+            release_on_line_ = false;
+            opened_link_ = false;
+            link_.rs232_release_link();
+        } else if (!on) {
+            release_on_line_ = false;
+            opened_link_ = false;
+        }
+    });
+}
+
+DeviceOptions::~DeviceOptions() { Timer1->set_enabled(false); }
+
+bool DeviceOptions::tick(platform::VclTimer* timer)
+{
+    if (!timer || !timer->enabled())
+        return false;
+    in_manual_tick_ = true;
+    timer->tick();
+    in_manual_tick_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- shown texts
+
+void DeviceOptions::set_interval_text(const QString& text)
+{
+    interval_text_ = text;
+    emit interval_text_changed(text);
+}
+
+void DeviceOptions::set_count_text(const QString& text)
+{
+    count_text_ = text;
+    emit count_text_changed(text);
+}
+
+void DeviceOptions::set_status(const QString& text)
+{
+    status_text_ = text;
+    emit status_changed(text);
+}
+
+void DeviceOptions::set_logic_status(const QString& text)
+{
+    logic_status_ = text;
+    emit logic_status_changed(text);
+}
+
+void DeviceOptions::set_timer(bool on) { Timer1->set_enabled(on); }
+
+// ---------------------------------------------------------------- replies
+
+void DeviceOptions::init_option_replies()
+{
+    option_replies_ = {};
+
+    option_reply_s& interval_write = option_replies_[option_interval_write];
+    interval_write.failed = [this] {
+        set_status(QStringLiteral("Save time write -->fail "));
+        option_request_state = option_none;
+        set_timer(true);
+    };
+    interval_write.written = [this](uint16_t address) {
+        if (address != kAutoSaveIntervalAddress)
+            return;
+        option_request_state = option_none;
+        set_timer(true);
+        // An unknown count ("N/A", emptied) stays unknown.
+        int32_t saves = 0;
+        if (text_to_int32(count_text_.toLatin1(), &saves) && saves < INT32_MAX)
+            set_count_text(QString::number(saves + 1));
+        set_status(QStringLiteral("Save time write--> success "));
+    };
+
+    option_reply_s& interval_read = option_replies_[option_interval_read];
+    interval_read.failed = [this] {
+        set_interval_text(QString());
+        option_request_state = option_none;
+        set_timer(true);
+    };
+    interval_read.value = [this](uint16_t address, uint16_t value) {
+        if (address != kAutoSaveIntervalAddress)
+            return;
+        set_interval_text(QString::number(value / kIntervalUnitsPerMinute));
+        option_request_state = option_none;
+        set_timer(true);
+    };
+
+    option_reply_s& count_read = option_replies_[option_flash_count_read];
+    count_read.failed = [this] {
+        option_request_state = option_none;
+        set_count_text(QLatin1String(kNotApplicable));
+        set_status(QStringLiteral("Read flash times -->fail"));
+    };
+    count_read.value = [this](uint16_t address, uint16_t value) {
+        if (address != kFlashSaveCountAddress)
+            return;
+        set_count_text(QString::number(value));
+        option_request_state = option_none;
+        set_status(QStringLiteral("Read flash times -->successful"));
+    };
+
+    option_reply_s& pins_write = option_replies_[option_pins_write];
+    pins_write.failed = [this] {
+        option_request_state = option_none;
+        set_logic_status(QStringLiteral("Set fail"));
+    };
+    pins_write.written = [this](uint16_t) {
+        set_logic_status(QStringLiteral("Set successful"));
+        option_request_state = option_none;
+    };
+
+    option_reply_s& pins_read = option_replies_[option_pins_read];
+    pins_read.failed = [this] {
+        set_logic_status(QStringLiteral("Read value fail"));
+        option_request_state = option_none;
+    };
+    pins_read.value = [this](uint16_t address, uint16_t value) {
+        if (address != kPresetPinsAddress)
+            return;
+        if (value == 0)
+            emit preset_control_read(false, 0, 0);
+        else
+            emit preset_control_read(true, (value >> 8) + 1, (value & 0xFF) + 1);
+        option_request_state = option_none;
+        set_logic_status(QStringLiteral("Read value successful"));
+    };
+}
+
+const option_reply_s* DeviceOptions::pending_reply() const
+{
+    if (option_request_state <= option_none || option_request_state >= kOptionRequestKinds)
+        return nullptr;
+    return &option_replies_[size_t(option_request_state)];
+}
+
+void DeviceOptions::option_reply_value(uint16_t address, uint16_t value)
+{
+    if (const option_reply_s* r = pending_reply(); r && r->value)
+        r->value(address, value);
+}
+
+void DeviceOptions::option_reply_written(uint16_t address)
+{
+    if (const option_reply_s* r = pending_reply(); r && r->written)
+        r->written(address);
+}
+
+void DeviceOptions::option_reply_failed()
+{
+    if (const option_reply_s* r = pending_reply(); r && r->failed)
+        r->failed();
+}
+
+// ---------------------------------------------------------------- requests
+
+void DeviceOptions::port_message(OptionAccess who)
+{
+    switch (who) {
+    case OptionAccess::Set:
+        emit message(QString(), QStringLiteral("Com port can't opten, please choose right com port"), LinkIcon::Warning);
+        break;
+    case OptionAccess::ReadValue:
+        emit message(QString(), QStringLiteral("Com port can't open, please choose right com port"), LinkIcon::Warning);
+        break;
+    case OptionAccess::Save:
+        set_status(QStringLiteral("Com port can't open, please choose right com port"));
+        break;
+    case OptionAccess::Poll:
+        set_status(QStringLiteral("Com port can't open, please rught com port"));
+        break;
+    case OptionAccess::Show:
+        set_status(QStringLiteral("Com port can't opemn, please choose right com port"));
+        break;
+    }
+}
+
+bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who)
+{
+    // A link this window is still opening is not opened twice: the access waits for it.
+    const bool opening = opened_link_ && link_.flags.link_opened_for_operation && !link_.device_on_line();
+    if (!link_.device_on_line() && !opening) {
+        uint8_t acquired = link_.rs232_acquire_link();
+        if (acquired == kStaleAcquisitionDropped) // marks of an earlier operation: still off
+            acquired = link_.rs232_acquire_link();
+        if (acquired == kLinkNotOpened) {
+            port_message(who);
+            option_request_state = option_none;
+            return false;
+        }
+        if (acquired == kLinkOpened)
+            opened_link_ = true;
+    }
+    if (link_.rs232_address_access(&address, &value, 1, write ? 1 : 0) != 0) {
+        // Another access holds the link: no reply will come for this one.
+        option_request_state = option_none;
+        if (who != OptionAccess::Poll) {
+            option_request_state = request;
+            option_reply_failed();
+        }
+        return false;
+    }
+    option_request_state = request;
+    return true;
+}
+
+void DeviceOptions::form_show(bool auto_save_disabled)
+{
+    release_on_line_ = false;
+    if (!auto_save_disabled)
+        access(kAutoSaveIntervalAddress, 0, false, option_interval_read, OptionAccess::Show);
+    set_logic_status(QString());
+}
+
+void DeviceOptions::page_changed(int index)
+{
+    set_timer(index == kAutoSavePage);
+    option_request_state = option_none;
+}
+
+void DeviceOptions::Timer1Timer()
+{
+    if (option_request_state != option_none) {
+        set_timer(false);
+        return;
+    }
+    access(kFlashSaveCountAddress, 0, false, option_flash_count_read, OptionAccess::Poll);
+}
+
+void DeviceOptions::save_interval(const QString& text, bool auto_save_disabled)
+{
+    uint16_t value = kAutoSaveOff;
+    if (!auto_save_disabled) {
+        if (text.trimmed().isEmpty()) {
+            set_status(QStringLiteral("key in value"));
+            return;
+        }
+        int32_t minutes = 0;
+        if (!text_to_int32(text.toLatin1(), &minutes)) {
+            emit message(QStringLiteral("Error"), QStringLiteral("'%1' is not a valid integer value").arg(text),
+                         LinkIcon::Stop);
+            return;
+        }
+        // Below the range (0 or negative) becomes 1 minute, above it 600.
+        if (minutes < kIntervalMinMinutes) {
+            minutes = kIntervalMinMinutes;
+            set_interval_text(QString::number(minutes));
+        } else if (minutes > kIntervalMaxMinutes) {
+            minutes = kIntervalMaxMinutes;
+            set_interval_text(QString::number(minutes));
+        }
+        value = uint16_t(minutes * kIntervalUnitsPerMinute);
+    }
+    pending_interval = value;
+    set_timer(false);
+    access(kAutoSaveIntervalAddress, value, true, option_interval_write, OptionAccess::Save);
+}
+
+void DeviceOptions::set_pins(bool preset_control, int a_pin, int b_pin)
+{
+    set_logic_status(QStringLiteral("Connecting..."));
+    uint16_t value = 0;
+    if (preset_control) {
+        if (a_pin == b_pin) {
+            emit message(QString(), QStringLiteral("Hi pin can't be the same with low pin"), LinkIcon::Warning);
+            return;
+        }
+        if (a_pin < kFirstTtlInput || a_pin > kLastTtlInput || b_pin < kFirstTtlInput || b_pin > kLastTtlInput) {
+            set_logic_status(QStringLiteral("Set fail")); // the spin fields allow 1..8 only
+            return;
+        }
+        value = uint16_t(((a_pin - 1) << 8) + (b_pin - 1));
+    }
+    access(kPresetPinsAddress, value, true, option_pins_write, OptionAccess::Set);
+}
+
+void DeviceOptions::read_pins()
+{
+    set_logic_status(QStringLiteral("Connecting..."));
+    access(kPresetPinsAddress, 0, false, option_pins_read, OptionAccess::ReadValue);
+}
+
+void DeviceOptions::form_close()
+{
+    set_timer(false);
+    option_request_state = option_none;
+    set_interval_text(QString());
+    set_count_text(QString());
+    // A link another operation opened stays as it is; one this window is still opening goes
+    // once it is on line.
+    if (!opened_link_)
+        return;
+    if (link_.device_on_line()) {
+        link_.rs232_release_link();
+        opened_link_ = false;
+    } else if (link_.flags.link_opened_for_operation) {
+        release_on_line_ = true;
+    } else {
+        opened_link_ = false;
+    }
+}
+
+void DeviceOptions::machine_save_started()
+{
+    option_request_state = option_pins_write;
+    set_timer(false);
+}
+
+void DeviceOptions::machine_save_ended(bool window_showing)
+{
+    option_request_state = option_none;
+    if (window_showing)
+        set_timer(true);
+}
