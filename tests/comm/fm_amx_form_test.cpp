@@ -10,6 +10,8 @@
 #include "core/design_context.h"
 #include "support/gallery.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QByteArray file_bytes(const QString& path)
@@ -265,6 +268,23 @@ TEST_F(FmAmxWindow, PrintSendsEachPageAsAJobOfItsOwn)
     EXPECT_GT(written[1], 0);
     EXPECT_EQ(progress(), "");
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+TEST_F(FmAmxWindow, PrinterSetupShowsThePrintDialogOwnedByTheWindow)
+{
+    bool print_dialog = false;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, window.get(), [&] {
+        if (QWidget* shown = QApplication::activeModalWidget()) {
+            print_dialog = shown->inherits("QPrintDialog");
+            parent = shown->parentWidget();
+            QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
+        }
+    });
+    QTest::mouseClick(window->Bt_print_setup, Qt::LeftButton);
+    EXPECT_TRUE(print_dialog);
+    EXPECT_EQ(parent, window.get());
+    EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty()) << "freed afterwards";
 }
 
 // ---- the page -----------------------------------------------------------------------------------
