@@ -2,6 +2,7 @@
 
 #include "app/msg_form.h"
 #include "app/startup_windows.h"
+#include "comm/ui/fm_amx_form.h"
 #include "core/design_context.h"
 #include "core/online_state.h"
 #include "core/ui/debug_form.h"
@@ -71,4 +72,10 @@ void ShellDesignServices::compile_started()
 {
     if (TDebugForm1* hash_log = windows_ ? windows_->DebugForm1 : nullptr)
         hash_log->Me_Debug->clear();
+}
+
+void ShellDesignServices::design_compiled(DspDesign& design)
+{
+    if (TFm_amx* table = windows_ ? windows_->Fm_amx : nullptr)
+        table->fill_table(&design);
 }

@@ -28,6 +28,8 @@ public:
     // The second debug log (the shell's DebugForm1) is emptied, so it holds this compile's hash
     // dump.
     void compile_started() override;
+    // The "3rd Party Control" table (the shell's Fm_amx) is refilled from the compiled design.
+    void design_compiled(DspDesign& design) override;
 
     void set_module_windows(ModuleWindowTable* module_windows) { module_windows_ = module_windows; }
 

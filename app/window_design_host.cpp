@@ -3,6 +3,7 @@
 #include "app/design_windows.h"
 #include "app/main_form.h"
 #include "app/shell.h"
+#include "comm/ui/fm_amx_form.h"
 #include "dsp/dsp_section.h"
 #include "designer/image_form.h"
 #include "dsp/ui/dspd_form.h"
@@ -36,6 +37,8 @@ void window_design_host::new_design()
     third_party.selected.clear();
     third_party.address_count = 0;
     ctx.design_compiled = 0;
+    if (TFm_amx* table = shell_.windows.Fm_amx)
+        table->fill_table(nullptr);
     ctx.design_modified = 0;
     ctx.clear_ttl_lists();
 }
@@ -44,8 +47,9 @@ design_document_s window_design_host::capture() const
 {
     TDSPDForm* form = shell_.design_windows.current();
     const TImageForm* m = monitor_window();
-    return capture_document(shell_.context, form ? &form->design() : nullptr, third_party,
-                            m ? m->save_section() : monitor);
+    const TFm_amx* table = shell_.windows.Fm_amx;
+    return capture_document(shell_.context, form ? &form->design() : nullptr,
+                            table ? table->save_to_stream() : third_party, m ? m->save_section() : monitor);
 }
 
 bool window_design_host::install(design_document_s&& doc, QString* reason)
@@ -68,6 +72,11 @@ bool window_design_host::install(design_document_s&& doc, QString* reason)
     form->replace_design(std::move(built));
     apply_document_globals(shell_.context, doc, form->design());
     third_party = std::move(doc.third_party);
+    // The grid is refilled from the loaded design, then takes the section's selection.
+    if (TFm_amx* table = shell_.windows.Fm_amx) {
+        table->load_from_stream(&form->design(), third_party);
+        third_party = third_party_state_s{};
+    }
     monitor = std::move(doc.monitor);
     form->create_component_forms();
     // The module windows' controls exist: the Monitor window's mirrors bind to them.

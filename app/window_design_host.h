@@ -16,7 +16,7 @@ public:
     design_document_s capture() const override;
     bool install(design_document_s&& doc, QString* reason) override;
 
-    // Sections held until their windows exist (the Monitor section only while there is no
+    // Sections held until their windows exist (only while there is no "3rd Party Control" or
     // Monitor window).
     third_party_state_s third_party;
     monitor_section_s monitor;

@@ -1,7 +1,317 @@
 #include "comm/ui/fm_amx_form.h"
 
-TFm_amx::TFm_amx(QWidget* parent) : QWidget(parent, Qt::Window)
+#include "comm/serial_link.h"
+#include "comm/ui/third_party_design.h"
+#include "comm/ui/third_party_print.h"
+#include "core/design_context.h"
+#include "core/doc/document.h"
+#include "core/doc/document_commands.h"
+#include "dsp/dsp_design.h"
+#include "platform/msgbox.h"
+#include "platform/vcl_timer.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr std::array<int, kThirdPartyColumns> kColumnWidths = {86, 84, 37, 45, 28, 61, 62, 41,
+                                                               37, 45, 44, 44, 61, 60, 51, 44};
+constexpr int kBlinkIntervalMs = 500;
+constexpr int kWindowWidth = 880;
+constexpr int kWindowHeight = 480;
+// The check box leaves 15 % of the cell's height free above and below it.
+constexpr double kCheckMargin = 0.15;
+// Item data of the "Select" cell: no record, unselected, selected.
+constexpr int kSelectRole = Qt::UserRole;
+enum select_state { no_record = 0, unselected = 1, checked = 2 };
+
+const QString kExportExtension = QStringLiteral("txt");
+const QString kExportFilter = QStringLiteral("TXT|*.txt");
+
+// Draws the flat check box of a selectable row across its "Select" cell.
+class SelectDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        const int state = index.data(kSelectRole).toInt();
+        if (state == no_record)
+            return;
+        const QRect cell = option.rect;
+        const int margin = static_cast<int>(cell.height() * kCheckMargin);
+        const QRect box(cell.left(), cell.top() + margin, cell.width() - 1, cell.height() - 2 * margin - 1);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->fillRect(box, Qt::white);
+        p->setPen(QPen(Qt::black, 1));
+        p->drawRect(box);
+        if (state == checked) {
+            // A tick in a square at the box's middle.
+            const int side = std::max(4, std::min(box.width(), box.height()) - 4);
+            const QRect mark(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+            QPen pen(Qt::black, 2);
+            p->setPen(pen);
+            const QPoint a(mark.left(), mark.top() + side / 2);
+            const QPoint b(mark.left() + side / 3, mark.bottom());
+            const QPoint c(mark.right(), mark.top());
+            p->drawLine(a, b);
+            p->drawLine(b, c);
+        }
+        p->restore();
+    }
+};
+
+QLabel* label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+TFm_amx::TFm_amx(DesignContext& context, SerialLink& link, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context), link_(link), table_(new ThirdPartyTable(context, this))
 {
     setObjectName(QStringLiteral("Fm_amx"));
     setWindowTitle(QStringLiteral("3rd Party Control"));
+    resize(kWindowWidth, kWindowHeight);
+
+    RzSG_amx = new QTableWidget(0, kThirdPartyColumns, this);
+    RzSG_amx->setObjectName(QStringLiteral("RzSG_amx"));
+    QStringList titles;
+    for (const char* t : kThirdPartyTitles)
+        titles << QString::fromLatin1(t);
+    RzSG_amx->setHorizontalHeaderLabels(titles);
+    RzSG_amx->verticalHeader()->hide();
+    RzSG_amx->setShowGrid(true);
+    RzSG_amx->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    RzSG_amx->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // FormCreate: no cell editing.
+    RzSG_amx->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    RzSG_amx->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    RzSG_amx->horizontalHeader()->setMinimumSectionSize(8);
+    RzSG_amx->verticalHeader()->setDefaultSectionSize(RzSG_amx->fontMetrics().height() + 6);
+    for (int c = 0; c < kThirdPartyColumns; ++c)
+        RzSG_amx->setColumnWidth(c, kColumnWidths[size_t(c)]);
+    RzSG_amx->setItemDelegateForColumn(kThirdPartySelectColumn, new SelectDelegate(RzSG_amx));
+
+    RzLabel1 = label(this, "RzLabel1", QStringLiteral("Address quantity:"));
+    RzLb_addr_qty = label(this, "RzLb_addr_qty", QStringLiteral("0"));
+    RzLabel2 = label(this, "RzLabel2", QStringLiteral("Stored:"));
+    RzLb_stored = label(this, "RzLb_stored", third_party_text::stored_no);
+    RzLb_pnt_progress = label(this, "RzLb_pnt_progress", QString());
+    RzLb_addr_qty->setMinimumWidth(40);
+    RzLb_stored->setMinimumWidth(40);
+    RzLb_pnt_progress->setMinimumWidth(120);
+    Bt_print_setup = button(this, "Bt_print_setup", QStringLiteral("Printer setup"));
+    Bt_print = button(this, "Bt_print", QStringLiteral("Print"));
+    Bt_save = button(this, "Bt_save", QStringLiteral("Save to file"));
+    Bt_store = button(this, "Bt_store", QStringLiteral("Store"));
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(RzLabel1);
+    status->addWidget(RzLb_addr_qty);
+    status->addSpacing(12);
+    status->addWidget(RzLabel2);
+    status->addWidget(RzLb_stored);
+    status->addSpacing(12);
+    status->addWidget(RzLb_pnt_progress, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Bt_print_setup);
+    buttons->addWidget(Bt_print);
+    buttons->addWidget(Bt_save);
+    buttons->addWidget(Bt_store);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(RzSG_amx, 1);
+    root->addLayout(status);
+    root->addLayout(buttons);
+
+    blink_timer = new platform::VclTimer(this, kBlinkIntervalMs, false);
+    blink_timer->setObjectName(QStringLiteral("blink_timer"));
+    blink_timer->set_handler([this] { blink_tick(); });
+
+    ask_export_path = [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_dialog_filter(kExportFilter),
+                                                          nullptr, QFileDialog::HideNameFilterDetails);
+        return with_default_extension(path, kExportExtension);
+    };
+
+    connect(RzSG_amx, &QTableWidget::cellPressed, this,
+            [this](int row, int column) { RzSG_amxMouseDown(row + 1, column); });
+    connect(Bt_store, &QPushButton::clicked, this, &TFm_amx::Bt_storeClick);
+    connect(Bt_save, &QPushButton::clicked, this, &TFm_amx::Bt_saveClick);
+    connect(Bt_print_setup, &QPushButton::clicked, this, &TFm_amx::Bt_print_setupClick);
+    connect(Bt_print, &QPushButton::clicked, this, &TFm_amx::Bt_printClick);
+    connect(table_, &ThirdPartyTable::grid_changed, this, &TFm_amx::rebuild_grid);
+    connect(table_, &ThirdPartyTable::row_changed, this, &TFm_amx::show_row);
+    connect(table_, &ThirdPartyTable::state_changed, this, &TFm_amx::show_state);
+    connect(&link_, &SerialLink::third_party_result, this, &TFm_amx::store_result);
+
+    rebuild_grid();
+    show_state();
+}
+
+TFm_amx::~TFm_amx() = default;
+
+// ---- the model ----------------------------------------------------------------------------------
+
+void TFm_amx::fill_table(const DspDesign* design)
+{
+    if (!design) {
+        table_->fill_table(nullptr);
+        return;
+    }
+    const DesignThirdPartyFacts facts(*design);
+    table_->fill_table(&facts);
+}
+
+third_party_state_s TFm_amx::save_to_stream() const { return table_->section_state(); }
+
+void TFm_amx::load_from_stream(const DspDesign* design, const third_party_state_s& state)
+{
+    if (!design) {
+        table_->load_section(nullptr, state);
+        return;
+    }
+    const DesignThirdPartyFacts facts(*design);
+    table_->load_section(&facts, state);
+}
+
+void TFm_amx::store_result(int code) { table_->store_result(code); }
+
+// ---- the view -----------------------------------------------------------------------------------
+
+void TFm_amx::rebuild_grid()
+{
+    RzSG_amx->setRowCount(std::max(0, table_->row_count() - 1));
+    for (int row = 1; row < table_->row_count(); ++row)
+        show_row(row);
+}
+
+void TFm_amx::show_row(int row)
+{
+    if (row < 1 || row >= table_->row_count() || row - 1 >= RzSG_amx->rowCount())
+        return;
+    for (int c = 0; c < kThirdPartyColumns; ++c) {
+        QTableWidgetItem* item = RzSG_amx->item(row - 1, c);
+        if (!item) {
+            item = new QTableWidgetItem;
+            RzSG_amx->setItem(row - 1, c, item);
+        }
+        item->setText(QString::fromLatin1(table_->cell(row, c)));
+        if (c == kThirdPartySelectColumn)
+            item->setData(kSelectRole, !table_->has_selection(row) ? no_record
+                                       : table_->selected(row)      ? checked
+                                                                    : unselected);
+    }
+}
+
+void TFm_amx::show_state()
+{
+    RzLb_addr_qty->setText(QString::number(table_->address_count()));
+    RzLb_stored->setText(table_->table_stored() ? third_party_text::stored_yes : third_party_text::stored_no);
+    blink_shown_ = true;
+    RzLb_pnt_progress->setText(table_->progress_text());
+    blink_timer->set_enabled(table_->progress_blinking());
+    const bool idle = !table_->storing();
+    Bt_store->setEnabled(idle);
+    Bt_save->setEnabled(idle);
+    Bt_print->setEnabled(idle);
+}
+
+void TFm_amx::blink_tick()
+{
+    if (!table_->progress_blinking()) {
+        blink_timer->set_enabled(false);
+        blink_shown_ = true;
+        RzLb_pnt_progress->setText(table_->progress_text());
+        return;
+    }
+    blink_shown_ = !blink_shown_;
+    RzLb_pnt_progress->setText(blink_shown_ ? table_->progress_text() : QString());
+}
+
+// ---- handlers -----------------------------------------------------------------------------------
+
+void TFm_amx::RzSG_amxMouseDown(int row, int column)
+{
+    if (column != kThirdPartySelectColumn || row <= 0)
+        return;
+    if (table_->click_select(row) == ThirdPartyTable::click_result::exceeded)
+        platform::message_box(QStringLiteral("Error"), third_party_text::exceeded, platform::MsgIcon::Stop,
+                              platform::MsgButtons::OK, this);
+}
+
+void TFm_amx::Bt_storeClick()
+{
+    const QByteArray block = table_->begin_store();
+    if (block.isEmpty())
+        return;
+    link_.rs232_store_third_party(block);
+}
+
+void TFm_amx::Bt_saveClick()
+{
+    if (!table_->table_stored())
+        return;
+    const QString path = ask_export_path ? ask_export_path() : QString();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!save_file_bytes(path, table_->export_bytes(), &error))
+        platform::message_box(QStringLiteral("Error"), error, platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
+}
+
+void TFm_amx::Bt_print_setupClick()
+{
+    QPrintDialog dialog(&printer_, this);
+    dialog.exec();
+}
+
+void TFm_amx::Bt_printClick()
+{
+    if (!table_->table_stored())
+        return;
+    third_party_page_s what;
+    what.file_name = context_.current_file_name;
+    for (int c = 0; c < kThirdPartyColumns; ++c)
+        what.column_widths[size_t(c)] = RzSG_amx->columnWidth(c);
+    const int pages = third_party_page_count(table_->row_count());
+    for (int page = 1; page <= pages; ++page) {
+        RzLb_pnt_progress->setText(QStringLiteral("printer page %1 ...").arg(page));
+        RzLb_pnt_progress->repaint();
+        // Each page is a print job of its own.
+        QPainter painter;
+        if (!painter.begin(&printer_)) {
+            RzLb_pnt_progress->clear();
+            platform::message_box(QStringLiteral("Error"), QStringLiteral("The printer cannot be opened."),
+                                  platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
+            return;
+        }
+        what.page = page;
+        print_third_party_page(painter, QRect(0, 0, printer_.width(), printer_.height()), *table_, what);
+        painter.end();
+        emit page_printed(page);
+    }
+    RzLb_pnt_progress->clear();
 }

@@ -4,14 +4,6 @@
 
 using namespace platform;
 
-bool third_party_listed(const parameterlist& row) { return row.dsp_address != 0 || row.mcu_address != 0; }
-
-bool third_party_selectable(const parameterlist& row)
-{
-    const bool one_address = (row.dsp_address != 0) != (row.mcu_address != 0);
-    return one_address && (row.output_target == 0 || row.output_target == 1);
-}
-
 std::vector<int32_t> third_party_selectable_rows(const std::vector<parameterlist>& rows, bool compiled)
 {
     std::vector<int32_t> out;

@@ -1,0 +1,550 @@
+#include "comm/third_party_table.h"
+
+#include "core/design_context.h"
+#include "core/value_text.h"
+#include "core/value_word.h"
+#include "platform/debug_log.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+const std::array<const char*, kThirdPartyColumns> kThirdPartyTitles = {
+    "Component", "Element", "Input#", "Output#", "EQ#", "DSP Adr:Bit", "MCU Adr:Bit", "Type",
+    "Tran", "External", "Min", "Max", "Sensitivity", "Fixed value", "Select", "Order",
+};
+
+const std::array<int, kThirdPartyColumns> kThirdPartyFieldWidths = {20, 20, 10, 10, 7,  15, 15, 10,
+                                                                    10, 10, 10, 10, 13, 13, 10, 10};
+
+namespace {
+
+const QByteArray kNone = QByteArrayLiteral("-----");
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+constexpr uint16_t kCheckCodeRange = 65535; // codes 0 to 65534
+constexpr int kPrecisionMinMax = 5;
+constexpr int kPrecisionSensitivity = 4;
+constexpr int kDecimalsSensitivity = 4;
+constexpr int kPrecisionInteger = 18;
+
+QByteArray hex(uint32_t value, int digits)
+{
+    return QByteArray::number(value, 16).rightJustified(digits, '0').toUpper();
+}
+
+QByteArray plus_one(int32_t value) { return value < 0 ? kNone : QByteArray::number(int64_t(value) + 1); }
+
+// "AAAA:BB", "AAAA:---" for a whole word, "-----" without an address.
+QByteArray address_cell(int32_t address, int32_t bit)
+{
+    const uint16_t low = static_cast<uint16_t>(address & 0xFFFF);
+    if (low == 0)
+        return kNone;
+    return hex(low, 4) + ':' + (bit < 0 ? QByteArrayLiteral("---") : hex(uint32_t(bit), 2));
+}
+
+bool whole_word(const parameterlist& r)
+{
+    return (r.output_target == 0 && r.dsp_bit == -1) || (r.output_target == 1 && r.mcu_bit == -1);
+}
+
+QByteArray type_cell(const parameterlist& r)
+{
+    if (!whole_word(r))
+        return QByteArrayLiteral("Bitwise");
+    if (r.digits == 0)
+        return QByteArrayLiteral("Integer");
+    switch (r.scale_mode) {
+    case 0: return QByteArrayLiteral("Float-nm");
+    case 1: return QByteArrayLiteral("Float-fr");
+    case 2: return QByteArrayLiteral("Float-dB");
+    default: return QByteArrayLiteral("Other");
+    }
+}
+
+QByteArray tran_cell(const parameterlist& r)
+{
+    if (r.conversion == -1)
+        return kNone;
+    return r.conversion == 0 ? QByteArrayLiteral("Delay") : QByteArrayLiteral("Other");
+}
+
+QByteArray channel_text(uint8_t flags, uint8_t channel)
+{
+    return (flags & 0x02) ? QByteArray::number(channel) : QByteArrayLiteral("X");
+}
+
+QByteArray external_cell(const parameterlist& r)
+{
+    return channel_text(r.ttl_in_flags, r.ttl_in_channel) + ':' + channel_text(r.ttl_out_flags, r.ttl_out_channel)
+           + ':' + channel_text(r.analog_flags, r.analog_channel);
+}
+
+QByteArray limit_cell(const parameterlist& r, float value, const char* bitwise)
+{
+    if (!whole_word(r))
+        return QByteArray(bitwise);
+    if (r.digits > 0)
+        return fixed_text(value, kPrecisionMinMax, r.digits).toLatin1();
+    return fixed_text(std::trunc(static_cast<double>(value)), kPrecisionInteger, 0).toLatin1();
+}
+
+QByteArray sensitivity_cell(const parameterlist& r, const ThirdPartyDesignFacts* facts, bool single_design)
+{
+    if (!single_design || !facts || r.analog_flags != 3 || r.analog_channel == 0 || r.digits == 0 || r.scale_mode != 2)
+        return kNone;
+    const std::optional<float> scale = facts->mcu_scale(static_cast<uint16_t>(r.mcu_address & 0xFFFF));
+    if (!scale)
+        return QByteArrayLiteral("Error");
+    return fixed_text(*scale, kPrecisionSensitivity, kDecimalsSensitivity).toLatin1();
+}
+
+QByteArray fixed_value_cell(const parameterlist& r, const ThirdPartyDesignFacts* facts, bool single_design)
+{
+    const uint16_t word = static_cast<uint16_t>(r.dsp_address & 0xFFFF);
+    // A row without a DSP word has no constant fields.
+    if (!single_design || !facts || word == 0)
+        return kNone;
+    const auto bits = facts->dsp_constant_bits(word);
+    if (!bits)
+        return kNone;
+    return hex(bits->value_bits, 4) + ':' + hex(bits->mask, 4);
+}
+
+void put_field(QByteArray& out, const QByteArray& text, int width)
+{
+    const QByteArray cut = text.left(width);
+    out += cut;
+    out += QByteArray(width - cut.size(), '\0');
+}
+
+void put_title_block(QByteArray& out)
+{
+    out += kLineEnd;
+    for (int c = 0; c < kThirdPartyColumns; ++c)
+        put_field(out, kThirdPartyTitles[size_t(c)], kThirdPartyFieldWidths[size_t(c)]);
+    out += kLineEnd;
+    out += QByteArray(kThirdPartyExportWidth, '=');
+    out += kLineEnd;
+}
+
+} // namespace
+
+std::array<QByteArray, kThirdPartyColumns> third_party_row_cells(const parameterlist& r,
+                                                                 const ThirdPartyDesignFacts* facts,
+                                                                 bool single_design)
+{
+    std::array<QByteArray, kThirdPartyColumns> c;
+    const QByteArray title = facts ? facts->module_title(r) : QByteArray();
+    c[0] = title + " (" + QByteArray::number((r.module_id & 0xFFFF) + 1) + ')';
+    c[1] = param_display_name(r);
+    c[2] = plus_one(r.level_link);
+    c[3] = plus_one(r.level_channel);
+    c[4] = plus_one(r.eq_band);
+    c[5] = address_cell(r.dsp_address, r.dsp_bit);
+    c[6] = address_cell(r.mcu_address, r.mcu_bit);
+    c[7] = type_cell(r);
+    c[8] = tran_cell(r);
+    c[9] = external_cell(r);
+    c[10] = limit_cell(r, r.min_value, "0");
+    c[11] = limit_cell(r, r.max_value, "1");
+    c[12] = sensitivity_cell(r, facts, single_design);
+    c[13] = fixed_value_cell(r, facts, single_design);
+    c[15] = kNone;
+    return c;
+}
+
+// ---- ThirdPartyTable ----------------------------------------------------------------------------
+
+ThirdPartyTable::ThirdPartyTable(DesignContext& context, QObject* parent)
+    : QObject(parent),
+      draw_check_code([] { return static_cast<uint16_t>(QRandomGenerator::global()->bounded(kCheckCodeRange)); }),
+      context_(context), store_block_(kThirdPartyBlockWords, 0)
+{
+    grid_row_s title;
+    for (int c = 0; c < kThirdPartyColumns; ++c)
+        title.cells[size_t(c)] = kThirdPartyTitles[size_t(c)];
+    rows_.push_back(title);
+    connect(&context_, &DesignContext::rows_moved, this,
+            [this](const row_map& map, dsp_node_s*) { follow_rows_moved(map); });
+    // A table replaced as a whole (a design closed or installed): the records point nowhere.
+    connect(&context_, &DesignContext::rows_reset, this, [this] {
+        bool had = false;
+        for (grid_row_s& g : rows_)
+            if (g.has_record) {
+                g.has_record = false;
+                g.selected = 0;
+                g.param_row = -1;
+                g.cells[kThirdPartySelectColumn].clear();
+                had = true;
+            }
+        if (had) {
+            address_count_ = 0;
+            emit grid_changed();
+            emit state_changed();
+        }
+    });
+}
+
+ThirdPartyTable::~ThirdPartyTable()
+{
+    for (grid_row_s& g : rows_)
+        if (parameterlist* p = g.has_record ? param_of(g) : nullptr) {
+            p->third_party_row = -1;
+            p->third_party_order = -1;
+        }
+}
+
+QByteArray ThirdPartyTable::cell(int row, int column) const
+{
+    if (row < 0 || row >= row_count() || column < 0 || column >= kThirdPartyColumns)
+        return {};
+    return rows_[size_t(row)].cells[size_t(column)];
+}
+
+bool ThirdPartyTable::has_selection(int row) const
+{
+    return row > 0 && row < row_count() && rows_[size_t(row)].has_record;
+}
+
+bool ThirdPartyTable::selected(int row) const { return has_selection(row) && rows_[size_t(row)].selected; }
+
+int ThirdPartyTable::param_row(int row) const { return has_selection(row) ? rows_[size_t(row)].param_row : -1; }
+
+parameterlist* ThirdPartyTable::param_of(const grid_row_s& g) const { return context_.row(g.param_row); }
+
+ThirdPartyTable::address_key_s ThirdPartyTable::key_of(const parameterlist& r)
+{
+    if (r.dsp_address != 0)
+        return {true, static_cast<uint16_t>(r.dsp_address & 0xFFFF)};
+    return {false, static_cast<uint16_t>(r.mcu_address & 0xFFFF)};
+}
+
+void ThirdPartyTable::fill_table(const ThirdPartyDesignFacts* facts)
+{
+    clear_selection();
+    address_count_ = 0;
+    rows_.resize(1);
+    if (context_.design_compiled && facts) {
+        const bool single = context_.single_design();
+        for (int i = 0; i < context_.row_count(); ++i) {
+            parameterlist& r = context_.parameter_table[size_t(i)];
+            if (!third_party_listed(r))
+                continue;
+            grid_row_s g;
+            g.cells = third_party_row_cells(r, facts, single);
+            r.third_party_order = -1;
+            if (third_party_selectable(r)) {
+                g.has_record = true;
+                g.param_row = i;
+                r.third_party_row = row_count();
+            }
+            rows_.push_back(std::move(g));
+        }
+    }
+    if (storing_)
+        store_stale_ = true;
+    progress_.clear();
+    blinking_ = false;
+    emit grid_changed();
+    emit state_changed();
+}
+
+void ThirdPartyTable::clear_selection()
+{
+    for (grid_row_s& g : rows_) {
+        if (!g.has_record)
+            continue;
+        if (parameterlist* p = param_of(g)) {
+            p->third_party_row = -1;
+            p->third_party_order = -1;
+        }
+        g.has_record = false;
+        g.selected = 0;
+        g.param_row = -1;
+        g.cells[kThirdPartySelectColumn].clear();
+    }
+    emit grid_changed();
+}
+
+void ThirdPartyTable::clear_orders()
+{
+    for (int row = 1; row < row_count(); ++row) {
+        grid_row_s& g = rows_[size_t(row)];
+        if (!g.has_record)
+            continue;
+        if (parameterlist* p = param_of(g))
+            p->third_party_order = -1;
+        g.cells[kThirdPartyOrderColumn] = kNone;
+        emit row_changed(row);
+    }
+}
+
+void ThirdPartyTable::show_order(int row)
+{
+    grid_row_s& g = rows_[size_t(row)];
+    const parameterlist* p = param_of(g);
+    g.cells[kThirdPartyOrderColumn] = p && p->third_party_order != -1 ? QByteArray::number(p->third_party_order) : kNone;
+    emit row_changed(row);
+}
+
+bool ThirdPartyTable::address_is_new(int param_row) const
+{
+    const parameterlist* p = context_.row(param_row);
+    if (!p)
+        return true;
+    const address_key_s key = key_of(*p);
+    for (const grid_row_s& g : rows_) {
+        if (!g.has_record || !g.selected)
+            continue;
+        if (const parameterlist* other = param_of(g); other && key_of(*other) == key)
+            return false;
+    }
+    return true;
+}
+
+int ThirdPartyTable::count_addresses() const
+{
+    std::vector<address_key_s> keys;
+    for (const grid_row_s& g : rows_) {
+        const parameterlist* p = g.has_record && g.selected ? param_of(g) : nullptr;
+        if (!p)
+            continue;
+        const address_key_s k = key_of(*p);
+        if (std::find(keys.begin(), keys.end(), k) == keys.end())
+            keys.push_back(k);
+    }
+    return static_cast<int>(keys.size());
+}
+
+ThirdPartyTable::click_result ThirdPartyTable::click_select(int row)
+{
+    // The selection is the one being stored until the store ends.
+    if (storing_ || !has_selection(row))
+        return click_result::ignored;
+    grid_row_s& g = rows_[size_t(row)];
+    if (!param_of(g))
+        return click_result::ignored;
+    if (table_stored_) {
+        clear_orders();
+        table_stored_ = 0;
+    }
+    click_result result = click_result::selected;
+    if (g.selected) {
+        g.selected = 0;
+        if (address_is_new(g.param_row) && address_count_ > 0)
+            --address_count_;
+        result = click_result::unselected;
+    } else if (!address_is_new(g.param_row)) {
+        g.selected = 1;
+    } else if (address_count_ >= kMaxThirdPartyAddresses) {
+        result = click_result::exceeded;
+    } else {
+        ++address_count_;
+        g.selected = 1;
+    }
+    emit row_changed(row);
+    emit state_changed();
+    return result;
+}
+
+void ThirdPartyTable::assign_order(const address_key_s& key, int& counter)
+{
+    if (counter >= kMaxThirdPartyAddresses)
+        return;
+    for (const grid_row_s& g : rows_) {
+        parameterlist* p = g.has_record && g.selected ? param_of(g) : nullptr;
+        if (p && key_of(*p) == key)
+            p->third_party_order = counter;
+    }
+    store_block_[size_t(kThirdPartyHeaderWords + counter)] = key.address;
+    ++counter;
+}
+
+QByteArray ThirdPartyTable::begin_store()
+{
+    if (address_count_ == 0 || storing_)
+        return {};
+    for (const grid_row_s& g : rows_)
+        if (parameterlist* p = g.has_record ? param_of(g) : nullptr)
+            p->third_party_order = -1;
+    std::fill(store_block_.begin(), store_block_.end(), 0);
+    int counter = 0;
+    // DSP words first, then MCU addresses, each from the top of the grid.
+    for (const bool dsp : {true, false}) {
+        for (const grid_row_s& g : rows_) {
+            const parameterlist* p = g.has_record && g.selected ? param_of(g) : nullptr;
+            if (p && (dsp ? p->dsp_address != 0 : p->mcu_address != 0) && p->third_party_order == -1)
+                assign_order(key_of(*p), counter);
+        }
+        if (dsp)
+            store_block_[19] = static_cast<uint16_t>(kThirdPartyFirstAddress + 2 * counter);
+    }
+    const int n = counter;
+    for (int row = 1; row < row_count(); ++row)
+        if (rows_[size_t(row)].has_record)
+            show_order(row);
+
+    check_code_ = draw_check_code ? draw_check_code() : 0;
+    store_block_[0] = 0;
+    store_block_[1] = static_cast<uint16_t>(2 * n + 38);
+    const QByteArray name = copy_file_name_padded(QFile::encodeName(context_.current_file_name));
+    for (int k = 0; k < kThirdPartyNameWords; ++k)
+        store_block_[size_t(2 + k)] = static_cast<uint16_t>(uint8_t(name[2 * k]) | (uint8_t(name[2 * k + 1]) << 8));
+    store_block_[17] = check_code_;
+    store_block_[18] = kThirdPartyFirstAddress;
+    store_block_[size_t(kThirdPartyHeaderWords + n)] = check_code_;
+
+    QByteArray block;
+    const int words = n + kThirdPartyHeaderWords + 1;
+    block.reserve(2 * words);
+    for (int i = 0; i < words; ++i) {
+        const uint16_t w = store_block_[size_t(i)];
+        platform::debug_log(QString::fromLatin1(hex(kThirdPartyBase + 2 * i, 4) + " = " + hex(w, 4)),
+                            platform::DebugChannel::DebugView1);
+        block.append(char(w & 0xFF));
+        block.append(char(w >> 8));
+    }
+    storing_ = true;
+    store_stale_ = false;
+    set_progress(third_party_text::storing, true);
+    return block;
+}
+
+void ThirdPartyTable::store_result(int code)
+{
+    // A result that describes no selection of this grid (none stored, or refilled since).
+    const bool stale = !storing_ || store_stale_;
+    storing_ = false;
+    store_stale_ = false;
+    if (code == 0 && !stale) {
+        table_stored_ = 1;
+        set_progress({}, false);
+        return;
+    }
+    table_stored_ = 0;
+    clear_orders();
+    switch (code) {
+    case 0: set_progress({}, false); break;
+    case 1: set_progress(third_party_text::no_connection, true); break;
+    case 2: set_progress(third_party_text::disconnected, true); break;
+    default: set_progress(third_party_text::internal_failure, true); break;
+    }
+}
+
+void ThirdPartyTable::set_progress(const QString& text, bool blinking)
+{
+    progress_ = text;
+    blinking_ = blinking;
+    emit state_changed();
+}
+
+QByteArray ThirdPartyTable::export_bytes() const
+{
+    QByteArray out;
+    out += "Machine filename: " + QFile::encodeName(context_.current_file_name) + kLineEnd;
+    out += "check code: 0x" + hex(check_code_, 4) + kLineEnd;
+    put_title_block(out);
+    for (int row = 1; row < row_count(); ++row) {
+        if (row % kThirdPartyExportRowsPerBlock == 0)
+            put_title_block(out);
+        const grid_row_s& g = rows_[size_t(row)];
+        for (int c = 0; c < kThirdPartyColumns; ++c) {
+            const QByteArray text = c == kThirdPartySelectColumn
+                                        ? (g.has_record && g.selected ? QByteArrayLiteral("Yes") : QByteArray())
+                                        : g.cells[size_t(c)];
+            put_field(out, text, kThirdPartyFieldWidths[size_t(c)]);
+        }
+        out += kLineEnd;
+    }
+    return out;
+}
+
+third_party_state_s ThirdPartyTable::section_state() const
+{
+    third_party_state_s s;
+    s.stored = table_stored_;
+    s.address_count = address_count_;
+    s.check_code = check_code_;
+    for (const grid_row_s& g : rows_)
+        if (g.has_record)
+            s.selected.push_back(g.selected);
+    return s;
+}
+
+void ThirdPartyTable::load_section(const ThirdPartyDesignFacts* facts, const third_party_state_s& state)
+{
+    // The refill resets the orders the reader put into the rows.
+    std::vector<int32_t> orders;
+    orders.reserve(size_t(context_.row_count()));
+    for (const parameterlist& r : context_.parameter_table)
+        orders.push_back(r.third_party_order);
+    fill_table(facts);
+    table_stored_ = state.stored ? 1 : 0;
+    check_code_ = state.check_code;
+
+    std::vector<int> records;
+    for (int row = 1; row < row_count(); ++row)
+        if (rows_[size_t(row)].has_record)
+            records.push_back(row);
+    bool keep = records.size() == state.selected.size();
+    if (!keep && !state.selected.empty())
+        platform::debug_log(QStringLiteral("3rd Party Control: %1 selections in the document for %2 selectable rows; "
+                                           "selection dropped")
+                                .arg(state.selected.size())
+                                .arg(records.size()));
+    if (keep) {
+        for (size_t i = 0; i < records.size(); ++i)
+            rows_[size_t(records[i])].selected = state.selected[i] ? 1 : 0;
+        if (count_addresses() > kMaxThirdPartyAddresses) {
+            platform::debug_log(QStringLiteral("3rd Party Control: %1 addresses selected in the document (at most %2); "
+                                               "selection dropped")
+                                    .arg(count_addresses())
+                                    .arg(kMaxThirdPartyAddresses));
+            for (int row : records)
+                rows_[size_t(row)].selected = 0;
+            keep = false;
+        }
+    }
+    if (keep) {
+        for (int row : records) {
+            grid_row_s& g = rows_[size_t(row)];
+            if (parameterlist* p = param_of(g))
+                p->third_party_order = orders[size_t(g.param_row)];
+            show_order(row);
+        }
+    } else {
+        table_stored_ = 0;
+    }
+    address_count_ = count_addresses();
+    if (keep && address_count_ != state.address_count)
+        platform::debug_log(QStringLiteral("3rd Party Control: address count %1 in the document, %2 selected")
+                                .arg(state.address_count)
+                                .arg(address_count_));
+    emit grid_changed();
+    emit state_changed();
+}
+
+void ThirdPartyTable::follow_rows_moved(const row_map& map)
+{
+    bool changed = false;
+    for (int row = 1; row < row_count(); ++row) {
+        grid_row_s& g = rows_[size_t(row)];
+        if (!g.has_record)
+            continue;
+        g.param_row = map(g.param_row);
+        if (g.param_row >= 0)
+            continue;
+        // Its parameter went with its module: the row stays as text, without a record.
+        g.has_record = false;
+        g.selected = 0;
+        changed = true;
+        emit row_changed(row);
+    }
+    if (changed) {
+        address_count_ = count_addresses();
+        emit state_changed();
+    }
+}

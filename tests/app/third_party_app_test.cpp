@@ -1,0 +1,91 @@
+// The "3rd Party Control" table in the running program: the Tools menu opens it, a compile
+// fills it, the selection and the stored state travel with the design document, File > New
+// empties it, and a recompile drops the selection.
+#include "app_fixture.h"
+
+#include "comm/ui/fm_amx_form.h"
+#include "core/doc/document_commands.h"
+#include "dsp/compile_driver.h"
+#include "dsp/dsp_design.h"
+#include "dsp/ui/dspd_form.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+constexpr int32_t kInputType = 49, kInvertType = 80, kOutputType = 52;
+} // namespace
+
+TEST_F(StartedProgram, ThirdPartyTableFollowsCompileDocumentAndNew)
+{
+    finish_splash();
+    TFm_amx* amx = shell.windows.Fm_amx;
+    ASSERT_NE(amx, nullptr);
+    MainForm->MI_3rd_control->trigger();
+    EXPECT_TRUE(amx->isVisible());
+    EXPECT_EQ(amx->RzSG_amx->rowCount(), 0) << "a new design is not compiled";
+
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    DspDesign& design = form->design();
+    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
+    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 140, 20);
+    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
+    ASSERT_TRUE(in && invert && out);
+    for (dsp_node_s* m : {in, invert, out})
+        design.create_component_form(m, m->title);
+    ASSERT_NE(design.connect(in, 0, invert, 0), nullptr);
+    ASSERT_NE(design.connect(invert, 0, out, 0), nullptr);
+    design.design_changed(0);
+    QString error;
+    ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
+
+    ThirdPartyTable& table = amx->table();
+    const int rows = amx->RzSG_amx->rowCount();
+    ASSERT_GT(rows, 2) << "the compile filled the grid";
+    std::vector<int> picked;
+    for (int g = 1; g < table.row_count() && picked.size() < 2; ++g)
+        if (table.has_selection(g) && table.click_select(g) == ThirdPartyTable::click_result::selected)
+            picked.push_back(g);
+    ASSERT_EQ(picked.size(), 2u);
+    table.draw_check_code = [] { return uint16_t(0x0BAD); };
+    ASSERT_FALSE(table.begin_store().isEmpty());
+    amx->store_result(0);
+    const third_party_state_s state = amx->save_to_stream();
+    const QByteArray export_before = table.export_bytes();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("third.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+
+    ASSERT_TRUE(MainForm->documents().file_new());
+    EXPECT_EQ(amx->RzSG_amx->rowCount(), 0);
+    EXPECT_EQ(amx->RzLb_addr_qty->text(), "0");
+
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+    EXPECT_EQ(amx->RzSG_amx->rowCount(), rows);
+    EXPECT_EQ(amx->save_to_stream(), state);
+    for (int g : picked)
+        EXPECT_TRUE(table.selected(g)) << g;
+    EXPECT_EQ(amx->RzLb_stored->text(), "Yes");
+    EXPECT_EQ(amx->RzLb_addr_qty->text(), QString::number(state.address_count));
+    // The same rows, selection and orders; the first line names the file now.
+    const QByteArray export_after = table.export_bytes();
+    EXPECT_TRUE(export_after.startsWith("Machine filename: " + QFile::encodeName(path) + "\r\n"));
+    EXPECT_EQ(export_after.mid(export_after.indexOf('\n')), export_before.mid(export_before.indexOf('\n')));
+
+    // A recompile empties the selection and the count; the stored state stays.
+    TDSPDForm* reopened = current_dsp_window();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(compile_design(reopened->design(), 1, nullptr, &error), kCompiled) << error.toStdString();
+    EXPECT_EQ(table.address_count(), 0);
+    EXPECT_EQ(amx->RzLb_addr_qty->text(), "0");
+    for (int g : picked)
+        EXPECT_FALSE(table.selected(g)) << g;
+    EXPECT_EQ(amx->RzLb_stored->text(), "Yes");
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}

@@ -1,0 +1,348 @@
+// The "3rd Party Control" window with real widgets against the processor simulator on a
+// pseudo-terminal: clicks on the check boxes, "Store" through the real serial link with the
+// table landing at MCU address 0x2000, the labels of each result, the blinking label, the
+// export file and the print-out (one job a page, and the page's drawing).
+#include "link_fixture.h"
+#include "third_party_fixture.h"
+
+#include "comm/ui/fm_amx_form.h"
+#include "comm/ui/third_party_print.h"
+#include "core/design_context.h"
+#include "support/gallery.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+QByteArray file_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class FmAmxWindow : public LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        ctx.design_compiled = 1;
+        ctx.editor_kind = document_kind::single_design;
+        window = std::make_unique<TFm_amx>(ctx, *link);
+        window->table().draw_check_code = [] { return uint16_t(0x1234); };
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        LinkFixture::TearDown();
+    }
+    void use_rows(std::vector<parameterlist> rows)
+    {
+        ctx.parameter_table = std::move(rows);
+        window->table().fill_table(&facts);
+    }
+    // A mouse click in the "Select" cell of a parameter's grid row.
+    void click_select(int param, int column = kThirdPartySelectColumn)
+    {
+        const int row = ctx.parameter_table[size_t(param)].third_party_row - 1;
+        QTableWidgetItem* item = window->RzSG_amx->item(row, column);
+        window->RzSG_amx->scrollToItem(item);
+        QTest::mouseClick(window->RzSG_amx->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          window->RzSG_amx->visualItemRect(item).center());
+    }
+    bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
+    {
+        return pump_until([&] {
+            link->tick(link->Tx_Witch);
+            return done();
+        }, limit_ms);
+    }
+    bool link_idle() const { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }
+    // Ticks of third_party_Timer, each once the link has done its part, until the store ended.
+    void run_store()
+    {
+        for (int i = 0; i < 40 && window->table().storing(); ++i) {
+            run_until([this] { return link_idle() && (link->device_on_line() || !link->Series_Comm->is_open()); },
+                      300);
+            pump_until([] { return false; }, 5);
+            tick(link->third_party_Timer);
+        }
+    }
+    QString progress() const { return window->RzLb_pnt_progress->text(); }
+
+    DesignContext ctx;
+    FakeFacts facts;
+    std::unique_ptr<TFm_amx> window;
+};
+
+TEST_F(FmAmxWindow, ClicksOnTheCheckBoxesSelectAndCount)
+{
+    use_rows({dsp_row(0x31, 0), dsp_row(0x31, 1), mcu_row(0x400), dsp_row(0x32)});
+    ASSERT_EQ(window->RzSG_amx->rowCount(), 4);
+    EXPECT_EQ(window->RzSG_amx->horizontalHeaderItem(14)->text(), "Select");
+    EXPECT_EQ(window->RzSG_amx->item(2, 6)->text(), "0400:---");
+    EXPECT_EQ(window->RzSG_amx->columnWidth(0), 86);
+    EXPECT_EQ(window->RzSG_amx->columnWidth(15), 44);
+    EXPECT_EQ(window->RzLb_stored->text(), "No");
+
+    click_select(0);
+    click_select(1);
+    EXPECT_EQ(window->RzLb_addr_qty->text(), "1") << "two bits of one word";
+    click_select(2);
+    EXPECT_EQ(window->RzLb_addr_qty->text(), "2");
+    click_select(3, 13);
+    EXPECT_EQ(window->RzLb_addr_qty->text(), "2") << "a click beside the check box";
+    click_select(0);
+    EXPECT_EQ(window->RzLb_addr_qty->text(), "2");
+    EXPECT_FALSE(window->table().selected(1));
+    EXPECT_TRUE(window->table().selected(2));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    save_gallery(window.get(), QStringLiteral("fm_amx_selection"));
+}
+
+TEST_F(FmAmxWindow, TheAddressTooManyIsRefusedWithABox)
+{
+    std::vector<parameterlist> rows;
+    for (int i = 0; i <= kMaxThirdPartyAddresses; ++i)
+        rows.push_back(dsp_row(0x100 + i));
+    use_rows(rows);
+    for (int g = 1; g <= kMaxThirdPartyAddresses; ++g)
+        window->table().click_select(g);
+    click_select(kMaxThirdPartyAddresses);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Address quantity exceed.");
+    EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
+    EXPECT_FALSE(window->table().selected(kMaxThirdPartyAddresses + 1));
+    EXPECT_EQ(window->RzLb_addr_qty->text(), "236");
+}
+
+TEST_F(FmAmxWindow, StoreOnLinePutsTheTableAtMcuAddress2000)
+{
+    use_rows({mcu_row(0x402), dsp_row(0x31, 0), dsp_row(0x31, 1), mcu_row(0x400)});
+    ctx.current_file_name = QStringLiteral("/designs/Hall.orv");
+    for (int p : {0, 1, 2, 3})
+        click_select(p);
+    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
+
+    QTest::mouseClick(window->Bt_store, Qt::LeftButton);
+    EXPECT_EQ(progress(), "storing table....");
+    EXPECT_TRUE(window->blink_timer->enabled());
+    EXPECT_FALSE(window->Bt_store->isEnabled());
+    EXPECT_FALSE(window->Bt_save->isEnabled());
+    EXPECT_FALSE(window->Bt_print->isEnabled());
+    run_store();
+
+    EXPECT_EQ(window->RzLb_stored->text(), "Yes");
+    EXPECT_EQ(progress(), "");
+    EXPECT_FALSE(window->blink_timer->enabled());
+    EXPECT_TRUE(window->Bt_store->isEnabled());
+    EXPECT_TRUE(window->Bt_save->isEnabled());
+    EXPECT_TRUE(window->Bt_print->isEnabled());
+    // n = 3: 24 words at 0x2000.
+    const uint16_t expected[] = {0x0000, 0x002C, 0x6148, 0x6C6C, 0x6F2E, 0x7672, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0x1234, 0x2028, 0x202A, 0x0031, 0x0402, 0x0400, 0x1234};
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(sim().mcu_word(uint16_t(0x2000 + 2 * i)), expected[i]) << "word " << i;
+    EXPECT_EQ(window->RzSG_amx->item(0, 15)->text(), "1");
+    EXPECT_EQ(window->RzSG_amx->item(1, 15)->text(), "0");
+    EXPECT_EQ(window->RzSG_amx->item(3, 15)->text(), "2");
+    EXPECT_TRUE(link->device_on_line()) << "a store begun on line leaves the link on line";
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+TEST_F(FmAmxWindow, FailedStoreBlinksItsReasonAndClearsTheOrders)
+{
+    use_rows({dsp_row(0x31), mcu_row(0x400)});
+    click_select(0);
+    const QString port = link->port_name;
+    link->port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    QTest::mouseClick(window->Bt_store, Qt::LeftButton);
+    EXPECT_EQ(window->RzSG_amx->item(0, 15)->text(), "0");
+    tick(link->third_party_Timer);
+    link->port_name = port;
+    ASSERT_FALSE(window->table().storing());
+
+    EXPECT_EQ(window->RzLb_stored->text(), "No");
+    EXPECT_EQ(progress(), "can't connect to ORV");
+    EXPECT_EQ(window->RzSG_amx->item(0, 15)->text(), "-----");
+    EXPECT_TRUE(window->Bt_store->isEnabled());
+    ASSERT_TRUE(window->blink_timer->enabled());
+    window->blink_timer->tick();
+    EXPECT_EQ(progress(), "");
+    window->blink_timer->tick();
+    EXPECT_EQ(progress(), "can't connect to ORV");
+
+    // "Save to file" and "Print" act only on a stored table.
+    int asked = 0;
+    window->ask_export_path = [&] {
+        ++asked;
+        return QString();
+    };
+    int pages = 0;
+    QObject::connect(window.get(), &TFm_amx::page_printed, [&](int) { ++pages; });
+    QTest::mouseClick(window->Bt_save, Qt::LeftButton);
+    QTest::mouseClick(window->Bt_print, Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(pages, 0);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+TEST_F(FmAmxWindow, SaveToFileWritesTheExport)
+{
+    use_rows({dsp_row(0x31), mcu_row(0x400)});
+    click_select(1);
+    ASSERT_FALSE(window->table().begin_store().isEmpty());
+    window->store_result(0);
+    QTemporaryDir dir;
+    struct save_case {
+        const char* what;
+        QString path;
+        bool written;
+        bool box;
+    };
+    const save_case cases[] = {
+        {"cancelled", QString(), false, false},
+        {"a new file", dir.filePath(QStringLiteral("table.txt")), true, false},
+        {"a folder that does not exist", dir.filePath(QStringLiteral("none/table.txt")), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.calls.clear();
+        window->ask_export_path = [&] { return c.path; };
+        QTest::mouseClick(window->Bt_save, Qt::LeftButton);
+        if (c.written)
+            EXPECT_EQ(file_bytes(c.path), window->table().export_bytes());
+        else if (!c.path.isEmpty())
+            EXPECT_FALSE(QFile::exists(c.path));
+        ASSERT_EQ(boxes.calls.size(), c.box ? 1u : 0u) << boxes.describe();
+        if (c.box) {
+            EXPECT_EQ(boxes.calls[0].caption, "Error");
+            EXPECT_TRUE(boxes.calls[0].text.startsWith("Cannot create file")) << boxes.calls[0].text.toStdString();
+        }
+    }
+}
+
+TEST_F(FmAmxWindow, PrintSendsEachPageAsAJobOfItsOwn)
+{
+    std::vector<parameterlist> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.push_back(dsp_row(0x100 + i));
+    use_rows(rows);
+    click_select(0);
+    ASSERT_FALSE(window->table().begin_store().isEmpty());
+    window->store_result(0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    window->printer().setOutputFormat(QPrinter::PdfFormat);
+    window->printer().setOutputFileName(pdf);
+    // At each page's end: its number, the progress label, whether its job wrote the file.
+    std::vector<int> pages;
+    QStringList progress_seen;
+    std::vector<qint64> written;
+    QObject::connect(window.get(), &TFm_amx::page_printed, [&](int page) {
+        pages.push_back(page);
+        progress_seen << progress();
+        written.push_back(QFileInfo(pdf).size());
+        QFile::remove(pdf);
+    });
+    QTest::mouseClick(window->Bt_print, Qt::LeftButton);
+    // 51 grid rows (the title row too): 46 on page 1, 5 on page 2.
+    EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+    EXPECT_EQ(progress_seen, (QStringList{"printer page 1 ...", "printer page 2 ..."}));
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_GT(written[0], 0) << "each page ends its own job";
+    EXPECT_GT(written[1], 0);
+    EXPECT_EQ(progress(), "");
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+TEST_F(FmAmxWindow, PrinterSetupShowsThePrintDialogOwnedByTheWindow)
+{
+    bool print_dialog = false;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, window.get(), [&] {
+        if (QWidget* shown = QApplication::activeModalWidget()) {
+            print_dialog = shown->inherits("QPrintDialog");
+            parent = shown->parentWidget();
+            QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
+        }
+    });
+    QTest::mouseClick(window->Bt_print_setup, Qt::LeftButton);
+    EXPECT_TRUE(print_dialog);
+    EXPECT_EQ(parent, window.get());
+    EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty()) << "freed afterwards";
+}
+
+// ---- the page -----------------------------------------------------------------------------------
+
+TEST(ThirdPartyPrint, ColumnsPagesAndHeader)
+{
+    const std::array<int, kThirdPartyColumns> grid = {86, 84, 37, 45, 28, 61, 62, 41, 37, 45, 44, 44, 61, 60, 51, 44};
+    struct column_case {
+        int page_width;
+        std::array<int, kThirdPartyColumns> x;
+    };
+    const column_case cases[] = {
+        {830, {0, 86, 170, 207, 252, 280, 341, 403, 444, 481, 526, 570, 614, 675, 735, 786}},
+        {415, {0, 43, 85, 103, 126, 140, 170, 201, 222, 240, 263, 285, 307, 337, 367, 393}},
+        {100, {0, 10, 20, 24, 30, 33, 41, 48, 53, 57, 63, 68, 73, 81, 88, 94}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(third_party_print_columns(c.page_width, grid), c.x) << c.page_width;
+    EXPECT_EQ(third_party_print_columns(100, {}), (std::array<int, kThirdPartyColumns>{})) << "no widths";
+    EXPECT_EQ(third_party_page_count(1), 1);
+    const third_party_page_header_s header = third_party_page_header(QStringLiteral("/d/hall.orv"), 0x0BAD, 3);
+    EXPECT_EQ(header.file, "ORV filename: /d/hall.orv");
+    EXPECT_EQ(header.page, "Page: 3");
+    EXPECT_EQ(header.check_code, "check code: 0x0BAD");
+    EXPECT_EQ(third_party_page_count(46), 1);
+    EXPECT_EQ(third_party_page_count(47), 2);
+}
+
+TEST(ThirdPartyPrint, PageDrawsTheBandTheRowsAndTheCrossedOutSelection)
+{
+    DesignContext ctx;
+    ctx.design_compiled = 1;
+    ctx.editor_kind = document_kind::single_design;
+    ctx.parameter_table = {dsp_row(0x31), dsp_row(0x32)};
+    FakeFacts facts;
+    ThirdPartyTable table(ctx);
+    table.fill_table(&facts);
+    table.click_select(2);
+
+    // 50 lines of 20 pixels.
+    QImage page(830, 1000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        third_party_page_s what;
+        what.column_widths = {86, 84, 37, 45, 28, 61, 62, 41, 37, 45, 44, 44, 61, 60, 51, 44};
+        what.file_name = QStringLiteral("/designs/hall.orv");
+        print_third_party_page(p, page.rect(), table, what);
+    }
+    const int h = 20;
+    const QRgb grey = qRgb(0xCC, 0xCC, 0xCC);
+    EXPECT_EQ(page.pixel(80, 3 * h + 2), grey) << "title band";
+    EXPECT_EQ(page.pixel(80, 2 * h + 10), qRgb(255, 255, 255)) << "line 2 is empty";
+    EXPECT_EQ(page.pixel(86, 4 * h + 10), qRgb(0, 0, 0)) << "column line at x(1)";
+    EXPECT_EQ(page.pixel(400, 6 * h), qRgb(0, 0, 0)) << "row line";
+    // Line 4 holds the title row, line 5 grid row 1, line 6 grid row 2 (selected).
+    const int select_mid = (735 + 786) / 2;
+    EXPECT_EQ(page.pixel(select_mid, 6 * h + h / 2), qRgb(0, 0, 0)) << "selected: crossed out";
+    EXPECT_EQ(page.pixel(select_mid, 5 * h + h / 2), qRgb(255, 255, 255)) << "not selected";
+    page.save(gallery_dir() + QStringLiteral("/fm_amx_print_page.png"));
+}
