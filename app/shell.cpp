@@ -20,6 +20,10 @@ ProgramShell::ProgramShell()
     // The panel windows see the design lock; their mode switches reach every mirror.
     panels.design_locked = [this] { return context.locked != 0; };
     panels.mode_changed = [this](bool edit_mode) { controls.set_mirrors_drag(edit_mode ? 0 : 1); };
+    // A channel submenu item of a module-window control binds or unbinds it.
+    channel_menus.set_panels(&panels);
+    QObject::connect(&module_windows, &ModuleWindowTable::channel_item_clicked, &channel_menus,
+                     &ChannelMenus::item_clicked);
     refresh_objects();
 }
 
@@ -48,4 +52,5 @@ void ProgramShell::refresh_objects()
 {
     module_windows.set_shell_objects(objects());
     panel_actions.set_shell_objects(objects());
+    channel_menus.set_shell_objects(objects());
 }

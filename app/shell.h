@@ -19,6 +19,7 @@
 #include "core/design_context.h"
 #include "core/output_queue.h"
 #include "core/ui/shell_objects.h"
+#include "designer/channel_menus.h"
 #include "designer/module_window_services.h"
 #include "designer/panel_actions.h"
 #include "designer/panel/panel_session.h"
@@ -69,6 +70,8 @@ public:
     ShellLinkDesign link_design{*this};
     // The actions on all panel windows (meters, edit and operate modes).
     PanelActions panel_actions;
+    // Clicks on the channel submenus of the module windows' controls.
+    ChannelMenus channel_menus;
     // The link object, made before the first window and freed after the last; the shell's
     // wiring of it to the windows (made once the windows it serves exist).
     std::unique_ptr<SerialLink> link;

@@ -251,6 +251,17 @@ void connect_retrieve(ProgramShell& shell)
     PanelActions* panels = &shell.panel_actions;
     QObject::connect(r, &RetrieveSteps::operation_started, panels, &PanelActions::enter_on_line_operation);
 }
+
+// The channel view follows every binding made or removed and every replaced parameter table.
+void connect_channel_view(ProgramShell& shell)
+{
+    TViewForm* view = shell.windows.ViewForm;
+    view->set_sources(&shell.context, &shell.controls);
+    QObject::connect(&shell.controls, &ControlRegistry::channel_view_refresh, view, &TViewForm::refresh_channel_view);
+    QObject::connect(&shell.channel_menus, &ChannelMenus::channel_view_refresh, view,
+                     &TViewForm::refresh_channel_view);
+    QObject::connect(&shell.context, &DesignContext::rows_reset, view, &TViewForm::refresh_all);
+}
 } // namespace
 
 bool ProgramShell::create_startup_windows(QString* error)
@@ -286,6 +297,8 @@ bool ProgramShell::create_startup_windows(QString* error)
         }
         if (made == w.TreeForm)
             w.TreeForm->set_library(&library);
+        if (made == w.ViewForm)
+            connect_channel_view(*this);
         if (made == w.Connect_Form)
             w.Connect_Form->set_logged_user(&session.logged_user);
         if (made == w.ModeForm) {

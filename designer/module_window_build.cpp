@@ -617,7 +617,7 @@ QWidget* build_brix_button(module_build_s& b, const layout_line_s& l)
     // The dialog belongs to the program, not to the window; it goes when the program ends.
     auto* dialog = new TBus_Form(nullptr);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, &QObject::deleteLater);
-    dialog->setProperty("brix_button", QVariant::fromValue<QObject*>(btn));
+    dialog->set_owner(btn, b.objects.context);
     btn->bus_form = dialog;
     TComponentForm* w = b.window;
     QObject::connect(btn, &QPushButton::clicked, btn, [w, btn] { w->ShowBUS(btn); });
