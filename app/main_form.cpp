@@ -856,8 +856,9 @@ void TMainForm::auto_save_succeeded()
         status->add_log_line(QStringLiteral("auto save success"));
     if (shell_.windows.Fm_option)
         shell_.windows.Fm_option->option_request_state = 0;
-    // Seam: restart the options window's Timer1 when showing; enable the three buttons of
-    // the VR calibration window.
+    // Seam: restart the options window's Timer1 when showing.
+    if (shell_.windows.RS232_adj_Fm)
+        shell_.windows.RS232_adj_Fm->save_request_ended();
 }
 
 void TMainForm::auto_save_failed()
@@ -866,7 +867,9 @@ void TMainForm::auto_save_failed()
         status->add_log_line(QStringLiteral("auto save fail"));
     if (shell_.windows.Fm_option)
         shell_.windows.Fm_option->option_request_state = 0;
-    // Seam: as auto_save_succeeded.
+    // Seam: restart the options window's Timer1 when showing.
+    if (shell_.windows.RS232_adj_Fm)
+        shell_.windows.RS232_adj_Fm->save_request_ended();
 }
 
 namespace {
