@@ -857,7 +857,8 @@ void TMainForm::auto_save_succeeded()
         status->add_log_line(QStringLiteral("auto save success"));
     if (TFm_option* options = shell_.windows.Fm_option)
         options->options().machine_save_ended(options->isVisible());
-    // Seam: enable the three buttons of the VR calibration window.
+    if (shell_.windows.RS232_adj_Fm)
+        shell_.windows.RS232_adj_Fm->save_request_ended();
 }
 
 void TMainForm::auto_save_failed()
@@ -866,7 +867,8 @@ void TMainForm::auto_save_failed()
         status->add_log_line(QStringLiteral("auto save fail"));
     if (TFm_option* options = shell_.windows.Fm_option)
         options->options().machine_save_ended(options->isVisible());
-    // Seam: as auto_save_succeeded.
+    if (shell_.windows.RS232_adj_Fm)
+        shell_.windows.RS232_adj_Fm->save_request_ended();
 }
 
 namespace {

@@ -147,7 +147,7 @@ const std::vector<startup_window>& startup_table()
         WINDOW(password_form),
         WINDOW(Update_form),
         WINDOW(DecipherForm),
-        WINDOW(GetVer_Form),
+        LINK_WINDOW(GetVer_Form),
         WINDOW(RS232_Update_Form),
         made_by("Fm_preset", &startup_windows_s::Fm_preset,
                 [](ProgramShell& shell) {
@@ -159,7 +159,11 @@ const std::vector<startup_window>& startup_table()
         LINK_WINDOW(COM_Form),
         WINDOW(GroupTree),
         WINDOW(MCU_std_fm),
-        WINDOW(RS232_adj_Fm),
+        made_by("RS232_adj_Fm", &startup_windows_s::RS232_adj_Fm,
+                [](ProgramShell& shell) {
+                    const TMainForm* main = shell.windows.MainForm;
+                    return new TRS232_adj_Fm(*shell.link, main ? main->request_slot() : -1, nullptr);
+                }),
     };
     return table;
 }

@@ -525,6 +525,8 @@ void ProcSim::on_read(uint8_t, const QByteArray& d)
     std::vector<std::pair<uint16_t, uint16_t>> pairs;
     for (qsizetype i = 1; i + 1 < d.size(); i += 2) {
         const uint16_t a = uint16_t((uint8_t(d[i]) << 8) | uint8_t(d[i + 1]));
+        if (faults.no_hardware_kind_answer && (space & 0x0F) >= 4 && a == kHardwareKindWord)
+            continue;
         pairs.emplace_back(a, read_word(space, a));
     }
     send_pairs(space, pairs);

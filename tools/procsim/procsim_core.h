@@ -33,6 +33,7 @@ struct ProcSimFaults {
     bool no_mcu_table = false; // C4 40 00 acknowledged, the MCU table not sent
     bool no_preset_answer = false; // C4 22 acknowledged, no preset report sent
     bool no_version_answer = false; // the read of the version area acknowledged, not answered
+    bool no_hardware_kind_answer = false; // a read of word 0x101E acknowledged, not answered
 };
 
 // When the tables asked for by C4 40 go out: at once (before the system words that the PC

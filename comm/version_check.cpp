@@ -1,0 +1,134 @@
+#include "comm/version_check.h"
+
+#include "comm/serial_link.h"
+#include "core/build_config.h"
+#include "platform/vcl_timer.h"
+
+
+namespace {
+const char* const kCantConnect = "Can't connect to device";
+} // namespace
+
+QString version_words_text(const std::array<uint16_t, 3>& words)
+{
+    return QStringLiteral("%1.%2.%3").arg(words[0]).arg(words[1]).arg(words[2]);
+}
+
+QString program_version_text(const QString& file_version)
+{
+    const qsizetype dot = file_version.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? file_version.left(dot) : file_version;
+}
+
+std::array<QString, kVersionRows> compatible_version_texts(bool advanced_hardware)
+{
+    std::array<QString, kVersionRows> out;
+    const auto& rows = version_rows(advanced_hardware);
+    for (size_t r = 0; r < rows.size(); ++r)
+        out[r] = version_words_text(rows[r].values);
+    return out;
+}
+
+version_fields_t current_version_fields(const device_versions_t& versions, uint8_t mismatch, uint8_t hardware_kind)
+{
+    version_fields_t out;
+    // The bits are the same in both hardware configurations; only the values differ.
+    const auto& rows = version_rows(false);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::array<uint16_t, 3> words = {versions[r * 3], versions[r * 3 + 1], versions[r * 3 + 2]};
+        out[r].text = version_words_text(words);
+        out[r].mismatch = (mismatch & rows[r].bit) != 0;
+    }
+    out[0].text += hardware_kind == kAdvancedHardwareKind ? QStringLiteral(" - Advanced") : QStringLiteral(" - Standard");
+    return out;
+}
+
+// ---------------------------------------------------------------- the check
+
+VersionCheck::VersionCheck(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+{
+    setObjectName(QStringLiteral("version_check"));
+    Timer1 = new platform::VclTimer(this, kVersionCheckTimerMs, false);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    // On the link's manual clock only tick() runs the handler.
+    Timer1->set_handler([this] {
+        if (!link_.manual_clock() || in_manual_tick_)
+            Timer1Timer();
+    });
+    program_version_ = program_version_text(QString::fromLatin1(build::kVersionText));
+    compatible_ = compatible_version_texts(build_has_advanced_hardware());
+}
+
+VersionCheck::~VersionCheck() { Timer1->set_enabled(false); }
+
+bool VersionCheck::tick(platform::VclTimer* timer)
+{
+    if (!timer || !timer->enabled())
+        return false;
+    in_manual_tick_ = true;
+    timer->tick();
+    in_manual_tick_ = false;
+    return true;
+}
+
+void VersionCheck::check()
+{
+    if (running_)
+        return;
+    link_flags_s& f = link_.flags;
+    f.versions_for_window = 1;
+    emit check_enabled(false);
+    if (!link_.go_on_line(link_.port_name)) {
+        f.versions_for_window = 0;
+        emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
+        emit check_enabled(true);
+        return;
+    }
+    running_ = true;
+    f.versions_complete = 0;
+    wait_ticks = 0;
+    // Sets the hardware-kind request and clears the kind before the read goes out.
+    link_.rs232_read_hardware_kind();
+    link_.rs232_read_versions();
+    Timer1->set_enabled(true);
+}
+
+void VersionCheck::Timer1Timer()
+{
+    Timer1->set_enabled(false);
+    const link_flags_s& f = link_.flags;
+    if (!f.versions_complete && wait_ticks <= kVersionCheckTicks - 1) {
+        ++wait_ticks;
+        Timer1->set_enabled(true);
+        return;
+    }
+    go_off_line();
+    // Words that came only after the last tick count as a time-out.
+    if (f.versions_complete && wait_ticks < kVersionCheckTicks)
+        show_current_versions();
+    else
+        emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
+    finish();
+}
+
+void VersionCheck::go_off_line()
+{
+    Timer1->set_enabled(false);
+    link_.go_off_line();
+}
+
+void VersionCheck::show_current_versions()
+{
+    current_ = current_version_fields(link_.device_versions, link_.rs232_version_mismatch(), link_.flags.hardware_kind);
+    emit current_changed();
+}
+
+void VersionCheck::finish()
+{
+    link_flags_s& f = link_.flags;
+    f.versions_for_window = 0;
+    f.hardware_kind_request = 0;
+    f.hardware_kind = 0;
+    running_ = false;
+    emit check_enabled(true);
+}

@@ -1,0 +1,97 @@
+#include "comm/vr_calibration.h"
+
+#include "comm/serial_link.h"
+#include "platform/serial_port.h"
+#include "platform/vcl_timer.h"
+
+namespace {
+constexpr uint8_t kMinimum = 1;
+constexpr uint8_t kMaximum = 0;
+constexpr int kPayloadLength = 2;
+} // namespace
+
+VrCalibration::VrCalibration(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+{
+    setObjectName(QStringLiteral("vr_calibration"));
+    Timer1 = new platform::VclTimer(this, kVrTimerMs, false);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    // On the link's manual clock only tick() runs the handler.
+    Timer1->set_handler([this] {
+        if (!link_.manual_clock() || in_manual_tick_)
+            Timer1Timer();
+    });
+    client_.request_code = kVrRequestCode;
+    client_.failure = [this] { vr_adjust_failed(); };
+    client_.completion = [this] { vr_adjust_succeeded(); };
+    client_.word = 0;
+    own_slot_ = link_.requests().comm_interface_register(&client_);
+}
+
+VrCalibration::~VrCalibration() { Timer1->set_enabled(false); }
+
+bool VrCalibration::tick(platform::VclTimer* timer)
+{
+    if (!timer || !timer->enabled())
+        return false;
+    in_manual_tick_ = true;
+    timer->tick();
+    in_manual_tick_ = false;
+    return true;
+}
+
+bool VrCalibration::press_adjust(int vr, bool minimum)
+{
+    if (vr < kVrFirst || vr > kVrLast || own_slot_ < 0 || busy_)
+        return false;
+    start_press(own_slot_, uint8_t(vr), minimum ? kMinimum : kMaximum);
+    return true;
+}
+
+bool VrCalibration::press_save()
+{
+    if (save_slot_ < 0 || busy_)
+        return false;
+    start_press(save_slot_, kVrSaveCode, 0x00);
+    return true;
+}
+
+void VrCalibration::start_press(int slot, uint8_t byte0, uint8_t byte1)
+{
+    client_slot = slot;
+    payload = {byte0, byte1};
+    busy_ = true;
+    emit buttons_enabled(false);
+    Timer1->set_enabled(true);
+}
+
+void VrCalibration::Timer1Timer()
+{
+    // A link on line for operation takes the request at once. A port that is open otherwise
+    // (connecting, or closing: the processor still counts as on line until D0 02 is
+    // acknowledged) is waited for: a request sent into it would be dropped when it closes.
+    const bool port_free = !link_.Series_Comm->is_open() || link_.state() == LinkState::OnLine;
+    if (!port_free)
+        return;
+    Timer1->set_enabled(false);
+    link_.requests().comm_interface_request(client_slot, payload.data(), kPayloadLength);
+}
+
+void VrCalibration::vr_adjust_failed()
+{
+    emit log_line(QStringLiteral("VR adjust fail"));
+    end_request();
+}
+
+void VrCalibration::vr_adjust_succeeded()
+{
+    emit log_line(QStringLiteral("VR adjust successful"));
+    end_request();
+}
+
+void VrCalibration::request_ended() { end_request(); }
+
+void VrCalibration::end_request()
+{
+    busy_ = false;
+    emit buttons_enabled(true);
+}
