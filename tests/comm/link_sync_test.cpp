@@ -250,7 +250,8 @@ TEST_F(Sync, DifferentPresetIsOfferedToADesignerAndRefusedToOthers)
             EXPECT_EQ(boxes[0].icon, LinkIcon::Stop);
             EXPECT_TRUE(dialogs.empty());
             EXPECT_FALSE(link->flags.sync_in_progress);
-            EXPECT_EQ(sent().back(), hex("d0 02"));
+            // The refusal closes the link: D0 02 is the last frame once it has arrived.
+            ASSERT_TRUE(run_until([this] { return !sent().empty() && sent().back() == hex("d0 02"); }));
             ASSERT_TRUE(run_until([this] { return port_closed(); }));
         }
     }
@@ -513,9 +514,13 @@ TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
 
     link->rs232_read_versions();
     EXPECT_TRUE(link->Tx_Witch->enabled()) << "a queued frame wakes it";
-    const size_t before = sim().received.size();
-    ASSERT_TRUE(run_until([&] { return sim().received.size() > before; }));
-    EXPECT_EQ(sent().back(), hex("f4 04 10 20 00 18"));
+    const QByteArray versions = hex("f4 04 10 20 00 18");
+    const auto count_versions = [&] {
+        const auto s = sent();
+        return std::count(s.begin(), s.end(), versions);
+    };
+    const auto before = count_versions();
+    ASSERT_TRUE(run_until([&] { return count_versions() > before; }));
     ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0 && !link->Tx_Witch->enabled(); }));
 
     // The keep-alive goes out by itself and wakes the timer for what follows.
