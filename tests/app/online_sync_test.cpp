@@ -253,6 +253,8 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     ASSERT_NE(meter, nullptr);
     // The processor reports the meters of its display list; the list may still be on its way
     // (a resend clears it first), so it reports again until the meter has moved.
+    // From the minimum: a report that arrived earlier may already have moved it.
+    shell.controls.reset_meters();
     const float before = meter->Position();
     ASSERT_TRUE(run_until([&] {
         sim().move_meters();
