@@ -514,18 +514,19 @@ TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
 
     link->rs232_read_versions();
     EXPECT_TRUE(link->Tx_Witch->enabled()) << "a queued frame wakes it";
-    const QByteArray versions = hex("f4 04 10 20 00 18");
-    const auto count_versions = [&] {
+    const auto count_of = [&](const QByteArray& p) {
         const auto s = sent();
-        return std::count(s.begin(), s.end(), versions);
+        return std::count(s.begin(), s.end(), p);
     };
-    const auto before = count_versions();
-    ASSERT_TRUE(run_until([&] { return count_versions() > before; }));
+    const QByteArray versions = hex("f4 04 10 20 00 18");
+    const auto before = count_of(versions);
+    ASSERT_TRUE(run_until([&] { return count_of(versions) > before; }));
     ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0 && !link->Tx_Witch->enabled(); }));
 
     // The keep-alive goes out by itself and wakes the timer for what follows.
+    const auto keep_alives = count_of(hex("d0 01"));
     ASSERT_TRUE(link->tick(link->Timer_200ms));
-    ASSERT_TRUE(pump_until([&] { return sent().back() == hex("d0 01"); }));
+    ASSERT_TRUE(pump_until([&] { return count_of(hex("d0 01")) > keep_alives; }));
     link->go_off_line();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_FALSE(link->Tx_Witch->enabled());
