@@ -10,6 +10,7 @@
 #include "designer/group_form.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
+#include "designer/property_form.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -40,6 +41,10 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
                      [s] { show_and_raise(s->windows.GetVer_Form); });
     QObject::connect(m, &TImageForm::freeze_clicked, m, [s] { show_and_raise(s->windows.freeze_form); });
     QObject::connect(m, &TImageForm::group_dialog_requested, m, [s] { show_and_raise(s->windows.GroupForm); });
+    QObject::connect(m, &TImageForm::label_properties_requested, m, [s, m] {
+        if (TPropertyForm* p = s->windows.PropertyForm)
+            p->open_for(*m);
+    });
     // The main window's request: option request state 4, then C4 20 00 on its client. (The
     // options window's poll timer, which the request stops, arrives with that window.)
     QObject::connect(m, &TImageForm::save_machine_parameters_clicked, m, [s] {

@@ -121,7 +121,11 @@ const std::vector<startup_window>& startup_table()
         WINDOW(Bus_Form),
         WINDOW(SmallForm),
         WINDOW(ViewForm),
-        WINDOW(Attribute),
+        made_by("Attribute", &startup_windows_s::Attribute, [](ProgramShell& shell) {
+            auto* w = new TAttribute(nullptr);
+            w->set_registry(&shell.controls);
+            return w;
+        }),
         WINDOW(GroupForm),
         WINDOW(DebugForm1),
         LINK_WINDOW(Connect_Form),

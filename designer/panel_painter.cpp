@@ -65,14 +65,17 @@ QImage render_label(const panel_label_s& label)
         pen.setWidth(std::max(1, look.pen_width));
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(look.pen_width > 0 ? pen : QPen(Qt::NoPen));
-        p.setBrush(colour_of(look.brush_colour));
+        if (d.fill)
+            p.setBrush(colour_of(look.brush_colour));
+        else
+            p.setBrush(Qt::NoBrush);
         outline(p, d.box_rect);
     }
     const QFont font = label_font(look);
     p.setFont(font);
     p.setPen(colour_of(look.font_colour));
     const QFontMetrics fm(font);
-    p.drawText(QPoint(d.text_at.x(), d.text_at.y() + fm.ascent()), QString::fromLatin1(label.text));
+    p.drawText(QPoint(d.text_at.x(), d.text_at.y() + fm.ascent()), QString::fromLatin1(label_shown_text(label)));
     return img;
 }
 
@@ -112,8 +115,8 @@ const QImage& panel_bitmaps::drawn(int32_t id, QSize size)
 const QImage& panel_bitmaps::label(const panel_label_s& l)
 {
     label_s& cached = labels_[l.id];
-    if (cached.image.isNull() || cached.text != l.text || !(cached.look == l.look) || cached.size != l.bitmap) {
-        cached.text = l.text;
+    if (cached.image.isNull() || cached.text != label_shown_text(l) || !(cached.look == l.look) || cached.size != l.bitmap) {
+        cached.text = label_shown_text(l);
         cached.look = l.look;
         cached.size = l.bitmap;
         cached.image = render_label(l);

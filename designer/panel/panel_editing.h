@@ -107,6 +107,9 @@ public:
     std::optional<int32_t> property_label() const;
     // A new look from the properties window: the label is rendered again with it.
     void set_label_look(int32_t label, const label_look_s& look);
+    // "Ok" of the properties window: the label with the popup flag is rendered anew with the
+    // choice. False (no label changed) when no label has the flag.
+    bool apply_label_properties(const label_choice_s& choice);
 
     // ----- pictures
     // "LoadPicture": asks the window for its picture dialog.

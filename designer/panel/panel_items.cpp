@@ -61,6 +61,7 @@ void panel_editor::render_label(int32_t label)
     if (!l)
         return;
     l->edit_visible = false;
+    l->shown.clear();
     l->bitmap = label_bitmap_size(measure_, l->look, l->text);
     l->rect = rect_at({l->edit.left, l->edit.top}, l->bitmap);
     refresh_image();
@@ -107,9 +108,19 @@ void panel_editor::set_label_look(int32_t label, const label_look_s& look)
     if (!l)
         return;
     l->look = look;
-    l->bitmap = label_bitmap_size(measure_, look, l->text);
+    l->bitmap = label_bitmap_size(measure_, look, label_shown_text(*l));
     l->rect = rect_at({l->rect.left, l->rect.top}, l->bitmap);
     refresh_image();
+}
+
+bool panel_editor::apply_label_properties(const label_choice_s& choice)
+{
+    const std::optional<int32_t> id = property_label();
+    panel_label_s* l = id ? model_.label(*id) : nullptr;
+    if (l)
+        apply_label_choice(*l, choice, measure_);
+    refresh_image();
+    return l != nullptr;
 }
 
 // ----- pictures

@@ -1,5 +1,12 @@
 #include "designer/panel/panel_labels.h"
 
+#include <algorithm>
+
+const QByteArray& label_shown_text(const panel_label_s& label)
+{
+    return label.shown.isEmpty() ? label.text : label.shown;
+}
+
 QSize label_bitmap_size(const label_text_measure& measure, const label_look_s& look, const QByteArray& text)
 {
     const QSize t = measure.text_size(look, text);
@@ -11,6 +18,7 @@ label_drawing_s label_drawing(const panel_label_s& label)
     label_drawing_s d;
     d.size = label.bitmap;
     const label_look_s& look = label.look;
+    d.fill = !look.clear_brush;
     d.box = look.frame_style == kLabelFramed || look.brush_colour == look.pen_colour;
     d.box_rect = {look.pen_width, look.pen_width, d.size.width() - 1, d.size.height() - 1};
     return d;
@@ -33,4 +41,50 @@ label_properties_s label_properties(const panel_label_s& label)
     p.transparency = look.brush_colour == kClWhite && look.pen_colour == kClBlack;
     p.font_colour = look.font_colour;
     return p;
+}
+
+label_choice_s label_choice(const panel_label_s& label)
+{
+    const label_properties_s p = label_properties(label);
+    label_choice_s c;
+    if (!label.look.font_name.isEmpty())
+        c.font_name = label.look.font_name;
+    c.font_colour = p.font_colour;
+    c.standard_style = label.look.font_style != kLabelBold && label.look.font_style != kLabelItalic;
+    c.style_kind = label.look.font_style == kLabelItalic ? 1 : 0;
+    c.word = p.text;
+    c.framed = p.framed;
+    c.line_width = std::clamp(label.look.pen_width, 1, kMaxLabelLineWidth);
+    c.transparent = p.transparency;
+    c.bg_color = p.colour;
+    return c;
+}
+
+void apply_label_choice(panel_label_s& label, const label_choice_s& c, const label_text_measure& measure)
+{
+    const int32_t width = std::clamp(c.line_width, 1, kMaxLabelLineWidth);
+    label_look_s look;
+    look.font_name = c.font_name;
+    look.font_colour = c.font_colour;
+    look.font_style = c.standard_style ? kLabelRegular : c.style_kind == 1 ? kLabelItalic : kLabelBold;
+    if (c.transparent) {
+        look.brush_colour = kClWhite;
+        look.pen_colour = kClBlack;
+        look.clear_brush = true;
+        look.pen_width = c.framed ? width : 0;
+    } else {
+        look.brush_colour = c.bg_color;
+        look.pen_colour = c.framed ? kClBlack : c.bg_color;
+        look.pen_width = c.framed ? width : 1;
+    }
+    look.frame_style = c.framed ? kLabelFramed : kLabelNoFrame;
+    label.look = look;
+    label.shown = c.word == label.text ? QByteArray() : c.word;
+    label.bitmap = label_bitmap_size(measure, look, label_shown_text(label));
+    int left = label.rect.left, top = label.rect.top;
+    if (width > 2) {
+        left += width;
+        top += width;
+    }
+    label.rect = rect_at({left, top}, label.bitmap);
 }

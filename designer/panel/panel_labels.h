@@ -27,12 +27,16 @@ inline constexpr int kLabelTextInset = 5;
 // Enter sizes the edit box to 6 pixels per character and the font size + 5 high.
 inline constexpr int kLabelEditCharWidth = 6;
 
+// The text a label's bitmap shows: its replacement text, else its edit box's text.
+const QByteArray& label_shown_text(const panel_label_s& label);
+
 // The bitmap size of a label: its text size + 10 on each axis.
 QSize label_bitmap_size(const label_text_measure& measure, const label_look_s& look, const QByteArray& text);
 
 // How the window draws a label's bitmap.
 struct label_drawing_s {
     QSize size;
+    bool fill = true;   // the box is filled with the brush (not for a clear brush)
     bool box = false;   // a rectangle from (pen width, pen width) to (width - 1, height - 1) with
                         // the pen and filled with the brush (framed, or brush colour = pen colour)
     rect_s box_rect;
@@ -51,3 +55,28 @@ struct label_properties_s {
     uint32_t font_colour = 0;        // `Font_ColorCombo`
 };
 label_properties_s label_properties(const panel_label_s& label);
+
+// What the label properties window holds when "Ok" is pressed.
+inline constexpr int32_t kMaxLabelLineWidth = 5;
+struct label_choice_s {
+    QByteArray font_name = "Arial";   // `font_name`
+    uint32_t font_colour = kClBlack;   // `Font_ColorCombo`
+    bool standard_style = true;        // `font_styleCombo` shows "standard"
+    int32_t style_kind = 0;            // otherwise the style: 0 bold, 1 italic
+    QByteArray word;                   // `Edit2`: empty keeps the label's text
+    bool framed = true;                // "Frame" checked, else "Non-frame"
+    int32_t line_width = 1;            // 1 to 5
+    bool transparent = false;          // "Transparency" down
+    uint32_t bg_color = 0;             // `bg_color`
+    bool operator==(const label_choice_s&) const = default;
+};
+
+// The choice the properties window starts from for a label: its font name (when it has one),
+// font colour and style, its text, frame, frame width (at least 1), transparency and brush colour.
+label_choice_s label_choice(const panel_label_s& label);
+
+// "Ok": the label is rendered anew with the choice. Its look is the font, colour and style
+// chosen and the frame and background of the choice; it shows `word` (when not empty) while its
+// edit box keeps its text; its bitmap is the shown text's size + 10. A frame width above 2 moves
+// the label right and down by that width first.
+void apply_label_choice(panel_label_s& label, const label_choice_s& choice, const label_text_measure& measure);

@@ -62,6 +62,8 @@ struct label_look_s {
     uint32_t pen_colour = kClBlack;
     int32_t pen_width = 0;
     int32_t frame_style = kLabelNoFrame;
+    bool clear_brush = false;      // the box is drawn unfilled (a transparent framed label); not
+                                   // stored by the document
     bool operator==(const label_look_s&) const = default;
 };
 
@@ -73,6 +75,8 @@ struct panel_label_s {
     rect_s edit;               // the edit box that holds the text
     bool edit_visible = false; // the text is being typed or edited; the bitmap is not painted
     QByteArray text;           // the edit box's text
+    QByteArray shown;          // when not empty, what the bitmap shows instead of `text` (a
+                               // replacement text of the properties window; not stored)
     label_look_s look;
     int32_t popup_flag = 0;    // 1 for the label under the last right click
 };

@@ -18,12 +18,14 @@
 #include "core/ui/fm_preset_form.h"
 #include "designer/freeze_form.h"
 #include "designer/mode_form.h"
+#include "designer/property_form.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QFile>
@@ -309,4 +311,28 @@ TEST_F(MonitorProgram, the_links_panel_actions_reach_the_monitor_and_the_palette
     shell.panel_actions.set_control_radio(true);
     EXPECT_FALSE(shell.panels.palette().edit_mode());
     EXPECT_TRUE(ModeForm->Control_Radio->isChecked());
+}
+
+TEST_F(MonitorProgram, property_over_a_label_opens_the_label_properties_window_on_it)
+{
+    finish_splash();
+    show_monitor();
+    TPropertyForm* form = shell.windows.PropertyForm;
+    ASSERT_NE(form, nullptr);
+    panel_editor& editor = monitor()->editor();
+    const int32_t id = editor.model().add_label({30, 40, 90, 58});
+    editor.label_text_changed(id, "Gain");
+    editor.label_enter(id);
+    editor.mouse_down(panel_button::right, {32, 42});
+    editor.mouse_up(panel_button::right, {32, 42});
+    monitor()->property1->trigger();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->owner_window, monitor());
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Gain"));
+    form->non_Radio->click();
+    form->RzColorPicker1Change(0x00FFFF);
+    form->ok_Button->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(editor.model().label(id)->look.brush_colour, 0x00FFFFu);
+    EXPECT_EQ(editor.model().label(id)->look.pen_colour, 0x00FFFFu);
 }
