@@ -17,6 +17,7 @@
 #include "admin/ath_state.h"
 #include "controls/control_registry.h"
 #include "core/design_context.h"
+#include "core/design_lock.h"
 #include "core/output_queue.h"
 #include "core/ui/shell_objects.h"
 #include "designer/channel_menus.h"
@@ -49,6 +50,8 @@ public:
     // The windows start-up makes, by their names (null before start-up and after the end).
     startup_windows_s windows;
     DesignContext context;
+    // The design lock and its password (memory only).
+    DesignLock design_lock{context};
     ModuleLibrary library;
     ControlRegistry controls{context};
     DesignWindowTable design_windows;

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/monitor_shell.h"
 
+#include "app/design_lock_shell.h"
 #include "app/design_windows.h"
 #include "app/link_design.h"
 #include "app/link_shell.h"
@@ -147,10 +148,13 @@ const std::vector<startup_window>& startup_table()
         WINDOW(Progress_Form),
         made_by("Fm_amx", &startup_windows_s::Fm_amx,
                 [](ProgramShell& shell) { return new TFm_amx(shell.context, *shell.link, nullptr); }),
-        WINDOW(freeze_form),
-        WINDOW(password_form),
+        made_by("freeze_form", &startup_windows_s::freeze_form,
+                [](ProgramShell& shell) { return new Tfreeze_form(shell.design_lock); }),
+        made_by("password_form", &startup_windows_s::password_form,
+                [](ProgramShell& shell) { return new Tpassword_form(shell.design_lock); }),
         WINDOW(Update_form),
-        WINDOW(DecipherForm),
+        made_by("DecipherForm", &startup_windows_s::DecipherForm,
+                [](ProgramShell& shell) { return new TDecipherForm(shell.design_lock); }),
         LINK_WINDOW(GetVer_Form),
         WINDOW(RS232_Update_Form),
         made_by("Fm_preset", &startup_windows_s::Fm_preset,
@@ -351,6 +355,8 @@ bool ProgramShell::create_startup_windows(QString* error)
                                       &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
             link->start();
         }
+        if (made == w.DecipherForm)
+            wire_design_lock(*this);
     }
     return true;
 }

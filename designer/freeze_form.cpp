@@ -1,7 +1,57 @@
 #include "designer/freeze_form.h"
 
-Tfreeze_form::Tfreeze_form(QWidget* parent) : QWidget(parent, Qt::Window)
+#include "core/design_lock.h"
+#include "platform/fonts.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+const QString kLockCaption = QStringLiteral("Lock");
+const QString kUnlockCaption = QStringLiteral("Unlock");
+} // namespace
+
+Tfreeze_form::Tfreeze_form(DesignLock& lock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      lock_(lock)
 {
     setObjectName(QStringLiteral("freeze_form"));
     setWindowTitle(QStringLiteral("Lock Design"));
+    setFont(platform::designed_font(QStringLiteral("MS Sans Serif"), 8));
+
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(8, 4, 121, 84);
+    RzBitBtn1 = new QPushButton(lock_.locked() ? kUnlockCaption : kLockCaption, GroupBox2);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    RzBitBtn1->setGeometry(12, 16, 97, 26);
+    Button1 = new QPushButton(QStringLiteral("Password setup"), GroupBox2);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(12, 48, 97, 25);
+    setFixedSize(137, 96);
+
+    connect(RzBitBtn1, &QPushButton::clicked, this, &Tfreeze_form::RzBitBtn1Click);
+    connect(Button1, &QPushButton::clicked, this, &Tfreeze_form::Button1Click);
+}
+
+void Tfreeze_form::RzBitBtn1Click()
+{
+    if (RzBitBtn1->text() == kLockCaption) {
+        lock_.lock();
+        RzBitBtn1->setText(kUnlockCaption);
+        emit lock_changed(true);
+        return;
+    }
+    if (lock_.unlock() == DesignLock::unlock_result::password_needed) {
+        emit password_prompt_requested();
+        return;
+    }
+    RzBitBtn1->setText(kLockCaption);
+    emit lock_changed(false);
+}
+
+void Tfreeze_form::Button1Click()
+{
+    if (!lock_.locked())
+        emit password_setup_requested();
 }

@@ -1,7 +1,55 @@
 #include "designer/password_form.h"
 
-Tpassword_form::Tpassword_form(QWidget* parent) : QWidget(parent, Qt::Window)
+#include "core/design_lock.h"
+#include "designer/masked_edit.h"
+#include "platform/fonts.h"
+#include "platform/msgbox.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+Tpassword_form::Tpassword_form(DesignLock& lock, QWidget* parent) : QWidget(parent, Qt::Window), lock_(lock)
 {
     setObjectName(QStringLiteral("password_form"));
     setWindowTitle(QStringLiteral("Set Password"));
+    setFont(platform::designed_font(QStringLiteral("MS Sans Serif"), 8));
+
+    Setpass_GroupBox = new QGroupBox(this);
+    Setpass_GroupBox->setObjectName(QStringLiteral("Setpass_GroupBox"));
+    Setpass_GroupBox->setGeometry(8, 4, 217, 92);
+    Label1 = new QLabel(QStringLiteral("Password"), Setpass_GroupBox);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(12, 22, 60, 16);
+    Label2 = new QLabel(QStringLiteral("Reenter\nPassword"), Setpass_GroupBox);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(12, 50, 60, 30);
+    RzMaskEdit1 = make_masked_edit(Setpass_GroupBox, QStringLiteral("RzMaskEdit1"));
+    RzMaskEdit1->setGeometry(80, 20, 125, 21);
+    RzMaskEdit2 = make_masked_edit(Setpass_GroupBox, QStringLiteral("RzMaskEdit2"));
+    RzMaskEdit2->setGeometry(80, 54, 125, 21);
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(80, 104, 75, 25);
+    setFixedSize(233, 137);
+
+    connect(Button1, &QPushButton::clicked, this, &Tpassword_form::Button1Click);
+    connect(RzMaskEdit2, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+}
+
+void Tpassword_form::Button1Click()
+{
+    switch (lock_.set_password(RzMaskEdit1->text(), RzMaskEdit2->text())) {
+    case DesignLock::password_result::mismatch:
+        platform::message_box(QStringLiteral("Error"), QStringLiteral("Passwords do not match----try again "),
+                              platform::MsgIcon::Warning, platform::MsgButtons::OK, this);
+        return;
+    case DesignLock::password_result::refused_locked:
+    case DesignLock::password_result::set:
+        break;
+    }
+    RzMaskEdit1->clear();
+    RzMaskEdit2->clear();
+    close();
 }

@@ -373,7 +373,8 @@ panel_response panel_editor::control_mouse_down(panel_control_id id, QPoint loca
             return r;
         }
         r.drag_value = false;
-        if (!session_.palette().edit_mode())
+        // The design lock keeps the panels in control mode: the grip moves nothing.
+        if (!session_.palette().edit_mode() && !locked())
             session_.set_edit_mode();
     }
     if (group && locked())

@@ -390,6 +390,17 @@ TEST_F(editing, group_button_grip_decides_between_button_and_drag)
     EXPECT_EQ(monitor->caption(), "EditMode");
 }
 
+TEST_F(editing, group_button_grip_leaves_control_mode_alone_while_locked)
+{
+    session.set_control_mode();
+    session.design_locked = [] { return true; };
+    model().add_control_rect(kGroupButton, panel_control_role::group_button, rect_xywh(100, 100, 80, 30));
+    const group_grip_s grip{{14, 15}};
+    const panel_response r = monitor->control_mouse_down(kGroupButton, {70, 2}, grip);
+    EXPECT_TRUE(r.lock_message);
+    EXPECT_FALSE(session.palette().edit_mode()) << "the lock keeps every panel in control mode";
+}
+
 TEST(panel_mirrors, operable_rule_and_orientation_items)
 {
     struct row_s {
