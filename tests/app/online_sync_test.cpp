@@ -6,7 +6,7 @@
 // followed on line.
 #include "support/pump.h"
 #include "support/gallery.h"
-#include "app_fixture.h"
+#include "program_with_processor.h"
 
 #include "admin/ath_state.h"
 #include "app/msg_form.h"
@@ -62,29 +62,8 @@ struct RecordingSeams : status_dialog_seams {
 
 } // namespace
 
-class OnLineProgram : public StartedProgram {
+class OnLineProgram : public ProgramWithProcessor {
 protected:
-    void SetUp() override
-    {
-        sim_pty = std::make_unique<ProcSimPty>();
-        ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
-        sim().set_hardware(build_has_advanced_hardware()); // the processor this build works with
-        qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
-        StartedProgram::SetUp();
-        finish_splash();
-        link().set_manual_clock(true);
-        link().access_start_delay_ms = 0;
-        ASSERT_EQ(link().port_name, sim_pty->device_path());
-    }
-    void TearDown() override
-    {
-        StartedProgram::TearDown();
-        sim_pty.reset();
-        qunsetenv("TESSALY_PORTS");
-    }
-
-    SerialLink& link() { return *shell.link; }
-    ProcSim& sim() { return sim_pty->sim(); }
     DspDesign& design() { return current_dsp_window()->design(); }
 
     // Builds Input -> Output in the open slot, compiles it and lets the processor hold it in
@@ -123,13 +102,6 @@ protected:
         ASSERT_EQ(current_preset_slot, slot);
     }
 
-    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
-    {
-        return pump_until([&] {
-            link().tick(link().Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
     bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link->device_on_line() && !shell.link->flags.sync_in_progress; }
     std::vector<QByteArray> sent() const
     {
@@ -155,7 +127,6 @@ protected:
             << status_log().join('\n').toStdString();
     }
 
-    std::unique_ptr<ProcSimPty> sim_pty;
     dsp_node_s* in = nullptr;
     dsp_node_s* out = nullptr;
 };

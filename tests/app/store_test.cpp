@@ -7,7 +7,7 @@
 // synchronisation finds it equal; a refused table keeps the open design.
 #include "support/gallery.h"
 #include "support/pump.h"
-#include "app_fixture.h"
+#include "program_with_processor.h"
 
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
@@ -96,29 +96,8 @@ void put_word(QByteArray& b, qsizetype word, uint16_t v)
 constexpr qsizetype kFirstHeaderWord = 19 + 768;
 } // namespace
 
-class StoreProgram : public StartedProgram {
+class StoreProgram : public ProgramWithProcessor {
 protected:
-    void SetUp() override
-    {
-        sim_pty = std::make_unique<ProcSimPty>();
-        ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
-        sim().set_hardware(build_has_advanced_hardware());
-        qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
-        StartedProgram::SetUp();
-        finish_splash();
-        link().set_manual_clock(true);
-        link().access_start_delay_ms = 0;
-        ASSERT_EQ(link().port_name, sim_pty->device_path());
-    }
-    void TearDown() override
-    {
-        StartedProgram::TearDown();
-        sim_pty.reset();
-        qunsetenv("TESSALY_PORTS");
-    }
-
-    SerialLink& link() { return *shell.link; }
-    ProcSim& sim() { return sim_pty->sim(); }
     TConfigForm* store_window() { return shell.windows.ConfigForm; }
     StoreSteps& steps() { return store_window()->steps(); }
 
@@ -154,13 +133,6 @@ protected:
         }
         ASSERT_EQ(link().port_list.nodes.front().device_type, QByteArray("ORV", 4));
         sim().received.clear();
-    }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
-    {
-        return pump_until([&] {
-            link().tick(link().Tx_Witch);
-            return done();
-        }, limit_ms);
     }
     // The store window's ticks, each once the link has done what the step waits for.
     void run_store()
@@ -265,7 +237,6 @@ protected:
                && !shell.link->flags.sync_in_progress;
     }
 
-    std::unique_ptr<ProcSimPty> sim_pty;
 };
 
 TEST_F(StoreProgram, StorePresetSendsBothTablesAndComesOnLine)

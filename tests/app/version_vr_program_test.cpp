@@ -2,7 +2,7 @@
 // the Help menu reads the processor's versions, and "Save" of "VR Calibration" goes through
 // the main window's request client, whose result lands in the "System Status" log and enables
 // the calibration window's buttons again.
-#include "app_fixture.h"
+#include "program_with_processor.h"
 #include "support/gallery.h"
 #include "support/pump.h"
 
@@ -21,37 +21,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-class VersionVrProgram : public StartedProgram {
+class VersionVrProgram : public ProgramWithProcessor {
 protected:
-    void SetUp() override
-    {
-        sim_pty = std::make_unique<ProcSimPty>();
-        ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
-        sim().set_hardware(build_has_advanced_hardware());
-        qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
-        StartedProgram::SetUp();
-        finish_splash();
-        link().set_manual_clock(true);
-        link().access_start_delay_ms = 0;
-        ASSERT_EQ(link().port_name, sim_pty->device_path());
-    }
-    void TearDown() override
-    {
-        StartedProgram::TearDown();
-        sim_pty.reset();
-        qunsetenv("TESSALY_PORTS");
-    }
-    SerialLink& link() { return *shell.link; }
-    ProcSim& sim() { return sim_pty->sim(); }
-    bool run_until(const std::function<bool()>& done)
-    {
-        return pump_until([&] {
-            link().tick(link().Tx_Witch);
-            return done();
-        });
-    }
 
-    std::unique_ptr<ProcSimPty> sim_pty;
 };
 
 TEST_F(VersionVrProgram, VersionCheckFromTheHelpMenuShowsTheProcessorsVersions)
