@@ -2,9 +2,8 @@
 
 #include "core/design_context.h"
 #include "dsp/dsp_design.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
-
-#include <QFile>
 
 QString default_picture_path(const DesignContext& context)
 {
@@ -42,9 +41,9 @@ design_document_s capture_document(const DesignContext& ctx, const DspDesign* de
 {
     design_document_s doc;
     doc.sample_rate_code = ctx.sample_rate_code;
-    const QString def = default_picture_path(ctx);
-    for (const QString& p : ctx.picture_list)
-        if (p != def) doc.pictures.push_back(QFile::encodeName(p));
+    // Every entry behind the default one, as it stands: the knobs refer to them by position.
+    for (qsizetype i = 1; i < ctx.picture_list.size(); ++i)
+        doc.pictures.push_back(platform::path_bytes(ctx.picture_list.at(i)));
     if (design) doc.dsp = capture_dsp_section(*design, ctx.design_compiled != 0);
     doc.params = ctx.parameter_table;
     doc.third_party = third_party;
@@ -59,7 +58,7 @@ void apply_document_globals(DesignContext& ctx, design_document_s& doc, DspDesig
     QStringList& pictures = ctx.picture_list;
     if (pictures.isEmpty()) pictures.append(default_picture_path(ctx));
     pictures.erase(pictures.begin() + 1, pictures.end());
-    for (const QByteArray& p : doc.pictures) pictures.append(QFile::decodeName(p));
+    for (const QByteArray& p : doc.pictures) pictures.append(platform::path_from_bytes(p));
     // A design that contains a loop is never compiled, whatever the file says.
     ctx.design_compiled = doc.dsp.compiled && !design.has_loop() ? 1 : 0;
     ctx.reset_rows(std::move(doc.params));

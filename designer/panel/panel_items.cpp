@@ -3,8 +3,7 @@
 
 #include "core/value_word.h"
 #include "designer/panel/panel_session.h"
-
-#include <QFile>
+#include "platform/native_files.h"
 
 // ----- labels
 
@@ -137,7 +136,7 @@ bool panel_editor::picture_chosen(const QByteArray& path, QSize loaded_size)
 {
     if (loaded_size.width() <= 0 || loaded_size.height() <= 0)
         return false;
-    caption_ = QFile::decodeName(strip_path(path));
+    caption_ = platform::path_from_bytes(strip_path(path));
     model_.add_picture(path, loaded_size, model_.to_panel(cursor_point_));
     refresh_image();
     return true;
