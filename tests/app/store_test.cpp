@@ -524,6 +524,35 @@ TEST_F(StoreProgram, RefusedRetrieveKeepsTheOpenDesign)
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
 }
 
+// A DSP table whose sample-rate code is neither 48 kHz nor 96 kHz still brings the design back;
+// the sample-rate selector says "Error sample rate value." and keeps what it shows.
+TEST_F(StoreProgram, ARetrievedTableWithAnUnknownRateBringsTheDesignBack)
+{
+    compile_three_modules();
+    const design_view_s stored = view_of(current_dsp_window()->design(), ctx);
+    QByteArray dsp, mcu;
+    shell.link_design.build_dsp_table(&dsp);
+    shell.link_design.build_mcu_table(&mcu);
+    put_word(dsp, 3, 2);
+    sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
+    sim().apply_preset_system_words();
+    design_modified = 0;
+    ASSERT_TRUE(MainForm->documents().file_new());
+    sample_rate_code = 0;
+    identify();
+
+    MainForm->findChild<QAction*>("Reverse1")->trigger();
+    run_retrieve();
+    ASSERT_TRUE(run_until([this] { return !boxes.calls.empty(); })) << status_log().join('\n').toStdString();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Error sample rate value.");
+    EXPECT_GE(status_log().indexOf("Reverse success"), 0) << status_log().join('\n').toStdString();
+    ASSERT_NE(current_dsp_window(), nullptr);
+    EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), stored);
+    EXPECT_EQ(sample_rate_code, 0) << "the rate the selector shows";
+}
+
 // The processor holds another preset than the open one: the status dialog's "Retrieve" asks
 // about the modified open design (Yes/No), rebuilds the processor's and goes on line with it.
 TEST_F(StoreProgram, StatusDialogRetrieveReplacesTheOpenDesign)
