@@ -164,6 +164,8 @@ signals:
     void preset_chosen(int slot);
     // The operator confirmed "Exit now?".
     void exit_confirmed();
+    // The window was hidden or closed (not minimised): the tool palette goes with it.
+    void monitor_hidden();
     // "Add Group": the group-button dialog, this window as its target.
     void group_dialog_requested();
     // "property" over a label: the label properties window, filled from this label.
@@ -172,6 +174,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
