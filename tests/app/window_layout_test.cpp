@@ -150,8 +150,9 @@ TEST_F(StartedProgram, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesig
 {
     finish_splash();
     // A status window without a title bar: its frame is not the one the design window gets.
-    MSGForm->setWindowFlag(Qt::FramelessWindowHint, true);
+    MSGForm->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     MSGForm->show();
+    ASSERT_TRUE(MSGForm->windowFlags().testFlag(Qt::FramelessWindowHint));
     const QString path = QDir(exe_dir).filePath(QStringLiteral("layout.orv"));
     MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
     struct step_s {
