@@ -12,6 +12,7 @@
 #include "tools/procsim/procsim_function_numbers.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -288,7 +289,8 @@ TEST_F(ModuleLibraryTables, StartUpNamesABrokenInstalledTable)
     ASSERT_EQ(fresh.load_errors.size(), 2) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Element table \"El_Invert\", line 2: a control that binds a row must make one row, not 2")))
         << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("Function table \"Fn_Selector_5\", row "))) << all.toStdString();
+    // The pad now ends at bit 15: the output line after it crosses a word.
+    EXPECT_TRUE(all.contains(QStringLiteral("Function table \"Fn_Selector_5\": row 12 (Out_Line)"))) << all.toStdString();
 }
 
 TEST_F(ModuleLibraryTables, TwentyTypeDesignCompilesWithConsistentTables)

@@ -441,12 +441,22 @@ struct knob_spec_s {
     const char* def;
 };
 
-// A row of knobs with captions from (x, y), 56 pixels apart; returns the x after the last.
+// Knobs of a row stand this far apart, room for a caption of a dozen characters.
+constexpr int kKnobPitch = 76;
+
+// A knob with its caption centred below it.
+void row_knob(Layout& l, const control_s& c, const Bytes& caption)
+{
+    l.knob(c);
+    l.label(c.name, c.x - 12, c.y + 60, caption);
+}
+
+// A row of knobs with captions from (x, y); returns the x after the last.
 int knob_row(Layout& l, int x, int y, std::initializer_list<knob_spec_s> specs)
 {
     for (const auto& s : specs) {
-        captioned_knob(l, knob(s.name, x, y, s.min, s.max, s.digits, s.def, s.name), s.caption);
-        x += 56;
+        row_knob(l, knob(s.name, x, y, s.min, s.max, s.digits, s.def, s.name), s.caption);
+        x += kKnobPitch;
     }
     return x;
 }
@@ -459,7 +469,7 @@ void gate(Builder& b, int id, const Bytes& name, int ins, int outs, int number)
     Bytes tables = name;
     tables.replace('-', '_').replace(' ', '_');
     b.type(id, name, 2, title, ins, outs, tables, [&](Layout& l, Functions& f) {
-        const int w = 16 + 56 * (sidechain ? 6 : 5);
+        const int w = 16 + kKnobPitch * (sidechain ? 6 : 5);
         l.group("Gate", 8, 8, w, 150, "Gate");
         int x = knob_row(l, 20, 28,
                          {{"Threshold", "Threshold", "-80", "0", 1, "-50"},
@@ -468,8 +478,8 @@ void gate(Builder& b, int id, const Bytes& name, int ins, int outs, int number)
                           {"Hold", "Hold (ms)", "0", "2000", 0, "100"},
                           {"Release", "Release (ms)", "10", "4000", 0, "300"}});
         if (sidechain) {
-            captioned_knob(l, knob("Key_Filter", x, 28, "20", "2000", 0, "100", "Key_Filter"), "Key HPF");
-            x += 56;
+            row_knob(l, knob("Key_Filter", x, 28, "20", "2000", 0, "100", "Key_Filter"), "Key HPF");
+            x += kKnobPitch;
         }
         captioned_check(l, button("Bypass", 20, 116, "0", "Bypass"), "Bypass");
         if (sidechain)
@@ -523,7 +533,7 @@ void gate(Builder& b, int id, const Bytes& name, int ins, int outs, int number)
 void agc(Builder& b)
 {
     b.type(43, "AGC", 2, "AGC", 1, 1, "AGC", [&](Layout& l, Functions& f) {
-        const int w = 16 + 56 * 5;
+        const int w = 16 + kKnobPitch * 5;
         l.group("AGC", 8, 8, w, 150, "Automatic gain");
         knob_row(l, 20, 28,
                  {{"Target", "Target (dB)", "-40", "0", 1, "-20"},
@@ -585,12 +595,12 @@ struct two_input_s {
 void two_input(Builder& b, const two_input_s& t)
 {
     b.type(t.id, t.name, 2, t.title, 2, 1, t.tables, [&](Layout& l, Functions& f) {
-        const int w = 16 + 56 * static_cast<int>(t.knobs.size());
+        const int w = 16 + kKnobPitch * static_cast<int>(t.knobs.size());
         l.group("Controls", 8, 8, w, 150, t.caption);
         int x = 20;
         for (const auto& s : t.knobs) {
-            captioned_knob(l, knob(s.name, x, 28, s.min, s.max, s.digits, s.def, s.name), s.caption);
-            x += 56;
+            row_knob(l, knob(s.name, x, 28, s.min, s.max, s.digits, s.def, s.name), s.caption);
+            x += kKnobPitch;
         }
         captioned_check(l, button("Bypass", 20, 116, "0", "Bypass"), "Bypass");
         if (t.trigger) {
@@ -605,7 +615,8 @@ void two_input(Builder& b, const two_input_s& t)
         for (const char* m : t.meters) {
             Bytes caption = m;
             caption.replace("_Level", "");
-            l.meter(caption, meter_x, 28, "-80", "0", kDb, "-80", m);
+            const bool gain = caption == "Gain";
+            l.meter(caption, meter_x, 28, gain ? "-20" : "-80", gain ? "20" : "0", kDb, gain ? "0" : "-80", m);
             l.label(caption, meter_x + 2, 134, caption);
             meter_x += 60;
         }
@@ -853,9 +864,9 @@ void compressors(Builder& b)
 // Equalisers of n parametric bands with the EQ graph; the feedback-kill notch banks of n
 // filters share the band layout and show their filters in the same graph.
 
-void eq_bands(Layout& l, int bands, const Bytes& band_word, const char* gain_min, const char* gain_max,
-              const char* width_min, const char* width_max, const std::function<Bytes(int)>& freq_default,
-              const Bytes& gain_def)
+void eq_bands(Layout& l, int bands, const Bytes& band_word, const Bytes& gain_caption, const char* gain_min,
+              const char* gain_max, const char* width_min, const char* width_max, const Bytes& width_def,
+              const std::function<Bytes(int)>& freq_default)
 {
     for (int k = 0; k < bands; ++k) {
         const int x = 20 + 70 * k;
@@ -866,11 +877,11 @@ void eq_bands(Layout& l, int bands, const Bytes& band_word, const char* gain_min
         freq.band = band;
         l.knob(freq);
         l.label("Freq", x + 8, 104, "Freq");
-        control_s gain = knob("Gain " + b, x, 122, gain_min, gain_max, 1, gain_def, "Level@2", -1, -1, "EQGrp");
+        control_s gain = knob(gain_caption + " " + b, x, 122, gain_min, gain_max, 1, "0", "Level@2", -1, -1, "EQGrp");
         gain.band = band;
         l.knob(gain);
-        l.label("Gain", x + 8, 182, "Gain");
-        control_s width = knob("Width " + b, x, 200, width_min, width_max, 2, "1", "Bandwidth@3", -1, -1, "EQGrp");
+        l.label(gain_caption, x + 8, 182, gain_caption);
+        control_s width = knob("Width " + b, x, 200, width_min, width_max, 2, width_def, "Bandwidth@3", -1, -1, "EQGrp");
         width.band = band;
         l.knob(width);
         l.label("Width", x + 6, 260, "Width");
@@ -903,7 +914,7 @@ void equaliser(Builder& b, int id, int bands, int number)
     b.type(id, name, 2, "EQ " + n(bands) + " Band", 1, 1, name, [&](Layout& l, Functions& f) {
         const int w = 70 * bands + 20;
         l.group("Bands", 8, 8, w, 324, "Bands");
-        eq_bands(l, bands, "Band", "-15", "15", "0.05", "3",
+        eq_bands(l, bands, "Band", "Gain", "-15", "15", "0.05", "3", "1",
                  [&](int k) {
                      if (bands == 4)
                          return Bytes(k == 0 ? "100" : k == 1 ? "500" : k == 2 ? "2000" : "8000");
@@ -911,8 +922,7 @@ void equaliser(Builder& b, int id, int bands, int number)
                      const double lo = 40.0, hi = 12000.0;
                      const double v = lo * std::pow(hi / lo, static_cast<double>(k) / (bands - 1));
                      return n(static_cast<long long>(std::lround(v / 10.0) * 10));
-                 },
-                 "0");
+                 });
         const int bx = 8 + w + 8;
         l.group("Equaliser", bx, 8, 110, 324, "Equaliser");
         control_s all = button("Bypass all", bx + 14, 30, "0", "Bypass_All", -1, -1, "EQGrp");
@@ -945,8 +955,11 @@ void feedback_kill(Builder& b, int id, int filters, int number)
     b.type(id, name, 3, "FB Kill " + n(filters), 1, 1, "Feedback_Kill_" + n(filters), [&](Layout& l, Functions& f) {
         const int w = 70 * filters + 20;
         l.group("Filters", 8, 8, w, 324, "Notch filters");
-        eq_bands(l, filters, "Filter", "-40", "0", "0.02", "0.5",
-                 [&](int k) { return n(200 + 400 * k); }, "0");
+        // Filters spread over the range where feedback rings, in equal steps of the logarithm.
+        eq_bands(l, filters, "Filter", "Depth", "-40", "0", "0.02", "0.5", "0.1", [&](int k) {
+            const double v = 100.0 * std::pow(100.0, static_cast<double>(k) / (filters - 1));
+            return n(static_cast<long long>(std::lround(v / 10.0) * 10));
+        });
         const int bx = 8 + w + 8;
         l.group("Feedback", bx, 8, 110, 324, "Feedback kill");
         control_s all = button("Bypass all", bx + 14, 30, "0", "Bypass_All", -1, -1, "EQGrp");
@@ -955,7 +968,7 @@ void feedback_kill(Builder& b, int id, int filters, int number)
         l.label("Bypass all", bx + 14, 52, "Bypass all");
         l.eq_button(bx + 14, 80, filters);
         l.check(button("Auto", bx + 14, 120, "1", "Auto"));
-        l.label("Auto", bx + 54, 123, "Auto detect");
+        l.label("Auto", bx + 54, 123, "Auto");
         control_s clear = button("Clear", bx + 14, 150, "0", "Clear");
         clear.pname = "B0 Clear#1";
         l.check(clear);
