@@ -12,9 +12,12 @@
 #include "app/msg_form.h"
 #include "controls/grp_btn.h"
 #include "controls/simple_controls.h"
+#include "core/ui/tree_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/fundef_table.h"
 #include "dsp/ui/dspd_form.h"
+
+#include <QTreeWidgetItemIterator>
 
 #include <cctype>
 #include <set>
@@ -174,5 +177,35 @@ INSTANTIATE_TEST_SUITE_P(AllRegisteredTypes, ModuleLibraryWindows, ::testing::Ra
                          [](const ::testing::TestParamInfo<int>& info) {
                              return picture_name(registered_type(info.param));
                          });
+
+} // namespace
+
+namespace {
+
+class ModuleLibraryPalette : public ModuleWindowTest {};
+
+// The palette of a single-processor design offers every registered type in its family's
+// folder: the root, 25 folders and 104 types.
+TEST_F(ModuleLibraryPalette, OffersEveryTypeInItsFolder)
+{
+    TTreeForm tree;
+    tree.set_library(&shell.library);
+    tree.load_component_tree(document_kind::single_design);
+    QTreeWidget* view = tree.DSP_RTView;
+    int items = 0;
+    std::set<QString> names;
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        ++items;
+        names.insert((*it)->text(0));
+    }
+    EXPECT_EQ(items, 1 + 25 + 104);
+    for (const fn_descriptor_s* d : shell.library.module_registry)
+        EXPECT_TRUE(names.count(QString::fromLatin1(d->catalogue_name))) << d->type_id;
+    view->setVisible(true);
+    view->expandAll();
+    tree.resize(280, 760);
+    tree.show();
+    save_gallery(&tree, QStringLiteral("library_palette"));
+}
 
 } // namespace
