@@ -7,12 +7,15 @@
 #include "app/msg_form.h"
 #include "app/window_layout.h"
 #include "core/doc/document_commands.h"
+#include "comm/ui/config_form.h"
 #include "core/ui/fm_preset_form.h"
 #include "core/ui/window_frames.h"
+#include "designer/component_form.h"
 #include "designer/decipher_form.h"
 #include "designer/freeze_form.h"
 #include "designer/mode_form.h"
 #include "designer/password_form.h"
+#include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
 
 #include <QAction>
@@ -31,6 +34,7 @@
 namespace {
 // The least height a title bar needs above a client area.
 constexpr int kTitleBarRoom = 20;
+constexpr int32_t kInvertType = 80;
 
 // The program's windows on show that carry a frame (no popups, tool tips or splash).
 std::vector<QWidget*> shown_windows()
@@ -226,11 +230,27 @@ TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
     finish_splash();
     for (QAction* a : {MainForm->ViewTable1, MainForm->Freeze1, MainForm->Configure1, MainForm->MI_3rd_control})
         a->trigger();
+    // A module window of a small designed size ("Invert", 52 x 44), and the store window's caption
+    // as it becomes when a store begins.
+    DspDesign& design = current_dsp_window()->design();
+    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 40, 40);
+    ASSERT_NE(invert, nullptr);
+    design.create_component_form(invert, invert->title);
+    TComponentForm* invert_window = shell.module_windows.window_of(invert);
+    ASSERT_NE(invert_window, nullptr);
+    invert_window->show();
+    QWidget* store = shell.windows.ConfigForm;
+    ASSERT_TRUE(store->isVisible());
+    store->setWindowTitle(QStringLiteral("Store preset 1 to processor"));
     QApplication::processEvents();
+    EXPECT_TRUE(invert_window->isVisible());
+    EXPECT_EQ(invert_window->accessibleName(), invert_window->windowTitle());
+    EXPECT_EQ(store->accessibleName(), QStringLiteral("Store preset 1 to processor"));
     QFont bold = QApplication::font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
     int checked = 0;
+    int checked_late = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
         if (type != Qt::Window && type != Qt::Dialog)
@@ -241,6 +261,9 @@ TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
             continue;
         EXPECT_GE(w->frameGeometry().width(), fm.horizontalAdvance(w->windowTitle()) + 3 * 30) << "the whole title shows";
         ++checked;
+        if (w == invert_window || w == store)
+            ++checked_late;
     }
     EXPECT_GE(checked, 5);
+    EXPECT_EQ(checked_late, 2) << "the Invert window and the store window were measured";
 }
