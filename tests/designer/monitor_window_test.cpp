@@ -338,6 +338,17 @@ TEST_F(MonitorTest, a_port_combo_changes_only_by_an_explicit_choice)
         QTest::keyClick(monitor.get(), Qt::Key_Tab);
         EXPECT_FALSE(on_combo()) << "Tab " << i;
     }
+    // Enter finishes a label: the focus does not pass to the port combo.
+    right_click({30, 40});
+    monitor->AddLabel1->trigger();
+    ASSERT_EQ(model().labels().size(), 1u);
+    TBrixEdit* edit = monitor->label_edit(model().labels().front().id);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Out"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(on_combo()) << "Enter finished a label";
 
     QComboBox fixed;
     fixed.addItems(ports);
