@@ -17,7 +17,18 @@ panel_editor::panel_editor(panel_kind kind, panel_session& session, const label_
     session_.attach(this);
 }
 
-panel_editor::~panel_editor() { session_.detach(this); }
+panel_editor::~panel_editor()
+{
+    if (attached_)
+        session_.detach(this);
+}
+
+void panel_editor::leave_session()
+{
+    if (attached_)
+        session_.detach(this);
+    attached_ = false;
+}
 
 bool panel_editor::locked() const { return session_.locked(); }
 
