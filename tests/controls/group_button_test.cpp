@@ -7,6 +7,7 @@
 #include "controls/vcl_canvas.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTemporaryDir>
 
 using namespace ctltest;

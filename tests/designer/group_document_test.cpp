@@ -5,6 +5,7 @@
 #include "group_fixture.h"
 
 #include "controls/orv_combo_box.h"
+#include "controls/simple_controls.h"
 #include "support/gallery.h"
 
 #include <QPainter>
@@ -45,20 +46,20 @@ protected:
         second = add_row(nullptr, {20, 70}, 2);
         palette->Control_Radio->click();
         TBoxForm* zone = open(top[0]);
-        drag_grip(zone, {380, 40});
-        copy_row(0);
-        copy_row(1);
-        paste_into(zone, {10, 30});
-        add_label(zone, {10, 180}, "Zone 1 levels");
-        nested = add_row(zone, {120, 30}, 2, QStringLiteral("Bar "));
+        drag_grip(zone, {580, 0});
+        drag_edge(zone, {zone->width() - 2, 100}, {180, 0});
+        drag_edge(zone, {100, zone->height() - 2}, {0, 40});
+        paste_row(zone, 0, {10, 30});
+        paste_row(zone, 1, {70, 45});
+        add_label(zone, {10, 205}, "Zone 1 levels");
+        nested = add_row(zone, {10, 130}, 2, QStringLiteral("Bar "));
         palette->Control_Radio->click();
         TBoxForm* bar = open(nested[0]);
-        drag_grip(bar, {420, 300});
-        copy_row(8);
-        copy_row(6);
-        paste_into(bar, {10, 30});
-        press_on(bar, {120, 80}, Qt::RightButton);
-        release_on(bar, {120, 80}, Qt::RightButton);
+        drag_grip(bar, {640, 260});
+        paste_row(bar, 8, {10, 30});
+        paste_row(bar, 6, {50, 30});
+        press_on(bar, {130, 80}, Qt::RightButton);
+        release_on(bar, {130, 80}, Qt::RightButton);
         const QString path = bitmap_file(QStringLiteral("logo.bmp"), {40, 24}, QColor(40, 90, 160));
         bar->widgets().choose_picture_file = [path] { return path; };
         bar->LoadPicture1->trigger();
@@ -68,6 +69,19 @@ protected:
         paste_into(window_of(deep[0]), {10, 30});
         add_label(window_of(deep[0]), {60, 100}, "Stage");
         palette->Control_Radio->click();
+    }
+    void paste_row(TBoxForm* w, int row, QPoint at)
+    {
+        copy_row(row);
+        ASSERT_EQ(paste_into(w, at).size(), 1u) << row;
+    }
+    // Drags an edge of a group window from `at` by `by`.
+    void drag_edge(TBoxForm* w, QPoint at, QPoint by)
+    {
+        move_on(w, at);
+        press_on(w, at);
+        move_on(w, at + by, Qt::LeftButton);
+        release_on(w, at + by);
     }
     void drag_grip(TBoxForm* w, QPoint to)
     {
@@ -132,7 +146,9 @@ TEST_F(GroupDocumentTest, three_levels_of_groups_reopen_as_they_were_saved)
     const group_button_record_s& zone = saved.levels[0][0];
     EXPECT_EQ(zone.caption, QByteArray("Zone 1"));
     EXPECT_EQ(zone.down, 1);
-    EXPECT_EQ(zone.window_left, 380);
+    EXPECT_EQ(zone.window_left, 580);
+    EXPECT_EQ(zone.window_width, 330);
+    EXPECT_EQ(saved.levels[0][1].window_width, 330) << "the row shares the size";
     EXPECT_EQ(zone.members.size(), 2u);
     EXPECT_EQ(zone.labels.size(), 1u);
     const group_button_record_s& bar = saved.levels[1][0];

@@ -19,6 +19,7 @@
 #include "dsp/ui/dspd_form.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
