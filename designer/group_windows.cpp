@@ -351,44 +351,9 @@ void GroupWindows::free_entry(panel_control_id id, bool later)
     }
 }
 
-void GroupWindows::delete_group(TCont_Button* b)
+void GroupWindows::free_groups(const std::vector<std::pair<panel_control_id, PanelWidgets*>>& order, bool one_group)
 {
-    const panel_control_id id = id_of(b);
-    if (!id)
-        return;
-    const group_removal_s removal = levels_.removal_of(id);
-    std::vector<std::pair<panel_control_id, PanelWidgets*>> holders;
-    for (panel_control_id x : removal.buttons)
-        holders.push_back({x, holder(x)});
-    levels_.remove_group(id);
     // The deepest first: a window is emptied once the groups inside it are gone.
-    for (const auto& [x, h] : holders) {
-        const entry_s* e = entry(x);
-        if (!e)
-            continue;
-        TBoxForm* w = e->window;
-        w->close();
-        for (QWidget* placed : w->widgets().placed_controls())
-            if (!qobject_cast<TCont_Button*>(placed))
-                w->widgets().delete_widget(placed);
-        emit button_removed(e->button);
-        if (h)
-            h->take(e->button);
-        free_entry(x, true);
-    }
-    publish();
-}
-
-void GroupWindows::clear()
-{
-    std::vector<panel_control_id> top;
-    for (const group_record_s& r : levels_.level(0))
-        top.push_back(r.button);
-    std::vector<std::pair<panel_control_id, PanelWidgets*>> order;
-    for (panel_control_id t : top)
-        for (panel_control_id x : levels_.removal_of(t).buttons)
-            order.push_back({x, holder(x)});
-    levels_.clear();
     for (const auto& [x, h] : order) {
         const entry_s* e = entry(x);
         if (!e)
@@ -398,10 +363,38 @@ void GroupWindows::clear()
         for (QWidget* placed : w->widgets().placed_controls())
             if (!qobject_cast<TCont_Button*>(placed))
                 w->widgets().delete_widget(placed);
+        if (one_group)
+            emit button_removed(e->button);
         if (h)
             h->take(e->button);
-        free_entry(x, false);
+        free_entry(x, one_group);
     }
+}
+
+void GroupWindows::delete_group(TCont_Button* b)
+{
+    const panel_control_id id = id_of(b);
+    if (!id)
+        return;
+    std::vector<std::pair<panel_control_id, PanelWidgets*>> order;
+    for (panel_control_id x : levels_.removal_of(id).buttons)
+        order.push_back({x, holder(x)});
+    levels_.remove_group(id);
+    free_groups(order, true);
+    publish();
+}
+
+void GroupWindows::clear()
+{
+    std::vector<std::pair<panel_control_id, PanelWidgets*>> order;
+    for (const group_record_s& r : levels_.level(0))
+        for (panel_control_id x : levels_.removal_of(r.button).buttons)
+            order.push_back({x, holder(x)});
+    levels_.clear();
+    free_groups(order, false);
+    // What was copied belongs to the design that goes.
+    if (objects_.context)
+        objects_.context->control_clipboard.clear();
     emit cleared();
     publish();
 }

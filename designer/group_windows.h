@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class PanelWidgets;
@@ -79,7 +80,8 @@ public:
     // Rebuilds the groups from read records (the open ones are cleared first); windows saved
     // open are shown. Returns the file names of pictures not found.
     QStringList load(const std::vector<std::vector<group_button_record_s>>& levels, const QString& document_path);
-    // Frees every group button and group window; the counters return to 0.
+    // Frees every group button and group window; the counters return to 0 and the control
+    // clipboard is emptied (a new or loaded design).
     void clear();
 
     // ---- panel actions
@@ -115,6 +117,11 @@ private:
     void close_released(const std::vector<panel_control_id>& released);
     void open_at_place(panel_control_id id);
     void free_entry(panel_control_id id, bool later);
+    // Closes and frees the buttons and windows in `order` (the deepest first, each with the
+    // window that holds its button), unbinding the mirrors of their windows. One deleted group
+    // (rather than all of them) tells the tree of each button and frees them once their menus
+    // have returned.
+    void free_groups(const std::vector<std::pair<panel_control_id, PanelWidgets*>>& order, bool one_group);
     bool control_mode() const;
     // Brings the shared design data up to date.
     void publish();

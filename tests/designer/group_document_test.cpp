@@ -8,7 +8,10 @@
 #include "controls/simple_controls.h"
 #include "support/gallery.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 
 using namespace montest;
 
@@ -192,6 +195,37 @@ TEST_F(GroupDocumentTest, three_levels_of_groups_reopen_as_they_were_saved)
     knob->set_user_value(3.0f);
     EXPECT_FLOAT_EQ(parameter_table[0].value, 3.0f);
     EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(main_control(0))->Position(), 3.0f);
+}
+
+TEST_F(GroupDocumentTest, without_the_grip_picture_the_document_loads_with_plain_grips)
+{
+    build();
+    const QByteArray first = bytes_of(monitor->save_section());
+    // A program folder like the test's, without "bmps/g_move.bmp".
+    QTemporaryDir other;
+    for (const QString& entry : QDir(home.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry != QLatin1String("bmps"))
+            QFile::link(QDir(home.path()).filePath(entry), QDir(other.path()).filePath(entry));
+    QDir(other.path()).mkpath(QStringLiteral("bmps"));
+    const QDir bmps(QDir(home.path()).filePath(QStringLiteral("bmps")));
+    for (const QString& f : bmps.entryList(QDir::Files))
+        if (f != QLatin1String("g_move.bmp"))
+            QFile::link(bmps.filePath(f), other.path() + QStringLiteral("/bmps/") + f);
+    const QByteArray old_home = qgetenv("TESSALY_HOME");
+    qputenv("TESSALY_HOME", other.path().toLocal8Bit() + '/');
+    monitor->clear_monitor_items();
+    monitor->load_section(read_back(first));
+    qputenv("TESSALY_HOME", old_home);
+    ASSERT_EQ(groups().levels().all_buttons().size(), 8u);
+    for (panel_control_id id : groups().levels().all_buttons()) {
+        TCont_Button* b = groups().button(id);
+        EXPECT_TRUE(b->grip_picture().isNull());
+        EXPECT_TRUE(b->show_grip());
+    }
+    TCont_Button* b = groups().button(groups().levels().all_buttons()[0]);
+    const QImage face = b->grab().toImage();
+    EXPECT_EQ(face.pixelColor(b->width() - 10, 2), plain_group_grip().pixelColor(0, 0));
+    EXPECT_EQ(bytes_of(monitor->save_section()), first);
 }
 
 TEST_F(GroupDocumentTest, gallery_of_a_monitor_with_two_rows_and_an_open_nested_group)
