@@ -88,4 +88,8 @@ void TGroupForm::Button1Click()
     if (result == row_result::level_limit)
         platform::message_box(QStringLiteral("Error"), QStringLiteral("The group button a limit to twenty"),
                               platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
+    else if (result == row_result::too_many)
+        platform::message_box(QStringLiteral("Error"),
+                              QStringLiteral("A design holds at most %1 group buttons.").arg(kMaxGroupButtons),
+                              platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
 }

@@ -34,6 +34,8 @@ row_result group_levels::make_row(const row_request_s& r, const text_width_fn& t
     const int count = std::min(r.count, kMaxRowButtons);
     if (count <= 0)
         return row_result::nothing;
+    if (button_count() + count > kMaxGroupButtons)
+        return row_result::too_many;
 
     const int level = parent ? parent->level + 1 : 0;
     const int32_t group = parent ? parent->next_group_id : group_count_ + 1;
@@ -145,6 +147,14 @@ std::vector<panel_control_id> group_levels::all_buttons() const
         for (const group_record_s& r : level)
             out.push_back(r.button);
     return out;
+}
+
+int group_levels::button_count() const
+{
+    int n = 0;
+    for (const auto& level : levels_)
+        n += static_cast<int>(level.size());
+    return n;
 }
 
 std::vector<panel_control_id> group_levels::row_of(panel_control_id button) const

@@ -74,6 +74,7 @@ enum class row_result : int32_t {
     nothing,     // no button asked for: nothing made, no counter raised
     level_limit, // the target is a window of a level-19 button: nothing made
     no_target,   // the parent button is not known
+    too_many,    // the design would hold more than kMaxGroupButtons: nothing made
 };
 
 // What deleting a group takes with it.
@@ -102,7 +103,8 @@ public:
     // the captions are the parent's caption. A name gives name + n instead. Button n (from 0)
     // stands at (insert.x + (width + 2) n, insert.y + n), its width the caption's + 15. Each
     // button gets the next window number; its window's place and size are recorded as the
-    // window is made. Counters rise only when a button is made.
+    // window is made. Counters rise only when a button is made. A design holds at most
+    // kMaxGroupButtons buttons.
     row_result make_row(const row_request_s& request, const text_width_fn& text_width, const id_source_fn& new_id,
                         std::vector<new_button_s>& made);
 
@@ -122,6 +124,7 @@ public:
     int used_levels() const;
     // Every button, level by level.
     std::vector<panel_control_id> all_buttons() const;
+    int button_count() const;
 
     // The buttons of the button's row, in level order (the button included).
     std::vector<panel_control_id> row_of(panel_control_id button) const;

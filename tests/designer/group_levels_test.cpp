@@ -159,6 +159,18 @@ TEST_F(levels_fixture, twenty_levels_at_most)
     EXPECT_EQ(levels.used_levels(), kBoxLevels);
 }
 
+TEST_F(levels_fixture, a_design_holds_so_many_buttons_at_most)
+{
+    for (int i = 0; i < kMaxGroupButtons / kMaxRowButtons; ++i)
+        ASSERT_EQ(row(kNoControl, kMaxRowButtons), row_result::made);
+    const int left = kMaxGroupButtons % kMaxRowButtons;
+    const int32_t rows = levels.group_count();
+    EXPECT_EQ(row(kNoControl, left + 1), row_result::too_many);
+    EXPECT_EQ(levels.group_count(), rows);
+    EXPECT_EQ(row(kNoControl, left), row_result::made);
+    EXPECT_EQ(levels.button_count(), kMaxGroupButtons);
+}
+
 // Two Monitor rows A (a1, a2) and B (b1); a nested row under a1 (n1, n2) and one under n1 (d).
 struct tree_fixture : levels_fixture {
     panel_control_id a1, a2, b1, n1, n2, d;
