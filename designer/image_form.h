@@ -6,11 +6,11 @@
 // scrollable area on which mirror controls are placed and pictures and labels are painted.
 //
 // The window is thin: the panel's state and editing live in a `panel_editor` attached to the
-// program's `panel_session` (tool palette, mode, design lock); the window forwards the panel's
-// mouse events, the placed controls' mouse events, its keys and label edit boxes to it, makes
-// and frees the mirror controls the editor asks for (designer/mirror_builder.h), and paints what
-// the editor lists (designer/panel_painter.h). Its buttons that reach other windows or the link
-// are signals the shell connects.
+// program's `panel_session` (tool palette, mode, design lock), and its widgets (placed controls,
+// label edit boxes, bitmaps) in `PanelWidgets` (designer/panel_widgets.h), to which the window
+// forwards the panel's mouse events and its keys. The group buttons placed on it and every group
+// window below them are kept by its `GroupWindows`. Its buttons that reach other windows or the
+// link are signals the shell connects.
 #include "core/doc/doc_panel_sections.h"
 #include "core/ui/shell_objects.h"
 #include "designer/panel/panel_editing.h"
