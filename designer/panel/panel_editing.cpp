@@ -418,7 +418,9 @@ panel_response panel_editor::control_mouse_move(panel_control_id, QPoint local)
         return r;
     if (model_.selection_at_edge()) {
         dragging_ = false;
-        return r;
+        // A group window moves its selection this once more; the release brings it back.
+        if (kind_ != panel_kind::group)
+            return r;
     }
     model_.move_selection(local - grip_point_);
     r.controls_moved = true;

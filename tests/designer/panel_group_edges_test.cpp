@@ -190,4 +190,38 @@ TEST_F(group_editing, what_a_group_window_does_differently)
     EXPECT_EQ(group->popup(), panel_popup::label_menu) << "the new label's box lies under the press";
 }
 
+// A control dragged past the left edge: the Monitor window stops it where it is, a group window
+// moves it once more; the release brings both back one pixel inside.
+TEST_F(group_editing, a_control_at_the_edge_moves_once_more_in_a_group_window)
+{
+    use_tool(panel_tool::select);
+    constexpr panel_control_id kKnob = 31;
+    struct row_s {
+        panel_editor* editor;
+        QPoint after_stop; // top left after the move that finds it at the edge
+        QPoint after_release;
+    };
+    const row_s rows[] = {
+        {monitor.get(), {-30, 50}, {1, 50}},
+        {group.get(), {-35, 45}, {1, 45}},
+    };
+    for (const row_s& r : rows) {
+        panel_editor& e = *r.editor;
+        e.model().add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(50, 50, 34, 34));
+        const QPoint grip(10, 12);
+        e.control_mouse_down(kKnob, grip);
+        ASSERT_TRUE(e.dragging());
+        e.control_mouse_move(kKnob, grip + QPoint(-80, 0));
+        e.control_mouse_move(kKnob, grip + QPoint(-5, -5));
+        EXPECT_FALSE(e.dragging());
+        const rect_s& knob = e.model().object(kKnob)->rect;
+        EXPECT_EQ(QPoint(knob.left, knob.top), r.after_stop);
+        e.control_mouse_move(kKnob, grip + QPoint(-5, -5));
+        EXPECT_EQ(QPoint(knob.left, knob.top), r.after_stop) << "the drag has ended";
+        e.control_mouse_up(kKnob);
+        const rect_s& back = e.model().object(kKnob)->rect;
+        EXPECT_EQ(QPoint(back.left, back.top), r.after_release);
+    }
+}
+
 } // namespace
