@@ -238,7 +238,8 @@ TEST_F(GroupDocumentTest, gallery_of_a_monitor_with_two_rows_and_an_open_nested_
     ASSERT_EQ(shown.size(), 3u) << "the Monitor window, a group and the group open inside it";
     QRect area;
     for (QWidget* w : shown)
-        area |= w->frameGeometry();
+        area |= w->geometry();
+    area.adjust(-8, -8, 8, 8);
     QImage picture(area.size(), QImage::Format_RGB32);
     picture.fill(QColor(90, 110, 130));
     QPainter p(&picture);
