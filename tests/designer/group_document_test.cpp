@@ -176,6 +176,11 @@ TEST_F(GroupDocumentTest, three_levels_of_groups_reopen_as_they_were_saved)
         EXPECT_EQ(bytes_of(monitor->save_section()), first) << round;
         EXPECT_EQ(views(), before) << round;
         EXPECT_EQ(node_texts(tree()->root()), (QStringList{"Zone 1", "Zone 2", "Zone 3", "Group2_1", "Group2_2"}));
+        // Nested buttons stand under their parents' entries.
+        EXPECT_EQ(node_texts(tree()->node_of(groups().button(groups().levels().level(0)[0].button))),
+                  (QStringList{"Bar 1", "Bar 2"}));
+        EXPECT_EQ(node_texts(tree()->node_of(groups().button(groups().levels().level(1)[0].button))),
+                  QStringList{"Mics1"});
         EXPECT_EQ(ctx.group_count, 2);
         EXPECT_EQ(ctx.box_window_count, 8);
     }
