@@ -438,7 +438,10 @@ void FrameEngine::handle_ack(const QByteArray& record)
         host_.link_timer(LinkTimer::KeepAlive, true);
         keepalive_sent = false;
     } else {
+        // The transmit tick enables it again once nothing is queued: the keep-alive runs
+        // whenever nothing else is due.
         host_.link_timer(LinkTimer::KeepAlive, false);
+        wake_transmit();
     }
     // Only a frame the processor took completes the request that waits for it.
     if (ack_accepted(status))

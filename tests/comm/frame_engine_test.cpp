@@ -335,3 +335,47 @@ TEST_F(Engine, FuzzedReceiveBytes)
         }
     }
 }
+
+// While on line the keep-alive runs whenever nothing else is due: after a burst of frames,
+// wherever the transmit ticks fall between the acknowledgements, an idle link has its
+// keep-alive running (else a processor that died after the burst would go unnoticed).
+TEST_F(Engine, KeepAliveRunsWhenIdleAfterEveryBurst)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        int ticks_before_each_answer; // transmit ticks while a frame awaits its acknowledgement
+    };
+    const Case cases[] = {
+        {"one frame, answer before any tick", 1, 0},
+        {"one frame, a tick while it waits", 1, 1},
+        {"five frames, a tick before each answer", 5, 1},
+        {"twenty frames, two ticks before each answer", 20, 2},
+        {"a keep-alive's answer after a tick", 0, 1},
+    };
+    for (const Case& c : cases) {
+        Wire w;
+        open(w);
+        w.engine.arm_transmit(true);
+        if (c.frames == 0)
+            w.engine.on_keepalive_timer();
+        for (int i = 0; i < c.frames; ++i)
+            rs232_queue_control(w.engine, 0x20, 0x00);
+        for (int guard = 0; guard < 200; ++guard) {
+            for (int t = 0; t < c.ticks_before_each_answer && w.running(LinkTimer::Transmit); ++t)
+                w.engine.on_transmit_timer();
+            if (w.pending.isEmpty() && w.running(LinkTimer::Transmit))
+                w.engine.on_transmit_timer();
+            if (w.pending.isEmpty())
+                break;
+            w.deliver();
+        }
+        ASSERT_TRUE(w.engine.tx_queue().empty()) << c.name;
+        ASSERT_FALSE(w.engine.awaiting_ack) << c.name;
+        EXPECT_TRUE(w.running(LinkTimer::KeepAlive) || w.running(LinkTimer::Transmit)) << c.name;
+        // However the timers were left, running them keeps the keep-alive going.
+        for (int t = 0; t < 3 && !w.running(LinkTimer::KeepAlive) && w.running(LinkTimer::Transmit); ++t)
+            w.engine.on_transmit_timer();
+        EXPECT_TRUE(w.running(LinkTimer::KeepAlive)) << c.name;
+    }
+}
