@@ -49,6 +49,7 @@ public:
     }
     void resume_on_line_after_retrieve() override
     {
+        link_.hold_writes(false);
         link_.flags.device_on_line = 1;
         link_.set_led(LinkLed::OnLine, true);
         emit link_.on_line_changed(true);

@@ -353,6 +353,11 @@ bool ProgramShell::create_startup_windows(QString* error)
             link_shell = std::make_unique<LinkShell>(
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
                                       &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
+            // "Communication off" sends the rows the output queue still holds first.
+            QObject::connect(link.get(), &SerialLink::closing_soon, link.get(), [this] {
+                if (!output_queue.empty())
+                    output_queue.tick();
+            });
             link->start();
         }
         if (made == w.DecipherForm)

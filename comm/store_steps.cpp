@@ -211,6 +211,7 @@ void StoreSteps::store_on_line(int slot)
     // store: its supervision would otherwise end the link while the tables go out.
     link_.sync = sync_s{};
     link_.flags.sync_in_progress = 0;
+    link_.hold_writes(false);
     link_.flags.device_on_line = 1;
     link_.set_led(LinkLed::OnLine, true);
     emit link_.on_line_changed(true);

@@ -34,6 +34,10 @@ struct ProcSimFaults {
     bool no_preset_answer = false; // C4 22 acknowledged, no preset report sent
     bool no_version_answer = false; // the read of the version area acknowledged, not answered
     bool no_hardware_kind_answer = false; // a read of word 0x101E acknowledged, not answered
+    // The next reply frame (FA) whose first address is this one goes out with a wrong
+    // checksum, once (-1: none).
+    int damaged_reply_address = -1;
+    int bad_checksum_once = 0; // the next own frames damaged (set by the fault above)
 };
 
 // When the tables asked for by C4 40 go out: at once (before the system words that the PC

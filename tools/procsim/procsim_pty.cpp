@@ -1,7 +1,9 @@
 #include "tools/procsim/procsim_pty.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -67,7 +69,51 @@ void ProcSimPty::poll()
     }
 }
 
+void ProcSimPty::set_line_rate(int bytes_per_second)
+{
+    line_rate_ = std::max(0, bytes_per_second);
+    if (!line_timer_) {
+        line_timer_ = new QTimer(this);
+        line_timer_->setTimerType(Qt::PreciseTimer);
+        line_timer_->setInterval(2);
+        connect(line_timer_, &QTimer::timeout, this, [this] { pace(); });
+    }
+    if (line_rate_ == 0) {
+        line_timer_->stop();
+        const QByteArray rest = std::move(paced_);
+        paced_.clear();
+        write_raw(rest);
+    }
+}
+
 void ProcSimPty::write_out(const QByteArray& bytes)
+{
+    if (line_rate_ == 0) {
+        write_raw(bytes);
+        return;
+    }
+    if (paced_.isEmpty()) {
+        line_clock_.start();
+        line_sent_ = 0;
+        line_timer_->start();
+    }
+    paced_.append(bytes);
+}
+
+void ProcSimPty::pace()
+{
+    const qint64 due = line_clock_.elapsed() * line_rate_ / 1000 - line_sent_;
+    if (due <= 0)
+        return;
+    const QByteArray now = paced_.left(due);
+    paced_.remove(0, now.size());
+    line_sent_ += now.size();
+    write_raw(now);
+    if (paced_.isEmpty())
+        line_timer_->stop();
+}
+
+void ProcSimPty::write_raw(const QByteArray& bytes)
 {
     if (master_ < 0)
         return;
