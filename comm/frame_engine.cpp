@@ -232,18 +232,18 @@ void FrameEngine::on_ack_timeout()
     busy_answer = false;
     ++ack_timeout_count;
     if (ack_timeout_count >= kMaxAckTimeouts || busy_count >= kMaxBusyAnswers) {
-        fail();
+        fail(busy_count >= kMaxBusyAnswers ? LinkFailure::Busy : LinkFailure::NoAcknowledgement);
         return;
     }
     transmit_next();
 }
 
-void FrameEngine::fail()
+void FrameEngine::fail(LinkFailure why)
 {
     flags_.sync_in_progress = 0;
     disconnect_after_ack = false;
     off_line_queued = false;
-    host_.link_failed();
+    host_.link_failed(why);
 }
 
 void FrameEngine::prepare_connection()
@@ -510,7 +510,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
             ack_timeout_count = 0;
             // Like busy answers, repeats without an accepted acknowledgement are bounded.
             if (++send_again_count >= kMaxSendAgainAnswers) {
-                fail();
+                fail(LinkFailure::SendAgain);
                 return;
             }
         } else if (status != kAckBusy) {

@@ -13,6 +13,9 @@
 #include <deque>
 
 enum class LinkTimer { Transmit, KeepAlive, AckWait };
+// Why the link failed: ten time-outs in a row, 200 busy answers, or 200 send-again answers
+// since the last accepted acknowledgement.
+enum class LinkFailure { NoAcknowledgement, Busy, SendAgain };
 
 constexpr int kTransmitIntervalMs = 10;
 constexpr int kKeepAliveIntervalMs = 200;
@@ -54,8 +57,8 @@ public:
     virtual void link_on_line() {}
     // The twelfth acknowledgement with status 0x21: the "No preset" notice is due.
     virtual void link_no_preset_notice() {}
-    // Ten time-outs or 200 busy answers: the host closes the port and resets.
-    virtual void link_failed() {}
+    // Ten time-outs or 200 busy (or send-again) answers: the host closes the port and resets.
+    virtual void link_failed(LinkFailure /*why*/) {}
     // The acknowledgement after D0 02 (or another disconnect) came: close and reset.
     virtual void link_closed(uint8_t /*status*/) {}
     // An acknowledgement of the frame in flight with a status that is neither accepted, nor
@@ -156,7 +159,7 @@ private:
     void transmit(bool may_repeat);
     void send_head_ack();
     // Ten time-outs, 200 busy or 200 send-again answers: the host closes the port.
-    void fail();
+    void fail(LinkFailure why);
     int parse_received(int count);
     int end_step(int count);
     uint8_t read_byte();

@@ -67,4 +67,5 @@ struct sync_s {
     bool dsp_table_in = false;  // the DSP table upload ended (matching or not)
     bool mcu_table_in = false;
     bool system_words_in = false; // the word 0x0020 arrived
+    bool answer_damaged = false;  // a frame that came while waiting failed its checksum
 };

@@ -232,8 +232,20 @@ void SerialLink::close_series_and_reset()
     forward_clear_display_list();
 }
 
-void SerialLink::link_failed()
+void SerialLink::link_failed(LinkFailure why)
 {
+    switch (why) {
+    case LinkFailure::NoAcknowledgement:
+        emit status_line(QStringLiteral("The processor stopped answering: the connection ended."), kStatusColourRed);
+        break;
+    case LinkFailure::Busy:
+        emit status_line(QStringLiteral("The processor stayed busy: the connection ended."), kStatusColourRed);
+        break;
+    case LinkFailure::SendAgain:
+        emit status_line(QStringLiteral("The processor kept asking for frames again: the connection ended."),
+                         kStatusColourRed);
+        break;
+    }
     emit link_ended();
     close_series_and_reset();
     Connect_Timer->set_enabled(true);
@@ -392,7 +404,7 @@ bool SerialLink::go_on_line(const QString& port)
     return true;
 }
 
-void SerialLink::go_off_line()
+void SerialLink::go_off_line(const QString& frame_log_text)
 {
     // A closed port has no connection to end (and a D0 02 left queued would end the next).
     if (!Series_Comm->is_open())
@@ -403,7 +415,7 @@ void SerialLink::go_off_line()
     rs232_queue_mode(engine_, 2);
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();
-    log_line(QStringLiteral("OFF-Line."));
+    log_line(frame_log_text);
     emit off_line_requested();
     update_state();
 }
@@ -509,6 +521,8 @@ void SerialLink::reask_versions()
 
 void SerialLink::link_damaged_frame(uint8_t)
 {
+    if (sync.phase == SyncPhase::PresetChange)
+        sync.answer_damaged = true;
     // A damaged frame during the version read may have carried some of its words.
     if (versions_reading_ && !versions_reask_outstanding_)
         reask_versions();

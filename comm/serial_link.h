@@ -97,7 +97,8 @@ public:
     // Queues D0 02; the port closes when the processor acknowledges it, or by the failure
     // rules (time-outs, busy and send-again answers are all bounded). Nothing while the port
     // is closed.
-    void go_off_line();
+    // `frame_log_text` is the frame log's line for it (the 3rd Party store writes its own).
+    void go_off_line(const QString& frame_log_text = QStringLiteral("OFF-Line."));
     // Ends the connection without D0 02: the next accepted acknowledgement closes the port
     // (a refused preset change, a version mismatch).
     void close_at_next_ack();
@@ -420,7 +421,7 @@ private:
     void link_log(const QString& line) override;
     void link_on_line() override;
     void link_no_preset_notice() override;
-    void link_failed() override;
+    void link_failed(LinkFailure why) override;
     void link_closed(uint8_t status) override;
     void link_device_error(uint8_t status) override;
     void link_ack_echo(uint8_t echo, uint8_t status) override;
@@ -432,6 +433,7 @@ private:
     void store_led(StoreTable table, bool lit, int type) override;
     void store_timer(bool on) override;
     void store_failed(StoreTable table, StoreFailure why) override;
+    void store_late_answer(StoreTable table, bool accepted) override;
     // ThirdPartyHost
     bool third_party_on_line() const override;
     bool third_party_open_link() override;

@@ -47,7 +47,8 @@ void SerialLink::Sync_TimerTimer()
     QString text;
     switch (sync.phase) {
     case SyncPhase::PresetChange:
-        text = QStringLiteral("The processor did not answer the preset change.");
+        text = sync.answer_damaged ? QStringLiteral("The processor's answer to the preset change was damaged.")
+                                   : QStringLiteral("The processor did not answer the preset change.");
         break;
     case SyncPhase::Versions:
         text = QStringLiteral("The processor did not send its versions.");

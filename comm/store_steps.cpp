@@ -279,6 +279,8 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Dsp, QLatin1String(kError));
             add_details(QStringLiteral("Store to DSP error"));
+            if (f.dsp_store_failed && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
+                add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store DSP table fail"), 0);
             finished = 1;
         }
@@ -292,6 +294,8 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Mcu, QLatin1String(kError));
             add_details(QStringLiteral("Store to MCU error"));
+            if (f.mcu_store_failed && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
+                add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store MCU table fail"), 0);
             finished = 1;
         }

@@ -694,3 +694,77 @@ TEST_F(Sync, LargestTableSynchronisesAtLineSpeed)
             EXPECT_EQ(uint8_t(p[0]), 0xC0) << st.name << ": " << p.toHex(' ').toStdString();
     }
 }
+
+// What failed during "Data synchronize" is said in the status log: a link that ends by the
+// failure rules, an answer to the preset change that came damaged or came too late (each
+// worded for what happened, not as no answer at all).
+TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void()> run; // until the attempt has ended
+        const char* line;
+    };
+    const auto ack_time_outs = [this] {
+        ASSERT_TRUE(pump_until([&] { return link->engine().awaiting_ack; }));
+        for (int i = 0; i < kMaxAckTimeouts && !port_closed(); ++i)
+            link->tick(link->Writ_Timer);
+    };
+    const auto supervision = [this] {
+        ASSERT_TRUE(run_until([&] {
+            return link->sync.phase == SyncPhase::PresetChange && link->engine().tx_queue().empty()
+                   && !link->engine().awaiting_ack;
+        }));
+        pump_until([] { return false; }, 50);
+        for (int i = 0; i < kSyncStepTicks; ++i)
+            link->tick(link->Sync_Timer);
+    };
+    const Case cases[] = {
+        {"no acknowledgement", [this] { sim().faults.silent = true; }, ack_time_outs,
+         "The processor stopped answering: the connection ended."},
+        {"busy", [this] { sim().faults.busy = -1; },
+         [this] {
+             for (int i = 0; i < kMaxBusyAnswers + 5 && !port_closed(); ++i) {
+                 pump_until([&] { return link->engine().busy_answer || port_closed(); }, 500);
+                 link->tick(link->Writ_Timer);
+             }
+         },
+         "The processor stayed busy: the connection ended."},
+        {"damaged preset report", [this] { sim().faults.damaged_frame_code = 0xC2; }, supervision,
+         "The processor's answer to the preset change was damaged."},
+        {"no preset report", [this] { sim().faults.no_preset_answer = true; }, supervision,
+         "The processor did not answer the preset change."},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        hold(0, dsp, mcu);
+        c.fault();
+        link->connect_and_change_preset();
+        c.run();
+        ASSERT_TRUE(run_until([this] { return port_closed(); }));
+        EXPECT_TRUE(log.contains(QLatin1String(c.line))) << log.join('\n').toStdString();
+        for (const Case& other : cases)
+            if (&other != &c)
+                EXPECT_FALSE(log.contains(QLatin1String(other.line))) << other.line;
+        EXPECT_FALSE(link->flags.sync_in_progress);
+    }
+
+    // The preset report that comes after the attempt ended: logged, and nothing more asked.
+    TearDown();
+    SetUp();
+    hold(0, dsp, mcu);
+    sim().faults.no_preset_answer = true;
+    link->connect_and_change_preset();
+    supervision();
+    sim().report_preset_change(0); // on its way before the acknowledgement of D0 02
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    EXPECT_TRUE(log.contains("The processor's answer to the preset change came too late.")) << log.join('\n').toStdString();
+    EXPECT_FALSE(sent_frame(hex("f4 04 10 20 00 18")));
+}

@@ -208,6 +208,10 @@ void ProcSim::write_frame(uint8_t code, const QByteArray& data)
     p.append(char(code));
     p.append(data);
     QByteArray f = build(sequence_++, p);
+    if (faults.damaged_frame_code == code) {
+        faults.damaged_frame_code = -1;
+        ++faults.bad_checksum_once;
+    }
     if (take(faults.bad_checksum_once) || take(faults.bad_checksum))
         f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
     if (output)

@@ -37,7 +37,9 @@ struct ProcSimFaults {
     // The next reply frame (FA) whose first address is this one goes out with a wrong
     // checksum, once (-1: none).
     int damaged_reply_address = -1;
-    int bad_checksum_once = 0; // the next own frames damaged (set by the fault above)
+    // The next own frame of this code goes out with a wrong checksum, once (-1: none).
+    int damaged_frame_code = -1;
+    int bad_checksum_once = 0; // the next own frames damaged (set by the faults above)
 };
 
 // When the tables asked for by C4 40 go out: at once (before the system words that the PC
