@@ -40,9 +40,9 @@ bool ShellLinkDesign::any_design_open() const
     return shell_.design_windows.slot(kSingleDesignSlot) != nullptr || shell_.design_windows.slot(kDeploymentSlot) != nullptr;
 }
 
-bool ShellLinkDesign::design_compiled() const { return shell_.context.design_compiled != 0; }
+bool ShellLinkDesign::design_compiled() const { return shell_.context.design_compiled() != 0; }
 
-int ShellLinkDesign::current_preset_slot() const { return shell_.context.current_preset_slot; }
+int ShellLinkDesign::current_preset_slot() const { return shell_.context.current_preset_slot(); }
 
 bool ShellLinkDesign::dsp_test_running() const { return shell_.context.dsp_test_running != 0; }
 
@@ -52,8 +52,8 @@ namespace {
 image_header_s header_of(const DesignContext& ctx)
 {
     image_header_s h;
-    h.preset_slot = uint16_t(ctx.current_preset_slot);
-    h.sample_rate_code = ctx.sample_rate_code;
+    h.preset_slot = uint16_t(ctx.current_preset_slot());
+    h.sample_rate_code = ctx.sample_rate_code();
     h.file_name = QFile::encodeName(ctx.current_file_name);
     return h;
 }
@@ -88,7 +88,7 @@ bool ShellLinkDesign::compare_dsp_table(int dsp, const QByteArray& table, int le
         const uint16_t code = *r.sample_rate_code;
         TMainForm* main = shell_.windows.MainForm;
         if (code == 0 || code == 1) {
-            shell_.context.sample_rate_code = uint8_t(code);
+            shell_.context.set_sample_rate_code(uint8_t(code));
             if (main)
                 main->set_sample_rate_combo(code);
         } else if (main) {
@@ -171,7 +171,7 @@ bool ShellLinkDesign::install_rebuilt()
     if (compile_silent(design, true) == kCompiled)
         design.services().design_compiled(design);
     shell_.controls.reset_meters();
-    main->set_sample_rate_combo(shell_.context.sample_rate_code);
+    main->set_sample_rate_combo(shell_.context.sample_rate_code());
     form->update_resource_status();
     form->redraw_background();
     return true;

@@ -35,6 +35,7 @@
 #include <vector>
 
 class LinkShell;
+class ProgramDocuments;
 class RetrieveSteps;
 class QWidget;
 class WindowPlacer;
@@ -67,6 +68,8 @@ public:
     LinkParameterWriter writer;
     LinkDisplaySync display_sync;
     ParameterOutput output{context, writer};
+    // The send path the program uses (the shell's own unless a test puts its in place).
+    ParameterOutput* output_in_use = &output;
     OutputQueue output_queue;
     ShellDesignServices services{context, online, &module_windows, &windows};
     // What the link asks of the open design and of the logged-in user.
@@ -84,6 +87,8 @@ public:
     std::unique_ptr<WindowPlacer> window_placer;
     // Retrieving presets from the processor (on the link's retrieve timers).
     std::unique_ptr<RetrieveSteps> retrieve;
+    // The document, preset-slot and preset-manager commands.
+    std::unique_ptr<ProgramDocuments> documents;
 
     // The objects as the windows take them (the Window menu is the main window's once it exists).
     shell_objects_s objects() const;

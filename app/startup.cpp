@@ -4,6 +4,7 @@
 #include "app/design_lock_shell.h"
 #include "app/design_windows.h"
 #include "app/link_design.h"
+#include "app/program_documents.h"
 #include "app/link_shell.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
@@ -160,7 +161,7 @@ const std::vector<startup_window>& startup_table()
         made_by("Fm_preset", &startup_windows_s::Fm_preset,
                 [](ProgramShell& shell) {
                     const startup_windows_s& w = shell.windows;
-                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, w.MainForm,
+                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, shell.documents.get(),
                                                                 w.MainForm, w.MSGForm, w.TreeForm});
                 }),
         LINK_WINDOW(Fm_option),
@@ -300,10 +301,6 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.MSGForm) {
             TMSGForm* status = w.MSGForm;
             status->set_design_context(&context);
-            // The main window's commands follow the flags the status window shows.
-            QObject::connect(status, &TMSGForm::compiled_shown, w.MainForm, &TMainForm::compiled_shown);
-            QObject::connect(status, &TMSGForm::modified_shown, w.MainForm, &TMainForm::modified_shown);
-            QObject::connect(status, &TMSGForm::pm_modified_shown, w.MainForm, &TMainForm::pm_modified_shown);
             QObject::connect(&status_dialogs, &StatusDialogHost::log_line, status,
                              [status](const QString& text) { status->add_log_line(text); });
         }

@@ -1,3 +1,4 @@
+// The store window (TConfigForm): "Store to processor" and its steps.
 #include "comm/ui/config_form.h"
 
 #include "comm/serial_link.h"

@@ -1,3 +1,4 @@
+// The "Version Check" window (TGetVer_Form).
 #include "comm/ui/getver_form.h"
 
 #include "comm/version_check.h"

@@ -1,3 +1,4 @@
+// The "Options" window (TFm_option): the processor's device options.
 #include "core/ui/fm_option_form.h"
 
 #include "comm/device_options.h"

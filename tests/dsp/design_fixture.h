@@ -10,6 +10,7 @@
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
+#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
 #include "support/test_design_services.h"
 
@@ -94,9 +95,9 @@ protected:
     DesignContext& ctx = shell.context;
     ModuleLibrary& library = shell.library;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    uint8_t& design_compiled = ctx.design_compiled;
-    uint8_t& design_modified = ctx.design_modified;
-    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    design_compiled_flag design_compiled{ctx};
+    design_modified_flag design_modified{ctx};
+    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
     std::unique_ptr<DspDesign> design;
 
