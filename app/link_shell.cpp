@@ -1,4 +1,5 @@
 #include "app/link_shell.h"
+#include "comm/ui/link_box_icon.h"
 
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -15,16 +16,6 @@
 #include <QComboBox>
 
 namespace {
-platform::MsgIcon box_icon(LinkIcon icon)
-{
-    switch (icon) {
-    case LinkIcon::Warning: return platform::MsgIcon::Warning;
-    case LinkIcon::Stop: return platform::MsgIcon::Stop;
-    case LinkIcon::None: break;
-    }
-    return platform::MsgIcon::None;
-}
-
 // The status dialog's questions the link answers.
 class LinkDialogSeams : public status_dialog_seams {
 public:
@@ -86,7 +77,7 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     connect(
         l, &SerialLink::error, this,
         [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, box_icon(icon));
+            platform::message_box(caption, text, link_box_icon(icon));
         },
         Qt::QueuedConnection);
     connect(l, &SerialLink::status_dialog_requested, this, open_status_dialog);

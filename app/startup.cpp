@@ -5,6 +5,7 @@
 #include "app/design_windows.h"
 #include "app/link_design.h"
 #include "app/program_documents.h"
+#include "comm/ui/link_box_icon.h"
 #include "app/link_shell.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
@@ -249,10 +250,7 @@ void connect_retrieve(ProgramShell& shell)
     QObject::connect(
         r, &RetrieveSteps::error, r,
         [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text,
-                                  icon == LinkIcon::Stop      ? platform::MsgIcon::Stop
-                                  : icon == LinkIcon::Warning ? platform::MsgIcon::Warning
-                                                              : platform::MsgIcon::None);
+            platform::message_box(caption, text, link_box_icon(icon));
         },
         Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
