@@ -1,6 +1,6 @@
 #include "app/shell.h"
 
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
 #include "comm/retrieve_steps.h"
 #include "comm/serial_link.h"
 

@@ -10,7 +10,7 @@
 // hands each window that needs them the shell's objects and the windows it works with, and
 // connects the windows' signals to one another.
 #include "app/link_adapters.h"
-#include "app/link_design.h"
+#include "app/open_design_for_link.h"
 #include "app/msgbx_form.h"
 #include "app/shell_design_services.h"
 #include "app/startup_windows.h"
@@ -34,7 +34,7 @@
 #include <memory>
 #include <vector>
 
-class LinkShell;
+class LinkWindowWiring;
 class ProgramDocuments;
 class RetrieveSteps;
 class QWidget;
@@ -73,7 +73,7 @@ public:
     OutputQueue output_queue;
     ShellDesignServices services{context, online, &module_windows, &windows};
     // What the link asks of the open design and of the logged-in user.
-    ShellLinkDesign link_design{*this};
+    OpenDesignForLink link_design{*this};
     // The actions on all panel windows (meters, edit and operate modes).
     PanelActions panel_actions;
     // Clicks on the channel submenus of the module windows' controls.
@@ -81,7 +81,7 @@ public:
     // The link object, made before the first window and freed after the last; the shell's
     // wiring of it to the windows (made once the windows it serves exist).
     std::unique_ptr<SerialLink> link;
-    std::unique_ptr<LinkShell> link_shell;
+    std::unique_ptr<LinkWindowWiring> link_wiring;
     // Fits every window that shows into the screen, clear of the main window's bars (from the
     // start of start-up to the end).
     std::unique_ptr<WindowPlacer> window_placer;

@@ -3,10 +3,10 @@
 
 #include "app/design_lock_shell.h"
 #include "app/design_windows.h"
-#include "app/link_design.h"
+#include "app/open_design_for_link.h"
 #include "app/program_documents.h"
 #include "comm/ui/link_box_icon.h"
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
 #include "app/window_layout.h"
@@ -345,7 +345,7 @@ bool ProgramShell::create_startup_windows(QString* error)
                 else
                     panels.set_edit_mode();
             });
-            link_shell = std::make_unique<LinkShell>(
+            link_wiring = std::make_unique<LinkWindowWiring>(
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
                                       &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
             link->start();
@@ -435,7 +435,7 @@ void ProgramShell::destroy_startup_windows()
         table[i].forget(*this);
     }
     created_.clear();
-    link_shell.reset();
+    link_wiring.reset();
     window_placer.reset();
     retrieve.reset();
     online.link = writer.link = display_sync.link = nullptr;

@@ -1,5 +1,5 @@
 // Values, images and compares between the link and the open design, by document kind.
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
 #include "comm/commands.h"
 #include "comm/serial_link.h"
 #include "support/debug_log_recorder.h"
@@ -31,7 +31,7 @@ protected:
     Pairs options, test_window;
     RecordingDesign design;
     SerialLink link;
-    LinkShell shell{link, {}};
+    LinkWindowWiring shell{link, {}};
 };
 } // namespace
 

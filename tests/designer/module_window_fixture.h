@@ -25,7 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include "support/shell_link.h"
+#include "support/attached_test_link.h"
 
 #include <gtest/gtest.h>
 
@@ -280,9 +280,9 @@ protected:
     MsgBoxRecorder boxes;
     test_home home;
     ProgramShell shell;
-    ShellLink shell_link{shell};
+    AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    void set_on_line(bool on) { test_link.set_on_line(on); }
     RecordingOutput output{shell.context, shell.writer};
     DesignContext& ctx = shell.context;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;

@@ -18,7 +18,7 @@
 #include "support/test_design_services.h"
 
 #include <QFile>
-#include "support/shell_link.h"
+#include "support/attached_test_link.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +202,9 @@ public:
 
     MsgBoxRecorder boxes;
     ProgramShell shell;
-    ShellLink shell_link{shell};
+    AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    void set_on_line(bool on) { test_link.set_on_line(on); }
     TestDesignServices services{shell.context, shell.online, nullptr, &shell.windows};
     // The status window, as the shell holds it.
     TMSGForm*& MSGForm = shell.windows.MSGForm;
