@@ -1,3 +1,4 @@
+// The status dialog (TMSGBX_Form) through which the link asks its questions.
 #include "app/msgbx_form.h"
 
 #include <QCloseEvent>

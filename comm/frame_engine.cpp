@@ -274,6 +274,8 @@ void FrameEngine::reset()
     rx_partial = false;
     rx_partial_frame_.clear();
     rx_partial_count_ = 0;
+    rx_skipped_.clear();
+    rx_skipped_count_ = 0;
     rx_ack_received_ = false;
     rx_ack_record_.clear();
     rx_ack_pending = false;
@@ -295,8 +297,30 @@ void FrameEngine::receive(const QByteArray& bytes)
     int count = int(bytes.size());
     while (count > 0 && gen == generation_)
         count = parse_received(count);
-    if (gen == generation_)
+    if (gen == generation_) {
+        log_skipped();
         rx_buf_.clear();
+    }
+}
+
+void FrameEngine::log_skipped()
+{
+    if (rx_skipped_count_ == 0)
+        return;
+    const auto* p = reinterpret_cast<const uint8_t*>(rx_skipped_.constData());
+    log(QStringLiteral("MCU=>") + hex_with_code(p, int(rx_skipped_.size()), -1)
+        + (rx_skipped_count_ > rx_skipped_.size() ? QStringLiteral("... ") : QString())
+        + QStringLiteral("dropped %1: no frame start").arg(rx_skipped_count_));
+    rx_skipped_.clear();
+    rx_skipped_count_ = 0;
+}
+
+void FrameEngine::log_bad_length(uint8_t length)
+{
+    if (!frame_log_on)
+        return;
+    const uint8_t bytes[] = {kStart, length};
+    log(QStringLiteral("MCU=>") + hex_with_code(bytes, 2, -1) + QStringLiteral("dropped: length out of range"));
 }
 
 uint8_t FrameEngine::read_byte()
@@ -311,8 +335,15 @@ int FrameEngine::parse_received(int count)
     if (!rx_partial) {
         const uint8_t b = read_byte();
         --count;
-        if (b != kStart)
+        if (b != kStart) {
+            if (frame_log_on) {
+                if (rx_skipped_.size() < kMaxSkippedLogged)
+                    rx_skipped_.append(char(b));
+                ++rx_skipped_count_;
+            }
             return end_step(count);
+        }
+        log_skipped();
         if (count <= 0) {
             rx_partial = true;
             rx_partial_frame_.clear();
@@ -321,8 +352,10 @@ int FrameEngine::parse_received(int count)
         }
         const uint8_t l = read_byte();
         --count;
-        if (!length_ok(l))
+        if (!length_ok(l)) {
+            log_bad_length(l);
             return count;
+        }
         const int n = l - kLengthBase;
         QByteArray record(n + 1, '\0');
         record[0] = char(n);
@@ -346,6 +379,7 @@ int FrameEngine::parse_received(int count)
         const uint8_t l = read_byte();
         --count;
         if (!length_ok(l)) {
+            log_bad_length(l);
             rx_partial = false;
             rx_partial_count_ = 0;
             return count;

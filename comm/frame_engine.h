@@ -169,6 +169,10 @@ private:
     void handle_ack(const QByteArray& record);
     void write_frame(const QByteArray& bytes);
     void log(const QString& line);
+    // While frame logging is on, the bytes the parser drops are logged with the reason.
+    void log_skipped();
+    void log_bad_length(uint8_t length);
+    static constexpr qsizetype kMaxSkippedLogged = 64; // bytes shown of one run outside a frame
 
     LinkHost& host_;
     link_flags_s& flags_;
@@ -180,6 +184,8 @@ private:
     bool rx_ack_received_ = false;
     QByteArray rx_ack_record_;
 
+    QByteArray rx_skipped_; // bytes outside a frame not logged yet (frame logging on)
+    qsizetype rx_skipped_count_ = 0;
     QByteArray rx_buf_;
     int rx_pos_ = 0;
     quint64 generation_ = 0; // grows with every reset; a receive step stops when it changes

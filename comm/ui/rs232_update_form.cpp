@@ -1,3 +1,4 @@
+// The DSP code update window (TRS232_Update_Form).
 #include "comm/ui/rs232_update_form.h"
 
 TRS232_Update_Form::TRS232_Update_Form(QWidget* parent) : QWidget(parent, Qt::Window)

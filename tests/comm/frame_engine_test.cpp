@@ -217,6 +217,44 @@ TEST_F(Engine, ReceiveParserAssemblesSplitFramesAndHandlesBoth)
     EXPECT_EQ(w.dispatched.size(), 1u);
 }
 
+// While frame logging is on, every byte the parser drops is logged with its reason; a
+// frame after the dropped bytes is still taken. Without frame logging nothing is logged.
+TEST_F(Engine, DroppedBytesAreLoggedWithTheReasonWhileFrameLoggingIsOn)
+{
+    const QByteArray frame = frame::build(7, hex("fa 04 1012 0005"));
+    struct case_s {
+        const char* name;
+        std::vector<QByteArray> events; // one receive event each
+        QStringList dropped;            // the log's "dropped" lines, in order
+    };
+    const case_s cases[] = {
+        {"noise before a frame", {hex("00 11") + frame}, {"MCU=>00 11 dropped 2: no frame start"}},
+        {"noise split over two events",
+         {hex("13"), hex("0d 0a") + frame},
+         {"MCU=>13 dropped 1: no frame start", "MCU=>0D 0A dropped 2: no frame start"}},
+        {"a length too small", {hex("aa c3") + frame}, {"MCU=>AA C3 dropped: length out of range"}},
+        {"a length too large after a split", {hex("aa"), hex("d1") + frame}, {"MCU=>AA D1 dropped: length out of range"}},
+        {"a long run is cut in the log",
+         {QByteArray(100, '\x55') + frame},
+         {QStringLiteral("MCU=>") + QStringLiteral("55 ").repeated(64) + QStringLiteral("... dropped 100: no frame start")}},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire w;
+        for (const QByteArray& e : c.events)
+            w.engine.receive(e);
+        EXPECT_EQ(w.log.filter(QStringLiteral("dropped")), c.dropped);
+        EXPECT_EQ(w.dispatched.size(), 1u) << "the frame after the dropped bytes is taken";
+
+        Wire quiet;
+        quiet.engine.frame_log_on = false;
+        for (const QByteArray& e : c.events)
+            quiet.engine.receive(e);
+        EXPECT_TRUE(quiet.log.isEmpty());
+        EXPECT_EQ(quiet.dispatched.size(), 1u);
+    }
+}
+
 TEST_F(Engine, DamagedFramesAreAcknowledgedWithErrorAndNotHandled)
 {
     Wire w;

@@ -1,5 +1,7 @@
 #include "tools/procsim/procsim_pty.h"
 
+#include "platform/raw_line.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 ProcSimPty::ProcSimPty(QObject* parent) : QObject(parent)
@@ -42,13 +43,7 @@ bool ProcSimPty::open()
         error_ = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
-    termios t{};
-    if (tcgetattr(slave_, &t) == 0) {
-        cfmakeraw(&t);
-        cfsetispeed(&t, B115200);
-        cfsetospeed(&t, B115200);
-        tcsetattr(slave_, TCSANOW, &t);
-    }
+    platform::make_raw_line(slave_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { poll(); });
