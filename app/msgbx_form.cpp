@@ -1,5 +1,7 @@
 #include "app/msgbx_form.h"
 
+#include "core/build_config.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -119,7 +121,7 @@ void TMSGBX_Form::on_disconnect()
 
 void TMSGBX_Form::on_overwrite()
 {
-    emit host_.log_line(QStringLiteral("Store Table to ORV."));
+    emit host_.log_line(QStringLiteral("Store Table to %1.").arg(QLatin1String(build::edition_name())));
     host_.seams().store_open_preset();
     emit host_.preset_selector_released();
     close();
