@@ -99,6 +99,8 @@ bool window_design_host::install_brix(brix_document_s&& doc, QString* reason)
         if (!w)
             return false;
         built[k]->brix_unit = static_cast<uint32_t>(k);
+        // A unit comes back in the order it was saved in, so it saves again the same.
+        built[k]->restore_saved_order();
         built[k]->set_row_partner_key(md);
         w->replace_design(std::move(built[k]));
         // The window's caption follows its edit mode, as after a change of mode.

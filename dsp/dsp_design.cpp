@@ -414,3 +414,20 @@ void DspDesign::bring_to_front(dsp_node_s* m)
     if (it != modules_.end())
         std::rotate(modules_.begin(), it, it + 1);
 }
+
+void DspDesign::restore_saved_order()
+{
+    std::reverse(modules_.begin(), modules_.end());
+    // The ring's runs of one output, last run first.
+    std::vector<std::vector<dsp_wire_s*>> runs;
+    for (dsp_wire_s* w : wires_) {
+        if (runs.empty() || runs.back().front()->source != w->source
+            || runs.back().front()->source_output != w->source_output)
+            runs.emplace_back();
+        runs.back().push_back(w);
+    }
+    wires_.clear();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+        for (dsp_wire_s* w : *run)
+            w->pos = wires_.insert(wires_.end(), w);
+}

@@ -268,6 +268,10 @@ public:
     void redraw_all_modules();
     // Puts a module at the front of the module ring (it is drawn last and hit first).
     void bring_to_front(dsp_node_s* m);
+    // Undoes the reversal of a document load: the module ring is reversed and so is the order
+    // of the outputs' wire groups (the wires of one output keep theirs), so that the design
+    // saves again as it was saved.
+    void restore_saved_order();
 
     // ---- edit mode and editor -----------------------------------------------------------------
     // The edit mode the design is edited in; kept with the document (1 EDIT after creation).

@@ -6,6 +6,7 @@
 #include "core/developer_dumps.h"
 #include "core/value_text.h"
 #include "dsp/compile_driver.h"
+#include "dsp/device_images.h"
 #include "dsp/dsp_output.h"
 #include "dsp/fn_library.h"
 #include "dsp/ui/design_online.h"
@@ -317,6 +318,9 @@ void TFm_test::Button13Click()
     }
     kept_dsp_ = link_build_table(kBuildDsp);
     kept_mcu_ = link_build_table(kBuildMcu);
+    // A processor reads back the MCU table without the unused end of its parameter area; the
+    // compare takes the kept table as it would come back.
+    kept_mcu_compared_ = mcu_table_compared_length(w->design().tables.pools);
     tables_kept_ = true;
 }
 
@@ -397,7 +401,7 @@ void TFm_test::Button14Click()
     }
     error_box(link->forward_compare_dsp_table(0, kept_dsp_, int(kept_dsp_.size())) ? QStringLiteral("Same dsp table")
                                                                                     : QStringLiteral("Different dsp table"));
-    error_box(link->forward_compare_mcu_table(kept_mcu_, int(kept_mcu_.size())) ? QStringLiteral("Same mcu table")
+    error_box(link->forward_compare_mcu_table(kept_mcu_, int(kept_mcu_compared_)) ? QStringLiteral("Same mcu table")
                                                                                 : QStringLiteral("Different mcu table"));
 }
 

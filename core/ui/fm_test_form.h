@@ -116,6 +116,7 @@ private:
     fm_test_links_s links_;
     QByteArray kept_dsp_;
     QByteArray kept_mcu_;
+    qsizetype kept_mcu_compared_ = 0; // the part a processor reads back
     bool tables_kept_ = false;
     bool access_pending_ = false;
 };

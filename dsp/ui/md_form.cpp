@@ -10,13 +10,17 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 constexpr int kCaptionPointSize = 10;
+constexpr int kMinCaptionPointSize = 6;
 constexpr int kFramePenWidth = 2;
 constexpr int kLinkPenWidth = 2;
 } // namespace
@@ -86,8 +90,13 @@ void TBRXDSP::paintEvent(QPaintEvent*)
     }
     QPainter p(this);
     p.drawImage(0, 0, picture);
+    // The captions keep clear of the right-hand cells: a smaller font where 10 points is too wide.
     QFont f = font();
     f.setPointSize(kCaptionPointSize);
+    const int room = tile_cell_rect(kTileCellRows).left() - kTileCaptionUp.x() - 1;
+    while (f.pointSize() > kMinCaptionPointSize
+           && std::max(QFontMetrics(f).horizontalAdvance(caption_up_), QFontMetrics(f).horizontalAdvance(caption_down_)) > room)
+        f.setPointSize(f.pointSize() - 1);
     p.setFont(f);
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(main_colour_);
