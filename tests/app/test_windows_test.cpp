@@ -15,6 +15,7 @@
 #include "core/ui/fm_test_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/fn_library.h"
+#include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/vcl_timer.h"
 #include "tools/procsim/procsim_pty.h"
@@ -181,6 +182,28 @@ TEST_F(TestWindows, TableDumpsBeginWithTheEditionsTitle)
     lines = DebugForm1->Me_Debug->toPlainText().split('\n');
     EXPECT_EQ(lines[0], "====" + edition_text_name() + " mcu display table====");
     EXPECT_EQ(lines.size(), 1 + 256);
+}
+
+TEST_F(TestWindows, RunDisplayTogglesItsTimerAndTheCheckBoxesReachTheValuePaths)
+{
+    compile_design();
+    test()->Button6->click();
+    EXPECT_TRUE(test()->Timer1->enabled());
+    EXPECT_EQ(test()->Timer1->interval(), 1000);
+    test()->Timer1->tick(); // test values for display positions 0..9
+    EXPECT_TRUE(current_dsp_window()->Tm_display->enabled());
+    test()->Button6->click();
+    EXPECT_FALSE(test()->Timer1->enabled());
+
+    test()->CB_mcu_address_in->setChecked(true);
+    EXPECT_TRUE(current_dsp_window()->online().debug.mcu_address_in);
+    EXPECT_FALSE(current_dsp_window()->online().debug.address_in);
+    // A design window made later takes the boxes as they stand.
+    design_modified = 0;
+    MainForm->ORV_NewExecute();
+    EXPECT_TRUE(current_dsp_window()->online().debug.mcu_address_in);
+    test()->CB_mcu_address_in->setChecked(false);
+    EXPECT_FALSE(current_dsp_window()->online().debug.mcu_address_in);
 }
 
 TEST_F(TestWindows, KeptTablesCompareEqualAndAreNeededFirst)

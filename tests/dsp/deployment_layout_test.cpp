@@ -35,9 +35,9 @@ TEST(DeploymentLayout, LinksFollowThePlacementOrderAndCloseTheRingAtFour)
     const case_s cases[] = {
         {0, {}, {}},
         {1, {}, {}},
-        {2, {1}, {tile_link_s{}, l1, tile_link_s{}, tile_link_s{}}},
-        {3, {1, 2}, {tile_link_s{}, l1, l2, tile_link_s{}}},
-        {4, {0, 1, 2, 3}, {l0, l1, l2, l3}},
+        {2, {1}, {{tile_link_s{}, l1, tile_link_s{}, tile_link_s{}}}},
+        {3, {1, 2}, {{tile_link_s{}, l1, l2, tile_link_s{}}}},
+        {4, {0, 1, 2, 3}, {{l0, l1, l2, l3}}},
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.tiles);
@@ -76,17 +76,18 @@ TEST(DeploymentLayout, DraggingMovesTheLinksThatTouchTheTile)
     const tile_link_s l1{78, 215, 120, 225}, l2{188, 225, 230, 235}, l3{298, 235, 340, 245}, l0{408, 245, 10, 215};
     const case_s cases[] = {
         // The last of three: the end of link 2 moves; there is no outgoing link.
-        {"last of three", 3, 2, 5, 7, {235, 47}, {tile_link_s{}, l1, {188, 225, 235, 242}, tile_link_s{}}},
+        {"last of three", 3, 2, 5, 7, {235, 47}, {{tile_link_s{}, l1, {188, 225, 235, 242}, tile_link_s{}}}},
         // The same tile of four: the start of link 3 moves as well.
-        {"third of four", 4, 2, 5, 7, {235, 47}, {l0, l1, {188, 225, 235, 242}, {303, 242, 340, 245}}},
+        {"third of four", 4, 2, 5, 7, {235, 47}, {{l0, l1, {188, 225, 235, 242}, {303, 242, 340, 245}}}},
         // The middle of three: its incoming and outgoing links.
-        {"middle of three", 3, 1, -20, 10, {100, 40}, {tile_link_s{}, {78, 215, 100, 235}, {168, 235, 230, 235}, tile_link_s{}}},
+        {"middle of three", 3, 1, -20, 10, {100, 40},
+         {{tile_link_s{}, {78, 215, 100, 235}, {168, 235, 230, 235}, tile_link_s{}}}},
         // The first of four: the ring's link 0 ends at it, link 1 starts at it.
-        {"first of four", 4, 0, 30, 0, {40, 20}, {{408, 245, 40, 215}, {108, 215, 120, 225}, l2, l3}},
+        {"first of four", 4, 0, 30, 0, {40, 20}, {{{408, 245, 40, 215}, {108, 215, 120, 225}, l2, l3}}},
         // The last of four: link 3 ends at it, link 0 starts at it.
-        {"last of four", 4, 3, 0, -10, {340, 40}, {{408, 235, 10, 215}, l1, l2, {298, 235, 340, 235}}},
+        {"last of four", 4, 3, 0, -10, {340, 40}, {{{408, 235, 10, 215}, l1, l2, {298, 235, 340, 235}}}},
         // Past the left and top edges the tile stops at 0.
-        {"past the edges", 2, 1, -500, -500, {0, 0}, {tile_link_s{}, {78, 215, 0, 195}, tile_link_s{}, tile_link_s{}}},
+        {"past the edges", 2, 1, -500, -500, {0, 0}, {{tile_link_s{}, {78, 215, 0, 195}, tile_link_s{}, tile_link_s{}}}},
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
