@@ -96,8 +96,11 @@ bool window_design_host::install_brix(brix_document_s&& doc, QString* reason)
     for (size_t k = 0; k < built.size(); ++k) {
         TBRXDSP* tile = md->add_dsp_box(kBrixUnitEntry, doc.units[k].left, doc.units[k].top);
         TDSPDForm* w = tile ? md->unit_window(tile->number) : nullptr;
-        if (!w)
+        if (!w) {
+            if (reason)
+                *reason = QStringLiteral("unit %1 cannot be placed").arg(k);
             return false;
+        }
         built[k]->brix_unit = static_cast<uint32_t>(k);
         // A unit comes back in the order it was saved in, so it saves again the same.
         built[k]->restore_saved_order();

@@ -194,7 +194,6 @@ TBRXDSP* TMDForm::add_dsp_box(const QString& text, int x, int y)
     connect(t, &TBRXDSP::mouse_move, this, &TMDForm::DSPMouseMove);
     connect(t, &TBRXDSP::mouse_up, this, &TMDForm::DSPMouseUp);
     connect(t, &TBRXDSP::double_clicked, this, &TMDForm::DSPDblClick);
-    last_tile_ = t;
     tiles_[static_cast<size_t>(c)] = t;
     update();
     open_dsp_window(t);

@@ -139,5 +139,4 @@ private:
     // Dragging state.
     bool dragging_ = false;
     QPoint drag_start_;
-    TBRXDSP* last_tile_ = nullptr;
 };
