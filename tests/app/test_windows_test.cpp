@@ -141,6 +141,11 @@ protected:
     void sweep_step()
     {
         dsp_test()->Tm_write->tick();
+        read_back();
+    }
+    // The frames of a step; the watched value read back reaches the window.
+    void read_back()
+    {
         ASSERT_TRUE(run_until([this] { return link().flags.dsp_read_pending.empty(); }));
         // The read-back timer hands the words over once every one has come.
         ASSERT_TRUE(link().tick(link().AdrTimer));
@@ -318,15 +323,15 @@ TEST_F(TestWindows, DspSweepWritesItsValuesAndStops)
     EXPECT_EQ(dsp_test()->variable_row(1), -1);
     ASSERT_GE(dsp_test()->variable_row(2), 0);
     EXPECT_EQ(dsp_test()->read_row(), dsp_test()->variable_row(2));
-    // Every value the sweep sends is also shown on the row's controls.
-    QSignalSpy shown(&ctx, &DesignContext::row_value_changed);
-    for (int i = 0; i < 3; ++i)
-        sweep_step();
+    for (int i = 0; i < 3; ++i) {
+        // Each step shows its value on the row's controls at once.
+        QSignalSpy shown(&ctx, &DesignContext::row_value_changed);
+        dsp_test()->Tm_write->tick();
+        ASSERT_EQ(shown.size(), 1) << i;
+        EXPECT_EQ(shown[0][0].toInt(), dsp_test()->variable_row(2));
+        read_back();
+    }
     EXPECT_EQ(dsp_writes(address), (std::vector<uint16_t>{1, 2, 0}));
-    std::vector<int> shown_rows;
-    for (const QList<QVariant>& s : shown)
-        shown_rows.push_back(s[0].toInt());
-    EXPECT_EQ(std::count(shown_rows.begin(), shown_rows.end(), dsp_test()->variable_row(2)), 3);
     EXPECT_FALSE(dsp_test()->Tm_write->enabled()) << "the sweep ran through";
     EXPECT_EQ(ctx.dsp_test_running, 0);
     EXPECT_EQ(dsp_test()->Lb_value_write[2]->text(), "0.00");
