@@ -296,6 +296,17 @@ TEST_F(TestWindows, McuWordsAreReadAndWritten)
     ASSERT_TRUE(run_until([this] { return test()->Me->toPlainText().contains("write:2000"); }));
     EXPECT_EQ(sim().mcu_word(0x2000), 0x1234);
 
+    // A read while another access runs is answered 4 and still marked pending.
+    ASSERT_TRUE(run_until([this] { return !link().flags.access_busy; }));
+    test()->Me->clear();
+    test()->Edit_mcuread->setText(QStringLiteral("0x3000"));
+    test()->Button20->click();
+    test()->Button20->click();
+    EXPECT_EQ(test()->Me->toPlainText(), "function return:0\nfunction return:4");
+    EXPECT_TRUE(test()->access_pending());
+    ASSERT_TRUE(run_until([this] { return test()->Me->toPlainText().contains("mcu_in:3000=BEEF"); }));
+    ASSERT_TRUE(run_until([this] { return !link().flags.access_busy; }));
+
     // A field that is no integer sends nothing.
     const size_t from = sim().received.size();
     test()->Edit_mcuread->setText(QStringLiteral("zz"));
