@@ -369,6 +369,8 @@ bool ProgramShell::create_startup_windows(QString* error)
         }
         if (made == w.DecipherForm)
             wire_design_lock(*this);
+        if (made == w.GroupTree)
+            wire_group_tree(*this);
     }
     return true;
 }
