@@ -634,7 +634,8 @@ void TMainForm::Act_file_newExecute()
 
 void TMainForm::BRIX_NewExecute()
 {
-    // No menu or tool button offers a BRIX system; its document form is not built.
+    // No menu or tool button offers it: its action and the program's own code reach it.
+    documents().brix_new();
 }
 
 void TMainForm::File_LoadExecute()

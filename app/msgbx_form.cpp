@@ -1,6 +1,8 @@
 // The status dialog (TMSGBX_Form) through which the link asks its questions.
 #include "app/msgbx_form.h"
 
+#include "core/build_config.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -124,7 +126,7 @@ void TMSGBX_Form::on_disconnect()
 void TMSGBX_Form::on_overwrite()
 {
     decided_ = true;
-    emit host_.log_line(QStringLiteral("Store Table to ORV."));
+    emit host_.log_line(QStringLiteral("Store Table to %1.").arg(QLatin1String(build::edition_name())));
     host_.seams().store_open_preset();
     emit host_.preset_selector_released();
     close();

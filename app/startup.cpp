@@ -138,13 +138,25 @@ const std::vector<startup_window>& startup_table()
         WINDOW(Aut_EditForm),
         WINDOW(Font_Form),
         WINDOW(Language_Main),
-        WINDOW(Fm_test),
+        made_by("Fm_test", &startup_windows_s::Fm_test, [](ProgramShell& shell) {
+            fm_test_links_s links{&shell.context, &shell.design_windows, &shell.library, &shell.output, shell.link.get()};
+            links.preset_request_slot = [&shell] { return shell.windows.Fm_preset ? shell.windows.Fm_preset->request_slot : -1; };
+            links.close_elements = [&shell] { close_module_windows(shell); };
+            links.show_debug_view = [&shell] {
+                if (QWidget* debug = shell.windows.DebugForm)
+                    debug->show();
+            };
+            return new TFm_test(links);
+        }),
         WINDOW(Fm_compile),
         LINK_WINDOW(ConfigForm),
         made_by("ModeForm", &startup_windows_s::ModeForm,
                 [](ProgramShell& shell) { return new TModeForm(shell.panels); }),
         WINDOW(AboutForm),
-        WINDOW(Fm_dsp_test),
+        made_by("Fm_dsp_test", &startup_windows_s::Fm_dsp_test, [](ProgramShell& shell) {
+            return new TFm_dsp_test(
+                fm_dsp_test_links_s{&shell.context, &shell.design_windows, &shell.output, shell.link.get()});
+        }),
         WINDOW(PropertyForm),
         WINDOW(Grp_form),
         WINDOW(Progress_Form),

@@ -17,6 +17,7 @@ const char* const kSuccessful = "Successful";
 const char* const kError = "Error";
 const char* const kNotFound = "Device not found.\nCheck port settings and connection cable.";
 const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
+const char* const kBrixNotStored = "A BRIX system cannot be stored in a processor.";
 } // namespace
 
 StoreSteps::StoreSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
@@ -136,8 +137,17 @@ void StoreSteps::start_store(int slot)
         reset_run();
         return;
     }
-    // 4. A compiled design that was modified since passes.
+    // 4. A compiled design that was modified since passes. A BRIX system is never compiled and
+    // has no tables for a processor: the run ends here, saying so.
     set_row(StoreRow::Compile, QLatin1String(kProceeding));
+    if (kind == kBrixSystem) {
+        set_row(StoreRow::Compile, QLatin1String(kError));
+        add_details(QLatin1String(kBrixNotStored));
+        emit error(QStringLiteral("Error"), QLatin1String(kBrixNotStored), LinkIcon::Stop);
+        end_run();
+        reset_run();
+        return;
+    }
     if (kind == kSingleDesign && !design->design_compiled()) {
         set_row(StoreRow::Compile, QLatin1String(kError));
         emit compile_question();

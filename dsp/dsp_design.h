@@ -241,6 +241,8 @@ public:
     // Returns false when the design contains a loop.
     bool design_changed(int flags);
     void update_resource_status();
+    // The estimate and partition; mode is the document kind: a single design (1) and a BRIX
+    // unit (0) are grown onto DSP0 and DSP1, any other kind stops after the seeds. 0, 1 or 2.
     int check_resource(int mode);
     int compute_usage();
     const std::array<dsp_usage_s, 2>& usage() const { return usage_; }
@@ -255,10 +257,17 @@ public:
     // set in whole.
     CompiledTables tables;
     uint32_t brix_unit = 0; // DSP unit number in a BRIX system, 0 otherwise
+    // Designs that share the parameter table (the units of one BRIX system) give the same key
+    // and follow each other's row removals; by default a design follows only its own.
+    void set_row_partner_key(const void* key) { row_key_ = key ? key : this; }
 
     // ---- drawing order --------------------------------------------------------------------------
     // Puts a module at the front of the module ring (it is drawn last and hit first).
     void bring_to_front(dsp_node_s* m);
+    // Undoes the reversal of a document load: the module ring is reversed and so is the order
+    // of the outputs' wire groups (the wires of one output keep theirs), so that the design
+    // saves again as it was saved.
+    void restore_saved_order();
 
     // ---- edit mode and editor -----------------------------------------------------------------
     // The edit mode the design is edited in; kept with the document (1 EDIT after creation).
@@ -323,4 +332,5 @@ private:
     ModuleLibrary& library_;
     DesignServices& services_;
     QMetaObject::Connection renumber_;
+    const void* row_key_ = this;
 };

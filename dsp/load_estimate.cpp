@@ -237,7 +237,8 @@ int DspDesign::check_resource(int mode)
         group_edge_s* e = pick_edge(group);
         if (!e)
             return stepped ? resource_placed : resource_insufficient;
-        if (mode != 1)
+        // A BRIX unit (mode 0) is a processor of its own and grows like a single design (1).
+        if (mode != 1 && mode != 0)
             return resource_insufficient;
         stepped = partition_step(e, group);
         if (!stepped)

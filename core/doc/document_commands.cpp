@@ -2,6 +2,7 @@
 
 #include "core/build_config.h"
 #include "core/design_context.h"
+#include "core/doc/brix_document.h"
 #include "core/doc/preset_slots.h"
 #include "core/online_state.h"
 #include "platform/paths.h"
@@ -241,6 +242,18 @@ bool DocumentCommands::file_new()
     return true;
 }
 
+bool DocumentCommands::brix_new()
+{
+    if (!check_offline(true)) return false;
+    if (!ask_save()) return false;
+    if (!host_.new_brix_system()) return false;
+    ctx_.set_design_compiled(0);
+    ctx_.set_design_modified(0);
+    set_caption(caption_moment::brix_new);
+    ctx_.current_file_name.clear();
+    return true;
+}
+
 bool DocumentCommands::file_open()
 {
     if (!check_offline(true)) return false;
@@ -255,27 +268,41 @@ bool DocumentCommands::file_open()
     return load_design_file(path);
 }
 
-QByteArray DocumentCommands::document_bytes() const { return write_design_document(host_.capture()); }
+QByteArray DocumentCommands::document_bytes() const
+{
+    if (ctx_.editor_kind == document_kind::brix_system) return write_brix_document(host_.capture_brix());
+    return write_design_document(host_.capture());
+}
 
 bool DocumentCommands::install_document_bytes(const QByteArray& bytes, doc_error_s& error, const QString& source_path)
 {
-    design_document_s doc;
-    if (!read_design_document(bytes, doc, error, host_.read_options())) return false;
-    doc.source_path = source_path;
+    any_document_s doc;
+    if (!read_any_document(bytes, doc, error, host_.read_options())) return false;
+    doc.design.source_path = doc.system.source_path = source_path;
     return install_document(std::move(doc), error);
 }
 
 bool DocumentCommands::install_document(design_document_s&& doc, doc_error_s& error)
 {
+    any_document_s any;
+    any.design = std::move(doc);
+    return install_document(std::move(any), error);
+}
+
+bool DocumentCommands::install_document(any_document_s&& doc, doc_error_s& error)
+{
+    const bool brix = doc.brix;
     QString reason;
-    if (!host_.install(std::move(doc), &reason)) {
+    const bool installed = brix ? host_.install_brix(std::move(doc.system), &reason)
+                                    : host_.install(std::move(doc.design), &reason);
+    if (!installed) {
         error = doc_error_s{};
         error.kind = doc_error_kind::unbuildable;
         error.text = reason;
         return false;
     }
     ctx_.set_design_modified(0);
-    set_caption(caption_moment::after_new);
+    set_caption(brix ? caption_moment::brix_new : caption_moment::after_new);
     ctx_.current_file_name.clear();
     return true;
 }

@@ -97,6 +97,10 @@ public:
     // File > New: off line (unless a retrieve runs), save prompt, empty design in the current
     // slot (state new). False when refused or cancelled.
     bool file_new();
+    // The BRIX New command (no menu or button offers it): off line, save prompt, an empty BRIX
+    // system with its Machine Deployment window; caption "BRIX System (new)", no file name, not
+    // compiled, not modified. The preset slot keeps its file name and state.
+    bool brix_new();
     // File > Open: off line, save prompt, open dialog, refusal of another slot's file, load.
     bool file_open();
     // File > Save: to current_file_name, or to a name from the save dialog.
@@ -122,13 +126,15 @@ public:
     // saves, and when the save did not happen the flag stays and the result is false.
     bool ask_save_yes_no();
 
-    // The open design as document bytes.
+    // The open design as document bytes (a BRIX system as a BRIX document).
     QByteArray document_bytes() const;
-    // Reads document bytes and puts them in place of the open design: caption "(new)", no file
-    // name, not modified. False with the reader's error, the open design untouched.
+    // Reads document bytes (a design document or a BRIX document) and puts them in place of the
+    // open design: caption "(new)", no file name, not modified. False with the reader's error,
+    // the open design untouched.
     bool install_document_bytes(const QByteArray& bytes, doc_error_s& error, const QString& source_path = {});
     // The same for a document already read.
     bool install_document(design_document_s&& doc, doc_error_s& error);
+    bool install_document(any_document_s&& doc, doc_error_s& error);
     // The slot (0..2) other than the current one whose file is the file at path, however
     // either name is spelt; -1 when none.
     int slot_using(const QString& path) const;

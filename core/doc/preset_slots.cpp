@@ -1,6 +1,7 @@
 #include "core/doc/preset_slots.h"
 
 #include "core/design_context.h"
+#include "core/doc/brix_document.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "platform/debug_log.h"
@@ -39,7 +40,7 @@ bool split_working_file(const QByteArray& bytes, uint8_t& compiled, uint8_t& mod
 struct PresetSlotCommands::loaded_slot_s {
     uint8_t compiled = 0;
     uint8_t modified = 0;
-    design_document_s doc;
+    any_document_s doc; // a slot may hold a BRIX system
 };
 
 PresetSlotCommands::PresetSlotCommands(DocumentCommands& doc) : doc_(doc) {}
@@ -100,7 +101,7 @@ bool PresetSlotCommands::read_slot_temp(int slot, loaded_slot_s& out)
         return false;
     }
     doc_error_s doc_error;
-    if (!read_design_document(document, out.doc, doc_error, doc_.host().read_options())) {
+    if (!read_any_document(document, out.doc, doc_error, doc_.host().read_options())) {
         doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(doc_error.message()));
         return false;
     }
@@ -117,7 +118,7 @@ bool PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
         doc_.context().set_design_modified(0);
     } else {
         doc_error_s error;
-        loaded.doc.source_path = s.file_name;
+        loaded.doc.design.source_path = loaded.doc.system.source_path = s.file_name;
         if (!doc_.install_document(std::move(loaded.doc), error)) {
             doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
             return false;

@@ -71,6 +71,19 @@ void DesignOnline::set_variables(const uint16_t* addresses, const uint16_t* valu
     window_.Tm_display->set_enabled(true);
 }
 
+bool DesignOnline::display_word(uint16_t address, uint16_t w)
+{
+    DspDesign& design = window_.design();
+    DesignContext& ctx = design.context();
+    const ContextOnlineRows rows(ctx);
+    const online_design_s d{design.tables.hash, rows, blocks_of(design.tables), debug};
+    ValueUpdates updates;
+    const bool matched = display_value(d, queue_, address, w, updates);
+    apply_value_updates(ctx, rows, updates);
+    window_.Tm_display->set_enabled(true);
+    return matched;
+}
+
 read_variable_request_s DesignOnline::read_variables() const
 {
     const DspDesign& design = window_.design();

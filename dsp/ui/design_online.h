@@ -22,6 +22,10 @@ public:
     void display_values(int count, int first, const QByteArray& values);
     // DSP words read back (after a synchronisation); the EQ refresh flag is set.
     void set_variables(const uint16_t* addresses, const uint16_t* values, int count);
+    // One DSP word for the DSP test window: `w` as it arrived (high byte first, taken as a
+    // little-endian word) goes through the decoding of a meter value into its rows, which the
+    // display timer refreshes. True when a variable entry matched.
+    bool display_word(uint16_t address, uint16_t w);
     // What to read back after a synchronisation.
     read_variable_request_s read_variables() const;
     // The display timer's handler.

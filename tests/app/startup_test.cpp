@@ -2,6 +2,7 @@
 // its tick, the windows that show after start, the About window, the first-showing duties,
 // and refusals when an installation file is missing.
 #include "app_fixture.h"
+#include "support/edition_texts.h"
 
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
@@ -319,7 +320,7 @@ TEST_F(StartedProgram, WindowsReachOneAnotherThroughTheShellsConnections)
     dialog->on_overwrite();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Fm_preset->RzCB_preset->isEnabled());
-    EXPECT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().endsWith("Store Table to ORV."));
+    EXPECT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().endsWith("Store Table to " + edition_text_name() + "."));
     EXPECT_EQ(shell.status_dialogs.status_dialog(), nullptr);
 }
 

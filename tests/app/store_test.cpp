@@ -6,6 +6,7 @@
 // never seen the design rebuilds it (modules, wires, bindings, module windows) and the next
 // synchronisation finds it equal; a refused table keeps the open design.
 #include "support/gallery.h"
+#include "support/edition_texts.h"
 #include "support/pump.h"
 #include "program_with_processor.h"
 #include "support/module_library_design.h"
@@ -400,7 +401,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     EXPECT_TRUE(store_window()->isVisible());
     EXPECT_EQ(store_window()->windowTitle(), "Store preset 1 to processor");
     EXPECT_EQ(rows().mid(0, 2), (QStringList{"Successful", "Successful"}));
-    EXPECT_TRUE(status_log().contains("Store Table to ORV."));
+    EXPECT_TRUE(status_log().contains("Store Table to " + edition_text_name() + "."));
     run_store();
     EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
     EXPECT_TRUE(sim().presets[0].stored);

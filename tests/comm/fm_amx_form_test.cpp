@@ -3,6 +3,7 @@
 // table landing at MCU address 0x2000, the labels of each result, the blinking label, the
 // export file and the print-out (one job a page, and the page's drawing).
 #include "link_fixture.h"
+#include "support/edition_texts.h"
 #include "third_party_fixture.h"
 
 #include "comm/ui/fm_amx_form.h"
@@ -177,14 +178,14 @@ TEST_F(FmAmxWindow, FailedStoreBlinksItsReasonAndClearsTheOrders)
     ASSERT_FALSE(window->table().storing());
 
     EXPECT_EQ(window->RzLb_stored->text(), "No");
-    EXPECT_EQ(progress(), "can't connect to ORV");
+    EXPECT_EQ(progress(), "can't connect to " + edition_text_name());
     EXPECT_EQ(window->RzSG_amx->item(0, 15)->text(), "-----");
     EXPECT_TRUE(window->Bt_store->isEnabled());
     ASSERT_TRUE(window->blink_timer->enabled());
     window->blink_timer->tick();
     EXPECT_EQ(progress(), "");
     window->blink_timer->tick();
-    EXPECT_EQ(progress(), "can't connect to ORV");
+    EXPECT_EQ(progress(), "can't connect to " + edition_text_name());
 
     // "Save to file" and "Print" act only on a stored table.
     int asked = 0;
@@ -306,7 +307,7 @@ TEST(ThirdPartyPrint, ColumnsPagesAndHeader)
     EXPECT_EQ(third_party_print_columns(100, {}), (std::array<int, kThirdPartyColumns>{})) << "no widths";
     EXPECT_EQ(third_party_page_count(1), 1);
     const third_party_page_header_s header = third_party_page_header(QStringLiteral("/d/hall.orv"), 0x0BAD, 3);
-    EXPECT_EQ(header.file, "ORV filename: /d/hall.orv");
+    EXPECT_EQ(header.file, edition_text_name() + " filename: /d/hall.orv");
     EXPECT_EQ(header.page, "Page: 3");
     EXPECT_EQ(header.check_code, "check code: 0x0BAD");
     EXPECT_EQ(third_party_page_count(46), 1);

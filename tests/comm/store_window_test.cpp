@@ -360,14 +360,22 @@ TEST_F(StoreWindow, StoreWhileOnLineUsesTheOpenLink)
 }
 
 // A BRIX system document: the compile check passes and nothing is sent.
-TEST_F(StoreWindow, BrixSystemSendsNothing)
+TEST_F(StoreWindow, BrixSystemIsRefusedAndSendsNothing)
 {
+    // A BRIX system holds no tables for a processor: the window says so instead of reporting
+    // a store that did not happen.
     identify();
     design.kind = 0;
     form->Store_Btn->click();
     run_store();
-    EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
+    EXPECT_EQ(rows(), (QStringList{"Error", kIdle, kIdle, kIdle}));
+    EXPECT_EQ(details(), "A BRIX system cannot be stored in a processor.");
+    EXPECT_TRUE(boxes.saw("A BRIX system cannot be stored in a processor.")) << boxes.describe();
     EXPECT_EQ(count_sent(hex("e0 02 00")), 0);
+    EXPECT_TRUE(sim().received.empty()) << "the link is not opened";
+    EXPECT_EQ(control_mode, 0);
+    EXPECT_TRUE(sample_rate_on);
+    EXPECT_TRUE(form->Store_Btn->isEnabled());
 }
 
 TEST_F(StoreWindow, DetailsPanelAndClosing)

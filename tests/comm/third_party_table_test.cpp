@@ -3,6 +3,7 @@
 // address, the store block with its exact bytes, the store results, the export file's bytes,
 // and the selection kept by the design document.
 #include "third_party_fixture.h"
+#include "support/edition_texts.h"
 
 #include "comm/third_party_table.h"
 #include "core/design_context.h"
@@ -324,12 +325,12 @@ TEST_F(ThirdPartyTableTest, StoreResults)
     struct result_case {
         int code;
         bool stored;
-        const char* progress;
+        QString progress;
         bool blinking;
     };
     const result_case cases[] = {
         {0, true, "", false},
-        {1, false, "can't connect to ORV", true},
+        {1, false, "can't connect to " + edition_text_name(), true},
         {2, false, "disconnected when storing", true},
         {3, false, "Machine internal failure", true},
     };

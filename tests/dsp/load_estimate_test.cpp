@@ -168,24 +168,30 @@ TEST_F(EstimateTest, AStepOverTheLineLimitIsUndoneAndItsUsageShown)
     EXPECT_TRUE(status_text().endsWith(QStringLiteral("exceed, Line: 513/512")));
 }
 
-TEST_F(EstimateTest, BrixModeOnlySeeds)
+TEST_F(EstimateTest, BrixUnitsGrowLikeASingleDesign)
 {
+    // Each unit of a BRIX system is a processor of its own: its design is placed on DSP0 and
+    // DSP1 by the same growth as a single-processor design's.
     dsp_node_s* i = place(kInput);
     dsp_node_s* a = place(kInvert);
     dsp_node_s* o = place(kOutput);
     wire(i, 0, a, 0);
     wire(a, 0, o, 0);
     design->mark_active_paths();
-    EXPECT_EQ(design->check_resource(0), resource_insufficient);
-    EXPECT_EQ(a->input_block->group, 2);
+    EXPECT_EQ(design->check_resource(0), resource_placed);
+    EXPECT_EQ(a->input_block->group, 0);
     EXPECT_EQ(i->output_block->group, 0);
-    EXPECT_EQ(design->usage()[0].lines, 1u);
+    EXPECT_EQ(design->usage()[0].lines, 2u);
     editor_kind = document_kind::brix_system;
     design->update_resource_status();
-    EXPECT_EQ(status_text(), QStringLiteral("DSP0:0.0% DSP1:0.0% "));
+    // The same load as the single design's "DSP: 19.1%   Line: 2/512".
+    EXPECT_EQ(status_text(), QStringLiteral("DSP0:19.1% DSP1:0.0% "));
+    // With no design open, the estimate is not grown and the pane keeps its text.
+    EXPECT_EQ(design->check_resource(2), resource_insufficient);
+    EXPECT_EQ(a->input_block->group, 2);
     editor_kind = document_kind::no_design;
     design->update_resource_status();
-    EXPECT_EQ(status_text(), QStringLiteral("DSP0:0.0% DSP1:0.0% ")); // no design: unchanged
+    EXPECT_EQ(status_text(), QStringLiteral("DSP0:19.1% DSP1:0.0% "));
 }
 
 TEST_F(EstimateTest, DeletingAModuleDropsItsEdges)
