@@ -23,6 +23,7 @@
 #include "core/ui/fm_preset_form.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
+#include "app/user_rights.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
@@ -289,7 +290,6 @@ void TMainForm::build_menus()
     UserManage1 = item(User1, "UserManage1", QStringLiteral("User Management"));
     Logour = item(User1, "Logour", QStringLiteral("Logout"));
     connect(UserManage1, &QAction::triggered, this, [this] { show_window(shell_.windows.Aut_MainForm); });
-    // Seam: "Logout" creates and shows a log-in dialog owned by the main window.
 
     Compile1 = menu("Compile1", QStringLiteral("Compile"));
     Compile2 = item(Compile1, "Compile2", QStringLiteral("Compile"));
@@ -622,7 +622,8 @@ void TMainForm::run_pm_file(const QString& path)
 
 void TMainForm::ORV_NewExecute()
 {
-    documents_->file_new();
+    if (documents_->file_new())
+        apply_user_rights(shell_, 0);
 }
 
 void TMainForm::Act_file_newExecute()
@@ -706,7 +707,14 @@ void TMainForm::build_document_commands()
         if (TTreeForm* palette = shell_.windows.TreeForm)
             palette->setEnabled(enabled);
     };
-    hooks.design_loaded = [] { apply_user_rights(0); };
+    hooks.design_loaded = [this] {
+        // A user who may not modify designs gets the Monitor window, in control mode.
+        if (!(shell_.session.logged_user.rights & right_modify_design) && monitor_window_) {
+            shell_.context.monitor_window_shown = 1;
+            show_window(monitor_window_);
+        }
+        apply_user_rights(shell_, 0);
+    };
     documents_ = std::make_unique<DocumentCommands>(shell_.context, shell_.online, *design_host_, std::move(hooks));
     documents_->set_edition(build::edition());
     preset_commands_ = std::make_unique<PresetSlotCommands>(*documents_);
@@ -811,7 +819,7 @@ void TMainForm::act_show_img_controlExecute()
         }
     }
     add_window_menu(monitor_window_);
-    apply_user_rights(0);
+    apply_user_rights(shell_, 0);
 }
 
 void TMainForm::RzToolbarButton2Click(QObject* sender)

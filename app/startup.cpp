@@ -7,6 +7,7 @@
 #include "app/link_shell.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
+#include "app/user_rights.h"
 #include "app/window_layout.h"
 
 #include "admin/ui/aut_edit_form.h"
@@ -132,7 +133,8 @@ const std::vector<startup_window>& startup_table()
         LINK_WINDOW(Connect_Form),
         WINDOW(Name_Form),
         WINDOW(EQGrp_Form),
-        WINDOW(Aut_MainForm),
+        made_by("Aut_MainForm", &startup_windows_s::Aut_MainForm,
+                [](ProgramShell& shell) { return new TAut_MainForm(shell.session); }),
         WINDOW(Aut_EditForm),
         WINDOW(Font_Form),
         WINDOW(Language_Main),
@@ -358,6 +360,9 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.DecipherForm)
             wire_design_lock(*this);
     }
+    // Nobody is logged in yet: what the rights decide stays off until the start-up log-in.
+    wire_user_windows(*this);
+    apply_menu_rights(*this);
     return true;
 }
 
