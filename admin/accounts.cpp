@@ -3,6 +3,7 @@
 #include "admin/password_hash.h"
 #include "admin/rights.h"
 #include "platform/debug_log.h"
+#include "platform/settings.h"
 
 #include <QFileInfo>
 
@@ -15,6 +16,14 @@ constexpr int32_t kZephaRights = 0xFFFF;
 constexpr int32_t kEngineerRights = 0x2FFF;
 constexpr int32_t kAdministratorRights = 0x37FF;
 } // namespace
+
+builtin_passwords_s builtin_passwords_from_settings()
+{
+    builtin_passwords_s p;
+    p.zepha = platform::program_setting(QStringLiteral("Accounts/ZEPHA_password"), p.zepha);
+    p.engineer = platform::program_setting(QStringLiteral("Accounts/Engineer_password"), p.engineer);
+    return p;
+}
 
 AccountList::load_report_s AccountList::load_or_create(const QString& path, const builtin_passwords_s& builtin,
                                                        uint8_t& login_mode)

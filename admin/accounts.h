@@ -17,6 +17,10 @@ struct builtin_passwords_s {
     QString engineer = QStringLiteral("57rovkal29");
 };
 
+// The built-in passwords as the installation's settings give them ("Accounts/ZEPHA_password"
+// and "Accounts/Engineer_password" of the program folder's settings file), else the defaults.
+builtin_passwords_s builtin_passwords_from_settings();
+
 // What the account editor's "OK" hands over.
 struct account_edit_s {
     bool is_new = true;    // the name edit is enabled

@@ -134,7 +134,10 @@ const std::vector<startup_window>& startup_table()
         WINDOW(Name_Form),
         WINDOW(EQGrp_Form),
         made_by("Aut_MainForm", &startup_windows_s::Aut_MainForm,
-                [](ProgramShell& shell) { return new TAut_MainForm(shell.session); }),
+                [](ProgramShell& shell) {
+                    shell.session.builtin_passwords = builtin_passwords_from_settings();
+                    return new TAut_MainForm(shell.session);
+                }),
         WINDOW(Aut_EditForm),
         WINDOW(Font_Form),
         WINDOW(Language_Main),

@@ -121,7 +121,7 @@ void apply_layout(ProgramShell& shell, int32_t rights)
         set_visible(w.MSGForm, false);
         if (monitor) {
             monitor->CoolBar1->setVisible(true);
-            monitor->setWindowFlags((monitor->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window | kNoBorderIcons);
+            monitor->setWindowFlags(Qt::Window | kNoBorderIcons);
             monitor->resize(kOperatorMonitorWidth, kOperatorMonitorHeight);
             move_window_frame(monitor, QPoint(0, 0));
             // A window that shows already is fitted to the screen here, one that shows now by

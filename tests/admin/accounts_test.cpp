@@ -4,6 +4,9 @@
 #include "admin/ath_state.h"
 #include "admin/password_hash.h"
 
+#include "platform/paths.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +36,23 @@ TEST(Accounts, BuiltInAccountsInRingOrder)
     EXPECT_EQ(b[2].name, "ZEPHA");
     EXPECT_EQ(b[2].rights, 0xFFFF);
     EXPECT_TRUE(is_hashed_password(b[1].password) && is_hashed_password(b[2].password));
+}
+
+TEST(Accounts, BuiltInPasswordsComeFromTheSettingsFile)
+{
+    const QString ini = platform::program_file(QStringLiteral("Tessaly.ini"));
+    QFile::remove(ini);
+    EXPECT_EQ(builtin_passwords_from_settings().zepha, "731950qmv");
+    EXPECT_EQ(builtin_passwords_from_settings().engineer, "57rovkal29");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Accounts]\nZEPHA_password=site secret\n");
+    }
+    const builtin_passwords_s p = builtin_passwords_from_settings();
+    QFile::remove(ini);
+    EXPECT_EQ(p.zepha, "site secret");
+    EXPECT_EQ(p.engineer, "57rovkal29");
 }
 
 TEST(Accounts, StartUpLogInRule)
