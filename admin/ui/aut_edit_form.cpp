@@ -57,30 +57,30 @@ void TAut_EditForm::build()
     setFont(platform::designed_font(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(kClientWidth, kClientHeight);
 
-    Name_GroupBox = group(this, "Name_GroupBox", QStringLiteral("Name"), QRect(8, 8, 224, 52));
+    Name_GroupBox = group(this, "Name_GroupBox", QStringLiteral("Name"), QRect(8, 8, 190, 52));
     Name_RzEdit = new QLineEdit(Name_GroupBox);
     Name_RzEdit->setObjectName(QStringLiteral("Name_RzEdit"));
-    Name_RzEdit->setGeometry(10, 20, 204, 22);
+    Name_RzEdit->setGeometry(10, 20, 170, 22);
 
-    Password_GroupBox = group(this, "Password_GroupBox", QStringLiteral("Password"), QRect(8, 66, 224, 82));
+    Password_GroupBox = group(this, "Password_GroupBox", QStringLiteral("Password"), QRect(8, 66, 190, 82));
     PW1_RMEdit = make_masked_edit(Password_GroupBox, QStringLiteral("PW1_RMEdit"));
-    PW1_RMEdit->setGeometry(10, 20, 204, 22);
+    PW1_RMEdit->setGeometry(10, 20, 170, 22);
     PW2_RMEdit = make_masked_edit(Password_GroupBox, QStringLiteral("PW2_RMEdit"));
-    PW2_RMEdit->setGeometry(10, 50, 204, 22);
+    PW2_RMEdit->setGeometry(10, 50, 170, 22);
 
-    Access_GroupBox = group(this, "Access_GroupBox", QStringLiteral("Set Access Privileges"), QRect(8, 154, 224, 90));
-    RzBitBtn2 = push(Access_GroupBox, "RzBitBtn2", QStringLiteral("Operator"), QRect(10, 22, 98, kButtonHeight));
-    RzBitBtn3 = push(Access_GroupBox, "RzBitBtn3", QStringLiteral("Technician"), QRect(116, 22, 98, kButtonHeight));
-    RzBitBtn4 = push(Access_GroupBox, "RzBitBtn4", QStringLiteral("Supervisor"), QRect(10, 54, 98, kButtonHeight));
-    RzBitBtn5 = push(Access_GroupBox, "RzBitBtn5", QStringLiteral("Designer"), QRect(116, 54, 98, kButtonHeight));
+    Access_GroupBox = group(this, "Access_GroupBox", QStringLiteral("Set Access Privileges"), QRect(8, 154, 190, 90));
+    RzBitBtn2 = push(Access_GroupBox, "RzBitBtn2", QStringLiteral("Operator"), QRect(10, 22, 82, kButtonHeight));
+    RzBitBtn3 = push(Access_GroupBox, "RzBitBtn3", QStringLiteral("Technician"), QRect(98, 22, 82, kButtonHeight));
+    RzBitBtn4 = push(Access_GroupBox, "RzBitBtn4", QStringLiteral("Supervisor"), QRect(10, 54, 82, kButtonHeight));
+    RzBitBtn5 = push(Access_GroupBox, "RzBitBtn5", QStringLiteral("Designer"), QRect(98, 54, 82, kButtonHeight));
     for (QPushButton* hidden : {RzBitBtn3, RzBitBtn4}) {
         hidden->setVisible(false);
         hidden->setEnabled(false);
     }
 
-    UP_Set = group(this, "UP_Set", QStringLiteral("User Privileges"), QRect(240, 8, 224, 236));
+    UP_Set = group(this, "UP_Set", QStringLiteral("User Privileges"), QRect(200, 8, 264, 236));
     auto* items = new QVBoxLayout(UP_Set);
-    items->setContentsMargins(10, 6, 6, 6);
+    items->setContentsMargins(4, 6, 2, 6);
     items->setSpacing(0);
     const auto& captions = privilege_captions();
     for (int i = 0; i < kPrivilegeItems; ++i) {
