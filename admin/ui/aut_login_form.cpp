@@ -1,7 +1,7 @@
 #include "admin/ui/aut_login_form.h"
 
 #include "admin/ath_state.h"
-#include "admin/ui/monotonic_clock.h"
+#include "admin/ui/throttle_wait.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -58,9 +58,7 @@ TAut_LoginForm::TAut_LoginForm(UserSession& session, QWidget* owner)
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
     RzBitBtn2->setGeometry(kEditLeft + kEditWidth - 90, 78, 90, 25);
     RzBitBtn2->setAutoDefault(false);
-    Retry_Timer = new platform::VclTimer(this, LoginThrottle::kFirstDelayMs, false);
-    Retry_Timer->setObjectName(QStringLiteral("Retry_Timer"));
-    Retry_Timer->set_handler([this] { Retry_TimerTimer(); });
+    Retry_Timer = make_retry_timer(this, RzBitBtn1);
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TAut_LoginForm::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TAut_LoginForm::RzBitBtn2Click);
@@ -76,7 +74,7 @@ TAut_LoginForm::TAut_LoginForm(UserSession& session, QWidget* owner)
         const QRect s = screen->geometry();
         backdrop_->setGeometry(s.left(), s.top(), s.width(), s.height() - kBackdropBottomGap);
     }
-    hold_while_throttled();
+    hold_while_throttled(session_.throttle, RzBitBtn1, Retry_Timer);
 }
 
 TAut_LoginForm::~TAut_LoginForm()
@@ -100,21 +98,7 @@ bool TAut_LoginForm::show_login()
     return true;
 }
 
-void TAut_LoginForm::hold_while_throttled()
-{
-    const qint64 wait = session_.throttle.wait_ms(monotonic_ms());
-    if (wait <= 0)
-        return;
-    RzBitBtn1->setEnabled(false);
-    Retry_Timer->set_interval(static_cast<int>(wait));
-    Retry_Timer->set_enabled(true);
-}
 
-void TAut_LoginForm::Retry_TimerTimer()
-{
-    Retry_Timer->set_enabled(false);
-    RzBitBtn1->setEnabled(true);
-}
 
 void TAut_LoginForm::RzBitBtn1Click()
 {
@@ -124,7 +108,7 @@ void TAut_LoginForm::RzBitBtn1Click()
     if (index < 0) {
         session_.throttle.failed(monotonic_ms());
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Incorrect password."), platform::MsgIcon::Stop);
-        hold_while_throttled();
+        hold_while_throttled(session_.throttle, RzBitBtn1, Retry_Timer);
         return;
     }
     session_.throttle.succeeded();

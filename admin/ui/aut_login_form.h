@@ -41,8 +41,6 @@ public:
     void RzBitBtn1Click();
     // "Exit": the program is asked to end.
     void RzBitBtn2Click();
-    // The throttle's wait is over: "Login" takes tries again.
-    void Retry_TimerTimer();
 
     QWidget* backdrop() const { return backdrop_; }
 
@@ -52,7 +50,7 @@ public:
     QLineEdit* PW_RzMEdit;
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
-    platform::VclTimer* Retry_Timer;
+    platform::VclTimer* Retry_Timer; // gives the confirm button back after the throttle's wait
 
 signals:
     // A user logged in (the session holds the user): the shell applies the rights.
@@ -70,8 +68,6 @@ protected:
 
 private:
     void finish();
-    // "Login" waits for the throttle when it has to.
-    void hold_while_throttled();
 
     UserSession& session_;
     QPointer<QWidget> backdrop_;

@@ -1,7 +1,7 @@
 #include "admin/ui/aut_pw_chk_form.h"
 
 #include "admin/ath_state.h"
-#include "admin/ui/monotonic_clock.h"
+#include "admin/ui/throttle_wait.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -34,9 +34,7 @@ TAut_PW_CHKForm::TAut_PW_CHKForm(UserSession& session, QWidget* owner)
     RzBitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
     RzBitBtn2->setGeometry(92, 54, 72, 24);
-    Retry_Timer = new platform::VclTimer(this, LoginThrottle::kFirstDelayMs, false);
-    Retry_Timer->setObjectName(QStringLiteral("Retry_Timer"));
-    Retry_Timer->set_handler([this] { Retry_TimerTimer(); });
+    Retry_Timer = make_retry_timer(this, RzBitBtn1);
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TAut_PW_CHKForm::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TAut_PW_CHKForm::RzBitBtn2Click);
@@ -47,24 +45,10 @@ TAut_PW_CHKForm::TAut_PW_CHKForm(UserSession& session, QWidget* owner)
         r.moveCenter(screen->availableGeometry().center());
         move(r.topLeft());
     }
-    hold_while_throttled();
+    hold_while_throttled(session_.throttle, RzBitBtn1, Retry_Timer);
 }
 
-void TAut_PW_CHKForm::hold_while_throttled()
-{
-    const qint64 wait = session_.throttle.wait_ms(monotonic_ms());
-    if (wait <= 0)
-        return;
-    RzBitBtn1->setEnabled(false);
-    Retry_Timer->set_interval(static_cast<int>(wait));
-    Retry_Timer->set_enabled(true);
-}
 
-void TAut_PW_CHKForm::Retry_TimerTimer()
-{
-    Retry_Timer->set_enabled(false);
-    RzBitBtn1->setEnabled(true);
-}
 
 void TAut_PW_CHKForm::RzBitBtn1Click()
 {
@@ -74,7 +58,7 @@ void TAut_PW_CHKForm::RzBitBtn1Click()
         session_.throttle.failed(monotonic_ms());
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Incorrect password"), platform::MsgIcon::Stop);
         RzMaskEdit1->clear();
-        hold_while_throttled();
+        hold_while_throttled(session_.throttle, RzBitBtn1, Retry_Timer);
         return;
     }
     session_.throttle.succeeded();

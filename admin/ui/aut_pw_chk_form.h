@@ -25,19 +25,16 @@ public:
 
     void RzBitBtn1Click(); // "OK"
     void RzBitBtn2Click(); // "Cancel"
-    void Retry_TimerTimer();
 
     QLabel* RzLabel1;
     QLineEdit* RzMaskEdit1;
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
-    platform::VclTimer* Retry_Timer;
+    platform::VclTimer* Retry_Timer; // gives the confirm button back after the throttle's wait
 
 signals:
     void password_accepted();
 
 private:
-    void hold_while_throttled();
-
     UserSession& session_;
 };
