@@ -23,6 +23,7 @@
 #include "core/ui/fm_preset_form.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
+#include "app/user_rights.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
@@ -294,7 +295,6 @@ void TMainForm::build_menus()
     UserManage1 = item(User1, "UserManage1", QStringLiteral("User Management"));
     Logour = item(User1, "Logour", QStringLiteral("Logout"));
     connect(UserManage1, &QAction::triggered, this, [this] { show_window(shell_.windows.Aut_MainForm); });
-    // "Logout" does nothing until the log-in dialog is built.
 
     Compile1 = menu("Compile1", QStringLiteral("Compile"));
     Compile2 = item(Compile1, "Compile2", QStringLiteral("Compile"));
@@ -624,7 +624,8 @@ void TMainForm::run_pm_file(const QString& path)
 
 void TMainForm::ORV_NewExecute()
 {
-    documents().file_new();
+    if (documents().file_new())
+        apply_user_rights(shell_, 0);
 }
 
 void TMainForm::Act_file_newExecute()
@@ -755,7 +756,7 @@ void TMainForm::act_show_img_controlExecute()
         }
     }
     add_window_menu(monitor_window_);
-    apply_user_rights(0);
+    apply_user_rights(shell_, 0);
 }
 
 void TMainForm::RzToolbarButton2Click(QObject* sender)

@@ -4,6 +4,7 @@
 #include "app/document_prompts.h"
 #include "app/main_form.h"
 #include "app/shell.h"
+#include "app/user_rights.h"
 #include "app/window_design_host.h"
 #include "comm/serial_link.h"
 #include "core/build_config.h"
@@ -47,7 +48,15 @@ ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
         if (TTreeForm* palette = s->windows.TreeForm)
             palette->setEnabled(enabled);
     });
-    QObject::connect(commands_.get(), &DocumentCommands::design_loaded, commands_.get(), [] { apply_user_rights(0); });
+    QObject::connect(commands_.get(), &DocumentCommands::design_loaded, commands_.get(), [s] {
+        // A user who may not modify designs gets the Monitor window, in control mode.
+        TMainForm* main = s->windows.MainForm;
+        if (main && !(s->session.logged_user.rights & right_modify_design) && main->monitor_window()) {
+            s->context.monitor_window_shown = 1;
+            show_window(main->monitor_window());
+        }
+        apply_user_rights(*s, 0);
+    });
 }
 
 ProgramDocuments::~ProgramDocuments() = default;

@@ -9,6 +9,7 @@
 #include "app/link_window_wiring.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
+#include "app/user_rights.h"
 #include "app/window_layout.h"
 
 #include "admin/ui/aut_edit_form.h"
@@ -134,7 +135,11 @@ const std::vector<startup_window>& startup_table()
         LINK_WINDOW(Connect_Form),
         WINDOW(Name_Form),
         WINDOW(EQGrp_Form),
-        WINDOW(Aut_MainForm),
+        made_by("Aut_MainForm", &startup_windows_s::Aut_MainForm,
+                [](ProgramShell& shell) {
+                    shell.session.builtin_passwords = builtin_passwords_from_settings();
+                    return new TAut_MainForm(shell.session);
+                }),
         WINDOW(Aut_EditForm),
         WINDOW(Font_Form),
         WINDOW(Language_Main),
@@ -372,6 +377,9 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.GroupTree)
             wire_group_tree(*this);
     }
+    // Nobody is logged in yet: what the rights decide stays off until the start-up log-in.
+    wire_user_windows(*this);
+    apply_menu_rights(*this);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the program's start-up in this process (real windows, offscreen) and frees every
 // window afterwards. Message boxes are recorded and answered by `boxes`.
+#include "admin/ui/aut_main_form.h"
 #include "app/design_windows.h"
 #include "app/logo_form.h"
 #include "app/main_form.h"
@@ -21,6 +22,7 @@ protected:
     {
         QString error;
         ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
+        run_startup_login();
     }
     void TearDown() override
     {
@@ -33,6 +35,14 @@ protected:
         if (LogoForm)
             LogoForm->Timer1->tick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The user-management window's timer as it first fires once the main and status windows
+    // show: the start-up log-in (silent with the built-in accounts).
+    void run_startup_login()
+    {
+        if (shell.windows.Aut_MainForm)
+            shell.windows.Aut_MainForm->Timer1->tick();
     }
 
     // The design window of slot 4 and its closing, as the shell holds them.
