@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "app/user_rights.h"
 #include "app/window_design_host.h"
+#include "designer/image_form.h"
 #include "comm/serial_link.h"
 #include "core/build_config.h"
 #include "core/doc/document_commands.h"
@@ -53,7 +54,10 @@ ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
         TMainForm* main = s->windows.MainForm;
         if (main && !(s->session.logged_user.rights & right_modify_design) && main->monitor_window()) {
             s->context.monitor_window_shown = 1;
-            show_window(main->monitor_window());
+            QWidget* monitor = main->monitor_window();
+            monitor->show();
+            monitor->raise();
+            monitor->activateWindow();
         }
         apply_user_rights(*s, 0);
     });

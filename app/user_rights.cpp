@@ -14,6 +14,7 @@
 #include "comm/ui/connect_form.h"
 #include "core/ui/window_frames.h"
 #include "core/ui/tree_form.h"
+#include "core/ui/fm_preset_form.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
 

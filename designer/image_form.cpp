@@ -37,8 +37,6 @@ namespace {
 // Design size of the window.
 constexpr int kFormWidth = 638;
 constexpr int kFormHeight = 473;
-// Rights word of the operator: the only user "Exit" closes the program for.
-constexpr int32_t kOperatorRights = 138;
 
 } // namespace
 

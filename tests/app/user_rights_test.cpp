@@ -18,6 +18,7 @@
 #include "comm/serial_link.h"
 #include "comm/ui/connect_form.h"
 #include "comm/ui/fm_amx_form.h"
+#include "core/ui/fm_preset_form.h"
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
 #include "designer/mode_form.h"
