@@ -4,6 +4,7 @@
 #include "app/design_lock_shell.h"
 #include "app/design_windows.h"
 #include "app/link_design.h"
+#include "app/lang_shell.h"
 #include "app/link_shell.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
@@ -358,6 +359,8 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.DecipherForm)
             wire_design_lock(*this);
     }
+    // The language editor translates the windows once they all exist.
+    start_languages(*this);
     return true;
 }
 
