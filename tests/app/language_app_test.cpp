@@ -6,7 +6,10 @@
 #include "admin/lang_set_file.h"
 #include "admin/ui/lang_dialogs.h"
 #include "admin/ui/language_main_form.h"
+#include "admin/ui/font_form.h"
+#include "admin/ui/progress_form.h"
 #include "dsp/ui/dspd_form.h"
+#include "support/gallery.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -141,4 +144,28 @@ TEST_F(LanguagesInTheProgram, ChosenLanguageTranslatesMenusNewDesignWindowsAndTh
     change_to("Default");
     EXPECT_EQ(MainForm->Tools1->title(), "Tools");
     EXPECT_EQ(MainForm->LanguageEdit1->text(), "Language Edit");
+}
+
+TEST_F(LanguagesInTheProgram, GalleryOfTheLanguageWindows)
+{
+    finish_splash();
+    add_language("Deutsch");
+    MainForm->LanguageEdit1->trigger();
+    editor()->Lng_RzStringGrid->setCurrentCell(3, 2);
+    EXPECT_TRUE(save_gallery(editor(), "language_editor"));
+    TAdd_Form add(*editor());
+    TEidt_Form rename(*editor());
+    TDele_Form remove(*editor());
+    TACT_Form change(*editor());
+    for (QWidget* d : std::initializer_list<QWidget*>{&add, &rename, &remove, &change}) {
+        d->show();
+        EXPECT_TRUE(save_gallery(d, "language_" + d->objectName()));
+    }
+    editor()->BtnFont_SetClick();
+    ASSERT_NE(editor()->font_dialog(), nullptr);
+    EXPECT_TRUE(save_gallery(editor()->font_dialog(), "language_Font_Form"));
+    if (TProgress_Form* progress = shell.windows.Progress_Form) {
+        progress->show();
+        EXPECT_TRUE(save_gallery(progress, "language_Progress_Form"));
+    }
 }
