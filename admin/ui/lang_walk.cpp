@@ -31,6 +31,7 @@ struct lang_alias_s {
 };
 
 constexpr lang_alias_s kAliases[] = {
+    {"TLinkLed", nullptr, "TLed", lang_kind::other},
     {"QMenuBar", nullptr, "TMainMenu", lang_kind::menu},
     {"QMenu", nullptr, "TPopupMenu", lang_kind::menu},
     {"QLabel", "Image", "TImage", lang_kind::other},
@@ -76,6 +77,13 @@ bool is_qt_internal(const QObject* o)
     return o->objectName().startsWith(QLatin1String("qt_"));
 }
 
+// Widgets of our own classes (panel controls, lamps, the palette) draw their own texts: the walk
+// takes them as one component and does not enter them.
+bool is_qt_class(const QObject* o)
+{
+    return o->metaObject()->className()[0] == 'Q';
+}
+
 void collect(QObject* parent, std::vector<lang_component_s>& out)
 {
     for (QObject* child : parent->children()) {
@@ -90,7 +98,7 @@ void collect(QObject* parent, std::vector<lang_component_s>& out)
         if (w->isWindow())
             continue; // a window of its own
         out.push_back(lang_component(w));
-        if (!qobject_cast<QMenuBar*>(w))
+        if (!qobject_cast<QMenuBar*>(w) && is_qt_class(w))
             collect(w, out);
     }
 }

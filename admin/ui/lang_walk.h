@@ -3,8 +3,9 @@
 // under which class names, the harvest that records their texts in the language table, and
 // the apply that sets their texts and fonts from a language file.
 //
-// A window's components are its widgets (not those of windows it holds), its menu bar and its
-// popup menus, in creation order. Menu items are the actions of a menu, named by their object
+// A window's components are its widgets (not those of windows it holds, nor the insides of
+// widgets of our own classes, which draw their own texts), its menu bar and its popup menus, in
+// creation order. Menu items are the actions of a menu, named by their object
 // name (a submenu by its menu's object name). The class names are those the language table
 // and its tree show: one alias table maps the Qt classes (and, where one Qt class stands for
 // several, the component name's kind prefix) to them.

@@ -3,6 +3,8 @@
 // palette nodes by their catalogue entry, and the fonts a language sets.
 #include "admin/lang_files.h"
 #include "admin/ui/lang_walk.h"
+#include "comm/ui/com_form.h"
+#include "controls/simple_controls.h"
 #include "core/ui/tree_form.h"
 
 #include <QAction>
@@ -228,4 +230,35 @@ TEST(LangWalk, OnlyAllWindowsLeaveOutTheEditorsTrees)
     EXPECT_EQ(s.node->text(0), "Notch");
     lang_apply_to_window(ini("[SampleForm]\nNotch=Kerbe\n"), s.window.get(), "SampleForm", false);
     EXPECT_EQ(s.node->text(0), "Kerbe");
+}
+
+// A panel label placed on a window and a status lamp draw their own texts: a language neither
+// records them nor changes their texts or fonts.
+TEST(LangWalk, PanelControlsAndLampsKeepTheirTextsAndFonts)
+{
+    sample_window s("ImageForm");
+    auto* placed = new TPanLabel(s.window.get());
+    placed->SetCaption("Gain");
+    QFont designed = placed->inner_label()->font();
+    designed.setPointSize(16);
+    placed->SetFont(designed);
+    auto* lamp = new TLinkLed("On line", s.window.get());
+    lamp->setObjectName("On_LineLed");
+    QFont lamp_font = lamp->font();
+    lamp_font.setPointSize(10);
+    lamp->setFont(lamp_font);
+
+    lang_table_s t;
+    lang_harvest_window(t, s.window.get(), 1);
+    EXPECT_EQ(t.item("ImageForm", "Label"), nullptr);
+    EXPECT_EQ(t.item("ImageForm", "On_LineLed"), nullptr);
+    EXPECT_NE(t.item("ImageForm", "RzLabel1"), nullptr);
+
+    lang_apply_to_window(ini("[Globe]\nFontType=Serif\nFontSize=8\n[ImageForm]\nLabel=Pegel\nOn_LineLed=An\nRzLabel1=Titel\n"),
+                         s.window.get(), "ImageForm", true);
+    EXPECT_EQ(placed->inner_label()->text(), "Gain");
+    EXPECT_EQ(placed->inner_label()->font().pointSize(), 16);
+    EXPECT_EQ(lamp->text(), "On line");
+    EXPECT_EQ(lamp->font().pointSize(), 10);
+    EXPECT_EQ(s.title->text(), "Titel");
 }
