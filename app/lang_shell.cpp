@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "app/shell.h"
 #include "core/ui/tree_form.h"
+#include "designer/image_form.h"
 #include "dsp/ui/dspd_form.h"
 
 #include <QApplication>
@@ -59,6 +60,10 @@ public:
                                             [](const QWidget* w) { return w->inherits("TDSPDForm"); });
         if (!has_design)
             made.push_back(std::make_unique<TDSPDForm>(shell_.design_env(), nullptr, QSize()));
+        const bool has_monitor = std::any_of(windows.begin(), windows.end(),
+                                             [](const QWidget* w) { return w->inherits("TImageForm"); });
+        if (!has_monitor)
+            made.push_back(std::make_unique<TImageForm>(shell_.panels, nullptr));
         return made;
     }
 

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -115,6 +116,7 @@ TEST_F(LanguagesInTheProgram, ChosenLanguageTranslatesMenusNewDesignWindowsAndTh
     translate("MainForm", "Tools1", "Werkzeuge");
     translate("MainForm", "LanguageEdit1", "Sprachen");
     translate("DSPDForm", "Wire1", "Draht");
+    translate("ImageForm", "RzLabel1", "Programm:");
     editor()->Lng_RzStringGrid->setCurrentCell(0, 1); // the last edit is stored by the next selection
     change_to("X");
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
@@ -139,6 +141,10 @@ TEST_F(LanguagesInTheProgram, ChosenLanguageTranslatesMenusNewDesignWindowsAndTh
     EXPECT_EQ(MainForm->Tools1->title(), "Werkzeuge");
     EXPECT_EQ(MainForm->LanguageEdit1->text(), "Sprachen");
     EXPECT_EQ(editor()->column_header(2), "*X");
+    // The Monitor window, made when the main window first shows, comes up in X too.
+    auto* monitor = qobject_cast<TImageForm*>(monitor_window());
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->RzLabel1->text(), "Programm:");
 
     // Back to the designed texts.
     change_to("Default");
