@@ -8,9 +8,14 @@
 #include "comm/ui/getver_form.h"
 #include "core/ui/fm_preset_form.h"
 #include "designer/freeze_form.h"
+#include "controls/cont_button.h"
+#include "designer/box_form.h"
 #include "designer/group_form.h"
+#include "designer/group_tree_form.h"
+#include "designer/group_windows.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
+#include "designer/name_form.h"
 #include "designer/property_form.h"
 
 #include <QComboBox>
@@ -42,7 +47,7 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     QObject::connect(m, &TImageForm::version_check_clicked, m,
                      [s] { show_and_raise(s->windows.GetVer_Form); });
     QObject::connect(m, &TImageForm::freeze_clicked, m, [s] { show_and_raise(s->windows.freeze_form); });
-    QObject::connect(m, &TImageForm::group_dialog_requested, m, [s] { show_and_raise(s->windows.GroupForm); });
+    wire_group_windows(shell, monitor);
     QObject::connect(m, &TImageForm::label_properties_requested, m, [s, m] {
         if (TPropertyForm* p = s->windows.PropertyForm)
             p->open_for(*m);
@@ -88,6 +93,39 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     });
     m->link_port_items(link->port_list.port_names);
     m->link_port_chosen(link->port_name);
+}
+
+void wire_group_windows(ProgramShell& shell, TImageForm& monitor)
+{
+    TImageForm* m = &monitor;
+    ProgramShell* s = &shell;
+    GroupWindows* groups = &monitor.groups();
+    auto open_dialog = [s, groups](TBoxForm* target) {
+        if (TGroupForm* dialog = s->windows.GroupForm) {
+            dialog->set_target(groups, target);
+            show_and_raise(dialog);
+        }
+    };
+    QObject::connect(m, &TImageForm::group_dialog_requested, m, [open_dialog] { open_dialog(nullptr); });
+    QObject::connect(groups, &GroupWindows::group_dialog_requested, m, open_dialog);
+    QObject::connect(groups, &GroupWindows::name_dialog_requested, m, [s, groups](TCont_Button* b, bool name) {
+        if (TName_Form* dialog = s->windows.Name_Form)
+            dialog->open_for(groups, b, name);
+    });
+    QObject::connect(groups, &GroupWindows::label_properties_requested, m, [s](TBoxForm* w, int32_t) {
+        if (TPropertyForm* p = s->windows.PropertyForm)
+            p->open_for(*w);
+    });
+    if (TGroupTree* tree = s->windows.GroupTree)
+        tree->set_groups(groups);
+}
+
+void wire_group_tree(ProgramShell& shell)
+{
+    TMainForm* main = shell.windows.MainForm;
+    TImageForm* m = main ? main->monitor_window() : nullptr;
+    if (TGroupTree* tree = shell.windows.GroupTree)
+        tree->set_groups(m ? &m->groups() : nullptr);
 }
 
 void set_monitor_panel_mode(ProgramShell& shell, int mode)

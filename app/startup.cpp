@@ -358,6 +358,8 @@ bool ProgramShell::create_startup_windows(QString* error)
         }
         if (made == w.DecipherForm)
             wire_design_lock(*this);
+        if (made == w.GroupTree)
+            wire_group_tree(*this);
     }
     // The language editor translates the windows once they all exist.
     start_languages(*this);

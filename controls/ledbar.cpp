@@ -10,8 +10,8 @@
 
 namespace {
 constexpr QSize kModuleSize(40, 100);
-constexpr int kMirrorLong = 102;
-constexpr int kMirrorShort = 24;
+constexpr int kMirrorLong = TLedBar::kMirrorLong;
+constexpr int kMirrorShort = TLedBar::kMirrorShort;
 constexpr int kLabelMargin = 40;   // background is this much wider than the bar
 } // namespace
 

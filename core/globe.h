@@ -216,6 +216,8 @@ struct Boxobj {
 // Group buttons by nesting level: level 0 on the Monitor window, level n+1 in a group
 // window opened by a level-n button.
 constexpr int kBoxLevels = 20;
+// Group buttons of a design at most (each brings a group window).
+constexpr int32_t kMaxGroupButtons = 4096;
 
 // The three preset slots. Only the current slot's design is open; the others wait in working
 // files in the program folder.

@@ -244,10 +244,15 @@ bool read_box_section(DocReader& in, int32_t row_count, monitor_section_s& s)
     if (used < 0 || used > kBoxLevels)
         return in.fail_at(levels_at, QStringLiteral("level count %1 (0 to %2 allowed)").arg(used).arg(kBoxLevels));
     s.levels.assign(static_cast<size_t>(used), {});
+    int32_t total = 0;
     for (int32_t c = 0; c < used; ++c) {
         auto& level = s.levels[static_cast<size_t>(c)];
         int32_t n = 0;
+        const qsizetype count_at = in.pos();
         if (!in.count(n, kGroupButtonBytes, QStringLiteral("group button count of level %1").arg(c))) return false;
+        total += n;
+        if (total > kMaxGroupButtons)
+            return in.fail_at(count_at, QStringLiteral("more than %1 group buttons").arg(kMaxGroupButtons));
         level.resize(static_cast<size_t>(n));
         for (auto& b : level) {
             const qsizetype at = in.pos();

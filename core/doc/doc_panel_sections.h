@@ -125,7 +125,8 @@ void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 
 // Reads both sections. row_count is the parameter table's length: every control's row must
 // name an existing row. Group buttons must sit on the level being read, their parents and the
-// owners of members must be group windows of the file. A label-edit record becomes a label of
+// owners of members must be group windows of the file, and there are at most
+// kMaxGroupButtons of them. A label-edit record becomes a label of
 // its window (the Monitor window, or the group window its member record names), after the
 // labels the window holds in the file. Unknown control kinds hold no data; they are dropped
 // (and logged).
