@@ -15,11 +15,11 @@
 
 namespace {
 
-// Windows made per module keep their designed texts: module control windows and their
-// second-level windows, graph and equaliser windows.
+// Windows made per module or per group keep their designed texts: module control windows and
+// their second-level windows, graph and equaliser windows, group windows.
 bool keeps_designed_texts(const QWidget* w)
 {
-    static const char* const kClasses[] = {"TComponentForm", "TGrp_form", "TEQGrp_Form", "TLogoForm"};
+    static const char* const kClasses[] = {"TComponentForm", "TGrp_form", "TEQGrp_Form", "TLogoForm", "TBoxForm"};
     for (const char* c : kClasses)
         if (w->inherits(c))
             return true;
