@@ -1,5 +1,6 @@
 #include "app/design_windows.h"
 
+#include "app/lang_shell.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
@@ -116,6 +117,8 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
         palette->show();
         palette->load_component_tree(document_kind::single_design);
     }
+    translate_new_window(shell, form);
+    translate_new_window(shell, windows.TreeForm);
     if (show) {
         form->show();
         if (TMainForm* main = windows.MainForm)

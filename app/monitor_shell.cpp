@@ -1,5 +1,6 @@
 #include "app/monitor_shell.h"
 
+#include "app/lang_shell.h"
 #include "app/main_form.h"
 #include "app/program_documents.h"
 #include "app/shell.h"
@@ -32,6 +33,7 @@ void show_and_raise(QWidget* w)
 
 void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
 {
+    translate_new_window(shell, &monitor);
     monitor.set_shell_objects(shell.objects());
     monitor.set_logged_user(&shell.session.logged_user);
     TImageForm* m = &monitor;

@@ -117,6 +117,8 @@ public:
     // Frees every window start-up made (reverse order), the Monitor window, the splash and the
     // status dialog. Used at the end of the run and by tests.
     void destroy_startup_windows();
+    // The windows start-up made, in their order (null entries for none).
+    const std::vector<QWidget*>& startup_windows_made() const { return created_; }
 
 private:
     std::vector<QWidget*> created_;

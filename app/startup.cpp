@@ -7,6 +7,7 @@
 #include "app/program_documents.h"
 #include "comm/ui/link_box_icon.h"
 #include "app/link_window_wiring.h"
+#include "app/lang_shell.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
 #include "app/user_rights.h"
@@ -380,6 +381,8 @@ bool ProgramShell::create_startup_windows(QString* error)
     // Nobody is logged in yet: what the rights decide stays off until the start-up log-in.
     wire_user_windows(*this);
     apply_menu_rights(*this);
+    // The language editor translates the windows once they all exist.
+    start_languages(*this);
     return true;
 }
 
