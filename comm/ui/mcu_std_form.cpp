@@ -1,7 +1,6 @@
 #include "comm/ui/mcu_std_form.h"
 
-TMCU_std_fm::TMCU_std_fm(QWidget* parent) : QWidget(parent, Qt::Window)
+TMCU_std_fm::TMCU_std_fm(SerialLink& link, QWidget* parent)
+    : FirmwareUpdateWindow(link, FirmwareTarget::Standard, parent)
 {
-    setObjectName(QStringLiteral("MCU_std_fm"));
-    setWindowTitle(QStringLiteral("MCU Update "));
 }

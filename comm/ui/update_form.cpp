@@ -1,7 +1,6 @@
 #include "comm/ui/update_form.h"
 
-TUpdate_form::TUpdate_form(QWidget* parent) : QWidget(parent, Qt::Window)
+TUpdate_form::TUpdate_form(SerialLink& link, QWidget* parent)
+    : FirmwareUpdateWindow(link, FirmwareTarget::Advanced, parent)
 {
-    setObjectName(QStringLiteral("Update_form"));
-    setWindowTitle(QStringLiteral("MCU Update "));
 }
