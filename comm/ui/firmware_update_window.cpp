@@ -97,6 +97,7 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(SerialLink& link, FirmwareTarget own,
     v->addWidget(RzGroupBox3);
     v->addWidget(RzGroupBox4);
     v->addWidget(GroupBox2);
+    v->setSizeConstraint(QLayout::SetFixedSize); // the window takes the size of what it shows
     RzEdit1->setMinimumWidth(260);
     mcu_file_edit->setMinimumWidth(260);
 
@@ -131,7 +132,6 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(SerialLink& link, FirmwareTarget own,
     mcu_clear_file_path = default_firmware_path(platform::program_dir(), variant_.clear_file);
     mcu_file_edit->setText(mcu_file_path);
     RzEdit1->setText(default_firmware_path(platform::program_dir(), kDspCodeFileName));
-    adjustSize();
 }
 
 FirmwareUpdateWindow::~FirmwareUpdateWindow() = default;
@@ -323,7 +323,6 @@ void FirmwareUpdateWindow::set_clear_mode()
     RzGroupBox4->setTitle(QString());
     clear_mode = true;
     use_default_file(true);
-    adjustSize();
 }
 
 void FirmwareUpdateWindow::set_normal_mode()
@@ -333,7 +332,6 @@ void FirmwareUpdateWindow::set_normal_mode()
     Label4->setText(QString::fromLatin1(kCautionNormal));
     RzGroupBox3->show();
     RzGroupBox4->setTitle(QStringLiteral("Step 2"));
-    adjustSize();
 }
 
 void FirmwareUpdateWindow::reset_update()
