@@ -186,11 +186,54 @@ TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
         EXPECT_TRUE(window->update_refused);
         EXPECT_TRUE(controls_enabled());
         EXPECT_TRUE(sim().loader.received.empty());
+        // The kind's reply completed the read that asked for it.
+        EXPECT_EQ(link->flags.access_busy, 0);
+        EXPECT_FALSE(link->cmdwait->enabled());
         ASSERT_TRUE(pump_until([&] {
             tick(link->Tx_Witch);
             return !link->Series_Comm->is_open();
         }));
     }
+}
+
+TEST_F(FirmwareWindowTest, UnknownHardwareKindIsRefused)
+{
+    sim().set_mcu_word(0x101E, 0x0091);
+    write("mcu_update", mcu_text("@8000", pattern(4, 0)));
+    make(false);
+    QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
+    ASSERT_TRUE(run_mcu()) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, "The device reports an unknown hardware kind (0091); the firmware was not written.");
+    EXPECT_TRUE(controls_enabled());
+    EXPECT_TRUE(sim().loader.received.empty());
+}
+
+TEST_F(FirmwareWindowTest, NoAnswerToTheKindRequestReleasesTheLink)
+{
+    sim().faults.no_hardware_kind_answer = true;
+    write("mcu_update", mcu_text("@8000", pattern(4, 0)));
+    make(false);
+    QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
+    McuUpdate& u = window->mcu_update();
+    ASSERT_TRUE(pump_until([&] {
+        tick(link->Tx_Witch);
+        return link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack
+               && !sent().empty() && uint8_t(sent().back()[0]) == 0xF0;
+    })) << boxes.describe();
+    for (int i = 0; i < kVersionWaitTicks - 1; ++i)
+        ASSERT_TRUE(u.tick(u.version_timer));
+    EXPECT_TRUE(boxes.calls.empty());
+    ASSERT_TRUE(u.tick(u.version_timer));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, "Update not successful. Please try again. ");
+    EXPECT_TRUE(controls_enabled());
+    EXPECT_FALSE(u.running());
+    ASSERT_TRUE(pump_until([&] {
+        tick(link->Tx_Witch);
+        return !link->Series_Comm->is_open();
+    })) << "the link is released";
+    EXPECT_EQ(count_sent(QByteArray::fromHex("D002")), 1);
 }
 
 TEST_F(FirmwareWindowTest, UpdateWhileOnLineIsRefusedByTheLink)
