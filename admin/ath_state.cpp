@@ -1,3 +1,4 @@
+// The logged-in user (Ath_State) and the rights it applies.
 #include "admin/ath_state.h"
 
 void apply_user_rights(int /*code*/)

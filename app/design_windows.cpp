@@ -59,15 +59,10 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     form->setWindowTitle(QStringLiteral("DSP Design Window"));
     form->set_dsp_number(0);
     shell.design_windows.set_slot(kSingleDesignSlot, form);
-    // Values from the processor reach the equaliser and graph windows of their rows.
+    // Values read back from the processor end their display tick with every equaliser window
+    // redrawn (the rows' windows follow each value themselves).
     ProgramShell* program = &shell;
     DesignOnline& online = form->online();
-    QObject::connect(&online, &DesignOnline::eq_band_changed, form,
-                     [program](int row, int, eq_band_call, float, bool redraw) {
-                         tell_row_graphs(program->objects(), row, redraw);
-                     });
-    QObject::connect(&online, &DesignOnline::curve_changed, form,
-                     [program](int row) { tell_row_graphs(program->objects(), row, true); });
     QObject::connect(&online, &DesignOnline::eq_recalc_all, form,
                      [program] { recalc_eq_windows(program->objects()); });
     if (TTreeForm* palette = windows.TreeForm) {

@@ -3,8 +3,10 @@
 
 #include "app/design_lock_shell.h"
 #include "app/design_windows.h"
-#include "app/link_design.h"
-#include "app/link_shell.h"
+#include "app/open_design_for_link.h"
+#include "app/program_documents.h"
+#include "comm/ui/link_box_icon.h"
+#include "app/link_window_wiring.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
 #include "app/window_layout.h"
@@ -160,7 +162,7 @@ const std::vector<startup_window>& startup_table()
         made_by("Fm_preset", &startup_windows_s::Fm_preset,
                 [](ProgramShell& shell) {
                     const startup_windows_s& w = shell.windows;
-                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, w.MainForm,
+                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, shell.documents.get(),
                                                                 w.MainForm, w.MSGForm, w.TreeForm});
                 }),
         LINK_WINDOW(Fm_option),
@@ -248,10 +250,7 @@ void connect_retrieve(ProgramShell& shell)
     QObject::connect(
         r, &RetrieveSteps::error, r,
         [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text,
-                                  icon == LinkIcon::Stop      ? platform::MsgIcon::Stop
-                                  : icon == LinkIcon::Warning ? platform::MsgIcon::Warning
-                                                              : platform::MsgIcon::None);
+            platform::message_box(caption, text, link_box_icon(icon));
         },
         Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
@@ -300,10 +299,6 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.MSGForm) {
             TMSGForm* status = w.MSGForm;
             status->set_design_context(&context);
-            // The main window's commands follow the flags the status window shows.
-            QObject::connect(status, &TMSGForm::compiled_shown, w.MainForm, &TMainForm::compiled_shown);
-            QObject::connect(status, &TMSGForm::modified_shown, w.MainForm, &TMainForm::modified_shown);
-            QObject::connect(status, &TMSGForm::pm_modified_shown, w.MainForm, &TMainForm::pm_modified_shown);
             QObject::connect(&status_dialogs, &StatusDialogHost::log_line, status,
                              [status](const QString& text) { status->add_log_line(text); });
         }
@@ -350,9 +345,14 @@ bool ProgramShell::create_startup_windows(QString* error)
                 else
                     panels.set_edit_mode();
             });
-            link_shell = std::make_unique<LinkShell>(
+            link_wiring = std::make_unique<LinkWindowWiring>(
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
                                       &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
+            // "Communication off" sends the rows the output queue still holds first.
+            QObject::connect(link.get(), &SerialLink::closing_soon, link.get(), [this] {
+                if (!output_queue.empty())
+                    output_queue.tick();
+            });
             link->start();
         }
         if (made == w.DecipherForm)
@@ -442,7 +442,7 @@ void ProgramShell::destroy_startup_windows()
         table[i].forget(*this);
     }
     created_.clear();
-    link_shell.reset();
+    link_wiring.reset();
     window_placer.reset();
     retrieve.reset();
     online.link = writer.link = display_sync.link = nullptr;

@@ -36,10 +36,10 @@ void window_design_host::new_design()
     monitor = monitor_section_s{};
     third_party.selected.clear();
     third_party.address_count = 0;
-    ctx.design_compiled = 0;
+    ctx.set_design_compiled(0);
     if (TFm_amx* table = shell_.windows.Fm_amx)
         table->fill_table(nullptr);
-    ctx.design_modified = 0;
+    ctx.set_design_modified(0);
     ctx.clear_ttl_lists();
 }
 

@@ -211,6 +211,7 @@ void StoreSteps::store_on_line(int slot)
     // store: its supervision would otherwise end the link while the tables go out.
     link_.sync = sync_s{};
     link_.flags.sync_in_progress = 0;
+    link_.hold_writes(false);
     link_.flags.device_on_line = 1;
     link_.set_led(LinkLed::OnLine, true);
     emit link_.on_line_changed(true);
@@ -278,6 +279,8 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Dsp, QLatin1String(kError));
             add_details(QStringLiteral("Store to DSP error"));
+            if (f.dsp_store_failed && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
+                add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store DSP table fail"), 0);
             finished = 1;
         }
@@ -291,6 +294,8 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Mcu, QLatin1String(kError));
             add_details(QStringLiteral("Store to MCU error"));
+            if (f.mcu_store_failed && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
+                add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store MCU table fail"), 0);
             finished = 1;
         }

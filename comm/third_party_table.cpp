@@ -227,7 +227,7 @@ void ThirdPartyTable::fill_table(const ThirdPartyDesignFacts* facts)
     clear_selection();
     address_count_ = 0;
     rows_.resize(1);
-    if (context_.design_compiled && facts) {
+    if (context_.design_compiled() && facts) {
         const bool single = context_.single_design();
         for (int i = 0; i < context_.row_count(); ++i) {
             parameterlist& r = context_.parameter_table[size_t(i)];

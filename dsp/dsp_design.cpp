@@ -224,10 +224,10 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
     m->output_count = static_cast<uint8_t>(std::clamp(c.outputs, 0, kMaxPins));
     type->build_dependencies(*m);
 
-    build_module_picture(*m, c.title, c.min_height);
+    layout_module_picture(*m, c.title, c.min_height,
+                          [this](const QByteArray& text) { return services_.title_text_width(text); });
     m->title.replace('*', ' ');
     m->selected = 0;
-    redraw_module(m);
     modules_.push_back(m);
     ++structure_changes_;
     m->elements.clear();
@@ -374,8 +374,6 @@ void DspDesign::delete_module(dsp_node_s* m)
     m->blocks.clear();
     m->input_block = m->output_block = nullptr;
     delete_module_wires(m);
-    m->picture = QImage();
-    m->shown_picture = QImage();
     m->title.clear();
     modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end());
     ++structure_changes_;
@@ -394,18 +392,6 @@ void DspDesign::delete_all_modules()
 {
     while (!modules_.empty())
         delete_module(modules_.front());
-}
-
-void DspDesign::redraw_module(dsp_node_s* m)
-{
-    if (m)
-        draw_shown_picture(*m);
-}
-
-void DspDesign::redraw_all_modules()
-{
-    for (auto* m : modules_)
-        draw_shown_picture(*m);
 }
 
 void DspDesign::bring_to_front(dsp_node_s* m)

@@ -13,7 +13,7 @@
 #include "dsp/memory_pools.h"
 
 #include <QByteArray>
-#include <QImage>
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 
@@ -112,9 +112,7 @@ struct dsp_node_s {
     uint8_t input_count = 0, output_count = 0;
     uint16_t used_input_mask = 0, used_output_mask = 0;
     uint8_t used_input_count = 0, used_output_count = 0;
-    QImage picture;       // plain picture
-    QImage shown_picture; // with selection and pin marks
-    QByteArray shown_state; // selection, marks and used flags the shown picture was drawn with
+    QList<QByteArray> title_lines; // the picture's title lines and its instance line "(n)"
     std::array<pin_place_s, 2 * kMaxPins> places{}; // input rows 0..63, output rows 64..127
     uint8_t selected = 0;
     std::vector<element_group_s> elements;
@@ -258,9 +256,7 @@ public:
     CompiledTables tables;
     uint32_t brix_unit = 0; // DSP unit number in a BRIX system, 0 otherwise
 
-    // ---- pictures ---------------------------------------------------------------------------
-    void redraw_module(dsp_node_s* m);
-    void redraw_all_modules();
+    // ---- drawing order --------------------------------------------------------------------------
     // Puts a module at the front of the module ring (it is drawn last and hit first).
     void bring_to_front(dsp_node_s* m);
 

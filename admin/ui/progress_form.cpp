@@ -1,3 +1,4 @@
+// The language editor's progress window (TProgress_Form).
 #include "admin/ui/progress_form.h"
 
 TProgress_Form::TProgress_Form(QWidget* parent) : QWidget(parent, Qt::Window)

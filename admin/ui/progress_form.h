@@ -1,5 +1,5 @@
 #pragma once
-// Progress_Form: window created once at start (the shell's `Progress_Form`).
+// The language editor's progress window (the shell's `Progress_Form`), made once at start.
 #include <QWidget>
 
 class TProgress_Form : public QWidget {

@@ -1,3 +1,4 @@
+// The MCU firmware update window of the standard hardware (TMCU_std_fm).
 #include "comm/ui/mcu_std_form.h"
 
 TMCU_std_fm::TMCU_std_fm(SerialLink& link, QWidget* parent)

@@ -1,3 +1,4 @@
+// The DSP code update window (TRS232_Update_Form).
 #include "comm/ui/rs232_update_form.h"
 
 #include "comm/dsp_code_update.h"

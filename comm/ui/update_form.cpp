@@ -1,3 +1,4 @@
+// The MCU firmware update window of the advanced hardware (TUpdate_form).
 #include "comm/ui/update_form.h"
 
 TUpdate_form::TUpdate_form(SerialLink& link, QWidget* parent)

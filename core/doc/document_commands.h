@@ -1,8 +1,11 @@
 #pragma once
-// The File commands of the main window as a plain class: New, Open, Save, Save As, the save
-// prompts, the save dialog with its refusal of a name that another preset slot uses, and the
-// main caption per edition. The main window forwards its menu and tool buttons here; dialogs
-// and window updates come in through document_hooks_s, the design through DesignHost.
+// The File commands: New, Open, Save, Save As, the save prompts, the save dialog with its
+// refusal of a name that another preset slot uses, and the main caption per edition. The
+// shell's document commands own one; the main window's menu and tool buttons reach it there.
+// Dialogs and questions come in through document_hooks_s, the design through DesignHost; the
+// flags, slots and sample rate are the design context's (whose signals the windows follow),
+// and the caption, the side windows around a prompt and an opened document are announced by
+// this object's signals.
 //
 // Nothing is lost by a cancelled dialog or a refused file: a document is read completely
 // before it replaces the open design, a save that did not happen does not count as saved, and
@@ -10,6 +13,7 @@
 #include "core/design_context.h"
 #include "core/doc/document_host.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,20 +41,6 @@ struct document_hooks_s {
     // Whether a retrieve from the processor runs (New and the preset manager are then allowed
     // on line). No hook: none runs.
     std::function<bool()> retrieve_in_progress;
-    // Main window caption.
-    std::function<void(const QString&)> set_caption;
-    // design_compiled, design_modified or pm_file_modified changed: the status panes.
-    std::function<void()> flags_changed;
-    // The file name or state of a preset slot changed: preset window and Monitor window labels.
-    std::function<void(int slot)> slot_changed;
-    // The current slot changed: menu check, preset window and Monitor window preset combos.
-    std::function<void(int slot)> preset_selected;
-    // The sample-rate combo.
-    std::function<void(uint16_t code)> show_sample_rate;
-    // Disables (false) and enables again (true) the preset window and the palette around a prompt.
-    std::function<void(bool enabled)> enable_side_windows;
-    // After a document was opened: user rights, operator layout.
-    std::function<void()> design_loaded;
 };
 
 // Moments at which the main caption changes.
@@ -86,7 +76,8 @@ inline const QString no_edit_window = QStringLiteral("No working edit window.");
 inline const QString same_as_preset = QStringLiteral("The filename is the same as preset ");
 } // namespace document_text
 
-class DocumentCommands {
+class DocumentCommands : public QObject {
+    Q_OBJECT
 public:
     // The commands work on the shared design data, ask the link whether the program is on line
     // and put documents into `host`.
@@ -152,10 +143,21 @@ public:
     bool retrieve_running() const { return hooks_.retrieve_in_progress && hooks_.retrieve_in_progress(); }
     bool check_offline(bool warn);
 
+    // A save question: the side windows wait (signal), the question is asked, they come back.
+    doc_answer ask_with_side_windows_waiting(const QString& text, bool with_cancel);
+
+signals:
+    // The main window's caption.
+    void caption_changed(const QString& caption);
+    // The preset window and the palette are disabled (false) while a save question is open
+    // and enabled again (true) after it.
+    void side_windows_enabled(bool enabled);
+    // A document was opened from a file: the user rights apply to it (operator layout).
+    void design_loaded();
+
 private:
     bool save_to(const QString& path, caption_moment moment);
     bool write_to(const QString& path);
-    void flags_changed();
     void set_current_slot(const QString& path, uint8_t state);
 
     DesignContext& ctx_;

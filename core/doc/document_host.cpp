@@ -32,8 +32,8 @@ void ModelDesignHost::new_design()
     // A refill of the grid drops the selection; the stored state and check code stay.
     third_party.selected.clear();
     third_party.address_count = 0;
-    ctx.design_compiled = 0;
-    ctx.design_modified = 0;
+    ctx.set_design_compiled(0);
+    ctx.set_design_modified(0);
     ctx.clear_ttl_lists();
 }
 
@@ -41,11 +41,11 @@ design_document_s capture_document(const DesignContext& ctx, const DspDesign* de
                                    const third_party_state_s& third_party, const monitor_section_s& monitor)
 {
     design_document_s doc;
-    doc.sample_rate_code = ctx.sample_rate_code;
+    doc.sample_rate_code = ctx.sample_rate_code();
     const QString def = default_picture_path(ctx);
     for (const QString& p : ctx.picture_list)
         if (p != def) doc.pictures.push_back(QFile::encodeName(p));
-    if (design) doc.dsp = capture_dsp_section(*design, ctx.design_compiled != 0);
+    if (design) doc.dsp = capture_dsp_section(*design, ctx.design_compiled() != 0);
     doc.params = ctx.parameter_table;
     doc.third_party = third_party;
     doc.monitor = monitor;
@@ -54,14 +54,14 @@ design_document_s capture_document(const DesignContext& ctx, const DspDesign* de
 
 void apply_document_globals(DesignContext& ctx, design_document_s& doc, DspDesign& design)
 {
-    ctx.sample_rate_code = static_cast<uint8_t>(doc.sample_rate_code);
+    ctx.set_sample_rate_code(static_cast<uint8_t>(doc.sample_rate_code));
     // The picture list keeps its default entry and takes the document's paths behind it.
     QStringList& pictures = ctx.picture_list;
     if (pictures.isEmpty()) pictures.append(default_picture_path(ctx));
     pictures.erase(pictures.begin() + 1, pictures.end());
     for (const QByteArray& p : doc.pictures) pictures.append(QFile::decodeName(p));
     // A design that contains a loop is never compiled, whatever the file says.
-    ctx.design_compiled = doc.dsp.compiled && !design.has_loop() ? 1 : 0;
+    ctx.set_design_compiled(doc.dsp.compiled && !design.has_loop() ? 1 : 0);
     ctx.reset_rows(std::move(doc.params));
     DspDesign* d = &design;
     relink_parameter_rows(ctx.parameter_table,

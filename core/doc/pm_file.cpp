@@ -67,12 +67,8 @@ bool PresetManager::check_offline(bool warn)
 
 bool PresetManager::query_save()
 {
-    if (!doc_.context().pm_file_modified) return true;
-    auto& hooks = doc_.hooks();
-    if (hooks.enable_side_windows) hooks.enable_side_windows(false);
-    const doc_answer a = doc_.ask(QStringLiteral("Warning"), pm_text::modified_question, true);
-    if (hooks.enable_side_windows) hooks.enable_side_windows(true);
-    switch (a) {
+    if (!doc_.context().pm_file_modified()) return true;
+    switch (doc_.ask_with_side_windows_waiting(pm_text::modified_question, true)) {
     case doc_answer::yes: return pm_save();
     case doc_answer::no: return true;
     default: return false;
@@ -89,8 +85,7 @@ bool PresetManager::pm_new()
         doc_.file_new();
     }
     slots_.preset_manager_select(0);
-    doc_.context().pm_file_modified = 0;
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    doc_.context().set_pm_file_modified(0);
     return true;
 }
 
@@ -113,8 +108,7 @@ bool PresetManager::save_to(const QString& path)
         return false;
     }
     doc_.context().pm_file_path = path;
-    doc_.context().pm_file_modified = 0;
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    doc_.context().set_pm_file_modified(0);
     return true;
 }
 
@@ -180,15 +174,12 @@ bool PresetManager::open_checked(const QString& path)
         const QString& p = paths[static_cast<size_t>(slot)];
         if (p.isEmpty()) {
             doc_.new_dsp_window();
-            doc_.context().preset_slots[static_cast<size_t>(slot)].file_name.clear();
-            doc_.context().preset_slots[static_cast<size_t>(slot)].state = slot_new;
-            if (doc_.hooks().slot_changed) doc_.hooks().slot_changed(slot);
+            doc_.context().set_preset_slot_file(slot, QString(), slot_new);
         } else {
             doc_.load_design_file(p); // a refused document leaves the slot as it was
         }
     }
     slots_.preset_manager_select(0);
-    doc_.context().pm_file_modified = 0;
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    doc_.context().set_pm_file_modified(0);
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Dsp test: window created once at start (the shell's `Fm_dsp_test`).
+// The hidden DSP test window ("Dsp test", the shell's `Fm_dsp_test`), made once at start and empty.
 #include <QWidget>
 
 class TFm_dsp_test : public QWidget {

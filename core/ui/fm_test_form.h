@@ -1,5 +1,5 @@
 #pragma once
-// test: window created once at start (the shell's `Fm_test`).
+// The hidden developer test window (the shell's `Fm_test`), made once at start and empty.
 #include <QWidget>
 
 class TFm_test : public QWidget {

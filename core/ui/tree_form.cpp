@@ -1,3 +1,4 @@
+// The "Components" palette (TTreeForm) of module types.
 #include "core/ui/tree_form.h"
 
 #include "dsp/fn_library.h"

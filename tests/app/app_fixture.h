@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/vcl_timer.h"
+#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
 
 #include <QCoreApplication>
@@ -44,13 +45,13 @@ protected:
     ProgramShell shell;
     // The design data's fields, by their own names.
     DesignContext& ctx = shell.context;
-    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    uint8_t& design_compiled = ctx.design_compiled;
-    uint8_t& design_modified = ctx.design_modified;
-    uint8_t& pm_file_modified = ctx.pm_file_modified;
+    design_compiled_flag design_compiled{ctx};
+    design_modified_flag design_modified{ctx};
+    pm_file_modified_flag pm_file_modified{ctx};
     uint8_t& app_closing = ctx.app_closing;
-    int32_t& current_preset_slot = ctx.current_preset_slot;
+    current_preset_slot_flag current_preset_slot{ctx};
     uint8_t& monitor_window_shown = ctx.monitor_window_shown;
     QString& exe_dir = ctx.exe_dir;
     QStringList& picture_list = ctx.picture_list;

@@ -426,7 +426,7 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
         QFile f(preset_working_file_path(slot));
         ASSERT_TRUE(f.exists());
         // Slot 0 is the open design; slots 1 and 2 were written when the start switched away.
-        if (slot == shell.context.current_preset_slot)
+        if (slot == shell.context.current_preset_slot())
             continue;
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         uint8_t compiled = 1, modified = 1;

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        ctx.design_compiled = 1;
+        ctx.set_design_compiled(1);
         ctx.editor_kind = document_kind::single_design;
         window = std::make_unique<TFm_amx>(ctx, *link);
         window->table().draw_check_code = [] { return uint16_t(0x1234); };
@@ -316,7 +316,7 @@ TEST(ThirdPartyPrint, ColumnsPagesAndHeader)
 TEST(ThirdPartyPrint, PageDrawsTheBandTheRowsAndTheCrossedOutSelection)
 {
     DesignContext ctx;
-    ctx.design_compiled = 1;
+    ctx.set_design_compiled(1);
     ctx.editor_kind = document_kind::single_design;
     ctx.parameter_table = {dsp_row(0x31), dsp_row(0x32)};
     FakeFacts facts;

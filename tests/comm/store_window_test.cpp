@@ -71,7 +71,7 @@ protected:
     // the run has ended.
     void run_store()
     {
-        for (int i = 0; i < 40 && steps().running(); ++i) {
+        for (int i = 0; i < 120 && steps().running(); ++i) {
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)
@@ -158,8 +158,9 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
          {"Store DSP table fail"}, 4, 0},
         {"every MCU table refused", 0, -1, false, {"Successful", "Successful", "Successful", "Error"},
          "Store to MCU error", {"Store DSP table successful", "Store MCU table fail"}, 1, 4},
-        {"DSP table never answered", 0, 0, true, {"Successful", "Successful", "Error", kIdle}, "Store to DSP error",
-         {"Store DSP table fail"}, 1, 0},
+        {"DSP table never answered", 0, 0, true, {"Successful", "Successful", "Error", kIdle},
+         "Store to DSP error\nThe processor may hold an incomplete preset: store it again.", {"Store DSP table fail"}, 1,
+         0},
     };
     identify();
     for (const case_s& c : cases) {
@@ -171,7 +172,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
         sim().faults.no_dsp_store_answer = c.no_dsp_answer;
         form->RzMemo1->clear();
         form->Store_Btn->click();
-        for (int i = 0; i < 40 && steps().running(); ++i) {
+        for (int i = 0; i < 120 && steps().running(); ++i) {
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)

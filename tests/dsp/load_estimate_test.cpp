@@ -1,7 +1,7 @@
 // Load estimate and partition, and the DSP-load texts the status window shows.
 #include "design_fixture.h"
 
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 using namespace design_test;
 
@@ -111,14 +111,13 @@ TEST_F(EstimateTest, InputStraightToOutputNeedsOneStep)
 
 TEST_F(EstimateTest, NoPathFromAnEndModule)
 {
-    QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&log](const QString& l) { log << l; });
+    DebugLogRecorder recorder;
+    const QStringList& log = recorder.lines;
     dsp_node_s* a = place(kInvert);
     dsp_node_s* b = place(kInvert);
     wire(a, 0, b, 0);
     design->design_changed(0);
     EXPECT_EQ(design->check_resource(1), resource_no_path);
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
     EXPECT_TRUE(log.contains(QStringLiteral("No Input->Output path ")));
     EXPECT_EQ(design->usage()[0].load, 0.0f);
     EXPECT_EQ(status_text(), QStringLiteral("DSP: 0.0%   Line: 0/512"));

@@ -235,7 +235,11 @@ void ProcSim::write_frame(uint8_t code, const QByteArray& data)
     p.append(char(code));
     p.append(data);
     QByteArray f = build(sequence_++, p);
-    if (take(faults.bad_checksum))
+    if (faults.damaged_frame_code == code) {
+        faults.damaged_frame_code = -1;
+        ++faults.bad_checksum_once;
+    }
+    if (take(faults.bad_checksum_once) || take(faults.bad_checksum))
         f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
     if (output)
         output(f);
@@ -570,6 +574,10 @@ void ProcSim::send_pairs(uint8_t selector, const std::vector<std::pair<uint16_t,
             d.append(char(pairs[k].first & 0xFF));
             d.append(char(pairs[k].second >> 8));
             d.append(char(pairs[k].second & 0xFF));
+        }
+        if (faults.damaged_reply_address >= 0 && pairs[i].first == faults.damaged_reply_address) {
+            faults.damaged_reply_address = -1;
+            ++faults.bad_checksum_once;
         }
         write_frame(kCodeAddressValues, d);
     }

@@ -38,6 +38,12 @@ struct ProcSimFaults {
     bool no_hardware_kind_answer = false; // a read of word 0x101E acknowledged, not answered
     // The result byte of C2 42 after a DSP code block (-1: 1 when code came, else 0; -2: no answer).
     int dsp_update_result = -1;
+    // The next reply frame (FA) whose first address is this one goes out with a wrong
+    // checksum, once (-1: none).
+    int damaged_reply_address = -1;
+    // The next own frame of this code goes out with a wrong checksum, once (-1: none).
+    int damaged_frame_code = -1;
+    int bad_checksum_once = 0; // the next own frames damaged (set by the faults above)
 };
 
 // When the tables asked for by C4 40 go out: at once (before the system words that the PC

@@ -24,7 +24,9 @@ protected:
             dialog_answers.pop_front();
             return a;
         };
-        hooks.preset_selected = [this](int slot) { selected.push_back(slot); };
+        // The slot the windows that show the current slot are told of.
+        QObject::connect(&ctx, &DesignContext::current_preset_slot_changed, &ctx,
+                         [this](int slot) { selected.push_back(slot); });
         hook_retrieve_flag(hooks, retrieve_in_progress);
         commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         commands->set_edition(build::kEditionORV);
