@@ -817,7 +817,7 @@ void TMainForm::auto_save_failed()
 }
 
 namespace {
-QWidget* firmware_update_window(const startup_windows_s& windows)
+FirmwareUpdateWindow* firmware_update_window(const startup_windows_s& windows)
 {
     if (build::mcu_update_variant() == 2)
         return windows.Update_form;
@@ -833,23 +833,26 @@ void place_update_window(QWidget* w)
 
 void TMainForm::UpdateMCU1Click()
 {
-    QWidget* w = firmware_update_window(shell_.windows);
+    FirmwareUpdateWindow* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
-    if (w->isVisible())
+    if (w->isVisible()) {
+        w->clear_refusal();
         w->close();
+    }
     place_update_window(w);
     show_window(w);
 }
 
 void TMainForm::Cleanmcudata1Click()
 {
-    QWidget* w = firmware_update_window(shell_.windows);
+    FirmwareUpdateWindow* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
     if (w->isVisible())
         w->close();
     place_update_window(w);
+    w->set_clear_mode();
     show_window(w);
 }
 

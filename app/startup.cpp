@@ -172,11 +172,11 @@ const std::vector<startup_window>& startup_table()
                 [](ProgramShell& shell) { return new Tfreeze_form(shell.design_lock); }),
         made_by("password_form", &startup_windows_s::password_form,
                 [](ProgramShell& shell) { return new Tpassword_form(shell.design_lock); }),
-        WINDOW(Update_form),
+        LINK_WINDOW(Update_form),
         made_by("DecipherForm", &startup_windows_s::DecipherForm,
                 [](ProgramShell& shell) { return new TDecipherForm(shell.design_lock); }),
         LINK_WINDOW(GetVer_Form),
-        WINDOW(RS232_Update_Form),
+        LINK_WINDOW(RS232_Update_Form),
         made_by("Fm_preset", &startup_windows_s::Fm_preset,
                 [](ProgramShell& shell) {
                     const startup_windows_s& w = shell.windows;
@@ -186,7 +186,7 @@ const std::vector<startup_window>& startup_table()
         LINK_WINDOW(Fm_option),
         LINK_WINDOW(COM_Form),
         WINDOW(GroupTree),
-        WINDOW(MCU_std_fm),
+        LINK_WINDOW(MCU_std_fm),
         made_by("RS232_adj_Fm", &startup_windows_s::RS232_adj_Fm,
                 [](ProgramShell& shell) {
                     const TMainForm* main = shell.windows.MainForm;

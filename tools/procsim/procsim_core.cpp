@@ -34,6 +34,7 @@ constexpr uint16_t kHardwareKindWord = 0x101E;
 constexpr uint8_t kStandardHardware = 0x93;
 constexpr uint8_t kAdvancedHardware = 0x95;
 constexpr uint16_t kThirdPartyAddress = 0x2000;
+constexpr uint8_t kLoaderStartMark = 0x04; // E4 04 ...: into the MCU's loader
 constexpr int kUploadChunk = 12; // table bytes per E3 frame
 constexpr int kMcuTableBytes = 2048;
 constexpr int kMcuParamStart = 96;
@@ -51,6 +52,10 @@ ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
     set_hardware(false);
     set_system_file_name("design.orv", false);
     set_mcu_word(kAutoSaveIntervalWord, kDefaultAutoSaveInterval);
+    loader.output = [this](const QByteArray& b) {
+        if (output)
+            output(b);
+    };
 }
 
 uint16_t ProcSim::mcu_word(uint16_t a) const { return uint16_t(mcu_[a] | (mcu_[a + 1] << 8)); }
@@ -104,6 +109,10 @@ bool ProcSim::take(int& counter)
 void ProcSim::feed(const QByteArray& bytes)
 {
     bytes_in += quint64(bytes.size());
+    if (loader.active()) {
+        loader.feed(bytes);
+        return;
+    }
     in_.append(bytes);
     parse();
 }
@@ -139,6 +148,12 @@ void ProcSim::parse()
         in_.remove(0, total);
         received.push_back(f);
         handle(f);
+        if (loader.active()) {
+            const QByteArray rest = in_;
+            in_.clear();
+            loader.feed(rest);
+            return;
+        }
     }
 }
 
@@ -173,6 +188,13 @@ void ProcSim::handle(const QByteArray& f)
     const uint8_t seq = uint8_t(f[2]);
     const uint8_t code = uint8_t(f[3]);
     const QByteArray data = f.mid(4, f.size() - 5);
+    if (code == kCodeDspCodeMark && byte_at(data, 0) == kLoaderStartMark) {
+        // The running firmware jumps into its loader without an acknowledgement.
+        on_line = false;
+        reset_connection();
+        loader.enter(byte_at(data, 2) == kAdvancedHardware);
+        return;
+    }
     if (starts_connection(f))
         reset_connection();
     last_sequence_in_ = seq;
@@ -453,9 +475,11 @@ void ProcSim::on_code_mark(uint8_t, const QByteArray& d)
     if (!code_running_)
         return;
     code_running_ = false;
+    if (faults.dsp_update_result == -2)
+        return;
     QByteArray r;
     r.append(char(0x42));
-    r.append(char(dsp_code.isEmpty() ? 0 : 1));
+    r.append(char(faults.dsp_update_result >= 0 ? faults.dsp_update_result : dsp_code.isEmpty() ? 0 : 1));
     write_frame(kCodeStatus, r);
 }
 
