@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QToolButton>
 
 #include <functional>
@@ -607,3 +609,79 @@ TEST_F(StoreProgram, TableWithAFunctionTheProcessorLacksIsRefused)
     EXPECT_GE(sim().stores_refused, 1);
     EXPECT_TRUE(sim().presets[0].dsp_table.isEmpty()) << "nothing kept";
 }
+
+// A retrieved DSP table with one damaged header word, as the processor holds it.
+struct damaged_word_s {
+    const char* name;
+    qsizetype word;
+    const char* box; // the refusal's box text; empty when the table is rebuilt
+};
+void PrintTo(const damaged_word_s& c, std::ostream* os) { *os << c.name; }
+
+class DamagedHeaderWord : public StoreProgram, public ::testing::WithParamInterface<damaged_word_s> {};
+
+// Each retrieve ends within its ticks, whatever the damaged word says. The open design is
+// modified: "Retrieve preset" asks to save it (Yes, saved under the name the save dialog gives),
+// so nothing of it is lost. The preset stamp (word 0) is not read back: the design is rebuilt as
+// stored. Any other damaged word is refused with one error box, "Reverse fail", off line, and
+// the open design kept as it was.
+TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
+{
+    const damaged_word_s& c = GetParam();
+    compile_three_modules();
+    const design_view_s stored = view_of(current_dsp_window()->design(), ctx);
+    QByteArray dsp, mcu;
+    shell.link_design.build_dsp_table(&dsp);
+    shell.link_design.build_mcu_table(&mcu);
+    put_word(dsp, c.word, 0x7777);
+    sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
+    sim().apply_preset_system_words();
+    TDSPDForm* form = current_dsp_window();
+    const size_t rows = ctx.parameter_table.size();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("open_design.orv"));
+    int dialogs = 0;
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) {
+        ++dialogs;
+        return saved;
+    };
+    ASSERT_EQ(design_modified, 1);
+    identify();
+
+    MainForm->findChild<QAction*>("Reverse1")->trigger();
+    run_retrieve();
+    EXPECT_EQ(link().flags.retrieve_in_progress, 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(QFileInfo(saved).size() > 0) << "the open design is saved before anything replaces it";
+    QStringList errors;
+    for (const platform::MsgBoxCall& b : boxes.calls)
+        if (b.caption == "Error")
+            errors << b.text;
+    const QString box = QString::fromUtf8(c.box);
+    if (box.isEmpty()) {
+        EXPECT_EQ(status_log().filter("Reverse").last(), "Reverse success") << status_log().join('\n').toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << boxes.describe();
+        EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), stored);
+        EXPECT_TRUE(link().device_on_line());
+        return;
+    }
+    EXPECT_EQ(status_log().filter("Reverse").last(), "Reverse fail") << status_log().join('\n').toStdString();
+    EXPECT_EQ(errors, QStringList{box}) << boxes.describe();
+    EXPECT_EQ(current_dsp_window(), form);
+    EXPECT_EQ(view_of(form->design(), ctx), stored);
+    EXPECT_EQ(ctx.parameter_table.size(), rows);
+    EXPECT_EQ(design_compiled, 1);
+    EXPECT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, DamagedHeaderWord,
+    ::testing::Values(damaged_word_s{"PresetStamp", 0, ""},
+                      damaged_word_s{"Length", 1, "Table total length not correct"},
+                      damaged_word_s{"FunctionSet", 2, "DSP functions are not compatible"},
+                      damaged_word_s{"SampleRate", 3, "Error sample rate value.\nsample-rate code 30583"},
+                      damaged_word_s{"FirstCommand", 19, "RT function number <7777> is not a valid number"},
+                      damaged_word_s{"ModuleIndex", kFirstHeaderWord, "Invalid dsp id <30583>"}),
+    [](const ::testing::TestParamInfo<damaged_word_s>& i) { return std::string(i.param.name); });
+
