@@ -1,11 +1,12 @@
 #include "app/monitor_shell.h"
 
+#include "app/lang_shell.h"
 #include "app/main_form.h"
+#include "app/program_documents.h"
 #include "app/shell.h"
 #include "comm/serial_link.h"
 #include "comm/ui/connect_form.h"
 #include "comm/ui/getver_form.h"
-#include "core/ui/fm_preset_form.h"
 #include "designer/freeze_form.h"
 #include "controls/cont_button.h"
 #include "designer/box_form.h"
@@ -32,6 +33,7 @@ void show_and_raise(QWidget* w)
 
 void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
 {
+    translate_new_window(shell, &monitor);
     monitor.set_shell_objects(shell.objects());
     monitor.set_logged_user(&shell.session.logged_user);
     TImageForm* m = &monitor;
@@ -69,20 +71,9 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
         if (TMainForm* main = s->windows.MainForm)
             main->close();
     });
-    QObject::connect(m, &TImageForm::preset_chosen, m, [s, m](int slot) {
-        TMainForm* main = s->windows.MainForm;
-        if (!main || !main->change_preset(slot))
-            return;
-        const DesignContext& ctx = s->context;
-        m->show_file_name(ctx.preset_slots[static_cast<size_t>(slot)].file_name);
-        m->select_preset(slot);
-        main->check_preset_menu(slot);
-        if (TFm_preset* preset = s->windows.Fm_preset) {
-            preset->show_file_name(ctx.preset_slots[static_cast<size_t>(slot)].file_name);
-            preset->select_preset(slot);
-            preset->recheck_online();
-        }
-    });
+    // The preset combo, the preset window and the main menu follow the current slot of the
+    // design context, also back to the open slot when the switch is refused.
+    QObject::connect(m, &TImageForm::preset_chosen, m, [s](int slot) { s->documents->choose_preset(slot); });
 
     SerialLink* link = shell.link.get();
     if (!link)

@@ -1,5 +1,6 @@
 #include "comm/third_party_table.h"
 
+#include "core/build_config.h"
 #include "core/design_context.h"
 #include "core/value_text.h"
 #include "core/value_word.h"
@@ -19,6 +20,11 @@ const std::array<const char*, kThirdPartyColumns> kThirdPartyTitles = {
 
 const std::array<int, kThirdPartyColumns> kThirdPartyFieldWidths = {20, 20, 10, 10, 7,  15, 15, 10,
                                                                     10, 10, 10, 10, 13, 13, 10, 10};
+
+QString third_party_text::no_connection()
+{
+    return QStringLiteral("can't connect to ") + QLatin1String(build::edition_name());
+}
 
 namespace {
 
@@ -228,7 +234,7 @@ void ThirdPartyTable::fill_table(const ThirdPartyDesignFacts* facts)
     clear_selection();
     address_count_ = 0;
     rows_.resize(1);
-    if (context_.design_compiled && facts) {
+    if (context_.design_compiled() && facts) {
         const bool single = context_.single_design();
         for (int i = 0; i < context_.row_count(); ++i) {
             parameterlist& r = context_.parameter_table[size_t(i)];
@@ -429,7 +435,7 @@ void ThirdPartyTable::store_result(int code)
     clear_orders();
     switch (code) {
     case 0: set_progress({}, false); break;
-    case 1: set_progress(third_party_text::no_connection, true); break;
+    case 1: set_progress(third_party_text::no_connection(), true); break;
     case 2: set_progress(third_party_text::disconnected, true); break;
     default: set_progress(third_party_text::internal_failure, true); break;
     }

@@ -1,3 +1,4 @@
+// The level meter (TLedBar).
 #include "controls/ledbar.h"
 
 #include "controls/graphic_globe.h"

@@ -1,3 +1,4 @@
+// The "Properties" window of knob faces and control colours (TAttribute).
 #include "designer/attribute_form.h"
 
 #include "controls/bmp_knob.h"

@@ -1,3 +1,4 @@
+// The Monitor window (TImageForm): the user-made control panel.
 #include "designer/image_form.h"
 
 #include "admin/ath_state.h"
@@ -36,8 +37,6 @@ namespace {
 // Design size of the window.
 constexpr int kFormWidth = 638;
 constexpr int kFormHeight = 473;
-// Rights word of the operator: the only user "Exit" closes the program for.
-constexpr int32_t kOperatorRights = 138;
 
 } // namespace
 
@@ -133,6 +132,21 @@ void TImageForm::set_shell_objects(const shell_objects_s& objects)
     objects_ = objects;
     widgets_.set_shell_objects(objects);
     groups_->set_shell_objects(objects);
+    QObject::disconnect(slot_shown_);
+    QObject::disconnect(slot_file_shown_);
+    if (DesignContext* ctx = objects_.context) {
+        // The preset combo and the file label show the current slot and its file.
+        const auto show_slot = [this, ctx](int slot) {
+            select_preset(slot);
+            show_file_name(ctx->preset_slot_file(slot));
+        };
+        slot_shown_ = connect(ctx, &DesignContext::current_preset_slot_changed, this, show_slot);
+        slot_file_shown_ = connect(ctx, &DesignContext::preset_slot_changed, this, [this, ctx](int slot) {
+            if (slot == ctx->current_preset_slot())
+                show_file_name(ctx->preset_slot_file(slot));
+        });
+        show_slot(ctx->current_preset_slot());
+    }
 }
 
 void TImageForm::build_tool_bar()
@@ -264,7 +278,7 @@ void TImageForm::select_preset(int slot)
 
 void TImageForm::RzCobx_presetChange(int index)
 {
-    if (index < 0 || (objects_.context && index == objects_.context->current_preset_slot))
+    if (index < 0 || (objects_.context && index == objects_.context->current_preset_slot()))
         return;
     emit preset_chosen(index);
 }

@@ -75,7 +75,8 @@ public:
     void show_file_name(const QString& path);
     // The preset combo shows a slot (no change is made).
     void select_preset(int slot);
-    // The preset combo chose a slot: nothing for the current one, else preset_chosen.
+    // The preset combo chose a slot: nothing for the current one, else preset_chosen (the combo
+    // and the file label follow the current slot of the design context).
     void RzCobx_presetChange(int index);
     // "Exit": for the operator (rights word 138) "Exit now?", and exit_confirmed on Yes.
     void RzToolbarButton5Click();
@@ -206,4 +207,6 @@ private:
     const Ath_State* user_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     PanelCanvas* canvas_ = nullptr;
+    QMetaObject::Connection slot_shown_;      // the current slot in the preset combo
+    QMetaObject::Connection slot_file_shown_; // its file in the file label
 };

@@ -83,7 +83,7 @@ class RebuildScope {
 public:
     explicit RebuildScope(RebuiltDesign& r)
         : r_(r), ctx_(r.design_->context()), services_(r.design_->services()), blocker_(&ctx_),
-          compiled_(ctx_.design_compiled), modified_(ctx_.design_modified), kind_(ctx_.editor_kind),
+          compiled_(ctx_.design_compiled()), modified_(ctx_.design_modified()), kind_(ctx_.editor_kind),
           controls_(ctx_.row_controls_source())
     {
         ctx_.set_row_controls(nullptr);
@@ -108,7 +108,9 @@ private:
         swap_rings(ctx_.ttl_in_bindings, r_.ttl_in_);
         swap_rings(ctx_.ttl_out_bindings, r_.ttl_out_);
         swap_rings(ctx_.analog_bindings, r_.analog_);
-        std::swap(ctx_.sample_rate_code, r_.sample_rate_code_);
+        const uint8_t open_rate = ctx_.sample_rate_code();
+        ctx_.set_sample_rate_code(r_.sample_rate_code_);
+        r_.sample_rate_code_ = open_rate;
     }
 
     RebuiltDesign& r_;
@@ -132,7 +134,7 @@ RebuiltDesign::~RebuiltDesign()
     // and renumber nothing; the flags their removal touches are put back.
     DesignContext& ctx = design_->context();
     DesignServices& services = design_->services();
-    const uint8_t compiled = ctx.design_compiled, modified = ctx.design_modified;
+    const uint8_t compiled = ctx.design_compiled(), modified = ctx.design_modified();
     std::vector<parameterlist> none;
     ctx.parameter_table.swap(none);
     {
@@ -164,7 +166,7 @@ std::unique_ptr<DspDesign> RebuiltDesign::install()
     move_ring(ttl_in_, ctx.ttl_in_bindings);
     move_ring(ttl_out_, ctx.ttl_out_bindings);
     move_ring(analog_, ctx.analog_bindings);
-    ctx.sample_rate_code = sample_rate_code_;
+    ctx.set_sample_rate_code(sample_rate_code_);
     ctx.editor_kind = document_kind::single_design;
     design_->services().set_compiled(dsp_rebuilt ? 1 : 0);
     design_->services().set_modified(1);
@@ -439,7 +441,6 @@ private:
                 return refuse(QStringLiteral("%1: its wires use inputs %2 and outputs %3, its header names inputs %4 and outputs %5")
                                   .arg(CompileContext::module_text(m), hex4(in), hex4(out), hex4(want_in), hex4(want_out)));
         }
-        d_.redraw_all_modules();
         return true;
     }
 
@@ -481,7 +482,7 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
     // the selector shows.
     rebuilt->retrieved_sample_rate_code = check.sample_rate_code;
     const bool known_rate = check.sample_rate_code == 0 || check.sample_rate_code == 1; // 48 kHz, 96 kHz
-    rebuilt->sample_rate_code_ = known_rate ? static_cast<uint8_t>(check.sample_rate_code) : env.context.sample_rate_code;
+    rebuilt->sample_rate_code_ = known_rate ? static_cast<uint8_t>(check.sample_rate_code) : env.context.sample_rate_code();
     bool ok = false;
     {
         RebuildScope scope(*rebuilt);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -56,9 +57,9 @@ void debug_log(const QString& line, DebugChannel channel)
     append_to_file(line);
 }
 
-void set_debug_sink(DebugChannel channel, DebugSink sink)
+DebugSink set_debug_sink(DebugChannel channel, DebugSink sink)
 {
-    sinks()[static_cast<int>(channel)] = std::move(sink);
+    return std::exchange(sinks()[static_cast<int>(channel)], std::move(sink));
 }
 
 } // namespace platform

@@ -1,3 +1,4 @@
+// The "3rd Party Control" window (TFm_amx).
 #include "comm/ui/fm_amx_form.h"
 
 #include "comm/serial_link.h"

@@ -172,6 +172,58 @@ QString EqModel::init_bands(int count, const QString& module)
     return QString();
 }
 
+eq_row_role eq_row_role_of(const QByteArray& display_text)
+{
+    struct name_s {
+        const char* text;
+        eq_row_role role;
+    };
+    static const name_s names[] = {
+        {"Bandwidth@3", eq_row_role::bandwidth}, {"CenterFreq@1", eq_row_role::freq},
+        {"Level@2", eq_row_role::gain},          {"Bypass", eq_row_role::bypass},
+        {"Bypass_All", eq_row_role::bypass_all}, {"Symm", eq_row_role::symm},
+    };
+    for (const name_s& n : names)
+        if (display_text == n.text)
+            return n.role;
+    return eq_row_role::none;
+}
+
+bool EqModel::follow_row(int32_t row, float value, bool redraw)
+{
+    if (row < 0)
+        return false;
+    bool bound = false;
+    if (row == bypass_all_row_) {
+        set_band_bypass(-2, value != 0.0f, redraw);
+        bound = true;
+    }
+    if (row == symm_row_) {
+        set_symm(static_cast<int32_t>(value), redraw);
+        bound = true;
+    }
+    for (int b = 0; b < band_count_; ++b) {
+        const band_s& band = bands_[static_cast<size_t>(b)];
+        if (band.bandwidth_row == row) {
+            set_band_bandwidth(b, value, redraw);
+            bound = true;
+        }
+        if (band.freq_row == row) {
+            set_band_freq(b, value, redraw);
+            bound = true;
+        }
+        if (band.gain_row == row) {
+            set_band_gain(b, value, redraw);
+            bound = true;
+        }
+        if (band.bypass_row == row) {
+            set_band_bypass(b, value != 0.0f, redraw);
+            bound = true;
+        }
+    }
+    return bound;
+}
+
 bool EqModel::set_band_rows(int b, int32_t bandwidth_row, int32_t freq_row, int32_t gain_row,
                              int32_t bypass_row)
 {

@@ -57,6 +57,14 @@ std::vector<segment_s> eq_grid_lines();
 // x plot_w - 15 and "Band:" at x plot_w - 185 on the line of the buttons (y 347).
 std::vector<placed_text_s> eq_scale_texts();
 
+// What a row of an equaliser module's panel drives, by its display text: a band's bandwidth
+// ("Bandwidth@3"), centre frequency ("CenterFreq@1") or gain ("Level@2"), a band's bypass
+// ("Bypass"), the whole equaliser's bypass ("Bypass_All") or the cut bands' symmetry ("Symm").
+// The module window binds the rows by it; afterwards a row's value reaches the band by the
+// row's number.
+enum class eq_row_role { none, bandwidth, freq, gain, bypass, bypass_all, symm };
+eq_row_role eq_row_role_of(const QByteArray& display_text);
+
 // One band.
 struct band_s {
     float bandwidth = 0.0f;   // octaves
@@ -131,6 +139,11 @@ public:
                        int32_t bypass_row);
     void set_bypass_all_row(int32_t row) { bypass_all_row_ = row < 0 ? kUnboundRow : row; }
     int32_t bypass_all_row() const { return bypass_all_row_; }
+    void set_symm_row(int32_t row) { symm_row_ = row < 0 ? kUnboundRow : row; }
+    int32_t symm_row() const { return symm_row_; }
+    // A bound row took `value`: every band field, bypass and the symmetry bound to it follow
+    // (with redraw as the setters). False when the row is bound to none of them.
+    bool follow_row(int32_t row, float value, bool redraw);
 
     // Setters; a band number out of range is ignored (false). With redraw the band (or for
     // set_symm and bypass-all every band) is recomputed.
@@ -208,6 +221,7 @@ private:
     int32_t symm_ = 0;
     bool bypass_all_ = false;
     int32_t bypass_all_row_ = kUnboundRow;
+    int32_t symm_row_ = kUnboundRow;
 
     std::array<eq_button_s, 3> buttons_;
     int selected_band_ = -1;

@@ -39,6 +39,12 @@ struct design_document_s {
 
 using document_read_options = dsp_section_read_options_s;
 
+// The 10-byte header: format version 18, the sample-rate code, the magic number.
+void write_document_header(QByteArray& out, uint16_t sample_rate_code);
+// Reads and checks the header; false with the error of the version, the magic number or the
+// sample-rate code (the version read is in error.version).
+bool read_document_header(DocReader& in, uint16_t& sample_rate_code, doc_error_s& error);
+
 // The whole document as bytes.
 QByteArray write_design_document(const design_document_s& doc);
 

@@ -64,12 +64,8 @@ bool PresetManager::check_offline(bool warn)
 
 bool PresetManager::query_save()
 {
-    if (!doc_.context().pm_file_modified) return true;
-    auto& hooks = doc_.hooks();
-    if (hooks.enable_side_windows) hooks.enable_side_windows(false);
-    const doc_answer a = doc_.ask(QStringLiteral("Warning"), pm_text::modified_question, true);
-    if (hooks.enable_side_windows) hooks.enable_side_windows(true);
-    switch (a) {
+    if (!doc_.context().pm_file_modified()) return true;
+    switch (doc_.ask_with_side_windows_waiting(pm_text::modified_question, true)) {
     case doc_answer::yes: return pm_save();
     case doc_answer::no: return true;
     default: return false;
@@ -86,8 +82,7 @@ bool PresetManager::pm_new()
         doc_.file_new();
     }
     slots_.preset_manager_select(0);
-    doc_.context().pm_file_modified = 0;
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    doc_.context().set_pm_file_modified(0);
     return true;
 }
 
@@ -117,8 +112,7 @@ bool PresetManager::save_to(const QString& path)
         return false;
     }
     doc_.context().pm_file_path = path;
-    doc_.context().pm_file_modified = 0;
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    doc_.context().set_pm_file_modified(0);
     return true;
 }
 
@@ -158,9 +152,9 @@ void PresetManager::release_shared_names(const std::array<bool, kPresetSlots>& t
     // A slot that kept its design (its question cancelled, its document refused) may name the
     // file another slot has just opened; it keeps the design under no name, so that neither
     // slot's Save overwrites the other's.
-    auto& presets = doc_.context().preset_slots;
+    const auto& presets = doc_.context().preset_slots;
     for (int s = 0; s < kPresetSlots; ++s) {
-        preset_slot_s& kept = presets[static_cast<size_t>(s)];
+        const preset_slot_s& kept = presets[static_cast<size_t>(s)];
         if (took[static_cast<size_t>(s)] || kept.file_name.isEmpty()) continue;
         const QString name = canonical_document_path(kept.file_name);
         for (int t = 0; t < kPresetSlots; ++t) {
@@ -169,10 +163,8 @@ void PresetManager::release_shared_names(const std::array<bool, kPresetSlots>& t
                 || canonical_document_path(other.file_name) != name)
                 continue;
             doc_.show_error(QStringLiteral("Preset %1: %2%3").arg(s + 1).arg(document_text::same_as_preset).arg(t + 1));
-            kept.file_name.clear();
-            kept.state = slot_new;
-            if (s == doc_.context().current_preset_slot) doc_.context().current_file_name.clear();
-            if (doc_.hooks().slot_changed) doc_.hooks().slot_changed(s);
+            if (s == doc_.context().current_preset_slot()) doc_.context().current_file_name.clear();
+            doc_.context().set_preset_slot_file(s, QString(), slot_new);
             break;
         }
     }
@@ -216,9 +208,7 @@ bool PresetManager::open_checked(const QString& path)
         const QString& p = paths[static_cast<size_t>(slot)];
         if (p.isEmpty()) {
             doc_.new_dsp_window();
-            doc_.context().preset_slots[static_cast<size_t>(slot)].file_name.clear();
-            doc_.context().preset_slots[static_cast<size_t>(slot)].state = slot_new;
-            if (doc_.hooks().slot_changed) doc_.hooks().slot_changed(slot);
+            doc_.context().set_preset_slot_file(slot, QString(), slot_new);
             took[static_cast<size_t>(slot)] = true;
         } else {
             // A refused document leaves the slot as it was.
@@ -227,7 +217,6 @@ bool PresetManager::open_checked(const QString& path)
     }
     release_shared_names(took);
     slots_.preset_manager_select(0);
-    doc_.context().pm_file_modified = 0;
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    doc_.context().set_pm_file_modified(0);
     return true;
 }

@@ -1,3 +1,4 @@
+// The equaliser graph window (TEQGrp_Form).
 #include "designer/graph/eqgrp_form.h"
 
 #include "controls/graphic_globe.h"
@@ -106,6 +107,25 @@ void TEQGrp_Form::set_band_row(int band, int which, int32_t row)
                          which == 2 ? row : b.gain_row, b.bypass_row);
 }
 
+void TEQGrp_Form::set_symm_row(int32_t row)
+{
+    model_.set_symm_row(row);
+}
+
+void TEQGrp_Form::set_shell_objects(const shell_objects_s& objects)
+{
+    objects_ = objects;
+    QObject::disconnect(rows_followed_);
+    if (!objects_.context)
+        return;
+    // Its own edits come back with this window as their sender: the model holds them already.
+    rows_followed_ = connect(objects_.context, &DesignContext::row_value_changed, this,
+                             [this](int row, value_origin origin, const QObject* sender) {
+                                 if (sender != this)
+                                     follow_row(row, origin != value_origin::device_tick);
+                             });
+}
+
 void TEQGrp_Form::set_bypass_row(int band, int32_t row)
 {
     if (band == -2) {
@@ -129,6 +149,7 @@ void TEQGrp_Form::rebase_rows(int32_t offset)
                              lower(b.bypass_row));
     }
     model_.set_bypass_all_row(lower(model_.bypass_all_row()));
+    model_.set_symm_row(lower(model_.symm_row()));
 }
 
 // ---- setters ------------------------------------------------------------------------------
@@ -335,24 +356,11 @@ void TEQGrp_Form::paintEvent(QPaintEvent*)
 
 // ---- mouse --------------------------------------------------------------------------------
 
-void TEQGrp_Form::follow_row(int32_t row)
+void TEQGrp_Form::follow_row(int32_t row, bool redraw)
 {
     const parameterlist* r = objects_.context ? objects_.context->row(row) : nullptr;
-    if (!r)
-        return;
-    if (row == model_.bypass_all_row())
-        model_.set_band_bypass(-2, r->value != 0.0f, true);
-    for (int b = 0; b < model_.band_count(); ++b) {
-        const band_s& band = model_.band(b);
-        if (band.bandwidth_row == row)
-            model_.set_band_bandwidth(b, r->value, true);
-        if (band.freq_row == row)
-            model_.set_band_freq(b, r->value, true);
-        if (band.gain_row == row)
-            model_.set_band_gain(b, r->value, true);
-        if (band.bypass_row == row)
-            model_.set_band_bypass(b, r->value != 0.0f, true);
-    }
+    if (r && model_.follow_row(row, r->value, redraw))
+        after_change(redraw);
 }
 
 void TEQGrp_Form::send_edits(const std::vector<row_edit_s>& edits)
@@ -367,12 +375,10 @@ void TEQGrp_Form::send_edits(const std::vector<row_edit_s>& edits)
         // A row that follows a TTL input or an analogue channel keeps its value; the band
         // shows that value again.
         if ((r->ttl_in_flags & kBoundFlag) || (r->analog_flags & kBoundFlag)) {
-            follow_row(e.row);
+            follow_row(e.row, true);
             continue;
         }
-        r->value = e.value;
-        ctx->set_param_widgets(e.row, nullptr);
-        queue_row_output(objects_, e.row);
+        ctx->set_row_value(e.row, e.value, value_origin::user, this);
     }
 }
 

@@ -1,3 +1,4 @@
+// The "DSP Design Window" (TDSPDForm): the design canvas.
 #include "dsp/ui/dspd_form.h"
 
 #include "core/design_context.h"
@@ -5,7 +6,6 @@
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
 #include "dsp/design_services.h"
-#include "dsp/module_picture.h"
 #include "dsp/ui/design_online.h"
 #include "platform/vcl_timer.h"
 
@@ -129,7 +129,7 @@ std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> 
     const bool wire = design_->mode() == edit_mode::wire;
     Edit1->setChecked(!wire);
     Wire1->setChecked(wire);
-    design_->redraw_all_modules();
+    pictures_.clear();
     refresh();
     return old;
 }
@@ -229,12 +229,14 @@ void TDSPDForm::redraw_background()
             p.drawText(QPoint(odd ? x : x + 45, y + fm.ascent()), word);
     }
     const auto& mods = design_->modules();
+    if (pictures_.size() > static_cast<int>(mods.size()))
+        pictures_.keep_only(mods);
     const bool dragging = editor_->dragging && !editor_->selected_modules().empty();
     for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
         const dsp_node_s* m = *it;
         if (dragging && m->selected)
             continue;
-        p.drawImage(m->x - editor_->scroll_x, m->y - editor_->scroll_y, m->shown_picture);
+        p.drawImage(m->x - editor_->scroll_x, m->y - editor_->scroll_y, pictures_.shown(*m));
     }
     const auto& wires = design_->wires();
     for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
@@ -304,7 +306,7 @@ void TDSPDForm::draw_transient(QImage& work)
     const bool wire_mode = design_->mode() == edit_mode::wire;
     if (!wire_mode && editor_->dragging && !editor_->selected_modules().empty()) {
         for (const dsp_node_s* m : editor_->selected_modules()) {
-            p.drawImage(m->x - sx, m->y - sy, m->shown_picture);
+            p.drawImage(m->x - sx, m->y - sy, pictures_.shown(*m));
             draw_module_wires(p, m);
         }
     }

@@ -5,6 +5,7 @@
 // bar and timer events into operations of its DesignEditor. Created by new_dsp_window.
 #include "dsp/design_editor.h"
 #include "dsp/dsp_design.h"
+#include "dsp/ui/module_pictures.h"
 
 #include <QImage>
 #include <QMargins>
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<DspDesign> design_;
     std::unique_ptr<DesignEditor> editor_; // goes before the design
     DesignOnline* online_ = nullptr;       // child object
+    ModulePictures pictures_;              // the modules' pictures by module id
     QImage background_;
     QImage work_;
     QMenu* popup_ = nullptr;

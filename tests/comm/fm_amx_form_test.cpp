@@ -4,6 +4,7 @@
 // export file and the print-out (a job a page on a printer, every page in one file, and the
 // page's drawing).
 #include "link_fixture.h"
+#include "support/edition_texts.h"
 #include "third_party_fixture.h"
 
 #include "comm/ui/fm_amx_form.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        ctx.design_compiled = 1;
+        ctx.set_design_compiled(1);
         ctx.editor_kind = document_kind::single_design;
         window = std::make_unique<TFm_amx>(ctx, *link);
         window->table().draw_check_code = [] { return uint16_t(0x1234); };
@@ -203,14 +204,14 @@ TEST_F(FmAmxWindow, FailedStoreBlinksItsReasonAndClearsTheOrders)
     ASSERT_FALSE(window->table().storing());
 
     EXPECT_EQ(window->RzLb_stored->text(), "No");
-    EXPECT_EQ(progress(), "can't connect to ORV");
+    EXPECT_EQ(progress(), "can't connect to " + edition_text_name());
     EXPECT_EQ(window->RzSG_amx->item(0, 15)->text(), "-----");
     EXPECT_TRUE(window->Bt_store->isEnabled());
     ASSERT_TRUE(window->blink_timer->enabled());
     window->blink_timer->tick();
     EXPECT_EQ(progress(), "");
     window->blink_timer->tick();
-    EXPECT_EQ(progress(), "can't connect to ORV");
+    EXPECT_EQ(progress(), "can't connect to " + edition_text_name());
 
     // "Save to file" and "Print" act only on a stored table.
     int asked = 0;
@@ -340,7 +341,7 @@ TEST(ThirdPartyPrint, ColumnsPagesAndHeader)
     EXPECT_EQ(third_party_print_columns(100, {}), (std::array<int, kThirdPartyColumns>{})) << "no widths";
     EXPECT_EQ(third_party_page_count(1), 1);
     const third_party_page_header_s header = third_party_page_header(QStringLiteral("/d/hall.orv"), 0x0BAD, 3);
-    EXPECT_EQ(header.file, "ORV filename: /d/hall.orv");
+    EXPECT_EQ(header.file, edition_text_name() + " filename: /d/hall.orv");
     EXPECT_EQ(header.page, "Page: 3");
     EXPECT_EQ(header.check_code, "check code: 0x0BAD");
     EXPECT_EQ(third_party_page_count(46), 1);
@@ -350,7 +351,7 @@ TEST(ThirdPartyPrint, ColumnsPagesAndHeader)
 TEST(ThirdPartyPrint, PageDrawsTheBandTheRowsAndTheCrossedOutSelection)
 {
     DesignContext ctx;
-    ctx.design_compiled = 1;
+    ctx.set_design_compiled(1);
     ctx.editor_kind = document_kind::single_design;
     ctx.parameter_table = {dsp_row(0x31), dsp_row(0x32)};
     FakeFacts facts;

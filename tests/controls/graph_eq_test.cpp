@@ -428,3 +428,44 @@ TEST(graph_eq, a_press_below_the_graph_that_misses_the_buttons_changes_nothing)
     EXPECT_EQ(f.eq.selected_band(), -1);
     EXPECT_FALSE(f.eq.bypass_all());
 }
+
+TEST(graph_eq, display_texts_name_the_rows_a_band_is_bound_by)
+{
+    struct case_s {
+        const char* text;
+        eq_row_role role;
+    };
+    const case_s cases[] = {
+        {"Bandwidth@3", eq_row_role::bandwidth}, {"CenterFreq@1", eq_row_role::freq},
+        {"Level@2", eq_row_role::gain},          {"Bypass", eq_row_role::bypass},
+        {"Bypass_All", eq_row_role::bypass_all}, {"Symm", eq_row_role::symm},
+        {"Level", eq_row_role::none},            {"bypass", eq_row_role::none},
+        {"Bandwidth@3 ", eq_row_role::none},     {"", eq_row_role::none},
+    };
+    for (const case_s& c : cases)
+        EXPECT_EQ(eq_row_role_of(c.text), c.role) << c.text;
+}
+
+TEST(graph_eq, a_bound_rows_value_reaches_its_band_by_the_row_number)
+{
+    eq_fixture f;
+    f.eq.set_symm_row(98);
+    struct case_s {
+        int32_t row;
+        float value;
+        bool bound;
+    };
+    const case_s cases[] = {{11, 1000.0f, true}, {12, -6.0f, true}, {10, 2.0f, true}, {13, 1.0f, true},
+                            {99, 1.0f, true},    {98, 1.0f, true},  {4, 5.0f, false}, {-1, 5.0f, false}};
+    for (const case_s& c : cases)
+        EXPECT_EQ(f.eq.follow_row(c.row, c.value, true), c.bound) << c.row;
+    const band_s& b1 = f.eq.band(1);
+    EXPECT_FLOAT_EQ(b1.freq, 1000.0f);
+    EXPECT_EQ(b1.freq_col, eq_column_of_frequency(1000.0f));
+    EXPECT_FLOAT_EQ(b1.gain, -6.0f);
+    EXPECT_FLOAT_EQ(b1.bandwidth, 2.0f);
+    EXPECT_TRUE(b1.bypass);
+    EXPECT_TRUE(f.eq.bypass_all());
+    EXPECT_EQ(f.eq.symm(), 1);
+    EXPECT_FLOAT_EQ(f.eq.band(0).gain, 0.0f) << "another band keeps its values";
+}

@@ -130,9 +130,9 @@ open_state_s open_state(const DesignContext& ctx)
     s.ttl_in = ctx.ttl_in_bindings.size();
     s.ttl_out = ctx.ttl_out_bindings.size();
     s.analog = ctx.analog_bindings.size();
-    s.compiled = ctx.design_compiled;
-    s.modified = ctx.design_modified;
-    s.rate = ctx.sample_rate_code;
+    s.compiled = ctx.design_compiled();
+    s.modified = ctx.design_modified();
+    s.rate = ctx.sample_rate_code();
     s.kind = ctx.editor_kind;
     return s;
 }

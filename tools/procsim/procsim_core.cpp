@@ -36,6 +36,7 @@ constexpr uint16_t kHardwareKindWord = 0x101E;
 constexpr uint8_t kStandardHardware = 0x93;
 constexpr uint8_t kAdvancedHardware = 0x95;
 constexpr uint16_t kThirdPartyAddress = 0x2000;
+constexpr uint8_t kLoaderStartMark = 0x04; // E4 04 ...: into the MCU's loader
 constexpr int kUploadChunk = 12; // table bytes per E3 frame
 constexpr int kMcuTableBytes = 2048;
 constexpr int kMcuParamStart = 96;
@@ -53,6 +54,10 @@ ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
     set_hardware(false);
     set_system_file_name("design.orv", false);
     set_mcu_word(kAutoSaveIntervalWord, kDefaultAutoSaveInterval);
+    loader.output = [this](const QByteArray& b) {
+        if (output)
+            output(b);
+    };
 }
 
 uint16_t ProcSim::mcu_word(uint16_t a) const { return uint16_t(mcu_[a] | (mcu_[a + 1] << 8)); }
@@ -106,6 +111,10 @@ bool ProcSim::take(int& counter)
 void ProcSim::feed(const QByteArray& bytes)
 {
     bytes_in += quint64(bytes.size());
+    if (loader.active()) {
+        loader.feed(bytes);
+        return;
+    }
     in_.append(bytes);
     parse();
 }
@@ -141,6 +150,12 @@ void ProcSim::parse()
         in_.remove(0, total);
         received.push_back(f);
         handle(f);
+        if (loader.active()) {
+            const QByteArray rest = in_;
+            in_.clear();
+            loader.feed(rest);
+            return;
+        }
     }
 }
 
@@ -175,6 +190,13 @@ void ProcSim::handle(const QByteArray& f)
     const uint8_t seq = uint8_t(f[2]);
     const uint8_t code = uint8_t(f[3]);
     const QByteArray data = f.mid(4, f.size() - 5);
+    if (code == kCodeDspCodeMark && byte_at(data, 0) == kLoaderStartMark) {
+        // The running firmware jumps into its loader without an acknowledgement.
+        on_line = false;
+        reset_connection();
+        loader.enter(byte_at(data, 2) == kAdvancedHardware);
+        return;
+    }
     if (starts_connection(f))
         reset_connection();
     last_sequence_in_ = seq;
@@ -215,7 +237,11 @@ void ProcSim::write_frame(uint8_t code, const QByteArray& data)
     p.append(char(code));
     p.append(data);
     QByteArray f = build(sequence_++, p);
-    if (take(faults.bad_checksum))
+    if (faults.damaged_frame_code == code) {
+        faults.damaged_frame_code = -1;
+        ++faults.bad_checksum_once;
+    }
+    if (take(faults.bad_checksum_once) || take(faults.bad_checksum))
         f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
     if (output)
         output(f);
@@ -451,9 +477,11 @@ void ProcSim::on_code_mark(uint8_t, const QByteArray& d)
     if (!code_running_)
         return;
     code_running_ = false;
+    if (faults.dsp_update_result == -2)
+        return;
     QByteArray r;
     r.append(char(0x42));
-    r.append(char(dsp_code.isEmpty() ? 0 : 1));
+    r.append(char(faults.dsp_update_result >= 0 ? faults.dsp_update_result : dsp_code.isEmpty() ? 0 : 1));
     write_frame(kCodeStatus, r);
 }
 
@@ -548,6 +576,10 @@ void ProcSim::send_pairs(uint8_t selector, const std::vector<std::pair<uint16_t,
             d.append(char(pairs[k].first & 0xFF));
             d.append(char(pairs[k].second >> 8));
             d.append(char(pairs[k].second & 0xFF));
+        }
+        if (faults.damaged_reply_address >= 0 && pairs[i].first == faults.damaged_reply_address) {
+            faults.damaged_reply_address = -1;
+            ++faults.bad_checksum_once;
         }
         write_frame(kCodeAddressValues, d);
     }

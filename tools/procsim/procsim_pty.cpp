@@ -1,11 +1,14 @@
 #include "tools/procsim/procsim_pty.h"
 
-#include <QSocketNotifier>
+#include "platform/raw_line.h"
 
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 ProcSimPty::ProcSimPty(QObject* parent) : QObject(parent)
@@ -40,13 +43,7 @@ bool ProcSimPty::open()
         error_ = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
-    termios t{};
-    if (tcgetattr(slave_, &t) == 0) {
-        cfmakeraw(&t);
-        cfsetispeed(&t, B115200);
-        cfsetospeed(&t, B115200);
-        tcsetattr(slave_, TCSANOW, &t);
-    }
+    platform::make_raw_line(slave_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { poll(); });
@@ -67,7 +64,51 @@ void ProcSimPty::poll()
     }
 }
 
+void ProcSimPty::set_line_rate(int bytes_per_second)
+{
+    line_rate_ = std::max(0, bytes_per_second);
+    if (!line_timer_) {
+        line_timer_ = new QTimer(this);
+        line_timer_->setTimerType(Qt::PreciseTimer);
+        line_timer_->setInterval(2);
+        connect(line_timer_, &QTimer::timeout, this, [this] { pace(); });
+    }
+    if (line_rate_ == 0) {
+        line_timer_->stop();
+        const QByteArray rest = std::move(paced_);
+        paced_.clear();
+        write_raw(rest);
+    }
+}
+
 void ProcSimPty::write_out(const QByteArray& bytes)
+{
+    if (line_rate_ == 0) {
+        write_raw(bytes);
+        return;
+    }
+    if (paced_.isEmpty()) {
+        line_clock_.start();
+        line_sent_ = 0;
+        line_timer_->start();
+    }
+    paced_.append(bytes);
+}
+
+void ProcSimPty::pace()
+{
+    const qint64 due = line_clock_.elapsed() * line_rate_ / 1000 - line_sent_;
+    if (due <= 0)
+        return;
+    const QByteArray now = paced_.left(due);
+    paced_.remove(0, now.size());
+    line_sent_ += now.size();
+    write_raw(now);
+    if (paced_.isEmpty())
+        line_timer_->stop();
+}
+
+void ProcSimPty::write_raw(const QByteArray& bytes)
 {
     if (master_ < 0)
         return;

@@ -4,10 +4,13 @@
 // own handle of the slave side open, so the program can close and reopen the port.
 #include "tools/procsim/procsim_core.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 class QSocketNotifier;
+class QTimer;
 
 class ProcSimPty : public QObject {
     Q_OBJECT
@@ -25,11 +28,19 @@ public:
     // event loop whenever bytes wait).
     void poll();
 
+    // Paces what the simulator sends at a line speed (bytes per second; 0: at once, the
+    // default), as a serial line of that speed would carry it.
+    void set_line_rate(int bytes_per_second);
+    // Bytes sent but still waiting for the paced line.
+    qsizetype line_backlog() const { return paced_.size(); }
+
 signals:
     void bytes_received(int count);
 
 private:
     void write_out(const QByteArray& bytes);
+    void write_raw(const QByteArray& bytes);
+    void pace();
 
     ProcSim sim_;
     int master_ = -1;
@@ -37,4 +48,9 @@ private:
     QString path_;
     QString error_;
     QSocketNotifier* notifier_ = nullptr;
+    int line_rate_ = 0;
+    QByteArray paced_;          // bytes waiting for the line
+    QElapsedTimer line_clock_;  // since the line last ran dry
+    qint64 line_sent_ = 0;      // bytes the line carried since then
+    QTimer* line_timer_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the document tests: hex byte literals, a document that holds every record
 // kind, and a clean set of document globals per test.
+#include "support/context_flags.h"
 #include "app/document_prompts.h"
 #include "app/shell.h"
 #include "core/build_config.h"
@@ -286,12 +287,12 @@ protected:
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
     QStringList& picture_list = ctx.picture_list;
     QString& current_file_name = ctx.current_file_name;
-    uint8_t& design_compiled = ctx.design_compiled;
-    uint8_t& design_modified = ctx.design_modified;
-    uint8_t& pm_file_modified = ctx.pm_file_modified;
+    design_compiled_flag design_compiled{ctx};
+    design_modified_flag design_modified{ctx};
+    pm_file_modified_flag pm_file_modified{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    uint8_t& sample_rate_code = ctx.sample_rate_code;
-    int32_t& current_preset_slot = ctx.current_preset_slot;
+    sample_rate_code_flag sample_rate_code{ctx};
+    current_preset_slot_flag current_preset_slot{ctx};
     std::array<preset_slot_s, kPresetSlots>& preset_slots = ctx.preset_slots;
     QString& pm_file_path = ctx.pm_file_path;
     intrusive_ring<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
@@ -335,7 +336,9 @@ protected:
             dialog_answers.pop_front();
             return a;
         };
-        hooks.preset_selected = [this](int slot) { selected.push_back(slot); };
+        // The slot the windows that show the current slot are told of.
+        QObject::connect(&ctx, &DesignContext::current_preset_slot_changed, &ctx,
+                         [this](int slot) { selected.push_back(slot); });
         hook_retrieve_flag(hooks, retrieve_in_progress);
         commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         commands->set_edition(build::kEditionORV);

@@ -228,9 +228,8 @@ TEST_F(EqWindow, ValuesFromElsewhereReachTheBands)
 {
     typical_bands();
     const int redraws = eq->redraws();
-    // A value stored without redraw (the display tick), then the recomputation of every window.
-    row(gain_row(2)).value = -9.0f;
-    EXPECT_TRUE(tell_row_graphs(shell.objects(), gain_row(2), false));
+    // A value the display tick shows: taken without redraw, then every window recomputes.
+    shell.context.set_row_value(gain_row(2), -9.0f, value_origin::device_tick);
     EXPECT_FLOAT_EQ(eq->model().band(2).gain, -9.0f);
     EXPECT_EQ(eq->redraws(), redraws);
     recalc_eq_windows(shell.objects());
@@ -238,13 +237,13 @@ TEST_F(EqWindow, ValuesFromElsewhereReachTheBands)
     const int c2 = eq->model().centre_column(2);
     EXPECT_FLOAT_EQ(eq->model().band(2).response[size_t(c2)], -9.0f);
     // An MCU value redraws at once.
-    row(freq_row(3)).value = 1000.0f;
-    EXPECT_TRUE(tell_row_graphs(shell.objects(), freq_row(3), true));
+    shell.context.set_row_value(freq_row(3), 1000.0f, value_origin::device);
     EXPECT_EQ(eq->redraws(), redraws + 2);
     EXPECT_EQ(eq->model().band(3).freq_col, eq_column_of_frequency(1000.0f));
     // A row of no band and a row out of the table change nothing.
-    EXPECT_FALSE(tell_row_graphs(shell.objects(), row_named(w, "EQ_Graph"), true));
-    EXPECT_FALSE(tell_row_graphs(shell.objects(), 100000, true));
+    const int graph_row = row_named(w, "EQ_Graph");
+    shell.context.set_row_value(graph_row, row(graph_row).value, value_origin::device);
+    EXPECT_FALSE(shell.context.set_row_value(100000, 1.0f, value_origin::device));
     EXPECT_EQ(eq->redraws(), redraws + 2);
 }
 
