@@ -67,6 +67,10 @@ TMDForm* new_md_window(ProgramShell& shell)
         set_window_frame(form, QRect(palette.right() + 1, palette.top(), main.width() - palette.width(), palette.height()));
     }
     shell.design_windows.set_slot(kDeploymentSlot, form);
+    ProgramShell* program = &shell;
+    QObject::connect(form, &TMDForm::unit_window_made, form,
+                     [program](TDSPDForm* unit) { translate_new_window(*program, unit); });
+    translate_new_window(shell, form);
     if (TTreeForm* palette = windows.TreeForm) {
         palette->M_RTView->show();
         palette->init_system_tree();
