@@ -255,7 +255,7 @@ protected:
     // The operations on rows and controls, by their own names.
     void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx.announce_row_value(row, value_origin::document, sender); }
     void set_param_widgets_mode(int mode) { shell.controls.set_param_widgets_mode(mode); }
-    intrusive_ring<ttl_binding_s>& binding_ring(int kind) { return ctx.binding_ring(kind); }
+    IntrusiveRing<ttl_binding_s>& binding_ring(int kind) { return ctx.binding_ring(kind); }
     // The control a binding node stands for.
     QWidget* node_control(const ttl_binding_s& n) const { return shell.controls.binding_control(n); }
     // The second-level window of a module window's element group, null when none.
@@ -289,7 +289,7 @@ protected:
     document_kind& editor_kind = ctx.editor_kind;
     QStringList& picture_list = ctx.picture_list;
     std::vector<CopyObject>& control_clipboard = ctx.control_clipboard;
-    intrusive_ring<button_group_s>& button_groups = ctx.button_groups;
+    IntrusiveRing<button_group_s>& button_groups = ctx.button_groups;
     std::unique_ptr<TMainForm> main;
     // The shell's main window and status window, by their own names.
     TMainForm*& MainForm = shell.windows.MainForm;

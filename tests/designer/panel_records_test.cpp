@@ -8,7 +8,7 @@
 
 namespace {
 
-QByteArray save(const panel_model& m)
+QByteArray save(const PanelModel& m)
 {
     monitor_section_s section;
     section.pictures = picture_records(m);
@@ -47,7 +47,7 @@ TEST_F(panel_fixture, pictures_and_labels_survive_a_save_and_reopen)
     monitor_section_s read;
     ASSERT_TRUE(read_monitor_section(in, 0, read)) << in.error().message().toStdString();
 
-    panel_model reopened;
+    PanelModel reopened;
     for (const picture_record_s& p : read.pictures)
         add_picture_record(reopened, p, {100, 50});
     for (const label_record_s& l : read.labels)
