@@ -71,9 +71,9 @@ inline const std::vector<starter_type_s>& starter_types()
 
 // A program folder of the test's own: every installation file of the build linked in, the
 // catalogue copied (with the starter rows it lacks appended), and room for test tables.
-class test_home {
+class TestHome {
 public:
-    test_home()
+    TestHome()
     {
         const QString bin = QStringLiteral(TESSALY_BIN_DIR);
         const QString root = dir_.path();
@@ -106,7 +106,7 @@ public:
         old_ = qgetenv("TESSALY_HOME");
         qputenv("TESSALY_HOME", root.toLocal8Bit() + '/');
     }
-    ~test_home() { qputenv("TESSALY_HOME", old_); }
+    ~TestHome() { qputenv("TESSALY_HOME", old_); }
 
     // Writes a file of the program folder (replacing a link of the same name).
     void write(const QString& relative, const QByteArray& content) const
@@ -278,7 +278,7 @@ protected:
     const std::vector<int>& sent_mcu_rows() const { return output.mcu_rows; }
 
     MsgBoxRecorder boxes;
-    test_home home;
+    TestHome home;
     ProgramShell shell;
     AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).

@@ -32,7 +32,7 @@ TEST(LayoutNumbers, DecimalColumnsReadTheLeadingNumber)
         EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;
     // The tables write "." whatever the user's locale.
     for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
-        testlocale::scoped_decimal_point locale(point);
+        testlocale::ScopedDecimalPoint locale(point);
         ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
         for (const case_s& c : cases)
             EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;

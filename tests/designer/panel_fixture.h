@@ -16,7 +16,7 @@ inline void PrintTo(const paint_op_s& op, std::ostream* os)
 }
 
 // 7 pixels per character (8 when bold), 13 pixels high.
-class fixed_measure : public LabelTextMeasure {
+class FixedMeasure : public LabelTextMeasure {
 public:
     QSize text_size(const label_look_s& look, const QByteArray& text) const override
     {
@@ -28,7 +28,7 @@ public:
 inline rect_s rect_xywh(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
 
 struct panel_fixture : ::testing::Test {
-    fixed_measure measure;
+    FixedMeasure measure;
     PanelSession session;
     std::unique_ptr<PanelEditor> monitor = std::make_unique<PanelEditor>(panel_kind::monitor, session, measure);
     std::vector<panel_control_id> deleted;

@@ -138,7 +138,7 @@ TEST_F(zooming, nothing_without_a_picture_under_handles)
 
 TEST_F(zooming, group_windows_follow_the_monitor_and_an_end_ends_them_too)
 {
-    fixed_measure m;
+    FixedMeasure m;
     PanelEditor group(panel_kind::group, session, m);
     ASSERT_EQ(session.monitor(), monitor.get());
     picture_with_handles(group, {20, 20});
