@@ -93,7 +93,7 @@ TEST_F(panel_fixture, sums_of_document_values_are_clamped_not_wrapped)
     record.width = 10;
     record.top = INT_MIN + 1;
     record.height = -10;
-    panel_model m;
+    PanelModel m;
     const int32_t id = add_label_record(m, record, measure);
     ASSERT_NE(m.label(id), nullptr);
     EXPECT_EQ(m.label(id)->edit.right, INT_MAX);
