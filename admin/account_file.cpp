@@ -17,9 +17,9 @@ void put_string(QByteArray& out, const QByteArray& s)
     out.append(s);
 }
 
-class account_reader {
+class AccountReader {
 public:
-    explicit account_reader(const QByteArray& bytes) : in_(bytes) {}
+    explicit AccountReader(const QByteArray& bytes) : in_(bytes) {}
 
     bool string(QByteArray& out, int32_t limit, const char* what)
     {
@@ -56,7 +56,7 @@ public:
 
 account_read_result_s read_account_bytes(const QByteArray& bytes)
 {
-    account_reader r(bytes);
+    AccountReader r(bytes);
     if (bytes.isEmpty()) {
         r.fail(0, QStringLiteral("the file is empty"));
         return r.result;

@@ -676,7 +676,7 @@ PresetManager& TMainForm::preset_manager()
     return shell_.documents->preset_manager();
 }
 
-window_design_host& TMainForm::design_host()
+WindowDesignHost& TMainForm::design_host()
 {
     return shell_.documents->design_host();
 }

@@ -26,7 +26,7 @@ class PresetManager;
 class SerialLink;
 class ProgramShell;
 class TImageForm;
-class window_design_host;
+class WindowDesignHost;
 class ProgramDocuments;
 struct comm_client_s;
 class QAction;
@@ -42,7 +42,7 @@ namespace platform {
 class VclTimer;
 }
 
-class TMainForm : public QMainWindow, public window_menu {
+class TMainForm : public QMainWindow, public WindowMenu {
     Q_OBJECT
 public:
     // The main window of the shell's program: it works on the shell's objects.
@@ -120,7 +120,7 @@ public:
     DocumentCommands& documents();
     PresetSlotCommands& preset_commands();
     PresetManager& preset_manager();
-    window_design_host& design_host();
+    WindowDesignHost& design_host();
     // Slot of the main window's request-queue client.
     int request_slot() const { return request_slot_; }
 
@@ -203,7 +203,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    struct window_menu_node {
+    struct window_menu_node_s {
         QAction* item;
         QPointer<QWidget> window;
     };
@@ -217,7 +217,7 @@ private:
     QToolButton* tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon);
 
     ProgramShell& shell_;
-    std::list<window_menu_node> window_menu_;
+    std::list<window_menu_node_s> window_menu_;
     TImageForm* monitor_window_ = nullptr;
     bool first_show_done_ = false;
     int tool_bars_text_width_ = 0;   // width the two tool bars need with captions

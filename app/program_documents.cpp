@@ -18,7 +18,7 @@
 
 ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
 {
-    host_ = std::make_unique<window_design_host>(shell);
+    host_ = std::make_unique<WindowDesignHost>(shell);
     document_hooks_s hooks;
     use_message_boxes(hooks);
     ProgramShell* s = &shell;

@@ -1,6 +1,6 @@
 #pragma once
 // The program's document commands, owned by the shell: the open design as the windows hold it
-// (window_design_host), the File commands, the three preset slots and the preset manager file.
+// (WindowDesignHost), the File commands, the three preset slots and the preset manager file.
 // Their messages and questions are message boxes, their file dialogs belong to the main window.
 // What they change reaches the windows through the design context's signals (flags, sample
 // rate, current slot, a slot's file) and the File commands' own (caption, the side windows
@@ -13,16 +13,16 @@ class DocumentCommands;
 class PresetManager;
 class PresetSlotCommands;
 class ProgramShell;
-class window_design_host;
+class WindowDesignHost;
 
-class ProgramDocuments : public preset_slot_host {
+class ProgramDocuments : public PresetSlotHost {
 public:
     explicit ProgramDocuments(ProgramShell& shell);
     ~ProgramDocuments() override;
     ProgramDocuments(const ProgramDocuments&) = delete;
     ProgramDocuments& operator=(const ProgramDocuments&) = delete;
 
-    window_design_host& design_host() { return *host_; }
+    WindowDesignHost& design_host() { return *host_; }
     DocumentCommands& commands() { return *commands_; }
     PresetSlotCommands& slot_commands() { return *slots_; }
     PresetManager& preset_manager() { return *manager_; }
@@ -39,7 +39,7 @@ public:
 
 private:
     ProgramShell& shell_;
-    std::unique_ptr<window_design_host> host_;
+    std::unique_ptr<WindowDesignHost> host_;
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<PresetSlotCommands> slots_;
     std::unique_ptr<PresetManager> manager_;

@@ -59,7 +59,7 @@ public:
     ModuleWindowTable module_windows;
     // What the panel windows share: the tool palette's state, edit or control mode, the
     // label-editing flag, the design lock as they see it.
-    panel_session panels;
+    PanelSession panels;
     // The logged-in user (the account subsystem fills it).
     UserSession session;
     // The status dialog, through which the link asks its questions.

@@ -77,7 +77,7 @@ constexpr int kSplashStepPercent = 4;
 constexpr int kSplashPauseMs = 50;
 
 // One window of the start-up table: its place in the shell's window set and how it is made.
-struct startup_window {
+struct startup_window_s {
     const char* name;
     std::function<QWidget*(ProgramShell&)> create;
     std::function<void(ProgramShell&)> forget;
@@ -88,7 +88,7 @@ using window_member = T* startup_windows_s::*;
 
 // A window made by `make` from the shell (the windows made before it exist).
 template <class T, class Make>
-startup_window made_by(const char* name, window_member<T> member, Make make)
+startup_window_s made_by(const char* name, window_member<T> member, Make make)
 {
     return {name,
             [member, make](ProgramShell& shell) {
@@ -100,14 +100,14 @@ startup_window made_by(const char* name, window_member<T> member, Make make)
 
 // A window made with its parent only.
 template <class T>
-startup_window entry(const char* name, window_member<T> member)
+startup_window_s entry(const char* name, window_member<T> member)
 {
     return made_by(name, member, [](ProgramShell&) { return new T(nullptr); });
 }
 
 // A window that holds the link by reference.
 template <class T>
-startup_window link_entry(const char* name, window_member<T> member)
+startup_window_s link_entry(const char* name, window_member<T> member)
 {
     return made_by(name, member, [](ProgramShell& shell) { return new T(*shell.link, nullptr); });
 }
@@ -115,9 +115,9 @@ startup_window link_entry(const char* name, window_member<T> member)
 #define WINDOW(name) entry(#name, &startup_windows_s::name)
 #define LINK_WINDOW(name) link_entry(#name, &startup_windows_s::name)
 
-const std::vector<startup_window>& startup_table()
+const std::vector<startup_window_s>& startup_table()
 {
-    static const std::vector<startup_window> table = {
+    static const std::vector<startup_window_s> table = {
         made_by("MainForm", &startup_windows_s::MainForm, [](ProgramShell& shell) { return new TMainForm(shell); }),
         WINDOW(MSGForm),
         WINDOW(DebugForm),

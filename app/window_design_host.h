@@ -7,9 +7,9 @@
 class ProgramShell;
 class TImageForm;
 
-class window_design_host : public DesignHost {
+class WindowDesignHost : public DesignHost {
 public:
-    explicit window_design_host(ProgramShell& shell);
+    explicit WindowDesignHost(ProgramShell& shell);
 
     void close_design() override;
     void new_design() override;

@@ -58,7 +58,7 @@ void load_catalogue(ModuleLibrary& library)
     module_catalogue->kind = TOrv::kCatalogue;
 }
 
-struct builder {
+struct DesignBuilder {
     DspDesign& d;
     int wires = 0;
     dsp_node_s* place(int32_t type, int x, int y)
@@ -111,7 +111,7 @@ struct builder {
 // 60 modules, 150 wires.
 int build(DspDesign& d)
 {
-    builder b{d};
+    DesignBuilder b{d};
     dsp_node_s* in = b.place(kInput, 0, 0);
     std::vector<std::pair<dsp_node_s*, int>> ch;
     for (int k = 0; k < 8; ++k)

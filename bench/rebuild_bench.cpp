@@ -66,7 +66,7 @@ void load_catalogue(ModuleLibrary& library)
 
 using outs = std::vector<std::pair<dsp_node_s*, int>>;
 
-struct builder {
+struct DesignBuilder {
     DspDesign& d;
     int wires = 0;
     dsp_node_s* place(int32_t type, int x, int y)
@@ -116,7 +116,7 @@ struct builder {
 // 8 Selector -> 2 mixers -> 4 Delay and 2 Selector -> Output: 60 modules, 150 wires.
 int build(DspDesign& d)
 {
-    builder b{d};
+    DesignBuilder b{d};
     dsp_node_s* in = b.place(kInput, 0, 0);
     outs ch;
     for (int k = 0; k < 8; ++k)

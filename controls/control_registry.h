@@ -20,7 +20,7 @@
 
 class QWidget;
 
-class ControlRegistry : public QObject, public row_controls {
+class ControlRegistry : public QObject, public RowControls {
     Q_OBJECT
 public:
     explicit ControlRegistry(DesignContext& context, QObject* parent = nullptr);
@@ -96,7 +96,7 @@ public:
     // for classes that show no row.
     int32_t widget_param_index(QWidget* control) const;
 
-    // ---- row_controls ---------------------------------------------------------------------------
+    // ---- RowControls ---------------------------------------------------------------------------
     QByteArray main_control_class(int row) const override;
     int32_t main_control_module_id(int row) const override;
 

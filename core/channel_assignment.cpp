@@ -6,7 +6,7 @@ constexpr uint8_t kBoundBit = 0x02;
 
 bool valid_kind(int kind) { return kind == channel_ttl_in || kind == channel_ttl_out || kind == channel_analog; }
 
-const intrusive_ring<ttl_binding_s>& ring_of(const DesignContext& ctx, int kind)
+const IntrusiveRing<ttl_binding_s>& ring_of(const DesignContext& ctx, int kind)
 {
     switch (kind) {
     case channel_ttl_in: return ctx.ttl_in_bindings;
@@ -15,12 +15,12 @@ const intrusive_ring<ttl_binding_s>& ring_of(const DesignContext& ctx, int kind)
     }
 }
 
-struct row_channel_fields {
+struct row_channel_fields_s {
     uint8_t& channel;
     uint8_t& flags;
 };
 
-row_channel_fields fields_of(parameterlist& r, int kind)
+row_channel_fields_s fields_of(parameterlist& r, int kind)
 {
     switch (kind) {
     case channel_ttl_in: return {r.ttl_in_channel, r.ttl_in_flags};
@@ -29,7 +29,7 @@ row_channel_fields fields_of(parameterlist& r, int kind)
     }
 }
 
-ttl_binding_s* first_node_of_row(intrusive_ring<ttl_binding_s>& ring, int row)
+ttl_binding_s* first_node_of_row(IntrusiveRing<ttl_binding_s>& ring, int row)
 {
     for (auto& node : ring)
         if (node.row == row)
@@ -38,7 +38,7 @@ ttl_binding_s* first_node_of_row(intrusive_ring<ttl_binding_s>& ring, int row)
 }
 
 // Frees every node of the row except `keep` (null: all of them).
-void drop_row_nodes(intrusive_ring<ttl_binding_s>& ring, int row, const ttl_binding_s* keep)
+void drop_row_nodes(IntrusiveRing<ttl_binding_s>& ring, int row, const ttl_binding_s* keep)
 {
     ttl_binding_s* n = ring.first();
     while (n) {
@@ -50,7 +50,7 @@ void drop_row_nodes(intrusive_ring<ttl_binding_s>& ring, int row, const ttl_bind
 }
 
 // Nodes of other rows on `channel`.
-int others_on_channel(const intrusive_ring<ttl_binding_s>& ring, int channel, int row)
+int others_on_channel(const IntrusiveRing<ttl_binding_s>& ring, int channel, int row)
 {
     int n = 0;
     for (const auto& node : ring)
@@ -78,8 +78,8 @@ channel_choice_s ChannelAssignment::choose(int kind, int row, int32_t module_id,
     parameterlist* r = ctx_.row(row);
     if (!r || !valid_kind(kind) || channel < 0 || channel > kMaxChannel)
         return result;
-    intrusive_ring<ttl_binding_s>& ring = ctx_.binding_ring(kind);
-    row_channel_fields f = fields_of(*r, kind);
+    IntrusiveRing<ttl_binding_s>& ring = ctx_.binding_ring(kind);
+    row_channel_fields_s f = fields_of(*r, kind);
     result.old_channel = f.channel;
     ttl_binding_s* own = first_node_of_row(ring, row);
     result.channel = own ? own->channel : 0;

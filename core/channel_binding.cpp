@@ -8,7 +8,7 @@ bool valid_channel(int channel) { return channel >= 1 && channel <= kMaxChannel;
 
 } // namespace
 
-intrusive_ring<ttl_binding_s>& DesignContext::binding_ring(int kind)
+IntrusiveRing<ttl_binding_s>& DesignContext::binding_ring(int kind)
 {
     switch (kind) {
     case channel_ttl_in: return ttl_in_bindings;
@@ -17,7 +17,7 @@ intrusive_ring<ttl_binding_s>& DesignContext::binding_ring(int kind)
     }
 }
 
-void DesignContext::add_waiting_node(intrusive_ring<ttl_binding_s>& ring, int r, int channel)
+void DesignContext::add_waiting_node(IntrusiveRing<ttl_binding_s>& ring, int r, int channel)
 {
     auto* node = new ttl_binding_s;
     node->row = r;
@@ -26,7 +26,7 @@ void DesignContext::add_waiting_node(intrusive_ring<ttl_binding_s>& ring, int r,
 }
 
 // Completes the row's waiting node in `ring` with its control, or adds a node for it.
-void DesignContext::bind_control_node(intrusive_ring<ttl_binding_s>& ring, int r, int channel)
+void DesignContext::bind_control_node(IntrusiveRing<ttl_binding_s>& ring, int r, int channel)
 {
     const int32_t module_id = controls_ ? controls_->main_control_module_id(r) : 0;
     for (auto& node : ring) {

@@ -73,9 +73,9 @@ inline bool from_user(value_origin o)
 }
 
 // What the model asks of the controls bound to its rows; the control registry answers.
-class row_controls {
+class RowControls {
 public:
-    virtual ~row_controls() = default;
+    virtual ~RowControls() = default;
     // The class name text of the row's main control; empty when the row has none.
     virtual QByteArray main_control_class(int row) const = 0;
     // The module id the row's main control carries (0 when it has none).
@@ -136,11 +136,11 @@ public:
     // Frees every node of the three binding rings.
     void clear_ttl_lists();
     // The binding ring of a kind (1 TTL In, 2 TTL Out, 3 analog).
-    intrusive_ring<ttl_binding_s>& binding_ring(int kind);
+    IntrusiveRing<ttl_binding_s>& binding_ring(int kind);
 
     // ---- what the controls layer answers ------------------------------------------------------
-    void set_row_controls(const row_controls* controls) { controls_ = controls; }
-    const row_controls* row_controls_source() const { return controls_; }
+    void set_row_controls(const RowControls* controls) { controls_ = controls; }
+    const RowControls* row_controls_source() const { return controls_; }
     QByteArray main_control_class(int row) const;
     bool has_main_control(int row) const { return !main_control_class(row).isEmpty(); }
 
@@ -189,11 +189,11 @@ public:
     int32_t box_window_count = 0;
     // Channel bindings: new nodes go to the tail, except TTL Out nodes made by the channel
     // menus, which go to the head.
-    intrusive_ring<ttl_binding_s> ttl_in_bindings;
-    intrusive_ring<ttl_binding_s> ttl_out_bindings;
-    intrusive_ring<ttl_binding_s> analog_bindings;
-    intrusive_ring<button_group_s> button_groups;
-    intrusive_ring<bus_channel_s> bus_channels;
+    IntrusiveRing<ttl_binding_s> ttl_in_bindings;
+    IntrusiveRing<ttl_binding_s> ttl_out_bindings;
+    IntrusiveRing<ttl_binding_s> analog_bindings;
+    IntrusiveRing<button_group_s> button_groups;
+    IntrusiveRing<bus_channel_s> bus_channels;
     uint8_t label_editing = 0;     // 1 while a label's edit box is open for re-editing
 
     // ---- preset slots -------------------------------------------------------------------------
@@ -243,10 +243,10 @@ signals:
     void channel_view_changed(int kind, int row);
 
 private:
-    void add_waiting_node(intrusive_ring<ttl_binding_s>& ring, int row, int channel);
-    void bind_control_node(intrusive_ring<ttl_binding_s>& ring, int row, int channel);
+    void add_waiting_node(IntrusiveRing<ttl_binding_s>& ring, int row, int channel);
+    void bind_control_node(IntrusiveRing<ttl_binding_s>& ring, int row, int channel);
 
-    const row_controls* controls_ = nullptr;
+    const RowControls* controls_ = nullptr;
     uint8_t design_compiled_ = 0;
     uint8_t design_modified_ = 0;
     uint8_t pm_file_modified_ = 0;

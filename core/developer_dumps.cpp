@@ -80,7 +80,7 @@ QString parameter_line(int index, const parameterlist& r, const QByteArray& modu
            + QString::number(r.level_channel) + QStringLiteral(" Name=") + QString::fromLatin1(r.display_text);
 }
 
-QStringList button_group_lines(const intrusive_ring<button_group_s>& groups, const std::vector<parameterlist>& rows,
+QStringList button_group_lines(const IntrusiveRing<button_group_s>& groups, const std::vector<parameterlist>& rows,
                                const module_name_fn& module_name)
 {
     QStringList out;

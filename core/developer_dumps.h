@@ -28,7 +28,7 @@ QString parameter_line(int index, const parameterlist& row, const QByteArray& mo
 // The module name of a row for the two dumps (empty when its module is not found).
 using module_name_fn = std::function<QByteArray(int32_t dsp_index, int32_t module_id)>;
 // "btn_group": the groups, then every row that belongs to one.
-QStringList button_group_lines(const intrusive_ring<button_group_s>& groups, const std::vector<parameterlist>& rows,
+QStringList button_group_lines(const IntrusiveRing<button_group_s>& groups, const std::vector<parameterlist>& rows,
                                const module_name_fn& module_name);
 
 // The three table dumps, each beginning with the edition's title line

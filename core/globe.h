@@ -14,26 +14,26 @@
 struct dsp_node_s;
 
 // Link of an intrusive ring node; a node type derives from it.
-struct ring_link {
-    ring_link* next = nullptr;
-    ring_link* prev = nullptr;
+struct ring_link_s {
+    ring_link_s* next = nullptr;
+    ring_link_s* prev = nullptr;
 };
 
-// Intrusive ring of heap nodes of type Node (derived from ring_link). The ring owns its nodes:
+// Intrusive ring of heap nodes of type Node (derived from ring_link_s). The ring owns its nodes:
 // erase() and clear() free them. Iteration runs from the first (head side) to the last node.
 template <class Node>
-class intrusive_ring {
+class IntrusiveRing {
 public:
-    intrusive_ring() { head_.next = head_.prev = &head_; }
-    ~intrusive_ring() { clear(); }
-    intrusive_ring(const intrusive_ring&) = delete;
-    intrusive_ring& operator=(const intrusive_ring&) = delete;
+    IntrusiveRing() { head_.next = head_.prev = &head_; }
+    ~IntrusiveRing() { clear(); }
+    IntrusiveRing(const IntrusiveRing&) = delete;
+    IntrusiveRing& operator=(const IntrusiveRing&) = delete;
 
     bool empty() const { return head_.next == &head_; }
     std::size_t size() const
     {
         std::size_t n = 0;
-        for (const ring_link* l = head_.next; l != &head_; l = l->next)
+        for (const ring_link_s* l = head_.next; l != &head_; l = l->next)
             ++n;
         return n;
     }
@@ -47,7 +47,7 @@ public:
     Node* push_front(Node* n) { link_before(head_.next, n); return n; }
     bool contains(const Node* n) const
     {
-        for (const ring_link* l = head_.next; l != &head_; l = l->next)
+        for (const ring_link_s* l = head_.next; l != &head_; l = l->next)
             if (l == n)
                 return true;
         return false;
@@ -75,32 +75,32 @@ public:
 
     class iterator {
     public:
-        explicit iterator(ring_link* l) : l_(l) {}
+        explicit iterator(ring_link_s* l) : l_(l) {}
         Node& operator*() const { return *static_cast<Node*>(l_); }
         Node* operator->() const { return static_cast<Node*>(l_); }
         iterator& operator++() { l_ = l_->next; return *this; }
         bool operator==(const iterator& o) const { return l_ == o.l_; }
         bool operator!=(const iterator& o) const { return l_ != o.l_; }
     private:
-        ring_link* l_;
+        ring_link_s* l_;
     };
     iterator begin() const { return iterator(head_.next); }
-    iterator end() const { return iterator(const_cast<ring_link*>(&head_)); }
+    iterator end() const { return iterator(const_cast<ring_link_s*>(&head_)); }
 
 private:
-    static void link_before(ring_link* at, Node* n)
+    static void link_before(ring_link_s* at, Node* n)
     {
         n->next = at;
         n->prev = at->prev;
         at->prev->next = n;
         at->prev = n;
     }
-    ring_link head_;
+    ring_link_s head_;
 };
 
 // Exclusive group of check buttons; a node of `button_groups`. The group belongs to the
 // module window of one module (its module id and DSP index).
-struct button_group_s : ring_link {
+struct button_group_s : ring_link_s {
     int32_t module_id = 0;
     int32_t dsp_index = 0;
     int32_t group = 0;                // element table field 8
@@ -109,7 +109,7 @@ struct button_group_s : ring_link {
 };
 
 // One channel binding of a row's control (or of a row whose control does not exist yet).
-struct ttl_binding_s : ring_link {
+struct ttl_binding_s : ring_link_s {
     int32_t module_id = 0;            // 0 until a control exists
     int32_t row = 0;
     uint16_t spare_word = 0;
@@ -119,7 +119,7 @@ struct ttl_binding_s : ring_link {
 };
 
 // Data-bus channel reservation; a node of `bus_channels` (nothing adds one).
-struct bus_channel_s : ring_link {
+struct bus_channel_s : ring_link_s {
     int32_t channel = 0;
     int32_t parameter = 0;
     int32_t module_id = 0;

@@ -61,7 +61,7 @@ QPixmap grip_picture()
 
 } // namespace
 
-TBoxForm::TBoxForm(panel_session& session, QWidget* parent)
+TBoxForm::TBoxForm(PanelSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(session),
       editor_(panel_kind::group, session, measure_), widgets_(*this, editor_, session, measure_)
 {

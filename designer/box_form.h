@@ -27,12 +27,12 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class TCont_Button;
-class panel_session;
+class PanelSession;
 
 class TBoxForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TBoxForm(panel_session& session, QWidget* parent = nullptr);
+    explicit TBoxForm(PanelSession& session, QWidget* parent = nullptr);
     ~TBoxForm() override;
 
     void set_shell_objects(const shell_objects_s& objects);
@@ -68,9 +68,9 @@ public:
     window_geometry_s window_geometry() const;
 
     // ---- what tests and the keeper look at
-    panel_editor& editor() { return editor_; }
+    PanelEditor& editor() { return editor_; }
     PanelWidgets& widgets() { return widgets_; }
-    const group_edge_state& edges() const { return edges_; }
+    const GroupEdgeState& edges() const { return edges_; }
     bool window_moving() const { return moving_; }
 
     // Published parts.
@@ -118,12 +118,12 @@ private:
     void build_popups();
     void sync_window();
 
-    panel_session& session_;
-    font_label_measure measure_;
-    panel_editor editor_;
+    PanelSession& session_;
+    FontLabelMeasure measure_;
+    PanelEditor editor_;
     PanelWidgets widgets_;
     shell_objects_s objects_;
-    group_edge_state edges_;
+    GroupEdgeState edges_;
     panel_cursor edge_cursor_ = panel_cursor::arrow;
     bool moving_ = false;
     QPoint grip_press_;   // global point of the press on the grip

@@ -14,7 +14,7 @@
 #include <QObject>
 
 class QWidget;
-class panel_session;
+class PanelSession;
 
 class ChannelMenus : public QObject {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
     void set_shell_objects(const shell_objects_s& objects) { objects_ = objects; }
     // The panel windows' mode: an unbound mirror becomes operable only in control mode
     // (null: treated as edit mode).
-    void set_panels(const panel_session* panels) { panels_ = panels; }
+    void set_panels(const PanelSession* panels) { panels_ = panels; }
 
     // Item `item_index` (0 "None", n channel n) of the submenu of `kind` (1 TTL In, 2 TTL
     // Out, 3 analog) of `control` was clicked. A control that is not its row's main control,
@@ -40,5 +40,5 @@ private:
     bool mirrors_in_control_mode() const;
 
     shell_objects_s objects_;
-    const panel_session* panels_ = nullptr;
+    const PanelSession* panels_ = nullptr;
 };

@@ -78,7 +78,7 @@ void TComponentForm::ShowAllForm(int mode)
     DesignContext& ctx = *objects_.context;
     ControlRegistry& controls = *objects_.controls;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    layout_problems problems(layout_table);
+    LayoutProblems problems(layout_table);
     const std::vector<layout_line_s> lines = read_layout_table(layout_table, problems);
 
     // The module's rows: the first run of rows with its id and DSP number.

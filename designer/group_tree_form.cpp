@@ -68,7 +68,7 @@ void TGroupTree::set_groups(GroupWindows* groups)
     connect(groups, &GroupWindows::button_removed, this, &TGroupTree::remove_group_button);
     connect(groups, &GroupWindows::button_renamed, this, &TGroupTree::rename_group_button);
     connect(groups, &GroupWindows::cleared, this, &TGroupTree::clear_tree);
-    const group_levels& levels = groups->levels();
+    const GroupLevels& levels = groups->levels();
     for (int l = 0; l < levels.used_levels(); ++l)
         for (const group_record_s& r : levels.level(l))
             add_group_button(groups->button(r.button), groups->button(r.parent));

@@ -28,7 +28,7 @@ QString window_title(const group_record_s& r)
 }
 } // namespace
 
-GroupWindows::GroupWindows(panel_session& session, QWidget& monitor, PanelWidgets& monitor_widgets)
+GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets& monitor_widgets)
     : session_(session), monitor_(monitor), monitor_widgets_(monitor_widgets)
 {
     caption_width = [](const QByteArray& text) {

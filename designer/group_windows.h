@@ -5,7 +5,7 @@
 // and the group tree ask, deletes a group with everything below it, keeps the windows of a row
 // on one place and size, renames and recolours buttons, and turns the whole set into the
 // document's group-window records and back. The bookkeeping (levels, rows, members, counters)
-// is the plain `group_levels`; this class holds the widgets and does what the records say.
+// is the plain `GroupLevels`; this class holds the widgets and does what the records say.
 //
 // The shared design data sees the result: the context's `box_levels`, `group_count` and
 // `box_window_count`, and the control registry's group-button widgets (which the mode switches
@@ -25,17 +25,17 @@
 class PanelWidgets;
 class TBoxForm;
 class TCont_Button;
-class panel_session;
+class PanelSession;
 
 class GroupWindows : public QObject {
     Q_OBJECT
 public:
     // Level-0 buttons are placed on `monitor`, through its panel widgets.
-    GroupWindows(panel_session& session, QWidget& monitor, PanelWidgets& monitor_widgets);
+    GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets& monitor_widgets);
     ~GroupWindows() override;
 
     void set_shell_objects(const shell_objects_s& objects);
-    const group_levels& levels() const { return levels_; }
+    const GroupLevels& levels() const { return levels_; }
 
     // The group dialog's "OK": a row of `count` buttons named `name` (empty: the default
     // captions) in `colour`, on the Monitor window (target null) or in a group window, at the
@@ -126,11 +126,11 @@ private:
     // Brings the shared design data up to date.
     void publish();
 
-    panel_session& session_;
+    PanelSession& session_;
     QWidget& monitor_;
     PanelWidgets& monitor_widgets_;
     shell_objects_s objects_;
-    group_levels levels_;
+    GroupLevels levels_;
     std::vector<entry_s> entries_;
     bool loading_ = false;
 };

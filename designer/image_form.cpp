@@ -85,7 +85,7 @@ void PanelCanvas::contextMenuEvent(QContextMenuEvent* e)
 
 // ---- the window --------------------------------------------------------------------------------
 
-TImageForm::TImageForm(panel_session& session, QWidget* parent)
+TImageForm::TImageForm(PanelSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window), choose_picture_file(widgets_.choose_picture_file), session_(session),
       editor_(panel_kind::monitor, session, measure_), widgets_(*this, editor_, session, measure_)
 {
@@ -400,7 +400,7 @@ void TImageForm::sync_canvas_size()
     const QSize view = scroll_->viewport()->size();
     editor_.set_window_size(view);
     int right = view.width(), bottom = view.height();
-    const panel_model& model = editor_.model();
+    const PanelModel& model = editor_.model();
     for (const panel_object_s& o : model.objects()) {
         right = std::max(right, o.rect.right);
         bottom = std::max(bottom, o.rect.bottom);

@@ -5,8 +5,8 @@
 // "Freeze / unFreeze", the preset combo, the file-name label and "Exit") lies the panel: a
 // scrollable area on which mirror controls are placed and pictures and labels are painted.
 //
-// The window is thin: the panel's state and editing live in a `panel_editor` attached to the
-// program's `panel_session` (tool palette, mode, design lock), and its widgets (placed controls,
+// The window is thin: the panel's state and editing live in a `PanelEditor` attached to the
+// program's `PanelSession` (tool palette, mode, design lock), and its widgets (placed controls,
 // label edit boxes, bitmaps) in `PanelWidgets` (designer/panel_widgets.h), to which the window
 // forwards the panel's mouse events and its keys. The group buttons placed on it and every group
 // window below them are kept by its `GroupWindows`. Its buttons that reach other windows or the
@@ -37,7 +37,7 @@ class QToolButton;
 class GroupWindows;
 class TBrixEdit;
 class TImageForm;
-class panel_session;
+class PanelSession;
 struct Ath_State;
 
 // The panel area of a panel window: paints the panel and hands its mouse events to the window.
@@ -62,7 +62,7 @@ class TImageForm : public QWidget {
     Q_OBJECT
 public:
     // The window works in the program's panel session (its editor is the session's Monitor).
-    explicit TImageForm(panel_session& session, QWidget* parent = nullptr);
+    explicit TImageForm(PanelSession& session, QWidget* parent = nullptr);
     ~TImageForm() override;
 
     // The shell's objects the mirrors bind to and send through, and the Window menu.
@@ -127,8 +127,8 @@ public:
     void del_display_items();
 
     // ---- what tests and the shell look at ------------------------------------------------------
-    panel_editor& editor() { return editor_; }
-    const panel_editor& editor() const { return editor_; }
+    PanelEditor& editor() { return editor_; }
+    const PanelEditor& editor() const { return editor_; }
     PanelCanvas* canvas() const { return canvas_; }
     QScrollArea* scroll_area() const { return scroll_; }
     // The placed controls in the order they were placed (a combo box by its panel).
@@ -137,7 +137,7 @@ public:
     panel_control_id control_id(const QWidget* placed) const;
     // A label's edit box (null when it has none yet).
     TBrixEdit* label_edit(int32_t label) const;
-    const panel_bitmaps& bitmaps() const { return widgets_.bitmaps(); }
+    const PanelBitmaps& bitmaps() const { return widgets_.bitmaps(); }
     PanelWidgets& widgets() { return widgets_; }
     // The group buttons and group windows of the design (level 0 on this window).
     GroupWindows& groups() { return *groups_; }
@@ -198,9 +198,9 @@ private:
     void sync_canvas_size();
     void sync() { widgets_.sync(); }
 
-    panel_session& session_;
-    font_label_measure measure_;
-    panel_editor editor_;
+    PanelSession& session_;
+    FontLabelMeasure measure_;
+    PanelEditor editor_;
     PanelWidgets widgets_;
     std::unique_ptr<GroupWindows> groups_;
     shell_objects_s objects_;

@@ -17,7 +17,7 @@ void TImageForm::Paste1Click() { widgets_.paste_clipboard(); }
 monitor_section_s TImageForm::save_section() const
 {
     monitor_section_s s;
-    const panel_model& model = editor_.model();
+    const PanelModel& model = editor_.model();
     for (QWidget* w : widgets_.placed_controls()) {
         const panel_object_s* o = model.object(widgets_.control_id(w));
         control_record_s record;

@@ -329,7 +329,7 @@ void finish_graph_button(const mirror_env_s& env, const mirror_source_s& s, TGra
     }
     if (s.record)
         b->set_module_id(s.record->module_id);
-    window_menu* menu = env.objects.menu;
+    WindowMenu* menu = env.objects.menu;
     QObject::connect(b, &TGraphButtonBase::graph_window_shown, b, [menu](QWidget* window) {
         if (menu)
             menu->add_window_menu(window);

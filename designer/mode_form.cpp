@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-TModeForm::TModeForm(panel_session& session, QWidget* parent)
+TModeForm::TModeForm(PanelSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), session_(session)
 {
     setObjectName(QStringLiteral("ModeForm"));
@@ -144,7 +144,7 @@ void TModeForm::ComboBox1Change(int index)
 
 void TModeForm::refresh()
 {
-    const tool_palette_state& p = session_.palette();
+    const ToolPaletteState& p = session_.palette();
     Edit_Radio->setChecked(p.edit_mode());
     Control_Radio->setChecked(!p.edit_mode());
     for (panel_tool t : {panel_tool::select, panel_tool::move_picture, panel_tool::load_picture, panel_tool::add_label,

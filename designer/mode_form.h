@@ -3,7 +3,7 @@
 // switches every panel window between edit and control mode, chooses the editing tool a press
 // on a panel's background applies, deletes the selection, opens the group tree and zooms the
 // picture that has resize handles. Its state and what its buttons do live in the program's
-// `panel_session`; the window shows that state and forwards its buttons.
+// `PanelSession`; the window shows that state and forwards its buttons.
 #include <QWidget>
 
 #include <cstdint>
@@ -13,18 +13,18 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class panel_session;
-class window_menu;
+class PanelSession;
+class WindowMenu;
 enum class panel_tool : int32_t;
 
 class TModeForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TModeForm(panel_session& session, QWidget* parent = nullptr);
+    explicit TModeForm(PanelSession& session, QWidget* parent = nullptr);
     ~TModeForm() override;
 
     // The Window menu the palette leaves when it is closed.
-    void set_window_menu(window_menu* menu) { menu_ = menu; }
+    void set_window_menu(WindowMenu* menu) { menu_ = menu; }
 
     // Handlers of the radios and buttons.
     void Edit_RadioClick();
@@ -64,6 +64,6 @@ private:
     // Moves the window inside the available area of its screen when any part lies outside.
     void keep_on_screen();
 
-    panel_session& session_;
-    window_menu* menu_ = nullptr;
+    PanelSession& session_;
+    WindowMenu* menu_ = nullptr;
 };

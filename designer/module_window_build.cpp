@@ -468,7 +468,7 @@ class WindowMenuLeaver : public QObject {
 public:
     static constexpr const char* kName = "window_menu_leaver";
 
-    WindowMenuLeaver(window_menu* menu, QWidget* window) : QObject(window), menu_(menu)
+    WindowMenuLeaver(WindowMenu* menu, QWidget* window) : QObject(window), menu_(menu)
     {
         setObjectName(QLatin1String(kName));
         window->installEventFilter(this);
@@ -483,13 +483,13 @@ protected:
     }
 
 private:
-    window_menu* menu_;
+    WindowMenu* menu_;
 };
 
 // A graph button's window, once shown, is listed in the Window menu until it is closed.
 void wire_graph_button(module_build_s& b, TGraphButtonBase* btn)
 {
-    window_menu* menu = b.objects.menu;
+    WindowMenu* menu = b.objects.menu;
     if (!menu)
         return;
     QObject::connect(btn, &TGraphButtonBase::graph_window_shown, btn, [menu](QWidget* window) {

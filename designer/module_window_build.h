@@ -26,7 +26,7 @@ struct module_build_s {
     shell_objects_s objects;           // the window's: context and registry the controls bind to
     QWidget* parent = nullptr;         // parent of the controls
     int mode = 0;                      // 0 layout defaults, 1 stored values
-    layout_problems* problems = nullptr;
+    LayoutProblems* problems = nullptr;
     std::vector<curve_link_s> curve_links;
 
     // First level: the module's rows handed out in table order.

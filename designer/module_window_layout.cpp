@@ -10,7 +10,7 @@ namespace {
 constexpr int kTextColumns[] = {1, 2, 7, 8, 9, 11, 13, 15, 16, 17, 18, 19};
 constexpr int kIntColumns[] = {3, 4, 5, 6, 10, 12, 14};
 
-std::vector<layout_line_s> read_rows(TOrv& table, layout_problems& problems)
+std::vector<layout_line_s> read_rows(TOrv& table, LayoutProblems& problems)
 {
     std::vector<layout_line_s> lines;
     table.kind = TOrv::kElementTable;
@@ -35,17 +35,17 @@ std::vector<layout_line_s> read_rows(TOrv& table, layout_problems& problems)
 
 } // namespace
 
-void layout_problems::add(int line, const QString& what)
+void LayoutProblems::add(int line, const QString& what)
 {
     items_.push_back(QStringLiteral("Error in table \"%1\", line %2: %3.").arg(table_).arg(line).arg(what));
 }
 
-void layout_problems::add_text(const QString& text)
+void LayoutProblems::add_text(const QString& text)
 {
     items_.push_back(text);
 }
 
-void layout_problems::report() const
+void LayoutProblems::report() const
 {
     if (items_.isEmpty())
         return;
@@ -54,7 +54,7 @@ void layout_problems::report() const
     platform::message_box(QStringLiteral("Error"), items_.first(), platform::MsgIcon::Stop);
 }
 
-std::vector<layout_line_s> read_layout_table(const QString& name, layout_problems& problems)
+std::vector<layout_line_s> read_layout_table(const QString& name, LayoutProblems& problems)
 {
     TOrv table;
     table.set_report_errors(false);
@@ -67,7 +67,7 @@ std::vector<layout_line_s> read_layout_table(const QString& name, layout_problem
 }
 
 std::vector<layout_line_s> read_layout_bytes(const QByteArray& content, const QString& name,
-                                             layout_problems& problems)
+                                             LayoutProblems& problems)
 {
     TOrv table;
     table.set_report_errors(false);

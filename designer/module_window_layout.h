@@ -25,9 +25,9 @@ struct layout_line_s {
 };
 
 // Problems of one table, each naming the table and the line.
-class layout_problems {
+class LayoutProblems {
 public:
-    explicit layout_problems(QString table = {}) : table_(std::move(table)) {}
+    explicit LayoutProblems(QString table = {}) : table_(std::move(table)) {}
     void set_table(const QString& table) { table_ = table; }
     const QString& table() const { return table_; }
 
@@ -48,10 +48,10 @@ private:
 
 // Reads the table `name` of the Data folder. A table that cannot be loaded shows the reader's
 // own "Error" box and gives no lines. Malformed integers are added to `problems`.
-std::vector<layout_line_s> read_layout_table(const QString& name, layout_problems& problems);
+std::vector<layout_line_s> read_layout_table(const QString& name, LayoutProblems& problems);
 // The same from bytes (tests, and tables held in memory).
 std::vector<layout_line_s> read_layout_bytes(const QByteArray& content, const QString& name,
-                                             layout_problems& problems);
+                                             LayoutProblems& problems);
 
 // Lenient decimal of columns 7, 8 and 15: the leading number of the text, 0 when none.
 float layout_decimal(const QByteArray& text);

@@ -45,7 +45,7 @@ uint32_t colour_number(const QColor& c)
     return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
 }
 
-QSize font_label_measure::text_size(const label_look_s& look, const QByteArray& text) const
+QSize FontLabelMeasure::text_size(const label_look_s& look, const QByteArray& text) const
 {
     const QFontMetrics fm(label_font(look));
     return {fm.horizontalAdvance(QString::fromLatin1(text)), fm.height()};
@@ -91,18 +91,18 @@ QImage missing_picture_image(QSize size)
     return img;
 }
 
-void panel_bitmaps::set_picture(int32_t id, const QImage& loaded)
+void PanelBitmaps::set_picture(int32_t id, const QImage& loaded)
 {
     pictures_[id] = {loaded, {}};
 }
 
-const QImage* panel_bitmaps::loaded(int32_t id) const
+const QImage* PanelBitmaps::loaded(int32_t id) const
 {
     const auto it = pictures_.find(id);
     return it == pictures_.end() ? nullptr : &it->second.loaded;
 }
 
-const QImage& panel_bitmaps::drawn(int32_t id, QSize size)
+const QImage& PanelBitmaps::drawn(int32_t id, QSize size)
 {
     picture_s& pic = pictures_[id];
     if (pic.drawn.size() != size && size.width() > 0 && size.height() > 0 && !pic.loaded.isNull())
@@ -112,7 +112,7 @@ const QImage& panel_bitmaps::drawn(int32_t id, QSize size)
     return pic.drawn;
 }
 
-const QImage& panel_bitmaps::label(const panel_label_s& l)
+const QImage& PanelBitmaps::label(const panel_label_s& l)
 {
     label_s& cached = labels_[l.id];
     if (cached.image.isNull() || cached.text != label_shown_text(l) || !(cached.look == l.look) || cached.size != l.bitmap) {
@@ -124,20 +124,20 @@ const QImage& panel_bitmaps::label(const panel_label_s& l)
     return cached.image;
 }
 
-void panel_bitmaps::prune(const panel_model& model)
+void PanelBitmaps::prune(const PanelModel& model)
 {
     std::erase_if(pictures_, [&](const auto& p) { return !model.picture(p.first); });
     std::erase_if(labels_, [&](const auto& l) { return !model.label(l.first); });
 }
 
-void panel_bitmaps::clear()
+void PanelBitmaps::clear()
 {
     pictures_.clear();
     labels_.clear();
 }
 
 void paint_panel(QPainter& p, const QRect& area, const QColor& face, const std::vector<paint_op_s>& ops,
-                 const panel_model& model, panel_bitmaps& bitmaps)
+                 const PanelModel& model, PanelBitmaps& bitmaps)
 {
     p.fillRect(area, face);
     p.setRenderHint(QPainter::Antialiasing, false);

@@ -24,7 +24,7 @@ QColor colour_of(uint32_t number);
 uint32_t colour_number(const QColor& c);
 
 // Measures label texts with the fonts labels are drawn in.
-class font_label_measure : public label_text_measure {
+class FontLabelMeasure : public LabelTextMeasure {
 public:
     QSize text_size(const label_look_s& look, const QByteArray& text) const override;
 };
@@ -34,7 +34,7 @@ QImage render_label(const panel_label_s& label);
 // What a picture whose file cannot be found shows, at the size of its rectangle.
 QImage missing_picture_image(QSize size);
 
-class panel_bitmaps {
+class PanelBitmaps {
 public:
     // A picture's bitmap as loaded; its drawn bitmap follows its rectangle's size.
     void set_picture(int32_t id, const QImage& loaded);
@@ -44,7 +44,7 @@ public:
     // The label's rendered bitmap, rendered again when its text, look or size changed.
     const QImage& label(const panel_label_s& label);
     // Forgets the bitmaps of pictures and labels the model no longer has.
-    void prune(const panel_model& model);
+    void prune(const PanelModel& model);
     void clear();
 
 private:
@@ -64,4 +64,4 @@ private:
 
 // Paints the panel: the background in `face`, then the steps of `ops` (client coordinates).
 void paint_panel(QPainter& p, const QRect& area, const QColor& face, const std::vector<paint_op_s>& ops,
-                 const panel_model& model, panel_bitmaps& bitmaps);
+                 const PanelModel& model, PanelBitmaps& bitmaps);

@@ -105,8 +105,8 @@ QString find_picture_file(const QString& stored, const QString& document_path)
 
 } // namespace
 
-PanelWidgets::PanelWidgets(QWidget& window, panel_editor& editor, panel_session& session,
-                           const label_text_measure& measure)
+PanelWidgets::PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session,
+                           const LabelTextMeasure& measure)
     : window_(window), editor_(editor), session_(session), measure_(measure)
 {
     editor_.changed = [this] { sync(); };
@@ -338,7 +338,7 @@ void PanelWidgets::message(const QString& text) const
     platform::message_box(QStringLiteral("Error"), text, platform::MsgIcon::Stop, platform::MsgButtons::OK, &window_);
 }
 
-void PanelWidgets::apply(const panel_response& r)
+void PanelWidgets::apply(const panel_response_s& r)
 {
     if (r.set_drag != kNoControl)
         if (auto* button = qobject_cast<TCont_Button*>(placed_control(r.set_drag)))
@@ -510,7 +510,7 @@ TBrixEdit* PanelWidgets::make_label_edit(int32_t label)
 
 void PanelWidgets::sync_labels()
 {
-    const panel_model& model = editor_.model();
+    const PanelModel& model = editor_.model();
     for (auto it = edits_.begin(); it != edits_.end();) {
         if (!model.label(it->first)) {
             it->second->hide();
@@ -549,7 +549,7 @@ void PanelWidgets::sync()
 {
     if (!surface_)
         return;
-    const panel_model& model = editor_.model();
+    const PanelModel& model = editor_.model();
     for (const placed_s& p : placed_) {
         const panel_object_s* o = model.object(p.id);
         if (!o)

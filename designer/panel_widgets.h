@@ -23,7 +23,7 @@ class QAction;
 class QKeyEvent;
 class QPainter;
 class TBrixEdit;
-class panel_session;
+class PanelSession;
 struct mirror_env_s;
 struct mirror_s;
 
@@ -35,7 +35,7 @@ class PanelWidgets : public QObject {
 public:
     // Serves `window` (the panel window, parent of its dialogs and messages) and its editor,
     // whose labels are measured by `measure`. The window holds it as a member.
-    PanelWidgets(QWidget& window, panel_editor& editor, panel_session& session, const label_text_measure& measure);
+    PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session, const LabelTextMeasure& measure);
     ~PanelWidgets() override;
 
     // The widget the controls and label edit boxes are placed on.
@@ -43,8 +43,8 @@ public:
     QWidget* surface() const { return surface_; }
     void set_shell_objects(const shell_objects_s& objects) { objects_ = objects; }
     const shell_objects_s& objects() const { return objects_; }
-    panel_editor& editor() { return editor_; }
-    const panel_bitmaps& bitmaps() const { return bitmaps_; }
+    PanelEditor& editor() { return editor_; }
+    const PanelBitmaps& bitmaps() const { return bitmaps_; }
 
     // ---- what the window supplies
     // After every sync: the window brings its menus, title and size in line.
@@ -81,7 +81,7 @@ public:
     void double_click();
     void key_press(QKeyEvent* e);
     // Applies what an editor event asked for, then syncs.
-    void apply(const panel_response& r);
+    void apply(const panel_response_s& r);
     // "Delete" of a placed control's popup.
     void delete_click();
     // "Vertical" / "Horizontal" of a fader or level meter on the panel.
@@ -135,12 +135,12 @@ private:
     void message(const QString& text) const;
 
     QWidget& window_;
-    panel_editor& editor_;
-    panel_session& session_;
+    PanelEditor& editor_;
+    PanelSession& session_;
     QWidget* surface_ = nullptr;
     shell_objects_s objects_;
-    const label_text_measure& measure_;
-    panel_bitmaps bitmaps_;
+    const LabelTextMeasure& measure_;
+    PanelBitmaps bitmaps_;
     std::vector<placed_s> placed_;
     std::unordered_map<int32_t, TBrixEdit*> edits_;
 };

@@ -67,7 +67,7 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
     const QByteArray group_name = btn->text().toLatin1();
     first->level_windows.emplace_back(group_name, w);
 
-    layout_problems problems(first->layout_table);
+    LayoutProblems problems(first->layout_table);
     const std::vector<layout_line_s> lines = read_layout_table(first->layout_table, problems);
     const element_group_s* group = nullptr;
     if (first->module)

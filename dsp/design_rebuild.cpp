@@ -21,7 +21,7 @@
 
 namespace {
 
-using ring = intrusive_ring<ttl_binding_s>;
+using ring = IntrusiveRing<ttl_binding_s>;
 
 QString hex4(uint32_t v)
 {
@@ -119,7 +119,7 @@ private:
     QSignalBlocker blocker_;
     uint8_t compiled_, modified_;
     document_kind kind_;
-    const row_controls* controls_;
+    const RowControls* controls_;
 };
 
 // ---- RebuiltDesign --------------------------------------------------------------------------------
@@ -146,7 +146,7 @@ RebuiltDesign::~RebuiltDesign()
     services.set_modified(modified);
 }
 
-const intrusive_ring<ttl_binding_s>& RebuiltDesign::bindings(int kind) const
+const IntrusiveRing<ttl_binding_s>& RebuiltDesign::bindings(int kind) const
 {
     switch (kind) {
     case channel_ttl_in: return ttl_in_;

@@ -61,7 +61,7 @@ public:
 
     DspDesign* design() const { return design_.get(); }
     const std::vector<parameterlist>& rows() const { return rows_; }
-    const intrusive_ring<ttl_binding_s>& bindings(int kind) const;
+    const IntrusiveRing<ttl_binding_s>& bindings(int kind) const;
     uint8_t sample_rate_code() const { return sample_rate_code_; }
 
     // Steps done, and whether the recompiled tables equal the retrieved ones under the usage
@@ -90,9 +90,9 @@ private:
                                                             qsizetype length, rebuild_failure_s* failure);
     std::unique_ptr<DspDesign> design_;
     std::vector<parameterlist> rows_;
-    intrusive_ring<ttl_binding_s> ttl_in_;
-    intrusive_ring<ttl_binding_s> ttl_out_;
-    intrusive_ring<ttl_binding_s> analog_;
+    IntrusiveRing<ttl_binding_s> ttl_in_;
+    IntrusiveRing<ttl_binding_s> ttl_out_;
+    IntrusiveRing<ttl_binding_s> analog_;
     uint8_t sample_rate_code_ = 0;
 };
 

@@ -231,7 +231,7 @@ private:
 
     // The rows bound to channels 1..8 of a binding list whose pins are connected. A binding to
     // another channel has no place in the table: a note says so.
-    std::array<std::vector<int32_t>, mcu_block::channels> channel_rows(const intrusive_ring<ttl_binding_s>& ring,
+    std::array<std::vector<int32_t>, mcu_block::channels> channel_rows(const IntrusiveRing<ttl_binding_s>& ring,
                                                                        const char* kind, bool dsp_bound_only) const
     {
         std::array<std::vector<int32_t>, mcu_block::channels> lists;

@@ -17,9 +17,9 @@ class VclTimer;
 }
 
 // What the preset window asks of the shell's document commands, which implement it.
-class preset_slot_host {
+class PresetSlotHost {
 public:
-    virtual ~preset_slot_host() = default;
+    virtual ~PresetSlotHost() = default;
     // Switches the open design to a slot; false when the switch was refused (the old design
     // stays open). The windows that show the current slot follow the design context.
     virtual bool change_preset(int slot) = 0;
@@ -33,7 +33,7 @@ public:
 struct preset_window_links_s {
     DesignContext* context = nullptr; // current_preset_slot and the slots' file names
     online_state* online = nullptr;   // on line, a slot change also switches the processor's preset
-    preset_slot_host* host = nullptr; // the shell's document commands
+    PresetSlotHost* host = nullptr; // the shell's document commands
     // The windows of the left column the creation handler shows and places with this one.
     QWidget* main_window = nullptr;
     QWidget* status_window = nullptr;
@@ -88,7 +88,7 @@ private:
 
     DesignContext* context_;
     online_state* online_;
-    preset_slot_host* host_;
+    PresetSlotHost* host_;
     QPointer<QWidget> main_window_;
     QPointer<QWidget> status_window_;
     QPointer<QWidget> palette_;

@@ -13,7 +13,7 @@ class DesignServices;
 class display_list_sync;
 class online_state;
 class parameter_writer;
-class window_menu;
+class WindowMenu;
 
 struct shell_objects_s {
     DesignContext* context = nullptr;
@@ -26,6 +26,6 @@ struct shell_objects_s {
     online_state* online = nullptr;
     parameter_writer* writer = nullptr;
     display_list_sync* display_sync = nullptr;
-    window_menu* menu = nullptr;
+    WindowMenu* menu = nullptr;
     DesignServices* services = nullptr;
 };

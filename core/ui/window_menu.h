@@ -3,9 +3,9 @@
 // goes lists itself and takes itself out. The main window implements it.
 class QWidget;
 
-class window_menu {
+class WindowMenu {
 public:
-    virtual ~window_menu() = default;
+    virtual ~WindowMenu() = default;
     // Lists the window once (its caption taken now).
     virtual void add_window_menu(QWidget* window) = 0;
     // Removes every entry of the window.

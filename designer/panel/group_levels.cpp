@@ -11,7 +11,7 @@ bool same_row(const group_record_s& a, const group_record_s& b)
 }
 } // namespace
 
-void group_levels::clear()
+void GroupLevels::clear()
 {
     for (auto& level : levels_)
         level.clear();
@@ -19,7 +19,7 @@ void group_levels::clear()
     window_count_ = 0;
 }
 
-row_result group_levels::make_row(const row_request_s& r, const text_width_fn& text_width, const id_source_fn& new_id,
+row_result GroupLevels::make_row(const row_request_s& r, const text_width_fn& text_width, const id_source_fn& new_id,
                                   std::vector<new_button_s>& made)
 {
     made.clear();
@@ -74,7 +74,7 @@ row_result group_levels::make_row(const row_request_s& r, const text_width_fn& t
     return row_result::made;
 }
 
-bool group_levels::add_loaded(const group_record_s& record)
+bool GroupLevels::add_loaded(const group_record_s& record)
 {
     if (!valid_level(record.level) || record.button == kNoControl || find(record.button))
         return false;
@@ -99,7 +99,7 @@ bool group_levels::add_loaded(const group_record_s& record)
     return true;
 }
 
-const group_record_s* group_levels::find(panel_control_id button) const
+const group_record_s* GroupLevels::find(panel_control_id button) const
 {
     if (button == kNoControl)
         return nullptr;
@@ -110,12 +110,12 @@ const group_record_s* group_levels::find(panel_control_id button) const
     return nullptr;
 }
 
-group_record_s* group_levels::find(panel_control_id button)
+group_record_s* GroupLevels::find(panel_control_id button)
 {
     return const_cast<group_record_s*>(std::as_const(*this).find(button));
 }
 
-const group_record_s* group_levels::find_window(int level, int32_t serial) const
+const group_record_s* GroupLevels::find_window(int level, int32_t serial) const
 {
     if (!valid_level(level))
         return nullptr;
@@ -125,13 +125,13 @@ const group_record_s* group_levels::find_window(int level, int32_t serial) const
     return nullptr;
 }
 
-const std::vector<group_record_s>& group_levels::level(int level) const
+const std::vector<group_record_s>& GroupLevels::level(int level) const
 {
     static const std::vector<group_record_s> none;
     return valid_level(level) ? levels_[static_cast<size_t>(level)] : none;
 }
 
-int group_levels::used_levels() const
+int GroupLevels::used_levels() const
 {
     int used = 0;
     for (int i = 0; i < kBoxLevels; ++i)
@@ -140,7 +140,7 @@ int group_levels::used_levels() const
     return used;
 }
 
-std::vector<panel_control_id> group_levels::all_buttons() const
+std::vector<panel_control_id> GroupLevels::all_buttons() const
 {
     std::vector<panel_control_id> out;
     for (const auto& level : levels_)
@@ -149,7 +149,7 @@ std::vector<panel_control_id> group_levels::all_buttons() const
     return out;
 }
 
-int group_levels::button_count() const
+int GroupLevels::button_count() const
 {
     int n = 0;
     for (const auto& level : levels_)
@@ -157,7 +157,7 @@ int group_levels::button_count() const
     return n;
 }
 
-std::vector<panel_control_id> group_levels::row_of(panel_control_id button) const
+std::vector<panel_control_id> GroupLevels::row_of(panel_control_id button) const
 {
     std::vector<panel_control_id> out;
     const group_record_s* b = find(button);
@@ -169,7 +169,7 @@ std::vector<panel_control_id> group_levels::row_of(panel_control_id button) cons
     return out;
 }
 
-panel_control_id group_levels::owner_of(panel_control_id placed) const
+panel_control_id GroupLevels::owner_of(panel_control_id placed) const
 {
     for (const auto& level : levels_)
         for (const group_record_s& r : level)
@@ -178,7 +178,7 @@ panel_control_id group_levels::owner_of(panel_control_id placed) const
     return kNoControl;
 }
 
-void group_levels::close_below(const group_record_s& record, std::vector<panel_control_id>& released)
+void GroupLevels::close_below(const group_record_s& record, std::vector<panel_control_id>& released)
 {
     for (panel_control_id m : record.members) {
         group_record_s* child = find(m);
@@ -192,7 +192,7 @@ void group_levels::close_below(const group_record_s& record, std::vector<panel_c
     }
 }
 
-std::vector<panel_control_id> group_levels::open(panel_control_id button)
+std::vector<panel_control_id> GroupLevels::open(panel_control_id button)
 {
     std::vector<panel_control_id> released;
     group_record_s* b = find(button);
@@ -212,7 +212,7 @@ std::vector<panel_control_id> group_levels::open(panel_control_id button)
     return released;
 }
 
-std::vector<panel_control_id> group_levels::close_group(panel_control_id button)
+std::vector<panel_control_id> GroupLevels::close_group(panel_control_id button)
 {
     std::vector<panel_control_id> released;
     if (const group_record_s* b = find(button))
@@ -220,13 +220,13 @@ std::vector<panel_control_id> group_levels::close_group(panel_control_id button)
     return released;
 }
 
-void group_levels::set_down(panel_control_id button, bool down)
+void GroupLevels::set_down(panel_control_id button, bool down)
 {
     if (group_record_s* b = find(button))
         b->down = down;
 }
 
-group_removal_s group_levels::removal_of(panel_control_id button) const
+group_removal_s GroupLevels::removal_of(panel_control_id button) const
 {
     group_removal_s out;
     const group_record_s* b = find(button);
@@ -245,7 +245,7 @@ group_removal_s group_levels::removal_of(panel_control_id button) const
     return out;
 }
 
-group_removal_s group_levels::remove_group(panel_control_id button)
+group_removal_s GroupLevels::remove_group(panel_control_id button)
 {
     const group_removal_s out = removal_of(button);
     remove_member(button);
@@ -255,7 +255,7 @@ group_removal_s group_levels::remove_group(panel_control_id button)
     return out;
 }
 
-bool group_levels::add_member(panel_control_id owner, panel_control_id placed)
+bool GroupLevels::add_member(panel_control_id owner, panel_control_id placed)
 {
     group_record_s* o = find(owner);
     if (!o || placed == kNoControl)
@@ -265,7 +265,7 @@ bool group_levels::add_member(panel_control_id owner, panel_control_id placed)
     return true;
 }
 
-panel_control_id group_levels::remove_member(panel_control_id placed)
+panel_control_id GroupLevels::remove_member(panel_control_id placed)
 {
     for (auto& level : levels_)
         for (group_record_s& r : level) {
@@ -278,7 +278,7 @@ panel_control_id group_levels::remove_member(panel_control_id placed)
     return kNoControl;
 }
 
-std::vector<panel_control_id> group_levels::set_row_geometry(panel_control_id button, const window_geometry_s& g)
+std::vector<panel_control_id> GroupLevels::set_row_geometry(panel_control_id button, const window_geometry_s& g)
 {
     std::vector<panel_control_id> others;
     for (panel_control_id id : row_of(button)) {
@@ -289,7 +289,7 @@ std::vector<panel_control_id> group_levels::set_row_geometry(panel_control_id bu
     return others;
 }
 
-std::vector<panel_control_id> group_levels::set_row_place(panel_control_id button, QPoint place)
+std::vector<panel_control_id> GroupLevels::set_row_place(panel_control_id button, QPoint place)
 {
     std::vector<panel_control_id> others;
     for (panel_control_id id : row_of(button)) {
@@ -302,7 +302,7 @@ std::vector<panel_control_id> group_levels::set_row_place(panel_control_id butto
     return others;
 }
 
-bool group_levels::rename(panel_control_id button, const QByteArray& caption)
+bool GroupLevels::rename(panel_control_id button, const QByteArray& caption)
 {
     group_record_s* b = find(button);
     if (!b)
@@ -311,7 +311,7 @@ bool group_levels::rename(panel_control_id button, const QByteArray& caption)
     return true;
 }
 
-bool group_levels::set_colour(panel_control_id button, uint32_t colour)
+bool GroupLevels::set_colour(panel_control_id button, uint32_t colour)
 {
     group_record_s* b = find(button);
     if (!b)

@@ -83,7 +83,7 @@ struct group_removal_s {
     std::vector<panel_control_id> controls; // every other member of their windows
 };
 
-class group_levels {
+class GroupLevels {
 public:
     // The width of a caption in the dialog's font.
     using text_width_fn = std::function<int(const QByteArray&)>;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-panel_cursor group_edge_state::hover(QPoint p, QSize window)
+panel_cursor GroupEdgeState::hover(QPoint p, QSize window)
 {
     const int x = p.x(), y = p.y(), w = window.width(), h = window.height();
     const int near = kEdgeHover - 1; // "x <= 4"
@@ -40,7 +40,7 @@ panel_cursor group_edge_state::hover(QPoint p, QSize window)
     return panel_cursor::size_we;
 }
 
-bool group_edge_state::press(QPoint p, QSize window, bool on_group_button, bool window_moving)
+bool GroupEdgeState::press(QPoint p, QSize window, bool on_group_button, bool window_moving)
 {
     press_point_ = p;
     if (window_moving || on_group_button)
@@ -53,7 +53,7 @@ bool group_edge_state::press(QPoint p, QSize window, bool on_group_button, bool 
     return false;
 }
 
-bool group_edge_state::release(QPoint p, window_geometry_s& g, panel_model& model)
+bool GroupEdgeState::release(QPoint p, window_geometry_s& g, PanelModel& model)
 {
     if (!resizing_)
         return false;
@@ -118,7 +118,7 @@ bool group_edge_state::release(QPoint p, window_geometry_s& g, panel_model& mode
     return true;
 }
 
-void shift_objects(panel_model& model, int dx, int dy)
+void shift_objects(PanelModel& model, int dx, int dy)
 {
     std::vector<std::pair<panel_control_id, rect_s>> moved;
     for (const panel_object_s& o : model.objects())

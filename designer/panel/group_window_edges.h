@@ -37,7 +37,7 @@ struct window_geometry_s {
 };
 
 // Tracks the edge drag of one group window.
-class group_edge_state {
+class GroupEdgeState {
 public:
     // A move while no edge drag runs: sets the edge code from the pointer (kept when the pointer
     // is inside, off every edge) and returns the cursor to show.
@@ -49,7 +49,7 @@ public:
     // controls whose left or top is 0 or less moved along by what each dragged side gained (a
     // corner moves them on both axes). Returns false (nothing changed) when no edge drag ran.
     // The drag and the edge code end.
-    bool release(QPoint p, window_geometry_s& geometry, panel_model& model);
+    bool release(QPoint p, window_geometry_s& geometry, PanelModel& model);
 
     int32_t edge() const { return edge_; }
     bool resizing() const { return resizing_; }
@@ -63,7 +63,7 @@ private:
 
 // Moves every placed control that lies outside the window's top or left edge (its left or top
 // is 0 or less) by `dx`, `dy`; the others stay.
-void shift_objects(panel_model& model, int dx, int dy);
+void shift_objects(PanelModel& model, int dx, int dy);
 
 // A group window opens at its stored place, except on an axis where the place lies off the
 // screen (before its start or beyond its width or height): there it opens 50 pixels in.

@@ -11,54 +11,54 @@ constexpr int kGripFromRight = 10;
 constexpr int kGripTop = 2;
 } // namespace
 
-panel_editor::panel_editor(panel_kind kind, panel_session& session, const label_text_measure& measure)
+PanelEditor::PanelEditor(panel_kind kind, PanelSession& session, const LabelTextMeasure& measure)
     : kind_(kind), session_(session), measure_(measure)
 {
     session_.attach(this);
 }
 
-panel_editor::~panel_editor()
+PanelEditor::~PanelEditor()
 {
     if (attached_)
         session_.detach(this);
 }
 
-void panel_editor::leave_session()
+void PanelEditor::leave_session()
 {
     if (attached_)
         session_.detach(this);
     attached_ = false;
 }
 
-bool panel_editor::locked() const { return session_.locked(); }
+bool PanelEditor::locked() const { return session_.locked(); }
 
-void panel_editor::set_caption(const char* text)
+void PanelEditor::set_caption(const char* text)
 {
     if (kind_ == panel_kind::monitor)
         caption_ = QString::fromLatin1(text);
 }
 
 // A repaint takes the handles and the dotted rectangle off the image.
-void panel_editor::refresh_image()
+void PanelEditor::refresh_image()
 {
     handles_drawn_ = false;
     dotted_drawn_ = false;
 }
 
-void panel_editor::draw_resize_handles(const rect_s& frame)
+void PanelEditor::draw_resize_handles(const rect_s& frame)
 {
     handle_frame_ = frame;
     handles_drawn_ = true;
 }
 
-void panel_editor::draw_selection_rect() { dotted_drawn_ = true; }
+void PanelEditor::draw_selection_rect() { dotted_drawn_ = true; }
 
-std::array<rect_s, kHandleCount> panel_editor::handle_client_rects() const
+std::array<rect_s, kHandleCount> PanelEditor::handle_client_rects() const
 {
     return handle_rects(model_.to_client(handle_frame_));
 }
 
-std::vector<paint_op_s> panel_editor::paint_ops() const
+std::vector<paint_op_s> PanelEditor::paint_ops() const
 {
     std::vector<paint_op_s> ops = model_.paint_ops();
     if (dotted_drawn_)
@@ -72,7 +72,7 @@ std::vector<paint_op_s> panel_editor::paint_ops() const
     return ops;
 }
 
-void panel_editor::clear_selections()
+void PanelEditor::clear_selections()
 {
     model_.clear_widget_selection();
     model_.clear_label_selection();
@@ -81,7 +81,7 @@ void panel_editor::clear_selections()
     refresh_image();
 }
 
-void panel_editor::clear()
+void PanelEditor::clear()
 {
     model_.clear();
     picture_dragging_ = dragging_ = banding_ = has_selection_ = on_selected_label_ = false;
@@ -94,7 +94,7 @@ void panel_editor::clear()
     refresh_image();
 }
 
-void panel_editor::delete_selections()
+void PanelEditor::delete_selections()
 {
     dragging_ = false;
     const std::vector<panel_control_id> gone = model_.delete_selections();
@@ -111,7 +111,7 @@ void panel_editor::delete_selections()
     notify_changed();
 }
 
-void panel_editor::enter_control_mode()
+void PanelEditor::enter_control_mode()
 {
     dragging_ = false;
     if (kind_ == panel_kind::monitor) {
@@ -121,11 +121,11 @@ void panel_editor::enter_control_mode()
     }
 }
 
-void panel_editor::enter_edit_mode() { set_caption("EditMode"); }
+void PanelEditor::enter_edit_mode() { set_caption("EditMode"); }
 
 // The label under `cursor_point` chooses the popup menu and gets the popup flag; the labels
 // before it lose theirs.
-void panel_editor::label_hit()
+void PanelEditor::label_hit()
 {
     const QPoint p = model_.to_panel(cursor_point_);
     popup_ = panel_popup::window_menu;
@@ -142,13 +142,13 @@ void panel_editor::label_hit()
 
 // ----- background
 
-panel_response panel_editor::mouse_down(panel_button button, QPoint p)
+panel_response_s PanelEditor::mouse_down(panel_button button, QPoint p)
 {
-    panel_response r;
+    panel_response_s r;
     insert_point_ = p;
     cursor_point_ = p;
     const bool group = kind_ == panel_kind::group;
-    const tool_palette_state& palette = session_.palette();
+    const ToolPaletteState& palette = session_.palette();
     if (!group) {
         if (button == panel_button::right) {
             label_hit();
@@ -188,13 +188,13 @@ panel_response panel_editor::mouse_down(panel_button button, QPoint p)
             label_pending_ = false;
             session_.label_editing = false;
         } else {
-            const panel_response a = add_label_click();
+            const panel_response_s a = add_label_click();
             r.focus_label = a.focus_label;
         }
         break;
     case panel_tool::add_group: {
         clear_for_tool();
-        const panel_response a = add_group_click();
+        const panel_response_s a = add_group_click();
         r.open_group_dialog = a.open_group_dialog;
         session_.palette().release_tool();
         session_.notify_palette();
@@ -222,7 +222,7 @@ panel_response panel_editor::mouse_down(panel_button button, QPoint p)
     return r;
 }
 
-void panel_editor::select_tool_down(QPoint p)
+void PanelEditor::select_tool_down(QPoint p)
 {
     model_.clear_picture_selection();
     picture_dragging_ = false;
@@ -271,9 +271,9 @@ void panel_editor::select_tool_down(QPoint p)
     band_start_ = band_end_ = p;
 }
 
-panel_response panel_editor::mouse_move(QPoint p)
+panel_response_s PanelEditor::mouse_move(QPoint p)
 {
-    panel_response r;
+    panel_response_s r;
     move_delta_ = p - cursor_point_;
     cursor_point_ = p;
     const QPoint pp = model_.to_panel(p);
@@ -310,11 +310,11 @@ panel_response panel_editor::mouse_move(QPoint p)
     return r;
 }
 
-panel_response panel_editor::mouse_up(panel_button button, QPoint p)
+panel_response_s PanelEditor::mouse_up(panel_button button, QPoint p)
 {
-    panel_response r;
+    panel_response_s r;
     const bool group = kind_ == panel_kind::group;
-    const tool_palette_state& palette = session_.palette();
+    const ToolPaletteState& palette = session_.palette();
     if (palette.tool_down(panel_tool::select) && (group || button == panel_button::left)) {
         if (dragging_) {
             if (model_.clamp_objects())
@@ -362,9 +362,9 @@ panel_response panel_editor::mouse_up(panel_button button, QPoint p)
 
 // ----- placed controls
 
-panel_response panel_editor::control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip)
+panel_response_s PanelEditor::control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip)
 {
-    panel_response r;
+    panel_response_s r;
     const bool group = kind_ == panel_kind::group;
     const panel_object_s* o = model_.object(id);
     if (!group && locked())
@@ -390,7 +390,7 @@ panel_response panel_editor::control_mouse_down(panel_control_id id, QPoint loca
     }
     if (group && locked())
         r.lock_message = true;
-    const tool_palette_state& palette = session_.palette();
+    const ToolPaletteState& palette = session_.palette();
     if (o && palette.edit_mode() && palette.tool_down(panel_tool::select)) {
         dragging_ = true;
         if (!model_.object_selected(id)) {
@@ -411,9 +411,9 @@ panel_response panel_editor::control_mouse_down(panel_control_id id, QPoint loca
     return r;
 }
 
-panel_response panel_editor::control_mouse_move(panel_control_id, QPoint local)
+panel_response_s PanelEditor::control_mouse_move(panel_control_id, QPoint local)
 {
-    panel_response r;
+    panel_response_s r;
     if (!dragging_)
         return r;
     if (model_.selection_at_edge()) {
@@ -428,9 +428,9 @@ panel_response panel_editor::control_mouse_move(panel_control_id, QPoint local)
     return r;
 }
 
-panel_response panel_editor::control_mouse_up(panel_control_id)
+panel_response_s PanelEditor::control_mouse_up(panel_control_id)
 {
-    panel_response r;
+    panel_response_s r;
     if (model_.clamp_objects())
         r.controls_moved = true;
     dragging_ = false;
@@ -438,20 +438,20 @@ panel_response panel_editor::control_mouse_up(panel_control_id)
     return r;
 }
 
-panel_response panel_editor::control_delete_click()
+panel_response_s PanelEditor::control_delete_click()
 {
     session_.delete_selections();
     dragging_ = false;
-    panel_response r;
+    panel_response_s r;
     r.repaint = true;
     return r;
 }
 
 // ----- keys
 
-panel_response panel_editor::key_down(panel_key key)
+panel_response_s PanelEditor::key_down(panel_key key)
 {
-    panel_response r;
+    panel_response_s r;
     if (text_focus_)
         return r;
     const bool edit = session_.palette().edit_mode();

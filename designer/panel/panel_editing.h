@@ -1,10 +1,10 @@
 #pragma once
 // The editing state of one panel window (`TImageForm` or `TBoxForm`) and its event handlers:
 // the window forwards its background and control mouse events, keys, double clicks and label
-// edit boxes here, applies what the returned `panel_response` asks for (dialogs, message,
-// clipboard, focus), places its controls at `panel_model::object_client_rect`, shows the
+// edit boxes here, applies what the returned `panel_response_s` asks for (dialogs, message,
+// clipboard, focus), places its controls at `PanelModel::object_client_rect`, shows the
 // label edit boxes the model lists and paints `paint_ops`. Shared state (tool palette, mode,
-// label-editing flag, design lock) lives in the `panel_session` the editor is attached to.
+// label-editing flag, design lock) lives in the `PanelSession` the editor is attached to.
 // Plain code, no widgets.
 #include "designer/panel/panel_labels.h"
 #include "designer/panel/panel_mirrors.h"
@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-class panel_session;
+class PanelSession;
 
 enum class panel_kind : int32_t { monitor, group };
 enum class panel_button : int32_t { left, right, middle };
@@ -33,7 +33,7 @@ inline constexpr const char* kMonitorLockText = "System is Freeze!!Please enter 
 inline constexpr const char* kGroupLockText = "System is lock. Please enter password to unlock ";
 
 // What an event asks of the window besides painting again.
-struct panel_response {
+struct panel_response_s {
     bool repaint = false;               // paint again from the model
     bool controls_moved = false;        // place the controls at their object rectangles again
     bool lock_message = false;          // show the design-lock message (the event went on)
@@ -51,20 +51,20 @@ struct group_grip_s {
     QSize size; // the grip bitmap; it stands at (width - 10, 2)
 };
 
-class panel_editor {
+class PanelEditor {
 public:
-    panel_editor(panel_kind kind, panel_session& session, const label_text_measure& measure);
-    ~panel_editor();
-    panel_editor(const panel_editor&) = delete;
-    panel_editor& operator=(const panel_editor&) = delete;
+    PanelEditor(panel_kind kind, PanelSession& session, const LabelTextMeasure& measure);
+    ~PanelEditor();
+    PanelEditor(const PanelEditor&) = delete;
+    PanelEditor& operator=(const PanelEditor&) = delete;
 
     panel_kind kind() const { return kind_; }
     // The window goes (later): the session no longer reaches this editor, and the editor no
     // longer touches the session.
     void leave_session();
-    panel_model& model() { return model_; }
-    const panel_model& model() const { return model_; }
-    panel_session& session() { return session_; }
+    PanelModel& model() { return model_; }
+    const PanelModel& model() const { return model_; }
+    PanelSession& session() { return session_; }
 
     // The window's scroll positions and client size.
     void set_scroll(QPoint scroll) { model_.set_scroll(scroll); }
@@ -78,34 +78,34 @@ public:
     std::function<void(const std::vector<panel_control_id>&)> controls_deleted;
 
     // ----- background mouse events (client points)
-    panel_response mouse_down(panel_button button, QPoint p);
-    panel_response mouse_move(QPoint p);
-    panel_response mouse_up(panel_button button, QPoint p);
+    panel_response_s mouse_down(panel_button button, QPoint p);
+    panel_response_s mouse_move(QPoint p);
+    panel_response_s mouse_up(panel_button button, QPoint p);
     // Re-edits the label under `cursor_point` (nothing while the design is locked).
-    panel_response double_click();
+    panel_response_s double_click();
 
     // ----- events of a placed control (points relative to the control)
     // `grip` is given for a group button that shows its move grip.
-    panel_response control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip = {});
-    panel_response control_mouse_move(panel_control_id id, QPoint local);
-    panel_response control_mouse_up(panel_control_id id);
+    panel_response_s control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip = {});
+    panel_response_s control_mouse_move(panel_control_id id, QPoint local);
+    panel_response_s control_mouse_up(panel_control_id id);
     // The "Delete" item of a placed control's popup: deletes the selections of every window.
-    panel_response control_delete_click();
+    panel_response_s control_delete_click();
 
     // ----- keys; nothing while a text box of the window has the focus
-    panel_response key_down(panel_key key);
+    panel_response_s key_down(panel_key key);
     void set_text_focus(bool focused) { text_focus_ = focused; }
     bool text_focus() const { return text_focus_; }
 
     // ----- labels
     // "AddLabel": a new label's edit box at `insert_point`, waiting for its text.
-    panel_response add_label_click();
+    panel_response_s add_label_click();
     // The window reports every change of a label edit box's text.
     void label_text_changed(int32_t label, const QByteArray& text);
     // Enter in a label's edit box: commits a label with text (an empty one stays open).
-    panel_response label_enter(int32_t label);
+    panel_response_s label_enter(int32_t label);
     // The label popup's "Edit": re-edits the label with the popup flag, as a double click.
-    panel_response edit_label_click();
+    panel_response_s edit_label_click();
     // The label popup's "property": the label the properties window is filled from.
     std::optional<int32_t> property_label() const;
     // A new look from the properties window: the label is rendered again with it.
@@ -116,7 +116,7 @@ public:
 
     // ----- pictures
     // "LoadPicture": asks the window for its picture dialog.
-    panel_response load_picture_click();
+    panel_response_s load_picture_click();
     // The dialog chose `path`, which loaded as a bitmap of `loaded_size`; the picture is added
     // at `cursor_point`. False (nothing added) for an empty size.
     bool picture_chosen(const QByteArray& path, QSize loaded_size);
@@ -127,7 +127,7 @@ public:
     std::vector<paste_placement_s> paste(std::vector<panel_clip_entry_s>& clipboard, QSize meter_size = {});
     // Popup "Add Group": the dialog request; the Monitor window's also puts every panel into
     // edit mode (its "ControlMode" item unchecked) and names itself in its caption.
-    panel_response add_group_click();
+    panel_response_s add_group_click();
 
     // ----- what the session does to this window
     void clear_selections();            // objects, labels and pictures
@@ -141,7 +141,7 @@ public:
     // The pointer is on an edge of a group window: the resize handles stop following it.
     void hide_handles() { handles_shown_ = false; }
     // One zoom step on the picture with handles; false when the zoom ends here.
-    bool zoom(tool_palette_state& palette);
+    bool zoom(ToolPaletteState& palette);
     void notify_changed() { if (changed) changed(); }
 
     // ----- what the window shows
@@ -183,13 +183,13 @@ private:
     void grab_handle(QPoint p);
     bool commit_label(int32_t label);
     void render_label(int32_t label);
-    panel_response edit_label_at_cursor();
+    panel_response_s edit_label_at_cursor();
     void set_caption(const char* text);
 
     panel_kind kind_;
-    panel_session& session_;
-    const label_text_measure& measure_;
-    panel_model model_;
+    PanelSession& session_;
+    const LabelTextMeasure& measure_;
+    PanelModel model_;
     QSize window_size_;
     QString caption_;
     panel_popup popup_ = panel_popup::window_menu;

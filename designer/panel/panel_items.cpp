@@ -7,9 +7,9 @@
 
 // ----- labels
 
-panel_response panel_editor::add_label_click()
+panel_response_s PanelEditor::add_label_click()
 {
-    panel_response r;
+    panel_response_s r;
     label_pending_ = true;
     set_caption("AddLabel_Mode");
     const rect_s edit = rect_at(model_.to_panel(insert_point_), {kLabelEditWidth, kLabelEditHeight});
@@ -18,15 +18,15 @@ panel_response panel_editor::add_label_click()
     return r;
 }
 
-void panel_editor::label_text_changed(int32_t label, const QByteArray& text)
+void PanelEditor::label_text_changed(int32_t label, const QByteArray& text)
 {
     if (panel_label_s* l = model_.label(label))
         l->text = text;
 }
 
-panel_response panel_editor::label_enter(int32_t label)
+panel_response_s PanelEditor::label_enter(int32_t label)
 {
-    panel_response r;
+    panel_response_s r;
     panel_label_s* l = model_.label(label);
     if (!l || l->text.isEmpty())
         return r;
@@ -40,7 +40,7 @@ panel_response panel_editor::label_enter(int32_t label)
 }
 
 // Renders a label from its text and look; a label without text is removed. False when it went.
-bool panel_editor::commit_label(int32_t label)
+bool PanelEditor::commit_label(int32_t label)
 {
     const panel_label_s* l = model_.label(label);
     if (!l)
@@ -54,7 +54,7 @@ bool panel_editor::commit_label(int32_t label)
 }
 
 // The edit box is hidden and the bitmap takes the size of the text + 10, at the edit box's place.
-void panel_editor::render_label(int32_t label)
+void PanelEditor::render_label(int32_t label)
 {
     panel_label_s* l = model_.label(label);
     if (!l)
@@ -66,9 +66,9 @@ void panel_editor::render_label(int32_t label)
     refresh_image();
 }
 
-panel_response panel_editor::edit_label_at_cursor()
+panel_response_s PanelEditor::edit_label_at_cursor()
 {
-    panel_response r;
+    panel_response_s r;
     if (locked())
         return r;
     const int32_t id = model_.label_at(cursor_point_);
@@ -83,9 +83,9 @@ panel_response panel_editor::edit_label_at_cursor()
     return r;
 }
 
-panel_response panel_editor::double_click() { return edit_label_at_cursor(); }
+panel_response_s PanelEditor::double_click() { return edit_label_at_cursor(); }
 
-panel_response panel_editor::edit_label_click()
+panel_response_s PanelEditor::edit_label_click()
 {
     for (const panel_label_s& l : model_.labels())
         if (l.popup_flag == 1)
@@ -93,7 +93,7 @@ panel_response panel_editor::edit_label_click()
     return {};
 }
 
-std::optional<int32_t> panel_editor::property_label() const
+std::optional<int32_t> PanelEditor::property_label() const
 {
     for (const panel_label_s& l : model_.labels())
         if (l.popup_flag == 1)
@@ -101,7 +101,7 @@ std::optional<int32_t> panel_editor::property_label() const
     return std::nullopt;
 }
 
-void panel_editor::set_label_look(int32_t label, const label_look_s& look)
+void PanelEditor::set_label_look(int32_t label, const label_look_s& look)
 {
     panel_label_s* l = model_.label(label);
     if (!l)
@@ -112,7 +112,7 @@ void panel_editor::set_label_look(int32_t label, const label_look_s& look)
     refresh_image();
 }
 
-bool panel_editor::apply_label_properties(const label_choice_s& choice)
+bool PanelEditor::apply_label_properties(const label_choice_s& choice)
 {
     const std::optional<int32_t> id = property_label();
     panel_label_s* l = id ? model_.label(*id) : nullptr;
@@ -124,15 +124,15 @@ bool panel_editor::apply_label_properties(const label_choice_s& choice)
 
 // ----- pictures
 
-panel_response panel_editor::load_picture_click()
+panel_response_s PanelEditor::load_picture_click()
 {
-    panel_response r;
+    panel_response_s r;
     set_caption("LoadPicture");
     r.open_picture_dialog = true;
     return r;
 }
 
-bool panel_editor::picture_chosen(const QByteArray& path, QSize loaded_size)
+bool PanelEditor::picture_chosen(const QByteArray& path, QSize loaded_size)
 {
     if (loaded_size.width() <= 0 || loaded_size.height() <= 0)
         return false;
@@ -144,7 +144,7 @@ bool panel_editor::picture_chosen(const QByteArray& path, QSize loaded_size)
     return true;
 }
 
-void panel_editor::grab_picture(QPoint p)
+void PanelEditor::grab_picture(QPoint p)
 {
     model_.clear_widget_selection();
     model_.clear_picture_selection();
@@ -165,7 +165,7 @@ void panel_editor::grab_picture(QPoint p)
     handle_picture_ = id;
 }
 
-void panel_editor::grab_handle(QPoint p)
+void PanelEditor::grab_handle(QPoint p)
 {
     const int n = handle_at(handle_frame_, model_.to_panel(p));
     grabbed_handle_ = n;
@@ -175,7 +175,7 @@ void panel_editor::grab_handle(QPoint p)
 
 // The picture with the handles takes `target_rect` (its drawn bitmap is stretched from the
 // loaded one by the window). A rectangle turned inside out or empty is not taken.
-void panel_editor::resize_picture()
+void PanelEditor::resize_picture()
 {
     panel_picture_s* pic = model_.picture(handle_picture_);
     if (!pic || rect_width(target_rect_) <= 0 || rect_height(target_rect_) <= 0)
@@ -183,7 +183,7 @@ void panel_editor::resize_picture()
     pic->rect = target_rect_;
 }
 
-bool panel_editor::zoom(tool_palette_state& palette)
+bool PanelEditor::zoom(ToolPaletteState& palette)
 {
     const panel_picture_s* pic = nullptr;
     for (int32_t id : model_.selected_pictures())
@@ -212,7 +212,7 @@ bool panel_editor::zoom(tool_palette_state& palette)
 
 // ----- paste and groups
 
-std::vector<paste_placement_s> panel_editor::paste(std::vector<panel_clip_entry_s>& clipboard, QSize meter_size)
+std::vector<paste_placement_s> PanelEditor::paste(std::vector<panel_clip_entry_s>& clipboard, QSize meter_size)
 {
     set_caption("Paste");
     const QSize window = kind_ == panel_kind::group ? window_size_ : QSize();
@@ -221,9 +221,9 @@ std::vector<paste_placement_s> panel_editor::paste(std::vector<panel_clip_entry_
     return out;
 }
 
-panel_response panel_editor::add_group_click()
+panel_response_s PanelEditor::add_group_click()
 {
-    panel_response r;
+    panel_response_s r;
     // The Monitor window's rows are laid out in edit mode: every panel goes there, as with the
     // palette's Edit radio.
     if (kind_ == panel_kind::monitor && !session_.palette().edit_mode() && !locked())

@@ -7,7 +7,7 @@ const QByteArray& label_shown_text(const panel_label_s& label)
     return label.shown.isEmpty() ? label.text : label.shown;
 }
 
-QSize label_bitmap_size(const label_text_measure& measure, const label_look_s& look, const QByteArray& text)
+QSize label_bitmap_size(const LabelTextMeasure& measure, const label_look_s& look, const QByteArray& text)
 {
     const QSize t = measure.text_size(look, text);
     return {t.width() + kLabelBitmapMargin, t.height() + kLabelBitmapMargin};
@@ -60,7 +60,7 @@ label_choice_s label_choice(const panel_label_s& label)
     return c;
 }
 
-void apply_label_choice(panel_label_s& label, const label_choice_s& c, const label_text_measure& measure)
+void apply_label_choice(panel_label_s& label, const label_choice_s& c, const LabelTextMeasure& measure)
 {
     const int32_t width = std::clamp(c.line_width, 1, kMaxLabelLineWidth);
     label_look_s look;

@@ -8,9 +8,9 @@
 #include <QSize>
 
 // Measures text for labels; the window supplies it (font metrics of its platform).
-class label_text_measure {
+class LabelTextMeasure {
 public:
-    virtual ~label_text_measure() = default;
+    virtual ~LabelTextMeasure() = default;
     // Width and height of `text` in the font of `look` (its name and style, at the default
     // size of a new bitmap's font).
     virtual QSize text_size(const label_look_s& look, const QByteArray& text) const = 0;
@@ -31,7 +31,7 @@ inline constexpr int kLabelEditCharWidth = 6;
 const QByteArray& label_shown_text(const panel_label_s& label);
 
 // The bitmap size of a label: its text size + 10 on each axis.
-QSize label_bitmap_size(const label_text_measure& measure, const label_look_s& look, const QByteArray& text);
+QSize label_bitmap_size(const LabelTextMeasure& measure, const label_look_s& look, const QByteArray& text);
 
 // How the window draws a label's bitmap.
 struct label_drawing_s {
@@ -79,4 +79,4 @@ label_choice_s label_choice(const panel_label_s& label);
 // chosen and the frame and background of the choice; it shows `word` (when not empty) while its
 // edit box keeps its text; its bitmap is the shown text's size + 10. A frame width above 2 moves
 // the label right and down by that width first.
-void apply_label_choice(panel_label_s& label, const label_choice_s& choice, const label_text_measure& measure);
+void apply_label_choice(panel_label_s& label, const label_choice_s& choice, const LabelTextMeasure& measure);

@@ -61,7 +61,7 @@ rect_s rect_at(QPoint top_left, QSize size)
     return {top_left.x(), top_left.y(), sum_clamped(top_left.x(), size.width()), sum_clamped(top_left.y(), size.height())};
 }
 
-void panel_model::clear()
+void PanelModel::clear()
 {
     objects_.clear();
     pictures_.clear();
@@ -74,12 +74,12 @@ void panel_model::clear()
 
 // ----- objects
 
-std::vector<panel_object_s>::iterator panel_model::find_object(panel_control_id id)
+std::vector<panel_object_s>::iterator PanelModel::find_object(panel_control_id id)
 {
     return std::find_if(objects_.begin(), objects_.end(), [id](const panel_object_s& o) { return o.control == id; });
 }
 
-bool panel_model::add_control_rect(panel_control_id id, panel_control_role role, const rect_s& client_bounds)
+bool PanelModel::add_control_rect(panel_control_id id, panel_control_role role, const rect_s& client_bounds)
 {
     if (id == kNoControl || object(id))
         return false;
@@ -87,7 +87,7 @@ bool panel_model::add_control_rect(panel_control_id id, panel_control_role role,
     return true;
 }
 
-bool panel_model::remove_object(panel_control_id id)
+bool PanelModel::remove_object(panel_control_id id)
 {
     const auto it = find_object(id);
     if (it == objects_.end())
@@ -98,7 +98,7 @@ bool panel_model::remove_object(panel_control_id id)
     return true;
 }
 
-bool panel_model::set_object_client_rect(panel_control_id id, const rect_s& client_bounds)
+bool PanelModel::set_object_client_rect(panel_control_id id, const rect_s& client_bounds)
 {
     const auto it = find_object(id);
     if (it == objects_.end())
@@ -107,7 +107,7 @@ bool panel_model::set_object_client_rect(panel_control_id id, const rect_s& clie
     return true;
 }
 
-const panel_object_s* panel_model::object(panel_control_id id) const
+const panel_object_s* PanelModel::object(panel_control_id id) const
 {
     for (const panel_object_s& o : objects_)
         if (o.control == id)
@@ -117,7 +117,7 @@ const panel_object_s* panel_model::object(panel_control_id id) const
 
 // ----- pictures
 
-int32_t panel_model::add_picture(const QByteArray& path, QSize loaded_size, QPoint panel_top_left)
+int32_t PanelModel::add_picture(const QByteArray& path, QSize loaded_size, QPoint panel_top_left)
 {
     panel_picture_s p;
     p.id = next_id_++;
@@ -128,7 +128,7 @@ int32_t panel_model::add_picture(const QByteArray& path, QSize loaded_size, QPoi
     return p.id;
 }
 
-bool panel_model::remove_picture(int32_t id)
+bool PanelModel::remove_picture(int32_t id)
 {
     const auto it = std::find_if(pictures_.begin(), pictures_.end(), [id](const panel_picture_s& p) { return p.id == id; });
     if (it == pictures_.end())
@@ -138,7 +138,7 @@ bool panel_model::remove_picture(int32_t id)
     return true;
 }
 
-const panel_picture_s* panel_model::picture(int32_t id) const
+const panel_picture_s* PanelModel::picture(int32_t id) const
 {
     for (const panel_picture_s& p : pictures_)
         if (p.id == id)
@@ -146,14 +146,14 @@ const panel_picture_s* panel_model::picture(int32_t id) const
     return nullptr;
 }
 
-panel_picture_s* panel_model::picture(int32_t id)
+panel_picture_s* PanelModel::picture(int32_t id)
 {
     return const_cast<panel_picture_s*>(std::as_const(*this).picture(id));
 }
 
 // ----- labels
 
-int32_t panel_model::add_label(const rect_s& panel_edit)
+int32_t PanelModel::add_label(const rect_s& panel_edit)
 {
     panel_label_s l;
     l.id = next_id_++;
@@ -165,7 +165,7 @@ int32_t panel_model::add_label(const rect_s& panel_edit)
     return l.id;
 }
 
-bool panel_model::remove_label(int32_t id)
+bool PanelModel::remove_label(int32_t id)
 {
     const auto it = std::find_if(labels_.begin(), labels_.end(), [id](const panel_label_s& l) { return l.id == id; });
     if (it == labels_.end())
@@ -175,7 +175,7 @@ bool panel_model::remove_label(int32_t id)
     return true;
 }
 
-const panel_label_s* panel_model::label(int32_t id) const
+const panel_label_s* PanelModel::label(int32_t id) const
 {
     for (const panel_label_s& l : labels_)
         if (l.id == id)
@@ -183,12 +183,12 @@ const panel_label_s* panel_model::label(int32_t id) const
     return nullptr;
 }
 
-panel_label_s* panel_model::label(int32_t id)
+panel_label_s* PanelModel::label(int32_t id)
 {
     return const_cast<panel_label_s*>(std::as_const(*this).label(id));
 }
 
-void panel_model::bring_label_to_end(int32_t id)
+void PanelModel::bring_label_to_end(int32_t id)
 {
     const auto it = std::find_if(labels_.begin(), labels_.end(), [id](const panel_label_s& l) { return l.id == id; });
     if (it != labels_.end())
@@ -197,40 +197,40 @@ void panel_model::bring_label_to_end(int32_t id)
 
 // ----- selections
 
-bool panel_model::object_selected(panel_control_id id) const { return contains(selected_objects_, id); }
-bool panel_model::picture_selected(int32_t id) const { return contains(selected_pictures_, id); }
-bool panel_model::label_selected(int32_t id) const { return contains(selected_labels_, id); }
+bool PanelModel::object_selected(panel_control_id id) const { return contains(selected_objects_, id); }
+bool PanelModel::picture_selected(int32_t id) const { return contains(selected_pictures_, id); }
+bool PanelModel::label_selected(int32_t id) const { return contains(selected_labels_, id); }
 
-void panel_model::select_object(panel_control_id id)
+void PanelModel::select_object(panel_control_id id)
 {
     if (object(id) && !object_selected(id))
         selected_objects_.insert(selected_objects_.begin(), id);
 }
 
-void panel_model::select_picture(int32_t id)
+void PanelModel::select_picture(int32_t id)
 {
     if (picture(id) && !picture_selected(id))
         selected_pictures_.insert(selected_pictures_.begin(), id);
 }
 
-void panel_model::select_label(int32_t id)
+void PanelModel::select_label(int32_t id)
 {
     if (label(id) && !label_selected(id))
         selected_labels_.push_back(id);
 }
 
-void panel_model::clear_widget_selection()
+void PanelModel::clear_widget_selection()
 {
     selected_objects_.clear();
     disabled_combos_.clear();
 }
 
-void panel_model::clear_picture_selection() { selected_pictures_.clear(); }
-void panel_model::clear_label_selection() { selected_labels_.clear(); }
+void PanelModel::clear_picture_selection() { selected_pictures_.clear(); }
+void PanelModel::clear_label_selection() { selected_labels_.clear(); }
 
-bool panel_model::combo_disabled(panel_control_id id) const { return contains(disabled_combos_, id); }
+bool PanelModel::combo_disabled(panel_control_id id) const { return contains(disabled_combos_, id); }
 
-void panel_model::disable_combo(panel_control_id id)
+void PanelModel::disable_combo(panel_control_id id)
 {
     if (!combo_disabled(id))
         disabled_combos_.push_back(id);
@@ -238,7 +238,7 @@ void panel_model::disable_combo(panel_control_id id)
 
 // ----- hit tests
 
-int32_t panel_model::label_at(QPoint client) const
+int32_t PanelModel::label_at(QPoint client) const
 {
     const QPoint p = to_panel(client);
     for (const panel_label_s& l : labels_)
@@ -247,7 +247,7 @@ int32_t panel_model::label_at(QPoint client) const
     return 0;
 }
 
-int32_t panel_model::selected_label_at(QPoint client) const
+int32_t PanelModel::selected_label_at(QPoint client) const
 {
     const QPoint p = to_panel(client);
     for (int32_t id : selected_labels_) {
@@ -258,7 +258,7 @@ int32_t panel_model::selected_label_at(QPoint client) const
     return 0;
 }
 
-int32_t panel_model::picture_at(QPoint client, int grow) const
+int32_t PanelModel::picture_at(QPoint client, int grow) const
 {
     const QPoint p = to_panel(client);
     int32_t hit = 0;
@@ -270,7 +270,7 @@ int32_t panel_model::picture_at(QPoint client, int grow) const
     return hit;
 }
 
-std::vector<panel_control_id> panel_model::objects_in_band(QPoint start, QPoint end) const
+std::vector<panel_control_id> PanelModel::objects_in_band(QPoint start, QPoint end) const
 {
     const QPoint s = to_panel(start), e = to_panel(end);
     std::vector<panel_control_id> out;
@@ -280,7 +280,7 @@ std::vector<panel_control_id> panel_model::objects_in_band(QPoint start, QPoint 
     return out;
 }
 
-std::vector<int32_t> panel_model::labels_in_band(QPoint start, QPoint end) const
+std::vector<int32_t> PanelModel::labels_in_band(QPoint start, QPoint end) const
 {
     const QPoint s = to_panel(start), e = to_panel(end);
     std::vector<int32_t> out;
@@ -292,7 +292,7 @@ std::vector<int32_t> panel_model::labels_in_band(QPoint start, QPoint end) const
 
 // ----- moving
 
-bool panel_model::selection_at_edge() const
+bool PanelModel::selection_at_edge() const
 {
     for (panel_control_id id : selected_objects_)
         if (const panel_object_s* o = object(id); o && (o->rect.left <= 0 || o->rect.top <= 0))
@@ -303,7 +303,7 @@ bool panel_model::selection_at_edge() const
     return false;
 }
 
-void panel_model::move_selection(QPoint delta)
+void PanelModel::move_selection(QPoint delta)
 {
     for (panel_object_s& o : objects_)
         if (object_selected(o.control))
@@ -326,7 +326,7 @@ bool clamp_rect(rect_s& r)
 }
 } // namespace
 
-bool panel_model::clamp_objects()
+bool PanelModel::clamp_objects()
 {
     bool moved = false;
     for (panel_object_s& o : objects_)
@@ -338,7 +338,7 @@ bool panel_model::clamp_objects()
     return moved;
 }
 
-std::vector<panel_control_id> panel_model::delete_selections()
+std::vector<panel_control_id> PanelModel::delete_selections()
 {
     const std::vector<panel_control_id> controls = selected_objects_;
     const std::vector<int32_t> pictures = selected_pictures_;
@@ -354,7 +354,7 @@ std::vector<panel_control_id> panel_model::delete_selections()
 
 // ----- painting
 
-std::vector<paint_op_s> panel_model::paint_ops() const
+std::vector<paint_op_s> PanelModel::paint_ops() const
 {
     std::vector<paint_op_s> ops;
     for (const panel_picture_s& p : pictures_)

@@ -111,7 +111,7 @@ inline int rect_width(const rect_s& r) { return difference_clamped(r.right, r.le
 inline int rect_height(const rect_s& r) { return difference_clamped(r.bottom, r.top); }
 rect_s rect_at(QPoint top_left, QSize size);
 
-class panel_model {
+class PanelModel {
 public:
     // Scroll positions (horizontal, vertical): panel = client + scroll.
     void set_scroll(QPoint scroll) { scroll_ = scroll; }

@@ -35,7 +35,7 @@ label_record_s label_record(const panel_label_s& label)
     return r;
 }
 
-std::vector<picture_record_s> picture_records(const panel_model& model)
+std::vector<picture_record_s> picture_records(const PanelModel& model)
 {
     std::vector<picture_record_s> out;
     for (const panel_picture_s& p : model.pictures())
@@ -43,7 +43,7 @@ std::vector<picture_record_s> picture_records(const panel_model& model)
     return out;
 }
 
-std::vector<label_record_s> label_records(const panel_model& model)
+std::vector<label_record_s> label_records(const PanelModel& model)
 {
     std::vector<label_record_s> out;
     for (const panel_label_s& l : model.labels())
@@ -51,14 +51,14 @@ std::vector<label_record_s> label_records(const panel_model& model)
     return out;
 }
 
-int32_t add_picture_record(panel_model& model, const picture_record_s& record, QSize loaded_size)
+int32_t add_picture_record(PanelModel& model, const picture_record_s& record, QSize loaded_size)
 {
     const int32_t id = model.add_picture(record.path, loaded_size, {record.left, record.top});
     model.picture(id)->rect = {record.left, record.top, record.right, record.bottom};
     return id;
 }
 
-int32_t add_label_record(panel_model& model, const label_record_s& record, const label_text_measure& measure)
+int32_t add_label_record(PanelModel& model, const label_record_s& record, const LabelTextMeasure& measure)
 {
     const int32_t id = model.add_label(
         {record.left, record.top, sum_clamped(record.left, record.width), sum_clamped(record.top, record.height)});

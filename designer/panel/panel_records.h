@@ -15,12 +15,12 @@ picture_record_s picture_record(const panel_picture_s& picture);
 label_record_s label_record(const panel_label_s& label);
 
 // Every picture and label of the model, in ring order.
-std::vector<picture_record_s> picture_records(const panel_model& model);
-std::vector<label_record_s> label_records(const panel_model& model);
+std::vector<picture_record_s> picture_records(const PanelModel& model);
+std::vector<label_record_s> label_records(const PanelModel& model);
 
 // A picture read from the document: drawn at the stored rectangle; `loaded_size` is the size
 // of the bitmap the window loaded for it. Returns its id.
-int32_t add_picture_record(panel_model& model, const picture_record_s& record, QSize loaded_size);
+int32_t add_picture_record(PanelModel& model, const picture_record_s& record, QSize loaded_size);
 // A label read from the document: its edit box hidden at the stored place, its bitmap measured
 // from the text + 10, its rectangle the stored one; not selected. Returns its id.
-int32_t add_label_record(panel_model& model, const label_record_s& record, const label_text_measure& measure);
+int32_t add_label_record(PanelModel& model, const label_record_s& record, const LabelTextMeasure& measure);

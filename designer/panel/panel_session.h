@@ -12,19 +12,19 @@
 #include <functional>
 #include <vector>
 
-class panel_editor;
+class PanelEditor;
 
-class panel_session {
+class PanelSession {
 public:
-    tool_palette_state& palette() { return palette_; }
-    const tool_palette_state& palette() const { return palette_; }
+    ToolPaletteState& palette() { return palette_; }
+    const ToolPaletteState& palette() const { return palette_; }
 
     // Panel windows register themselves (an editor does so on construction); the Monitor
     // window's editor is kept first.
-    void attach(panel_editor* editor);
-    void detach(panel_editor* editor);
-    const std::vector<panel_editor*>& editors() const { return editors_; }
-    panel_editor* monitor() const;
+    void attach(PanelEditor* editor);
+    void detach(PanelEditor* editor);
+    const std::vector<PanelEditor*>& editors() const { return editors_; }
+    PanelEditor* monitor() const;
     // A new id for a control placed on any panel window: ids are unique across the windows.
     panel_control_id new_control_id() { return next_control_id_++; }
 
@@ -67,7 +67,7 @@ public:
     bool choose_percent(const QString& item);
 
 private:
-    tool_palette_state palette_;
-    std::vector<panel_editor*> editors_;
+    ToolPaletteState palette_;
+    std::vector<PanelEditor*> editors_;
     panel_control_id next_control_id_ = 1;
 };

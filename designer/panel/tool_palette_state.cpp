@@ -1,6 +1,6 @@
 #include "designer/panel/tool_palette_state.h"
 
-bool tool_palette_state::click_tool(panel_tool t)
+bool ToolPaletteState::click_tool(panel_tool t)
 {
     if (t == panel_tool::none)
         return false;
@@ -14,13 +14,13 @@ bool tool_palette_state::click_tool(panel_tool t)
     return true;
 }
 
-void tool_palette_state::release_tool()
+void ToolPaletteState::release_tool()
 {
     tool_ = panel_tool::none;
     tool_active_ = false;
 }
 
-bool tool_palette_state::enter_edit_mode()
+bool ToolPaletteState::enter_edit_mode()
 {
     if (edit_mode_)
         return false;
@@ -32,7 +32,7 @@ bool tool_palette_state::enter_edit_mode()
     return true;
 }
 
-bool tool_palette_state::enter_control_mode()
+bool ToolPaletteState::enter_control_mode()
 {
     if (!edit_mode_)
         return false;

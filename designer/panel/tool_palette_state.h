@@ -1,7 +1,7 @@
 #pragma once
 // State of the tool palette (`TModeForm`): the Edit/Control radios, the one editing tool that
 // is down, `tool_active`, the tool remembered across a switch to control mode, the Delete
-// button and the zoom fields with the size combo's text. It only keeps state; `panel_session`
+// button and the zoom fields with the size combo's text. It only keeps state; `PanelSession`
 // applies the mode switches, tool presses and zooms to the panel windows. Plain code.
 #include "designer/panel/panel_zoom.h"
 
@@ -20,7 +20,7 @@ enum class panel_tool : int32_t {
     add_group = 5,    // `Group_But` "Add Group Button"
 };
 
-class tool_palette_state {
+class ToolPaletteState {
 public:
     // `Edit_Radio` checked; `Control_Radio` is checked at start.
     bool edit_mode() const { return edit_mode_; }

@@ -19,7 +19,7 @@
 class DesignWindowTable;
 class TDSPDForm;
 class TTreeForm;
-class window_menu;
+class WindowMenu;
 
 // What the window works on: the design data its units' designs use, the design-window table
 // (slots 0..3 for the units), the Window menu, the palette (its system tree is the drag source)
@@ -28,7 +28,7 @@ class window_menu;
 struct deployment_env_s {
     design_env_s design;
     DesignWindowTable* design_windows = nullptr;
-    window_menu* menu = nullptr;
+    WindowMenu* menu = nullptr;
     TTreeForm* palette = nullptr;
     QWidget* main_window = nullptr;
 };

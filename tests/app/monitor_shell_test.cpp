@@ -349,7 +349,7 @@ TEST_F(MonitorProgram, property_over_a_label_opens_the_label_properties_window_o
     show_monitor();
     TPropertyForm* form = shell.windows.PropertyForm;
     ASSERT_NE(form, nullptr);
-    panel_editor& editor = monitor()->editor();
+    PanelEditor& editor = monitor()->editor();
     const int32_t id = editor.model().add_label({30, 40, 90, 58});
     editor.label_text_changed(id, "Gain");
     editor.label_enter(id);

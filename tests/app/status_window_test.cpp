@@ -35,7 +35,7 @@ TEST(FixedText, RoundsToPrecisionAndDecimalsHalfAwayFromZero)
         EXPECT_EQ(float_to_fixed_text(c.value, c.precision, c.digits), QLatin1String(c.text)) << c.value;
     // The same whatever decimal point the user's locale has.
     for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
-        testlocale::scoped_decimal_point locale(point);
+        testlocale::ScopedDecimalPoint locale(point);
         ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
         for (const auto& c : cases)
             EXPECT_EQ(float_to_fixed_text(c.value, c.precision, c.digits), QLatin1String(c.text)) << c.value;

@@ -264,7 +264,7 @@ TEST(combo_items, parse_names_and_values)
     check_rows();
     // The values are written with "." whatever the user's locale.
     for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
-        testlocale::scoped_decimal_point locale(point);
+        testlocale::ScopedDecimalPoint locale(point);
         ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
         SCOPED_TRACE(std::localeconv()->decimal_point);
         check_rows();

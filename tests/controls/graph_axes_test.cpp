@@ -11,7 +11,7 @@
 namespace {
 
 // Every character 6 pixels wide, every text 13 high.
-class fixed_metrics final : public TextMeasure {
+class FixedMetrics final : public TextMeasure {
 public:
     int width(const QString& t) const override { return 6 * int(t.size()); }
     int height(const QString&) const override { return 13; }
@@ -118,7 +118,7 @@ TEST(graph_layout, bad_texts_give_an_error_naming_the_module)
 TEST(GraphAxes, log_axis_labels_and_grid_lines)
 {
     const GraphAxes a = log_axes();
-    const fixed_metrics m;
+    const FixedMetrics m;
     const std::vector<placed_text_s> labels = a.x_grid_labels(m);
     const QStringList expected = {"10",  "20",  "50",  "100", "200", "500",
                                   "1.0k", "2.0k", "5.0k", "10k", "20k", "50k"};
@@ -165,7 +165,7 @@ TEST(GraphAxes, linear_axis_grid_and_labels)
     EXPECT_NEAR(a.y_to_value(15), 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(a.y_to_value(-3), a.y_to_value(15));
 
-    const fixed_metrics m;
+    const FixedMetrics m;
     const std::vector<placed_text_s> y = a.y_grid_labels(m);
     ASSERT_EQ(y.size(), 7u);
     // Placed by the width of "-60" (18); the bottom and interior ones centred on their line,

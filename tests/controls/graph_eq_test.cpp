@@ -12,7 +12,7 @@ using namespace eq_geometry;
 
 namespace {
 
-class fixed_metrics final : public TextMeasure {
+class FixedMetrics final : public TextMeasure {
 public:
     int width(const QString& t) const override { return 6 * int(t.size()); }
     int height(const QString&) const override { return 13; }
@@ -94,7 +94,7 @@ TEST(graph_eq, geometry_and_axis)
     ASSERT_EQ(int(texts.size()), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(texts[size_t(i)], expected[i]);
-    const fixed_metrics m;
+    const FixedMetrics m;
     const std::vector<placed_text_s> labels = eq_axis_labels(m);
     EXPECT_EQ(labels[0].x, 2);
     EXPECT_EQ(labels[0].y, 332);

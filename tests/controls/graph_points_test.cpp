@@ -9,7 +9,7 @@
 
 namespace {
 
-class fixed_metrics final : public TextMeasure {
+class FixedMetrics final : public TextMeasure {
 public:
     int width(const QString& t) const override { return 6 * int(t.size()); }
     int height(const QString&) const override { return 13; }
@@ -56,7 +56,7 @@ struct compressor_fixture {
 TEST(graph_points, hover_label_text_and_place)
 {
     compressor_fixture f;
-    const fixed_metrics m;
+    const FixedMetrics m;
     const QPoint t = f.centre(kDynThresholdPoint);
     EXPECT_EQ(t, QPoint(213, 101));   // (-20, -20) on the diagonal
     EXPECT_EQ(f.g->points()[0].box.left, 210);

@@ -13,13 +13,13 @@
 namespace {
 
 // Points the program folder at another folder for the life of the object.
-class program_dir_override {
+class ProgramDirOverride {
 public:
-    explicit program_dir_override(const QString& dir) : old_(qgetenv("TESSALY_HOME"))
+    explicit ProgramDirOverride(const QString& dir) : old_(qgetenv("TESSALY_HOME"))
     {
         qputenv("TESSALY_HOME", dir.toLocal8Bit());
     }
-    ~program_dir_override() { qputenv("TESSALY_HOME", old_); }
+    ~ProgramDirOverride() { qputenv("TESSALY_HOME", old_); }
 
 private:
     QByteArray old_;
@@ -134,7 +134,7 @@ TEST(control_bitmaps, missing_or_broken_file_names_its_path)
         const QString path = home.path() + "/bmps/" + victim;
         ASSERT_TRUE(QFile::remove(path));
         {
-            program_dir_override o(home.path());
+            ProgramDirOverride o(home.path());
             QString error;
             EXPECT_FALSE(load_control_bitmaps(&error)) << victim;
             EXPECT_TRUE(error.contains(path)) << error.toStdString();

@@ -16,9 +16,9 @@ using namespace ctltest;
 namespace {
 
 // Counts the paint events a widget receives.
-class paint_counter : public QObject {
+class PaintCounter : public QObject {
 public:
-    explicit paint_counter(QWidget* w) : w_(w)
+    explicit PaintCounter(QWidget* w) : w_(w)
     {
         w->show();
         QCoreApplication::processEvents();
@@ -101,7 +101,7 @@ TEST_F(lamp_test, pictures_per_state_and_type)
 TEST_F(lamp_test, repaints_and_badge)
 {
     TBrix_imled lamp;
-    paint_counter paints(&lamp);
+    PaintCounter paints(&lamp);
     paints.take();
     lamp.SetChecked(false);
     EXPECT_EQ(paints.take(), 0);
@@ -310,7 +310,7 @@ TEST(status_led, pictures_and_repaints)
     led.SetChecked(true);
     const QColor lit = px(grab(&led), 10, 10);
     EXPECT_GT(lit.green(), lit.red() + 60);   // green
-    paint_counter paints(&led);
+    PaintCounter paints(&led);
     paints.take();
     led.SetChecked(true);
     EXPECT_EQ(paints.take(), 0);

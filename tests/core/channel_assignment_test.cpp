@@ -13,7 +13,7 @@
 namespace {
 
 // The rows' main controls, as the control registry would answer for them.
-class RowClasses : public row_controls {
+class RowClasses : public RowControls {
 public:
     QByteArray main_control_class(int row) const override
     {

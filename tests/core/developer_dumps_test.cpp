@@ -59,7 +59,7 @@ TEST(DeveloperDumps, ParameterLine)
 
 TEST(DeveloperDumps, ButtonGroupLines)
 {
-    intrusive_ring<button_group_s> groups;
+    IntrusiveRing<button_group_s> groups;
     auto* g = groups.push_back(new button_group_s);
     g->module_id = 0x10001;
     g->group = 2;

@@ -130,7 +130,7 @@ protected:
     bool set_ttl_out_channel(int row, int ch) { return ctx().set_ttl_out_channel(row, ch); }
     bool set_ttl_analog_channel(int row, int ch) { return ctx().set_ttl_analog_channel(row, ch); }
     void clear_ttl_lists() { ctx().clear_ttl_lists(); }
-    intrusive_ring<ttl_binding_s>& binding_ring(int kind) { return ctx().binding_ring(kind); }
+    IntrusiveRing<ttl_binding_s>& binding_ring(int kind) { return ctx().binding_ring(kind); }
     void set_param_menus_visible(int mode) { registry().set_param_menus_visible(mode); }
     void set_param_widgets_mode(int mode) { registry().set_param_widgets_mode(mode); }
     void set_widget_menus_mode(QWidget* c, int place, int mode) { registry().set_widget_menus_mode(c, place, mode); }

@@ -58,7 +58,7 @@ TEST(ValueTexts, IndependentOfTheLocale)
     QLocale::setDefault(old);
     // The C library's numbers follow the user's locale too (the application takes it at start).
     for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
-        testlocale::scoped_decimal_point locale(point);
+        testlocale::ScopedDecimalPoint locale(point);
         ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
         EXPECT_EQ(knob_value_text(12.345f, 2), "12.35");
         EXPECT_EQ(knob_value_text(0.5f, 2), "0.50");

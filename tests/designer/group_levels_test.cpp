@@ -13,7 +13,7 @@ namespace {
 int width_of(const QByteArray& text) { return 6 * static_cast<int>(text.size()); }
 
 struct levels_fixture : ::testing::Test {
-    group_levels levels;
+    GroupLevels levels;
     panel_control_id next = 100;
     std::vector<new_button_s> made;
 
@@ -260,7 +260,7 @@ TEST_F(tree_fixture, a_row_shares_its_place_and_size)
 
 TEST(group_levels, records_read_from_a_document_set_the_counters)
 {
-    group_levels levels;
+    GroupLevels levels;
     auto record = [](panel_control_id id, panel_control_id parent, int level, int group, int serial) {
         group_record_s r;
         r.button = id;

@@ -214,7 +214,7 @@ TEST_F(label_choices, the_document_keeps_the_chosen_look)
     EXPECT_EQ(r.brush_colour, int32_t(kYellowish));
     EXPECT_EQ(r.pen_colour, int32_t(kClBlack));
 
-    panel_model other;
+    PanelModel other;
     const int32_t back = add_label_record(other, r, measure);
     EXPECT_EQ(other.label(back)->look, label(id).look);
     EXPECT_TRUE(same_rect(other.label(back)->rect, label(id).rect));

@@ -71,9 +71,9 @@ inline const std::vector<starter_type_s>& starter_types()
 
 // A program folder of the test's own: every installation file of the build linked in, the
 // catalogue copied (with the starter rows it lacks appended), and room for test tables.
-class test_home {
+class TestHome {
 public:
-    test_home()
+    TestHome()
     {
         const QString bin = QStringLiteral(TESSALY_BIN_DIR);
         const QString root = dir_.path();
@@ -106,7 +106,7 @@ public:
         old_ = qgetenv("TESSALY_HOME");
         qputenv("TESSALY_HOME", root.toLocal8Bit() + '/');
     }
-    ~test_home() { qputenv("TESSALY_HOME", old_); }
+    ~TestHome() { qputenv("TESSALY_HOME", old_); }
 
     // Writes a file of the program folder (replacing a link of the same name).
     void write(const QString& relative, const QByteArray& content) const
@@ -255,7 +255,7 @@ protected:
     // The operations on rows and controls, by their own names.
     void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx.announce_row_value(row, value_origin::document, sender); }
     void set_param_widgets_mode(int mode) { shell.controls.set_param_widgets_mode(mode); }
-    intrusive_ring<ttl_binding_s>& binding_ring(int kind) { return ctx.binding_ring(kind); }
+    IntrusiveRing<ttl_binding_s>& binding_ring(int kind) { return ctx.binding_ring(kind); }
     // The control a binding node stands for.
     QWidget* node_control(const ttl_binding_s& n) const { return shell.controls.binding_control(n); }
     // The second-level window of a module window's element group, null when none.
@@ -278,7 +278,7 @@ protected:
     const std::vector<int>& sent_mcu_rows() const { return output.mcu_rows; }
 
     MsgBoxRecorder boxes;
-    test_home home;
+    TestHome home;
     ProgramShell shell;
     AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
@@ -289,7 +289,7 @@ protected:
     document_kind& editor_kind = ctx.editor_kind;
     QStringList& picture_list = ctx.picture_list;
     std::vector<CopyObject>& control_clipboard = ctx.control_clipboard;
-    intrusive_ring<button_group_s>& button_groups = ctx.button_groups;
+    IntrusiveRing<button_group_s>& button_groups = ctx.button_groups;
     std::unique_ptr<TMainForm> main;
     // The shell's main window and status window, by their own names.
     TMainForm*& MainForm = shell.windows.MainForm;

@@ -32,7 +32,7 @@ TEST(LayoutNumbers, DecimalColumnsReadTheLeadingNumber)
         EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;
     // The tables write "." whatever the user's locale.
     for (const auto point : {testlocale::decimal_point::comma, testlocale::decimal_point::arabic}) {
-        testlocale::scoped_decimal_point locale(point);
+        testlocale::ScopedDecimalPoint locale(point);
         ASSERT_TRUE(locale.ok()) << locale.error().toStdString();
         for (const case_s& c : cases)
             EXPECT_FLOAT_EQ(layout_decimal(c.text), c.value) << c.text;
@@ -64,7 +64,7 @@ TEST(LayoutKeywords, BindingAndLevelOfEveryKeyword)
 
 TEST(LayoutTable, LinesKeepTheirNumbersAndMalformedIntegersAreNamed)
 {
-    layout_problems problems(QStringLiteral("Mem"));
+    LayoutProblems problems(QStringLiteral("Mem"));
     const auto lines = read_layout_bytes("Heading\n"
                                          "BMPknob,Gain,10,20,41,57,-10,10,K0 Gain,4,,1,,1,2.5,,Gain,3,\n"
                                          "LedBar,Meter,x,20,40,100,-60,0,dB,0,,1,,0,0,,Meter,,\n",
@@ -175,7 +175,7 @@ protected:
 
     DesignContext ctx;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    intrusive_ring<button_group_s>& button_groups = ctx.button_groups;
+    IntrusiveRing<button_group_s>& button_groups = ctx.button_groups;
     module_window_key window_a{1, 0}, window_b{2, 0};
 };
 

@@ -40,8 +40,8 @@ protected:
         ModuleWindowTest::TearDown();
     }
 
-    panel_session& session() { return shell.panels; }
-    panel_model& model() { return monitor->editor().model(); }
+    PanelSession& session() { return shell.panels; }
+    PanelModel& model() { return monitor->editor().model(); }
     QWidget* canvas() const { return monitor->canvas(); }
 
     // Mouse events on the panel (client points) and on a placed control (its own points).

@@ -60,7 +60,7 @@ TEST_F(editing, selected_controls_and_labels_move_together)
     // A press on a selected control keeps the whole selection.
     monitor->control_mouse_down(kFader, {5, 5});
     EXPECT_EQ(model().selected_objects().size(), 2u);
-    const panel_response r = monitor->control_mouse_move(kFader, {15, 25});
+    const panel_response_s r = monitor->control_mouse_move(kFader, {15, 25});
     EXPECT_TRUE(r.controls_moved);
     monitor->control_mouse_up(kFader);
     EXPECT_EQ(knob().left, 60);
@@ -166,7 +166,7 @@ TEST_F(editing, keys_act_only_without_text_focus)
         model().select_object(kKnob);
         model().select_object(kGroupButton);
         monitor->set_text_focus(r.focus);
-        const panel_response resp = monitor->key_down(r.key);
+        const panel_response_s resp = monitor->key_down(r.key);
         EXPECT_EQ(!deleted.empty(), r.deletes) << int(r.key) << " focus " << r.focus;
         EXPECT_EQ(model().object(kKnob) == nullptr, r.deletes);
         EXPECT_EQ(resp.copy == std::vector<panel_control_id>{kKnob}, r.copies) << "group buttons are not copied";
@@ -223,7 +223,7 @@ TEST_F(editing, paste_steps_20_pixels_and_consumes_the_clipboard)
 TEST_F(editing, labels_and_pictures_name_the_last_action_in_the_caption)
 {
     monitor->mouse_down(panel_button::right, {30, 40});
-    const panel_response add = monitor->add_label_click();
+    const panel_response_s add = monitor->add_label_click();
     EXPECT_EQ(monitor->caption(), "AddLabel_Mode");
     EXPECT_TRUE(monitor->label_pending());
     ASSERT_NE(add.focus_label, 0);
@@ -368,7 +368,7 @@ TEST_F(editing, control_press_shows_the_lock_message_and_goes_on)
     use_tool(panel_tool::select);
     place_knob();
     session.design_locked = [] { return true; };
-    const panel_response r = monitor->control_mouse_down(kKnob, {3, 3});
+    const panel_response_s r = monitor->control_mouse_down(kKnob, {3, 3});
     EXPECT_TRUE(r.lock_message);
     EXPECT_TRUE(model().object_selected(kKnob)) << "handled as usual after the message";
 }
@@ -378,7 +378,7 @@ TEST_F(editing, group_button_grip_decides_between_button_and_drag)
     session.set_control_mode();
     model().add_control_rect(kGroupButton, panel_control_role::group_button, rect_xywh(100, 100, 80, 30));
     const group_grip_s grip{{14, 15}}; // at (70, 2) to (84, 17)
-    panel_response r = monitor->control_mouse_down(kGroupButton, {20, 10}, grip);
+    panel_response_s r = monitor->control_mouse_down(kGroupButton, {20, 10}, grip);
     EXPECT_EQ(r.set_drag, kGroupButton);
     EXPECT_TRUE(r.drag_value) << "outside the grip the button acts as a button";
     EXPECT_FALSE(session.palette().edit_mode());
@@ -396,7 +396,7 @@ TEST_F(editing, group_button_grip_leaves_control_mode_alone_while_locked)
     session.design_locked = [] { return true; };
     model().add_control_rect(kGroupButton, panel_control_role::group_button, rect_xywh(100, 100, 80, 30));
     const group_grip_s grip{{14, 15}};
-    const panel_response r = monitor->control_mouse_down(kGroupButton, {70, 2}, grip);
+    const panel_response_s r = monitor->control_mouse_down(kGroupButton, {70, 2}, grip);
     EXPECT_TRUE(r.lock_message);
     EXPECT_FALSE(session.palette().edit_mode()) << "the lock keeps every panel in control mode";
 }

@@ -16,7 +16,7 @@ inline void PrintTo(const paint_op_s& op, std::ostream* os)
 }
 
 // 7 pixels per character (8 when bold), 13 pixels high.
-class fixed_measure : public label_text_measure {
+class FixedMeasure : public LabelTextMeasure {
 public:
     QSize text_size(const label_look_s& look, const QByteArray& text) const override
     {
@@ -28,9 +28,9 @@ public:
 inline rect_s rect_xywh(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
 
 struct panel_fixture : ::testing::Test {
-    fixed_measure measure;
-    panel_session session;
-    std::unique_ptr<panel_editor> monitor = std::make_unique<panel_editor>(panel_kind::monitor, session, measure);
+    FixedMeasure measure;
+    PanelSession session;
+    std::unique_ptr<PanelEditor> monitor = std::make_unique<PanelEditor>(panel_kind::monitor, session, measure);
     std::vector<panel_control_id> deleted;
 
     panel_fixture()
@@ -40,7 +40,7 @@ struct panel_fixture : ::testing::Test {
             deleted.insert(deleted.end(), ids.begin(), ids.end());
         };
     }
-    panel_model& model() { return monitor->model(); }
+    PanelModel& model() { return monitor->model(); }
     // Edit mode with the given tool down.
     void use_tool(panel_tool t)
     {

@@ -29,7 +29,7 @@ TEST(group_window_edges, edge_codes_and_cursors)
         {{5, 100}, edge_right, panel_cursor::arrow},   // 5 pixels inside: default, last code kept
         {{145, 100}, edge_right, panel_cursor::arrow},
     };
-    group_edge_state s;
+    GroupEdgeState s;
     for (const row_s& r : rows) {
         EXPECT_EQ(s.hover(r.p, kWindow), r.cursor) << r.p.x() << "," << r.p.y();
         EXPECT_EQ(s.edge(), r.edge) << r.p.x() << "," << r.p.y();
@@ -38,12 +38,12 @@ TEST(group_window_edges, edge_codes_and_cursors)
 
 TEST(group_window_edges, press_zone_is_six_pixels)
 {
-    group_edge_state s;
+    GroupEdgeState s;
     EXPECT_TRUE(s.press({5, 100}, kWindow));
-    EXPECT_FALSE(group_edge_state().press({6, 100}, kWindow));
-    EXPECT_TRUE(group_edge_state().press({100, 195}, kWindow));
-    EXPECT_FALSE(group_edge_state().press({5, 100}, kWindow, true)) << "a press on a group button";
-    EXPECT_FALSE(group_edge_state().press({5, 100}, kWindow, false, true)) << "while the window moves";
+    EXPECT_FALSE(GroupEdgeState().press({6, 100}, kWindow));
+    EXPECT_TRUE(GroupEdgeState().press({100, 195}, kWindow));
+    EXPECT_FALSE(GroupEdgeState().press({5, 100}, kWindow, true)) << "a press on a group button";
+    EXPECT_FALSE(GroupEdgeState().press({5, 100}, kWindow, false, true)) << "while the window moves";
 }
 
 TEST(group_window_edges, release_table)
@@ -65,8 +65,8 @@ TEST(group_window_edges, release_table)
         {{147, 100}, {147, 100}, {10, 100}, {300, 200, 50, 200}},   // below 50: back to 50
     };
     for (const row_s& r : rows) {
-        panel_model m;
-        group_edge_state s;
+        PanelModel m;
+        GroupEdgeState s;
         s.hover(r.hover, kWindow);
         ASSERT_TRUE(s.press(r.press, kWindow));
         window_geometry_s g = start;
@@ -79,11 +79,11 @@ TEST(group_window_edges, release_table)
 
 TEST(group_window_edges, only_controls_at_or_past_the_edge_move_along)
 {
-    panel_model m;
+    PanelModel m;
     m.add_control_rect(1, panel_control_role::mirror, rect_xywh(0, 40, 34, 34));
     m.add_control_rect(2, panel_control_role::mirror, rect_xywh(40, 40, 34, 34));
     m.add_control_rect(3, panel_control_role::mirror, rect_xywh(60, -3, 34, 34));
-    group_edge_state s;
+    GroupEdgeState s;
     s.hover({147, 100}, kWindow);
     s.press({147, 100}, kWindow);
     window_geometry_s g{0, 0, 150, 200};
@@ -110,10 +110,10 @@ TEST(group_window_edges, a_corner_drag_moves_what_lies_outside_on_both_axes)
         {{147, 2}, {147, 2}, {157, 12}, {0, -15}},        // top right: 10 wider, 10 shorter
     };
     for (const row_s& r : rows) {
-        panel_model m;
+        PanelModel m;
         m.add_control_rect(1, panel_control_role::mirror, rect_xywh(-10, -5, 34, 34));
         m.add_control_rect(2, panel_control_role::mirror, rect_xywh(40, 40, 34, 34));
-        group_edge_state s;
+        GroupEdgeState s;
         s.hover(r.hover, kWindow);
         ASSERT_TRUE(s.press(r.press, kWindow));
         window_geometry_s g{300, 200, 150, 200};
@@ -149,7 +149,7 @@ TEST(group_window_edges, a_window_stored_off_the_screen_opens_fifty_pixels_in)
 namespace {
 
 struct group_editing : panel_fixture {
-    std::unique_ptr<panel_editor> group = std::make_unique<panel_editor>(panel_kind::group, session, measure);
+    std::unique_ptr<PanelEditor> group = std::make_unique<PanelEditor>(panel_kind::group, session, measure);
     group_editing() { group->set_window_size(kWindow); }
 };
 
@@ -197,7 +197,7 @@ TEST_F(group_editing, a_control_at_the_edge_moves_once_more_in_a_group_window)
     use_tool(panel_tool::select);
     constexpr panel_control_id kKnob = 31;
     struct row_s {
-        panel_editor* editor;
+        PanelEditor* editor;
         QPoint after_stop; // top left after the move that finds it at the edge
         QPoint after_release;
     };
@@ -206,7 +206,7 @@ TEST_F(group_editing, a_control_at_the_edge_moves_once_more_in_a_group_window)
         {group.get(), {-35, 45}, {1, 45}},
     };
     for (const row_s& r : rows) {
-        panel_editor& e = *r.editor;
+        PanelEditor& e = *r.editor;
         e.model().add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(50, 50, 34, 34));
         const QPoint grip(10, 12);
         e.control_mouse_down(kKnob, grip);

@@ -75,7 +75,7 @@ TEST(panel_band, project_choice_one_axis_is_touched_alike_whichever_way_the_band
 
 TEST(panel_model, objects_and_labels_in_a_band)
 {
-    panel_model m;
+    PanelModel m;
     m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(20, 20, 34, 34));
     m.add_control_rect(kFader, panel_control_role::mirror, rect_xywh(200, 20, 40, 172));
     const int32_t label = m.add_label(rect_xywh(60, 100, 60, 18));
@@ -86,7 +86,7 @@ TEST(panel_model, objects_and_labels_in_a_band)
 
 TEST(panel_model, hit_tests_take_the_first_label_and_the_topmost_picture)
 {
-    panel_model m;
+    PanelModel m;
     const int32_t under = m.add_picture("/p/under.bmp", {100, 50}, {10, 10});
     const int32_t over = m.add_picture("/p/over.bmp", {100, 50}, {50, 30});
     EXPECT_EQ(m.picture_at({60, 40}, 0), over);
@@ -107,7 +107,7 @@ TEST(panel_model, hit_tests_take_the_first_label_and_the_topmost_picture)
 
 TEST(panel_model, paint_order_pictures_frames_labels)
 {
-    panel_model m;
+    PanelModel m;
     const int32_t p1 = m.add_picture("/a.bmp", {40, 40}, {0, 0});
     const int32_t p2 = m.add_picture("/b.bmp", {20, 20}, {10, 10});
     m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(100, 100, 34, 34));
@@ -128,12 +128,12 @@ TEST(panel_model, paint_order_pictures_frames_labels)
     };
     EXPECT_EQ(m.paint_ops(), want);
     (void)typing;
-    EXPECT_TRUE(panel_model().paint_ops().empty()) << "an empty panel paints only its background";
+    EXPECT_TRUE(PanelModel().paint_ops().empty()) << "an empty panel paints only its background";
 }
 
 TEST(panel_model, one_coordinate_system_when_scrolled)
 {
-    panel_model m;
+    PanelModel m;
     m.set_scroll({30, 10});
     // A control the window placed at client (50, 60) lies at panel (80, 70).
     m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(50, 60, 34, 34));
@@ -173,7 +173,7 @@ TEST(panel_model, release_clamp_brings_every_selected_item_back_on_both_axes)
         {rect_xywh(0, 0, 20, 20), rect_xywh(1, 1, 20, 20)},
         {rect_xywh(1, 1, 20, 20), rect_xywh(1, 1, 20, 20)},
     };
-    panel_model m;
+    PanelModel m;
     panel_control_id id = 100;
     for (const row_s& r : rows) {
         m.add_control_rect(++id, panel_control_role::mirror, r.before);
@@ -201,7 +201,7 @@ TEST(panel_model, release_clamp_brings_every_selected_item_back_on_both_axes)
 
 TEST(panel_model, selections_keep_their_ring_order_and_deletion_returns_the_controls)
 {
-    panel_model m;
+    PanelModel m;
     m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(10, 10, 34, 34));
     m.add_control_rect(kFader, panel_control_role::mirror, rect_xywh(60, 10, 40, 172));
     m.add_control_rect(kCombo, panel_control_role::combo_panel, rect_xywh(120, 10, 80, 22));

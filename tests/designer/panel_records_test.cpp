@@ -10,7 +10,7 @@
 
 namespace {
 
-QByteArray save(const panel_model& m)
+QByteArray save(const PanelModel& m)
 {
     monitor_section_s section;
     section.pictures = picture_records(m);
@@ -49,7 +49,7 @@ TEST_F(panel_fixture, pictures_and_labels_survive_a_save_and_reopen)
     monitor_section_s read;
     ASSERT_TRUE(read_monitor_section(in, 0, read)) << in.error().message().toStdString();
 
-    panel_model reopened;
+    PanelModel reopened;
     for (const picture_record_s& p : read.pictures)
         add_picture_record(reopened, p, {100, 50});
     for (const label_record_s& l : read.labels)
@@ -93,7 +93,7 @@ TEST_F(panel_fixture, sums_of_document_values_are_clamped_not_wrapped)
     record.width = 10;
     record.top = INT_MIN + 1;
     record.height = -10;
-    panel_model m;
+    PanelModel m;
     const int32_t id = add_label_record(m, record, measure);
     ASSERT_NE(m.label(id), nullptr);
     EXPECT_EQ(m.label(id)->edit.right, INT_MAX);

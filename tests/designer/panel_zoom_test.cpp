@@ -36,7 +36,7 @@ TEST(panel_zoom, percent_of_a_ratio)
 struct zooming : panel_fixture {
     int32_t pic = 0;
     // A 100 x 60 picture at (10, 10) with handles.
-    void picture_with_handles(panel_editor& e, QPoint at = {10, 10})
+    void picture_with_handles(PanelEditor& e, QPoint at = {10, 10})
     {
         e.set_window_size({638, 473});
         e.mouse_move(at);
@@ -47,7 +47,7 @@ struct zooming : panel_fixture {
         e.mouse_up(panel_button::left, at + QPoint(50, 30));
         ASSERT_EQ(e.handle_picture(), pic);
     }
-    QSize size_of(const panel_editor& e, int32_t id) const
+    QSize size_of(const PanelEditor& e, int32_t id) const
     {
         const rect_s r = e.model().picture(id)->rect;
         return {rect_width(r), rect_height(r)};
@@ -93,7 +93,7 @@ TEST_F(zooming, off_a_zoom_step_every_zoom_restores_the_loaded_size)
 {
     picture_with_handles(*monitor);
     // Each time a free resize with handle 5 to 130 wide first.
-    for (auto zoom : {&panel_session::magnify, &panel_session::reduce, &panel_session::full_screen}) {
+    for (auto zoom : {&PanelSession::magnify, &PanelSession::reduce, &PanelSession::full_screen}) {
         monitor->mouse_down(panel_button::left, {110, 40});
         monitor->mouse_move({140, 40});
         monitor->mouse_up(panel_button::left, {140, 40});
@@ -138,8 +138,8 @@ TEST_F(zooming, nothing_without_a_picture_under_handles)
 
 TEST_F(zooming, group_windows_follow_the_monitor_and_an_end_ends_them_too)
 {
-    fixed_measure m;
-    panel_editor group(panel_kind::group, session, m);
+    FixedMeasure m;
+    PanelEditor group(panel_kind::group, session, m);
     ASSERT_EQ(session.monitor(), monitor.get());
     picture_with_handles(group, {20, 20});
     const int32_t group_pic = pic;

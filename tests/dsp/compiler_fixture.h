@@ -215,9 +215,9 @@ public:
     design_modified_flag design_modified{ctx};
     sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    intrusive_ring<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
-    intrusive_ring<ttl_binding_s>& ttl_out_bindings = ctx.ttl_out_bindings;
-    intrusive_ring<ttl_binding_s>& analog_bindings = ctx.analog_bindings;
+    IntrusiveRing<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
+    IntrusiveRing<ttl_binding_s>& ttl_out_bindings = ctx.ttl_out_bindings;
+    IntrusiveRing<ttl_binding_s>& analog_bindings = ctx.analog_bindings;
     std::unique_ptr<DspDesign> design;
 
 private:

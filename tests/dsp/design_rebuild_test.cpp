@@ -98,7 +98,7 @@ std::vector<wire_view_s> wires_of(const DspDesign& d)
 }
 
 std::vector<binding_view_s> bindings_of(const std::vector<parameterlist>& rows,
-                                        const std::function<const intrusive_ring<ttl_binding_s>&(int)>& ring)
+                                        const std::function<const IntrusiveRing<ttl_binding_s>&(int)>& ring)
 {
     std::vector<binding_view_s> v;
     for (int kind = channel_ttl_in; kind <= channel_analog; ++kind)
@@ -273,7 +273,7 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         const device_images_s images = compile_images();
         const auto modules = modules_of(*design);
         const auto wires = wires_of(*design);
-        const auto bindings = bindings_of(ctx.parameter_table, [this](int k) -> const intrusive_ring<ttl_binding_s>& {
+        const auto bindings = bindings_of(ctx.parameter_table, [this](int k) -> const IntrusiveRing<ttl_binding_s>& {
             return ctx.binding_ring(k);
         });
         design_modified = 0;
@@ -290,7 +290,7 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         EXPECT_EQ(r->sample_rate_code(), c.rate);
         EXPECT_EQ(modules_of(*r->design()), modules);
         EXPECT_EQ(wires_of(*r->design()), wires);
-        EXPECT_EQ(bindings_of(r->rows(), [&r](int k) -> const intrusive_ring<ttl_binding_s>& { return r->bindings(k); }),
+        EXPECT_EQ(bindings_of(r->rows(), [&r](int k) -> const IntrusiveRing<ttl_binding_s>& { return r->bindings(k); }),
                   bindings);
         const device_images_s again =
             build_device_images(r->design()->tables.pools, image_header_s{1, c.rate, "/designs/studio.orv"});
@@ -309,7 +309,7 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         EXPECT_EQ(design_compiled, 1);
         EXPECT_EQ(design_modified, 1);
         EXPECT_EQ(sample_rate_code, c.rate);
-        EXPECT_EQ(bindings_of(ctx.parameter_table, [this](int k) -> const intrusive_ring<ttl_binding_s>& {
+        EXPECT_EQ(bindings_of(ctx.parameter_table, [this](int k) -> const IntrusiveRing<ttl_binding_s>& {
                       return ctx.binding_ring(k);
                   }),
                   bindings);

@@ -21,7 +21,7 @@ uint16_t u16(const QByteArray& t, int at)
     return static_cast<uint16_t>(static_cast<uint8_t>(t[at]) | (static_cast<uint8_t>(t[at + 1]) << 8));
 }
 
-void bind(intrusive_ring<ttl_binding_s>& ring, int32_t row, int32_t channel)
+void bind(IntrusiveRing<ttl_binding_s>& ring, int32_t row, int32_t channel)
 {
     auto* b = new ttl_binding_s;
     b->row = row;

@@ -5,25 +5,25 @@
 #include "core/design_context.h"
 
 template <auto Get, auto Set>
-class context_flag {
+class ContextFlag {
 public:
-    explicit context_flag(DesignContext& context) : context_(context) {}
+    explicit ContextFlag(DesignContext& context) : context_(context) {}
     operator int() const { return static_cast<int>((context_.*Get)()); }
-    context_flag& operator=(int value)
+    ContextFlag& operator=(int value)
     {
         (context_.*Set)(value);
         return *this;
     }
-    context_flag(const context_flag&) = delete;
-    context_flag& operator=(const context_flag&) = delete;
+    ContextFlag(const ContextFlag&) = delete;
+    ContextFlag& operator=(const ContextFlag&) = delete;
 
 private:
     DesignContext& context_;
 };
 
-using design_compiled_flag = context_flag<&DesignContext::design_compiled, &DesignContext::set_design_compiled>;
-using design_modified_flag = context_flag<&DesignContext::design_modified, &DesignContext::set_design_modified>;
-using pm_file_modified_flag = context_flag<&DesignContext::pm_file_modified, &DesignContext::set_pm_file_modified>;
-using sample_rate_code_flag = context_flag<&DesignContext::sample_rate_code, &DesignContext::set_sample_rate_code>;
+using design_compiled_flag = ContextFlag<&DesignContext::design_compiled, &DesignContext::set_design_compiled>;
+using design_modified_flag = ContextFlag<&DesignContext::design_modified, &DesignContext::set_design_modified>;
+using pm_file_modified_flag = ContextFlag<&DesignContext::pm_file_modified, &DesignContext::set_pm_file_modified>;
+using sample_rate_code_flag = ContextFlag<&DesignContext::sample_rate_code, &DesignContext::set_sample_rate_code>;
 using current_preset_slot_flag =
-    context_flag<&DesignContext::current_preset_slot, &DesignContext::set_current_preset_slot>;
+    ContextFlag<&DesignContext::current_preset_slot, &DesignContext::set_current_preset_slot>;

@@ -85,9 +85,9 @@ inline const QString& locale_folder(QString* error)
 
 // Switches LC_NUMERIC (and Qt's default locale) while it lives. ok() tells whether the C
 // locale really has the wanted decimal point; error() says why not.
-class scoped_decimal_point {
+class ScopedDecimalPoint {
 public:
-    explicit scoped_decimal_point(decimal_point point)
+    explicit ScopedDecimalPoint(decimal_point point)
     {
         old_c_ = std::setlocale(LC_NUMERIC, nullptr);
         const QString& folder = detail::locale_folder(&error_);
@@ -108,13 +108,13 @@ public:
         ok_ = std::localeconv()->decimal_point == expected_;
         if (!ok_) error_ = QStringLiteral("the test locale's decimal point is not the expected one");
     }
-    ~scoped_decimal_point()
+    ~ScopedDecimalPoint()
     {
         std::setlocale(LC_NUMERIC, old_c_.c_str());
         QLocale::setDefault(old_qt_);
     }
-    scoped_decimal_point(const scoped_decimal_point&) = delete;
-    scoped_decimal_point& operator=(const scoped_decimal_point&) = delete;
+    ScopedDecimalPoint(const ScopedDecimalPoint&) = delete;
+    ScopedDecimalPoint& operator=(const ScopedDecimalPoint&) = delete;
 
     bool ok() const { return ok_; }
     const QString& error() const { return error_; }

@@ -295,7 +295,7 @@ protected:
     current_preset_slot_flag current_preset_slot{ctx};
     std::array<preset_slot_s, kPresetSlots>& preset_slots = ctx.preset_slots;
     QString& pm_file_path = ctx.pm_file_path;
-    intrusive_ring<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
+    IntrusiveRing<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
     TestOnline online;
     // The link's retrieve flag as the document commands ask for it.
     uint8_t retrieve_in_progress = 0;

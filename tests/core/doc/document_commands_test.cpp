@@ -503,9 +503,9 @@ namespace {
 // While it lives, files this process writes may not grow beyond `bytes`: a write past it
 // fails with the system's "File too large", as one on a full disk fails with "No space left
 // on device".
-class file_size_limit {
+class FileSizeLimit {
 public:
-    explicit file_size_limit(rlim_t bytes)
+    explicit FileSizeLimit(rlim_t bytes)
     {
         old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &old_);
@@ -513,7 +513,7 @@ public:
         r.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &r);
     }
-    ~file_size_limit()
+    ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &old_);
         std::signal(SIGXFSZ, old_handler_);
@@ -548,7 +548,7 @@ TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile
         QString error;
         bool saved = true;
         {
-            file_size_limit limit(c.limit);
+            FileSizeLimit limit(c.limit);
             saved = save_file_bytes(file, c.bytes, &error);
         }
         EXPECT_FALSE(saved);
@@ -563,7 +563,7 @@ TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile
     dialog_answers = {file};
     bool saved = true;
     {
-        file_size_limit limit(16);
+        FileSizeLimit limit(16);
         saved = commands->file_save();
     }
     EXPECT_FALSE(saved);
