@@ -3,6 +3,7 @@
 // setters write design_compiled, design_modified and pm_file_modified of the design context
 // the shell gives it, and announce each flag shown; the shell connects the announcements to
 // the matching commands of the main window.
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -34,11 +35,13 @@ public:
     QString text() const;
     void setText(const QString& text);
     int image_index() const { return image_index_; }
+    // Shows glyph `index`; the pane is repainted only when the glyph changes.
     void set_image_index(int index);
 
 private:
     QLabel* glyph_;
     QLabel* text_;
+    QPixmap glyphs_[2]; // off line, on line: drawn once
     int image_index_ = 0;
 };
 

@@ -8,12 +8,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"Copy"}, {"TTL_In", channel_ttl_in, "C&", 32}, {"TTL_Out", channel_ttl_out, "C&", 32}, {"Delete"}}};
+} // namespace
+
 TSCheckButton::TSCheckButton(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("SCheckButton"));
     resize(35, 20);
-    build_popup(this, {{"Copy"}, {"TTL_In", channel_ttl_in, "C&", 32},
-                       {"TTL_Out", channel_ttl_out, "C&", 32}, {"Delete"}});
+    build_popup(kPopupItems);
     init_back_bmps();
 }
 

@@ -667,9 +667,9 @@ void TImageForm::controls_deleted(const std::vector<panel_control_id>& ids)
     sync();
 }
 
-void TImageForm::fader_orientation_click(QWidget* control, QAction* item)
+void TImageForm::fader_orientation_click(QWidget* control, const QByteArray& item_name)
 {
-    if (!orient_mirror(control, item))
+    if (!orient_mirror(control, item_name))
         return;
     const QRect g = control->geometry();
     editor_.model().set_object_client_rect(control_id(control),

@@ -61,7 +61,9 @@ mirror_env_s TImageForm::mirror_env()
     env.parent = canvas_;
     env.control_mode = !session_.palette().edit_mode();
     env.delete_click = [this] { widget_delete_click(); };
-    env.orientation_click = [this](QWidget* control, QAction* item) { fader_orientation_click(control, item); };
+    env.orientation_click = [this](QWidget* control, const QByteArray& item_name) {
+        fader_orientation_click(control, item_name);
+    };
     return env;
 }
 

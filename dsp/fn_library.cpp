@@ -276,7 +276,9 @@ void ModuleLibrary::init_dsp_function_lib()
     rt_function_numbers.clear();
     nrt_function_numbers.clear();
     register_all_functions();
-    dump_fn_tables();
+    // The dump of the tables is long: made only while someone reads the log.
+    if (platform::debug_log_read(platform::DebugChannel::DebugView))
+        dump_fn_tables();
 }
 
 void ModuleLibrary::register_all_functions()

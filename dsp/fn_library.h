@@ -138,7 +138,8 @@ public:
     float input_signal_floor = -60.0f, output_signal_floor = -60.0f;
     float input_overload_threshold = 0.0f, output_overload_threshold = 0.0f;
 
-    // Empties the cache and the number lists, registers the 104 types, dumps the tables.
+    // Empties the cache and the number lists, registers the 104 types, dumps the tables (while
+    // the debug log is read).
     void init_dsp_function_lib();
     // Empties the registry and registers the fixed order.
     void register_all_functions();

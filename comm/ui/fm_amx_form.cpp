@@ -282,9 +282,16 @@ void TFm_amx::Bt_saveClick()
         platform::message_box(QStringLiteral("Error"), error, platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
 }
 
+QPrinter& TFm_amx::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
 void TFm_amx::Bt_print_setupClick()
 {
-    QPrintDialog dialog(&printer_, this);
+    QPrintDialog dialog(&printer(), this);
     dialog.exec();
 }
 
@@ -302,14 +309,14 @@ void TFm_amx::Bt_printClick()
         RzLb_pnt_progress->repaint();
         // Each page is a print job of its own.
         QPainter painter;
-        if (!painter.begin(&printer_)) {
+        if (!painter.begin(&printer())) {
             RzLb_pnt_progress->clear();
             platform::message_box(QStringLiteral("Error"), QStringLiteral("The printer cannot be opened."),
                                   platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
             return;
         }
         what.page = page;
-        print_third_party_page(painter, QRect(0, 0, printer_.width(), printer_.height()), *table_, what);
+        print_third_party_page(painter, QRect(0, 0, printer().width(), printer().height()), *table_, what);
         painter.end();
         emit page_printed(page);
     }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DesignContext;
 class DspDesign;
@@ -48,8 +49,8 @@ public:
     // The label's blink (a tick of blink_timer).
     void blink_tick();
 
-    // The printer the print-out goes to ("Printer setup" sets it up).
-    QPrinter& printer() { return printer_; }
+    // The printer the print-out goes to ("Printer setup" sets it up); made when first needed.
+    QPrinter& printer();
     // The save dialog of "Save to file": the chosen path, empty when cancelled (tests replace it).
     std::function<QString()> ask_export_path;
 
@@ -70,6 +71,6 @@ private:
     DesignContext& context_;
     SerialLink& link_;
     ThirdPartyTable* table_;
-    QPrinter printer_;
+    std::unique_ptr<QPrinter> printer_;
     bool blink_shown_ = true;
 };

@@ -184,11 +184,18 @@ void TDSPDForm::FormActivate()
     emit design_window_activated();
 }
 
-void TDSPDForm::redraw_background()
+namespace {
+// The pattern under the modules: the mode's word tiled over its colour. Drawn once for a mode
+// and size and kept for every design window of the run (they all draw the same).
+const QImage& background_pattern(bool wire, QSize size)
 {
-    const bool wire = design_->mode() == edit_mode::wire;
-    background_.fill(wire ? module_colour::wire_background : module_colour::edit_background);
-    QPainter p(&background_);
+    static QImage patterns[2];
+    QImage& pattern = patterns[wire ? 1 : 0];
+    if (pattern.size() == size)
+        return pattern;
+    pattern = QImage(size, QImage::Format_RGB32);
+    pattern.fill(wire ? module_colour::wire_background : module_colour::edit_background);
+    QPainter p(&pattern);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(18);
     f.setBold(true);
@@ -197,11 +204,20 @@ void TDSPDForm::redraw_background()
     p.setPen(Qt::white);
     const QString word = wire ? QStringLiteral("WIRE") : QStringLiteral("EDIT");
     const QFontMetrics fm(f);
-    for (int y = -30; y < background_.height(); y += 30) {
+    for (int y = -30; y < pattern.height(); y += 30) {
         const bool odd = (y / 30) % 2 != 0;
-        for (int x = -90; x < background_.width(); x += 90)
+        for (int x = -90; x < pattern.width(); x += 90)
             p.drawText(QPoint(odd ? x : x + 45, y + fm.ascent()), word);
     }
+    return pattern;
+}
+} // namespace
+
+void TDSPDForm::redraw_background()
+{
+    const bool wire = design_->mode() == edit_mode::wire;
+    background_ = background_pattern(wire, background_.size());
+    QPainter p(&background_);
     const auto& mods = design_->modules();
     const bool dragging = editor_->dragging && !editor_->selected_modules().empty();
     for (auto it = mods.rbegin(); it != mods.rend(); ++it) {

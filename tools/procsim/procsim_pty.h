@@ -4,10 +4,15 @@
 // own handle of the slave side open, so the program can close and reopen the port.
 #include "tools/procsim/procsim_core.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 class QSocketNotifier;
+class QTimer;
 
 class ProcSimPty : public QObject {
     Q_OBJECT
@@ -25,11 +30,19 @@ public:
     // event loop whenever bytes wait).
     void poll();
 
+    // Paces both directions as a serial line of `baud` (ten bits a byte) would: a byte the
+    // program wrote reaches the simulator only once the line could have carried it, and the
+    // simulator's bytes go out no faster than the line carries them. 0 (the default): at once.
+    void set_pace(int baud);
+
 signals:
     void bytes_received(int count);
 
 private:
     void write_out(const QByteArray& bytes);
+    void write_now(const QByteArray& bytes);
+    // Hands over what the paced line has carried by now, both ways.
+    void pace_step();
 
     ProcSim sim_;
     int master_ = -1;
@@ -37,4 +50,11 @@ private:
     QString path_;
     QString error_;
     QSocketNotifier* notifier_ = nullptr;
+    // Pacing: bytes waiting on each side and when the line is free again (ns of clock_).
+    int64_t byte_ns_ = 0;
+    QByteArray inbox_, outbox_;
+    int64_t in_free_ns_ = 0, out_free_ns_ = 0;
+    std::vector<int64_t> inbox_due_, outbox_due_;
+    QElapsedTimer clock_;
+    QTimer* pace_timer_ = nullptr;
 };
