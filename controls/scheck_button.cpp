@@ -25,8 +25,8 @@ TSCheckButton::~TSCheckButton() = default;
 
 void TSCheckButton::init_back_bmps()
 {
-    up_face_ = draw_switch_face(width(), height(), color_, false);
-    down_face_ = draw_switch_face(width(), height(), color_, true);
+    up_face_ = switch_face(width(), height(), color_, false);
+    down_face_ = switch_face(width(), height(), color_, true);
 }
 
 void TSCheckButton::SetColor(const QColor& c)

@@ -65,6 +65,12 @@ bool TOrv::init_date(const QString& name)
     return true;
 }
 
+void TOrv::load_bytes(const QByteArray& content, const QString& name, const QString& path)
+{
+    load_bytes(content, name);
+    path_ = path;
+}
+
 void TOrv::load_bytes(const QByteArray& content, const QString& name)
 {
     name_ = name;

@@ -40,6 +40,8 @@ public:
     bool init_date(const QString& name);
     // Loads the table from bytes (a file's content); `name` names the table in errors.
     void load_bytes(const QByteArray& content, const QString& name);
+    // The same for the bytes of the file at `path` read before (errors name the file).
+    void load_bytes(const QByteArray& content, const QString& name, const QString& path);
 
     // Cursor moves; each parses the row it lands on when that row exists.
     void first();

@@ -74,7 +74,8 @@ void TComponentForm::ShowAllForm(int mode)
     ControlRegistry& controls = *objects_.controls;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
     layout_problems problems(layout_table);
-    const std::vector<layout_line_s> lines = read_layout_table(layout_table, problems);
+    const std::vector<layout_line_s> lines = read_layout_table(
+        layout_table, problems, objects_.module_windows ? &objects_.module_windows->layout_files() : nullptr);
 
     // The module's rows: the first run of rows with its id and DSP number.
     int32_t first = -1;

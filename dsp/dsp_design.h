@@ -338,6 +338,9 @@ private:
     std::vector<node_block_s*> blocks_;          // every block, in module ring order
     std::vector<uint32_t> dependent_begin_;      // per block: where its dependents start
     std::vector<node_block_s*> dependents_;      // blocks whose signal counts read a block's group
+    std::vector<std::pair<uint32_t, node_block_s*>> dependent_pairs_; // scratch of index_blocks
+    std::vector<uint32_t> dependent_fill_;
+    std::vector<group_edge_s*> edge_scratch_;    // scratch of assign_block and unassign_block
     std::array<double, 2> running_load_{};       // per DSP: the loads of its blocks, summed as they change
     std::array<double, 2> running_magnitude_{};  // per DSP: the sum of the loads' magnitudes
     std::array<uint32_t, 2> running_lines_{};

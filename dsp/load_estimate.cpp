@@ -179,7 +179,8 @@ void DspDesign::assign_block(node_block_s* b, uint8_t group)
         return;
     b->group = group;
     // The block's edges that wait in none grp go to the frontier, in none grp's order.
-    std::vector<group_edge_s*> waiting;
+    std::vector<group_edge_s*>& waiting = edge_scratch_;
+    waiting.clear();
     for (const auto* ring : {&b->incoming, &b->outgoing})
         for (group_edge_s* e : *ring)
             if (e->list == grp_none)
@@ -193,7 +194,8 @@ void DspDesign::assign_block(node_block_s* b, uint8_t group)
 void DspDesign::unassign_block(node_block_s* b, uint8_t group)
 {
     b->group = kUnassigned;
-    std::vector<group_edge_s*> frontier;
+    std::vector<group_edge_s*>& frontier = edge_scratch_;
+    frontier.clear();
     for (const auto* ring : {&b->incoming, &b->outgoing})
         for (group_edge_s* e : *ring)
             if (e->list == group)
@@ -317,7 +319,8 @@ void DspDesign::index_blocks()
             ++b->line_count;
     }
     // Dependents: the blocks whose signal counts read a block's group (a few more do no harm).
-    std::vector<std::pair<uint32_t, node_block_s*>> pairs;
+    std::vector<std::pair<uint32_t, node_block_s*>>& pairs = dependent_pairs_;
+    pairs.clear();
     const auto depends = [&pairs](node_block_s* on, node_block_s* reader) {
         if (on && reader && on != reader)
             pairs.emplace_back(on->index, reader);
@@ -343,7 +346,8 @@ void DspDesign::index_blocks()
     for (size_t k = 1; k < dependent_begin_.size(); ++k)
         dependent_begin_[k] += dependent_begin_[k - 1];
     dependents_.assign(pairs.size(), nullptr);
-    std::vector<uint32_t> fill(dependent_begin_.begin(), dependent_begin_.end() - 1);
+    std::vector<uint32_t>& fill = dependent_fill_;
+    fill.assign(dependent_begin_.begin(), dependent_begin_.end() - 1);
     for (const auto& p : pairs)
         dependents_[fill[p.first]++] = p.second;
 }

@@ -203,14 +203,25 @@ void TFm_amx::store_result(int code) { table_->store_result(code); }
 
 void TFm_amx::rebuild_grid()
 {
+    // A hidden window builds its grid when it shows (a compile refills the table every time).
+    grid_stale_ = !isVisible();
+    if (grid_stale_)
+        return;
     RzSG_amx->setRowCount(std::max(0, table_->row_count() - 1));
     for (int row = 1; row < table_->row_count(); ++row)
         show_row(row);
 }
 
+void TFm_amx::showEvent(QShowEvent* e)
+{
+    if (grid_stale_)
+        rebuild_grid();
+    QWidget::showEvent(e);
+}
+
 void TFm_amx::show_row(int row)
 {
-    if (row < 1 || row >= table_->row_count() || row - 1 >= RzSG_amx->rowCount())
+    if (grid_stale_ || row < 1 || row >= table_->row_count() || row - 1 >= RzSG_amx->rowCount())
         return;
     for (int c = 0; c < kThirdPartyColumns; ++c) {
         QTableWidgetItem* item = RzSG_amx->item(row - 1, c);

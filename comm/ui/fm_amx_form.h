@@ -63,6 +63,9 @@ signals:
     // A page of the print-out went to the printer as its own job.
     void page_printed(int page);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void rebuild_grid();
     void show_row(int row);
@@ -72,5 +75,6 @@ private:
     SerialLink& link_;
     ThirdPartyTable* table_;
     std::unique_ptr<QPrinter> printer_;
+    bool grid_stale_ = false; // the table changed while the window was hidden
     bool blink_shown_ = true;
 };

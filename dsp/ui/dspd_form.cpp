@@ -140,8 +140,7 @@ void TDSPDForm::FormCreate()
     } else {
         setFixedHeight(height());
     }
-    background_ = QImage(size(), QImage::Format_RGB32);
-    background_.fill(module_colour::edit_background);
+    background_ = QImage(size(), QImage::Format_RGB32); // redraw_background covers it whole
     work_ = background_;
     place_scroll_bars();
     Edit1->setChecked(true);
@@ -216,8 +215,11 @@ const QImage& background_pattern(bool wire, QSize size)
 void TDSPDForm::redraw_background()
 {
     const bool wire = design_->mode() == edit_mode::wire;
-    background_ = background_pattern(wire, background_.size());
     QPainter p(&background_);
+    // The pattern is copied over the bitmap the window keeps (no new bitmap each time).
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, background_pattern(wire, background_.size()));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const auto& mods = design_->modules();
     const bool dragging = editor_->dragging && !editor_->selected_modules().empty();
     for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
@@ -287,9 +289,8 @@ void TDSPDForm::draw_hover_outline(QPainter& p, const dsp_node_s* m)
         p.drawRect(place.left - sx, place.top - sy, place.right - place.left, place.bottom - place.top);
 }
 
-void TDSPDForm::draw_transient(QImage& work)
+void TDSPDForm::draw_transient(QPainter& p)
 {
-    QPainter p(&work);
     const int sx = editor_->scroll_x, sy = editor_->scroll_y;
     const bool wire_mode = design_->mode() == edit_mode::wire;
     if (!wire_mode && editor_->dragging && !editor_->selected_modules().empty()) {
@@ -349,14 +350,18 @@ void TDSPDForm::draw_transient(QImage& work)
 QImage TDSPDForm::work_image()
 {
     work_ = background_.copy();
-    draw_transient(work_);
+    QPainter p(&work_);
+    draw_transient(p);
+    p.end();
     return work_;
 }
 
 void TDSPDForm::paintEvent(QPaintEvent*)
 {
+    // The background as kept, the transient drawing over it (what work_image() shows).
     QPainter p(this);
-    p.drawImage(0, 0, work_image());
+    p.drawImage(0, 0, background_);
+    draw_transient(p);
 }
 
 void TDSPDForm::sync_view()

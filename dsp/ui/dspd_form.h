@@ -113,7 +113,7 @@ private:
     void FormActivate();
     void sync_view();
     void set_mode_caption();
-    void draw_transient(QImage& work);
+    void draw_transient(class QPainter& p);
     void draw_module_wires(class QPainter& p, const dsp_node_s* m);
     void draw_hover_outline(class QPainter& p, const dsp_node_s* m);
 

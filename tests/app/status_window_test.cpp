@@ -162,13 +162,22 @@ protected:
     }
 };
 
+// Everything posted so far delivered: layouts, updates, paints.
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 // Paint events a step causes in a pane of the shown window.
 int paints_of(QWidget* pane, const std::function<void()>& step)
 {
-    QCoreApplication::processEvents();
+    settle();
     PaintCount count(pane);
     step();
-    QCoreApplication::processEvents();
+    settle();
     return count.paints;
 }
 } // namespace
