@@ -1,6 +1,7 @@
 #include "dsp/fn_library.h"
 
 #include "dsp/dsp_design.h"
+#include "dsp/library_check.h"
 #include "platform/debug_log.h"
 
 #include <algorithm>
@@ -279,6 +280,8 @@ void ModuleLibrary::init_dsp_function_lib()
     // The dump of the tables is long: made only while someone reads the log.
     if (platform::debug_log_read(platform::DebugChannel::DebugView))
         dump_fn_tables();
+    // Every installed table is checked once here, so a broken one is named at start-up.
+    load_errors << check_library_tables(*this);
 }
 
 void ModuleLibrary::register_all_functions()

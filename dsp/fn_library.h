@@ -126,7 +126,8 @@ public:
     // The checked function-definition tables of the compiler.
     FundefTables fundef_tables;
     // The first error of each function-definition table that could not be read cleanly, in load
-    // order, for the caller to show ("Error", stop icon); the caller empties it.
+    // order, then every problem the table check found (each naming its table and line), for
+    // the caller to show ("Error", stop icon); the caller empties it.
     QStringList load_errors;
 
     // Names of the end modules as catalogue column 1 spells them.
@@ -139,7 +140,7 @@ public:
     float input_overload_threshold = 0.0f, output_overload_threshold = 0.0f;
 
     // Empties the cache and the number lists, registers the 104 types, dumps the tables (while
-    // the debug log is read).
+    // the debug log is read) and checks every installed table (its problems go to load_errors).
     void init_dsp_function_lib();
     // Empties the registry and registers the fixed order.
     void register_all_functions();

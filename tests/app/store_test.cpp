@@ -8,6 +8,7 @@
 #include "support/gallery.h"
 #include "support/pump.h"
 #include "program_with_processor.h"
+#include "support/module_library_design.h"
 
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
@@ -553,4 +554,55 @@ TEST_F(StoreProgram, StatusDialogRetrieveReplacesTheOpenDesign)
     EXPECT_TRUE(log.contains("Reverse success."));
     EXPECT_TRUE(link().device_on_line());
     EXPECT_EQ(link().flags.retrieve_in_progress, 0);
+}
+
+// The design of 20 module types across the families goes into the processor and comes back
+// by "Retrieve preset": the same modules at the same places with the same wires.
+TEST_F(StoreProgram, TwentyTypeDesignIsStoredAndRetrieved)
+{
+    DspDesign& d = current_dsp_window()->design();
+    ASSERT_EQ(library_design::build(d).size(), 20u);
+    ctx.current_file_name = QStringLiteral("/tmp/library_design.orv");
+    QString error;
+    ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
+    const design_view_s stored = view_of(d, ctx);
+    ASSERT_EQ(stored.modules.size(), 20u);
+    identify();
+    MainForm->findChild<QAction*>("Configure1")->trigger();
+    store_window()->Store_Btn->click();
+    run_store();
+    ASSERT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
+    EXPECT_TRUE(ProcSim::runs_dsp_functions(sim().presets[0].dsp_table));
+    store_window()->close();
+    link().go_off_line();
+    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+    design_modified = 0;
+    ASSERT_TRUE(MainForm->documents().file_new());
+    ASSERT_TRUE(current_dsp_window()->design().modules().empty());
+    shell.panel_actions.set_control_radio(false);
+
+    MainForm->findChild<QAction*>("Reverse1")->trigger();
+    run_retrieve();
+    EXPECT_TRUE(status_log().contains("Reverse success")) << status_log().join('\n').toStdString();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), stored);
+    for (const dsp_node_s* m : current_dsp_window()->design().modules())
+        EXPECT_NE(shell.module_windows.window_of(m), nullptr) << (m->type ? m->type->type_id : -1);
+}
+
+// A DSP table naming a function the processor does not run is refused at every send.
+TEST_F(StoreProgram, TableWithAFunctionTheProcessorLacksIsRefused)
+{
+    ASSERT_TRUE(shell.library.fundef_tables
+                    .install("Fn_Invert", "Fn_Begin,Real_Time,999,0,\nIn_Line,Specific,0,16,\nOut_Line,Specific,0,16,\n"
+                                          "Variable,Dsp,-1,1,Invert\nFixed,,0,15,\nFn_End,,0,0,\n")
+                    .ok());
+    compile_three_modules();
+    identify();
+    MainForm->findChild<QAction*>("Configure1")->trigger();
+    store_window()->Store_Btn->click();
+    run_store();
+    EXPECT_EQ(rows().value(2), "Error");
+    EXPECT_GE(sim().stores_refused, 1);
+    EXPECT_TRUE(sim().presets[0].dsp_table.isEmpty()) << "nothing kept";
 }

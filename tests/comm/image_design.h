@@ -23,8 +23,8 @@ inline QByteArray ramp(int size, int seed)
     return b;
 }
 
-// Slot, (length - 4) / 2, function set 13, rate 0, then the command lists and the parameter
-// words: 1574 + 2 x param_words bytes.
+// Slot, (length - 4) / 2, function set 13, rate 0, then the command lists (empty) and the
+// parameter words: 1574 + 2 x param_words bytes.
 inline QByteArray dsp_image(int slot, int param_words)
 {
     QByteArray b = ramp(1574 + 2 * param_words, 3 + slot);
@@ -32,6 +32,10 @@ inline QByteArray dsp_image(int slot, int param_words)
     put_word(b, 2, uint16_t((b.size() - 4) / 2));
     put_word(b, 4, 13);
     put_word(b, 6, 0);
+    // Both command lists end at once (the processor refuses a table that names a function it
+    // does not run).
+    put_word(b, 2 * 19, 0);
+    put_word(b, 2 * (19 + 512), 0);
     return b;
 }
 

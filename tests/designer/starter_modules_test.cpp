@@ -20,6 +20,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <cctype>
 
 using namespace mwtest;
 
@@ -184,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(AllStarterTypes, StarterModuleTest,
                          ::testing::Range(0, static_cast<int>(starter_types().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
                              std::string name = starter_types()[static_cast<size_t>(info.param)].name;
-                             std::replace(name.begin(), name.end(), '-', '_');
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
                              return name;
                          });
 

@@ -1,6 +1,11 @@
 #include "tools/procsim/procsim_core.h"
 
 #include "comm/frame.h"
+#include "dsp/device_images.h"
+#include "dsp/memory_pools.h"
+#include "tools/procsim/procsim_function_numbers.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QSaveFile>
@@ -338,6 +343,32 @@ void ProcSim::upload_table(int which, int preset)
     write_frame(kCodeTableHeader, end);
 }
 
+bool ProcSim::runs_dsp_functions(const QByteArray& t)
+{
+    const auto word = [&t](qsizetype w) { return uint16_t(uint8_t(t[2 * w]) | (uint8_t(t[2 * w + 1]) << 8)); };
+    const qsizetype words = t.size() / 2;
+    const struct {
+        qsizetype start, size;
+        const uint16_t* first;
+        const uint16_t* last;
+    } lists[] = {
+        {device_image::kDspListStartWord, pool_layout::cmd_rt_size, procsim_rt_function_numbers.data(),
+         procsim_rt_function_numbers.data() + procsim_rt_function_numbers.size()},
+        {device_image::kDspListStartWord + pool_layout::cmd_rt_size, pool_layout::cmd_nrt_size,
+         procsim_nrt_function_numbers.data(), procsim_nrt_function_numbers.data() + procsim_nrt_function_numbers.size()},
+    };
+    for (const auto& l : lists) {
+        for (qsizetype w = l.start; w < std::min(words, l.start + l.size); w += 2) {
+            const uint16_t number = word(w);
+            if (number == 0)
+                break;
+            if (!std::binary_search(l.first, l.last, number))
+                return false;
+        }
+    }
+    return true;
+}
+
 void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
 {
     const uint8_t space = byte_at(d, 0);
@@ -355,7 +386,8 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
     bool refuse = false;
     if (space == 2 || space == 4) {
         int& own = space == 2 ? faults.refuse_dsp_tables : faults.refuse_mcu_tables;
-        refuse = take(own) || take(faults.refuse_tables);
+        refuse = take(own) || take(faults.refuse_tables)
+                 || (space == 2 && !runs_dsp_functions(store_buffer_));
         if (refuse)
             ++stores_refused;
         else if (store_buffer_.size() >= 2) {

@@ -112,6 +112,9 @@ public:
     std::vector<QByteArray> received; // every frame from the PC, whole, as received
     std::vector<QByteArray> acks_received; // the PC's C0 frames
     std::vector<uint16_t> display_list() const;
+    // Whether every function number of a DSP table's command lists (memory order) is one the
+    // processor runs: real-time numbers in the real-time list, non-real-time in the other.
+    static bool runs_dsp_functions(const QByteArray& dsp_table);
     QByteArray dsp_code;
     std::vector<std::pair<int, int>> calibrations; // A0 requests
     quint64 bytes_in = 0;
