@@ -9,6 +9,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -81,9 +82,14 @@ void place_module_pins(dsp_node_s& m)
 void build_module_picture(dsp_node_s& m, const QByteArray& title, int32_t min_height)
 {
     const QList<QByteArray> lines = title_lines(m, title);
+    const bool drawn = can_draw();
+    std::optional<QFontMetrics> title_metrics;
+    if (drawn)
+        title_metrics.emplace(QFont());
     int widest = 0;
     for (const auto& l : lines)
-        widest = std::max(widest, title_text_width(l));
+        widest = std::max(widest, drawn ? title_metrics->horizontalAdvance(QString::fromLatin1(l))
+                                         : title_text_width(l));
     const int line_count = static_cast<int>(lines.size());
     const int height = std::max({last_pin_row(m) * kPinPitch + kPinPitch, static_cast<int>(min_height),
                                  line_count * kLinePitch + 10});
@@ -91,7 +97,7 @@ void build_module_picture(dsp_node_s& m, const QByteArray& title, int32_t min_he
     m.width = widest + kTitleMargin;
     place_module_pins(m);
 
-    if (!can_draw()) {
+    if (!drawn) {
         m.picture = QImage();
         m.shown_picture = QImage();
         return;
@@ -142,7 +148,8 @@ void build_module_picture(dsp_node_s& m, const QByteArray& title, int32_t min_he
                 triangle(m.outputs[static_cast<size_t>(j)], true);
     }
     m.picture = pic;
-    m.shown_picture = pic.copy();
+    // Shares the plain picture until the shown one is drawn (a copy then).
+    m.shown_picture = pic;
     m.shown_state.clear();
 }
 
