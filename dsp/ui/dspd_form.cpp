@@ -141,7 +141,6 @@ void TDSPDForm::FormCreate()
         setFixedHeight(height());
     }
     background_ = QImage(size(), QImage::Format_RGB32); // redraw_background covers it whole
-    work_ = background_;
     place_scroll_bars();
     Edit1->setChecked(true);
     Wire1->setChecked(false);
@@ -165,7 +164,6 @@ void TDSPDForm::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     if (background_.size() != size()) {
         background_ = QImage(size(), QImage::Format_RGB32);
-        work_ = background_;
     }
     place_scroll_bars();
     redraw_background();
@@ -214,6 +212,29 @@ const QImage& background_pattern(bool wire, QSize size)
 
 void TDSPDForm::redraw_background()
 {
+    if (!isVisible()) {
+        background_stale_ = true;
+        return;
+    }
+    draw_background();
+    update();
+}
+
+void TDSPDForm::draw_stale_background()
+{
+    if (background_stale_)
+        draw_background();
+}
+
+const QImage& TDSPDForm::background_image()
+{
+    draw_stale_background();
+    return background_;
+}
+
+void TDSPDForm::draw_background()
+{
+    background_stale_ = false;
     const bool wire = design_->mode() == edit_mode::wire;
     QPainter p(&background_);
     // The pattern is copied over the bitmap the window keeps (no new bitmap each time).
@@ -244,8 +265,6 @@ void TDSPDForm::redraw_background()
         p.drawLine(w->start_x - editor_->scroll_x, w->start_y - editor_->scroll_y, w->end_x - editor_->scroll_x,
                    w->end_y - editor_->scroll_y);
     }
-    p.end();
-    update();
 }
 
 void TDSPDForm::draw_module_wires(QPainter& p, const dsp_node_s* m)
@@ -349,6 +368,7 @@ void TDSPDForm::draw_transient(QPainter& p)
 
 QImage TDSPDForm::work_image()
 {
+    draw_stale_background();
     work_ = background_.copy();
     QPainter p(&work_);
     draw_transient(p);
@@ -359,6 +379,7 @@ QImage TDSPDForm::work_image()
 void TDSPDForm::paintEvent(QPaintEvent*)
 {
     // The background as kept, the transient drawing over it (what work_image() shows).
+    draw_stale_background();
     QPainter p(this);
     p.drawImage(0, 0, background_);
     draw_transient(p);
