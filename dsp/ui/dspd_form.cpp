@@ -212,11 +212,8 @@ const QImage& background_pattern(bool wire, QSize size)
 
 void TDSPDForm::redraw_background()
 {
-    if (!isVisible()) {
-        background_stale_ = true;
-        return;
-    }
-    draw_background();
+    // Drawn at the next paint (or when asked for): changes in a row cost one drawing.
+    background_stale_ = true;
     update();
 }
 

@@ -57,8 +57,8 @@ public:
     uint32_t dsp_number() const { return design_->brix_unit; }
     void set_dsp_number(uint32_t unit) { design_->brix_unit = unit; }
 
-    // Redraws the background bitmap (pattern, modules, wires) and paints the window; a hidden
-    // window draws it when it is first painted or asked for.
+    // Redraws the background bitmap (pattern, modules, wires) and paints the window; the
+    // bitmap is drawn when the window is next painted or the bitmap is asked for.
     void redraw_background();
     void place_scroll_bars();
     void refresh();
