@@ -1,8 +1,33 @@
+// The logged-in user (Ath_State) and the rights it applies.
 #include "admin/ath_state.h"
 
-void apply_user_rights(int /*code*/)
+void UserSession::log_in(int index, bool silent)
 {
-    // Rights and the start-up log-in arrive with the account subsystem.
+    if (index < 0 || index >= accounts.count())
+        return;
+    const account_s& a = accounts.accounts()[static_cast<size_t>(index)];
+    logged_user.user_name = a.name;
+    logged_user.rights = a.rights;
+    logged_user.linked_file = a.linked_file;
+    if (silent) {
+        logged_user.role = a.role;
+        logged_user.login_mode = 0;
+    }
+}
+
+void UserSession::log_out()
+{
+    logged_user.user_name.clear();
+    logged_user.rights = 0;
+    logged_user.role.clear();
+    logged_user.linked_file.clear();
+}
+
+bool UserSession::password_is_right(const QString& typed) const
+{
+    if (logged_user.user_name.isEmpty())
+        return false;
+    return accounts.find_login(logged_user.user_name, typed) >= 0;
 }
 
 void UserSession::init_privilege_tests()

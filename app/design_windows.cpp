@@ -1,13 +1,18 @@
 #include "app/design_windows.h"
 
+#include "app/lang_shell.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
+#include "core/ui/fm_test_form.h"
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
+#include "designer/component_form.h"
 #include "designer/module_window_changes.h"
+#include "designer/module_window_services.h"
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
 
 namespace {
 
@@ -23,26 +28,55 @@ QRect design_window_room(const startup_windows_s& w)
     return QRect(QPoint(left, top), QPoint(main.right(), window_frame(w.MSGForm).top() - 1));
 }
 
-// The size the design window takes as its fit: the room less the frame, plus the frame the
-// window itself takes off again.
-QSize design_window_fit(const QRect& room, const QMargins& frame)
-{
-    if (!room.isValid())
-        return QSize();
-    return room.size().shrunkBy(frame) + QSize(TDSPDForm::kFrameWidth, TDSPDForm::kFrameHeight);
-}
-
 } // namespace
+
+TMDForm* md_window(const ProgramShell& shell)
+{
+    return qobject_cast<TMDForm*>(shell.design_windows.slot(kDeploymentSlot));
+}
 
 void close_dsp_window(ProgramShell& shell)
 {
+    TMainForm* main = shell.windows.MainForm;
+    if (TMDForm* md = md_window(shell)) {
+        md->close_unit_windows(); // their modules take their parameter rows with them
+        if (main)
+            main->remove_window_menu(md);
+        shell.design_windows.set_slot(kDeploymentSlot, nullptr);
+        delete md;
+    }
     QWidget* w = shell.design_windows.slot(kSingleDesignSlot);
     if (!w)
         return;
-    if (TMainForm* main = shell.windows.MainForm)
+    if (main)
         main->remove_window_menu(w);
     shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
     delete w;
+}
+
+TMDForm* new_md_window(ProgramShell& shell)
+{
+    close_dsp_window(shell);
+    const startup_windows_s& windows = shell.windows;
+    shell.context.editor_kind = document_kind::brix_system;
+    auto* form = new TMDForm(deployment_env_s{shell.design_env(), &shell.design_windows, windows.MainForm,
+                                              windows.TreeForm, windows.MainForm});
+    if (windows.TreeForm && windows.MainForm) {
+        const QRect palette = window_frame(windows.TreeForm);
+        const QRect main = window_frame(windows.MainForm);
+        set_window_frame(form, QRect(palette.right() + 1, palette.top(), main.width() - palette.width(), palette.height()));
+    }
+    shell.design_windows.set_slot(kDeploymentSlot, form);
+    if (TTreeForm* palette = windows.TreeForm) {
+        palette->M_RTView->show();
+        palette->init_system_tree();
+        palette->load_component_tree(document_kind::brix_system);
+        palette->show();
+    }
+    form->show();
+    if (TMainForm* main = windows.MainForm)
+        main->add_window_menu(form);
+    return form;
 }
 
 TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
@@ -50,24 +84,21 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     close_dsp_window(shell);
     const startup_windows_s& windows = shell.windows;
     shell.context.editor_kind = document_kind::single_design;
+    // The window fills the room between the main, palette and status windows with its own frame.
     const QRect room = design_window_room(windows);
-    // The status window's frame stands for the one the new window will be given.
-    const QMargins frame = window_frame_margins(windows.MSGForm);
-    auto* form = new TDSPDForm(shell.design_env(), nullptr, design_window_fit(room, frame));
-    if (windows.TreeForm && windows.MainForm)
+    auto* form = new TDSPDForm(shell.design_env(), nullptr, room);
+    if (!room.isValid() && windows.TreeForm && windows.MainForm)
         move_window_frame(form, QPoint(window_frame(windows.TreeForm).right() + 1, window_frame(windows.MainForm).bottom() + 1));
     form->setWindowTitle(QStringLiteral("DSP Design Window"));
     form->set_dsp_number(0);
     shell.design_windows.set_slot(kSingleDesignSlot, form);
-    // Values from the processor reach the equaliser and graph windows of their rows.
+    // Values read back from the processor end their display tick with every equaliser window
+    // redrawn (the rows' windows follow each value themselves).
     ProgramShell* program = &shell;
     DesignOnline& online = form->online();
-    QObject::connect(&online, &DesignOnline::eq_band_changed, form,
-                     [program](int row, int, eq_band_call, float, bool redraw) {
-                         tell_row_graphs(program->objects(), row, redraw);
-                     });
-    QObject::connect(&online, &DesignOnline::curve_changed, form,
-                     [program](int row) { tell_row_graphs(program->objects(), row, true); });
+    // The developer test window's check boxes switch the debug lines of its value paths.
+    if (const TFm_test* test = windows.Fm_test)
+        online.debug = test->value_debug();
     QObject::connect(&online, &DesignOnline::eq_recalc_all, form,
                      [program] { recalc_eq_windows(program->objects()); });
     if (TTreeForm* palette = windows.TreeForm) {
@@ -76,10 +107,22 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
         palette->show();
         palette->load_component_tree(document_kind::single_design);
     }
+    translate_new_window(shell, form);
+    translate_new_window(shell, windows.TreeForm);
     if (show) {
         form->show();
         if (TMainForm* main = windows.MainForm)
             main->add_window_menu(form);
     }
     return form;
+}
+
+void close_module_windows(ProgramShell& shell)
+{
+    TDSPDForm* form = shell.design_windows.current();
+    if (!form || !shell.context.single_design())
+        return;
+    for (const dsp_node_s* m : form->design().modules())
+        if (TComponentForm* w = shell.module_windows.window_of(m))
+            w->close();
 }

@@ -1,3 +1,4 @@
+// The splash window of start-up (TLogoForm).
 #include "app/logo_form.h"
 
 #include "platform/vcl_timer.h"

@@ -13,6 +13,7 @@
 #include "comm/ui/fm_amx_form.h"
 #include "comm/ui/getver_form.h"
 #include "comm/ui/mcu_std_form.h"
+#include "comm/ui/port_combo.h"
 #include "comm/ui/rs232_adj_form.h"
 #include "comm/ui/rs232_update_form.h"
 #include "comm/ui/update_form.h"
@@ -23,6 +24,7 @@
 #include "core/ui/fm_preset_form.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
+#include "app/user_rights.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
@@ -36,7 +38,7 @@
 #include "dsp/ui/fm_compile_form.h"
 #include "dsp/fn_library.h"
 #include "app/design_windows.h"
-#include "app/document_prompts.h"
+#include "app/program_documents.h"
 #include "core/doc/document_commands.h"
 #include "core/doc/pm_file.h"
 #include "app/window_design_host.h"
@@ -53,7 +55,6 @@
 #include <QResizeEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -123,7 +124,6 @@ TMainForm::TMainForm(ProgramShell& shell, QWidget* parent)
     request_client_->failure = [this] { auto_save_failed(); };
     request_client_->completion = [this] { auto_save_succeeded(); };
     request_client_->word = 0x2000;
-    build_document_commands();
     ctx.ttl_in_channel_use.assign(kChannelCounters, exter_ch_s{});
     ctx.analog_channel_use.assign(kChannelCounters, exter_ch_s{});
     open_dialog_filter = open_filter_for_edition(build::edition());
@@ -141,6 +141,13 @@ TMainForm::TMainForm(ProgramShell& shell, QWidget* parent)
     build_tool_bars();
     tool_bars_text_width_ = RzToolbar1->sizeHint().width() + Net_RzToolbar->sizeHint().width();
     setFixedHeight(sizeHint().height());
+
+    // The commands and selectors that show the design context's state follow it.
+    connect(&ctx, &DesignContext::design_compiled_changed, this, &TMainForm::compiled_shown);
+    connect(&ctx, &DesignContext::design_modified_changed, this, &TMainForm::modified_shown);
+    connect(&ctx, &DesignContext::pm_file_modified_changed, this, &TMainForm::pm_modified_shown);
+    connect(&ctx, &DesignContext::current_preset_slot_changed, this, &TMainForm::check_preset_menu);
+    connect(&ctx, &DesignContext::sample_rate_changed, this, &TMainForm::set_sample_rate_combo);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* e)
@@ -257,10 +264,10 @@ void TMainForm::build_menus()
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, a] { MI_preset_OnClick(a); });
     }
-    connect(MI_pm_new, &QAction::triggered, this, [this] { preset_manager_->pm_new(); });
-    connect(MI_pm_save, &QAction::triggered, this, [this] { preset_manager_->pm_save(); });
-    connect(MI_pm_saveas, &QAction::triggered, this, [this] { preset_manager_->pm_save_as(); });
-    connect(MI_pm_load, &QAction::triggered, this, [this] { preset_manager_->pm_open(); });
+    connect(MI_pm_new, &QAction::triggered, this, [this] { preset_manager().pm_new(); });
+    connect(MI_pm_save, &QAction::triggered, this, [this] { preset_manager().pm_save(); });
+    connect(MI_pm_saveas, &QAction::triggered, this, [this] { preset_manager().pm_save_as(); });
+    connect(MI_pm_load, &QAction::triggered, this, [this] { preset_manager().pm_open(); });
 
     Edit1 = menu("Edit1", QStringLiteral("E&dit"));
     Cut1 = bound(Edit1, "Cut1", EditCut1);
@@ -289,7 +296,6 @@ void TMainForm::build_menus()
     UserManage1 = item(User1, "UserManage1", QStringLiteral("User Management"));
     Logour = item(User1, "Logour", QStringLiteral("Logout"));
     connect(UserManage1, &QAction::triggered, this, [this] { show_window(shell_.windows.Aut_MainForm); });
-    // Seam: "Logout" creates and shows a log-in dialog owned by the main window.
 
     Compile1 = menu("Compile1", QStringLiteral("Compile"));
     Compile2 = item(Compile1, "Compile2", QStringLiteral("Compile"));
@@ -395,6 +401,7 @@ void TMainForm::build_tool_bars()
     RzComboBox1->setToolTip(QStringLiteral("Search COM Port"));
     RzComboBox1->setEditable(false);
     RzComboBox1->setMinimumContentsLength(12);
+    keep_port_choice_explicit(RzComboBox1);
     Net_RzToolbar->addWidget(RzComboBox1);
     connect(RzComboBox1, &QComboBox::activated, this, [this](int index) {
         RzComboBox1Select(index);
@@ -420,7 +427,7 @@ bool TMainForm::FormCreate(QString* error)
         return false;
     bitmaps_loaded_ = true;
     shell_.library.init_level_globals();
-    shell_.context.design_modified = 0;
+    shell_.context.set_design_modified(0);
     shell_.output_queue.clear();
     init_preset_slots();
     if (link_)
@@ -475,11 +482,11 @@ void TMainForm::closeEvent(QCloseEvent* e)
 {
     // FormCloseQuery: the design's save prompt (and those of the other slots' modified
     // designs), then the preset manager's.
-    const int slot = shell_.context.current_preset_slot;
-    if (!preset_commands_->query_close([this] { return preset_manager_->query_save(); })) {
+    const int slot = shell_.context.current_preset_slot();
+    if (!preset_commands().query_close([this] { return preset_manager().query_save(); })) {
         // The query may have visited other slots to ask about them: back to the one that was open.
-        if (shell_.context.current_preset_slot != slot)
-            preset_commands_->preset_manager_select(slot);
+        if (shell_.context.current_preset_slot() != slot)
+            preset_commands().preset_manager_select(slot);
         e->ignore();
         return;
     }
@@ -587,12 +594,9 @@ online_state& TMainForm::online()
 void TMainForm::RzCB_sample_rateChange(int index)
 {
     DesignContext& ctx = shell_.context;
-    if (index == 0)
-        ctx.sample_rate_code = 0;
-    else if (index == 1)
-        ctx.sample_rate_code = 1;
-    else
+    if (index != 0 && index != 1)
         return;
+    ctx.set_sample_rate_code(static_cast<uint8_t>(index));
     TMSGForm* status = shell_.windows.MSGForm;
     if (ctx.single_design() && shell_.design_windows.slot(kSingleDesignSlot) && status) {
         status->set_modified(1);
@@ -615,14 +619,15 @@ void TMainForm::set_sample_rate_combo(int code)
 
 void TMainForm::run_pm_file(const QString& path)
 {
-    preset_manager_->open_file(path);
+    preset_manager().open_file(path);
 }
 
 // ---- Document commands ----
 
 void TMainForm::ORV_NewExecute()
 {
-    documents_->file_new();
+    if (documents().file_new())
+        apply_user_rights(shell_, 0);
 }
 
 void TMainForm::Act_file_newExecute()
@@ -632,85 +637,48 @@ void TMainForm::Act_file_newExecute()
 
 void TMainForm::BRIX_NewExecute()
 {
-    // No menu or tool button offers a BRIX system; its document form is not built.
+    // No menu or tool button offers it: its action and the program's own code reach it.
+    documents().brix_new();
 }
 
 void TMainForm::File_LoadExecute()
 {
-    documents_->file_open();
+    documents().file_open();
 }
 
 void TMainForm::File_SaveExecute()
 {
-    documents_->file_save();
+    documents().file_save();
 }
 
 void TMainForm::act_saveasExecute()
 {
-    documents_->file_save_as();
+    documents().file_save_as();
 }
 
 bool TMainForm::ask_save()
 {
-    return documents_->ask_save();
+    return documents().ask_save();
 }
 
-void TMainForm::build_document_commands()
+DocumentCommands& TMainForm::documents()
 {
-    design_host_ = std::make_unique<window_design_host>(shell_);
-    document_hooks_s hooks;
-    use_message_boxes(hooks);
-    hooks.file_dialog = [this](const file_dialog_request_s& r) {
-        QString path;
-        // The patterns match either case; the dialog shows the filter's name only.
-        if (r.save) {
-            path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
-                                                QFileDialog::HideNameFilterDetails);
-            path = with_default_extension(path, r.default_extension);
-        } else {
-            path = QFileDialog::getOpenFileName(this, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
-                                                QFileDialog::HideNameFilterDetails);
-        }
-        return path;
-    };
-    hooks.retrieve_in_progress = [this] { return link_ && link_->flags.retrieve_in_progress != 0; };
-    hooks.set_caption = [this](const QString& caption) { setWindowTitle(caption); };
-    hooks.flags_changed = [this] {
-        TMSGForm* status = shell_.windows.MSGForm;
-        if (!status)
-            return;
-        const DesignContext& ctx = shell_.context;
-        const uint8_t compiled = ctx.design_compiled, modified = ctx.design_modified, pm = ctx.pm_file_modified;
-        status->set_compiled(compiled);
-        status->set_modified(modified);
-        status->set_pm_modified(pm);
-    };
-    hooks.slot_changed = [this](int slot) {
-        const DesignContext& ctx = shell_.context;
-        if (slot != ctx.current_preset_slot || slot < 0 || slot >= kPresetSlots)
-            return;
-        if (TFm_preset* preset = shell_.windows.Fm_preset)
-            preset->show_file_name(ctx.preset_slots[slot].file_name);
-        if (monitor_window_)
-            monitor_window_->show_file_name(ctx.preset_slots[slot].file_name);
-    };
-    hooks.preset_selected = [this](int slot) {
-        check_preset_menu(slot);
-        if (TFm_preset* preset = shell_.windows.Fm_preset)
-            preset->select_preset(slot);
-    };
-    hooks.show_sample_rate = [this](uint16_t code) { set_sample_rate_combo(code); };
-    hooks.enable_side_windows = [this](bool enabled) {
-        if (TFm_preset* preset = shell_.windows.Fm_preset)
-            preset->setEnabled(enabled);
-        if (TTreeForm* palette = shell_.windows.TreeForm)
-            palette->setEnabled(enabled);
-    };
-    hooks.design_loaded = [] { apply_user_rights(0); };
-    documents_ = std::make_unique<DocumentCommands>(shell_.context, shell_.online, *design_host_, std::move(hooks));
-    documents_->set_edition(build::edition());
-    preset_commands_ = std::make_unique<PresetSlotCommands>(*documents_);
-    preset_manager_ = std::make_unique<PresetManager>(*documents_, *preset_commands_);
+    return shell_.documents->commands();
+}
+
+PresetSlotCommands& TMainForm::preset_commands()
+{
+    return shell_.documents->slot_commands();
+}
+
+PresetManager& TMainForm::preset_manager()
+{
+    return shell_.documents->preset_manager();
+}
+
+window_design_host& TMainForm::design_host()
+{
+    return shell_.documents->design_host();
 }
 
 // ---- Preset slots ----
@@ -729,32 +697,21 @@ void TMainForm::check_preset_menu(int slot)
 {
     for (int i = 0; i < kPresetSlots; ++i)
         preset_menu_item(i)->setChecked(i == slot);
-    // The Monitor window's preset combo box follows the current slot.
-    if (monitor_window_)
-        monitor_window_->select_preset(slot);
 }
 
 void TMainForm::init_preset_slots()
 {
-    preset_commands_->init_preset_slots();
-    check_preset_menu(0);
+    preset_commands().init_preset_slots();
 }
 
 void TMainForm::delete_preset_temp_files()
 {
-    preset_commands_->delete_preset_temp_files();
+    preset_commands().delete_preset_temp_files();
 }
 
 bool TMainForm::change_preset(int slot)
 {
-    return preset_commands_->change_preset(slot);
-}
-
-void TMainForm::new_in_all_slots()
-{
-    preset_commands_->new_in_all_slots();
-    if (TMSGForm* status = shell_.windows.MSGForm)
-        status->set_pm_modified(0);
+    return shell_.documents->change_preset(slot);
 }
 
 void TMainForm::compiled_shown(int /*flag*/)
@@ -776,21 +733,11 @@ void TMainForm::pm_modified_shown(int flag)
 
 void TMainForm::MI_preset_OnClick(QAction* item)
 {
-    for (int i = 0; i < kPresetSlots; ++i) {
-        if (preset_menu_item(i) != item)
-            continue;
-        if (!change_preset(i)) {
-            // Refused: the old design stays open, and so do the check and the preset window.
-            check_preset_menu(shell_.context.current_preset_slot);
+    for (int i = 0; i < kPresetSlots; ++i)
+        if (preset_menu_item(i) == item) {
+            shell_.documents->choose_preset(i);
             return;
         }
-        check_preset_menu(i);
-        if (TFm_preset* preset = shell_.windows.Fm_preset) {
-            preset->select_preset(i);
-            preset->recheck_online();
-        }
-        return;
-    }
 }
 
 // ---- Commands ----
@@ -811,7 +758,7 @@ void TMainForm::act_show_img_controlExecute()
         }
     }
     add_window_menu(monitor_window_);
-    apply_user_rights(0);
+    apply_user_rights(shell_, 0);
 }
 
 void TMainForm::RzToolbarButton2Click(QObject* sender)
@@ -823,7 +770,7 @@ void TMainForm::RzToolbarButton2Click(QObject* sender)
         if (a != platform::MsgAnswer::Yes)
             return;
         if (shell_.retrieve)
-            shell_.retrieve->retrieve_all(shell_.context.current_preset_slot);
+            shell_.retrieve->retrieve_all(shell_.context.current_preset_slot());
         return;
     }
     if (shell_.retrieve)
@@ -839,7 +786,7 @@ void TMainForm::Storeall1Click(QObject* sender)
             return;
     }
     if (TConfigForm* store = shell_.windows.ConfigForm)
-        store->steps().start_store_all(shell_.context.current_preset_slot);
+        store->steps().start_store_all(shell_.context.current_preset_slot());
 }
 
 void TMainForm::RzToolbarButton4Click()
@@ -872,7 +819,7 @@ void TMainForm::auto_save_failed()
 }
 
 namespace {
-QWidget* firmware_update_window(const startup_windows_s& windows)
+FirmwareUpdateWindow* firmware_update_window(const startup_windows_s& windows)
 {
     if (build::mcu_update_variant() == 2)
         return windows.Update_form;
@@ -888,24 +835,26 @@ void place_update_window(QWidget* w)
 
 void TMainForm::UpdateMCU1Click()
 {
-    QWidget* w = firmware_update_window(shell_.windows);
+    FirmwareUpdateWindow* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
-    if (w->isVisible())
-        w->close(); // Seam: its wrong-device flag is cleared first.
+    if (w->isVisible()) {
+        w->clear_refusal();
+        w->close();
+    }
     place_update_window(w);
     show_window(w);
 }
 
 void TMainForm::Cleanmcudata1Click()
 {
-    QWidget* w = firmware_update_window(shell_.windows);
+    FirmwareUpdateWindow* w = firmware_update_window(shell_.windows);
     if (!w)
         return;
     if (w->isVisible())
         w->close();
     place_update_window(w);
-    // Seam: the window is switched to clear mode (set_clear_mode).
+    w->set_clear_mode();
     show_window(w);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The main window: a bar across the top of the screen with the main menu and two tool bars.
 // It owns the start-up and shut-down duties of the program (FormCreate, first showing,
-// destruction), the document and preset-slot commands, the Window menu in which every open
-// editor window is listed, the sample-rate and serial-port selectors and the 50 ms output
-// queue of changed DSP parameters.
+// destruction), the Window menu in which every open editor window is listed, and the
+// sample-rate and serial-port selectors. Its File, preset and preset-manager items run the
+// shell's document commands (app/program_documents.h); its Save items, preset check and
+// sample-rate selector follow the design context's signals.
 #include "comm/ui/link_lock.h"
 #include "core/doc/preset_slots.h"
 #include "core/output_queue.h"
-#include "core/ui/fm_preset_form.h"
 #include "core/ui/window_menu.h"
 
 #include <QMainWindow>
@@ -27,6 +27,7 @@ class SerialLink;
 class ProgramShell;
 class TImageForm;
 class window_design_host;
+class ProgramDocuments;
 struct comm_client_s;
 class QAction;
 class QComboBox;
@@ -41,7 +42,7 @@ namespace platform {
 class VclTimer;
 }
 
-class TMainForm : public QMainWindow, public window_menu, public preset_slot_host {
+class TMainForm : public QMainWindow, public window_menu {
     Q_OBJECT
 public:
     // The main window of the shell's program: it works on the shell's objects.
@@ -82,7 +83,7 @@ public:
     // Opens a preset manager file by name (the log-in code's linked file).
     void run_pm_file(const QString& path);
 
-    // Document commands: they forward to the document commands (documents()).
+    // Document commands: they forward to the shell's document commands (documents()).
     void ORV_NewExecute();
     void Act_file_newExecute();
     void BRIX_NewExecute();
@@ -95,14 +96,13 @@ public:
     // Preset slots.
     void init_preset_slots();
     void delete_preset_temp_files();
-    bool change_preset(int slot) override;
+    bool change_preset(int slot);
     void MI_preset_OnClick(QAction* item);
     // The menu item of a preset slot (MI_preset1..3), null outside 0..2.
     QAction* preset_menu_item(int slot) const;
-    // Moves the check of the preset menu to a slot.
-    void check_preset_menu(int slot) override;
-    // New in the three slots, then the status window shows the preset manager file unmodified.
-    void new_in_all_slots() override;
+    // Moves the check of the preset menu to a slot (the current slot, as the design context
+    // announces it).
+    void check_preset_menu(int slot);
 
     // Commands of the menus and tool bars.
     void act_show_img_controlExecute();
@@ -116,11 +116,11 @@ public:
     void RzComboBox1Select(int index);
     void RzComboBox1Exit();
 
-    // The document, preset-slot and preset-manager commands the menus forward to.
-    DocumentCommands& documents() { return *documents_; }
-    PresetSlotCommands& preset_commands() { return *preset_commands_; }
-    PresetManager& preset_manager() { return *preset_manager_; }
-    window_design_host& design_host() { return *design_host_; }
+    // The shell's document, preset-slot and preset-manager commands the menus run.
+    DocumentCommands& documents();
+    PresetSlotCommands& preset_commands();
+    PresetManager& preset_manager();
+    window_design_host& design_host();
     // Slot of the main window's request-queue client.
     int request_slot() const { return request_slot_; }
 
@@ -143,7 +143,7 @@ public:
     // Whether the first-showing duties have run.
     bool first_show_done() const { return first_show_done_; }
 
-    // The commands that follow the status window's flags: Compile stays available in both
+    // The commands that follow the design context's flags: Compile stays available in both
     // states; Save follows design_modified, the preset manager's Save pm_file_modified.
     void compiled_shown(int flag);
     void modified_shown(int flag);
@@ -212,7 +212,6 @@ private:
     void build_menus();
     void build_tool_bars();
     void first_show_duties();
-    void build_document_commands();
     // Tool buttons show their captions when the bar is wide enough, else their glyphs only.
     void fit_tool_bars();
     QToolButton* tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon);
@@ -224,10 +223,6 @@ private:
     int tool_bars_text_width_ = 0;   // width the two tool bars need with captions
     bool bitmaps_loaded_ = false;     // by FormCreate; freed by the destructor
     bool library_registered_ = false; // by the first showing; freed by the destructor
-    std::unique_ptr<window_design_host> design_host_;
-    std::unique_ptr<DocumentCommands> documents_;
-    std::unique_ptr<PresetSlotCommands> preset_commands_;
-    std::unique_ptr<PresetManager> preset_manager_;
     std::unique_ptr<comm_client_s> request_client_;
     int request_slot_ = -1;
     SerialLink* link_ = nullptr;

@@ -1,15 +1,21 @@
 #include "app/monitor_shell.h"
 
+#include "app/lang_shell.h"
 #include "app/main_form.h"
+#include "app/program_documents.h"
 #include "app/shell.h"
 #include "comm/serial_link.h"
 #include "comm/ui/connect_form.h"
 #include "comm/ui/getver_form.h"
-#include "core/ui/fm_preset_form.h"
 #include "designer/freeze_form.h"
+#include "controls/cont_button.h"
+#include "designer/box_form.h"
 #include "designer/group_form.h"
+#include "designer/group_tree_form.h"
+#include "designer/group_windows.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
+#include "designer/name_form.h"
 #include "designer/property_form.h"
 
 #include <QComboBox>
@@ -27,6 +33,7 @@ void show_and_raise(QWidget* w)
 
 void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
 {
+    translate_new_window(shell, &monitor);
     monitor.set_shell_objects(shell.objects());
     monitor.set_logged_user(&shell.session.logged_user);
     TImageForm* m = &monitor;
@@ -40,7 +47,7 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     QObject::connect(m, &TImageForm::version_check_clicked, m,
                      [s] { show_and_raise(s->windows.GetVer_Form); });
     QObject::connect(m, &TImageForm::freeze_clicked, m, [s] { show_and_raise(s->windows.freeze_form); });
-    QObject::connect(m, &TImageForm::group_dialog_requested, m, [s] { show_and_raise(s->windows.GroupForm); });
+    wire_group_windows(shell, monitor);
     QObject::connect(m, &TImageForm::label_properties_requested, m, [s, m] {
         if (TPropertyForm* p = s->windows.PropertyForm)
             p->open_for(*m);
@@ -51,24 +58,22 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
         if (TMainForm* main = s->windows.MainForm)
             main->RzToolbarButton4Click();
     });
+    // The always-on-top tool palette belongs to the Monitor window: it goes when the window goes
+    // (New, Open and a preset switch close it).
+    QObject::connect(m, &TImageForm::monitor_hidden, m, [s] {
+        if (QWidget* palette = s->windows.ModeForm) {
+            palette->hide();
+            if (TMainForm* main = s->windows.MainForm)
+                main->remove_window_menu(palette);
+        }
+    });
     QObject::connect(m, &TImageForm::exit_confirmed, m, [s] {
         if (TMainForm* main = s->windows.MainForm)
             main->close();
     });
-    QObject::connect(m, &TImageForm::preset_chosen, m, [s, m](int slot) {
-        TMainForm* main = s->windows.MainForm;
-        if (!main || !main->change_preset(slot))
-            return;
-        const DesignContext& ctx = s->context;
-        m->show_file_name(ctx.preset_slots[static_cast<size_t>(slot)].file_name);
-        m->select_preset(slot);
-        main->check_preset_menu(slot);
-        if (TFm_preset* preset = s->windows.Fm_preset) {
-            preset->show_file_name(ctx.preset_slots[static_cast<size_t>(slot)].file_name);
-            preset->select_preset(slot);
-            preset->recheck_online();
-        }
-    });
+    // The preset combo, the preset window and the main menu follow the current slot of the
+    // design context, also back to the open slot when the switch is refused.
+    QObject::connect(m, &TImageForm::preset_chosen, m, [s](int slot) { s->documents->choose_preset(slot); });
 
     SerialLink* link = shell.link.get();
     if (!link)
@@ -86,6 +91,39 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     });
     m->link_port_items(link->port_list.port_names);
     m->link_port_chosen(link->port_name);
+}
+
+void wire_group_windows(ProgramShell& shell, TImageForm& monitor)
+{
+    TImageForm* m = &monitor;
+    ProgramShell* s = &shell;
+    GroupWindows* groups = &monitor.groups();
+    auto open_dialog = [s, groups](TBoxForm* target) {
+        if (TGroupForm* dialog = s->windows.GroupForm) {
+            dialog->set_target(groups, target);
+            show_and_raise(dialog);
+        }
+    };
+    QObject::connect(m, &TImageForm::group_dialog_requested, m, [open_dialog] { open_dialog(nullptr); });
+    QObject::connect(groups, &GroupWindows::group_dialog_requested, m, open_dialog);
+    QObject::connect(groups, &GroupWindows::name_dialog_requested, m, [s, groups](TCont_Button* b, bool name) {
+        if (TName_Form* dialog = s->windows.Name_Form)
+            dialog->open_for(groups, b, name);
+    });
+    QObject::connect(groups, &GroupWindows::label_properties_requested, m, [s](TBoxForm* w, int32_t) {
+        if (TPropertyForm* p = s->windows.PropertyForm)
+            p->open_for(*w);
+    });
+    if (TGroupTree* tree = s->windows.GroupTree)
+        tree->set_groups(groups);
+}
+
+void wire_group_tree(ProgramShell& shell)
+{
+    TMainForm* main = shell.windows.MainForm;
+    TImageForm* m = main ? main->monitor_window() : nullptr;
+    if (TGroupTree* tree = shell.windows.GroupTree)
+        tree->set_groups(m ? &m->groups() : nullptr);
 }
 
 void set_monitor_panel_mode(ProgramShell& shell, int mode)

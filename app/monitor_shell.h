@@ -8,6 +8,13 @@ class TImageForm;
 
 // Gives the Monitor window the shell's objects and connects it (once, when it is made).
 void wire_monitor_window(ProgramShell& shell, TImageForm& monitor);
+// The Monitor window's group windows and their dialogs: the group dialog (a row on the Monitor
+// window or in a group window), the name dialog, the label properties of a group window's
+// label, and the group tree.
+void wire_group_windows(ProgramShell& shell, TImageForm& monitor);
+// The group tree shows the group buttons of the Monitor window (when both exist; for a tree
+// made after the Monitor window).
+void wire_group_tree(ProgramShell& shell);
 
 // The Monitor window's part of the panel actions the link's mode switches run: mode 1 (in sync)
 // hides every popup item of the window and the edit items of its mirrors, and hides the tool

@@ -1,3 +1,4 @@
+// The "System Status" window (TMSGForm): the status log and the status panes.
 #include "app/msg_form.h"
 
 #include "core/design_context.h"
@@ -250,28 +251,58 @@ void TMSGForm::add_log_line(const QString& text, int /*ignored*/)
     MSG_RzRichEdit->verticalScrollBar()->setValue(MSG_RzRichEdit->verticalScrollBar()->maximum());
 }
 
+void TMSGForm::set_design_context(DesignContext* context)
+{
+    if (context_)
+        disconnect(context_, nullptr, this, nullptr);
+    context_ = context;
+    if (!context)
+        return;
+    connect(context, &DesignContext::design_compiled_changed, this, &TMSGForm::show_compiled);
+    connect(context, &DesignContext::design_modified_changed, this, &TMSGForm::show_modified);
+    connect(context, &DesignContext::pm_file_modified_changed, this, &TMSGForm::show_pm_modified);
+    show_compiled(context->design_compiled());
+    show_modified(context->design_modified());
+    show_pm_modified(context->pm_file_modified());
+}
+
 void TMSGForm::set_compiled(int flag)
 {
     if (context_)
-        context_->design_compiled = static_cast<uint8_t>(flag);
-    set_pane_text(SzSP_compile, flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
-    emit compiled_shown(flag);
+        context_->set_design_compiled(flag);
+    else
+        show_compiled(flag);
 }
 
 void TMSGForm::set_modified(int flag)
 {
     if (context_)
-        context_->design_modified = static_cast<uint8_t>(flag);
-    set_pane_text(SzSP_modify, flag == 1 ? QStringLiteral("Modified") : QString());
-    emit modified_shown(flag);
+        context_->set_design_modified(flag);
+    else
+        show_modified(flag);
 }
 
 void TMSGForm::set_pm_modified(int flag)
 {
     if (context_)
-        context_->pm_file_modified = static_cast<uint8_t>(flag);
+        context_->set_pm_file_modified(flag);
+    else
+        show_pm_modified(flag);
+}
+
+void TMSGForm::show_compiled(int flag)
+{
+    set_pane_text(SzSP_compile, flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
+}
+
+void TMSGForm::show_modified(int flag)
+{
+    set_pane_text(SzSP_modify, flag == 1 ? QStringLiteral("Modified") : QString());
+}
+
+void TMSGForm::show_pm_modified(int flag)
+{
     set_pane_text(RzSP_pmfile, flag == 1 ? QStringLiteral("Pm file modified") : QString());
-    emit pm_modified_shown(flag);
 }
 
 void TMSGForm::show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load)

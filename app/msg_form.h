@@ -1,8 +1,8 @@
 #pragma once
-// "System Status": the program's log and status bar (the shell's `MSGForm`). Its three flag
-// setters write design_compiled, design_modified and pm_file_modified of the design context
-// the shell gives it, and announce each flag shown; the shell connects the announcements to
-// the matching commands of the main window.
+// "System Status": the program's log and status bar (the shell's `MSGForm`). Its panes follow
+// the design context the shell gives it (design_compiled, design_modified, pm_file_modified
+// and the document kind); its three flag setters set the context's flags, and the main
+// window's commands follow the context as the panes do.
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -50,16 +50,17 @@ class TMSGForm : public QWidget {
 public:
     explicit TMSGForm(QWidget* parent = nullptr);
 
-    // The design data whose flags the window sets and whose document kind it shows.
-    void set_design_context(DesignContext* context) { context_ = context; }
+    // The design data whose flags the window sets and shows (at once, then as they change) and
+    // whose document kind it shows.
+    void set_design_context(DesignContext* context);
 
     // Appends one line to the status log (the second argument is ignored).
     void add_log_line(const QString& text, int ignored = 0);
-    // design_compiled := flag; "Compiled" / "Not Compiled"; Compile command enabled.
+    // design_compiled := flag; the pane shows "Compiled" / "Not Compiled".
     void set_compiled(int flag);
-    // design_modified := flag; "Modified" / empty; Save enabled exactly when 1.
+    // design_modified := flag; the pane shows "Modified" / empty.
     void set_modified(int flag);
-    // pm_file_modified := flag; "Pm file modified" / empty; preset-manager Save enabled when 1.
+    // pm_file_modified := flag; the pane shows "Pm file modified" / empty.
     void set_pm_modified(int flag);
     // DSP load of the last estimate into SzSP_resource (text by dsp_usage_text).
     void show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load);
@@ -76,12 +77,6 @@ public:
     QLabel* SzSP_resource;
     QLabel* RzClockStatus1;
 
-signals:
-    // A flag setter showed its flag (the commands that follow it are enabled to match).
-    void compiled_shown(int flag);
-    void modified_shown(int flag);
-    void pm_modified_shown(int flag);
-
 protected:
     void showEvent(QShowEvent* e) override;
     // On a screen too narrow for every pane the clock gives way, so the others stay whole.
@@ -89,6 +84,9 @@ protected:
 
 private:
     void update_clock();
+    void show_compiled(int flag);
+    void show_modified(int flag);
+    void show_pm_modified(int flag);
     QTimer* clock_timer_;
     DesignContext* context_ = nullptr;
     int panes_width_ = 0; // width the status bar needs with every pane, the clock included

@@ -1,4 +1,7 @@
+// The status dialog (TMSGBX_Form) through which the link asks its questions.
 #include "app/msgbx_form.h"
+
+#include "core/build_config.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -67,6 +70,7 @@ QPushButton* TMSGBX_Form::add_button(const QString& caption, int image, int left
 
 void TMSGBX_Form::build(const QString& caption, const QString& message, int type)
 {
+    type_ = type;
     setWindowTitle(caption);
     RzLabel1->setText(message);
     RzLabel1->adjustSize();
@@ -108,18 +112,21 @@ void TMSGBX_Form::build(const QString& caption, const QString& message, int type
 
 void TMSGBX_Form::on_cancel()
 {
+    decided_ = true;
     close();
 }
 
 void TMSGBX_Form::on_disconnect()
 {
+    decided_ = true;
     host_.seams().go_off_line();
     close();
 }
 
 void TMSGBX_Form::on_overwrite()
 {
-    emit host_.log_line(QStringLiteral("Store Table to ORV."));
+    decided_ = true;
+    emit host_.log_line(QStringLiteral("Store Table to %1.").arg(QLatin1String(build::edition_name())));
     host_.seams().store_open_preset();
     emit host_.preset_selector_released();
     close();
@@ -127,6 +134,7 @@ void TMSGBX_Form::on_overwrite()
 
 void TMSGBX_Form::on_retrieve()
 {
+    decided_ = true;
     hide();
     emit host_.log_line(QStringLiteral("Reverse DSP Table."));
     status_dialog_seams& seams = host_.seams();
@@ -150,6 +158,12 @@ void TMSGBX_Form::on_retrieve()
 
 void TMSGBX_Form::closeEvent(QCloseEvent* e)
 {
+    // The offer closed without a choice (Escape, the window manager): Cancel, so the link
+    // is not left open with the processor's preset undecided.
+    if (type_ == kStatusRetrieveOverwrite && !decided_) {
+        decided_ = true;
+        host_.seams().go_off_line();
+    }
     host_.status_dialog_open = 0;
     host_.seams().clear_last_ack_status();
     QWidget::closeEvent(e);

@@ -46,6 +46,8 @@ private:
     QPushButton* add_button(const QString& caption, int image, int left, void (TMSGBX_Form::*handler)());
 
     StatusDialogHost& host_;
+    int type_ = -1;
+    bool decided_ = false; // a button chose (closing the offer otherwise is Cancel)
 };
 
 // What the status dialog's buttons ask of the link and the design. In this base each does

@@ -1,16 +1,27 @@
 #include "app/shell.h"
 
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
 #include "comm/retrieve_steps.h"
 #include "comm/serial_link.h"
 
 #include "app/main_form.h"
+#include "app/program_documents.h"
 #include "app/window_layout.h"
 
 ProgramShell::ProgramShell()
 {
     online.dialogs = &status_dialogs;
-    output_queue.set_sender([this](int row) { output.send_dsp_parameter(row); });
+    output_queue.set_sender([this](int row) { output_in_use->send_dsp_parameter(row); });
+    // A value the user set goes to the processor: DSP rows through the 50 ms queue, a
+    // selector's MCU row at once. Values the processor reported never go back to it.
+    QObject::connect(&context, &DesignContext::row_value_changed, &controls,
+                     [this](int row, value_origin origin, const QObject*) {
+                         if (origin == value_origin::user)
+                             output_queue.queue(row);
+                         else if (origin == value_origin::user_selector)
+                             output_in_use->send_mcu_parameter(row);
+                     });
+    documents = std::make_unique<ProgramDocuments>(*this);
     // Rows of a removed module leave the queue; later rows follow their new numbers.
     QObject::connect(&context, &DesignContext::rows_moved, &controls,
                      [this](const row_map& map) { output_queue.renumber(map); });
@@ -39,7 +50,7 @@ shell_objects_s ProgramShell::objects() const
     o.design_windows = &self->design_windows;
     o.module_windows = &self->module_windows;
     o.output_queue = &self->output_queue;
-    o.output = &self->output;
+    o.output = self->output_in_use;
     o.online = &self->online;
     o.writer = &self->writer;
     o.display_sync = &self->display_sync;

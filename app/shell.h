@@ -10,7 +10,7 @@
 // hands each window that needs them the shell's objects and the windows it works with, and
 // connects the windows' signals to one another.
 #include "app/link_adapters.h"
-#include "app/link_design.h"
+#include "app/open_design_for_link.h"
 #include "app/msgbx_form.h"
 #include "app/shell_design_services.h"
 #include "app/startup_windows.h"
@@ -34,7 +34,8 @@
 #include <memory>
 #include <vector>
 
-class LinkShell;
+class LinkWindowWiring;
+class ProgramDocuments;
 class RetrieveSteps;
 class QWidget;
 class WindowPlacer;
@@ -67,10 +68,12 @@ public:
     LinkParameterWriter writer;
     LinkDisplaySync display_sync;
     ParameterOutput output{context, writer};
+    // The send path the program uses (the shell's own unless a test puts its in place).
+    ParameterOutput* output_in_use = &output;
     OutputQueue output_queue;
     ShellDesignServices services{context, online, &module_windows, &windows};
     // What the link asks of the open design and of the logged-in user.
-    ShellLinkDesign link_design{*this};
+    OpenDesignForLink link_design{*this};
     // The actions on all panel windows (meters, edit and operate modes).
     PanelActions panel_actions;
     // Clicks on the channel submenus of the module windows' controls.
@@ -78,12 +81,14 @@ public:
     // The link object, made before the first window and freed after the last; the shell's
     // wiring of it to the windows (made once the windows it serves exist).
     std::unique_ptr<SerialLink> link;
-    std::unique_ptr<LinkShell> link_shell;
+    std::unique_ptr<LinkWindowWiring> link_wiring;
     // Fits every window that shows into the screen, clear of the main window's bars (from the
     // start of start-up to the end).
     std::unique_ptr<WindowPlacer> window_placer;
     // Retrieving presets from the processor (on the link's retrieve timers).
     std::unique_ptr<RetrieveSteps> retrieve;
+    // The document, preset-slot and preset-manager commands.
+    std::unique_ptr<ProgramDocuments> documents;
 
     // The objects as the windows take them (the Window menu is the main window's once it exists).
     shell_objects_s objects() const;
@@ -112,6 +117,8 @@ public:
     // Frees every window start-up made (reverse order), the Monitor window, the splash and the
     // status dialog. Used at the end of the run and by tests.
     void destroy_startup_windows();
+    // The windows start-up made, in their order (null entries for none).
+    const std::vector<QWidget*>& startup_windows_made() const { return created_; }
 
 private:
     std::vector<QWidget*> created_;

@@ -10,6 +10,9 @@
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 
 ShellDesignServices::ShellDesignServices(DesignContext& context, online_state& online,
@@ -30,6 +33,13 @@ void ShellDesignServices::message(const QString& caption, const QString& text, d
                           platform::MsgButtons::OK);
 }
 
+int ShellDesignServices::title_text_width(const QByteArray& text) const
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return DesignServices::title_text_width(text);
+    return QFontMetrics(QFont()).horizontalAdvance(QString::fromLatin1(text));
+}
+
 void ShellDesignServices::show_dsp_usage(const dsp_usage_s& d0, const dsp_usage_s& d1)
 {
     if (TMSGForm* status = status_window())
@@ -38,16 +48,12 @@ void ShellDesignServices::show_dsp_usage(const dsp_usage_s& d0, const dsp_usage_
 
 void ShellDesignServices::set_compiled(int flag)
 {
-    context_.design_compiled = static_cast<uint8_t>(flag);
-    if (TMSGForm* status = status_window())
-        status->set_compiled(flag);
+    context_.set_design_compiled(flag);
 }
 
 void ShellDesignServices::set_modified(int flag)
 {
-    context_.design_modified = static_cast<uint8_t>(flag);
-    if (TMSGForm* status = status_window())
-        status->set_modified(flag);
+    context_.set_design_modified(flag);
 }
 
 bool ShellDesignServices::check_offline(bool warn)

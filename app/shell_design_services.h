@@ -1,7 +1,7 @@
 #pragma once
 // The shell's design services: the design model's refusals as message boxes, the status
-// window's panes, the off-line check through the link's on-line state, and the module control
-// windows of the module window table.
+// window's panes, the off-line check through the link's on-line state, the module control
+// windows of the module window table, and the module titles measured in the window's font.
 #include "dsp/design_services.h"
 
 class DesignContext;
@@ -30,6 +30,9 @@ public:
     void compile_started() override;
     // The "3rd Party Control" table (the shell's Fm_amx) is refilled from the compiled design.
     void design_compiled(DspDesign& design) override;
+    // Measured with the application font, as the design window draws the titles (estimated
+    // when the program has no GUI).
+    int title_text_width(const QByteArray& text) const override;
 
     void set_module_windows(ModuleWindowTable* module_windows) { module_windows_ = module_windows; }
 

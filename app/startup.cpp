@@ -3,10 +3,14 @@
 
 #include "app/design_lock_shell.h"
 #include "app/design_windows.h"
-#include "app/link_design.h"
-#include "app/link_shell.h"
+#include "app/open_design_for_link.h"
+#include "app/program_documents.h"
+#include "comm/ui/link_box_icon.h"
+#include "app/link_window_wiring.h"
+#include "app/lang_shell.h"
 #include "designer/image_form.h"
 #include "app/shell.h"
+#include "app/user_rights.h"
 #include "app/window_layout.h"
 
 #include "admin/ui/aut_edit_form.h"
@@ -132,17 +136,33 @@ const std::vector<startup_window>& startup_table()
         LINK_WINDOW(Connect_Form),
         WINDOW(Name_Form),
         WINDOW(EQGrp_Form),
-        WINDOW(Aut_MainForm),
+        made_by("Aut_MainForm", &startup_windows_s::Aut_MainForm,
+                [](ProgramShell& shell) {
+                    shell.session.builtin_passwords = builtin_passwords_from_settings();
+                    return new TAut_MainForm(shell.session);
+                }),
         WINDOW(Aut_EditForm),
         WINDOW(Font_Form),
         WINDOW(Language_Main),
-        WINDOW(Fm_test),
+        made_by("Fm_test", &startup_windows_s::Fm_test, [](ProgramShell& shell) {
+            fm_test_links_s links{&shell.context, &shell.design_windows, &shell.library, &shell.output, shell.link.get()};
+            links.preset_request_slot = [&shell] { return shell.windows.Fm_preset ? shell.windows.Fm_preset->request_slot : -1; };
+            links.close_elements = [&shell] { close_module_windows(shell); };
+            links.show_debug_view = [&shell] {
+                if (QWidget* debug = shell.windows.DebugForm)
+                    debug->show();
+            };
+            return new TFm_test(links);
+        }),
         WINDOW(Fm_compile),
         LINK_WINDOW(ConfigForm),
         made_by("ModeForm", &startup_windows_s::ModeForm,
                 [](ProgramShell& shell) { return new TModeForm(shell.panels); }),
         WINDOW(AboutForm),
-        WINDOW(Fm_dsp_test),
+        made_by("Fm_dsp_test", &startup_windows_s::Fm_dsp_test, [](ProgramShell& shell) {
+            return new TFm_dsp_test(
+                fm_dsp_test_links_s{&shell.context, &shell.design_windows, &shell.output, shell.link.get()});
+        }),
         WINDOW(PropertyForm),
         WINDOW(Grp_form),
         WINDOW(Progress_Form),
@@ -152,21 +172,21 @@ const std::vector<startup_window>& startup_table()
                 [](ProgramShell& shell) { return new Tfreeze_form(shell.design_lock); }),
         made_by("password_form", &startup_windows_s::password_form,
                 [](ProgramShell& shell) { return new Tpassword_form(shell.design_lock); }),
-        WINDOW(Update_form),
+        LINK_WINDOW(Update_form),
         made_by("DecipherForm", &startup_windows_s::DecipherForm,
                 [](ProgramShell& shell) { return new TDecipherForm(shell.design_lock); }),
         LINK_WINDOW(GetVer_Form),
-        WINDOW(RS232_Update_Form),
+        LINK_WINDOW(RS232_Update_Form),
         made_by("Fm_preset", &startup_windows_s::Fm_preset,
                 [](ProgramShell& shell) {
                     const startup_windows_s& w = shell.windows;
-                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, w.MainForm,
+                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, shell.documents.get(),
                                                                 w.MainForm, w.MSGForm, w.TreeForm});
                 }),
         LINK_WINDOW(Fm_option),
         LINK_WINDOW(COM_Form),
         WINDOW(GroupTree),
-        WINDOW(MCU_std_fm),
+        LINK_WINDOW(MCU_std_fm),
         made_by("RS232_adj_Fm", &startup_windows_s::RS232_adj_Fm,
                 [](ProgramShell& shell) {
                     const TMainForm* main = shell.windows.MainForm;
@@ -248,10 +268,7 @@ void connect_retrieve(ProgramShell& shell)
     QObject::connect(
         r, &RetrieveSteps::error, r,
         [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text,
-                                  icon == LinkIcon::Stop      ? platform::MsgIcon::Stop
-                                  : icon == LinkIcon::Warning ? platform::MsgIcon::Warning
-                                                              : platform::MsgIcon::None);
+            platform::message_box(caption, text, link_box_icon(icon));
         },
         Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
@@ -300,10 +317,6 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.MSGForm) {
             TMSGForm* status = w.MSGForm;
             status->set_design_context(&context);
-            // The main window's commands follow the flags the status window shows.
-            QObject::connect(status, &TMSGForm::compiled_shown, w.MainForm, &TMainForm::compiled_shown);
-            QObject::connect(status, &TMSGForm::modified_shown, w.MainForm, &TMainForm::modified_shown);
-            QObject::connect(status, &TMSGForm::pm_modified_shown, w.MainForm, &TMainForm::pm_modified_shown);
             QObject::connect(&status_dialogs, &StatusDialogHost::log_line, status,
                              [status](const QString& text) { status->add_log_line(text); });
         }
@@ -350,14 +363,26 @@ bool ProgramShell::create_startup_windows(QString* error)
                 else
                     panels.set_edit_mode();
             });
-            link_shell = std::make_unique<LinkShell>(
+            link_wiring = std::make_unique<LinkWindowWiring>(
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
                                       &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
+            // "Communication off" sends the rows the output queue still holds first.
+            QObject::connect(link.get(), &SerialLink::closing_soon, link.get(), [this] {
+                if (!output_queue.empty())
+                    output_queue.tick();
+            });
             link->start();
         }
         if (made == w.DecipherForm)
             wire_design_lock(*this);
+        if (made == w.GroupTree)
+            wire_group_tree(*this);
     }
+    // Nobody is logged in yet: what the rights decide stays off until the start-up log-in.
+    wire_user_windows(*this);
+    apply_menu_rights(*this);
+    // The language editor translates the windows once they all exist.
+    start_languages(*this);
     return true;
 }
 
@@ -440,7 +465,7 @@ void ProgramShell::destroy_startup_windows()
         table[i].forget(*this);
     }
     created_.clear();
-    link_shell.reset();
+    link_wiring.reset();
     window_placer.reset();
     retrieve.reset();
     online.link = writer.link = display_sync.link = nullptr;

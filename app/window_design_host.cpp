@@ -7,6 +7,7 @@
 #include "dsp/dsp_section.h"
 #include "designer/image_form.h"
 #include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
 
 window_design_host::window_design_host(ProgramShell& shell) : shell_(shell) {}
 
@@ -36,11 +37,97 @@ void window_design_host::new_design()
     monitor = monitor_section_s{};
     third_party.selected.clear();
     third_party.address_count = 0;
-    ctx.design_compiled = 0;
+    ctx.set_design_compiled(0);
     if (TFm_amx* table = shell_.windows.Fm_amx)
         table->fill_table(nullptr);
-    ctx.design_modified = 0;
+    ctx.set_design_modified(0);
     ctx.clear_ttl_lists();
+}
+
+bool window_design_host::new_brix_system()
+{
+    close_design();
+    new_md_window(shell_);
+    monitor = monitor_section_s{};
+    third_party.selected.clear();
+    third_party.address_count = 0;
+    shell_.context.set_design_compiled(0);
+    shell_.context.set_design_modified(0);
+    if (TFm_amx* table = shell_.windows.Fm_amx)
+        table->fill_table(nullptr);
+    return true;
+}
+
+brix_document_s window_design_host::capture_brix() const
+{
+    std::vector<brix_unit_view_s> units;
+    if (const TMDForm* md = md_window(shell_))
+        for (int n = 0; n < md->tile_count(); ++n) {
+            const QPoint at = md->layout().tile_position(n);
+            const TDSPDForm* w = md->unit_window(n);
+            units.push_back({at.x(), at.y(), w ? &w->design() : nullptr});
+        }
+    const TImageForm* m = monitor_window();
+    return capture_brix_document(shell_.context, units, m ? m->save_section() : monitor);
+}
+
+bool window_design_host::install_brix(brix_document_s&& doc, QString* reason)
+{
+    // Every unit is built before the open design is closed, so a refusal keeps it.
+    std::vector<std::unique_ptr<DspDesign>> built;
+    for (size_t k = 0; k < doc.units.size(); ++k) {
+        QString why;
+        built.push_back(build_dsp_design(shell_.design_env(), doc.units[k].dsp, &why));
+        if (!built.back()) {
+            if (reason)
+                *reason = QStringLiteral("unit %1: %2").arg(k).arg(why);
+            return false;
+        }
+    }
+    const QString source = doc.source_path;
+    new_brix_system();
+    TMDForm* md = md_window(shell_);
+    if (!md) {
+        if (reason)
+            *reason = QStringLiteral("No working edit window.");
+        return false;
+    }
+    std::vector<DspDesign*> units;
+    for (size_t k = 0; k < built.size(); ++k) {
+        TBRXDSP* tile = md->add_dsp_box(kBrixUnitEntry, doc.units[k].left, doc.units[k].top);
+        TDSPDForm* w = tile ? md->unit_window(tile->number) : nullptr;
+        if (!w) {
+            if (reason)
+                *reason = QStringLiteral("unit %1 cannot be placed").arg(k);
+            return false;
+        }
+        built[k]->brix_unit = static_cast<uint32_t>(k);
+        // A unit comes back in the order it was saved in, so it saves again the same.
+        built[k]->restore_saved_order();
+        built[k]->set_row_partner_key(md);
+        w->replace_design(std::move(built[k]));
+        // The window's caption follows its edit mode, as after a change of mode.
+        if (w->design().mode() == edit_mode::wire)
+            w->Wire1Click();
+        else
+            w->Edit1Click();
+        units.push_back(&w->design());
+    }
+    apply_brix_globals(shell_.context, doc, units);
+    monitor = std::move(doc.monitor);
+    for (DspDesign* d : units)
+        d->create_component_forms();
+    if (TImageForm* m = monitor_window()) {
+        m->load_section(monitor, source);
+        monitor = monitor_section_s{};
+    }
+    shell_.controls.reset_meters();
+    for (int n = 0; n < md->tile_count(); ++n)
+        if (TDSPDForm* w = md->unit_window(n)) {
+            w->update_resource_status();
+            w->redraw_background();
+        }
+    return true;
 }
 
 design_document_s window_design_host::capture() const

@@ -15,6 +15,10 @@ public:
     void new_design() override;
     design_document_s capture() const override;
     bool install(design_document_s&& doc, QString* reason) override;
+    // A BRIX system: the Machine Deployment window with its units' design windows.
+    bool new_brix_system() override;
+    brix_document_s capture_brix() const override;
+    bool install_brix(brix_document_s&& doc, QString* reason) override;
 
     // Sections held until their windows exist (only while there is no "3rd Party Control" or
     // Monitor window).

@@ -1,11 +1,13 @@
-// Time of one design_changed after an edit (loop check, active paths, module redraw, load
-// estimate) on a design of 100 modules and 300 wires. Prints the median of many runs and the
-// share of each step; target: under 2 ms.
+// Time of one design_changed after an edit (loop check, active paths, load estimate) and the
+// module pictures the design window draws for it at its next paint, on a design of 100
+// modules and 300 wires. Prints the median of many runs and the share of each step; target:
+// under 2 ms.
 #include "app/shell.h"
 #include "core/orv.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
+#include "dsp/ui/module_pictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,6 +74,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The pictures the design window paints from.
+    ModulePictures pictures;
+    const auto draw_pictures = [&pictures](DspDesign& d) {
+        for (const dsp_node_s* m : d.modules())
+            pictures.shown(*m);
+    };
+    draw_pictures(design);
+
     // Every run follows an edit: one wire in the middle of the design is cut or made again,
     // so active paths, module pictures and the estimate change each time.
     dsp_node_s* cut_from = design.modules()[49];
@@ -86,6 +96,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         design.design_changed(kResetCompiled);
+        draw_pictures(design);
         ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
@@ -103,12 +114,12 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("  loop check %.3f ms, active paths %.3f ms, module redraw %.3f ms, estimate %.3f ms\n",
+    std::printf("  loop check %.3f ms, active paths %.3f ms, module pictures %.3f ms, estimate %.3f ms\n",
                 median_of([](DspDesign& d) { d.check_system_loop(); }),
                 median_of([](DspDesign& d) { d.mark_active_paths(); }),
-                median_of([](DspDesign& d) { d.redraw_all_modules(); }),
+                median_of(draw_pictures),
                 median_of([](DspDesign& d) { d.check_resource(1); }));
-    std::printf("design_changed: median %.3f ms, min %.3f ms, max %.3f ms over %d runs (target < %.1f ms)\n",
+    std::printf("design_changed with the pictures: median %.3f ms, min %.3f ms, max %.3f ms over %d runs (target < %.1f ms)\n",
                 median, ms.front(), ms.back(), kRuns, kTargetMs);
     std::printf("DSP0 load %.1f %%, %u lines\n", static_cast<double>(design.usage()[0].load),
                 design.usage()[0].lines);

@@ -7,7 +7,7 @@
 //      when the program's executable sits beside this one.
 // Each is measured over three windows and the median is reported: other work on the machine
 // makes single windows vary. Goal: under 2 % of one core for the idle program.
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
@@ -99,7 +99,7 @@ double link_objects_percent(const QString& port, QString* all)
     SerialLink link;
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
-    LinkShell shell(link, link_windows_s{nullptr, nullptr, nullptr, &link_window});
+    LinkWindowWiring shell(link, link_windows_s{nullptr, nullptr, nullptr, &link_window});
     link.start();
     run_for(kWarmUpMs);
     const double percent = median_percent(cpu_seconds_self, all);

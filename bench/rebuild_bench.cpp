@@ -198,7 +198,7 @@ int main(int argc, char** argv)
     load_catalogue(shell.library);
     shell.library.init_dsp_function_lib();
     shell.context.editor_kind = document_kind::single_design;
-    shell.context.sample_rate_code = 0;
+    shell.context.set_sample_rate_code(0);
 
     DspDesign design(shell.context, shell.library, services);
     const int wires = build(design);

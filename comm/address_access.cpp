@@ -260,7 +260,7 @@ void SerialLink::Wait_On_Time()
         if (flags.device_on_line)
             go_off_line();
         else if (Series_Comm->is_open())
-            link_failed(); // opened for the operation, never answered: nothing to end
+            link_failed(LinkFailure::NoAcknowledgement); // opened for the operation, never answered
     }
     flags.access_busy = flags.access_read_pending = flags.access_write_pending = 0;
     clear_supervision();
@@ -384,6 +384,12 @@ void SerialLink::rs232_request_preset_change()
 void SerialLink::rs232_on_preset_report(uint8_t result, uint8_t preset)
 {
     const QByteArray report = QByteArray::fromRawData("\x62", 1) + char(result) + char(preset);
+    // The answer to a preset change whose wait ran out: the connection is ending.
+    if (flags.preset_change_pending && engine_.closing() && sync.phase == SyncPhase::Idle) {
+        flags.preset_change_pending = 0;
+        emit status_line(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
+        return;
+    }
     if (flags.preset_change_pending || result == 2) {
         flags.preset_change_pending = 0;
         if (flags.forward_preset_report && result != 2) {

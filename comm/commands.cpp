@@ -274,6 +274,9 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
             return;
         }
         if (a == 0x101E) {
+            // The reply completes the read that asked for it (a firmware window's kind request).
+            if (flags.access_busy && flags.access_read_pending)
+                rs232_access_on_reply(addresses, count);
             if (flags.hardware_kind_request) {
                 flags.hardware_kind = uint8_t(values[0] & 0xFF);
                 flags.hardware_kind_request = 0;

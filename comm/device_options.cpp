@@ -23,6 +23,12 @@ DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent
         if (!link_.manual_clock() || in_manual_tick_)
             Timer1Timer();
     });
+    SaveWait = new platform::VclTimer(this, kSaveWaitIntervalMs, false);
+    SaveWait->setObjectName(QStringLiteral("SaveWait"));
+    SaveWait->set_handler([this] {
+        if (!link_.manual_clock() || in_manual_tick_)
+            SaveWaitTimer();
+    });
     init_option_replies();
 
     connect(&link, &SerialLink::mcu_values_received, this,
@@ -45,7 +51,11 @@ DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent
     });
 }
 
-DeviceOptions::~DeviceOptions() { Timer1->set_enabled(false); }
+DeviceOptions::~DeviceOptions()
+{
+    Timer1->set_enabled(false);
+    SaveWait->set_enabled(false);
+}
 
 bool DeviceOptions::tick(platform::VclTimer* timer)
 {
@@ -257,7 +267,7 @@ void DeviceOptions::page_changed(int index)
 
 void DeviceOptions::Timer1Timer()
 {
-    if (option_request_state != option_none) {
+    if (option_request_state != option_none || save_waiting()) {
         set_timer(false);
         return;
     }
@@ -290,7 +300,29 @@ void DeviceOptions::save_interval(const QString& text, bool auto_save_disabled)
     }
     pending_interval = value;
     set_timer(false);
+    if (link_.flags.access_busy) {
+        // The poll's read (or another access) still holds the link: the write follows it.
+        save_wait_ticks_ = 0;
+        SaveWait->set_enabled(true);
+        return;
+    }
     access(kAutoSaveIntervalAddress, value, true, option_interval_write, OptionAccess::Save);
+}
+
+bool DeviceOptions::save_waiting() const { return SaveWait->enabled(); }
+
+void DeviceOptions::SaveWaitTimer()
+{
+    if (!link_.flags.access_busy) {
+        SaveWait->set_enabled(false);
+        access(kAutoSaveIntervalAddress, pending_interval, true, option_interval_write, OptionAccess::Save);
+        return;
+    }
+    if (++save_wait_ticks_ < kSaveWaitTicks)
+        return;
+    SaveWait->set_enabled(false);
+    option_request_state = option_interval_write;
+    option_reply_failed();
 }
 
 void DeviceOptions::set_pins(bool preset_control, int a_pin, int b_pin)
@@ -320,6 +352,7 @@ void DeviceOptions::read_pins()
 void DeviceOptions::form_close()
 {
     set_timer(false);
+    SaveWait->set_enabled(false);
     option_request_state = option_none;
     set_interval_text(QString());
     set_count_text(QString());

@@ -32,6 +32,11 @@ constexpr int kFirstTtlInput = 1;
 constexpr int kLastTtlInput = 8;
 constexpr int kOptionsPollMs = 1000; // Timer1
 constexpr int kAutoSavePage = 1;     // the tab on which Timer1 polls
+// "Save" met another access holding the link (the poll's read): it waits for that access to
+// end, checked every 100 ms, at most as long as the link supervises an access (10 s) and a
+// second more.
+constexpr int kSaveWaitIntervalMs = 100;
+constexpr int kSaveWaitTicks = 110;
 
 // `option_request_state`: the request whose reply is awaited.
 enum OptionRequest : int32_t {
@@ -79,8 +84,13 @@ public:
     // Timer1: stops while a request is pending, otherwise reads the flash-save count.
     void Timer1Timer();
     // "Save": the interval typed (minutes, clamped to 1..600 and shown back) or auto-save off.
-    // An empty field gives "key in value"; a text that is not a number a message box.
+    // An empty field gives "key in value"; a text that is not a number a message box. While
+    // another access holds the link the write waits for it to end (SaveWait).
     void save_interval(const QString& text, bool auto_save_disabled);
+    // SaveWait: the write of "Save" goes out once the link is free; after kSaveWaitTicks it
+    // fails as a write that got no answer.
+    void SaveWaitTimer();
+    bool save_waiting() const;
     // "Set": the preset-control pins (1..8 each), or 0 when preset control is off. Equal pins
     // are refused with a message box.
     void set_pins(bool preset_control, int a_pin, int b_pin);
@@ -110,6 +120,7 @@ public:
     const QString& logic_status() const { return logic_status_; }
 
     platform::VclTimer* Timer1;
+    platform::VclTimer* SaveWait;
 
 signals:
     // The interval field (minutes), the flash-save count, the auto-save status, the logic
@@ -149,4 +160,5 @@ private:
     // The window closed while that link was still opening: released once it is on line.
     bool release_on_line_ = false;
     bool in_manual_tick_ = false;
+    int save_wait_ticks_ = 0;
 };

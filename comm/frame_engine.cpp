@@ -1,10 +1,79 @@
 #include "comm/frame_engine.h"
 
+#include <algorithm>
+
 using namespace frame;
 
 bool is_off_line_frame(const QByteArray& payload)
 {
     return payload.size() == 2 && byte_at(payload, 0) == kCodeMode && byte_at(payload, 1) == kModeOffLine;
+}
+
+int table_stream_ms(int length)
+{
+    const int frames = (std::max(length, 0) + kUploadBytesPerFrame - 1) / kUploadBytesPerFrame + 2;
+    const qint64 line_ms = qint64(frames) * kUploadFrameLineBytes * 1000 / kLineBytesPerSecond;
+    return int(line_ms + line_ms / 2) + kStreamMarginMs;
+}
+
+namespace {
+constexpr uint8_t kTableRequest = 0x40;
+constexpr uint8_t kSpaceDsp = 2;
+constexpr uint8_t kSpaceMcu = 4;
+constexpr uint8_t kTableBegin = 0;
+constexpr uint8_t kTableEnd = 1;
+} // namespace
+
+void FrameEngine::watch_stream_sent(const QByteArray& payload)
+{
+    if (byte_at(payload, 0) == kCodeControl && byte_at(payload, 1) == kTableRequest) {
+        stream_expected_ = true;
+        stream_elapsed_ms_ = 0;
+        stream_bound_ms_ = kStreamStartMs;
+    }
+}
+
+void FrameEngine::watch_stream_received(const QByteArray& record)
+{
+    const uint8_t code = byte_at(record, 2);
+    if (code == kCodeTableUpload) {
+        if (stream_running_)
+            stream_time(0);
+        return;
+    }
+    if (code != kCodeTableHeader)
+        return;
+    const uint8_t space = byte_at(record, 3);
+    const uint8_t sub = byte_at(record, 4);
+    if (space != kSpaceDsp && space != kSpaceMcu)
+        return;
+    if (sub == kTableBegin && byte_at(record, 0) >= 7) {
+        stream_expected_ = false;
+        stream_running_ = true;
+        stream_elapsed_ms_ = 0;
+        stream_bound_ms_ = table_stream_ms((byte_at(record, 5) << 8) | byte_at(record, 6));
+        log(QStringLiteral("Table stream: %1 ms at most").arg(stream_bound_ms_));
+    } else if (sub == kTableEnd) {
+        end_stream();
+        wake_transmit();
+    }
+}
+
+void FrameEngine::stream_time(int ms)
+{
+    if (!stream_expected_ && !stream_running_)
+        return;
+    stream_elapsed_ms_ += ms;
+    if (stream_elapsed_ms_ < stream_bound_ms_)
+        return;
+    log(stream_running_ ? QStringLiteral("Table stream overdue") : QStringLiteral("Table stream not started"));
+    end_stream();
+}
+
+void FrameEngine::end_stream()
+{
+    stream_expected_ = stream_running_ = false;
+    stream_elapsed_ms_ = stream_bound_ms_ = 0;
 }
 
 void FrameEngine::queue_frame(const QByteArray& payload, bool wait_for_reply)
@@ -61,7 +130,7 @@ void FrameEngine::transmit_next() { transmit(true); }
 void FrameEngine::transmit(bool may_repeat)
 {
     if (resend_pending && !last_frame.isEmpty()) {
-        if (may_repeat) {
+        if (may_repeat && !stream_running_) {
             write_frame(last_frame);
             resend_pending = false;
             awaiting_ack = true;
@@ -78,6 +147,9 @@ void FrameEngine::transmit(bool may_repeat)
         return;
     const frame_node_s& head = tx_queue_.front();
     const uint8_t code = byte_at(head.payload, 0);
+    // While the processor's table streams, only our acknowledgements go out.
+    if (stream_holds_sending() && code != kCodeAck)
+        return;
     if (!awaiting_ack) {
         const uint8_t seq = static_cast<uint8_t>(tx_sequence);
         QByteArray bytes = build(seq, head.payload);
@@ -92,8 +164,10 @@ void FrameEngine::transmit(bool may_repeat)
         if (++tx_sequence > 255)
             tx_sequence = 0;
         last_frame = bytes;
+        const QByteArray sent_payload = head.payload;
         tx_queue_.pop_front();
         write_frame(bytes);
+        watch_stream_sent(sent_payload);
         if (code != kCodeAck) {
             awaiting_ack = true;
             host_.link_timer(LinkTimer::AckWait, true);
@@ -117,7 +191,10 @@ void FrameEngine::send_head_ack()
 void FrameEngine::on_transmit_timer()
 {
     host_.link_timer(LinkTimer::Transmit, false);
-    if (tx_queue_.empty() && !resend_pending) {
+    // The transmit tick keeps the time of a table stream's bounds: it runs while one holds
+    // the sending.
+    stream_time(kTransmitIntervalMs);
+    if (tx_queue_.empty() && !resend_pending && !stream_holds_sending()) {
         host_.link_timer(LinkTimer::KeepAlive, true);
         if (!transmit_armed_)
             host_.link_timer(LinkTimer::Transmit, true); // a host that never arms it: always on
@@ -130,6 +207,12 @@ void FrameEngine::on_transmit_timer()
 void FrameEngine::on_keepalive_timer()
 {
     host_.link_timer(LinkTimer::KeepAlive, false);
+    // No keep-alive interleaves with a table stream: the stream itself shows the processor
+    // is there.
+    if (stream_holds_sending()) {
+        host_.link_timer(LinkTimer::KeepAlive, true);
+        return;
+    }
     queue_frame(QByteArray::fromRawData("\xD0\x01", 2));
     keepalive_sent = true;
     transmit_next();
@@ -138,24 +221,29 @@ void FrameEngine::on_keepalive_timer()
 void FrameEngine::on_ack_timeout()
 {
     host_.link_timer(LinkTimer::AckWait, false);
+    // An acknowledgement behind a table stream waits as long as the stream's bound allows.
+    if (stream_running_) {
+        host_.link_timer(LinkTimer::AckWait, true);
+        return;
+    }
     resend_pending = true;
     awaiting_ack = false;
     log(busy_answer ? QStringLiteral("MCU Busy ") : QStringLiteral("Time Out "));
     busy_answer = false;
     ++ack_timeout_count;
     if (ack_timeout_count >= kMaxAckTimeouts || busy_count >= kMaxBusyAnswers) {
-        fail();
+        fail(busy_count >= kMaxBusyAnswers ? LinkFailure::Busy : LinkFailure::NoAcknowledgement);
         return;
     }
     transmit_next();
 }
 
-void FrameEngine::fail()
+void FrameEngine::fail(LinkFailure why)
 {
     flags_.sync_in_progress = 0;
     disconnect_after_ack = false;
     off_line_queued = false;
-    host_.link_failed();
+    host_.link_failed(why);
 }
 
 void FrameEngine::prepare_connection()
@@ -186,6 +274,8 @@ void FrameEngine::reset()
     rx_partial = false;
     rx_partial_frame_.clear();
     rx_partial_count_ = 0;
+    rx_skipped_.clear();
+    rx_skipped_count_ = 0;
     rx_ack_received_ = false;
     rx_ack_record_.clear();
     rx_ack_pending = false;
@@ -193,6 +283,7 @@ void FrameEngine::reset()
     rx_device_sequence = 0;
     rx_buf_.clear();
     rx_pos_ = 0;
+    end_stream();
 }
 
 // ---------------------------------------------------------------- receive
@@ -206,8 +297,30 @@ void FrameEngine::receive(const QByteArray& bytes)
     int count = int(bytes.size());
     while (count > 0 && gen == generation_)
         count = parse_received(count);
-    if (gen == generation_)
+    if (gen == generation_) {
+        log_skipped();
         rx_buf_.clear();
+    }
+}
+
+void FrameEngine::log_skipped()
+{
+    if (rx_skipped_count_ == 0)
+        return;
+    const auto* p = reinterpret_cast<const uint8_t*>(rx_skipped_.constData());
+    log(QStringLiteral("MCU=>") + hex_with_code(p, int(rx_skipped_.size()), -1)
+        + (rx_skipped_count_ > rx_skipped_.size() ? QStringLiteral("... ") : QString())
+        + QStringLiteral("dropped %1: no frame start").arg(rx_skipped_count_));
+    rx_skipped_.clear();
+    rx_skipped_count_ = 0;
+}
+
+void FrameEngine::log_bad_length(uint8_t length)
+{
+    if (!frame_log_on)
+        return;
+    const uint8_t bytes[] = {kStart, length};
+    log(QStringLiteral("MCU=>") + hex_with_code(bytes, 2, -1) + QStringLiteral("dropped: length out of range"));
 }
 
 uint8_t FrameEngine::read_byte()
@@ -222,8 +335,15 @@ int FrameEngine::parse_received(int count)
     if (!rx_partial) {
         const uint8_t b = read_byte();
         --count;
-        if (b != kStart)
+        if (b != kStart) {
+            if (frame_log_on) {
+                if (rx_skipped_.size() < kMaxSkippedLogged)
+                    rx_skipped_.append(char(b));
+                ++rx_skipped_count_;
+            }
             return end_step(count);
+        }
+        log_skipped();
         if (count <= 0) {
             rx_partial = true;
             rx_partial_frame_.clear();
@@ -232,8 +352,10 @@ int FrameEngine::parse_received(int count)
         }
         const uint8_t l = read_byte();
         --count;
-        if (!length_ok(l))
+        if (!length_ok(l)) {
+            log_bad_length(l);
             return count;
+        }
         const int n = l - kLengthBase;
         QByteArray record(n + 1, '\0');
         record[0] = char(n);
@@ -257,6 +379,7 @@ int FrameEngine::parse_received(int count)
         const uint8_t l = read_byte();
         --count;
         if (!length_ok(l)) {
+            log_bad_length(l);
             rx_partial = false;
             rx_partial_count_ = 0;
             return count;
@@ -320,8 +443,11 @@ void FrameEngine::handle_frame(const QByteArray& record)
     rx_ack_pending = true;
     rx_device_sequence = static_cast<uint8_t>(record[1]);
     send_ack(rx_device_sequence, code);
-    if (damaged)
-        return; // acknowledged with error; the processor sends it again
+    if (damaged) {
+        host_.link_damaged_frame(code);
+        return; // acknowledged with error; the processor may send it again
+    }
+    watch_stream_received(record);
     rx_queue_.push_back(record);
     const quint64 gen = generation_;
     while (!rx_queue_.empty() && gen == generation_) {
@@ -418,7 +544,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
             ack_timeout_count = 0;
             // Like busy answers, repeats without an accepted acknowledgement are bounded.
             if (++send_again_count >= kMaxSendAgainAnswers) {
-                fail();
+                fail(LinkFailure::SendAgain);
                 return;
             }
         } else if (status != kAckBusy) {
@@ -438,7 +564,10 @@ void FrameEngine::handle_ack(const QByteArray& record)
         host_.link_timer(LinkTimer::KeepAlive, true);
         keepalive_sent = false;
     } else {
+        // The transmit tick enables it again once nothing is queued: the keep-alive runs
+        // whenever nothing else is due.
         host_.link_timer(LinkTimer::KeepAlive, false);
+        wake_transmit();
     }
     // Only a frame the processor took completes the request that waits for it.
     if (ack_accepted(status))

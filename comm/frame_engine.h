@@ -13,6 +13,9 @@
 #include <deque>
 
 enum class LinkTimer { Transmit, KeepAlive, AckWait };
+// Why the link failed: ten time-outs in a row, 200 busy answers, or 200 send-again answers
+// since the last accepted acknowledgement.
+enum class LinkFailure { NoAcknowledgement, Busy, SendAgain };
 
 constexpr int kTransmitIntervalMs = 10;
 constexpr int kKeepAliveIntervalMs = 200;
@@ -21,6 +24,21 @@ constexpr int kMaxAckTimeouts = 10;
 constexpr int kMaxBusyAnswers = 200;
 constexpr int kMaxSendAgainAnswers = 200; // "send again" answers since the last accepted one
 constexpr int kNoPresetNoticeAfter = 10;
+
+// The line: 115200 baud, ten bits a byte.
+constexpr int kLineBytesPerSecond = 11520;
+// A table the processor sends after C4 40 comes as E3 frames of at most twelve table bytes
+// (eighteen bytes on the line each), between an E1 begin that announces its length and an
+// E1 end. While it streams, nothing but our acknowledgements goes out (a frame sent into it
+// would wait for its acknowledgement behind the whole table).
+constexpr int kUploadBytesPerFrame = 12;
+constexpr int kUploadFrameLineBytes = 18;
+constexpr int kStreamMarginMs = 1000;
+// How long the processor may take to start a table it was asked for.
+constexpr int kStreamStartMs = 1000;
+// Milliseconds a table of `length` bytes takes on the line, with the margin (the bound of
+// every wait that covers its transfer).
+int table_stream_ms(int length);
 
 // True for the payload D0 02.
 bool is_off_line_frame(const QByteArray& payload);
@@ -39,8 +57,8 @@ public:
     virtual void link_on_line() {}
     // The twelfth acknowledgement with status 0x21: the "No preset" notice is due.
     virtual void link_no_preset_notice() {}
-    // Ten time-outs or 200 busy answers: the host closes the port and resets.
-    virtual void link_failed() {}
+    // Ten time-outs or 200 busy (or send-again) answers: the host closes the port and resets.
+    virtual void link_failed(LinkFailure /*why*/) {}
     // The acknowledgement after D0 02 (or another disconnect) came: close and reset.
     virtual void link_closed(uint8_t /*status*/) {}
     // An acknowledgement of the frame in flight with a status that is neither accepted, nor
@@ -53,6 +71,9 @@ public:
     // A received frame other than an acknowledgement, checksum correct: the record
     // (n, sequence, code, data, checksum).
     virtual void link_dispatch(const QByteArray& /*record*/) {}
+    // A received frame other than an acknowledgement failed its checksum: acknowledged with
+    // error and dropped (its code byte may be damaged too).
+    virtual void link_damaged_frame(uint8_t /*code*/) {}
 };
 
 // One queued frame: the payload (code followed by data) and whether the sequence number it
@@ -117,6 +138,11 @@ public:
     bool off_line_queued = false;
     bool closing() const { return disconnect_after_ack || off_line_queued; }
     bool frame_log_on = false;
+    // A table the processor was asked for is expected (a C4 40 went out) or streams (its
+    // begin came, its end not yet): only acknowledgements go out meanwhile.
+    bool table_stream_expected() const { return stream_expected_; }
+    bool table_streaming() const { return stream_running_; }
+    bool stream_holds_sending() const { return stream_expected_ || stream_running_; }
 
     // Receive state.
     bool rx_partial = false;
@@ -133,7 +159,7 @@ private:
     void transmit(bool may_repeat);
     void send_head_ack();
     // Ten time-outs, 200 busy or 200 send-again answers: the host closes the port.
-    void fail();
+    void fail(LinkFailure why);
     int parse_received(int count);
     int end_step(int count);
     uint8_t read_byte();
@@ -143,6 +169,10 @@ private:
     void handle_ack(const QByteArray& record);
     void write_frame(const QByteArray& bytes);
     void log(const QString& line);
+    // While frame logging is on, the bytes the parser drops are logged with the reason.
+    void log_skipped();
+    void log_bad_length(uint8_t length);
+    static constexpr qsizetype kMaxSkippedLogged = 64; // bytes shown of one run outside a frame
 
     LinkHost& host_;
     link_flags_s& flags_;
@@ -154,6 +184,8 @@ private:
     bool rx_ack_received_ = false;
     QByteArray rx_ack_record_;
 
+    QByteArray rx_skipped_; // bytes outside a frame not logged yet (frame logging on)
+    qsizetype rx_skipped_count_ = 0;
     QByteArray rx_buf_;
     int rx_pos_ = 0;
     quint64 generation_ = 0; // grows with every reset; a receive step stops when it changes
@@ -161,4 +193,16 @@ private:
     bool transmit_armed_ = false;
     void wake_transmit();
     int reported_error_ = -1; // (echo << 8) | status of the last device error reported
+
+    // The processor's table stream: expected after C4 40 until its begin (bounded by
+    // kStreamStartMs), running until its end (bounded by table_stream_ms of its length).
+    void watch_stream_sent(const QByteArray& payload);
+    void watch_stream_received(const QByteArray& record);
+    // Time passes for the stream's bounds (counted by the transmit tick).
+    void stream_time(int ms);
+    void end_stream();
+    bool stream_expected_ = false;
+    bool stream_running_ = false;
+    int stream_elapsed_ms_ = 0;
+    int stream_bound_ms_ = 0;
 };

@@ -31,6 +31,8 @@ constexpr uint16_t kVersionFirstAddress = 0x1020;
 constexpr uint16_t kVersionLastAddress = 0x104C;
 constexpr uint16_t kVersionReadCount = 24; // words from 0x1020: the whole version area
 constexpr uint16_t kHardwareKindAddress = 0x101E;
+constexpr uint32_t kAllVersionWords = (1u << kVersionWords) - 1; // one bit per table word
+constexpr int kVersionReasks = 3; // reads that ask again for words a damaged frame lost
 
 // The processor's version words, one per address of the table, in table order.
 using device_versions_t = std::array<uint16_t, kVersionWords>;
@@ -65,4 +67,5 @@ struct sync_s {
     bool dsp_table_in = false;  // the DSP table upload ended (matching or not)
     bool mcu_table_in = false;
     bool system_words_in = false; // the word 0x0020 arrived
+    bool answer_damaged = false;  // a frame that came while waiting failed its checksum
 };

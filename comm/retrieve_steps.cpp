@@ -43,6 +43,15 @@ QString RetrieveSteps::identified_port() const
     return QString();
 }
 
+int RetrieveSteps::table_wait_ticks() const
+{
+    // A table that streams may take as long as its size on the line needs.
+    const table_upload_s& u = link_.table_upload;
+    if (!u.dsp_upload_running && !u.mcu_upload_running)
+        return kRetrieveTableTicks;
+    return kRetrieveTableTicks + (table_stream_ms(u.table_length) + kRetrieveStepMs - 1) / kRetrieveStepMs;
+}
+
 // ---------------------------------------------------------------- one preset
 
 void RetrieveSteps::retrieve_one()
@@ -142,7 +151,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             link_.set_led_type(LinkLed::McuUpload, 1);
             rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
             emit status_line(QStringLiteral("Reverse MCU table"), 0);
-        } else if (++retrieve_ticks >= kRetrieveTableTicks) {
+        } else if (++retrieve_ticks >= table_wait_ticks()) {
             u.uploaded_dsp_table.clear();
             u.uploaded_dsp_table_length = 0;
             end_failed(QStringLiteral("Reverse DSP table fail..."));
@@ -152,7 +161,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             retrieve_ticks = 0;
             emit status_line(QStringLiteral("Reverse MCU table success"), 0);
             retrieve_mcu_done = 1;
-        } else if (++retrieve_ticks >= kRetrieveTableTicks) {
+        } else if (++retrieve_ticks >= table_wait_ticks()) {
             u.uploaded_mcu_table.clear();
             u.uploaded_mcu_table_length = 0;
             end_failed(QStringLiteral("Reverse MCU table fail..."));

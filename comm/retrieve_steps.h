@@ -17,7 +17,8 @@
 class SerialLink;
 
 constexpr int kRetrieveLinkTicks = 10;   // 5 s
-constexpr int kRetrieveTableTicks = 15;  // 7.5 s
+constexpr int kRetrieveTableTicks = 15;  // 7.5 s, and a streaming table's time on the line
+constexpr int kRetrieveStepMs = 500;     // ReStore_Timer
 
 class RetrieveSteps : public QObject {
     Q_OBJECT
@@ -63,6 +64,8 @@ signals:
 
 private:
     QString identified_port() const;
+    // Ticks a table may take from its request: longer while a long table streams.
+    int table_wait_ticks() const;
     // The end of a retrieve that did not get both tables in.
     void end_failed(const QString& log_line);
     void clear_marks();

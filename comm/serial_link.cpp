@@ -232,8 +232,20 @@ void SerialLink::close_series_and_reset()
     forward_clear_display_list();
 }
 
-void SerialLink::link_failed()
+void SerialLink::link_failed(LinkFailure why)
 {
+    switch (why) {
+    case LinkFailure::NoAcknowledgement:
+        emit status_line(QStringLiteral("The processor stopped answering: the connection ended."), kStatusColourRed);
+        break;
+    case LinkFailure::Busy:
+        emit status_line(QStringLiteral("The processor stayed busy: the connection ended."), kStatusColourRed);
+        break;
+    case LinkFailure::SendAgain:
+        emit status_line(QStringLiteral("The processor kept asking for frames again: the connection ended."),
+                         kStatusColourRed);
+        break;
+    }
     emit link_ended();
     close_series_and_reset();
     Connect_Timer->set_enabled(true);
@@ -308,6 +320,8 @@ void SerialLink::reset_off_line()
     flags.last_ack_status = 0;
     flags.no_preset_notice_shown = 0;
     no_design_reported_ = false;
+    writes_held_ = false;
+    versions_reading_ = versions_reask_outstanding_ = false;
     system_file_name.clear();
     system_file_name_bytes.clear();
     device_96k = 0;
@@ -390,15 +404,18 @@ bool SerialLink::go_on_line(const QString& port)
     return true;
 }
 
-void SerialLink::go_off_line()
+void SerialLink::go_off_line(const QString& frame_log_text)
 {
     // A closed port has no connection to end (and a D0 02 left queued would end the next).
     if (!Series_Comm->is_open())
         return;
+    // Writes still waiting elsewhere (the output queue) go out ahead of D0 02.
+    if (!engine_.closing())
+        emit closing_soon();
     rs232_queue_mode(engine_, 2);
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();
-    log_line(QStringLiteral("OFF-Line."));
+    log_line(frame_log_text);
     emit off_line_requested();
     update_state();
 }
@@ -414,6 +431,8 @@ void SerialLink::connect_and_change_preset()
     flags.probe_suspended = 1;
     flags.sync_in_progress = 1;
     if (go_on_line(port_name)) {
+        // Nothing is written to the processor until its preset is known to match.
+        writes_held_ = true;
         emit preset_selector_enabled(false);
         // A user synchronisation, not a window's version check: the versions lead on to the
         // tables.
@@ -431,9 +450,23 @@ void SerialLink::connect_and_change_preset()
 
 // ---------------------------------------------------------------- writers on the link
 
+bool SerialLink::writes_allowed(int count)
+{
+    if (!flags.device_on_line || count <= 0 || writes_held_)
+        return false;
+    // A write after "Communication off" would be dropped when the link closes.
+    if (engine_.closing()) {
+        emit status_line(QStringLiteral("Write refused: the connection to the processor is closing."), kStatusColourRed);
+        return false;
+    }
+    return true;
+}
+
+void SerialLink::hold_writes(bool held) { writes_held_ = held; }
+
 int SerialLink::write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
 {
-    if (!flags.device_on_line || count <= 0)
+    if (!writes_allowed(count))
         return 0;
     queue_address_writes(engine_, addresses, count, values, uint8_t(dsp + 1), true, true);
     return count;
@@ -441,7 +474,7 @@ int SerialLink::write_dsp_values(int dsp, const uint16_t* addresses, int count, 
 
 int SerialLink::write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values)
 {
-    if (!flags.device_on_line || count <= 0)
+    if (!writes_allowed(count))
         return 0;
     queue_address_writes(engine_, addresses, count, values, uint8_t(unit * 64 + 4), false, true);
     return count;
@@ -449,20 +482,48 @@ int SerialLink::write_mcu_values(int unit, const uint16_t* addresses, int count,
 
 bool SerialLink::may_register_meters() const
 {
-    return !flags.sync_in_progress && flags.device_on_line && !flags.preset_change_pending;
+    return !flags.sync_in_progress && flags.device_on_line && !flags.preset_change_pending && !writes_held_
+           && !engine_.closing();
 }
 
 void SerialLink::send_display_add(int start_index, int word_count, const uint16_t* addresses)
 {
     flags.display_index = start_index;
-    if (word_count > 0)
+    // The list is sent whole again once the preset is known to match.
+    if (word_count > 0 && !writes_held_)
         rs232_queue_display_add(engine_, addresses, word_count);
 }
 
 void SerialLink::send_display_delete(int pair_count, const uint8_t* pairs)
 {
-    if (pair_count > 0)
+    if (pair_count > 0 && !writes_held_)
         rs232_queue_display_delete(engine_, pairs, pair_count);
 }
 
-void SerialLink::rs232_read_versions() { rs232_queue_read_block(engine_, 4, 0x1020, 24); }
+void SerialLink::rs232_read_versions()
+{
+    device_versions = {};
+    versions_seen_ = 0;
+    versions_reading_ = true;
+    versions_reask_outstanding_ = false;
+    version_reasks_ = 0;
+    rs232_queue_read_block(engine_, 4, kVersionFirstAddress, kVersionReadCount);
+}
+
+void SerialLink::reask_versions()
+{
+    if (!versions_reading_ || version_reasks_ >= kVersionReasks)
+        return;
+    ++version_reasks_;
+    versions_reask_outstanding_ = true;
+    rs232_queue_read_block(engine_, 4, kVersionFirstAddress, kVersionReadCount);
+}
+
+void SerialLink::link_damaged_frame(uint8_t)
+{
+    if (sync.phase == SyncPhase::PresetChange)
+        sync.answer_damaged = true;
+    // A damaged frame during the version read may have carried some of its words.
+    if (versions_reading_ && !versions_reask_outstanding_)
+        reask_versions();
+}

@@ -97,7 +97,8 @@ public:
     // Queues D0 02; the port closes when the processor acknowledges it, or by the failure
     // rules (time-outs, busy and send-again answers are all bounded). Nothing while the port
     // is closed.
-    void go_off_line();
+    // `frame_log_text` is the frame log's line for it (the 3rd Party store writes its own).
+    void go_off_line(const QString& frame_log_text = QStringLiteral("OFF-Line."));
     // Ends the connection without D0 02: the next accepted acknowledgement closes the port
     // (a refused preset change, a version mismatch).
     void close_at_next_ack();
@@ -180,7 +181,9 @@ public:
     void rs232_request_preset_change();
     void rs232_on_preset_change_result(uint8_t status, uint8_t result, uint8_t preset);
     void rs232_on_preset_report(uint8_t result, uint8_t preset);
-    // F4 block read of the 24 version words from 0x1020.
+    // F4 block read of the 24 version words from 0x1020. The words of this read (and of the
+    // reads that ask again for words a damaged frame lost) make a fresh set; the compare runs
+    // once the set is complete.
     void rs232_read_versions();
 
     // --- synchronisation (serial_link_sync.cpp)
@@ -263,6 +266,11 @@ public:
     int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
     int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
     bool may_register_meters() const override;
+    // While a synchronisation has not found the processor's preset to match (or the user
+    // has not chosen Overwrite or Retrieve), parameter writes and display-list frames are
+    // held back: the writers return 0 and nothing goes out.
+    void hold_writes(bool held);
+    bool writes_held() const { return writes_held_; }
     void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
     void send_display_delete(int pair_count, const uint8_t* pairs) override;
 
@@ -349,6 +357,9 @@ signals:
     // The protocol port opened on a port (go_on_line) or could not be opened.
     void port_opened(const QString& port);
     void port_open_failed();
+    // go_off_line is about to queue D0 02: writes waiting to be sent go now (connect it
+    // directly), later ones are refused.
+    void closing_soon();
     // go_off_line queued D0 02.
     void off_line_requested();
     // The link ended (its close path or a failure): "Data synchronize" enabled again.
@@ -410,17 +421,19 @@ private:
     void link_log(const QString& line) override;
     void link_on_line() override;
     void link_no_preset_notice() override;
-    void link_failed() override;
+    void link_failed(LinkFailure why) override;
     void link_closed(uint8_t status) override;
     void link_device_error(uint8_t status) override;
     void link_ack_echo(uint8_t echo, uint8_t status) override;
     void link_dispatch(const QByteArray& record) override;
+    void link_damaged_frame(uint8_t code) override;
     // TableStoreHost
     bool store_design_open() const override;
     QByteArray store_image(StoreTable table) override;
     void store_led(StoreTable table, bool lit, int type) override;
     void store_timer(bool on) override;
     void store_failed(StoreTable table, StoreFailure why) override;
+    void store_late_answer(StoreTable table, bool accepted) override;
     // ThirdPartyHost
     bool third_party_on_line() const override;
     bool third_party_open_link() override;
@@ -459,6 +472,17 @@ private:
     std::array<led_s, kLinkLedCount> leds_{};
     LinkState state_ = LinkState::OffLine;
     bool ui_locked_ = false;
+    bool writes_held_ = false;
+    // The version read: which words of the table arrived, whether a read of them runs, and
+    // the reads that asked again.
+    uint32_t versions_seen_ = 0;
+    bool versions_reading_ = false;
+    bool versions_reask_outstanding_ = false;
+    int version_reasks_ = 0;
+    void reask_versions();
+    // Whether a parameter write may go out now; a write while the link closes is refused
+    // with a status-log line.
+    bool writes_allowed(int count);
     bool manual_clock_ = false;
     // The probe's sleep between ticks (real clock only).
     void schedule_probe_wait();

@@ -126,6 +126,11 @@ void SerialLink::start_probe(int node)
 {
     if (node < 0 || node >= port_list.count())
         return;
+    // Never into the port of the live connection.
+    if (Series_Comm->is_open()) {
+        Connect_Timer->set_enabled(false);
+        return;
+    }
     probe_port = node;
     close_probe();
     const QString name = port_list.nodes[size_t(node)].name;
@@ -169,6 +174,12 @@ void SerialLink::refresh_port_list()
 
 void SerialLink::Connect_TimerTimer()
 {
+    // Probing waits while the link holds a port; the return to off line starts it again.
+    if (Series_Comm->is_open()) {
+        Connect_Timer->set_enabled(false);
+        update_state();
+        return;
+    }
     if (!scan_active) {
         // Only the remembered port is probed; the port list is read by PortList_Timer.
         if (port_list.empty())
@@ -254,6 +265,8 @@ void SerialLink::Test_TimerTimer()
 
 void SerialLink::start_port_detect()
 {
+    if (Series_Comm->is_open())
+        return;
     scan_port = -1;
     scan_active = true;
     emit scan_changed(true);
@@ -270,7 +283,8 @@ void SerialLink::select_port(const QString& name)
     emit port_checking(name);
     emit connect_status(QStringLiteral("Check ") + name);
     emit port_chosen(name);
-    Connect_Timer->set_enabled(true);
+    if (!Series_Comm->is_open())
+        Connect_Timer->set_enabled(true);
     update_state();
 }
 

@@ -41,11 +41,20 @@ void SerialLink::store_failed(StoreTable table, StoreFailure why)
     case StoreFailure::NoAnswer:
         emit status_line(QStringLiteral("The processor did not answer the ") + name + QStringLiteral(" table."),
                          kStatusColourRed);
+        emit status_line(QLatin1String(kIncompletePresetText), kStatusColourRed);
         break;
     case StoreFailure::NoImage:
         emit status_line(QStringLiteral("No ") + name + QStringLiteral(" table to store."), kStatusColourRed);
         break;
     }
+}
+
+void SerialLink::store_late_answer(StoreTable table, bool accepted)
+{
+    emit status_line(QStringLiteral("Late answer of the processor: %1 table %2.")
+                         .arg(table == StoreTable::Dsp ? QStringLiteral("DSP") : QStringLiteral("MCU"),
+                              accepted ? QStringLiteral("accepted") : QStringLiteral("refused")),
+                     kStatusColourRed);
 }
 
 void SerialLink::Store_TimerTimer()
@@ -68,7 +77,7 @@ bool SerialLink::third_party_on_line() const { return flags.device_on_line != 0;
 
 bool SerialLink::third_party_open_link() { return go_on_line(port_name); }
 
-void SerialLink::third_party_close_link() { go_off_line(); }
+void SerialLink::third_party_close_link() { go_off_line(QStringLiteral("OFF-Line !!")); }
 
 void SerialLink::third_party_send(const QByteArray& block)
 {

@@ -47,7 +47,8 @@ void SerialLink::Sync_TimerTimer()
     QString text;
     switch (sync.phase) {
     case SyncPhase::PresetChange:
-        text = QStringLiteral("The processor did not answer the preset change.");
+        text = sync.answer_damaged ? QStringLiteral("The processor's answer to the preset change was damaged.")
+                                   : QStringLiteral("The processor did not answer the preset change.");
         break;
     case SyncPhase::Versions:
         text = QStringLiteral("The processor did not send its versions.");
@@ -77,18 +78,34 @@ uint8_t SerialLink::rs232_version_mismatch() const
 
 void SerialLink::rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count)
 {
+    // Only the words of a read that runs count: a set is never made of an earlier read's.
+    if (!versions_reading_)
+        return;
     bool last = false;
     for (int i = 0; i < count; ++i) {
         const int index = version_index(addresses[i]);
-        if (index >= 0)
+        if (index >= 0) {
             device_versions[size_t(index)] = values[i];
+            versions_seen_ |= 1u << index;
+        }
         if (addresses[i] == kVersionLastAddress)
             last = true;
     }
     if (sync.phase == SyncPhase::Versions)
         sync_progress();
-    if (!last)
+    if (versions_seen_ != kAllVersionWords) {
+        // A reply ended with words missing: asked for again, unless a read that asks again
+        // is on its way already (its reply ends the next time).
+        if (last) {
+            if (versions_reask_outstanding_)
+                versions_reask_outstanding_ = false;
+            else
+                reask_versions();
+        }
         return;
+    }
+    versions_reading_ = false;
+    versions_reask_outstanding_ = false;
     if (flags.versions_for_window) {
         flags.versions_complete = 1;
         return;
@@ -181,6 +198,7 @@ void SerialLink::sync_decide()
         u.uploaded_dsp_table.clear();
         u.uploaded_mcu_table.clear();
         u.uploaded_dsp_table_length = u.uploaded_mcu_table_length = 0;
+        writes_held_ = false;
         set_communication_on();
         emit meters_reset();
         forward_read_variables();

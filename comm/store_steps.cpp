@@ -17,6 +17,7 @@ const char* const kSuccessful = "Successful";
 const char* const kError = "Error";
 const char* const kNotFound = "Device not found.\nCheck port settings and connection cable.";
 const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
+const char* const kBrixNotStored = "A BRIX system cannot be stored in a processor.";
 } // namespace
 
 StoreSteps::StoreSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
@@ -136,8 +137,17 @@ void StoreSteps::start_store(int slot)
         reset_run();
         return;
     }
-    // 4. A compiled design that was modified since passes.
+    // 4. A compiled design that was modified since passes. A BRIX system is never compiled and
+    // has no tables for a processor: the run ends here, saying so.
     set_row(StoreRow::Compile, QLatin1String(kProceeding));
+    if (kind == kBrixSystem) {
+        set_row(StoreRow::Compile, QLatin1String(kError));
+        add_details(QLatin1String(kBrixNotStored));
+        emit error(QStringLiteral("Error"), QLatin1String(kBrixNotStored), LinkIcon::Stop);
+        end_run();
+        reset_run();
+        return;
+    }
     if (kind == kSingleDesign && !design->design_compiled()) {
         set_row(StoreRow::Compile, QLatin1String(kError));
         emit compile_question();
@@ -211,6 +221,7 @@ void StoreSteps::store_on_line(int slot)
     // store: its supervision would otherwise end the link while the tables go out.
     link_.sync = sync_s{};
     link_.flags.sync_in_progress = 0;
+    link_.hold_writes(false);
     link_.flags.device_on_line = 1;
     link_.set_led(LinkLed::OnLine, true);
     emit link_.on_line_changed(true);
@@ -278,6 +289,8 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Dsp, QLatin1String(kError));
             add_details(QStringLiteral("Store to DSP error"));
+            if (f.dsp_store_failed && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
+                add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store DSP table fail"), 0);
             finished = 1;
         }
@@ -291,6 +304,8 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Mcu, QLatin1String(kError));
             add_details(QStringLiteral("Store to MCU error"));
+            if (f.mcu_store_failed && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
+                add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store MCU table fail"), 0);
             finished = 1;
         }

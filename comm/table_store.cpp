@@ -4,6 +4,8 @@
 #include "comm/frame_engine.h"
 #include "platform/debug_log.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint8_t kTableBegin = 0;
 constexpr uint8_t kTableEnd = 1;
@@ -14,6 +16,12 @@ constexpr int kLampFailure = 2;
 
 const char* table_name(StoreTable t) { return t == StoreTable::Dsp ? "DSP" : "MCU"; }
 } // namespace
+
+int store_answer_ticks(int bytes)
+{
+    const qint64 ms = kStoreAnswerBaseMs + qint64(std::max(bytes, 0)) * kStoreWriteMsPerKByte / 1024;
+    return int((ms + kStoreTimerMs - 1) / kStoreTimerMs);
+}
 
 uint8_t& TableStore::sending(StoreTable table)
 {
@@ -32,6 +40,7 @@ bool TableStore::send(StoreTable table)
     ++(table == StoreTable::Dsp ? dsp_sends_ : mcu_sends_);
     sending(table) = 1;
     answer_ticks_ = 0;
+    answer_limit_ = store_answer_ticks(int(image.size()));
     host_.store_led(table, true, kLampNormal);
     host_.store_timer(true);
     return true;
@@ -59,6 +68,8 @@ void TableStore::on_status(uint8_t status, uint8_t result)
         platform::debug_log(QStringLiteral("table store: %1 answer %2 without a %1 table being sent")
                                 .arg(QLatin1String(table_name(table)))
                                 .arg(result));
+        if (result == kAccepted || result == kRefused)
+            host_.store_late_answer(table, result == kAccepted);
         return;
     }
     if (result == kAccepted)
@@ -99,6 +110,7 @@ void TableStore::fail(StoreTable table, StoreFailure why)
 {
     sending(table) = 0;
     (table == StoreTable::Dsp ? flags_.dsp_store_failed : flags_.mcu_store_failed) = 1;
+    (table == StoreTable::Dsp ? dsp_failure_ : mcu_failure_) = why;
     flags_.table_resend_count = 0;
     answer_ticks_ = 0;
     host_.store_led(table, true, kLampFailure);
@@ -116,7 +128,7 @@ void TableStore::tick()
     // The table's frames still on their way: the link's own rules bound that wait.
     if (!engine_.tx_queue().empty())
         return;
-    if (++answer_ticks_ < kStoreAnswerTicks)
+    if (++answer_ticks_ < answer_limit_)
         return;
     fail(flags_.dsp_table_sending ? StoreTable::Dsp : StoreTable::Mcu, StoreFailure::NoAnswer);
 }

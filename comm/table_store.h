@@ -5,8 +5,9 @@
 // accepted DSP table is followed by the MCU table (E0 04 00, E2 frames, E0 04 01); a refused
 // table is sent again, at most kMaxTableSends times in all, and its last refusal marks the
 // store failed. The resend count belongs to the table being sent: it starts again when a
-// table is accepted. A table that has gone out and gets no answer within kStoreAnswerTicks
-// ticks fails the same way. The marks live in the link's flags (dsp_table_sending,
+// table is accepted. A table that has gone out and gets no answer within
+// store_answer_ticks(its size) ticks (the processor's write time, with a margin) fails the
+// same way; the processor may then hold an incomplete preset. An answer after that is logged. The marks live in the link's flags (dsp_table_sending,
 // mcu_table_sending, dsp_store_failed, mcu_store_failed, table_resend_count), where the store
 // window reads them.
 //
@@ -25,11 +26,18 @@ enum class StoreFailure { Refused, NoAnswer, NoImage };
 
 constexpr int kMaxTableSends = 4;        // the first send and three resends
 constexpr int kStoreTimerMs = 500;
-constexpr int kStoreAnswerTicks = 20;    // Store_Timer ticks after the table went out (10 s)
+// The wait for the processor's answer after a table went out: a base and the processor's
+// write time for the table's size (2 s a kilobyte).
+constexpr int kStoreAnswerBaseMs = 10000;
+constexpr int kStoreWriteMsPerKByte = 2000;
+// Store_Timer ticks (500 ms) for the answer to a table of `bytes` bytes.
+int store_answer_ticks(int bytes);
 constexpr uint8_t kStoreStatusDsp = 0x40;
 constexpr uint8_t kStoreStatusMcu = 0x20;
 constexpr uint8_t kStoreSpaceDsp = 2;
 constexpr uint8_t kStoreSpaceMcu = 4;
+// What the status log and the store window add when a table got no answer in time.
+inline constexpr const char* kIncompletePresetText = "The processor may hold an incomplete preset: store it again.";
 
 class TableStoreHost {
 public:
@@ -45,6 +53,9 @@ public:
     // A store ended without success: the processor refused the table kMaxTableSends times,
     // did not answer it, or there was no image to send.
     virtual void store_failed(StoreTable table, StoreFailure why) = 0;
+    // An answer of the processor for a table that is not being sent (late, or never asked
+    // for): accepted or refused.
+    virtual void store_late_answer(StoreTable table, bool accepted) = 0;
 };
 
 class TableStore {
@@ -70,6 +81,8 @@ public:
     // How often each table went out in the current store.
     int sends(StoreTable table) const { return table == StoreTable::Dsp ? dsp_sends_ : mcu_sends_; }
     int answer_ticks() const { return answer_ticks_; }
+    // Why the table's store failed (as last reported), for the store window.
+    StoreFailure failure(StoreTable table) const { return table == StoreTable::Dsp ? dsp_failure_ : mcu_failure_; }
 
 private:
     // Queues E0 s 00, the image as E2 frames, E0 s 01; false when there is no image.
@@ -85,4 +98,7 @@ private:
     int dsp_sends_ = 0;
     int mcu_sends_ = 0;
     int answer_ticks_ = 0;
+    int answer_limit_ = 0; // ticks for the table that went out last
+    StoreFailure dsp_failure_ = StoreFailure::Refused;
+    StoreFailure mcu_failure_ = StoreFailure::Refused;
 };

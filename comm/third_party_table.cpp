@@ -1,9 +1,11 @@
 #include "comm/third_party_table.h"
 
+#include "core/build_config.h"
 #include "core/design_context.h"
 #include "core/value_text.h"
 #include "core/value_word.h"
 #include "platform/debug_log.h"
+#include "platform/native_files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -18,6 +20,11 @@ const std::array<const char*, kThirdPartyColumns> kThirdPartyTitles = {
 
 const std::array<int, kThirdPartyColumns> kThirdPartyFieldWidths = {20, 20, 10, 10, 7,  15, 15, 10,
                                                                     10, 10, 10, 10, 13, 13, 10, 10};
+
+QString third_party_text::no_connection()
+{
+    return QStringLiteral("can't connect to ") + QLatin1String(build::edition_name());
+}
 
 namespace {
 
@@ -227,7 +234,7 @@ void ThirdPartyTable::fill_table(const ThirdPartyDesignFacts* facts)
     clear_selection();
     address_count_ = 0;
     rows_.resize(1);
-    if (context_.design_compiled && facts) {
+    if (context_.design_compiled() && facts) {
         const bool single = context_.single_design();
         for (int i = 0; i < context_.row_count(); ++i) {
             parameterlist& r = context_.parameter_table[size_t(i)];
@@ -390,7 +397,7 @@ QByteArray ThirdPartyTable::begin_store()
     check_code_ = draw_check_code ? draw_check_code() : 0;
     store_block_[0] = 0;
     store_block_[1] = static_cast<uint16_t>(2 * n + 38);
-    const QByteArray name = copy_file_name_padded(QFile::encodeName(context_.current_file_name));
+    const QByteArray name = copy_file_name_padded(platform::path_bytes(context_.current_file_name));
     for (int k = 0; k < kThirdPartyNameWords; ++k)
         store_block_[size_t(2 + k)] = static_cast<uint16_t>(uint8_t(name[2 * k]) | (uint8_t(name[2 * k + 1]) << 8));
     store_block_[17] = check_code_;
@@ -428,7 +435,7 @@ void ThirdPartyTable::store_result(int code)
     clear_orders();
     switch (code) {
     case 0: set_progress({}, false); break;
-    case 1: set_progress(third_party_text::no_connection, true); break;
+    case 1: set_progress(third_party_text::no_connection(), true); break;
     case 2: set_progress(third_party_text::disconnected, true); break;
     default: set_progress(third_party_text::internal_failure, true); break;
     }
@@ -444,7 +451,7 @@ void ThirdPartyTable::set_progress(const QString& text, bool blinking)
 QByteArray ThirdPartyTable::export_bytes() const
 {
     QByteArray out;
-    out += "Machine filename: " + QFile::encodeName(context_.current_file_name) + kLineEnd;
+    out += "Machine filename: " + platform::path_bytes(context_.current_file_name) + kLineEnd;
     out += "check code: 0x" + hex(check_code_, 4) + kLineEnd;
     put_title_block(out);
     for (int row = 1; row < row_count(); ++row) {

@@ -48,8 +48,8 @@ inline const QString stored_yes = QStringLiteral("Yes");
 inline const QString stored_no = QStringLiteral("No");
 inline const QString storing = QStringLiteral("storing table....");
 inline const QString exceeded = QStringLiteral("Address quantity exceed.");
-// Progress texts of the store results 1, 2 and 3.
-inline const QString no_connection = QStringLiteral("can't connect to ORV");
+// Progress texts of the store results 1, 2 and 3: "can't connect to " and the edition's name,
+QString no_connection();
 inline const QString disconnected = QStringLiteral("disconnected when storing");
 inline const QString internal_failure = QStringLiteral("Machine internal failure");
 } // namespace third_party_text

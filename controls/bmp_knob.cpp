@@ -1,12 +1,13 @@
+// The knob (TBMPKnob).
 #include "controls/bmp_knob.h"
 
 #include "controls/up_down.h"
 #include "controls/vcl_canvas.h"
 #include "core/value_text.h"
+#include "platform/picture_file.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -44,16 +45,9 @@ TBMPKnob::TBMPKnob(QWidget* parent) : PanelWidget<QWidget>(parent)
     setObjectName(QStringLiteral("BMPKnob"));
     resize(kWidth, kHeight);
 
-    edit_ = new QLineEdit(this);
-    edit_->setObjectName(QStringLiteral("Edit"));
-    QFont f = edit_->font();
-    f.setPointSize(8);
-    edit_->setFont(f);
+    edit_ = new ValueEditBox(this, {[this] { return allow_drag_; }, [this] { return min_; }, [this] { return max_; },
+                                    [this](float v) { set_user_value(v); }});
     edit_->setGeometry(0, 41, 41, 16);
-    edit_->setTextMargins(0, 0, 0, 0);
-    edit_->setFrame(true);
-    edit_->installEventFilter(this);
-    connect(edit_, &QLineEdit::textEdited, this, [this] { edit_dirty_ = true; });
 
     up_down_ = new TUpDown(this);
     up_down_->setGeometry(3, 34, 35, 7);
@@ -66,8 +60,7 @@ TBMPKnob::~TBMPKnob() = default;
 
 void TBMPKnob::show_text()
 {
-    edit_->setText(knob_value_text(position_, digits_));
-    edit_dirty_ = false;
+    edit_->show_value(knob_value_text(position_, digits_));
 }
 
 void TBMPKnob::SetCurValue(float v)
@@ -144,9 +137,8 @@ const QImage& TBMPKnob::face()
     if (!face_loaded_ || path != face_path_) {
         face_path_ = path;
         face_loaded_ = true;
-        QImageReader reader(path, "BMP");
-        face_ = reader.read();
-        if (face_.isNull()) face_ = plain_face();
+        // A face that is no readable regular file (a FIFO would block the paint) is drawn plain.
+        if (!platform::read_picture_file(path, face_, nullptr, "BMP")) face_ = plain_face();
         face_ = face_.convertToFormat(QImage::Format_RGB32);
     }
     return face_;
@@ -247,34 +239,12 @@ void TBMPKnob::DoDown()
 
 // ---- edit box ------------------------------------------------------------------------------
 
-void TBMPKnob::apply_text()
-{
-    const QString text = edit_->text();
-    if (text.isEmpty()) return;
-    float v = text_to_value(text);
-    if (v > max_) v = max_;
-    if (v < min_) v = min_;
-    set_user_value(v);
-}
-
 void TBMPKnob::EditKeyPress()
 {
-    if (!allow_drag_ || edit_->text().isEmpty()) return;
-    apply_text();
-    edit_->clearFocus();
+    edit_->enter();
 }
 
-// Leaving the box applies only a text the user has typed since the value was last shown, so
-// a value applied with Enter is not applied and sent a second time.
 void TBMPKnob::edit_exit()
 {
-    if (!allow_drag_ || !edit_dirty_) return;
-    apply_text();
-}
-
-bool TBMPKnob::eventFilter(QObject* watched, QEvent* e)
-{
-    if (value_edit_event(watched, e, edit_, [this] { EditKeyPress(); }, [this] { edit_exit(); }))
-        return true;
-    return QWidget::eventFilter(watched, e);
+    edit_->leave();
 }

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QLineEdit;
 class TUpDown;
 enum class updown_direction;
 
@@ -45,7 +44,7 @@ public:
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override;
 
-    QLineEdit* edit_box() const { return edit_; }
+    ValueEditBox* edit_box() const { return edit_; }
     TUpDown* up_down() const { return up_down_; }
 
     // Face pictures: index into the copy of the picture list; the entry "0" means the default
@@ -70,11 +69,9 @@ protected:
     void mouse_down(QMouseEvent* e) override;
     void mouse_move(QMouseEvent* e) override;
     void mouse_up(QMouseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void show_text();
-    void apply_text();
     float read_back() const;
     const QImage& face();
 
@@ -90,9 +87,8 @@ private:
     int press_x_ = 0;
     int press_y_ = 0;
     bool last_arrow_up_ = false;
-    bool edit_dirty_ = false;
 
-    QLineEdit* edit_ = nullptr;
+    ValueEditBox* edit_ = nullptr;
     TUpDown* up_down_ = nullptr;
 
     QString face_path_;   // path of the cached face

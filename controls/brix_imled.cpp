@@ -1,3 +1,4 @@
+// The lamp (TBrix_imled).
 #include "controls/brix_imled.h"
 
 #include "controls/graphic_globe.h"

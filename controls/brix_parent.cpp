@@ -1,3 +1,4 @@
+// The pin block (TBRIXParent): a module symbol with its pins.
 #include "controls/brix_parent.h"
 
 #include "controls/vcl_canvas.h"

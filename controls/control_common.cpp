@@ -2,6 +2,7 @@
 
 #include "controls/vcl_canvas.h"
 #include "core/design_context.h"
+#include "core/value_text.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,21 +27,64 @@ QImage draw_channel_badge(const QColor& colour, int channel)
     return badge;
 }
 
-bool value_edit_event(QObject* watched, QEvent* e, const QObject* edit, const std::function<void()>& enter,
-                      const std::function<void()>& leave)
+ValueEditBox::ValueEditBox(QWidget* parent, control_s control) : QLineEdit(parent), control_(std::move(control))
 {
-    if (!edit || watched != edit)
-        return false;
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            enter();
-            return true;
-        }
-    } else if (e->type() == QEvent::FocusOut) {
-        leave();
+    setObjectName(QStringLiteral("Edit"));
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    setTextMargins(0, 0, 0, 0);
+    connect(this, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+}
+
+void ValueEditBox::show_value(const QString& text)
+{
+    setText(text);
+    typed_ = false;
+}
+
+void ValueEditBox::apply_text()
+{
+    const QString typed = text();
+    if (typed.isEmpty())
+        return;
+    float v = text_to_value(typed);
+    if (v > control_.max())
+        v = control_.max();
+    if (v < control_.min())
+        v = control_.min();
+    control_.apply(v);
+}
+
+void ValueEditBox::enter()
+{
+    if (!control_.operable() || text().isEmpty())
+        return;
+    apply_text();
+    clearFocus();
+}
+
+void ValueEditBox::leave()
+{
+    if (!control_.operable() || !typed_)
+        return;
+    apply_text();
+}
+
+void ValueEditBox::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        enter();
+        e->accept();
+        return;
     }
-    return false;
+    QLineEdit::keyPressEvent(e);
+}
+
+void ValueEditBox::focusOutEvent(QFocusEvent* e)
+{
+    leave();
+    QLineEdit::focusOutEvent(e);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QString>
 
@@ -40,10 +41,40 @@ inline const QColor badge_ttl_out_colour(190, 125, 255); // violet
 // black "Arial" size 6 at x = 5 - (text width div 2), y = -1.
 QImage draw_channel_badge(const QColor& colour, int channel);
 
-// The edit box of a value control (knob, fader), from the control's event filter: Enter in
-// `edit` runs `enter` and is taken (true); leaving the box runs `leave`.
-bool value_edit_event(QObject* watched, QEvent* e, const QObject* edit, const std::function<void()>& enter,
-                      const std::function<void()>& leave);
+// The value edit box of the knob and the fader (object name "Edit", 8 points, no text
+// margins). A text the user typed is read with "k" and "M", held within the control's limits
+// and handed to the control: Enter applies it and leaves the box; leaving the box applies it
+// only when the user typed since the value was last shown, so a value applied with Enter is
+// not applied (and sent) a second time. Nothing is applied while the control is not operable
+// or the box is empty.
+class ValueEditBox : public QLineEdit {
+    Q_OBJECT
+public:
+    struct control_s {
+        std::function<bool()> operable;
+        std::function<float()> min;
+        std::function<float()> max;
+        std::function<void(float value)> apply;
+    };
+    ValueEditBox(QWidget* parent, control_s control);
+
+    // Shows the control's value text (not a typed text).
+    void show_value(const QString& text);
+    // Enter in the box.
+    void enter();
+    // The box loses the focus.
+    void leave();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void apply_text();
+
+    control_s control_;
+    bool typed_ = false;
+};
 
 // One top-level item of a control's popup menu; a channel kind other than 0 makes it a
 // submenu of "None" and `prefix` followed by 1..count.

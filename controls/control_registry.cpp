@@ -61,7 +61,8 @@ const char* bound_hint(int kind)
 ControlRegistry::ControlRegistry(DesignContext& context, QObject* parent) : QObject(parent), ctx_(context)
 {
     ctx_.set_row_controls(this);
-    connect(&ctx_, &DesignContext::row_value_changed, this, &ControlRegistry::show_row);
+    connect(&ctx_, &DesignContext::row_value_changed, this,
+            [this](int row, value_origin, const QObject* sender) { show_row(row, sender); });
     connect(&ctx_, &DesignContext::rows_reset, this, [this] { rows_.clear(); });
     connect(&ctx_, &DesignContext::rows_inserted, this, [this](int first, int count) {
         // Rows come at the end: their controls are registered as the module window builds them.
@@ -281,9 +282,7 @@ void ControlRegistry::reset_meters()
         const QByteArray cls = control_class_name(main);
         if (cls != ctl_class::lamp && cls != ctl_class::level_meter)
             continue;
-        parameterlist& r = *ctx_.row(i);
-        r.value = r.min_value;
-        ctx_.set_param_widgets(i, nullptr);
+        ctx_.set_row_value(i, ctx_.row(i)->min_value, value_origin::document);
     }
 }
 

@@ -4,8 +4,8 @@
 // windows, plus the group buttons and member controls of the group-button levels. The shell
 // owns one registry per design context; module windows register what they build.
 //
-// The registry follows the context's signals: a row's value is shown on its controls by the
-// rules of their classes (`set_param_widgets`), removed rows take their mirrors off the panels,
+// The registry follows the context's signals: a row's new value is shown on its controls by
+// the rules of their classes (`set_param_widgets`), removed rows take their mirrors off the panels,
 // moved rows renumber their controls (a graph button's window rebases its rows), a bound
 // channel marks the row's main control. It also holds the controls' side of the edit and
 // operate modes. It answers the context's questions about the rows' main controls.

@@ -1,3 +1,4 @@
+// The fader (TDovirivBar).
 #include "controls/dovirivbar.h"
 
 #include "controls/graphic_globe.h"
@@ -41,15 +42,12 @@ TDovirivBar::~TDovirivBar() = default;
 void TDovirivBar::create_edit()
 {
     if (!edit_) {
-        edit_ = new QLineEdit(this);
-        edit_->setObjectName(QStringLiteral("Edit"));
-        QFont f = edit_->font();
-        f.setPointSize(8);
-        edit_->setFont(f);
-        edit_->setTextMargins(0, 0, 0, 0);
+        edit_ = new ValueEditBox(this, {[this] { return allow_drag_; }, [this] { return min_; }, [this] { return max_; },
+                                        [this](float v) {
+                                            set_user_value(v);
+                                            ZelChange();
+                                        }});
         edit_->setEnabled(allow_drag_);
-        edit_->installEventFilter(this);
-        connect(edit_, &QLineEdit::textEdited, this, [this] { edit_dirty_ = true; });
         edit_->show();
         show_text();
     }
@@ -68,8 +66,7 @@ void TDovirivBar::place_thumb()
 void TDovirivBar::show_text()
 {
     if (!edit_) return;
-    edit_->setText(fader_value_text(position_, digits_));
-    edit_dirty_ = false;
+    edit_->show_value(fader_value_text(position_, digits_));
 }
 
 void TDovirivBar::SetCurValue(float v)
@@ -178,35 +175,14 @@ void TDovirivBar::mouse_up(QMouseEvent*)
     dragging_ = false;
 }
 
-// Both Enter and leaving the box read the text the same way, "k" and "M" included.
-void TDovirivBar::apply_text()
-{
-    const QString text = edit_->text();
-    if (text.isEmpty()) return;
-    float v = text_to_value(text);
-    if (v > max_) v = max_;
-    if (v < min_) v = min_;
-    set_user_value(v);
-    ZelChange();
-}
-
 void TDovirivBar::EditKeyPress()
 {
-    if (!edit_ || !allow_drag_ || edit_->text().isEmpty()) return;
-    apply_text();
-    edit_->clearFocus();
+    if (edit_)
+        edit_->enter();
 }
 
-// Leaving the box applies only a text typed since the value was last shown.
 void TDovirivBar::edit_exit()
 {
-    if (!edit_ || !allow_drag_ || !edit_dirty_) return;
-    apply_text();
-}
-
-bool TDovirivBar::eventFilter(QObject* watched, QEvent* e)
-{
-    if (value_edit_event(watched, e, edit_, [this] { EditKeyPress(); }, [this] { edit_exit(); }))
-        return true;
-    return QWidget::eventFilter(watched, e);
+    if (edit_)
+        edit_->leave();
 }

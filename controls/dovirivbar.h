@@ -9,7 +9,6 @@
 
 #include <QWidget>
 
-class QLineEdit;
 
 using TzelOrientation = fader_orientation;
 
@@ -47,7 +46,7 @@ public:
     void set_drag(bool on) override { SetDrag(on); }
     void set_external() override;
 
-    QLineEdit* edit_box() const { return edit_; }
+    ValueEditBox* edit_box() const { return edit_; }
 
     // Decimal digit of the parameter name; kept for the properties window.
     int name_digit = 0;
@@ -60,12 +59,10 @@ protected:
     void mouse_down(QMouseEvent* e) override;
     void mouse_move(QMouseEvent* e) override;
     void mouse_up(QMouseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void place_thumb();
     void show_text();
-    void apply_text();
 
     float position_ = 0.0f;
     float max_ = 3.23f;
@@ -78,6 +75,5 @@ private:
     int press_coord_ = 0;
     int thumb_at_press_ = 0;
     int thumb_ = kFaderTrackStart;
-    bool edit_dirty_ = false;
-    QLineEdit* edit_ = nullptr;
+    ValueEditBox* edit_ = nullptr;
 };

@@ -1,3 +1,4 @@
+// The bitmaps every panel control shares and the equaliser band markers.
 #include "controls/graphic_globe.h"
 
 #include "controls/vcl_canvas.h"

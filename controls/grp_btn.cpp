@@ -1,3 +1,4 @@
+// The buttons that open a module's graph and equaliser windows (TGrp_Btn, TEQGrp_Btn).
 #include "controls/grp_btn.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// The level meter (TLedBar).
 #include "controls/ledbar.h"
 
 #include "controls/graphic_globe.h"
@@ -15,8 +16,8 @@ const popup_layout_s kPopupItems{{{"&Copy"}, {"Delete"}, {"Vertical"}, {"Horizon
 
 namespace {
 constexpr QSize kModuleSize(40, 100);
-constexpr int kMirrorLong = 102;
-constexpr int kMirrorShort = 24;
+constexpr int kMirrorLong = TLedBar::kMirrorLong;
+constexpr int kMirrorShort = TLedBar::kMirrorShort;
 constexpr int kLabelMargin = 40;   // background is this much wider than the bar
 } // namespace
 

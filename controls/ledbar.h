@@ -12,6 +12,9 @@ class TLedBar : public PanelWidget<QWidget> {
     Q_OBJECT
 public:
     enum Orientation_t : int { Vertical = 0, Horizontal = 1 };
+    // A vertical mirror meter's size (turned, its sides change places).
+    static constexpr int kMirrorShort = 24;
+    static constexpr int kMirrorLong = 102;
 
     explicit TLedBar(QWidget* parent = nullptr);
     ~TLedBar() override;

@@ -1,3 +1,4 @@
+// The value combo box (TORVComboBox).
 #include "controls/orv_combo_box.h"
 
 #include "platform/debug_log.h"

@@ -1,3 +1,4 @@
+// The selector (TOrv_radio): bypass or a TTL input channel, with mute.
 #include "controls/orv_radio.h"
 
 #include "controls/graphic_globe.h"

@@ -1,3 +1,4 @@
+// The check button (TSCheckButton).
 #include "controls/scheck_button.h"
 
 #include "controls/graphic_globe.h"

@@ -15,6 +15,12 @@ int32_t edition()
     return kEditions[TESSALY_EDITION_INDEX];
 }
 
+const char* edition_name()
+{
+    constexpr const char* kNames[] = {"ORV", "KLT8", "QZ310"};
+    return kNames[TESSALY_EDITION_INDEX];
+}
+
 int32_t mcu_update_variant() { return TESSALY_HW_VARIANT; }
 
 } // namespace build

@@ -10,6 +10,9 @@ constexpr int32_t kEditionQZ310 = static_cast<int32_t>(0xF0F0F0F0u);
 
 // The edition this program was built for (one of the values above).
 int32_t edition();
+// The edition's name in the texts that name the processor ("can't connect to ORV",
+// "KLT8 filename: "): "ORV", "KLT8" or "QZ310".
+const char* edition_name();
 // Firmware-update window variant: 1 standard hardware, 2 advanced hardware.
 int32_t mcu_update_variant();
 

@@ -5,11 +5,7 @@ DesignContext::DesignContext(QObject* parent) : QObject(parent)
     init_globals();
 }
 
-DesignContext::~DesignContext()
-{
-    for (auto& r : parameter_table)
-        delete r.curve_binding;
-}
+DesignContext::~DesignContext() = default;
 
 parameterlist* DesignContext::row(int r)
 {
@@ -27,8 +23,6 @@ const parameterlist* DesignContext::row(int r) const
 
 void DesignContext::reset_rows(std::vector<parameterlist> rows)
 {
-    for (auto& r : parameter_table)
-        delete r.curve_binding;
     parameter_table = std::move(rows);
     emit rows_reset();
 }
@@ -62,4 +56,49 @@ void DesignContext::reset_document_globals()
         r.button_group = nullptr;
     button_groups.clear();
     dsp_test_running = 0;
+}
+
+void DesignContext::set_design_compiled(int flag)
+{
+    design_compiled_ = static_cast<uint8_t>(flag);
+    emit design_compiled_changed(design_compiled_);
+}
+
+void DesignContext::set_design_modified(int flag)
+{
+    design_modified_ = static_cast<uint8_t>(flag);
+    emit design_modified_changed(design_modified_);
+}
+
+void DesignContext::set_pm_file_modified(int flag)
+{
+    pm_file_modified_ = static_cast<uint8_t>(flag);
+    emit pm_file_modified_changed(pm_file_modified_);
+}
+
+void DesignContext::set_sample_rate_code(uint8_t code)
+{
+    sample_rate_code_ = code;
+    emit sample_rate_changed(code);
+}
+
+void DesignContext::set_current_preset_slot(int32_t slot)
+{
+    current_preset_slot_ = slot;
+    emit current_preset_slot_changed(slot);
+}
+
+void DesignContext::set_preset_slot_file(int slot, const QString& file_name, uint8_t state)
+{
+    if (slot < 0 || slot >= kPresetSlots)
+        return;
+    preset_slot_s& s = preset_slots[static_cast<std::size_t>(slot)];
+    s.file_name = file_name;
+    s.state = state;
+    emit preset_slot_changed(slot);
+}
+
+QString DesignContext::preset_slot_file(int slot) const
+{
+    return slot >= 0 && slot < kPresetSlots ? preset_slots[static_cast<std::size_t>(slot)].file_name : QString();
 }

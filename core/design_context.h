@@ -6,10 +6,14 @@
 // channel counters, exclusive button groups) and the preset slots.
 //
 // The rows hold no widgets. The controls bound to them register elsewhere (the control
-// registry of the controls layer) and follow the signals below: a row's value to show, rows
-// that moved when a module's rows were removed (with the map old row -> new row), a channel
-// bound, a binding node dropped. Whoever holds a row number outside this object follows
-// `rows_moved`.
+// registry of the controls layer) and follow the signals below: a row's new value with its
+// origin, rows that moved when a module's rows were removed (with the map old row -> new row),
+// a channel bound, a binding node dropped. Whoever holds a row number outside this object
+// follows `rows_moved`.
+//
+// The object announces its own changes: a row's value, the document flags, the sample rate,
+// the current preset slot and a slot's file name change only through its setters, each of
+// which emits; the windows that show them follow the signals.
 #include "core/control_kinds.h"
 #include "core/globe.h"
 
@@ -50,6 +54,24 @@ private:
     std::vector<int> new_rows_;
 };
 
+// Where a row's new value came from. Only a user's change goes to the processor (the shell
+// sends it); a value the processor reported or the program set never goes back to it.
+enum class value_origin : uint8_t {
+    user,          // a knob, fader, button, combo box or graph point: the 50 ms output queue
+    user_selector, // a selector: sent to its MCU address at once, without the queue
+    user_unsent,   // a check box: kept in the row only
+    device,        // an MCU value the processor reported: shown at once
+    device_tick,   // a DSP value the processor reported, shown by the design window's display
+                   // tick (equaliser windows redraw once when the tick ends)
+    document,      // set by the program (meters reset)
+};
+
+// Whether a change of this origin goes to the processor.
+inline bool from_user(value_origin o)
+{
+    return o == value_origin::user || o == value_origin::user_selector || o == value_origin::user_unsent;
+}
+
 // What the model asks of the controls bound to its rows; the control registry answers.
 class row_controls {
 public:
@@ -80,11 +102,17 @@ public:
     // Announces rows appended at the end (a module placed).
     void rows_appended(int first, int count) { emit rows_inserted(first, count); }
 
-    // Shows row `row`'s value on every control bound to it (no change events): the control
-    // registry applies the rules of the control classes; `sender` (the control whose change
-    // caused the call, null none) is skipped where those rules say so. A row number out of
-    // range does nothing.
-    void set_param_widgets(int row, const QObject* sender);
+    // Stores a row's value and announces it (row_value_changed) with its origin: the
+    // controls bound to the row show it by the rules of their classes (`sender`, the control
+    // whose change it is, null none, is skipped where those rules say so), equaliser and graph
+    // windows follow, and a user's change goes to the processor. False, changing nothing, for
+    // a row number out of range.
+    bool set_row_value(int row, float value, value_origin origin, const QObject* sender = nullptr);
+    // A DSP value the processor reported for a row whose controls wait for the design window's
+    // display tick: stored now and announced by announce_row_value when the tick comes.
+    bool store_reported_value(int row, float value);
+    // Announces a row's value as it stands (the display tick). Out of range: nothing.
+    void announce_row_value(int row, value_origin origin, const QObject* sender = nullptr);
 
     // A button group loses one member; the node is unlinked and freed with its last member.
     void release_button_group(button_group_s* node);
@@ -127,16 +155,23 @@ public:
     bool single_design() const { return editor_kind == document_kind::single_design; }
 
     // ---- document flags -----------------------------------------------------------------------
+    // Each setter stores and announces its flag, also when it is unchanged (the panes and
+    // commands that show it are set again).
+    uint8_t design_compiled() const { return design_compiled_; }
+    void set_design_compiled(int flag);
+    uint8_t design_modified() const { return design_modified_; }
+    void set_design_modified(int flag);
+    uint8_t pm_file_modified() const { return pm_file_modified_; }
+    void set_pm_file_modified(int flag);
+    // 0 48 kHz, 1 96 kHz.
+    uint8_t sample_rate_code() const { return sample_rate_code_; }
+    void set_sample_rate_code(uint8_t code);
+
     QString current_file_name;
     uint8_t app_closing = 0;       // 1 while the program ends: controls are not destroyed one by one
-    uint8_t design_compiled = 0;
-    uint8_t design_modified = 0;
-    uint8_t pm_file_modified = 0;
     QString exe_dir;               // program folder with a trailing separator
     uint8_t dsp_test_running = 0;  // the DSP test window's write test runs
     document_kind editor_kind = document_kind::no_design;
-    uint8_t sample_rate_code = 0;  // 0 48 kHz, 1 96 kHz
-    int32_t current_preset_slot = 0;
 
     // ---- panel data ---------------------------------------------------------------------------
     QStringList picture_list;      // entry 0: the default knob face
@@ -162,12 +197,29 @@ public:
     uint8_t label_editing = 0;     // 1 while a label's edit box is open for re-editing
 
     // ---- preset slots -------------------------------------------------------------------------
+    // The slot of the open design (0 to 2).
+    int32_t current_preset_slot() const { return current_preset_slot_; }
+    void set_current_preset_slot(int32_t slot);
+    // A slot's document file (empty: none) and state; announced with preset_slot_changed.
+    // Nothing for a slot outside 0 to 2.
+    void set_preset_slot_file(int slot, const QString& file_name, uint8_t state);
+    // The slot's file name; empty for a slot outside 0 to 2.
+    QString preset_slot_file(int slot) const;
+
     std::array<preset_slot_s, kPresetSlots> preset_slots;
     QString pm_file_path;          // path of the open .opm file; empty when none
 
 signals:
-    // A row's value is to be shown on its controls (`sender` skipped where the rules say).
-    void row_value_changed(int row, const QObject* sender);
+    // A row's value was set (or is to be shown again): its controls show it (`sender` skipped
+    // where the rules say), its equaliser band and graph curve follow, a user's change goes out.
+    void row_value_changed(int row, value_origin origin, const QObject* sender);
+    // The document flags, the sample rate and the preset slots.
+    void design_compiled_changed(int flag);
+    void design_modified_changed(int flag);
+    void pm_file_modified_changed(int flag);
+    void sample_rate_changed(int code);
+    void current_preset_slot_changed(int slot);
+    void preset_slot_changed(int slot);
     // Rows were appended at the end of the table.
     void rows_inserted(int first, int count);
     // The whole table was replaced.
@@ -195,4 +247,9 @@ private:
     void bind_control_node(intrusive_ring<ttl_binding_s>& ring, int row, int channel);
 
     const row_controls* controls_ = nullptr;
+    uint8_t design_compiled_ = 0;
+    uint8_t design_modified_ = 0;
+    uint8_t pm_file_modified_ = 0;
+    uint8_t sample_rate_code_ = 0;
+    int32_t current_preset_slot_ = 0;
 };

@@ -1,2 +1,3 @@
+// Records of the shared design data (rows, binding nodes, group levels).
 #include "core/globe.h"
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct dsp_node_s;
@@ -168,7 +169,7 @@ struct parameterlist {
     int32_t eq_band = -1;
     int32_t reference_row = 0;
     button_group_s* button_group = nullptr; // not saved
-    curve_binding_s* curve_binding = nullptr; // owned, not saved
+    std::optional<curve_binding_s> curve_binding; // not saved
     int32_t third_party_row = -1;
     int32_t third_party_order = -1;
     // The row's main control, its mirrors and its EQ window are widgets: the control
@@ -216,6 +217,8 @@ struct Boxobj {
 // Group buttons by nesting level: level 0 on the Monitor window, level n+1 in a group
 // window opened by a level-n button.
 constexpr int kBoxLevels = 20;
+// Group buttons of a design at most (each brings a group window).
+constexpr int32_t kMaxGroupButtons = 4096;
 
 // The three preset slots. Only the current slot's design is open; the others wait in working
 // files in the program folder.

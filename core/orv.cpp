@@ -1,3 +1,4 @@
+// The reader of the comma-separated tables of the Data folder (TOrv).
 #include "core/orv.h"
 
 #include "core/value_text.h"

@@ -4,11 +4,29 @@
 
 #include <algorithm>
 
-void DesignContext::set_param_widgets(int r, const QObject* sender)
+bool DesignContext::set_row_value(int r, float value, value_origin origin, const QObject* sender)
 {
-    if (r < 0 || r >= row_count())
-        return;
-    emit row_value_changed(r, sender);
+    parameterlist* p = row(r);
+    if (!p)
+        return false;
+    p->value = value;
+    emit row_value_changed(r, origin, sender);
+    return true;
+}
+
+bool DesignContext::store_reported_value(int r, float value)
+{
+    parameterlist* p = row(r);
+    if (!p)
+        return false;
+    p->value = value;
+    return true;
+}
+
+void DesignContext::announce_row_value(int r, value_origin origin, const QObject* sender)
+{
+    if (row(r))
+        emit row_value_changed(r, origin, sender);
 }
 
 void DesignContext::release_button_group(button_group_s* node)
@@ -49,8 +67,7 @@ int DesignContext::remove_module_params(dsp_node_s* module, int32_t module_id, i
             parameterlist& r = parameter_table[static_cast<std::size_t>(i)];
             release_button_group(r.button_group);
             r.button_group = nullptr;
-            delete r.curve_binding;
-            r.curve_binding = nullptr;
+            r.curve_binding.reset();
             for (int kind = channel_ttl_in; kind <= channel_analog; ++kind) {
                 auto& ring = binding_ring(kind);
                 bool dropped_main = false;

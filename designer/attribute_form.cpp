@@ -1,3 +1,4 @@
+// The "Properties" window of knob faces and control colours (TAttribute).
 #include "designer/attribute_form.h"
 
 #include "controls/bmp_knob.h"
@@ -10,6 +11,7 @@
 #include "designer/panel_painter.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,7 +19,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -181,9 +182,8 @@ void TAttribute::show_picture_list()
 
 void TAttribute::show_preview(const QString& path)
 {
-    QImageReader reader(path);
-    const QImage img = reader.read();
-    if (img.isNull()) {
+    QImage img;
+    if (!platform::read_picture_file(path, img)) {
         DBImage1->clear();
         return;
     }

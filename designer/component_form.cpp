@@ -1,3 +1,4 @@
+// The module control window (TComponentForm) of a placed module.
 #include "designer/component_form.h"
 
 #include "controls/bmp_knob.h"
@@ -131,14 +132,15 @@ void TComponentForm::ShowAllForm(int mode)
             continue;
         QWidget* main = controls.main_control(i);
         const QByteArray cls = control_class_name(main);
+        const eq_row_role role = eq_row_role_of(r.display_text);
         if (cls == ctl_class::knob) {
             auto* k = static_cast<TBMPKnob*>(main);
             int which = -1;
-            if (r.display_text == "Bandwidth@3")
+            if (role == eq_row_role::bandwidth)
                 which = module_graph::eq_bandwidth;
-            else if (r.display_text == "CenterFreq@1")
+            else if (role == eq_row_role::freq)
                 which = module_graph::eq_freq;
-            else if (r.display_text == "Level@2")
+            else if (role == eq_row_role::gain)
                 which = module_graph::eq_gain;
             if (which < 0)
                 continue;
@@ -152,11 +154,12 @@ void TComponentForm::ShowAllForm(int mode)
             module_graph::set_band_row(eq_window, r.eq_band, which, i);
             controls.set_eq_window(i, eq_window);
         } else if (cls == ctl_class::check_button) {
-            if (r.display_text == "Bypass" || r.display_text == "Bypass_All") {
+            if (role == eq_row_role::bypass || role == eq_row_role::bypass_all) {
                 module_graph::set_band_bypass(eq_window, r.eq_band, r.value != 0.0f, false);
-                module_graph::set_bypass_row(eq_window, r.display_text == "Bypass_All" ? -2 : r.eq_band, i);
-            } else if (r.display_text == "Symm") {
+                module_graph::set_bypass_row(eq_window, role == eq_row_role::bypass_all ? -2 : r.eq_band, i);
+            } else if (role == eq_row_role::symm) {
                 module_graph::set_symm(eq_window, static_cast<int32_t>(r.value), false);
+                module_graph::set_symm_row(eq_window, i);
             } else {
                 continue;
             }

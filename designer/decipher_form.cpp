@@ -1,3 +1,4 @@
+// The "Decipher" password prompt (TDecipherForm) of the design lock.
 #include "designer/decipher_form.h"
 
 #include "core/design_lock.h"

@@ -1,3 +1,4 @@
+// The "Lock Design" window (Tfreeze_form) of the design lock.
 #include "designer/freeze_form.h"
 
 #include "core/design_lock.h"

@@ -1,3 +1,4 @@
+// The Monitor window (TImageForm): the user-made control panel.
 #include "designer/image_form.h"
 
 #include "admin/ath_state.h"
@@ -7,6 +8,7 @@
 #include "controls/vcl_canvas.h"
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
+#include "designer/group_windows.h"
 #include "designer/mirror_builder.h"
 #include "designer/module_window_display.h"
 #include "dsp/display_list.h"
@@ -35,41 +37,6 @@ namespace {
 // Design size of the window.
 constexpr int kFormWidth = 638;
 constexpr int kFormHeight = 473;
-// Rights word of the operator: the only user "Exit" closes the program for.
-constexpr int32_t kOperatorRights = 138;
-constexpr int kLabelEditFont = 8;
-
-Qt::CursorShape cursor_shape(panel_cursor c)
-{
-    switch (c) {
-    case panel_cursor::size_nwse: return Qt::SizeFDiagCursor;
-    case panel_cursor::size_we: return Qt::SizeHorCursor;
-    case panel_cursor::size_nesw: return Qt::SizeBDiagCursor;
-    case panel_cursor::size_ns: return Qt::SizeVerCursor;
-    case panel_cursor::arrow: break;
-    }
-    return Qt::ArrowCursor;
-}
-
-panel_button button_of(Qt::MouseButton b)
-{
-    if (b == Qt::RightButton)
-        return panel_button::right;
-    if (b == Qt::MiddleButton)
-        return panel_button::middle;
-    return panel_button::left;
-}
-
-// A widget into which text is typed: the keys of the window leave it alone.
-bool is_text_box(const QWidget* w)
-{
-    if (!w)
-        return false;
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
-        return true;
-    const auto* combo = qobject_cast<const QComboBox*>(w);
-    return combo && combo->isEditable();
-}
 
 } // namespace
 
@@ -86,29 +53,29 @@ PanelCanvas::PanelCanvas(TImageForm* form, QWidget* parent) : QWidget(parent), f
 void PanelCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint_panel(p, rect(), vcl::clBtnFace, form_->editor_.paint_ops(), form_->editor_.model(), form_->bitmaps_);
+    form_->widgets_.paint(p, rect(), vcl::clBtnFace);
 }
 
 void PanelCanvas::mousePressEvent(QMouseEvent* e)
 {
-    form_->canvas_mouse(QEvent::MouseButtonPress, e->button(), e->position().toPoint());
+    form_->widgets_.mouse(QEvent::MouseButtonPress, e->button(), e->position().toPoint());
 }
 
 void PanelCanvas::mouseMoveEvent(QMouseEvent* e)
 {
-    form_->canvas_mouse(QEvent::MouseMove, e->button(), e->position().toPoint());
+    form_->widgets_.mouse(QEvent::MouseMove, e->button(), e->position().toPoint());
 }
 
 void PanelCanvas::mouseReleaseEvent(QMouseEvent* e)
 {
-    form_->canvas_mouse(QEvent::MouseButtonRelease, e->button(), e->position().toPoint());
+    form_->widgets_.mouse(QEvent::MouseButtonRelease, e->button(), e->position().toPoint());
 }
 
 // The double click comes before the second press, as the window system reports them.
 void PanelCanvas::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    form_->canvas_double_click();
-    form_->canvas_mouse(QEvent::MouseButtonPress, e->button(), e->position().toPoint());
+    form_->widgets_.double_click();
+    form_->widgets_.mouse(QEvent::MouseButtonPress, e->button(), e->position().toPoint());
 }
 
 void PanelCanvas::contextMenuEvent(QContextMenuEvent* e)
@@ -119,7 +86,8 @@ void PanelCanvas::contextMenuEvent(QContextMenuEvent* e)
 // ---- the window --------------------------------------------------------------------------------
 
 TImageForm::TImageForm(panel_session& session, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), editor_(panel_kind::monitor, session, measure_)
+    : QWidget(parent, Qt::Window), choose_picture_file(widgets_.choose_picture_file), session_(session),
+      editor_(panel_kind::monitor, session, measure_), widgets_(*this, editor_, session, measure_)
 {
     setObjectName(QStringLiteral("ImageForm"));
     setWindowTitle(QStringLiteral("Monitor window"));
@@ -140,20 +108,20 @@ TImageForm::TImageForm(panel_session& session, QWidget* parent)
     scroll_->setWidget(canvas_);
     layout->addWidget(scroll_, 1);
     build_popups();
-    editor_.changed = [this] { sync(); };
-    editor_.controls_deleted = [this](const std::vector<panel_control_id>& ids) { controls_deleted(ids); };
+    widgets_.set_surface(canvas_);
+    widgets_.after_sync = [this] { sync_window(); };
+    widgets_.paste = [this] { Paste1Click(); };
+    widgets_.group_dialog = [this] { emit group_dialog_requested(); };
+    groups_ = std::make_unique<GroupWindows>(session, *this, widgets_);
     sync();
 }
 
 TImageForm::~TImageForm()
 {
-    QObject::disconnect(rows_moved_);
-    editor_.changed = nullptr;
-    editor_.controls_deleted = nullptr;
-    // The placed controls go while the window's records of them still exist.
-    for (const placed_s& p : placed_)
-        QObject::disconnect(p.widget, &QObject::destroyed, this, nullptr);
-    placed_.clear();
+    // The group windows go while the buttons on this window still exist.
+    groups_.reset();
+    widgets_.after_sync = nullptr;
+    widgets_.set_surface(nullptr);
     delete scroll_;
     scroll_ = nullptr;
     canvas_ = nullptr;
@@ -162,19 +130,22 @@ TImageForm::~TImageForm()
 void TImageForm::set_shell_objects(const shell_objects_s& objects)
 {
     objects_ = objects;
-    QObject::disconnect(rows_moved_);
-    if (objects_.context) {
-        // The group levels held for later follow the rows: members of removed rows go.
-        rows_moved_ = connect(objects_.context, &DesignContext::rows_moved, this, [this](const row_map& map) {
-            for (auto& level : levels_)
-                for (group_button_record_s& b : level)
-                    std::erase_if(b.members, [&](member_record_s& m) {
-                        if (!m.control.has_row())
-                            return false;
-                        m.control.row = map(m.control.row);
-                        return m.control.row < 0;
-                    });
+    widgets_.set_shell_objects(objects);
+    groups_->set_shell_objects(objects);
+    QObject::disconnect(slot_shown_);
+    QObject::disconnect(slot_file_shown_);
+    if (DesignContext* ctx = objects_.context) {
+        // The preset combo and the file label show the current slot and its file.
+        const auto show_slot = [this, ctx](int slot) {
+            select_preset(slot);
+            show_file_name(ctx->preset_slot_file(slot));
+        };
+        slot_shown_ = connect(ctx, &DesignContext::current_preset_slot_changed, this, show_slot);
+        slot_file_shown_ = connect(ctx, &DesignContext::preset_slot_changed, this, [this, ctx](int slot) {
+            if (slot == ctx->current_preset_slot())
+                show_file_name(ctx->preset_slot_file(slot));
         });
+        show_slot(ctx->current_preset_slot());
     }
 }
 
@@ -207,6 +178,7 @@ void TImageForm::build_tool_bar()
     RzComboBox1->setEditable(true);
     RzComboBox1->setMinimumContentsLength(8);
     RzComboBox1->installEventFilter(this);
+    keep_port_choice_explicit(RzComboBox1);
     link_band->addWidget(RzComboBox1);
     RzToolbarButton1 = button(link_band, "RzToolbarButton1", "Scan machine");
     RzToolbarButton2 = button(link_band, "RzToolbarButton2", "Communication");
@@ -306,7 +278,7 @@ void TImageForm::select_preset(int slot)
 
 void TImageForm::RzCobx_presetChange(int index)
 {
-    if (index < 0 || (objects_.context && index == objects_.context->current_preset_slot))
+    if (index < 0 || (objects_.context && index == objects_.context->current_preset_slot()))
         return;
     emit preset_chosen(index);
 }
@@ -336,10 +308,10 @@ void TImageForm::PopupMenu1Popup()
 
 void TImageForm::ControlModeClick() { session_.set_control_mode(); }
 void TImageForm::EditModel1Click() { session_.set_edit_mode(); }
-void TImageForm::AddLabelClick() { apply(editor_.add_label_click()); }
-void TImageForm::LoadPicture2Click() { apply(editor_.load_picture_click()); }
-void TImageForm::Add_AreaBoxClick() { apply(editor_.add_group_click()); }
-void TImageForm::Edit1Click() { apply(editor_.edit_label_click()); }
+void TImageForm::AddLabelClick() { widgets_.apply(editor_.add_label_click()); }
+void TImageForm::LoadPicture2Click() { widgets_.apply(editor_.load_picture_click()); }
+void TImageForm::Add_AreaBoxClick() { widgets_.apply(editor_.add_group_click()); }
+void TImageForm::Edit1Click() { widgets_.apply(editor_.edit_label_click()); }
 
 void TImageForm::property1Click()
 {
@@ -347,7 +319,7 @@ void TImageForm::property1Click()
         emit label_properties_requested(*label);
 }
 
-void TImageForm::widget_delete_click() { apply(editor_.control_delete_click()); }
+void TImageForm::widget_delete_click() { widgets_.delete_click(); }
 
 void TImageForm::refresh_image()
 {
@@ -356,18 +328,6 @@ void TImageForm::refresh_image()
 }
 
 // ---- events ----------------------------------------------------------------------------------------
-
-void TImageForm::canvas_mouse(QEvent::Type type, Qt::MouseButton button, QPoint p)
-{
-    if (type == QEvent::MouseButtonPress)
-        apply(editor_.mouse_down(button_of(button), p));
-    else if (type == QEvent::MouseMove)
-        apply(editor_.mouse_move(p));
-    else if (type == QEvent::MouseButtonRelease)
-        apply(editor_.mouse_up(button_of(button), p));
-}
-
-void TImageForm::canvas_double_click() { apply(editor_.double_click()); }
 
 void TImageForm::canvas_context_menu(const QPoint& global)
 {
@@ -379,85 +339,17 @@ void TImageForm::canvas_context_menu(const QPoint& global)
     }
 }
 
-bool TImageForm::control_mouse(panel_control_id id, QEvent::Type type, QPoint local)
-{
-    if (type == QEvent::MouseButtonPress) {
-        if (session_.palette().edit_mode())
-            canvas_->setFocus(Qt::MouseFocusReason);
-        apply(editor_.control_mouse_down(id, local));
-    } else if (type == QEvent::MouseMove) {
-        apply(editor_.control_mouse_move(id, local));
-    } else if (type == QEvent::MouseButtonRelease) {
-        apply(editor_.control_mouse_up(id));
-    }
-    return false;
-}
-
 bool TImageForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == RzComboBox1) {
-        if (e->type() == QEvent::FocusOut)
-            emit port_combo_left();
-        return false;
-    }
-    const QEvent::Type t = e->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease &&
-        t != QEvent::MouseButtonDblClick)
-        return false;
-    for (const placed_s& p : placed_) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        const QEvent::Type type = t == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : t;
-        if (watched == p.widget)
-            return control_mouse(p.id, type, me->position().toPoint());
-        if (watched == p.control && p.control != p.widget) {
-            // A combo box on its panel: in edit mode a press on it selects and drags the panel
-            // (a disabled combo box passes its presses to the panel itself).
-            auto* inner = static_cast<QWidget*>(watched);
-            if (!session_.palette().edit_mode() || !inner->isEnabled())
-                return false;
-            control_mouse(p.id, type, inner->mapTo(p.widget, me->position().toPoint()));
-            return true;
-        }
-    }
+    if (watched == RzComboBox1 && e->type() == QEvent::FocusOut)
+        emit port_combo_left();
     return false;
 }
 
 void TImageForm::keyPressEvent(QKeyEvent* e)
 {
-    panel_key key = panel_key::other;
-    if (e->key() == Qt::Key_Delete)
-        key = panel_key::delete_key;
-    else if (e->key() == Qt::Key_C)
-        key = panel_key::c;
-    else if (e->key() == Qt::Key_V)
-        key = panel_key::v;
-    QWidget* focus = QApplication::focusWidget();
-    editor_.set_text_focus(focus && isAncestorOf(focus) && is_text_box(focus));
-    apply(editor_.key_down(key));
+    widgets_.key_press(e);
     QWidget::keyPressEvent(e);
-}
-
-void TImageForm::apply(const panel_response& r)
-{
-    if (r.lock_message)
-        platform::message_box(QStringLiteral("Error"), QString::fromLatin1(kMonitorLockText), platform::MsgIcon::Stop,
-                              platform::MsgButtons::OK, this);
-    if (!r.copy.empty() && objects_.context && objects_.controls) {
-        for (panel_control_id id : r.copy)
-            if (QWidget* w = placed_control(id))
-                objects_.context->control_clipboard.push_back(
-                    CopyObject{objects_.controls->widget_param_index(w), mirror_class(w)});
-    }
-    sync();
-    if (r.paste)
-        Paste1Click();
-    if (r.open_group_dialog)
-        emit group_dialog_requested();
-    if (r.open_picture_dialog)
-        open_picture_dialog();
-    if (r.focus_label)
-        if (TBrixEdit* edit = label_edit(r.focus_label))
-            edit->setFocus(Qt::OtherFocusReason);
 }
 
 void TImageForm::showEvent(QShowEvent* e)
@@ -477,6 +369,13 @@ void TImageForm::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
+void TImageForm::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (!e->spontaneous())
+        emit monitor_hidden();
+}
+
 void TImageForm::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
@@ -485,81 +384,12 @@ void TImageForm::resizeEvent(QResizeEvent* e)
 
 // ---- keeping the widgets in line with the editor ---------------------------------------------------
 
-void TImageForm::sync()
+void TImageForm::sync_window()
 {
-    if (!canvas_)
-        return;
-    const panel_model& model = editor_.model();
-    for (const placed_s& p : placed_) {
-        const panel_object_s* o = model.object(p.id);
-        if (!o)
-            continue;
-        const rect_s r = model.object_client_rect(*o);
-        if (p.widget->pos() != QPoint(r.left, r.top))
-            p.widget->move(r.left, r.top);
-        if (o->role == panel_control_role::combo_panel && p.control)
-            p.control->setEnabled(!model.combo_disabled(p.id));
-    }
-    sync_labels();
-    if (!editor_.caption().isEmpty() && windowTitle() != editor_.caption())
-        setWindowTitle(editor_.caption());
     const bool edit = session_.palette().edit_mode();
     EditModel1->setChecked(edit);
     ControlMode->setChecked(!edit);
-    canvas_->setCursor(cursor_shape(editor_.cursor()));
-    bitmaps_.prune(model);
     sync_canvas_size();
-    canvas_->update();
-}
-
-void TImageForm::sync_labels()
-{
-    const panel_model& model = editor_.model();
-    for (auto it = edits_.begin(); it != edits_.end();) {
-        if (!model.label(it->first)) {
-            it->second->hide();
-            it->second->deleteLater();
-            it = edits_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const panel_label_s& l : model.labels()) {
-        TBrixEdit* edit = label_edit(l.id);
-        if (!edit && l.edit_visible)
-            edit = make_label_edit(l.id);
-        if (!edit)
-            continue;
-        if (!l.edit_visible) {
-            edit->hide();
-            continue;
-        }
-        const rect_s r = model.to_client(l.edit);
-        edit->setGeometry(r.left, r.top, std::max(1, rect_width(r)), std::max(1, rect_height(r)));
-        if (edit->text().toLatin1() != l.text)
-            edit->setText(QString::fromLatin1(l.text));
-        edit->show();
-    }
-}
-
-TBrixEdit* TImageForm::make_label_edit(int32_t label)
-{
-    auto* edit = new TBrixEdit(canvas_);
-    edit->setFrame(false);
-    QFont f = edit->font();
-    f.setPointSize(kLabelEditFont);
-    edit->setFont(f);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, label](const QString& text) { editor_.label_text_changed(label, text.toLatin1()); });
-    connect(edit, &QLineEdit::returnPressed, this, [this, label] { apply(editor_.label_enter(label)); });
-    edits_[label] = edit;
-    return edit;
-}
-
-TBrixEdit* TImageForm::label_edit(int32_t label) const
-{
-    const auto it = edits_.find(label);
-    return it == edits_.end() ? nullptr : it->second;
 }
 
 // The panel is as large as the visible area, or larger to hold every item.
@@ -589,92 +419,15 @@ void TImageForm::sync_canvas_size()
 
 // ---- placed controls -----------------------------------------------------------------------------
 
-std::vector<QWidget*> TImageForm::placed_controls() const
-{
-    std::vector<QWidget*> out;
-    for (const placed_s& p : placed_)
-        out.push_back(p.widget);
-    return out;
-}
-
-QWidget* TImageForm::placed_control(panel_control_id id) const
-{
-    for (const placed_s& p : placed_)
-        if (p.id == id)
-            return p.widget;
-    return nullptr;
-}
-
-panel_control_id TImageForm::control_id(const QWidget* placed) const
-{
-    for (const placed_s& p : placed_)
-        if (p.widget == placed || p.control == placed)
-            return p.id;
-    return kNoControl;
-}
-
-void TImageForm::add_placed(const mirror_s& m)
-{
-    const panel_control_id id = next_id_++;
-    placed_.push_back({id, m.placed, m.control});
-    m.placed->installEventFilter(this);
-    if (m.control != m.placed)
-        m.control->installEventFilter(this);
-    connect(m.placed, &QObject::destroyed, this, [this](QObject* o) { forget_placed(o); });
-    const QRect g = m.placed->geometry();
-    editor_.model().add_control_rect(id, m.role, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
-    m.placed->show();
-}
-
-// A placed control freed elsewhere (its module's rows went): its record goes with it.
-void TImageForm::forget_placed(QObject* widget)
-{
-    for (auto it = placed_.begin(); it != placed_.end(); ++it)
-        if (it->widget == widget) {
-            editor_.model().remove_object(it->id);
-            placed_.erase(it);
-            if (canvas_)
-                canvas_->update();
-            return;
-        }
-}
-
-void TImageForm::delete_widget(QWidget* placed)
-{
-    for (auto it = placed_.begin(); it != placed_.end(); ++it)
-        if (it->widget == placed) {
-            disconnect(placed, &QObject::destroyed, this, nullptr);
-            editor_.model().remove_object(it->id);
-            placed_.erase(it);
-            break;
-        }
-    delete_mirror(objects_, placed);
-}
-
-void TImageForm::controls_deleted(const std::vector<panel_control_id>& ids)
-{
-    std::vector<QWidget*> gone;
-    for (panel_control_id id : ids)
-        if (QWidget* w = placed_control(id))
-            gone.push_back(w);
-    if (isVisible())
-        if (DisplayList* list = objects_.context ? window_display_list(objects_, this) : nullptr)
-            if (objects_.online && objects_.display_sync)
-                ::del_display_items(*list, *objects_.context, *objects_.online, *objects_.display_sync,
-                                    meter_rows(gone));
-    for (QWidget* w : gone)
-        delete_widget(w);
-    sync();
-}
+std::vector<QWidget*> TImageForm::placed_controls() const { return widgets_.placed_controls(); }
+QWidget* TImageForm::placed_control(panel_control_id id) const { return widgets_.placed_control(id); }
+panel_control_id TImageForm::control_id(const QWidget* placed) const { return widgets_.control_id(placed); }
+TBrixEdit* TImageForm::label_edit(int32_t label) const { return widgets_.label_edit(label); }
+void TImageForm::delete_widget(QWidget* placed) { widgets_.delete_widget(placed); }
 
 void TImageForm::fader_orientation_click(QWidget* control, const QByteArray& item_name)
 {
-    if (!orient_mirror(control, item_name))
-        return;
-    const QRect g = control->geometry();
-    editor_.model().set_object_client_rect(control_id(control),
-                                           {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
-    sync();
+    widgets_.orientation_click(control, item_name);
 }
 
 void TImageForm::set_panel_menus_mode(int mode)
@@ -683,8 +436,9 @@ void TImageForm::set_panel_menus_mode(int mode)
     for (QMenu* menu : {PopupMenu1, PopupMenu2})
         for (QAction* a : menu->actions())
             a->setVisible(show);
+    groups_->set_panel_menus_mode(mode);
     if (!objects_.controls)
         return;
-    for (const placed_s& p : placed_)
-        objects_.controls->set_widget_menus_mode(p.control, 2, mode);
+    for (QWidget* control : widgets_.bound_controls())
+        objects_.controls->set_widget_menus_mode(control, 2, mode);
 }

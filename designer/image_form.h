@@ -6,22 +6,24 @@
 // scrollable area on which mirror controls are placed and pictures and labels are painted.
 //
 // The window is thin: the panel's state and editing live in a `panel_editor` attached to the
-// program's `panel_session` (tool palette, mode, design lock); the window forwards the panel's
-// mouse events, the placed controls' mouse events, its keys and label edit boxes to it, makes
-// and frees the mirror controls the editor asks for (designer/mirror_builder.h), and paints what
-// the editor lists (designer/panel_painter.h). Its buttons that reach other windows or the link
-// are signals the shell connects.
+// program's `panel_session` (tool palette, mode, design lock), and its widgets (placed controls,
+// label edit boxes, bitmaps) in `PanelWidgets` (designer/panel_widgets.h), to which the window
+// forwards the panel's mouse events and its keys. The group buttons placed on it and every group
+// window below them are kept by its `GroupWindows`. Its buttons that reach other windows or the
+// link are signals the shell connects.
 #include "core/doc/doc_panel_sections.h"
 #include "core/ui/shell_objects.h"
 #include "designer/panel/panel_editing.h"
 #include "designer/panel_painter.h"
+#include "designer/panel_widgets.h"
+
+#include <memory>
 
 #include <QEvent>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -32,12 +34,11 @@ class QMenu;
 class QScrollArea;
 class QToolBar;
 class QToolButton;
+class GroupWindows;
 class TBrixEdit;
 class TImageForm;
 class panel_session;
 struct Ath_State;
-struct mirror_s;
-struct mirror_env_s;
 
 // The panel area of a panel window: paints the panel and hands its mouse events to the window.
 class PanelCanvas : public QWidget {
@@ -74,7 +75,8 @@ public:
     void show_file_name(const QString& path);
     // The preset combo shows a slot (no change is made).
     void select_preset(int slot);
-    // The preset combo chose a slot: nothing for the current one, else preset_chosen.
+    // The preset combo chose a slot: nothing for the current one, else preset_chosen (the combo
+    // and the file label follow the current slot of the design context).
     void RzCobx_presetChange(int index);
     // "Exit": for the operator (rights word 138) "Exit now?", and exit_confirmed on Yes.
     void RzToolbarButton5Click();
@@ -104,18 +106,19 @@ public:
     // Paints the panel again.
     void refresh_image();
     // Where "LoadPicture" gets its file; by default the picture dialog. Empty: cancelled.
-    std::function<QString()> choose_picture_file;
+    std::function<QString()>& choose_picture_file;
 
     // ---- the document ----------------------------------------------------------------------------
     // The Monitor window's section as it stands: the placed mirrors in the order they were
-    // placed, the pictures and labels in ring order, and the group levels the window holds.
+    // placed, the pictures and labels in ring order, and the group buttons and windows.
     monitor_section_s save_section() const;
     // Rebuilds the panel from a read section (the open panel is emptied first). A picture whose
     // file is missing is looked up by its file name in the folder of `document_path`, then in
     // the program folder; one still missing is shown as a placeholder of its size and named in
     // a message; its stored path is kept.
     void load_section(const monitor_section_s& section, const QString& document_path = {});
-    // Empties the panel (controls, pictures, labels, selections, group levels held).
+    // Empties the panel (controls, pictures, labels, selections) and frees every group button
+    // and group window.
     void clear_monitor_items();
 
     // ---- panel actions ---------------------------------------------------------------------------
@@ -137,7 +140,10 @@ public:
     panel_control_id control_id(const QWidget* placed) const;
     // A label's edit box (null when it has none yet).
     TBrixEdit* label_edit(int32_t label) const;
-    const panel_bitmaps& bitmaps() const { return bitmaps_; }
+    const panel_bitmaps& bitmaps() const { return widgets_.bitmaps(); }
+    PanelWidgets& widgets() { return widgets_; }
+    // The group buttons and group windows of the design (level 0 on this window).
+    GroupWindows& groups() { return *groups_; }
 
     // Published parts.
     QWidget* CoolBar1; // two bands: the link's controls, then the preset, file name and "Exit"
@@ -167,7 +173,10 @@ signals:
     void preset_chosen(int slot);
     // The operator confirmed "Exit now?".
     void exit_confirmed();
-    // "Add Group": the group-button dialog, this window as its target.
+    // The window was hidden or closed (not minimised): the tool palette goes with it.
+    void monitor_hidden();
+    // "Add Group": the group-button dialog, this window as its target (a group window's
+    // "Add Group" comes from the group windows).
     void group_dialog_requested();
     // "property" over a label: the label properties window, filled from this label.
     void label_properties_requested(int32_t label);
@@ -175,54 +184,32 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class PanelCanvas;
-    struct placed_s {
-        panel_control_id id = kNoControl;
-        QWidget* widget = nullptr;  // what the window places (a combo box's panel)
-        QWidget* control = nullptr; // bound to the row
-    };
 
     void build_tool_bar();
     void build_popups();
-    mirror_env_s mirror_env();
-    void add_placed(const mirror_s& m);
-    void forget_placed(QObject* widget);
-    void controls_deleted(const std::vector<panel_control_id>& ids);
     void PopupMenu1Popup();
-
-    // Events of the panel and of the placed controls.
-    void canvas_mouse(QEvent::Type type, Qt::MouseButton button, QPoint p);
-    void canvas_double_click();
     void canvas_context_menu(const QPoint& global);
-    bool control_mouse(panel_control_id id, QEvent::Type type, QPoint local);
-    void apply(const panel_response& r);
-    void open_picture_dialog();
-    void load_picture_file(const QString& path);
-
-    // Brings the widgets, caption, menus and canvas in line with the editor.
-    void sync();
-    void sync_labels();
+    // Brings the menus and the panel's size in line with the editor (after every sync).
+    void sync_window();
     void sync_canvas_size();
-    TBrixEdit* make_label_edit(int32_t label);
-    std::vector<int> meter_rows(const std::vector<QWidget*>& widgets) const;
+    void sync() { widgets_.sync(); }
 
     panel_session& session_;
     font_label_measure measure_;
     panel_editor editor_;
-    panel_bitmaps bitmaps_;
+    PanelWidgets widgets_;
+    std::unique_ptr<GroupWindows> groups_;
     shell_objects_s objects_;
     const Ath_State* user_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     PanelCanvas* canvas_ = nullptr;
-    std::vector<placed_s> placed_;
-    panel_control_id next_id_ = 1;
-    std::unordered_map<int32_t, TBrixEdit*> edits_;
-    // Group-button levels of the document, kept until the group windows take them over.
-    std::vector<std::vector<group_button_record_s>> levels_;
-    QMetaObject::Connection rows_moved_;
+    QMetaObject::Connection slot_shown_;      // the current slot in the preset combo
+    QMetaObject::Connection slot_file_shown_; // its file in the file label
 };

@@ -1,3 +1,4 @@
+// The tool palette of the panel windows (TModeForm, "Tool").
 #include "designer/mode_form.h"
 
 #include "core/ui/window_menu.h"

@@ -135,4 +135,9 @@ void set_bypass_row(TEQGrp_Form* window, int band, int32_t row)
     window->set_bypass_row(band, row);
 }
 
+void set_symm_row(TEQGrp_Form* window, int32_t row)
+{
+    window->set_symm_row(row);
+}
+
 } // namespace module_graph

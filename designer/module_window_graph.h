@@ -65,5 +65,7 @@ enum eq_quantity : int { eq_bandwidth = 0, eq_freq = 1, eq_gain = 2 };
 void set_band_row(TEQGrp_Form* window, int band, int which, int32_t row);
 // Records `row` as the band's bypass row (band -2: "Bypass_All").
 void set_bypass_row(TEQGrp_Form* window, int band, int32_t row);
+// Records `row` as the symmetry row ("Symm").
+void set_symm_row(TEQGrp_Form* window, int32_t row);
 
 } // namespace module_graph

@@ -101,8 +101,7 @@ std::vector<curve_link_s> bind_curve_links(ControlRegistry& controls, const std:
             unbound.push_back(l);
             continue;
         }
-        delete r->curve_binding;
-        r->curve_binding = new curve_binding_s{l.curve, l.parameter};
+        r->curve_binding = curve_binding_s{l.curve, l.parameter};
         controls.set_graph_window(l.row, graph);
         bound.push_back(l);
     }

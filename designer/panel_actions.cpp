@@ -2,6 +2,8 @@
 
 #include "controls/control_registry.h"
 #include "designer/component_form.h"
+#include "designer/group_windows.h"
+#include "designer/image_form.h"
 #include "designer/module_window_display.h"
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
@@ -14,6 +16,8 @@ void PanelActions::add_panel_display_items()
 {
     if (monitor_ && monitor_->isVisible())
         register_window_meters(objects_, monitor_);
+    if (auto* m = qobject_cast<TImageForm*>(monitor_.data()))
+        m->groups().add_display_items();
 }
 
 void PanelActions::set_panels_control_mode(int mode)

@@ -2,8 +2,8 @@
 // Actions on all panel windows at once, as the link calls them when it comes on line in sync
 // and when it returns off line: registering the meters of the showing panel windows, and
 // switching the panels and the rows' controls between edit mode and operate (control) mode.
-// The panel windows are the Monitor window and the module control windows for now (group
-// windows join them with the panel designer). The shell owns one.
+// The panel windows are the Monitor window with its group windows and the module control
+// windows. The shell owns one.
 #include "core/ui/shell_objects.h"
 
 #include <QObject>
@@ -22,8 +22,9 @@ public:
     void set_monitor_window(QWidget* monitor) { monitor_ = monitor; }
     void set_tool_window(QWidget* tool) { tool_ = tool; }
 
-    // Registers the meters of the showing Monitor window in the processor's display list
-    // (nothing unless meters may be registered: on line, no synchronisation running).
+    // Registers the meters of the showing Monitor window and of every showing group window in
+    // the processor's display list (nothing unless meters may be registered: on line, no
+    // synchronisation running).
     void add_panel_display_items();
     // 1 operate, anything else edit: in operate mode the tool window is hidden.
     void set_panels_control_mode(int mode);

@@ -1,3 +1,4 @@
+// The "Set Password" window (Tpassword_form) of the design lock.
 #include "designer/password_form.h"
 
 #include "core/design_lock.h"

@@ -1,5 +1,6 @@
 #include "designer/property_form.h"
 
+#include "designer/box_form.h"
 #include "designer/colour_combo.h"
 #include "designer/image_form.h"
 #include "designer/panel_painter.h"
@@ -148,13 +149,17 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
 
 // ---- filling -------------------------------------------------------------------------------------
 
-bool TPropertyForm::open_for(TImageForm& owner)
+bool TPropertyForm::open_for(TImageForm& owner) { return open_for_panel(owner, owner.widgets()); }
+bool TPropertyForm::open_for(TBoxForm& owner) { return open_for_panel(owner, owner.widgets()); }
+
+bool TPropertyForm::open_for_panel(QWidget& owner, PanelWidgets& panel)
 {
-    const std::optional<int32_t> id = owner.editor().property_label();
-    const panel_label_s* label = id ? owner.editor().model().label(*id) : nullptr;
+    const std::optional<int32_t> id = panel.editor().property_label();
+    const panel_label_s* label = id ? panel.editor().model().label(*id) : nullptr;
     if (!label)
         return false;
     owner_window = &owner;
+    owner_panel_ = &panel;
     fill_from(*label);
     show();
     raise();
@@ -292,9 +297,9 @@ void TPropertyForm::RzBitBtn1Click() { transparent = RzBitBtn1->isChecked(); }
 
 void TPropertyForm::ok_ButtonClick()
 {
-    if (owner_window) {
-        owner_window->editor().apply_label_properties(choice());
-        owner_window->refresh_image();
+    if (owner_window && owner_panel_) {
+        owner_panel_->editor().apply_label_properties(choice());
+        owner_panel_->sync();
     }
     close();
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +22,8 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class PanelWidgets;
+class TBoxForm;
 class TImageForm;
 
 class TPropertyForm : public QWidget {
@@ -28,9 +31,11 @@ class TPropertyForm : public QWidget {
 public:
     explicit TPropertyForm(QWidget* parent = nullptr);
 
-    // The label with the popup flag of `owner` is the one edited: the controls are filled from
-    // it and the window is shown. False (nothing shown) when no label has the flag.
+    // The label with the popup flag of `owner` (the Monitor window or a group window) is the
+    // one edited: the controls are filled from it and the window is shown. False (nothing
+    // shown) when no label has the flag.
     bool open_for(TImageForm& owner);
+    bool open_for(TBoxForm& owner);
     // Fills the controls from a label (what `open_for` does before it shows the window).
     void fill_from(const panel_label_s& label);
     // What "Ok" would apply now.
@@ -56,7 +61,7 @@ public:
     int32_t style_kind = 0;
     int32_t line_width = 1;
     bool transparent = false;
-    TImageForm* owner_window = nullptr;
+    QPointer<QWidget> owner_window;
     // The frame preview around `GroupBox1` is drawn.
     bool frame_preview() const { return frame_preview_; }
 
@@ -89,9 +94,11 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    bool open_for_panel(QWidget& owner, PanelWidgets& panel);
     void show_picker_colour(uint32_t colour);
     void show_sample_style();
     void select_font(const QByteArray& name);
 
     bool frame_preview_ = false;
+    PanelWidgets* owner_panel_ = nullptr; // the panel of `owner_window`
 };

@@ -1,5 +1,6 @@
 #pragma once
-// TSmallForm: window created once at start (the shell's `SmallForm`).
+// The module "Properties" window (the shell's `SmallForm`), which the design window's node popup
+// item would open for a module; made once at start and not built yet.
 #include <QWidget>
 
 class TSmallForm : public QWidget {

@@ -1,3 +1,4 @@
+// The "Logic and Analog Control" window (TViewForm): controls by channel.
 #include "designer/view_form.h"
 
 #include "controls/control_common.h"

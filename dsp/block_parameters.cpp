@@ -177,7 +177,7 @@ void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id
                 r.name = "0";
                 r.colour = 0;
                 r.button_group = nullptr;
-                r.curve_binding = nullptr;
+                r.curve_binding.reset();
                 r.third_party_row = -1;
                 r.third_party_order = -1;
                 clear_channels(r);
@@ -204,7 +204,7 @@ void build_block_parameters(DesignContext& ctx, dsp_node_s& m, int32_t module_id
             r.level_channel = integer_text(t, 19);
             r.level_link = integer_text(t, 18);
             r.button_group = nullptr;
-            r.curve_binding = nullptr;
+            r.curve_binding.reset();
             r.third_party_row = -1;
             r.third_party_order = -1;
             decode_control_binding(r, t);

@@ -149,15 +149,12 @@ void DesignEditor::select_module(dsp_node_s* m)
         m->selected = 1;
         selected_.push_back(m);
     }
-    design_.redraw_module(m);
 }
 
 void DesignEditor::clear_selection()
 {
-    for (auto* m : selected_) {
+    for (auto* m : selected_)
         m->selected = 0;
-        design_.redraw_module(m);
-    }
     selected_.clear();
 }
 
@@ -673,7 +670,6 @@ void DesignEditor::band_wiring()
         if (start_wires_in_band(m, l, t, r, b)) {
             if (std::find(marked_modules_.begin(), marked_modules_.end(), m) == marked_modules_.end())
                 marked_modules_.push_back(m);
-            design_.redraw_module(m);
             band_marked = true;
         }
     }
@@ -886,8 +882,6 @@ void DesignEditor::cancel_pending_wires()
 {
     drop_pending(pending_inputs_, true);
     drop_pending(pending_outputs_, false);
-    for (auto* m : marked_modules_)
-        design_.redraw_module(m);
     marked_modules_.clear();
     band_marked = false;
 }

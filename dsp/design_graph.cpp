@@ -195,7 +195,6 @@ bool DspDesign::design_changed(int flags)
     structure_checked_ = structure_changes_;
     if (loop || ((paths_changed || structure_changed) && (flags & kResetCompiled)))
         services_.set_compiled(0);
-    redraw_all_modules();
     update_resource_status();
     return !loop;
 }

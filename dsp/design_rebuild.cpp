@@ -83,7 +83,7 @@ class RebuildScope {
 public:
     explicit RebuildScope(RebuiltDesign& r)
         : r_(r), ctx_(r.design_->context()), services_(r.design_->services()), blocker_(&ctx_),
-          compiled_(ctx_.design_compiled), modified_(ctx_.design_modified), kind_(ctx_.editor_kind),
+          compiled_(ctx_.design_compiled()), modified_(ctx_.design_modified()), kind_(ctx_.editor_kind),
           controls_(ctx_.row_controls_source())
     {
         ctx_.set_row_controls(nullptr);
@@ -108,7 +108,9 @@ private:
         swap_rings(ctx_.ttl_in_bindings, r_.ttl_in_);
         swap_rings(ctx_.ttl_out_bindings, r_.ttl_out_);
         swap_rings(ctx_.analog_bindings, r_.analog_);
-        std::swap(ctx_.sample_rate_code, r_.sample_rate_code_);
+        const uint8_t open_rate = ctx_.sample_rate_code();
+        ctx_.set_sample_rate_code(r_.sample_rate_code_);
+        r_.sample_rate_code_ = open_rate;
     }
 
     RebuiltDesign& r_;
@@ -132,7 +134,7 @@ RebuiltDesign::~RebuiltDesign()
     // and renumber nothing; the flags their removal touches are put back.
     DesignContext& ctx = design_->context();
     DesignServices& services = design_->services();
-    const uint8_t compiled = ctx.design_compiled, modified = ctx.design_modified;
+    const uint8_t compiled = ctx.design_compiled(), modified = ctx.design_modified();
     std::vector<parameterlist> none;
     ctx.parameter_table.swap(none);
     {
@@ -164,7 +166,7 @@ std::unique_ptr<DspDesign> RebuiltDesign::install()
     move_ring(ttl_in_, ctx.ttl_in_bindings);
     move_ring(ttl_out_, ctx.ttl_out_bindings);
     move_ring(analog_, ctx.analog_bindings);
-    ctx.sample_rate_code = sample_rate_code_;
+    ctx.set_sample_rate_code(sample_rate_code_);
     ctx.editor_kind = document_kind::single_design;
     design_->services().set_compiled(dsp_rebuilt ? 1 : 0);
     design_->services().set_modified(1);
@@ -210,6 +212,8 @@ public:
     }
 
     QString text, detail;
+    // Rebuilt with a message: a line without a driver or reader.
+    std::vector<rebuild_failure_s> notices;
 
 private:
     uint16_t word(qsizetype k) const { return image_.u16(2 * k); }
@@ -332,23 +336,34 @@ private:
         for (const line_ref_s& r : side)
             if (r == ref)
                 return true;
-        if (!input_side && !e.outputs.empty())
-            return refuse(QStringLiteral("Line %1 has more than one driver: %2 and %3")
-                              .arg(line_text(line), pin_text("output", e.outputs.front().pin, e.outputs.front().module),
-                                   pin_text("output", ref.pin, ref.module)));
+        if (!input_side && !e.outputs.empty()) {
+            // A line keeps its first driver; the others are not wired.
+            platform::debug_log(QStringLiteral("Reverse DSP table: line %1 has more than one driver: %2 is kept, %3 is not wired")
+                                    .arg(line_text(line), pin_text("output", e.outputs.front().pin, e.outputs.front().module),
+                                         pin_text("output", ref.pin, ref.module)));
+            partial_ = true;
+            return true;
+        }
         side.push_back(ref);
         return true;
     }
 
-    // One wire from the line's driver to each input that reads it.
+    // One wire from the line's driver to each input that reads it. A line without a driver or
+    // without a reader ends the wiring with a notice; the design is rebuilt with the wires made
+    // before it.
     bool rebuild_wires()
     {
         for (const line_entry_s& e : lines_) {
-            if (e.outputs.empty() || e.inputs.empty())
-                return refuse(rebuild_text::invalid_lines,
-                              QStringLiteral("line %1 has no %2").arg(line_text(e.line),
-                                                                     e.outputs.empty() ? QStringLiteral("driving output")
-                                                                                       : QStringLiteral("reading input")));
+            if (e.outputs.empty() || e.inputs.empty()) {
+                notices.push_back(rebuild_failure_s{
+                    QStringLiteral("Error"), rebuild_text::invalid_lines,
+                    QStringLiteral("line %1 has no %2").arg(line_text(e.line), e.outputs.empty() ? QStringLiteral("driving output")
+                                                                                                 : QStringLiteral("reading input"))});
+                platform::debug_log(QStringLiteral("Reverse DSP table: ") + notices.back().text + QStringLiteral(" (")
+                                    + notices.back().detail + QLatin1Char(')'));
+                partial_ = true;
+                return true;
+            }
             const line_ref_s& s = e.outputs.front();
             for (const line_ref_s& r : e.inputs)
                 if (!d_.connect(s.module, s.pin, r.module, r.pin))
@@ -410,11 +425,13 @@ private:
     }
 
     // Active paths from the wires; every module's connected pins must be those its header
-    // names (the scan read its lines for those pins).
+    // names (the scan read its lines for those pins), unless wires were left out on purpose.
     bool check_paths()
     {
         d_.mark_active_paths();
         for (const placed_header_s& h : headers_) {
+            if (partial_)
+                break;
             const dsp_node_s* m = h.module;
             const uint16_t in = connected_mask(m->used_input_mask, m->input_count);
             const uint16_t out = connected_mask(m->used_output_mask, m->output_count);
@@ -424,7 +441,6 @@ private:
                 return refuse(QStringLiteral("%1: its wires use inputs %2 and outputs %3, its header names inputs %4 and outputs %5")
                                   .arg(CompileContext::module_text(m), hex4(in), hex4(out), hex4(want_in), hex4(want_out)));
         }
-        d_.redraw_all_modules();
         return true;
     }
 
@@ -446,6 +462,7 @@ private:
     std::vector<line_entry_s> lines_;
     std::unordered_map<uint16_t, size_t> index_;
     std::map<std::pair<const dsp_node_s*, int32_t>, uint16_t> input_lines_, output_lines_;
+    bool partial_ = false; // wires left out: a second driver, or a line without driver or reader
 };
 
 } // namespace
@@ -460,13 +477,12 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
         set_failure(failure, check.caption, check.text, {});
         return nullptr;
     }
-    if (check.sample_rate_code > 1) {
-        set_failure(failure, QStringLiteral("Error"), rebuild_text::bad_sample_rate,
-                    QStringLiteral("sample-rate code %1").arg(check.sample_rate_code));
-        return nullptr;
-    }
     auto rebuilt = std::make_unique<RebuiltDesign>(env);
-    rebuilt->sample_rate_code_ = static_cast<uint8_t>(check.sample_rate_code);
+    // A code other than 48 kHz or 96 kHz is the selector's to report; the design keeps the rate
+    // the selector shows.
+    rebuilt->retrieved_sample_rate_code = check.sample_rate_code;
+    const bool known_rate = check.sample_rate_code == 0 || check.sample_rate_code == 1; // 48 kHz, 96 kHz
+    rebuilt->sample_rate_code_ = known_rate ? static_cast<uint8_t>(check.sample_rate_code) : env.context.sample_rate_code();
     bool ok = false;
     {
         RebuildScope scope(*rebuilt);
@@ -476,6 +492,7 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
             set_failure(failure, QStringLiteral("Error"), r.text, r.detail);
         else
             rebuilt->dsp_matches = compare_dsp_table(rebuilt->design()->tables.pools, 0, true, image, length).match;
+        rebuilt->notices = std::move(r.notices);
     }
     if (!ok)
         return nullptr;

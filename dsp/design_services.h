@@ -1,7 +1,7 @@
 #pragma once
 // What the DSP design model asks of the windows around it: message boxes for its refusals,
-// the status window's panes, the off-line check, and the module control windows of its
-// modules. The shell implements it (app/shell_design_services.h) and passes it to every
+// the status window's panes, the off-line check, the module control windows of its modules,
+// and the width of a module title in the design window's font. The shell implements it (app/shell_design_services.h) and passes it to every
 // design; the model holds no widget and shows nothing itself.
 #include <QByteArray>
 #include <QString>
@@ -37,6 +37,9 @@ public:
     virtual void compile_started() {}
     // A compile succeeded: the "3rd Party Control" table is refilled from the design.
     virtual void design_compiled(DspDesign& /*design*/) {}
+    // Width in pixels of a module's title line in the design window's font; without a font at
+    // hand 6 pixels a character.
+    virtual int title_text_width(const QByteArray& text) const { return 6 * static_cast<int>(text.size()); }
 };
 
 // Texts of the design window.

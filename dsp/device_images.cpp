@@ -224,6 +224,13 @@ table_compare_result_s compare_dsp_table(const design_pools_s& pools, int dsp, b
     return r;
 }
 
+qsizetype mcu_table_compared_length(const design_pools_s& pools)
+{
+    // MCU pools hold bytes.
+    return qsizetype(total_units(pools.mcu_sysinfo, false)) + total_units(pools.mcu_cmd_list, false)
+           + total_units(pools.mcu_param, true);
+}
+
 table_compare_result_s compare_mcu_table(const design_pools_s& pools, bool compiled,
                                        QByteArrayView table, qsizetype length)
 {

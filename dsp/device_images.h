@@ -89,6 +89,9 @@ struct table_compare_result_s {
 // never matches. Silent: the caller words a difference.
 table_compare_result_s compare_dsp_table(const design_pools_s& pools, int dsp, bool compiled,
                                        QByteArrayView table, qsizetype length);
+// The length of the MCU table a processor reads back for these pools: sysinfo, cmd_list and
+// the used param part (the length compare_mcu_table takes).
+qsizetype mcu_table_compared_length(const design_pools_s& pools);
 // Compares the processor's MCU table (sysinfo, cmd_list and the used param part) with the
 // compiled pools under their masks; bytes 0..31 are not compared.
 table_compare_result_s compare_mcu_table(const design_pools_s& pools, bool compiled,

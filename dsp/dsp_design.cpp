@@ -61,12 +61,12 @@ DspDesign::DspDesign(const design_env_s& env)
     : context_(env.context), library_(env.library), services_(env.services)
 {
     // Element groups hold row numbers: they follow the rows when the rows of one of this
-    // design's modules are removed. The removals of another design (the open one closing while
+    // design's modules (or of a partner's, see set_row_partner_key) are removed. The removals of another design (the open one closing while
     // this one was built from a document) are not this design's: its rows are not yet in the
     // table, and its groups already hold the numbers they will have there.
     renumber_ = QObject::connect(&context_, &DesignContext::rows_moved, [this](const row_map& map,
                                                                               dsp_node_s* module) {
-        if (!module || module->owner != this)
+        if (!module || !module->owner || module->owner->row_key_ != row_key_)
             return;
         for (auto* m : modules_)
             for (auto& g : m->elements) {
@@ -221,10 +221,10 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
     m->output_count = static_cast<uint8_t>(std::clamp(c.outputs, 0, kMaxPins));
     type->build_dependencies(*m);
 
-    build_module_picture(*m, c.title, c.min_height);
+    layout_module_picture(*m, c.title, c.min_height,
+                          [this](const QByteArray& text) { return services_.title_text_width(text); });
     m->title.replace('*', ' ');
     m->selected = 0;
-    redraw_module(m);
     modules_.push_back(m);
     ++structure_changes_;
     m->elements.clear();
@@ -371,8 +371,6 @@ void DspDesign::delete_module(dsp_node_s* m)
     m->blocks.clear();
     m->input_block = m->output_block = nullptr;
     delete_module_wires(m);
-    m->picture = QImage();
-    m->shown_picture = QImage();
     m->title.clear();
     modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end());
     ++structure_changes_;
@@ -393,21 +391,26 @@ void DspDesign::delete_all_modules()
         delete_module(modules_.front());
 }
 
-void DspDesign::redraw_module(dsp_node_s* m)
-{
-    if (m)
-        draw_shown_picture(*m);
-}
-
-void DspDesign::redraw_all_modules()
-{
-    for (auto* m : modules_)
-        draw_shown_picture(*m);
-}
-
 void DspDesign::bring_to_front(dsp_node_s* m)
 {
     auto it = std::find(modules_.begin(), modules_.end(), m);
     if (it != modules_.end())
         std::rotate(modules_.begin(), it, it + 1);
+}
+
+void DspDesign::restore_saved_order()
+{
+    std::reverse(modules_.begin(), modules_.end());
+    // The ring's runs of one output, last run first.
+    std::vector<std::vector<dsp_wire_s*>> runs;
+    for (dsp_wire_s* w : wires_) {
+        if (runs.empty() || runs.back().front()->source != w->source
+            || runs.back().front()->source_output != w->source_output)
+            runs.emplace_back();
+        runs.back().push_back(w);
+    }
+    wires_.clear();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+        for (dsp_wire_s* w : *run)
+            w->pos = wires_.insert(wires_.end(), w);
 }

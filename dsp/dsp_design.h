@@ -13,7 +13,7 @@
 #include "dsp/memory_pools.h"
 
 #include <QByteArray>
-#include <QImage>
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 
@@ -119,9 +119,7 @@ struct dsp_node_s {
     uint8_t input_count = 0, output_count = 0;
     uint16_t used_input_mask = 0, used_output_mask = 0;
     uint8_t used_input_count = 0, used_output_count = 0;
-    QImage picture;       // plain picture
-    QImage shown_picture; // with selection and pin marks
-    QByteArray shown_state; // selection, marks and used flags the shown picture was drawn with
+    QList<QByteArray> title_lines; // the picture's title lines and its instance line "(n)"
     std::array<pin_place_s, 2 * kMaxPins> places{}; // input rows 0..63, output rows 64..127
     uint8_t selected = 0;
     std::vector<element_group_s> elements;
@@ -250,6 +248,8 @@ public:
     // Returns false when the design contains a loop.
     bool design_changed(int flags);
     void update_resource_status();
+    // The estimate and partition; mode is the document kind: a single design (1) and a BRIX
+    // unit (0) are grown onto DSP0 and DSP1, any other kind stops after the seeds. 0, 1 or 2.
     int check_resource(int mode);
     int compute_usage();
     const std::array<dsp_usage_s, 2>& usage() const { return usage_; }
@@ -264,12 +264,17 @@ public:
     // set in whole.
     CompiledTables tables;
     uint32_t brix_unit = 0; // DSP unit number in a BRIX system, 0 otherwise
+    // Designs that share the parameter table (the units of one BRIX system) give the same key
+    // and follow each other's row removals; by default a design follows only its own.
+    void set_row_partner_key(const void* key) { row_key_ = key ? key : this; }
 
-    // ---- pictures ---------------------------------------------------------------------------
-    void redraw_module(dsp_node_s* m);
-    void redraw_all_modules();
+    // ---- drawing order --------------------------------------------------------------------------
     // Puts a module at the front of the module ring (it is drawn last and hit first).
     void bring_to_front(dsp_node_s* m);
+    // Undoes the reversal of a document load: the module ring is reversed and so is the order
+    // of the outputs' wire groups (the wires of one output keep theirs), so that the design
+    // saves again as it was saved.
+    void restore_saved_order();
 
     // ---- edit mode and editor -----------------------------------------------------------------
     // The edit mode the design is edited in; kept with the document (1 EDIT after creation).
@@ -364,4 +369,5 @@ private:
     ModuleLibrary& library_;
     DesignServices& services_;
     QMetaObject::Connection renumber_;
+    const void* row_key_ = this;
 };

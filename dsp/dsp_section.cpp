@@ -601,8 +601,8 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reaso
 std::unique_ptr<DspDesign> build_dsp_design(const design_env_s& env, const dsp_section_s& section, QString* reason)
 {
     DesignContext& ctx = env.context;
-    const uint8_t compiled = ctx.design_compiled;
-    const uint8_t modified = ctx.design_modified;
+    const uint8_t compiled = ctx.design_compiled();
+    const uint8_t modified = ctx.design_modified();
     std::vector<parameterlist> open_rows;
     open_rows.swap(ctx.parameter_table);
     auto design = std::make_unique<DspDesign>(env);

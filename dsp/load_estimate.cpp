@@ -138,7 +138,7 @@ void DspDesign::weigh_edges()
         const fn_block_s* down = e->downstream->cost_block;
         const fn_block_s* up = e->upstream->cost_block;
         const int32_t count = static_cast<int32_t>(e->count);
-        const int rate = context_.sample_rate_code;
+        const int rate = context_.sample_rate_code();
         e->weight = down->cost(count, 0, down->output_count, 0, rate) + up->cost(up->input_count, 0, count, 0, rate);
     }
 }
@@ -281,7 +281,8 @@ int DspDesign::check_resource(int mode)
         group_edge_s* e = pick_edge(group);
         if (!e)
             break;
-        if (mode != 1)
+        // A BRIX unit (mode 0) is a processor of its own and grows like a single design (1).
+        if (mode != 1 && mode != 0)
             return resource_insufficient;
         stepped = partition_step(e, group);
         if (!stepped)
@@ -364,7 +365,7 @@ void DspDesign::renew_block_cost(node_block_s* b)
         return;
     int32_t c[4];
     count_block_signals(b->module, b, c);
-    b->cost = b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code);
+    b->cost = b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code());
     b->counted_group = static_cast<int8_t>(b->group);
     running_load_[b->group] += b->cost;
     running_magnitude_[b->group] += std::fabs(b->cost);
@@ -492,7 +493,7 @@ int DspDesign::compute_usage()
                 continue;
             int32_t c[4];
             count_block_signals(m, b.get(), c);
-            usage_[b->group].load += b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code);
+            usage_[b->group].load += b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code());
         }
     }
     count_lines();

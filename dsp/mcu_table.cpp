@@ -362,7 +362,7 @@ private:
             return false;
         for (uint32_t i = 0; i < 16; ++i)
             set_mcu_word(*seg, (a + 2 * i) * 8, 0, 1);
-        set_mcu_word(*seg, (a + 32) * 8, kMcuTableKind | (ctx_.sample_rate_code & 1u), 1);
+        set_mcu_word(*seg, (a + 32) * 8, kMcuTableKind | (ctx_.sample_rate_code() & 1u), 1);
         set_mcu_word(*seg, (a + 34) * 8, kMcuEndMarker, 1);
         set_mcu_word(*seg, (a + 36) * 8, param().next_free - 36, 1);
         return append_words(p_.mcu_param, "parameter area", {kMcuEndMarker});

@@ -1,33 +1,25 @@
 #pragma once
-// Pictures of placed modules: the plain picture (body, title lines, pin triangles) built when
-// a module is made, and the shown picture (plain plus selection and pin marks and numbers).
-// Sizes are computed even without a GUI application (text widths are then estimated and no
-// picture is drawn), so the model works in tools too.
+// The geometry of a placed module's picture: the title lines (the catalogue title split at
+// "*", then the instance line "(n)"), the size, and the canvas rectangles of the pin places.
+// The design window draws the pictures (dsp/ui/module_pictures.h); the widths of the title
+// lines come from the caller's text measure (the design's services measure with the window's
+// font).
 #include <QByteArray>
-#include <QColor>
 
 #include <cstdint>
+#include <functional>
 
 struct dsp_node_s;
 
-namespace module_colour {
-inline const QColor body{117, 172, 255};
-inline const QColor edit_background{225, 240, 255};
-inline const QColor wire_background{209, 255, 187};
-inline const QColor loop_wire{255, 127, 0};
-inline const QColor active_wire{127, 127, 255};
-inline const QColor idle_wire{187, 187, 187};
-inline const QColor unused_pin_number{238, 238, 238};
-inline const QColor hover_label{127, 0, 255};
-} // namespace module_colour
+inline constexpr int kTitleLinePitch = 13; // pixels between title lines
+inline constexpr int kTitleMargin = 48;    // width beyond the widest title line
 
-// Title lines (the title split at "*") and the instance line "(n)"; sets width (widest line
-// + 48) and height (rows, minimum height, lines), the pin places, and draws the picture.
-// `title` is the catalogue title with its stars.
-void build_module_picture(dsp_node_s& m, const QByteArray& title, int32_t min_height);
+// Width in pixels of one title line.
+using title_measure = std::function<int(const QByteArray& text)>;
+
+// Title lines, width (widest line + 48), height (the pin rows, the minimum height or the title
+// lines, whichever is most) and the pin places of a module whose pins are read. `title` is the
+// catalogue title with its stars.
+void layout_module_picture(dsp_node_s& m, const QByteArray& title, int32_t min_height, const title_measure& measure);
 // Recomputes the canvas rectangles of the module's pin places from x, y and width.
 void place_module_pins(dsp_node_s& m);
-// Shown picture := plain picture with the selection frame, pin marks and pin numbers.
-void draw_shown_picture(dsp_node_s& m);
-// Width of a text in the title font (estimated without a GUI application).
-int title_text_width(const QByteArray& text);

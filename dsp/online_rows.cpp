@@ -71,9 +71,13 @@ float ContextOnlineRows::from_device(int32_t slot, float raw) const
 
 void apply_value_updates(DesignContext& context, const ContextOnlineRows& rows, const ValueUpdates& updates)
 {
-    for (const row_value_update_s& u : updates.values)
-        if (parameterlist* r = context.row(u.row))
-            r->value = u.value;
+    // MCU values are shown at once; DSP values wait for the display tick.
+    for (const row_value_update_s& u : updates.values) {
+        if (u.refresh_now)
+            context.set_row_value(u.row, u.value, value_origin::device);
+        else
+            context.store_reported_value(u.row, u.value);
+    }
     for (const group_selection_update_s& s : updates.selections)
         if (button_group_s* g = rows.group(s.group))
             g->pressed_row = s.row;

@@ -31,6 +31,7 @@ private:
     std::vector<button_group_s*> groups_;
 };
 
-// Writes the batch into the rows: every value in order, then the groups' selected rows.
-// Rows outside the table are skipped.
+// Writes the batch into the rows: every value in order (an MCU value set and announced at
+// once, origin device; a DSP value stored for the display tick to announce), then the groups'
+// selected rows. Rows outside the table are skipped.
 void apply_value_updates(DesignContext& context, const ContextOnlineRows& rows, const ValueUpdates& updates);

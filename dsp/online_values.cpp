@@ -360,23 +360,6 @@ QStringList show_node_ids(const std::vector<dsp_node_s*>& modules)
     return lines;
 }
 
-// ---- equaliser bands ----------------------------------------------------------------------------------
-
-eq_band_call eq_call_for(const QByteArray& display_text)
-{
-    if (display_text == "Bandwidth@3")
-        return eq_band_call::bandwidth;
-    if (display_text == "CenterFreq@1")
-        return eq_band_call::freq;
-    if (display_text == "Level@2")
-        return eq_band_call::gain;
-    if (display_text == "Bypass" || display_text == "Bypass_All")
-        return eq_band_call::bypass;
-    if (display_text == "Symm")
-        return eq_band_call::symm;
-    return eq_band_call::none;
-}
-
 QString mcu_in_debug_line(uint16_t address, float value)
 {
     return QStringLiteral("mcu in : address=%1 value=%2").arg(hex4(address), fixed_text(value, 4, 2));

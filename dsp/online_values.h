@@ -67,9 +67,9 @@ struct row_value_update_s {
     int32_t row = -1;
     float value = 0.0f;
     uint16_t address = 0;     // the MCU or DSP address the value came from
-    bool refresh_now = false; // MCU values: refresh the row's controls, equaliser band (with
-                              // redraw, by eq_call_for) and graph window now; DSP values
-                              // wait for the display tick
+    bool refresh_now = false; // MCU values: set and shown now (the row's controls, equaliser
+                              // band with redraw, graph window); DSP values wait for the
+                              // display tick
 };
 
 // An exclusive group's selection moves to `row` (the previously selected row got 0).
@@ -226,12 +226,6 @@ constant_bits_s dsp_constant_bits(const address_hash_tables_s& hash, uint16_t ad
 
 // Debug lines of the modules: "name=<title> id=<8 hex digits>".
 QStringList show_node_ids(const std::vector<dsp_node_s*>& modules);
-
-// ---- equaliser bands --------------------------------------------------------------------------------
-
-// The equaliser call a row's display text asks for when its value changes.
-enum class eq_band_call { none, bandwidth, freq, gain, bypass, symm };
-eq_band_call eq_call_for(const QByteArray& display_text);
 
 // Debug lines of the value paths (written while the test window's check box is ticked).
 QString mcu_in_debug_line(uint16_t address, float value);

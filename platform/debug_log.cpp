@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -68,11 +69,11 @@ void debug_log(const QString& line, DebugChannel channel)
     }
 }
 
-void set_debug_sink(DebugChannel channel, DebugSink sink, bool reads)
+DebugSink set_debug_sink(DebugChannel channel, DebugSink sink, bool reads)
 {
     sink_s& s = sinks()[static_cast<int>(channel)];
-    s.write = std::move(sink);
     s.reads = reads;
+    return std::exchange(s.write, std::move(sink));
 }
 
 void set_debug_sink_reads(DebugChannel channel, bool reads)

@@ -22,7 +22,8 @@ bool debug_log_read(DebugChannel channel);
 
 // Attaches the sink of a channel (the memo of a debug window); empty detaches. `reads`: the
 // sink's lines are read at once (false for a view that keeps lines while nobody looks).
-void set_debug_sink(DebugChannel channel, DebugSink sink, bool reads = true);
+// Returns the sink it replaced, so that a temporary sink can put it back.
+DebugSink set_debug_sink(DebugChannel channel, DebugSink sink, bool reads = true);
 // A view attached with reads = false says when it is shown (true) or hidden again.
 void set_debug_sink_reads(DebugChannel channel, bool reads);
 

@@ -1,11 +1,12 @@
 #include "platform/probe_port.h"
 
+#include "platform/raw_line.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 bool ProbePort::open()
@@ -17,27 +18,13 @@ bool ProbePort::open()
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) {
-        ::close(fd);
-        return false;
-    }
-    cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
-    t.c_iflag &= ~(IXON | IXOFF | IXANY);
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, B115200);
-    cfsetospeed(&t, B115200);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    if (!platform::make_raw_line(fd)) {
         ::close(fd);
         return false;
     }
     // A pseudo-terminal has no modem lines: failing here is harmless.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ioctl(fd, TIOCMBIC, &lines);
-    tcflush(fd, TCIOFLUSH);
     fd_ = fd;
     return true;
 }

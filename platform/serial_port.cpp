@@ -1,11 +1,9 @@
 #include "platform/serial_port.h"
 
+#include "platform/raw_line.h"
+
 #include <QSerialPort>
 #include <QSerialPortInfo>
-
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -18,27 +16,6 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(new QSerialPort
 }
 
 SerialPort::~SerialPort() { close(); }
-
-namespace {
-// Raw line settings on the descriptor itself; a pseudo-terminal needs them as much as a
-// real port, and QSerialPort leaves some flags as it found them.
-void make_raw(int fd)
-{
-    termios t{};
-    if (fd < 0 || tcgetattr(fd, &t) != 0)
-        return;
-    cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
-    t.c_iflag &= ~(IXON | IXOFF | IXANY);
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, B115200);
-    cfsetospeed(&t, B115200);
-    tcsetattr(fd, TCSANOW, &t);
-    tcflush(fd, TCIOFLUSH);
-}
-} // namespace
 
 bool SerialPort::open()
 {
@@ -61,7 +38,8 @@ bool SerialPort::open()
     port_->setDataTerminalReady(false);
     port_->setRequestToSend(false);
     port_->clearError();
-    make_raw(int(port_->handle()));
+    // QSerialPort leaves some flags as it found them; a pseudo-terminal needs them as much as a port.
+    platform::make_raw_line(int(port_->handle()));
     port_->clear();
     return true;
 }

@@ -1,3 +1,4 @@
+// The hidden link window (TCOM_Form).
 #include "comm/ui/com_form.h"
 
 #include "comm/serial_link.h"

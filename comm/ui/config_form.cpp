@@ -1,4 +1,6 @@
+// The store window (TConfigForm): "Store to processor" and its steps.
 #include "comm/ui/config_form.h"
+#include "comm/ui/link_box_icon.h"
 
 #include "comm/serial_link.h"
 #include "comm/store_steps.h"
@@ -16,16 +18,6 @@
 namespace {
 constexpr int kDetailsHeight = 102;
 constexpr int kStatusWidth = 110;
-
-platform::MsgIcon box_icon(LinkIcon icon)
-{
-    switch (icon) {
-    case LinkIcon::Warning: return platform::MsgIcon::Warning;
-    case LinkIcon::Stop: return platform::MsgIcon::Stop;
-    case LinkIcon::None: break;
-    }
-    return platform::MsgIcon::None;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text)
 {
@@ -134,7 +126,7 @@ TConfigForm::TConfigForm(SerialLink& link, QWidget* parent)
     connect(
         s, &StoreSteps::error, this,
         [this](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, box_icon(icon), platform::MsgButtons::OK, this);
+            platform::message_box(caption, text, link_box_icon(icon), platform::MsgButtons::OK, this);
         },
         Qt::QueuedConnection);
 }

@@ -60,7 +60,7 @@ public:
     platform::VclTimer* blink_timer;
 
 signals:
-    // A page of the print-out went to the printer as its own job.
+    // A page of the print-out went to the printer (as its own job, unless it goes to a file).
     void page_printed(int page);
 
 protected:
@@ -68,13 +68,18 @@ protected:
 
 private:
     void rebuild_grid();
+    // Every column at least as wide as its title and its cells need.
+    void fit_columns();
     void show_row(int row);
     void show_state();
 
     DesignContext& context_;
     SerialLink& link_;
     ThirdPartyTable* table_;
-    std::unique_ptr<QPrinter> printer_;
+    // A printer that failed to begin a job stays busy for good: it is replaced by one with the
+    // same settings, so a later setup or print is taken.
+    void renew_printer();
+    std::unique_ptr<QPrinter> printer_; // made when first needed
     bool grid_stale_ = false; // the table changed while the window was hidden
     bool blink_shown_ = true;
 };

@@ -1,4 +1,6 @@
+// The "Version Check" window (TGetVer_Form).
 #include "comm/ui/getver_form.h"
+#include "comm/ui/link_box_icon.h"
 
 #include "comm/version_check.h"
 #include "platform/msgbox.h"
@@ -16,16 +18,6 @@
 namespace {
 constexpr int kFieldWidth = 150;
 constexpr int kSoftwareRows = 2; // "Control Ver." and "Audio Ver." (after "AP Ver.")
-
-platform::MsgIcon box_icon(LinkIcon icon)
-{
-    switch (icon) {
-    case LinkIcon::Warning: return platform::MsgIcon::Warning;
-    case LinkIcon::Stop: return platform::MsgIcon::Stop;
-    case LinkIcon::None: break;
-    }
-    return platform::MsgIcon::None;
-}
 
 QLineEdit* field(QWidget* parent, int number)
 {
@@ -146,7 +138,7 @@ TGetVer_Form::TGetVer_Form(SerialLink& link, QWidget* parent)
     connect(
         check_, &VersionCheck::error, this,
         [this](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, box_icon(icon), platform::MsgButtons::OK, this);
+            platform::message_box(caption, text, link_box_icon(icon), platform::MsgButtons::OK, this);
         },
         Qt::QueuedConnection);
 

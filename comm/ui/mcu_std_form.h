@@ -1,9 +1,9 @@
 #pragma once
-// MCU Update : window created once at start (the shell's `MCU_std_fm`).
-#include <QWidget>
+// The firmware update window of the standard hardware (the shell's `MCU_std_fm`).
+#include "comm/ui/firmware_update_window.h"
 
-class TMCU_std_fm : public QWidget {
+class TMCU_std_fm : public FirmwareUpdateWindow {
     Q_OBJECT
 public:
-    explicit TMCU_std_fm(QWidget* parent = nullptr);
+    explicit TMCU_std_fm(SerialLink& link, QWidget* parent = nullptr);
 };

@@ -1,3 +1,4 @@
+// The "VR Calibration" window (TRS232_adj_Fm).
 #include "comm/ui/rs232_adj_form.h"
 
 #include "comm/vr_calibration.h"

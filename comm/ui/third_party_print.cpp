@@ -1,5 +1,7 @@
 #include "comm/ui/third_party_print.h"
 
+#include "core/build_config.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -27,7 +29,7 @@ int third_party_page_count(int grid_rows)
 
 third_party_page_header_s third_party_page_header(const QString& file_name, uint16_t check_code, int page)
 {
-    return {QStringLiteral("ORV filename: ") + file_name, QStringLiteral("Page: %1").arg(page),
+    return {QLatin1String(build::edition_name()) + QStringLiteral(" filename: ") + file_name, QStringLiteral("Page: %1").arg(page),
             QStringLiteral("check code: 0x") + QStringLiteral("%1").arg(check_code, 4, 16, QLatin1Char('0')).toUpper()};
 }
 

@@ -1,7 +1,7 @@
+// The MCU firmware update window of the advanced hardware (TUpdate_form).
 #include "comm/ui/update_form.h"
 
-TUpdate_form::TUpdate_form(QWidget* parent) : QWidget(parent, Qt::Window)
+TUpdate_form::TUpdate_form(SerialLink& link, QWidget* parent)
+    : FirmwareUpdateWindow(link, FirmwareTarget::Advanced, parent)
 {
-    setObjectName(QStringLiteral("Update_form"));
-    setWindowTitle(QStringLiteral("MCU Update "));
 }

@@ -1,9 +1,9 @@
 #pragma once
-// MCU Update : window created once at start (the shell's `Update_form`).
-#include <QWidget>
+// The firmware update window of the advanced hardware (the shell's `Update_form`).
+#include "comm/ui/firmware_update_window.h"
 
-class TUpdate_form : public QWidget {
+class TUpdate_form : public FirmwareUpdateWindow {
     Q_OBJECT
 public:
-    explicit TUpdate_form(QWidget* parent = nullptr);
+    explicit TUpdate_form(SerialLink& link, QWidget* parent = nullptr);
 };

@@ -13,6 +13,7 @@ constexpr double kFirstColumnHz = 2.5;
 constexpr float kCutNarrowing = 0.333333f;   // cuts are drawn this much narrower unless "Symm"
 constexpr int kAxisOctaves = 15;
 constexpr int kLabelEdge = 2;
+constexpr int kAxisLabelGap = 3; // least room between two axis labels
 constexpr int kTextDecimalsPrecision = 7;
 
 // Height t above the bottom of the drawing as a text top.
@@ -81,6 +82,15 @@ std::vector<placed_text_s> eq_axis_labels(const TextMeasure& m)
         else if (i > 0)
             x = i * cols_per_octave - m.width(t) / 2;
         labels.push_back(placed_text_s{t, x, y});
+    }
+    // A font wider than the designed one would run neighbouring labels into each other
+    // ("41.0k81.9k"): from the right-aligned last one leftwards, each label ends a gap before
+    // the next one begins.
+    for (int i = kAxisOctaves - 1; i >= 0; --i) {
+        placed_text_s& l = labels[static_cast<size_t>(i)];
+        const int limit = labels[static_cast<size_t>(i + 1)].x - kAxisLabelGap - m.width(l.text);
+        if (l.x > limit)
+            l.x = limit;
     }
     return labels;
 }
@@ -160,6 +170,58 @@ QString EqModel::init_bands(int count, const QString& module)
     for (int b = 0; b < count; ++b)
         place_markers(b);
     return QString();
+}
+
+eq_row_role eq_row_role_of(const QByteArray& display_text)
+{
+    struct name_s {
+        const char* text;
+        eq_row_role role;
+    };
+    static const name_s names[] = {
+        {"Bandwidth@3", eq_row_role::bandwidth}, {"CenterFreq@1", eq_row_role::freq},
+        {"Level@2", eq_row_role::gain},          {"Bypass", eq_row_role::bypass},
+        {"Bypass_All", eq_row_role::bypass_all}, {"Symm", eq_row_role::symm},
+    };
+    for (const name_s& n : names)
+        if (display_text == n.text)
+            return n.role;
+    return eq_row_role::none;
+}
+
+bool EqModel::follow_row(int32_t row, float value, bool redraw)
+{
+    if (row < 0)
+        return false;
+    bool bound = false;
+    if (row == bypass_all_row_) {
+        set_band_bypass(-2, value != 0.0f, redraw);
+        bound = true;
+    }
+    if (row == symm_row_) {
+        set_symm(static_cast<int32_t>(value), redraw);
+        bound = true;
+    }
+    for (int b = 0; b < band_count_; ++b) {
+        const band_s& band = bands_[static_cast<size_t>(b)];
+        if (band.bandwidth_row == row) {
+            set_band_bandwidth(b, value, redraw);
+            bound = true;
+        }
+        if (band.freq_row == row) {
+            set_band_freq(b, value, redraw);
+            bound = true;
+        }
+        if (band.gain_row == row) {
+            set_band_gain(b, value, redraw);
+            bound = true;
+        }
+        if (band.bypass_row == row) {
+            set_band_bypass(b, value != 0.0f, redraw);
+            bound = true;
+        }
+    }
+    return bound;
 }
 
 bool EqModel::set_band_rows(int b, int32_t bandwidth_row, int32_t freq_row, int32_t gain_row,

@@ -46,7 +46,8 @@ float eq_gain_of_y(int32_t y);
 // The sixteen axis label texts, for columns 0, 39, ..., 585.
 std::vector<QString> eq_axis_label_texts();
 // The axis labels placed: column 0 at x 2, the interior ones centred on their column, the last
-// ending 2 pixels inside the right edge; all at y 332, 3 pixels below the -20 dB line.
+// ending 2 pixels inside the right edge; all at y 332, 3 pixels below the -20 dB line. A label
+// that would reach within 3 pixels of the next one moves left (a font wider than the designed one).
 std::vector<placed_text_s> eq_axis_labels(const TextMeasure& m);
 
 // The dotted grid: a line across at every 5 dB from -20 to +20 but 0 dB, and vertical lines
@@ -55,6 +56,14 @@ std::vector<segment_s> eq_grid_lines();
 // The scale texts: each dB value at x 2, 12 pixels above its line; "dB" at (2, 0); "Hz" at
 // x plot_w - 15 and "Band:" at x plot_w - 185 on the line of the buttons (y 347).
 std::vector<placed_text_s> eq_scale_texts();
+
+// What a row of an equaliser module's panel drives, by its display text: a band's bandwidth
+// ("Bandwidth@3"), centre frequency ("CenterFreq@1") or gain ("Level@2"), a band's bypass
+// ("Bypass"), the whole equaliser's bypass ("Bypass_All") or the cut bands' symmetry ("Symm").
+// The module window binds the rows by it; afterwards a row's value reaches the band by the
+// row's number.
+enum class eq_row_role { none, bandwidth, freq, gain, bypass, bypass_all, symm };
+eq_row_role eq_row_role_of(const QByteArray& display_text);
 
 // One band.
 struct band_s {
@@ -130,6 +139,11 @@ public:
                        int32_t bypass_row);
     void set_bypass_all_row(int32_t row) { bypass_all_row_ = row < 0 ? kUnboundRow : row; }
     int32_t bypass_all_row() const { return bypass_all_row_; }
+    void set_symm_row(int32_t row) { symm_row_ = row < 0 ? kUnboundRow : row; }
+    int32_t symm_row() const { return symm_row_; }
+    // A bound row took `value`: every band field, bypass and the symmetry bound to it follow
+    // (with redraw as the setters). False when the row is bound to none of them.
+    bool follow_row(int32_t row, float value, bool redraw);
 
     // Setters; a band number out of range is ignored (false). With redraw the band (or for
     // set_symm and bypass-all every band) is recomputed.
@@ -207,6 +221,7 @@ private:
     int32_t symm_ = 0;
     bool bypass_all_ = false;
     int32_t bypass_all_row_ = kUnboundRow;
+    int32_t symm_row_ = kUnboundRow;
 
     std::array<eq_button_s, 3> buttons_;
     int selected_band_ = -1;

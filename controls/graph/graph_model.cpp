@@ -54,6 +54,16 @@ bool GraphModel::set_para_idx(int curve, int slot, int32_t row)
     return true;
 }
 
+bool GraphModel::binds_row(int32_t row) const
+{
+    if (row < 0)
+        return false;
+    for (const graph_curve_s& c : curves_)
+        if (std::find(c.slot_rows.begin(), c.slot_rows.end(), row) != c.slot_rows.end())
+            return true;
+    return false;
+}
+
 void GraphModel::rebase_para_idx(int32_t offset)
 {
     for (graph_curve_s& c : curves_)

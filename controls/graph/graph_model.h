@@ -69,6 +69,8 @@ public:
     // Lowers every bound slot row by `offset` (rows removed ahead of this module's rows); a row
     // that would fall below 0 becomes unbound.
     void rebase_para_idx(int32_t offset);
+    // Whether a slot of some curve is bound to the row.
+    bool binds_row(int32_t row) const;
 
     // Recomputes every curve's pixels from the rows, then every point's box.
     void compute(const GraphRows& rows);

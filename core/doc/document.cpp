@@ -2,8 +2,8 @@
 
 #include "core/doc/doc_param_section.h"
 #include "platform/binio.h"
+#include "platform/native_files.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -14,9 +14,7 @@ using namespace platform;
 QByteArray write_design_document(const design_document_s& doc)
 {
     QByteArray out;
-    put_i32le(out, kDocumentVersion);
-    put_u16le(out, doc.sample_rate_code);
-    put_u32le(out, kDocumentMagic);
+    write_document_header(out, doc.sample_rate_code);
     write_picture_list(out, doc.pictures);
     write_dsp_section(out, doc.dsp);
     write_parameter_table(out, doc.params);
@@ -25,41 +23,42 @@ QByteArray write_design_document(const design_document_s& doc)
     return out;
 }
 
-bool read_design_document(const QByteArray& data, design_document_s& doc, doc_error_s& error,
-                          const document_read_options& options)
+bool read_document_header(DocReader& in, uint16_t& sample_rate_code, doc_error_s& error)
 {
-    DocReader in(data);
     in.set_section(QStringLiteral("header"));
-    doc = design_document_s{};
     int32_t version = 0;
-    if (!in.i32(version, "the format version")) {
-        error = in.error();
-        return false;
-    }
-    if (version != kDocumentVersion) {
-        in.fail(doc_error_kind::version, QStringLiteral("format version %1").arg(version));
+    uint16_t rate = 0;
+    uint32_t magic = 0;
+    bool ok = in.i32(version, "the format version");
+    if (ok && version != kDocumentVersion)
+        ok = in.fail(doc_error_kind::version, QStringLiteral("format version %1").arg(version));
+    ok = ok && in.u16(rate, "the sample-rate code") && in.u32(magic, "the magic number");
+    if (ok && magic != kDocumentMagic)
+        ok = in.fail(doc_error_kind::magic, QStringLiteral("magic number 0x%1").arg(magic, 8, 16, QLatin1Char('0')));
+    if (ok && rate != kSampleRate48k && rate != kSampleRate96k)
+        ok = in.fail(doc_error_kind::sample_rate, QStringLiteral("sample-rate code %1").arg(rate));
+    if (!ok) {
         error = in.error();
         error.version = version;
         return false;
     }
-    uint16_t rate = 0;
-    uint32_t magic = 0;
-    in.u16(rate, "the sample-rate code");
-    if (!in.u32(magic, "the magic number")) {
-        error = in.error();
-        return false;
-    }
-    if (magic != kDocumentMagic) {
-        in.fail(doc_error_kind::magic, QStringLiteral("magic number 0x%1").arg(magic, 8, 16, QLatin1Char('0')));
-        error = in.error();
-        return false;
-    }
-    if (rate != kSampleRate48k && rate != kSampleRate96k) {
-        in.fail(doc_error_kind::sample_rate, QStringLiteral("sample-rate code %1").arg(rate));
-        error = in.error();
-        return false;
-    }
-    doc.sample_rate_code = rate;
+    sample_rate_code = rate;
+    return true;
+}
+
+void write_document_header(QByteArray& out, uint16_t sample_rate_code)
+{
+    put_i32le(out, kDocumentVersion);
+    put_u16le(out, sample_rate_code);
+    put_u32le(out, kDocumentMagic);
+}
+
+bool read_design_document(const QByteArray& data, design_document_s& doc, doc_error_s& error,
+                          const document_read_options& options)
+{
+    DocReader in(data);
+    doc = design_document_s{};
+    if (!read_document_header(in, doc.sample_rate_code, error)) return false;
 
     bool ok = read_picture_list(in, doc.pictures) && read_dsp_section(in, doc.dsp, options);
     const qsizetype params_at = in.pos();
@@ -98,6 +97,8 @@ QString failure_reason(const QFileDevice& file, int system_error)
 
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
 {
+    // A name the class library cannot express (bytes kept from a file) is written by its bytes.
+    if (platform::path_has_raw_bytes(path)) return platform::write_file_atomically(path, bytes, error);
     QSaveFile file(path);
     // Unbuffered: each write reaches the file system at once, so a full disk fails the write
     // that meets it, with its reason. (Written through a buffer, the last bytes would go out
@@ -129,17 +130,7 @@ bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* erro
     return true;
 }
 
-bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error)
+bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error, qint64 max_bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return platform::read_regular_file(path, max_bytes, bytes, error);
 }

@@ -2,8 +2,10 @@
 
 #include "core/build_config.h"
 #include "core/design_context.h"
+#include "core/doc/brix_document.h"
 #include "core/doc/preset_slots.h"
 #include "core/online_state.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -145,19 +147,19 @@ constexpr int kMaxLinks = 40; // as the system resolves at most
 
 QString canonical_path(const QString& path, int depth)
 {
-    const QFileInfo info(path);
-    const QString existing = info.canonicalFilePath();
+    const QString existing = platform::canonical_file_path(path);
     if (!existing.isEmpty()) return existing;
     // A link to a file not written yet names that file.
-    if (info.isSymLink() && depth < kMaxLinks) return canonical_path(info.symLinkTarget(), depth + 1);
+    const QString target = platform::symbolic_link_target(path);
+    if (!target.isEmpty() && depth < kMaxLinks) return canonical_path(target, depth + 1);
     // A file not written yet: its folder as the file system resolves it, then its name.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QString name = path.mid(slash + 1);
-    const QString canonical_folder = QFileInfo(folder).canonicalFilePath();
+    const QString canonical_folder = platform::canonical_file_path(folder);
     if (!canonical_folder.isEmpty() && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."))
         return QDir(canonical_folder).filePath(name);
-    return QDir::cleanPath(info.absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace
@@ -191,7 +193,7 @@ doc_answer DocumentCommands::ask(const QString& caption, const QString& text, bo
 void DocumentCommands::set_caption(const QString& caption)
 {
     caption_ = caption;
-    if (hooks_.set_caption) hooks_.set_caption(caption);
+    emit caption_changed(caption);
 }
 
 void DocumentCommands::set_caption(caption_moment moment, const QString& path)
@@ -204,40 +206,66 @@ bool DocumentCommands::check_offline(bool warn)
     return online_.check_offline(warn);
 }
 
-void DocumentCommands::flags_changed()
-{
-    if (hooks_.flags_changed) hooks_.flags_changed();
-}
-
 void DocumentCommands::set_current_slot(const QString& path, uint8_t state)
 {
-    const int slot = ctx_.current_preset_slot;
+    const int slot = ctx_.current_preset_slot();
     if (slot < 0 || slot >= kPresetSlots) return;
-    ctx_.preset_slots[static_cast<size_t>(slot)].file_name = path;
-    ctx_.preset_slots[static_cast<size_t>(slot)].state = state;
-    if (hooks_.slot_changed) hooks_.slot_changed(slot);
-    ctx_.pm_file_modified = 1;
+    ctx_.set_preset_slot_file(slot, path, state);
+    ctx_.set_pm_file_modified(1);
 }
 
-int DocumentCommands::slot_using(const QString& path) const
+namespace {
+
+// The first slot for which name(slot) is the file at path (canonical spellings compared); -1.
+int first_slot_naming(const QString& path, int skip, const std::function<const QString&(int)>& name)
 {
     if (path.isEmpty()) return -1;
     const QString file = canonical_document_path(path);
     for (int s = 0; s < kPresetSlots; ++s) {
-        const QString& other = ctx_.preset_slots[static_cast<size_t>(s)].file_name;
-        if (s != ctx_.current_preset_slot && !other.isEmpty() && canonical_document_path(other) == file) return s;
+        const QString& other = name(s);
+        if (s != skip && !other.isEmpty() && canonical_document_path(other) == file) return s;
     }
     return -1;
+}
+
+} // namespace
+
+int DocumentCommands::slot_using(const QString& path) const
+{
+    return first_slot_naming(path, ctx_.current_preset_slot(), [this](int s) -> const QString& {
+        return ctx_.preset_slots[static_cast<size_t>(s)].file_name;
+    });
+}
+
+int DocumentCommands::slot_document_of(const QString& path) const
+{
+    return first_slot_naming(path, -1, [this](int s) -> const QString& {
+        return ctx_.preset_slots[static_cast<size_t>(s)].file_name;
+    });
+}
+
+int DocumentCommands::slot_working_file_of(const QString& path) const
+{
+    return first_slot_naming(path, -1, [this](int s) -> const QString& {
+        return ctx_.preset_slots[static_cast<size_t>(s)].working_file;
+    });
+}
+
+bool DocumentCommands::refuse_working_file(const QString& path)
+{
+    const int slot = slot_working_file_of(path);
+    if (slot < 0) return false;
+    show_message(QString(), document_text::working_file_of_preset + QString::number(slot + 1));
+    return true;
 }
 
 void DocumentCommands::new_dsp_window()
 {
     host_.new_design();
-    ctx_.design_compiled = 0;
-    ctx_.design_modified = 0;
+    ctx_.set_design_compiled(0);
+    ctx_.set_design_modified(0);
     set_caption(caption_moment::after_new);
     ctx_.current_file_name.clear();
-    flags_changed();
 }
 
 bool DocumentCommands::file_new()
@@ -246,7 +274,18 @@ bool DocumentCommands::file_new()
     if (!ask_save()) return false;
     new_dsp_window();
     set_current_slot(QString(), slot_new);
-    flags_changed();
+    return true;
+}
+
+bool DocumentCommands::brix_new()
+{
+    if (!check_offline(true)) return false;
+    if (!ask_save()) return false;
+    if (!host_.new_brix_system()) return false;
+    ctx_.set_design_compiled(0);
+    ctx_.set_design_modified(0);
+    set_caption(caption_moment::brix_new);
+    ctx_.current_file_name.clear();
     return true;
 }
 
@@ -264,31 +303,42 @@ bool DocumentCommands::file_open()
     return load_design_file(path);
 }
 
-QByteArray DocumentCommands::document_bytes() const { return write_design_document(host_.capture()); }
+QByteArray DocumentCommands::document_bytes() const
+{
+    if (ctx_.editor_kind == document_kind::brix_system) return write_brix_document(host_.capture_brix());
+    return write_design_document(host_.capture());
+}
 
 bool DocumentCommands::install_document_bytes(const QByteArray& bytes, doc_error_s& error, const QString& source_path)
 {
-    design_document_s doc;
-    if (!read_design_document(bytes, doc, error, host_.read_options())) return false;
-    doc.source_path = source_path;
+    any_document_s doc;
+    if (!read_any_document(bytes, doc, error, host_.read_options())) return false;
+    doc.design.source_path = doc.system.source_path = source_path;
     return install_document(std::move(doc), error);
 }
 
 bool DocumentCommands::install_document(design_document_s&& doc, doc_error_s& error)
 {
-    const uint16_t rate = doc.sample_rate_code;
+    any_document_s any;
+    any.design = std::move(doc);
+    return install_document(std::move(any), error);
+}
+
+bool DocumentCommands::install_document(any_document_s&& doc, doc_error_s& error)
+{
+    const bool brix = doc.brix;
     QString reason;
-    if (!host_.install(std::move(doc), &reason)) {
+    const bool installed = brix ? host_.install_brix(std::move(doc.system), &reason)
+                                    : host_.install(std::move(doc.design), &reason);
+    if (!installed) {
         error = doc_error_s{};
         error.kind = doc_error_kind::unbuildable;
         error.text = reason;
         return false;
     }
-    ctx_.design_modified = 0;
-    set_caption(caption_moment::after_new);
+    ctx_.set_design_modified(0);
+    set_caption(brix ? caption_moment::brix_new : caption_moment::after_new);
     ctx_.current_file_name.clear();
-    if (hooks_.show_sample_rate) hooks_.show_sample_rate(rate);
-    flags_changed();
     return true;
 }
 
@@ -307,12 +357,11 @@ bool DocumentCommands::load_design_file(const QString& path)
         return false;
     }
     ctx_.current_file_name = path;
-    ctx_.design_modified = 0;
+    ctx_.set_design_modified(0);
     set_caption(caption_moment::after_open, path);
     set_current_slot(path, slot_from_file);
-    if (hooks_.design_loaded) hooks_.design_loaded();
-    ctx_.design_modified = 0;
-    flags_changed();
+    emit design_loaded();
+    ctx_.set_design_modified(0);
     return true;
 }
 
@@ -333,8 +382,7 @@ bool DocumentCommands::save_to(const QString& path, caption_moment moment)
     ctx_.current_file_name = path;
     set_current_slot(path, slot_from_file);
     set_caption(moment, path);
-    ctx_.design_modified = 0;
-    flags_changed();
+    ctx_.set_design_modified(0);
     return true;
 }
 
@@ -361,27 +409,23 @@ QString DocumentCommands::ask_design_file_name()
         show_message(QString(), document_text::same_as_preset + QString::number(other + 1));
         return {};
     }
+    // The working files hold the designs of the other slots and are deleted at exit.
+    if (refuse_working_file(path)) return {};
     return path;
 }
 
-namespace {
-
-// The save question with the side windows disabled around it.
-doc_answer ask_modified(DocumentCommands& commands, bool with_cancel)
+doc_answer DocumentCommands::ask_with_side_windows_waiting(const QString& text, bool with_cancel)
 {
-    const document_hooks_s& hooks = commands.hooks();
-    if (hooks.enable_side_windows) hooks.enable_side_windows(false);
-    const doc_answer a = commands.ask(QStringLiteral("Warning"), document_text::modified_question, with_cancel);
-    if (hooks.enable_side_windows) hooks.enable_side_windows(true);
+    emit side_windows_enabled(false);
+    const doc_answer a = ask(QStringLiteral("Warning"), text, with_cancel);
+    emit side_windows_enabled(true);
     return a;
 }
 
-} // namespace
-
 bool DocumentCommands::ask_save()
 {
-    if (!ctx_.design_modified) return true;
-    switch (ask_modified(*this, true)) {
+    if (!ctx_.design_modified()) return true;
+    switch (ask_with_side_windows_waiting(document_text::modified_question, true)) {
     case doc_answer::yes: return file_save();
     case doc_answer::no: return true;
     default: return false;
@@ -390,8 +434,8 @@ bool DocumentCommands::ask_save()
 
 bool DocumentCommands::ask_save_direct()
 {
-    if (!ctx_.design_modified) return true;
-    switch (ask_modified(*this, true)) {
+    if (!ctx_.design_modified()) return true;
+    switch (ask_with_side_windows_waiting(document_text::modified_question, true)) {
     case doc_answer::yes: {
         const QString path = ctx_.current_file_name.isEmpty() ? ask_design_file_name() : ctx_.current_file_name;
         return !path.isEmpty() && write_to(path);
@@ -403,11 +447,10 @@ bool DocumentCommands::ask_save_direct()
 
 bool DocumentCommands::ask_save_yes_no()
 {
-    if (ctx_.design_modified && ask_modified(*this, false) == doc_answer::yes) {
+    if (ctx_.design_modified() && ask_with_side_windows_waiting(document_text::modified_question, false) == doc_answer::yes) {
         if (!file_save()) return false; // the design is still unsaved: keep its flag
         return true;
     }
-    ctx_.design_modified = 0;
-    flags_changed();
+    ctx_.set_design_modified(0);
     return true;
 }

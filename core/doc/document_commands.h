@@ -1,8 +1,11 @@
 #pragma once
-// The File commands of the main window as a plain class: New, Open, Save, Save As, the save
-// prompts, the save dialog with its refusal of a name that another preset slot uses, and the
-// main caption per edition. The main window forwards its menu and tool buttons here; dialogs
-// and window updates come in through document_hooks_s, the design through DesignHost.
+// The File commands: New, Open, Save, Save As, the save prompts, the save dialog with its
+// refusal of a name that another preset slot uses, and the main caption per edition. The
+// shell's document commands own one; the main window's menu and tool buttons reach it there.
+// Dialogs and questions come in through document_hooks_s, the design through DesignHost; the
+// flags, slots and sample rate are the design context's (whose signals the windows follow),
+// and the caption, the side windows around a prompt and an opened document are announced by
+// this object's signals.
 //
 // Nothing is lost by a cancelled dialog or a refused file: a document is read completely
 // before it replaces the open design, a save that did not happen does not count as saved, and
@@ -10,6 +13,7 @@
 #include "core/design_context.h"
 #include "core/doc/document_host.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,20 +41,6 @@ struct document_hooks_s {
     // Whether a retrieve from the processor runs (New and the preset manager are then allowed
     // on line). No hook: none runs.
     std::function<bool()> retrieve_in_progress;
-    // Main window caption.
-    std::function<void(const QString&)> set_caption;
-    // design_compiled, design_modified or pm_file_modified changed: the status panes.
-    std::function<void()> flags_changed;
-    // The file name or state of a preset slot changed: preset window and Monitor window labels.
-    std::function<void(int slot)> slot_changed;
-    // The current slot changed: menu check, preset window and Monitor window preset combos.
-    std::function<void(int slot)> preset_selected;
-    // The sample-rate combo.
-    std::function<void(uint16_t code)> show_sample_rate;
-    // Disables (false) and enables again (true) the preset window and the palette around a prompt.
-    std::function<void(bool enabled)> enable_side_windows;
-    // After a document was opened: user rights, operator layout.
-    std::function<void()> design_loaded;
 };
 
 // Moments at which the main caption changes.
@@ -84,9 +74,11 @@ namespace document_text {
 inline const QString modified_question = QStringLiteral("File has been modified. Save changes?");
 inline const QString no_edit_window = QStringLiteral("No working edit window.");
 inline const QString same_as_preset = QStringLiteral("The filename is the same as preset ");
+inline const QString working_file_of_preset = QStringLiteral("The filename is the working file of preset ");
 } // namespace document_text
 
-class DocumentCommands {
+class DocumentCommands : public QObject {
+    Q_OBJECT
 public:
     // The commands work on the shared design data, ask the link whether the program is on line
     // and put documents into `host`.
@@ -106,6 +98,10 @@ public:
     // File > New: off line (unless a retrieve runs), save prompt, empty design in the current
     // slot (state new). False when refused or cancelled.
     bool file_new();
+    // The BRIX New command (no menu or button offers it): off line, save prompt, an empty BRIX
+    // system with its Machine Deployment window; caption "BRIX System (new)", no file name, not
+    // compiled, not modified. The preset slot keeps its file name and state.
+    bool brix_new();
     // File > Open: off line, save prompt, open dialog, refusal of another slot's file, load.
     bool file_open();
     // File > Save: to current_file_name, or to a name from the save dialog.
@@ -131,16 +127,24 @@ public:
     // saves, and when the save did not happen the flag stays and the result is false.
     bool ask_save_yes_no();
 
-    // The open design as document bytes.
+    // The open design as document bytes (a BRIX system as a BRIX document).
     QByteArray document_bytes() const;
-    // Reads document bytes and puts them in place of the open design: caption "(new)", no file
-    // name, not modified. False with the reader's error, the open design untouched.
+    // Reads document bytes (a design document or a BRIX document) and puts them in place of the
+    // open design: caption "(new)", no file name, not modified. False with the reader's error,
+    // the open design untouched.
     bool install_document_bytes(const QByteArray& bytes, doc_error_s& error, const QString& source_path = {});
     // The same for a document already read.
     bool install_document(design_document_s&& doc, doc_error_s& error);
+    bool install_document(any_document_s&& doc, doc_error_s& error);
     // The slot (0..2) other than the current one whose file is the file at path, however
     // either name is spelt; -1 when none.
     int slot_using(const QString& path) const;
+    // The slot (0..2, the current one included) whose document is the file at path; -1 when none.
+    int slot_document_of(const QString& path) const;
+    // The slot (0..2) whose working file is the file at path, however either is spelt; -1 when none.
+    int slot_working_file_of(const QString& path) const;
+    // Shows why a save target is refused and returns true when path is a slot's working file.
+    bool refuse_working_file(const QString& path);
 
     // Shows an error (caption "Error", stop icon) through the show_message hook.
     void show_error(const QString& text);
@@ -152,10 +156,21 @@ public:
     bool retrieve_running() const { return hooks_.retrieve_in_progress && hooks_.retrieve_in_progress(); }
     bool check_offline(bool warn);
 
+    // A save question: the side windows wait (signal), the question is asked, they come back.
+    doc_answer ask_with_side_windows_waiting(const QString& text, bool with_cancel);
+
+signals:
+    // The main window's caption.
+    void caption_changed(const QString& caption);
+    // The preset window and the palette are disabled (false) while a save question is open
+    // and enabled again (true) after it.
+    void side_windows_enabled(bool enabled);
+    // A document was opened from a file: the user rights apply to it (operator layout).
+    void design_loaded();
+
 private:
     bool save_to(const QString& path, caption_moment moment);
     bool write_to(const QString& path);
-    void flags_changed();
     void set_current_slot(const QString& path, uint8_t state);
 
     DesignContext& ctx_;

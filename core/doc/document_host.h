@@ -3,6 +3,7 @@
 // document commands and whatever holds the design: ModelDesignHost keeps the DSP design
 // model and the shared design data (parameter table, picture list, flags), and holds the sections
 // whose windows take them over later ("3rd Party Control" selection, Monitor and group windows).
+#include "core/doc/brix_document.h"
 #include "core/doc/doc_param_section.h"
 #include "core/doc/document.h"
 #include "dsp/dsp_design.h"
@@ -26,6 +27,13 @@ public:
     // cannot be built (a module the catalogue cannot place, a wire that does not fit) it returns
     // false with the reason and the open design stays as it was.
     virtual bool install(design_document_s&& doc, QString* reason) = 0;
+    // Closes the open design and starts an empty BRIX system: editor_kind 0, the Machine
+    // Deployment window without units, empty panels. False when the host holds no BRIX systems.
+    virtual bool new_brix_system() { return false; }
+    // The open BRIX system as a document.
+    virtual brix_document_s capture_brix() const { return {}; }
+    // Puts a read BRIX document in place of the open design, as install does.
+    virtual bool install_brix(brix_document_s&& doc, QString* reason);
     // Checks the reader applies beyond the file's own bounds.
     virtual document_read_options read_options() const { return {}; }
 };
@@ -40,6 +48,20 @@ design_document_s capture_document(const DesignContext& context, const DspDesign
 // parameter rows relinked to the modules of design); the sections held for later windows stay
 // in doc.
 void apply_document_globals(DesignContext& context, design_document_s& doc, DspDesign& design);
+
+// One unit of an open BRIX system as the document takes it: its tile's place and its design.
+struct brix_unit_view_s {
+    int32_t left = 0;
+    int32_t top = 0;
+    const DspDesign* design = nullptr;
+};
+// The shared design data and the units of a BRIX system as a document (unit k is units[k]).
+brix_document_s capture_brix_document(const DesignContext& context, const std::vector<brix_unit_view_s>& units,
+                                      const monitor_section_s& monitor);
+// Puts a read BRIX document's shared data in place (sample rate, picture list, not compiled,
+// parameter rows relinked to the modules of their unit's design, units[k] being unit k); the
+// Monitor section stays in doc.
+void apply_brix_globals(DesignContext& context, brix_document_s& doc, const std::vector<DspDesign*>& units);
 
 class ModelDesignHost : public DesignHost {
 public:

@@ -1,6 +1,7 @@
 #include "core/doc/preset_slots.h"
 
 #include "core/design_context.h"
+#include "core/doc/brix_document.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "platform/debug_log.h"
@@ -39,7 +40,7 @@ bool split_working_file(const QByteArray& bytes, uint8_t& compiled, uint8_t& mod
 struct PresetSlotCommands::loaded_slot_s {
     uint8_t compiled = 0;
     uint8_t modified = 0;
-    design_document_s doc;
+    any_document_s doc; // a slot may hold a BRIX system
 };
 
 PresetSlotCommands::PresetSlotCommands(DocumentCommands& doc) : doc_(doc) {}
@@ -57,7 +58,8 @@ bool PresetSlotCommands::init_preset_slots()
             ok = false;
         }
     }
-    if (doc_.hooks().preset_selected) doc_.hooks().preset_selected(doc_.context().current_preset_slot);
+    // The windows that show the current slot show it.
+    doc_.context().set_current_preset_slot(doc_.context().current_preset_slot());
     return ok;
 }
 
@@ -74,12 +76,13 @@ bool PresetSlotCommands::save_slot_temp(int slot)
     preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(slot)];
     if (s.state == slot_empty) return true;
     QString error;
-    if (!save_file_bytes(s.working_file, working_file_bytes(doc_.context().design_compiled, doc_.context().design_modified, doc_.document_bytes()),
+    const DesignContext& ctx = doc_.context();
+    if (!save_file_bytes(s.working_file, working_file_bytes(ctx.design_compiled(), ctx.design_modified(), doc_.document_bytes()),
                          &error)) {
         doc_.show_error(error);
         return false;
     }
-    s.stored_modified = doc_.context().design_modified ? 1 : 0;
+    s.stored_modified = ctx.design_modified() ? 1 : 0;
     return true;
 }
 
@@ -98,7 +101,7 @@ bool PresetSlotCommands::read_slot_temp(int slot, loaded_slot_s& out)
         return false;
     }
     doc_error_s doc_error;
-    if (!read_design_document(document, out.doc, doc_error, doc_.host().read_options())) {
+    if (!read_any_document(document, out.doc, doc_error, doc_.host().read_options())) {
         doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(doc_error.message()));
         return false;
     }
@@ -111,11 +114,11 @@ bool PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
     if (s.state == slot_empty) {
         doc_.host().close_design();
         doc_.set_caption(caption_moment::slot_empty);
-        doc_.context().design_compiled = 0;
-        doc_.context().design_modified = 0;
+        doc_.context().set_design_compiled(0);
+        doc_.context().set_design_modified(0);
     } else {
         doc_error_s error;
-        loaded.doc.source_path = s.file_name;
+        loaded.doc.design.source_path = loaded.doc.system.source_path = s.file_name;
         if (!doc_.install_document(std::move(loaded.doc), error)) {
             doc_.show_error(QStringLiteral("Preset %1: %2").arg(slot + 1).arg(error.message()));
             return false;
@@ -125,10 +128,9 @@ bool PresetSlotCommands::apply_slot(int slot, loaded_slot_s&& loaded)
             doc_.set_caption(caption_moment::slot_from_file, s.file_name);
         }
         // A new design keeps its modified flag as well, so its changes are asked about.
-        doc_.context().design_modified = loaded.modified ? 1 : 0;
-        doc_.context().design_compiled = loaded.compiled ? 1 : 0;
+        doc_.context().set_design_modified(loaded.modified ? 1 : 0);
+        doc_.context().set_design_compiled(loaded.compiled ? 1 : 0);
     }
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
     return true;
 }
 
@@ -142,38 +144,34 @@ bool PresetSlotCommands::load_slot_temp(int slot)
 bool PresetSlotCommands::change_preset(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots) return false;
-    if (!save_slot_temp(doc_.context().current_preset_slot)) return false;
+    if (!save_slot_temp(doc_.context().current_preset_slot())) return false;
     loaded_slot_s loaded;
     if (!read_slot_temp(slot, loaded) || !apply_slot(slot, std::move(loaded))) return false;
-    doc_.context().current_preset_slot = slot;
+    doc_.context().set_current_preset_slot(slot);
     return true;
 }
 
 bool PresetSlotCommands::preset_manager_select(int slot)
 {
-    if (!change_preset(slot)) return false;
-    if (doc_.hooks().preset_selected) doc_.hooks().preset_selected(slot);
-    return true;
+    return change_preset(slot);
 }
 
 void PresetSlotCommands::new_in_all_slots()
 {
-    doc_.context().current_preset_slot = 0;
-    if (doc_.hooks().preset_selected) doc_.hooks().preset_selected(0);
+    doc_.context().set_current_preset_slot(0);
     doc_.file_new();
     preset_manager_select(1);
     doc_.file_new();
     preset_manager_select(2);
     doc_.file_new();
     preset_manager_select(0);
-    doc_.context().pm_file_modified = 0;
-    if (doc_.hooks().flags_changed) doc_.hooks().flags_changed();
+    doc_.context().set_pm_file_modified(0);
 }
 
 bool PresetSlotCommands::query_close(const std::function<bool()>& preset_manager_query_save)
 {
     if (!doc_.ask_save()) return false;
-    const int first = doc_.context().current_preset_slot;
+    const int first = doc_.context().current_preset_slot();
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         if (slot == first) continue;
         const preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(slot)];

@@ -41,7 +41,7 @@ public:
     // Replaces the open design by the one in the slot's working file.
     bool load_slot_temp(int slot);
 
-    // change_preset, then the menu check and the preset window follow (preset_selected hook).
+    // change_preset (the windows that show the current slot follow the design context).
     bool preset_manager_select(int slot);
     // The preset window's creation: New in slots 0, 1 and 2, back to slot 0, the preset
     // manager file not modified.

@@ -1,4 +1,6 @@
+// The "Options" window (TFm_option): the processor's device options.
 #include "core/ui/fm_option_form.h"
+#include "comm/ui/link_box_icon.h"
 
 #include "comm/device_options.h"
 #include "platform/msgbox.h"
@@ -19,16 +21,6 @@
 namespace {
 constexpr int kStatusMinWidth = 260;
 constexpr int kIntervalFieldWidth = 70;
-
-platform::MsgIcon box_icon(LinkIcon icon)
-{
-    switch (icon) {
-    case LinkIcon::Warning: return platform::MsgIcon::Warning;
-    case LinkIcon::Stop: return platform::MsgIcon::Stop;
-    case LinkIcon::None: break;
-    }
-    return platform::MsgIcon::None;
-}
 
 template <class W>
 W* named(W* w, const char* name)
@@ -154,7 +146,7 @@ TFm_option::TFm_option(SerialLink& link, QWidget* parent)
     });
     // Only the window's own handlers raise messages, so the box opens within the click.
     connect(o, &DeviceOptions::message, this, [this](const QString& caption, const QString& text, LinkIcon icon) {
-        platform::message_box(caption, text, box_icon(icon), platform::MsgButtons::OK, this);
+        platform::message_box(caption, text, link_box_icon(icon), platform::MsgButtons::OK, this);
     });
 }
 

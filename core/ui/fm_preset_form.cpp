@@ -1,3 +1,4 @@
+// The "Preset" window (TFm_preset): the current preset slot and its file.
 #include "core/ui/fm_preset_form.h"
 
 #include "core/design_context.h"
@@ -56,6 +57,14 @@ TFm_preset::TFm_preset(const preset_window_links_s& links, QWidget* parent)
     Tm_check_offline->set_handler([this] { Tm_check_offlineTimer(); });
     // The request-queue client of the window (code 0xC4) is registered by the shell's link
     // wiring, which keeps its slot in request_slot.
+
+    if (context_) {
+        connect(context_, &DesignContext::current_preset_slot_changed, this, &TFm_preset::select_preset);
+        connect(context_, &DesignContext::preset_slot_changed, this, [this](int slot) {
+            if (slot == context_->current_preset_slot())
+                show_file_name(context_->preset_slot_file(slot));
+        });
+    }
 }
 
 void TFm_preset::FormCreate()
@@ -70,10 +79,12 @@ void TFm_preset::FormCreate()
         palette_->show();
     place_windows();
 
-    if (context_)
-        context_->current_preset_slot = 0;
-    show_file_name(QString());
-    RzCB_preset->setCurrentIndex(0);
+    if (context_) {
+        context_->set_current_preset_slot(0);
+    } else {
+        show_file_name(QString());
+        RzCB_preset->setCurrentIndex(0);
+    }
 
     if (host_)
         host_->new_in_all_slots();
@@ -119,15 +130,12 @@ bool TFm_preset::on_line() const
 
 void TFm_preset::RzCB_presetPropertiesCloseUp(int index)
 {
-    if (!context_ || !host_ || index == context_->current_preset_slot || index < 0 || index >= kPresetSlots)
+    if (!context_ || !host_ || index == context_->current_preset_slot() || index < 0 || index >= kPresetSlots)
         return;
-    if (!host_->change_preset(index)) {
-        RzCB_preset->setCurrentIndex(context_->current_preset_slot); // the switch was refused
+    // The windows that show the slot follow the context, also back to the open slot after a
+    // refused switch.
+    if (!host_->change_preset(index))
         return;
-    }
-    show_file_name(context_->preset_slots[index].file_name);
-    // Seam: the Monitor window's preset combo and file label follow.
-    host_->check_preset_menu(index);
     recheck_online();
 }
 
@@ -145,12 +153,10 @@ void TFm_preset::on_device_preset(const QByteArray& status)
     if (status.size() <= kPresetByte || !context_ || !host_)
         return;
     const int p = static_cast<uint8_t>(status[kPresetByte]);
-    if (p >= kPresetSlots || p == context_->current_preset_slot)
+    if (p >= kPresetSlots || p == context_->current_preset_slot())
         return;
     if (!host_->change_preset(p))
         return;
-    host_->check_preset_menu(p);
-    select_preset(p);
     emit off_line_requested();
     Tm_check_offline->set_enabled(true);
 }
@@ -159,9 +165,8 @@ void TFm_preset::select_preset(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots || !context_)
         return;
-    show_file_name(context_->preset_slots[slot].file_name);
+    show_file_name(context_->preset_slot_file(slot));
     RzCB_preset->setCurrentIndex(slot);
-    // Seam: the Monitor window's RzCobx_preset follows.
 }
 
 void TFm_preset::show_file_name(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
-// "Preset": shows and switches the current preset slot (the shell's `Fm_preset`).
+// "Preset": shows and switches the current preset slot (the shell's `Fm_preset`). Its
+// selector and file label follow the design context (the current slot and that slot's file).
 // Its creation handler, run by start-up, shows the main and status windows and lays out
 // the preset, palette and status windows.
 #include <QPointer>
@@ -15,15 +16,13 @@ namespace platform {
 class VclTimer;
 }
 
-// What the preset window asks of the main window, which implements it.
+// What the preset window asks of the shell's document commands, which implement it.
 class preset_slot_host {
 public:
     virtual ~preset_slot_host() = default;
     // Switches the open design to a slot; false when the switch was refused (the old design
-    // stays open).
+    // stays open). The windows that show the current slot follow the design context.
     virtual bool change_preset(int slot) = 0;
-    // Moves the check of the main menu's preset items to a slot.
-    virtual void check_preset_menu(int slot) = 0;
     // Start-up: a new design in each slot (slot 0, 1, 2, then back to slot 0) and the preset
     // manager file unmodified.
     virtual void new_in_all_slots() = 0;
@@ -34,7 +33,7 @@ public:
 struct preset_window_links_s {
     DesignContext* context = nullptr; // current_preset_slot and the slots' file names
     online_state* online = nullptr;   // on line, a slot change also switches the processor's preset
-    preset_slot_host* host = nullptr; // the main window
+    preset_slot_host* host = nullptr; // the shell's document commands
     // The windows of the left column the creation handler shows and places with this one.
     QWidget* main_window = nullptr;
     QWidget* status_window = nullptr;
@@ -62,7 +61,7 @@ public:
     // than the current slot becomes the current slot, and the link goes off line to come back
     // with it.
     void on_device_preset(const QByteArray& status);
-    // Shows a slot in this window and in the Monitor window's preset combo.
+    // Shows a slot and its file name in this window.
     void select_preset(int slot);
     // "New" for an empty path, otherwise the file name without its folder.
     void show_file_name(const QString& path);

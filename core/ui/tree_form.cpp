@@ -1,3 +1,4 @@
+// The "Components" palette (TTreeForm) of module types.
 #include "core/ui/tree_form.h"
 
 #include "dsp/fn_library.h"
@@ -212,6 +213,7 @@ void TTreeForm::load_component_tree(document_kind mode, TOrv* catalogue)
         item->setData(0, kCatalogueRowRole, n.row);
         item->setData(0, kLevelRole, n.level);
         item->setData(0, kFlagsRole, n.flags);
+        item->setData(0, kCatalogueNameRole, QString::fromLatin1(n.name));
         last[static_cast<std::size_t>(n.level)] = item;
         // A new entry ends the deeper branches of the one before it.
         for (int l = n.level + 1; l <= kMaxLevel; ++l)

@@ -31,6 +31,9 @@ inline constexpr int kTypeIdRole = Qt::UserRole;
 inline constexpr int kCatalogueRowRole = Qt::UserRole + 1;
 inline constexpr int kLevelRole = Qt::UserRole + 2;
 inline constexpr int kFlagsRole = Qt::UserRole + 3;
+// The name of the catalogue entry of an item (its text as designed; the language files key the
+// item's translated text by it).
+inline constexpr int kCatalogueNameRole = Qt::UserRole + 4;
 
 // Mime type of a module dragged from the palette; the payload is "<type id> <catalogue row>".
 inline constexpr const char* kModuleMimeType = "application/x-tessaly-module";

@@ -1,3 +1,4 @@
+// The equaliser graph window (TEQGrp_Form).
 #include "designer/graph/eqgrp_form.h"
 
 #include "controls/graphic_globe.h"
@@ -15,6 +16,9 @@ using namespace graph_paint;
 namespace {
 
 constexpr int kFontPoints = 8;
+// A button caption keeps this far from the button's edges, shrinking down to kMinCaptionPixels.
+constexpr int kCaptionInset = 2;
+constexpr int kMinCaptionPixels = 7;
 constexpr uint32_t kBorder = rgb(238, 238, 238);      // frame, 0 dB line, selected curve
 constexpr uint32_t kGrid = rgb(85, 85, 85);
 constexpr uint32_t kScaleText = rgb(166, 200, 255);
@@ -103,6 +107,25 @@ void TEQGrp_Form::set_band_row(int band, int which, int32_t row)
                          which == 2 ? row : b.gain_row, b.bypass_row);
 }
 
+void TEQGrp_Form::set_symm_row(int32_t row)
+{
+    model_.set_symm_row(row);
+}
+
+void TEQGrp_Form::set_shell_objects(const shell_objects_s& objects)
+{
+    objects_ = objects;
+    QObject::disconnect(rows_followed_);
+    if (!objects_.context)
+        return;
+    // Its own edits come back with this window as their sender: the model holds them already.
+    rows_followed_ = connect(objects_.context, &DesignContext::row_value_changed, this,
+                             [this](int row, value_origin origin, const QObject* sender) {
+                                 if (sender != this)
+                                     follow_row(row, origin != value_origin::device_tick);
+                             });
+}
+
 void TEQGrp_Form::set_bypass_row(int band, int32_t row)
 {
     if (band == -2) {
@@ -126,6 +149,7 @@ void TEQGrp_Form::rebase_rows(int32_t offset)
                              lower(b.bypass_row));
     }
     model_.set_bypass_all_row(lower(model_.bypass_all_row()));
+    model_.set_symm_row(lower(model_.symm_row()));
 }
 
 // ---- setters ------------------------------------------------------------------------------
@@ -261,6 +285,14 @@ void TEQGrp_Form::draw_curves()
     }
 }
 
+QFont eq_button_caption_font(const QFont& window_font, const QString& caption)
+{
+    QFont f = window_font;
+    while (QFontMetrics(f).horizontalAdvance(caption) > button_width - 2 * kCaptionInset && f.pixelSize() > kMinCaptionPixels)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
 QImage TEQGrp_Form::button_face(int i) const
 {
     const eq_button_s& b = model_.buttons()[size_t(i)];
@@ -269,23 +301,25 @@ QImage TEQGrp_Form::button_face(int i) const
     QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing, false);
     rounded(p, 0, 0, button_width, button_height, kBorder, b.colour);
-    const int w = QFontMetrics(font_).horizontalAdvance(b.caption);
+    const QFont caption_font = eq_button_caption_font(font_, b.caption);
+    const QFontMetrics fm(caption_font);
+    const int w = fm.horizontalAdvance(b.caption);
     const int x = button_width / 2 - w / 2;
-    p.setFont(font_);
+    p.setFont(caption_font);
     if (b.pressed) {
         rounded(p, 1, 1, 39, 16, kFaceInner, b.colour);
         rounded(p, 2, 2, 39, 16, kFaceShade1, b.colour);
         rounded(p, 3, 3, 39, 16, kFaceShade2, b.colour);
         rounded(p, 4, 4, 39, 16, b.colour, b.colour);
         p.setPen(Qt::black);
-        p.drawText(QPoint(x, 2 + QFontMetrics(font_).ascent()), b.caption);
+        p.drawText(QPoint(x, 2 + fm.ascent()), b.caption);
     } else {
         rounded(p, 1, 1, 39, 16, kFaceInner, b.colour);
         // The band button's caption is set after its creation and written in black; the two
         // toggles keep the grey caption of their up face.
         const bool set_caption = i == kEqBandButton;
         p.setPen(colour_of(set_caption ? rgb(0, 0, 0) : kFaceText));
-        p.drawText(QPoint(x, (set_caption ? 2 : 1) + QFontMetrics(font_).ascent()), b.caption);
+        p.drawText(QPoint(x, (set_caption ? 2 : 1) + fm.ascent()), b.caption);
     }
     return face;
 }
@@ -322,24 +356,11 @@ void TEQGrp_Form::paintEvent(QPaintEvent*)
 
 // ---- mouse --------------------------------------------------------------------------------
 
-void TEQGrp_Form::follow_row(int32_t row)
+void TEQGrp_Form::follow_row(int32_t row, bool redraw)
 {
     const parameterlist* r = objects_.context ? objects_.context->row(row) : nullptr;
-    if (!r)
-        return;
-    if (row == model_.bypass_all_row())
-        model_.set_band_bypass(-2, r->value != 0.0f, true);
-    for (int b = 0; b < model_.band_count(); ++b) {
-        const band_s& band = model_.band(b);
-        if (band.bandwidth_row == row)
-            model_.set_band_bandwidth(b, r->value, true);
-        if (band.freq_row == row)
-            model_.set_band_freq(b, r->value, true);
-        if (band.gain_row == row)
-            model_.set_band_gain(b, r->value, true);
-        if (band.bypass_row == row)
-            model_.set_band_bypass(b, r->value != 0.0f, true);
-    }
+    if (r && model_.follow_row(row, r->value, redraw))
+        after_change(redraw);
 }
 
 void TEQGrp_Form::send_edits(const std::vector<row_edit_s>& edits)
@@ -354,12 +375,10 @@ void TEQGrp_Form::send_edits(const std::vector<row_edit_s>& edits)
         // A row that follows a TTL input or an analogue channel keeps its value; the band
         // shows that value again.
         if ((r->ttl_in_flags & kBoundFlag) || (r->analog_flags & kBoundFlag)) {
-            follow_row(e.row);
+            follow_row(e.row, true);
             continue;
         }
-        r->value = e.value;
-        ctx->set_param_widgets(e.row, nullptr);
-        queue_row_output(objects_, e.row);
+        ctx->set_row_value(e.row, e.value, value_origin::user, this);
     }
 }
 

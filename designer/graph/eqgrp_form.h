@@ -2,10 +2,12 @@
 // TEQGrp_Form: the equaliser graph window. It paints what its EQ model (controls/graph/
 // eq_model.h) holds: every shown band's bell curve, the sum, the numbered and bandwidth markers,
 // the cursor read-out and the three drawn buttons "All", "show" and "bypass"; and it routes the
-// mouse to the model. A value the user drags or a button sends is stored in its row, shown on
-// the row's controls (`set_param_widgets`) and queued for the processor; a row that follows a
+// mouse to the model. A value the user drags or a button sends is set in its row (origin user:
+// the row's controls follow and the shell queues it for the processor); a row that follows a
 // TTL input or an analogue channel is left alone and the band goes back to the row's value.
-// Knob turns and values from the processor reach the window through the band setters.
+// The window follows its bound rows' values from elsewhere (knob turns, values from the
+// processor) through the design context's signal; values the display tick shows are taken
+// without redraw, and the tick ends with recalc_all.
 //
 // Drawing goes to three off-screen pictures: `back_bmp` (axes, grid, labels; drawn once),
 // `curve_bmp` (curves and markers; redrawn when a band changes) and `paint_bmp` (what the
@@ -19,14 +21,18 @@
 
 #include <array>
 
+// The font of a drawn button's caption: the window's font, made smaller where the caption would
+// not fit the button in it ("bypass" in a font wider than the designed one).
+QFont eq_button_caption_font(const QFont& window_font, const QString& caption);
+
 class TEQGrp_Form : public QWidget {
     Q_OBJECT
 public:
     explicit TEQGrp_Form(QWidget* parent = nullptr);
     ~TEQGrp_Form() override;
 
-    // The design data the bound rows live in and the output queue a drag writes to.
-    void set_shell_objects(const shell_objects_s& objects) { objects_ = objects; }
+    // The design data the bound rows live in (the window follows their values from then on).
+    void set_shell_objects(const shell_objects_s& objects);
     const shell_objects_s& objects() const { return objects_; }
 
     const EqModel& model() const { return model_; }
@@ -40,6 +46,7 @@ public:
     // module_window_graph.h order 0, 1, 2), of a band's bypass, and of "Bypass_All" (band -2).
     void set_band_row(int band, int which, int32_t row);
     void set_bypass_row(int band, int32_t row);
+    void set_symm_row(int32_t row);
     // Lowers every bound row by `offset`; a row that would fall below 0 becomes unbound.
     void rebase_rows(int32_t offset);
 
@@ -82,11 +89,13 @@ private:
     void make_band_markers(int band);
     QImage button_face(int button) const;
     void send_edits(const std::vector<row_edit_s>& edits);
-    void follow_row(int32_t row);
+    // A bound row's value, as the row holds it, reaches its band (with redraw as asked).
+    void follow_row(int32_t row, bool redraw);
     void after_change(bool redraw);
 
     EqModel model_;
     shell_objects_s objects_;
+    QMetaObject::Connection rows_followed_;
     QFont font_;
     QImage back_bmp_;
     QImage curve_bmp_;

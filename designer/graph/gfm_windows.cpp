@@ -1,3 +1,4 @@
+// The graph window of each graph type (the TGfm_* classes).
 #include "designer/graph/gfm_windows.h"
 
 #include "controls/graph/graph_factory.h"

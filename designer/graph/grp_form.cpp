@@ -1,3 +1,4 @@
+// The parameter graph window (TGrp_form) of dynamics and filter modules.
 #include "designer/graph/grp_form.h"
 
 #include "core/design_context.h"
@@ -90,6 +91,20 @@ const QImage& TGrp_form::work_bitmap() const
     return work_bitmap_;
 }
 
+void TGrp_form::set_shell_objects(const shell_objects_s& objects)
+{
+    objects_ = objects;
+    QObject::disconnect(rows_followed_);
+    if (!objects_.context)
+        return;
+    // A bound row's new value redraws the curves (the window's own drags redraw by themselves).
+    rows_followed_ = connect(objects_.context, &DesignContext::row_value_changed, this,
+                             [this](int row, value_origin, const QObject* sender) {
+                                 if (sender != this && model_ && model_->binds_row(row))
+                                     para_changed(0, 0, 0.0f);
+                             });
+}
+
 bool TGrp_form::set_para_idx(int curve, int slot, int32_t row)
 {
     return model_ && model_->set_para_idx(curve, slot, row);
@@ -174,9 +189,7 @@ void TGrp_form::apply_edits(const std::vector<row_edit_s>& edits)
         parameterlist* r = ctx->row(e.row);
         if (!r)
             continue;
-        r->value = e.value;
-        ctx->set_param_widgets(e.row, nullptr);
-        queue_row_output(objects_, e.row);
+        ctx->set_row_value(e.row, e.value, value_origin::user, this);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // TGrp_form: the parameter graph window of a compressor, limiter, band filter, pass filter or
 // crossover module. The window paints what its graph model (controls/graph) holds and routes
-// the mouse to it: a press on a control point starts a drag, every move stores the dragged
-// point's row edits in their rows, shows them on the rows' controls (`set_param_widgets`) and
-// queues them for the processor, then redraws; a bound row changed elsewhere (a knob, a value
-// from the processor) reaches it through `para_changed`.
+// the mouse to it: a press on a control point starts a drag, every move sets the dragged
+// point's row edits in their rows (origin user: the rows' controls follow and the shell queues
+// them for the processor), then redraws; a bound row changed elsewhere (a knob, a value from
+// the processor) reaches it through the design context's signal and `para_changed`.
 //
 // The graph types are the subclasses of gfm_windows.h; the shell's `Grp_form` made at start is
 // a plain TGrp_form without a model and is never built or shown.
@@ -23,8 +23,8 @@ public:
     explicit TGrp_form(QWidget* parent = nullptr);
     ~TGrp_form() override;
 
-    // The design data the window reads its rows from and the output queue a drag writes to.
-    void set_shell_objects(const shell_objects_s& objects) { objects_ = objects; }
+    // The design data the window reads its rows from (it follows their values from then on).
+    void set_shell_objects(const shell_objects_s& objects);
     const shell_objects_s& objects() const { return objects_; }
 
     // The graph model (null for the start-up instance) and its graph type (-1 none).
@@ -76,6 +76,7 @@ private:
     std::unique_ptr<GraphModel> model_;
     int graph_type_ = -1;
     shell_objects_s objects_;
+    QMetaObject::Connection rows_followed_;
     QImage background_;
     QImage work_bitmap_;
     mutable bool background_stale_ = false;

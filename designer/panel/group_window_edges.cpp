@@ -73,6 +73,8 @@ bool group_edge_state::release(QPoint p, window_geometry_s& g, panel_model& mode
         g.left += x;
         g.height += y - py;
         g.width += px - x;
+        shift_x = px - x;
+        shift_y = y - py;
         break;
     case edge_right:
         g.width += x - px;
@@ -81,6 +83,8 @@ bool group_edge_state::release(QPoint p, window_geometry_s& g, panel_model& mode
     case edge_bottom_right:
         g.height += y - py;
         g.width += x - px;
+        shift_x = x - px;
+        shift_y = y - py;
         break;
     case edge_top:
         g.top += y;
@@ -92,11 +96,15 @@ bool group_edge_state::release(QPoint p, window_geometry_s& g, panel_model& mode
         g.left += x;
         g.height += py - y;
         g.width += px - x;
+        shift_x = px - x;
+        shift_y = py - y;
         break;
     case edge_top_right:
         g.top += y;
         g.height += py - y;
         g.width += x - px;
+        shift_x = x - px;
+        shift_y = py - y;
         break;
     default:
         break;
@@ -118,4 +126,12 @@ void shift_objects(panel_model& model, int dx, int dy)
             moved.push_back({o.control, model.object_client_rect(o)});
     for (const auto& [id, client] : moved)
         model.set_object_client_rect(id, offset_rect(client, dx, dy));
+}
+
+QPoint group_window_open_place(const window_geometry_s& stored, const QRect& screen)
+{
+    auto axis = [](int at, int start, int length) {
+        return at < start || at > start + length ? start + kOffScreenPlace : at;
+    };
+    return {axis(stored.left, screen.left(), screen.width()), axis(stored.top, screen.top(), screen.height())};
 }

@@ -7,6 +7,7 @@
 #include "designer/panel/resize_handles.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -45,8 +46,9 @@ public:
     // not while the window is moved by its grip) an edge drag starts. True when it started.
     bool press(QPoint p, QSize window, bool on_group_button = false, bool window_moving = false);
     // The release: the window's new place and size by the edge code, at least 50 x 50, and the
-    // controls whose left or top is 0 or less moved along. Returns false (nothing changed) when
-    // no edge drag ran. The drag and the edge code end.
+    // controls whose left or top is 0 or less moved along by what each dragged side gained (a
+    // corner moves them on both axes). Returns false (nothing changed) when no edge drag ran.
+    // The drag and the edge code end.
     bool release(QPoint p, window_geometry_s& geometry, panel_model& model);
 
     int32_t edge() const { return edge_; }
@@ -59,5 +61,11 @@ private:
     QPoint press_point_;
 };
 
-// Moves the placed controls whose left or top is 0 or less by `dx`, `dy`; the others stay.
+// Moves every placed control that lies outside the window's top or left edge (its left or top
+// is 0 or less) by `dx`, `dy`; the others stay.
 void shift_objects(panel_model& model, int dx, int dy);
+
+// A group window opens at its stored place, except on an axis where the place lies off the
+// screen (before its start or beyond its width or height): there it opens 50 pixels in.
+inline constexpr int kOffScreenPlace = 50;
+QPoint group_window_open_place(const window_geometry_s& stored, const QRect& screen);

@@ -17,7 +17,18 @@ panel_editor::panel_editor(panel_kind kind, panel_session& session, const label_
     session_.attach(this);
 }
 
-panel_editor::~panel_editor() { session_.detach(this); }
+panel_editor::~panel_editor()
+{
+    if (attached_)
+        session_.detach(this);
+}
+
+void panel_editor::leave_session()
+{
+    if (attached_)
+        session_.detach(this);
+    attached_ = false;
+}
 
 bool panel_editor::locked() const { return session_.locked(); }
 
@@ -407,7 +418,9 @@ panel_response panel_editor::control_mouse_move(panel_control_id, QPoint local)
         return r;
     if (model_.selection_at_edge()) {
         dragging_ = false;
-        return r;
+        // A group window moves its selection this once more; the release brings it back.
+        if (kind_ != panel_kind::group)
+            return r;
     }
     model_.move_selection(local - grip_point_);
     r.controls_moved = true;

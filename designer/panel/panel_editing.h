@@ -59,6 +59,9 @@ public:
     panel_editor& operator=(const panel_editor&) = delete;
 
     panel_kind kind() const { return kind_; }
+    // The window goes (later): the session no longer reaches this editor, and the editor no
+    // longer touches the session.
+    void leave_session();
     panel_model& model() { return model_; }
     const panel_model& model() const { return model_; }
     panel_session& session() { return session_; }
@@ -122,7 +125,8 @@ public:
     // are placed (the window makes the controls and adds them with `add_control_rect`) and the
     // clipboard is emptied.
     std::vector<paste_placement_s> paste(std::vector<panel_clip_entry_s>& clipboard, QSize meter_size = {});
-    // Popup "Add Group": the caption (Monitor window) and the dialog request.
+    // Popup "Add Group": the dialog request; the Monitor window's also puts every panel into
+    // edit mode (its "ControlMode" item unchecked) and names itself in its caption.
     panel_response add_group_click();
 
     // ----- what the session does to this window
@@ -134,6 +138,8 @@ public:
     void delete_selections();
     void enter_control_mode();          // `dragging` := 0, objects unselected; caption on the Monitor
     void enter_edit_mode();             // caption on the Monitor
+    // The pointer is on an edge of a group window: the resize handles stop following it.
+    void hide_handles() { handles_shown_ = false; }
     // One zoom step on the picture with handles; false when the zoom ends here.
     bool zoom(tool_palette_state& palette);
     void notify_changed() { if (changed) changed(); }
@@ -189,6 +195,7 @@ private:
     panel_popup popup_ = panel_popup::window_menu;
     panel_cursor cursor_ = panel_cursor::arrow;
     bool text_focus_ = false;
+    bool attached_ = true;
 
     QPoint insert_point_, cursor_point_, grip_point_, move_delta_, band_start_, band_end_;
     QPoint picture_grab_offset_;  // picture top left minus the press point, panel coordinates

@@ -3,8 +3,7 @@
 
 #include "core/value_word.h"
 #include "designer/panel/panel_session.h"
-
-#include <QFile>
+#include "platform/native_files.h"
 
 // ----- labels
 
@@ -137,7 +136,9 @@ bool panel_editor::picture_chosen(const QByteArray& path, QSize loaded_size)
 {
     if (loaded_size.width() <= 0 || loaded_size.height() <= 0)
         return false;
-    caption_ = QFile::decodeName(strip_path(path));
+    // A group window keeps its title (level, group and member).
+    if (kind_ == panel_kind::monitor)
+        caption_ = platform::path_from_bytes(strip_path(path));
     model_.add_picture(path, loaded_size, model_.to_panel(cursor_point_));
     refresh_image();
     return true;
@@ -223,6 +224,10 @@ std::vector<paste_placement_s> panel_editor::paste(std::vector<panel_clip_entry_
 panel_response panel_editor::add_group_click()
 {
     panel_response r;
+    // The Monitor window's rows are laid out in edit mode: every panel goes there, as with the
+    // palette's Edit radio.
+    if (kind_ == panel_kind::monitor && !session_.palette().edit_mode() && !locked())
+        session_.set_edit_mode();
     set_caption("Add_GroupButton_Mode");
     r.open_group_dialog = true;
     return r;

@@ -78,8 +78,11 @@ void panel_session::delete_selections()
 {
     if (label_editing)
         return;
-    for (panel_editor* e : editors_)
-        e->delete_selections();
+    // A deleted group takes the windows below it along: those are skipped.
+    const std::vector<panel_editor*> editors = editors_;
+    for (panel_editor* e : editors)
+        if (std::find(editors_.begin(), editors_.end(), e) != editors_.end())
+            e->delete_selections();
 }
 
 void panel_session::zoom(zoom_action action)

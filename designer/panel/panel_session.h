@@ -4,6 +4,7 @@
 // palette's buttons and the windows' mode items come here, so that every route to a mode
 // leaves the same state. Plain code, no widgets.
 #include "designer/panel/panel_mirrors.h"
+#include "designer/panel/panel_model.h"
 #include "designer/panel/tool_palette_state.h"
 
 #include <QString>
@@ -24,6 +25,8 @@ public:
     void detach(panel_editor* editor);
     const std::vector<panel_editor*>& editors() const { return editors_; }
     panel_editor* monitor() const;
+    // A new id for a control placed on any panel window: ids are unique across the windows.
+    panel_control_id new_control_id() { return next_control_id_++; }
 
     // The design lock (`locked`), asked on a control press and a double click. Unset: unlocked.
     std::function<bool()> design_locked;
@@ -66,4 +69,5 @@ public:
 private:
     tool_palette_state palette_;
     std::vector<panel_editor*> editors_;
+    panel_control_id next_control_id_ = 1;
 };

@@ -18,23 +18,15 @@ mcu_blocks_s blocks_of(const CompiledTables& t)
 
 DesignOnline::DesignOnline(TDSPDForm& window) : QObject(&window), window_(window) {}
 
-void DesignOnline::refresh(int row, bool redraw, bool* touched)
+void DesignOnline::refresh(int row, bool* touched)
 {
     DesignContext& ctx = window_.design().context();
     const parameterlist* r = ctx.row(row);
     if (!r)
         return;
-    ctx.set_param_widgets(row, nullptr);
-    if (r->eq_band != -1) {
-        const eq_band_call call = eq_call_for(r->display_text);
-        if (call != eq_band_call::none) {
-            emit eq_band_changed(row, r->eq_band, call, r->value, redraw);
-            if (touched)
-                *touched = true;
-        }
-    }
-    if (r->curve_binding)
-        emit curve_changed(row);
+    ctx.announce_row_value(row, value_origin::device_tick);
+    if (r->eq_band != -1 && touched)
+        *touched = true;
 }
 
 bool DesignOnline::mcu_value(uint16_t address, uint16_t value)
@@ -46,9 +38,6 @@ bool DesignOnline::mcu_value(uint16_t address, uint16_t value)
     ValueUpdates updates;
     const bool matched = mcu_in(d, address, value, updates);
     apply_value_updates(ctx, rows, updates);
-    for (const row_value_update_s& u : updates.values)
-        if (u.refresh_now)
-            refresh(u.row, true, nullptr);
     return matched;
 }
 
@@ -82,6 +71,19 @@ void DesignOnline::set_variables(const uint16_t* addresses, const uint16_t* valu
     window_.Tm_display->set_enabled(true);
 }
 
+bool DesignOnline::display_word(uint16_t address, uint16_t w)
+{
+    DspDesign& design = window_.design();
+    DesignContext& ctx = design.context();
+    const ContextOnlineRows rows(ctx);
+    const online_design_s d{design.tables.hash, rows, blocks_of(design.tables), debug};
+    ValueUpdates updates;
+    const bool matched = display_value(d, queue_, address, w, updates);
+    apply_value_updates(ctx, rows, updates);
+    window_.Tm_display->set_enabled(true);
+    return matched;
+}
+
 read_variable_request_s DesignOnline::read_variables() const
 {
     const DspDesign& design = window_.design();
@@ -101,7 +103,7 @@ void DesignOnline::Tm_displayTimer()
     }
     bool touched = false;
     for (const display_refresh_s& f : r.refreshes)
-        refresh(f.row, false, &touched);
+        refresh(f.row, &touched);
     if (touched && design.tables.eq_refresh) {
         emit eq_recalc_all();
         design.tables.eq_refresh = 0;

@@ -1,9 +1,9 @@
 #pragma once
-// The on-line values of one design window: MCU values refresh their rows' controls at once,
-// DSP values (meter reports and words read back) wait in the display queue for the window's
-// display timer (Tm_display), which refreshes their rows. Equaliser bands and graph windows
-// of the rows hear of their new values through the signals. The window owns one; the shell's
-// design for the link hands it the values.
+// The on-line values of one design window: MCU values are set in their rows at once (origin
+// device), DSP values (meter reports and words read back) are stored and wait in the display
+// queue for the window's display timer (Tm_display), which announces their rows (origin
+// device_tick). The rows' controls, equaliser bands and graph windows follow the design
+// context's signal. The window owns one; the shell's design for the link hands it the values.
 #include "dsp/online_values.h"
 
 #include <QObject>
@@ -22,6 +22,10 @@ public:
     void display_values(int count, int first, const QByteArray& values);
     // DSP words read back (after a synchronisation); the EQ refresh flag is set.
     void set_variables(const uint16_t* addresses, const uint16_t* values, int count);
+    // One DSP word for the DSP test window: `w` as it arrived (high byte first, taken as a
+    // little-endian word) goes through the decoding of a meter value into its rows, which the
+    // display timer refreshes. True when a variable entry matched.
+    bool display_word(uint16_t address, uint16_t w);
     // What to read back after a synchronisation.
     read_variable_request_s read_variables() const;
     // The display timer's handler.
@@ -34,15 +38,12 @@ public:
     value_debug_flags_s debug;
 
 signals:
-    // A row with an equaliser band took a value (redraw: at once; otherwise the display tick,
-    // which ends with eq_recalc_all when the EQ refresh flag was set).
-    void eq_band_changed(int row, int band, eq_band_call call, float value, bool redraw);
+    // A display tick showed a row of an equaliser band while the EQ refresh flag was set (the
+    // values read back after a synchronisation): every equaliser window recomputes and redraws.
     void eq_recalc_all();
-    // A row with a curve binding took a value: its graph window recomputes.
-    void curve_changed(int row);
 
 private:
-    void refresh(int row, bool redraw, bool* touched);
+    void refresh(int row, bool* touched);
 
     TDSPDForm& window_;
     DisplayQueue queue_;

@@ -1,10 +1,11 @@
+// The "DSP Design Window" (TDSPDForm): the design canvas.
 #include "dsp/ui/dspd_form.h"
 
 #include "core/design_context.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
 #include "dsp/design_services.h"
-#include "dsp/module_picture.h"
 #include "dsp/ui/design_online.h"
 #include "platform/vcl_timer.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kScrollBarThickness = 16;
 constexpr int kCornerHeight = 18;
+// Below this client side the room is too small to fit: the window keeps its size.
+constexpr int kMinFitSide = 100;
 const QColor kLime(0, 255, 0);
 
 QByteArray catalogue_name_of_row(TOrv* catalogue, int32_t row)
@@ -43,9 +46,9 @@ platform::VclTimer* make_timer(QObject* owner, const char* name)
 
 } // namespace
 
-TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QSize fit)
+TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QRect room)
     : QWidget(owner, Qt::Window), design_(std::make_unique<DspDesign>(env)),
-      editor_(std::make_unique<DesignEditor>(*design_)), fit_(fit)
+      editor_(std::make_unique<DesignEditor>(*design_)), room_(room)
 {
     setObjectName(QStringLiteral("DSPDForm"));
     setWindowTitle(QStringLiteral("DSP Design"));
@@ -126,7 +129,7 @@ std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> 
     const bool wire = design_->mode() == edit_mode::wire;
     Edit1->setChecked(!wire);
     Wire1->setChecked(wire);
-    design_->redraw_all_modules();
+    pictures_.clear();
     refresh();
     return old;
 }
@@ -134,18 +137,41 @@ std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> 
 void TDSPDForm::FormCreate()
 {
     // Height and width follow the main, status and palette windows when the shell gave them.
-    if (fit_.isValid()) {
-        if (fit_.height() > 100 && fit_.width() > 100)
-            setFixedSize(fit_.width() - kFrameWidth, fit_.height() - kFrameHeight);
-    } else {
+    if (room_.isValid())
+        fit_to_room();
+    else
         setFixedHeight(height());
-    }
     background_ = QImage(size(), QImage::Format_RGB32); // redraw_background covers it whole
     place_scroll_bars();
     Edit1->setChecked(true);
     Wire1->setChecked(false);
     redraw_background();
     design_->services().show_dsp_usage(design_->usage()[0], design_->usage()[1]);
+}
+
+void TDSPDForm::fit_to_room()
+{
+    const QMargins frame = window_frame_margins(this);
+    fitted_margins_ = frame;
+    const QSize client = room_.size().shrunkBy(frame);
+    if (client.width() > kMinFitSide && client.height() > kMinFitSide)
+        setFixedSize(client);
+    if (pos() != room_.topLeft() + QPoint(frame.left(), frame.top()))
+        move_window_frame(this, room_.topLeft());
+}
+
+void TDSPDForm::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (room_.isValid() && window_frame_margins(this) != fitted_margins_)
+        fit_to_room();
+}
+
+void TDSPDForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (room_.isValid() && window_frame_margins(this) != fitted_margins_)
+        fit_to_room();
 }
 
 void TDSPDForm::place_scroll_bars()
@@ -239,12 +265,14 @@ void TDSPDForm::draw_background()
     p.drawImage(0, 0, background_pattern(wire, background_.size()));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const auto& mods = design_->modules();
+    if (pictures_.size() > static_cast<int>(mods.size()))
+        pictures_.keep_only(mods);
     const bool dragging = editor_->dragging && !editor_->selected_modules().empty();
     for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
         const dsp_node_s* m = *it;
         if (dragging && m->selected)
             continue;
-        p.drawImage(m->x - editor_->scroll_x, m->y - editor_->scroll_y, m->shown_picture);
+        p.drawImage(m->x - editor_->scroll_x, m->y - editor_->scroll_y, pictures_.shown(*m));
     }
     const auto& wires = design_->wires();
     for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
@@ -311,7 +339,7 @@ void TDSPDForm::draw_transient(QPainter& p)
     const bool wire_mode = design_->mode() == edit_mode::wire;
     if (!wire_mode && editor_->dragging && !editor_->selected_modules().empty()) {
         for (const dsp_node_s* m : editor_->selected_modules()) {
-            p.drawImage(m->x - sx, m->y - sy, m->shown_picture);
+            p.drawImage(m->x - sx, m->y - sy, pictures_.shown(*m));
             draw_module_wires(p, m);
         }
     }

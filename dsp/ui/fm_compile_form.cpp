@@ -1,3 +1,4 @@
+// The "Compile" dialog (TFm_compile).
 #include "dsp/ui/fm_compile_form.h"
 
 #include "core/design_context.h"

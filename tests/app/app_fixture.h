@@ -1,6 +1,7 @@
 #pragma once
 // Runs the program's start-up in this process (real windows, offscreen) and frees every
 // window afterwards. Message boxes are recorded and answered by `boxes`.
+#include "admin/ui/aut_main_form.h"
 #include "app/design_windows.h"
 #include "app/logo_form.h"
 #include "app/main_form.h"
@@ -8,6 +9,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/vcl_timer.h"
+#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@ protected:
     {
         QString error;
         ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
+        run_startup_login();
     }
     void TearDown() override
     {
@@ -34,6 +37,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The user-management window's timer as it first fires once the main and status windows
+    // show: the start-up log-in (silent with the built-in accounts).
+    void run_startup_login()
+    {
+        if (shell.windows.Aut_MainForm)
+            shell.windows.Aut_MainForm->Timer1->tick();
+    }
+
     // The design window of slot 4 and its closing, as the shell holds them.
     TDSPDForm* current_dsp_window() { return shell.design_windows.current(); }
     void close_dsp_window() { ::close_dsp_window(shell); }
@@ -44,13 +55,13 @@ protected:
     ProgramShell shell;
     // The design data's fields, by their own names.
     DesignContext& ctx = shell.context;
-    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    uint8_t& design_compiled = ctx.design_compiled;
-    uint8_t& design_modified = ctx.design_modified;
-    uint8_t& pm_file_modified = ctx.pm_file_modified;
+    design_compiled_flag design_compiled{ctx};
+    design_modified_flag design_modified{ctx};
+    pm_file_modified_flag pm_file_modified{ctx};
     uint8_t& app_closing = ctx.app_closing;
-    int32_t& current_preset_slot = ctx.current_preset_slot;
+    current_preset_slot_flag current_preset_slot{ctx};
     uint8_t& monitor_window_shown = ctx.monitor_window_shown;
     QString& exe_dir = ctx.exe_dir;
     QStringList& picture_list = ctx.picture_list;

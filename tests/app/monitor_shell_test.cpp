@@ -9,6 +9,7 @@
 #include "comm/link_fixture.h"
 #include "comm/serial_link.h"
 #include "comm/ui/connect_form.h"
+#include "controls/cont_button.h"
 #include "controls/control_registry.h"
 #include "controls/orv_combo_box.h"
 #include "controls/simple_controls.h"
@@ -16,8 +17,13 @@
 #include "core/doc/document_commands.h"
 #include "core/ui/fm_option_form.h"
 #include "core/ui/fm_preset_form.h"
+#include "designer/box_form.h"
 #include "designer/freeze_form.h"
+#include "designer/group_form.h"
+#include "designer/group_tree_form.h"
+#include "designer/group_windows.h"
 #include "designer/mode_form.h"
+#include "designer/name_form.h"
 #include "designer/property_form.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
@@ -34,8 +40,10 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -187,10 +195,32 @@ TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_s
         EXPECT_NE(std::find(mirrors.begin(), mirrors.end(), w), mirrors.end()) << "bound to row " << row;
         EXPECT_EQ(control_class_name(shell.controls.main_control(row)), control_class_name(w));
     }
-    EXPECT_EQ(reopened, views);
+    // Every control at its place; the check button and the two graph buttons take the look a
+    // document gives them on the Monitor window (red, "View graphic" as wide as it needs).
+    ASSERT_EQ(reopened.size(), views.size());
+    std::vector<QRect> restyled;
+    for (size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(reopened[i].first, views[i].first) << i;
+        EXPECT_EQ(reopened[i].second.topLeft(), views[i].second.topLeft()) << i;
+        const QByteArray& cls = views[i].first;
+        if (cls == "TSCheckButton" || cls == "TEQGrp_Btn" || cls == "TGrp_Btn") {
+            restyled.push_back(views[i].second);
+            restyled.push_back(reopened[i].second);
+        } else {
+            EXPECT_EQ(reopened[i].second, views[i].second) << i;
+        }
+    }
     show_monitor();
-    const QImage after = m->scroll_area()->viewport()->grab().toImage();
-    EXPECT_TRUE(after == before) << "the panel looks as it did";
+    QImage after = m->scroll_area()->viewport()->grab().toImage();
+    QImage expected = before;
+    {
+        QPainter a(&after), e(&expected);
+        for (const QRect& r : restyled) {
+            a.fillRect(r, Qt::magenta);
+            e.fillRect(r, Qt::magenta);
+        }
+    }
+    EXPECT_TRUE(after == expected) << "the rest of the panel looks as it did";
     ASSERT_TRUE(MainForm->documents().file_save());
     const QByteArray again = file_bytes(path);
     // The panel's sections come back byte for byte; the DSP section lists the modules in the
@@ -335,4 +365,90 @@ TEST_F(MonitorProgram, property_over_a_label_opens_the_label_properties_window_o
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(editor.model().label(id)->look.brush_colour, 0x00FFFFu);
     EXPECT_EQ(editor.model().label(id)->look.pen_colour, 0x00FFFFu);
+}
+
+// The Monitor window's group entries in the started program: "Add Group" and the palette's
+// "Add Group Button" open the group dialog, "TreeView" the group tree, a button's
+// "Change_name" the name dialog; a document with groups saves and reopens through the File
+// commands with the same panel section.
+TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved_with_the_design)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form->editor().drop_module(66, "Eq_4_Band", 200, 20), nullptr);
+    show_monitor();
+    TImageForm* m = monitor();
+    GroupWindows& groups = m->groups();
+    TGroupForm* dialog = shell.windows.GroupForm;
+    ASSERT_NE(dialog, nullptr);
+    m->editor().mouse_down(panel_button::right, {20, 20});
+    m->Add_AreaBox->trigger();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->ComboBox1->count(), 10);
+    dialog->ComboBox1->setCurrentIndex(1);
+    dialog->Button1->click();
+    ASSERT_EQ(groups.levels().all_buttons().size(), 2u);
+    TCont_Button* b = groups.button(groups.levels().all_buttons()[0]);
+    EXPECT_EQ(b->parentWidget(), m->canvas());
+
+    // The palette's tool on the panel's background asks for a row too.
+    ModeForm->Group_But->click();
+    const QPoint p(20, 120);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), m->canvas()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m->canvas(), &press);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+
+    ModeForm->Button1->click();
+    TGroupTree* tree = shell.windows.GroupTree;
+    ASSERT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->root()->text(0), QStringLiteral("Monitor"));
+    EXPECT_EQ(tree->root()->childCount(), 2);
+    b->Change_name->trigger();
+    EXPECT_TRUE(shell.windows.Name_Form->isVisible());
+    shell.windows.Name_Form->close();
+
+    // A knob of the equaliser in the first group's window, which is left open.
+    ModeForm->Control_Radio->click();
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 15), b->mapToGlobal(QPointF(5, 15)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 15), b->mapToGlobal(QPointF(5, 15)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &up);
+    auto* w = qobject_cast<TBoxForm*>(b->group_window.data());
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(MainForm->window_menu_windows().contains(w));
+    const int knob_row = row_of_class(shell, "TBMPKnob");
+    ctx.control_clipboard.push_back({knob_row, "TBMPKnob"});
+    w->editor().mouse_down(panel_button::right, {30, 40});
+    w->PasteClick();
+    ASSERT_EQ(w->widgets().placed_controls().size(), 1u);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("groups.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+    const QByteArray saved = file_bytes(path);
+    ASSERT_TRUE(MainForm->documents().file_new());
+    EXPECT_TRUE(groups.windows().empty());
+    EXPECT_EQ(tree->root()->childCount(), 0);
+    EXPECT_TRUE(shell.controls.mirrors(knob_row).empty());
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+    ASSERT_EQ(groups.windows().size(), 2u);
+    TBoxForm* reopened = groups.windows()[0];
+    EXPECT_TRUE(reopened->isVisible()) << "saved open, it opens again";
+    ASSERT_EQ(reopened->widgets().placed_controls().size(), 1u);
+    EXPECT_EQ(shell.controls.mirrors(knob_row).size(), 1u);
+    EXPECT_EQ(tree->root()->childCount(), 2);
+    ASSERT_TRUE(MainForm->documents().file_save());
+    design_document_s first_doc, again_doc;
+    doc_error_s error;
+    ASSERT_TRUE(read_design_document(saved, first_doc, error));
+    ASSERT_TRUE(read_design_document(file_bytes(path), again_doc, error));
+    EXPECT_TRUE(again_doc.monitor == first_doc.monitor);
+    ASSERT_EQ(first_doc.monitor.levels.size(), 1u);
+    EXPECT_EQ(first_doc.monitor.levels[0][0].members.size(), 1u);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }

@@ -304,6 +304,82 @@ TEST_F(OnLineProgram, DifferentPresetIsOfferedAndItsButtonsReachStoreAndRetrieve
     shell.status_dialogs.set_seams(&before);
 }
 
+// While the offer is open the processor's preset is not known to match: nothing is written to
+// it and no meter is registered, whatever the user turns or opens meanwhile; Escape is Cancel
+// (the link goes off line).
+TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
+{
+    compile_in_current_slot();
+    sim().presets[0].dsp_table[38] = char(sim().presets[0].dsp_table[38] ^ 0x01);
+    synchronise();
+    ASSERT_TRUE(shell.status_dialogs.status_dialog_open);
+    const size_t at_offer = sent().size();
+
+    // A knob turned, an F2 write asked for directly, a module window with meters opened.
+    shell.module_windows.show(in);
+    auto* knob = input_window()->findChild<TBMPKnob*>();
+    ASSERT_NE(knob, nullptr);
+    knob->edit_box()->clear();
+    QTest::keyClicks(knob->edit_box(), "5");
+    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+    shell.output_queue.tick();
+    const uint16_t a = 0x0012;
+    const uint16_t v = 7;
+    EXPECT_EQ(link().write_dsp_values(0, &a, 1, &v), 0);
+    EXPECT_EQ(link().write_mcu_values(0, &a, 1, &v), 0);
+    EXPECT_FALSE(link().may_register_meters());
+    run_until([] { return false; }, 200);
+    const std::vector<QByteArray> all = sent();
+    for (size_t i = at_offer; i < all.size(); ++i) {
+        const uint8_t code = uint8_t(all[i][0]);
+        EXPECT_TRUE(code != 0xF2 && code != 0xE8 && code != 0xEA) << all[i].toHex(' ').toStdString();
+    }
+
+    // Escape: Cancel.
+    QTest::keyClick(shell.status_dialogs.status_dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
+    ASSERT_TRUE(run_until([this] {
+        link().tick(link().Timer_200ms);
+        return port_closed();
+    }));
+    EXPECT_EQ(sent().back(), hex("d0 02"));
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+}
+
+// "Communication off" sends what the output queue still holds ahead of D0 02; a write that
+// comes after it is refused with a line in the status log, never dropped in silence.
+TEST_F(OnLineProgram, WritesAroundCommunicationOffAreSentOrRefusedAloud)
+{
+    compile_in_current_slot();
+    shell.module_windows.show(in);
+    synchronise();
+    ASSERT_TRUE(in_sync());
+    auto* knob = input_window()->findChild<TBMPKnob*>();
+    ASSERT_NE(knob, nullptr);
+    const uint16_t knob_address = uint16_t(ctx.row(knob->para_idx())->dsp_address);
+    knob->edit_box()->clear();
+    QTest::keyClicks(knob->edit_box(), "7");
+    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+    ASSERT_FALSE(shell.output_queue.empty()) << "waits for the queue's 50 ms";
+
+    Connect_Form->off_RzBitBtn->click();
+    EXPECT_TRUE(shell.output_queue.empty()) << "flushed ahead of D0 02";
+    const uint16_t a = 0x0012;
+    const uint16_t v = 9;
+    EXPECT_EQ(link().write_dsp_values(0, &a, 1, &v), 0);
+    EXPECT_TRUE(status_log().contains("Write refused: the connection to the processor is closing."))
+        << status_log().join('\n').toStdString();
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    const std::vector<QByteArray> all = sent();
+    ASSERT_EQ(all.back(), hex("d0 02"));
+    int knob_writes = 0;
+    for (const QByteArray& p : all)
+        if (uint8_t(p[0]) == 0xF2 && ((uint16_t(uint8_t(p[2])) << 8) | uint8_t(p[3])) == knob_address)
+            ++knob_writes;
+    EXPECT_EQ(knob_writes, 1);
+    EXPECT_EQ(sim().dsp_word(a), 0) << "the refused write never went out";
+}
+
 TEST_F(OnLineProgram, DifferentPresetRefusesAUserWhoMayNotModifyDesigns)
 {
     compile_in_current_slot();

@@ -3,6 +3,8 @@
 #include "app/shell.h"
 #include "core/design_context.h"
 #include "core/output_queue.h"
+#include "dsp/dsp_output.h"
+#include "support/debug_log_recorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -139,4 +141,42 @@ TEST_F(OutputQueueTest, TheProgramsQueueFollowsRemovedRowsAndNothingElseDoes)
     EXPECT_EQ(shell.output_queue.rows(), (std::vector<int>{1, 0}));
     shell.output_queue.tick();
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{1, 0}));
+}
+
+// Where a row's new value goes by its origin: a user's change of a DSP row waits in the queue,
+// a selector's MCU row goes out at once, a check box's value stays; what the processor
+// reported, the display tick shows or the program set never goes back to the processor.
+TEST_F(OutputQueueTest, TheProgramSendsOnlyTheUsersChanges)
+{
+    ProgramShell shell;
+    shell.output_queue.set_sender(record());
+    shell.output.set_address_out_logging(true); // one debug line per MCU value sent
+    std::vector<parameterlist> rows(2);
+    rows[0].output_target = 0; // a DSP row
+    rows[0].dsp_address = 0x40;
+    rows[0].dsp_bit = -1;
+    rows[1].output_target = 1; // an MCU row
+    rows[1].mcu_address = 0x1012;
+    rows[1].mcu_bit = -1;
+    shell.context.reset_rows(rows);
+    struct case_s {
+        value_origin origin;
+        std::vector<int> queued; // rows waiting for the tick (which writes only DSP rows)
+        bool sent;               // the MCU row went out at once
+    };
+    const case_s cases[] = {
+        {value_origin::user, {0, 1}, false},      {value_origin::user_selector, {}, true},
+        {value_origin::user_unsent, {}, false},   {value_origin::device, {}, false},
+        {value_origin::device_tick, {}, false},   {value_origin::document, {}, false},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(int(c.origin));
+        DebugLogRecorder log;
+        shell.output_queue.clear();
+        EXPECT_TRUE(shell.context.set_row_value(0, 3.0f, c.origin));
+        EXPECT_TRUE(shell.context.set_row_value(1, 2.0f, c.origin));
+        EXPECT_FLOAT_EQ(shell.context.row(0)->value, 3.0f) << "the row keeps the value whatever its origin";
+        EXPECT_EQ(shell.output_queue.rows(), c.queued);
+        EXPECT_EQ(log.lines.filter(QStringLiteral("mcu output address=1012")).size(), c.sent ? 1 : 0);
+    }
 }

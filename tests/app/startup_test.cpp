@@ -2,6 +2,7 @@
 // its tick, the windows that show after start, the About window, the first-showing duties,
 // and refusals when an installation file is missing.
 #include "app_fixture.h"
+#include "support/edition_texts.h"
 
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
@@ -319,7 +320,7 @@ TEST_F(StartedProgram, WindowsReachOneAnotherThroughTheShellsConnections)
     dialog->on_overwrite();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Fm_preset->RzCB_preset->isEnabled());
-    EXPECT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().endsWith("Store Table to ORV."));
+    EXPECT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().endsWith("Store Table to " + edition_text_name() + "."));
     EXPECT_EQ(shell.status_dialogs.status_dialog(), nullptr);
 }
 
@@ -426,7 +427,7 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
         QFile f(preset_working_file_path(slot));
         ASSERT_TRUE(f.exists());
         // Slot 0 is the open design; slots 1 and 2 were written when the start switched away.
-        if (slot == shell.context.current_preset_slot)
+        if (slot == shell.context.current_preset_slot())
             continue;
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         uint8_t compiled = 1, modified = 1;

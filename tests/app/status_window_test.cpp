@@ -1,6 +1,7 @@
 // "System Status": the DSP-load texts and the fixed-point format behind them, the log, the
 // link pane; the status dialog's geometry, button sets, handlers and the one-at-a-time rule.
 #include "core/design_context.h"
+#include "support/edition_texts.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "support/msgbox_recorder.h"
@@ -465,7 +466,7 @@ TEST_F(StatusWindow, OverwriteLogsTheStoreAndHandsItToTheStoreWindow)
     rs232_status_dialog("Status", "No preset currently in processor\nyou may store up to 3.", 2);
     QTest::mouseClick(button(status_dialog(), "Store"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(log_lines(), QStringList({"Store Table to ORV."}));
+    EXPECT_EQ(log_lines(), QStringList({"Store Table to " + edition_text_name() + "."}));
     EXPECT_EQ(stores, 1);
     EXPECT_EQ(status_dialog(), nullptr);
 }

@@ -184,7 +184,7 @@ protected:
     void SetUp() override { link.set_manual_clock(true); }
     RequestQueue& queue() { return link.requests(); }
     SerialLink link;
-    LinkShell shell{link, {}};
+    LinkWindowWiring shell{link, {}};
 };
 
 TEST_F(Queue, RegistrationSlotsAndTheLimit)

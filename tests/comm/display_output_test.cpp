@@ -4,7 +4,7 @@
 #include "dsp/convert_functions.h"
 #include "dsp/display_list.h"
 #include "dsp/dsp_output.h"
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -206,8 +206,8 @@ TEST_F(Sending, SendersActOnlyForTheirTargetAndOnLine)
 
 TEST_F(Sending, ValuesTheScaledWordCannotHoldAreNotSentButLogged)
 {
-    QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&log](const QString& l) { log << l; });
+    DebugLogRecorder recorder;
+    QStringList& log = recorder.lines;
     parameterlist knob;
     knob.name = "K0 Gain";
     knob.output_target = 0;
@@ -242,5 +242,4 @@ TEST_F(Sending, ValuesTheScaledWordCannotHoldAreNotSentButLogged)
     }
     EXPECT_EQ(log[0], QStringLiteral("dsp output address=0040 row 0 \"K0 Gain\": value nan cannot be written as a "
                                      "scaled value word with 1 digits; nothing sent"));
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
 }

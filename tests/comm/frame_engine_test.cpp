@@ -217,6 +217,44 @@ TEST_F(Engine, ReceiveParserAssemblesSplitFramesAndHandlesBoth)
     EXPECT_EQ(w.dispatched.size(), 1u);
 }
 
+// While frame logging is on, every byte the parser drops is logged with its reason; a
+// frame after the dropped bytes is still taken. Without frame logging nothing is logged.
+TEST_F(Engine, DroppedBytesAreLoggedWithTheReasonWhileFrameLoggingIsOn)
+{
+    const QByteArray frame = frame::build(7, hex("fa 04 1012 0005"));
+    struct case_s {
+        const char* name;
+        std::vector<QByteArray> events; // one receive event each
+        QStringList dropped;            // the log's "dropped" lines, in order
+    };
+    const case_s cases[] = {
+        {"noise before a frame", {hex("00 11") + frame}, {"MCU=>00 11 dropped 2: no frame start"}},
+        {"noise split over two events",
+         {hex("13"), hex("0d 0a") + frame},
+         {"MCU=>13 dropped 1: no frame start", "MCU=>0D 0A dropped 2: no frame start"}},
+        {"a length too small", {hex("aa c3") + frame}, {"MCU=>AA C3 dropped: length out of range"}},
+        {"a length too large after a split", {hex("aa"), hex("d1") + frame}, {"MCU=>AA D1 dropped: length out of range"}},
+        {"a long run is cut in the log",
+         {QByteArray(100, '\x55') + frame},
+         {QStringLiteral("MCU=>") + QStringLiteral("55 ").repeated(64) + QStringLiteral("... dropped 100: no frame start")}},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire w;
+        for (const QByteArray& e : c.events)
+            w.engine.receive(e);
+        EXPECT_EQ(w.log.filter(QStringLiteral("dropped")), c.dropped);
+        EXPECT_EQ(w.dispatched.size(), 1u) << "the frame after the dropped bytes is taken";
+
+        Wire quiet;
+        quiet.engine.frame_log_on = false;
+        for (const QByteArray& e : c.events)
+            quiet.engine.receive(e);
+        EXPECT_TRUE(quiet.log.isEmpty());
+        EXPECT_EQ(quiet.dispatched.size(), 1u);
+    }
+}
+
 TEST_F(Engine, DamagedFramesAreAcknowledgedWithErrorAndNotHandled)
 {
     Wire w;
@@ -333,5 +371,49 @@ TEST_F(Engine, FuzzedReceiveBytes)
             ASSERT_EQ(int(uint8_t(r[0])) + 1, r.size());
             link.rs232_dispatch(r);
         }
+    }
+}
+
+// While on line the keep-alive runs whenever nothing else is due: after a burst of frames,
+// wherever the transmit ticks fall between the acknowledgements, an idle link has its
+// keep-alive running (else a processor that died after the burst would go unnoticed).
+TEST_F(Engine, KeepAliveRunsWhenIdleAfterEveryBurst)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        int ticks_before_each_answer; // transmit ticks while a frame awaits its acknowledgement
+    };
+    const Case cases[] = {
+        {"one frame, answer before any tick", 1, 0},
+        {"one frame, a tick while it waits", 1, 1},
+        {"five frames, a tick before each answer", 5, 1},
+        {"twenty frames, two ticks before each answer", 20, 2},
+        {"a keep-alive's answer after a tick", 0, 1},
+    };
+    for (const Case& c : cases) {
+        Wire w;
+        open(w);
+        w.engine.arm_transmit(true);
+        if (c.frames == 0)
+            w.engine.on_keepalive_timer();
+        for (int i = 0; i < c.frames; ++i)
+            rs232_queue_control(w.engine, 0x20, 0x00);
+        for (int guard = 0; guard < 200; ++guard) {
+            for (int t = 0; t < c.ticks_before_each_answer && w.running(LinkTimer::Transmit); ++t)
+                w.engine.on_transmit_timer();
+            if (w.pending.isEmpty() && w.running(LinkTimer::Transmit))
+                w.engine.on_transmit_timer();
+            if (w.pending.isEmpty())
+                break;
+            w.deliver();
+        }
+        ASSERT_TRUE(w.engine.tx_queue().empty()) << c.name;
+        ASSERT_FALSE(w.engine.awaiting_ack) << c.name;
+        EXPECT_TRUE(w.running(LinkTimer::KeepAlive) || w.running(LinkTimer::Transmit)) << c.name;
+        // However the timers were left, running them keeps the keep-alive going.
+        for (int t = 0; t < 3 && !w.running(LinkTimer::KeepAlive) && w.running(LinkTimer::Transmit); ++t)
+            w.engine.on_transmit_timer();
+        EXPECT_TRUE(w.running(LinkTimer::KeepAlive)) << c.name;
     }
 }

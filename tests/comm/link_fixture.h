@@ -4,7 +4,7 @@
 // shell's wiring showing the link's messages. Timers run only when a test ticks them; the
 // event loop carries the bytes.
 #include "support/pump.h"
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
 #include "app/msgbx_form.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
@@ -40,7 +40,7 @@ protected:
         windows.com = link_window.get();
         windows.dialogs = &dialogs;
         make_windows();
-        shell = std::make_unique<LinkShell>(*link, windows);
+        shell = std::make_unique<LinkWindowWiring>(*link, windows);
         link->start();
         ASSERT_EQ(link->port_name, sim_pty->device_path());
     }
@@ -91,5 +91,5 @@ protected:
     std::unique_ptr<TCOM_Form> link_window;
     StatusDialogHost dialogs;
     link_windows_s windows;
-    std::unique_ptr<LinkShell> shell;
+    std::unique_ptr<LinkWindowWiring> shell;
 };

@@ -227,7 +227,65 @@ protected:
         ASSERT_TRUE(connect_window->go_on_line(link->port_name));
         ASSERT_TRUE(wait_received(1));
     }
+    // The protocol timers for `ms` of time as the event loop runs them: the transmit tick
+    // every 10 ms, the acknowledgement time-out every 100 ms, the keep-alive every 200 ms.
+    // A processor that answers has its answer in before the next tick.
+    void run_link_timers(int ms, bool answers)
+    {
+        for (int t = 10; t <= ms && link->Series_Comm->is_open(); t += 10) {
+            tick(link->Tx_Witch);
+            if (t % 100 == 0)
+                tick(link->Writ_Timer);
+            if (t % 200 == 0)
+                tick(link->Timer_200ms);
+            if (answers)
+                pump_until([this] { return !link->engine().awaiting_ack || !link->Series_Comm->is_open(); }, 500);
+            else
+                QCoreApplication::processEvents();
+        }
+    }
 };
+
+// While on line the keep-alive runs whenever nothing else is due: a processor that dies
+// after a burst of frames ends the link by the time-out rules (ten time-outs in a row).
+TEST_F(OnLine, ProcessorThatDiesAfterABurstEndsTheLink)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> burst;
+    };
+    const uint16_t addresses[] = {0x0100, 0x0101, 0x0102, 0x0103};
+    const uint16_t values[] = {1, 2, 3, 4};
+    const Case cases[] = {
+        {"twenty parameter writes",
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 link->write_dsp_values(0, addresses + (i % 4), 1, values + (i % 4));
+         }},
+        {"one parameter write", [&] { link->write_dsp_values(0, addresses, 1, values); }},
+        {"a read of four MCU words", [&] { link->rs232_queue_mcu_access(addresses, values, 4, 0); }},
+    };
+    for (const Case& c : cases) {
+        sim().faults = ProcSimFaults{};
+        go_on_line();
+        ASSERT_TRUE(wait_on_line()) << c.name;
+        run_link_timers(300, true);
+        c.burst();
+        // The burst goes out and is answered, with the transmit tick falling between frames.
+        for (int i = 0; i < 400 && !(link->engine().tx_queue().empty() && !link->engine().awaiting_ack); ++i) {
+            tick(link->Tx_Witch);
+            tick(link->Tx_Witch);
+            pump_until([this] { return !link->engine().awaiting_ack; }, 500);
+        }
+        ASSERT_TRUE(link->engine().tx_queue().empty()) << c.name;
+        sim().faults.silent = true;
+        run_link_timers(3000, false);
+        EXPECT_FALSE(link->Series_Comm->is_open()) << c.name;
+        EXPECT_FALSE(link->device_on_line()) << c.name;
+        EXPECT_EQ(connect_window->windowTitle(), "Communication off") << c.name;
+        sim().received.clear();
+    }
+}
 
 TEST_F(OnLine, FirstFrameIsOnLineAndTheWindowFollows)
 {
@@ -276,6 +334,47 @@ TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
 
     link->start_port_detect();
     EXPECT_EQ(link->state(), LinkState::Scanning);
+}
+
+// No identify probe goes to a port while the link holds it open, whatever starts the probe
+// timer meanwhile; probing resumes once the link is off line.
+TEST_F(OnLine, NoProbeGoesToThePortOfTheLiveConnection)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the port chosen again in a port combo box", [this] { link->select_port(link->port_name); }},
+        {"the probe timer enabled", [this] { link->Connect_Timer->set_enabled(true); }},
+        {"a detect started", [this] { link->start_port_detect(); }},
+    };
+    const QByteArray probe = hex("aa c3 00 b0 73");
+    for (const Case& c : cases) {
+        go_on_line();
+        ASSERT_TRUE(wait_on_line()) << c.name;
+        sim().received.clear();
+        c.act();
+        for (int i = 0; i < 5; ++i) {
+            tick(link->Connect_Timer);
+            while (tick(link->Test_Timer)) {
+            }
+            QCoreApplication::processEvents();
+        }
+        pump_until([] { return false; }, 50);
+        for (const QByteArray& f : sim().received)
+            EXPECT_NE(f, probe) << c.name;
+        EXPECT_FALSE(link->probe_handle->is_open()) << c.name;
+        EXPECT_TRUE(link->Series_Comm->is_open()) << c.name;
+        EXPECT_TRUE(link->device_on_line()) << c.name;
+        link->go_off_line();
+        ASSERT_TRUE(pump_until([this] {
+            tick(link->Tx_Witch);
+            return !link->Series_Comm->is_open();
+        })) << c.name;
+        EXPECT_TRUE(link->Connect_Timer->enabled()) << c.name << ": probing resumes off line";
+        link->scan_active = false;
+    }
 }
 
 // "Communication off" with the port closed (a supervision or read-back ending after the link

@@ -4,6 +4,7 @@
 // supervision of a processor that stops answering.
 #include "comm/link_sync.h"
 #include "comm/serial_link.h"
+#include "image_design.h"
 #include "link_fixture.h"
 #include "recording_design.h"
 
@@ -591,4 +592,179 @@ TEST_F(Sync, EachStepThatGetsNoAnswerEndsTheAttemptWithItsMessage)
         ASSERT_TRUE(run_until([this] { return port_closed(); }));
         EXPECT_EQ(sent().back(), hex("d0 02"));
     }
+}
+
+// One damaged frame of the version reply: the compare runs on a complete, fresh set of the
+// words (the lost ones are asked for again), never on what an earlier read or nothing left.
+TEST_F(Sync, DamagedVersionFrameIsAskedForAgainNotTakenAsAMismatch)
+{
+    struct Case {
+        const char* name;
+        int damaged_address; // first address of the damaged reply frame
+        bool for_window;     // the version check's read rather than a synchronisation
+    };
+    const Case cases[] = {
+        {"first frame", 0x1020, false},
+        {"a middle frame", 0x1030, false},
+        {"the last frame", 0x104C, false},
+        {"a middle frame, read for a window", 0x1038, true},
+        {"the last frame, read for a window", 0x104C, true},
+    };
+    const QByteArray version_read = hex("f4 04 10 20 00 18");
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        hold(0, dsp, mcu);
+        sim().faults.damaged_reply_address = c.damaged_address;
+        if (c.for_window) {
+            ASSERT_TRUE(link->go_on_line(link->port_name));
+            ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
+            link->flags.versions_for_window = 1;
+            link->flags.versions_complete = 0;
+            link->rs232_read_versions();
+            ASSERT_TRUE(run_until([this] { return link->flags.versions_complete != 0; }));
+            EXPECT_EQ(link->rs232_version_mismatch(), 0);
+        } else {
+            link->connect_and_change_preset();
+            ASSERT_TRUE(run_until([this] { return control_mode > 0 || !boxes.empty(); }));
+            EXPECT_EQ(control_mode, 1);
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+        }
+        EXPECT_EQ(sim().faults.damaged_reply_address, -1) << "the frame was damaged";
+        const auto s = sent();
+        EXPECT_EQ(std::count(s.begin(), s.end(), version_read), 2) << "asked for again once";
+    }
+}
+
+// Frames the processor got between two of the program's frames, not counting either.
+static std::vector<QByteArray> frames_between(const std::vector<QByteArray>& received, const QByteArray& from,
+                                              const QByteArray& to)
+{
+    std::vector<QByteArray> out;
+    bool inside = false;
+    for (const QByteArray& f : received) {
+        const QByteArray p = payload_of(f);
+        if (inside && p == to)
+            return out;
+        if (inside)
+            out.push_back(p);
+        if (p == from)
+            inside = true;
+    }
+    return {};
+}
+
+// The largest table the processor can hold (full command lists and all 8192 parameter words,
+// 17958 bytes) at the line's speed: the synchronisation waits for it as long as its size on
+// the line needs, and neither a keep-alive nor the next request goes into its stream.
+TEST_F(Sync, LargestTableSynchronisesAtLineSpeed)
+{
+    dsp = image_design::dsp_image(0, 8192);
+    ASSERT_EQ(dsp.size(), 17958);
+    hold(0, dsp, mcu);
+    sim_pty->set_line_rate(kLineBytesPerSecond);
+    link->set_frame_log_on(true);
+    link->set_manual_clock(false);
+    link->connect_and_change_preset();
+    ASSERT_TRUE(pump_until([this] { return control_mode > 0 || !boxes.empty() || port_closed(); }, 30000));
+    EXPECT_EQ(control_mode, 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(link->frame_log_lines.contains(QStringLiteral("Time Out "))) << "no acknowledgement overdue";
+    // Between the request of a table and the next request only acknowledgements went out, one
+    // for each frame of the table's stream.
+    struct Stream {
+        const char* name;
+        QByteArray request;
+        QByteArray next;
+        int frames;
+    };
+    const Stream streams[] = {
+        {"DSP table", hex("c4 40 01 00"), hex("c4 40 00 00"), (17958 + 11) / 12 + 2},
+        {"MCU table", hex("c4 40 00 00"), hex("f4 04 00 02 00 12"), (kMcuUsed + 2 + 11) / 12 + 2},
+    };
+    for (const Stream& st : streams) {
+        const std::vector<QByteArray> between = frames_between(sim().received, st.request, st.next);
+        EXPECT_GE(int(between.size()), st.frames) << st.name;
+        for (const QByteArray& p : between)
+            EXPECT_EQ(uint8_t(p[0]), 0xC0) << st.name << ": " << p.toHex(' ').toStdString();
+    }
+}
+
+// What failed during "Data synchronize" is said in the status log: a link that ends by the
+// failure rules, an answer to the preset change that came damaged or came too late (each
+// worded for what happened, not as no answer at all).
+TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void()> run; // until the attempt has ended
+        const char* line;
+    };
+    const auto ack_time_outs = [this] {
+        ASSERT_TRUE(pump_until([&] { return link->engine().awaiting_ack; }));
+        for (int i = 0; i < kMaxAckTimeouts && !port_closed(); ++i)
+            link->tick(link->Writ_Timer);
+    };
+    const auto supervision = [this] {
+        ASSERT_TRUE(run_until([&] {
+            return link->sync.phase == SyncPhase::PresetChange && link->engine().tx_queue().empty()
+                   && !link->engine().awaiting_ack;
+        }));
+        pump_until([] { return false; }, 50);
+        for (int i = 0; i < kSyncStepTicks; ++i)
+            link->tick(link->Sync_Timer);
+    };
+    const Case cases[] = {
+        {"no acknowledgement", [this] { sim().faults.silent = true; }, ack_time_outs,
+         "The processor stopped answering: the connection ended."},
+        {"busy", [this] { sim().faults.busy = -1; },
+         [this] {
+             for (int i = 0; i < kMaxBusyAnswers + 5 && !port_closed(); ++i) {
+                 pump_until([&] { return link->engine().busy_answer || port_closed(); }, 500);
+                 link->tick(link->Writ_Timer);
+             }
+         },
+         "The processor stayed busy: the connection ended."},
+        {"damaged preset report", [this] { sim().faults.damaged_frame_code = 0xC2; }, supervision,
+         "The processor's answer to the preset change was damaged."},
+        {"no preset report", [this] { sim().faults.no_preset_answer = true; }, supervision,
+         "The processor did not answer the preset change."},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        hold(0, dsp, mcu);
+        c.fault();
+        link->connect_and_change_preset();
+        c.run();
+        ASSERT_TRUE(run_until([this] { return port_closed(); }));
+        EXPECT_TRUE(log.contains(QLatin1String(c.line))) << log.join('\n').toStdString();
+        for (const Case& other : cases)
+            if (&other != &c)
+                EXPECT_FALSE(log.contains(QLatin1String(other.line))) << other.line;
+        EXPECT_FALSE(link->flags.sync_in_progress);
+    }
+
+    // The preset report that comes after the attempt ended: logged, and nothing more asked.
+    TearDown();
+    SetUp();
+    hold(0, dsp, mcu);
+    sim().faults.no_preset_answer = true;
+    link->connect_and_change_preset();
+    supervision();
+    sim().report_preset_change(0); // on its way before the acknowledgement of D0 02
+    ASSERT_TRUE(run_until([this] { return port_closed(); }));
+    EXPECT_TRUE(log.contains("The processor's answer to the preset change came too late.")) << log.join('\n').toStdString();
+    EXPECT_FALSE(sent_frame(hex("f4 04 10 20 00 18")));
 }

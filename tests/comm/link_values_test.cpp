@@ -1,8 +1,8 @@
 // Values, images and compares between the link and the open design, by document kind.
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
 #include "comm/commands.h"
 #include "comm/serial_link.h"
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 #include "recording_design.h"
 #include "support/msgbox_recorder.h"
 
@@ -31,7 +31,7 @@ protected:
     Pairs options, test_window;
     RecordingDesign design;
     SerialLink link;
-    LinkShell shell{link, {}};
+    LinkWindowWiring shell{link, {}};
 };
 } // namespace
 
@@ -88,8 +88,8 @@ TEST_F(Hooks, ValueHooksByDocumentKind)
 
 TEST_F(Hooks, CompareOfAnUncompiledDesignLogsFalse)
 {
-    QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
+    DebugLogRecorder recorder;
+    QStringList& log = recorder.lines;
     design.kind = 1;
     EXPECT_FALSE(link.forward_compare_dsp_table(0, QByteArray(4, '\0'), 4));
     EXPECT_TRUE(log.contains(QStringLiteral("call dsp compare = False")));
@@ -97,5 +97,4 @@ TEST_F(Hooks, CompareOfAnUncompiledDesignLogsFalse)
     log.clear();
     EXPECT_FALSE(link.forward_compare_dsp_table(0, QByteArray(4, '\0'), 4));
     EXPECT_TRUE(log.isEmpty());
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
 }

@@ -159,6 +159,27 @@ TEST_F(Retrieve, TablesAreAskedForInTurnAndHandedToTheRebuild)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// The largest DSP table the processor can hold (17958 bytes) at the line's speed, on the real
+// clock: no keep-alive goes into its stream and the retrieve waits for it as its size needs.
+TEST_F(Retrieve, LargestTableIsRetrievedAtLineSpeed)
+{
+    const QByteArray largest = image_design::dsp_image(1, 8192);
+    ASSERT_EQ(largest.size(), 17958);
+    sim().presets[1].dsp_table = largest;
+    sim_pty->set_line_rate(kLineBytesPerSecond);
+    identify();
+    link->set_frame_log_on(true);
+    link->set_manual_clock(false);
+    retrieve->retrieve_one();
+    ASSERT_TRUE(pump_until([this] { return !retrieve->running(); }, 40000));
+    EXPECT_TRUE(log.contains("Reverse success")) << log.join('\n').toStdString();
+    ASSERT_EQ(design.dsp_in.size(), 1u);
+    EXPECT_EQ(design.dsp_in[0], largest);
+    EXPECT_FALSE(link->frame_log_lines.contains(QStringLiteral("Time Out ")));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(link->device_on_line());
+}
+
 // A refused rebuild, a table that never comes, no processor: each ends with its log line and
 // the link closed, the retrieve no longer running and the sample-rate selector enabled.
 TEST_F(Retrieve, FailuresEndTheRetrieveOffLine)

@@ -71,7 +71,7 @@ protected:
     // the run has ended.
     void run_store()
     {
-        for (int i = 0; i < 40 && steps().running(); ++i) {
+        for (int i = 0; i < 120 && steps().running(); ++i) {
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)
@@ -158,8 +158,9 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
          {"Store DSP table fail"}, 4, 0},
         {"every MCU table refused", 0, -1, false, {"Successful", "Successful", "Successful", "Error"},
          "Store to MCU error", {"Store DSP table successful", "Store MCU table fail"}, 1, 4},
-        {"DSP table never answered", 0, 0, true, {"Successful", "Successful", "Error", kIdle}, "Store to DSP error",
-         {"Store DSP table fail"}, 1, 0},
+        {"DSP table never answered", 0, 0, true, {"Successful", "Successful", "Error", kIdle},
+         "Store to DSP error\nThe processor may hold an incomplete preset: store it again.", {"Store DSP table fail"}, 1,
+         0},
     };
     identify();
     for (const case_s& c : cases) {
@@ -171,7 +172,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
         sim().faults.no_dsp_store_answer = c.no_dsp_answer;
         form->RzMemo1->clear();
         form->Store_Btn->click();
-        for (int i = 0; i < 40 && steps().running(); ++i) {
+        for (int i = 0; i < 120 && steps().running(); ++i) {
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)
@@ -359,14 +360,22 @@ TEST_F(StoreWindow, StoreWhileOnLineUsesTheOpenLink)
 }
 
 // A BRIX system document: the compile check passes and nothing is sent.
-TEST_F(StoreWindow, BrixSystemSendsNothing)
+TEST_F(StoreWindow, BrixSystemIsRefusedAndSendsNothing)
 {
+    // A BRIX system holds no tables for a processor: the window says so instead of reporting
+    // a store that did not happen.
     identify();
     design.kind = 0;
     form->Store_Btn->click();
     run_store();
-    EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
+    EXPECT_EQ(rows(), (QStringList{"Error", kIdle, kIdle, kIdle}));
+    EXPECT_EQ(details(), "A BRIX system cannot be stored in a processor.");
+    EXPECT_TRUE(boxes.saw("A BRIX system cannot be stored in a processor.")) << boxes.describe();
     EXPECT_EQ(count_sent(hex("e0 02 00")), 0);
+    EXPECT_TRUE(sim().received.empty()) << "the link is not opened";
+    EXPECT_EQ(control_mode, 0);
+    EXPECT_TRUE(sample_rate_on);
+    EXPECT_TRUE(form->Store_Btn->isEnabled());
 }
 
 TEST_F(StoreWindow, DetailsPanelAndClosing)

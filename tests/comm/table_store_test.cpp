@@ -152,13 +152,14 @@ TEST_F(TableStoreLink, UnansweredTableFailsAfterItsTimeOut)
     sim().faults.no_dsp_store_answer = true;
     link->send_configuration();
     ASSERT_TRUE(link->Store_Timer->enabled());
-    for (int i = 0; i < 2 * kStoreAnswerTicks; ++i)
+    const int dsp_ticks = store_answer_ticks(int(design.dsp.size()));
+    for (int i = 0; i < 2 * dsp_ticks; ++i)
         ASSERT_TRUE(tick(link->Store_Timer));
     EXPECT_EQ(link->table_store().answer_ticks(), 0) << "the table is still queued";
     EXPECT_EQ(link->flags.dsp_table_sending, 1);
 
     ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
-    for (int i = 0; i < kStoreAnswerTicks - 1; ++i)
+    for (int i = 0; i < dsp_ticks - 1; ++i)
         ASSERT_TRUE(tick(link->Store_Timer));
     EXPECT_EQ(link->flags.dsp_table_sending, 1);
     EXPECT_EQ(link->flags.dsp_store_failed, 0);
@@ -177,11 +178,66 @@ TEST_F(TableStoreLink, UnansweredTableFailsAfterItsTimeOut)
     ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
     EXPECT_EQ(link->flags.dsp_store_failed, 0) << "a new store starts clean";
     EXPECT_EQ(link->flags.mcu_table_sending, 1);
-    for (int i = 0; i < kStoreAnswerTicks; ++i)
+    for (int i = 0; i < store_answer_ticks(int(design.mcu.size())); ++i)
         ASSERT_TRUE(tick(link->Store_Timer));
     EXPECT_EQ(link->flags.mcu_table_sending, 0);
     EXPECT_EQ(link->flags.mcu_store_failed, 1);
     EXPECT_TRUE(log.contains("The processor did not answer the MCU table."));
+}
+
+// The wait for the processor's answer to a stored table is derived from the table's size
+// and the processor's write time (10 s, and 2 s for every kilobyte written), so a processor
+// that takes 12 s for a table of 1774 bytes is waited for; when it still runs out the status
+// log says the processor may hold an incomplete preset, and an answer after that is logged.
+TEST_F(TableStoreLink, AnswerWaitFollowsTheTableSizeAndALateAnswerIsLogged)
+{
+    struct Case {
+        const char* name;
+        int param_words;
+        int answer_ticks; // Store_Timer ticks (500 ms) until the store fails: worked out by hand
+    };
+    const Case cases[] = {
+        {"1774 bytes: 10 s + 3.46 s", 100, 27},
+        {"17958 bytes (the largest): 10 s + 35.07 s", 8192, 91},
+        {"1582 bytes: 10 s + 3.09 s", 4, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design.dsp = dsp_image(1, c.param_words);
+        EXPECT_EQ(store_answer_ticks(int(design.dsp.size())), c.answer_ticks);
+        log.clear();
+        sim().faults.no_dsp_store_answer = true;
+        link->send_configuration();
+        ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }, 20000));
+        for (int i = 0; i < c.answer_ticks - 1; ++i)
+            ASSERT_TRUE(tick(link->Store_Timer)) << i;
+        EXPECT_EQ(link->flags.dsp_table_sending, 1) << "still waited for";
+        ASSERT_TRUE(tick(link->Store_Timer));
+        EXPECT_EQ(link->flags.dsp_store_failed, 1);
+        EXPECT_TRUE(log.contains("The processor did not answer the DSP table.")) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.contains("The processor may hold an incomplete preset: store it again."));
+        EXPECT_EQ(link->table_store().failure(StoreTable::Dsp), StoreFailure::NoAnswer);
+
+        // The answer comes after all: logged, and no MCU table follows the failed store.
+        sim().send_frame(0xC2, hex("40 01"));
+        ASSERT_TRUE(run_until([this] { return log.contains("Late answer of the processor: DSP table accepted."); }))
+            << log.join('\n').toStdString();
+        EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
+        sim().faults.no_dsp_store_answer = false;
+    }
+
+    // Answered after 12 s (24 ticks) with the size's longer wait: the store goes on.
+    design.dsp = dsp_image(1, 100);
+    sim().faults.no_dsp_store_answer = true;
+    link->send_configuration();
+    ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
+    for (int i = 0; i < 24; ++i)
+        ASSERT_TRUE(tick(link->Store_Timer));
+    sim().faults.no_dsp_store_answer = false;
+    sim().send_frame(0xC2, hex("40 01"));
+    ASSERT_TRUE(run_until([this] { return count_sent(hex("e0 04 01")) == 1 && !link->table_store().running(); }));
+    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    EXPECT_EQ(link->flags.mcu_store_failed, 0);
 }
 
 // Answers that belong to no table being sent change nothing: no MCU table goes out for a

@@ -3,11 +3,12 @@
 // address, the store block with its exact bytes, the store results, the export file's bytes,
 // and the selection kept by the design document.
 #include "third_party_fixture.h"
+#include "support/edition_texts.h"
 
 #include "comm/third_party_table.h"
 #include "core/design_context.h"
 #include "core/doc/doc_third_party_section.h"
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -17,10 +18,8 @@ namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
 // Lines the second debug log received while it lives.
-struct SecondLog {
-    SecondLog() { platform::set_debug_sink(platform::DebugChannel::DebugView1, [this](const QString& l) { lines << l; }); }
-    ~SecondLog() { platform::set_debug_sink(platform::DebugChannel::DebugView1, {}); }
-    QStringList lines;
+struct SecondLog : DebugLogRecorder {
+    SecondLog() : DebugLogRecorder(platform::DebugChannel::DebugView1) {}
 };
 
 } // namespace
@@ -138,7 +137,7 @@ class ThirdPartyTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctx.design_compiled = 1;
+        ctx.set_design_compiled(1);
         ctx.editor_kind = document_kind::single_design;
         table.draw_check_code = [] { return uint16_t(0xBEEF); };
     }
@@ -200,7 +199,7 @@ TEST_F(ThirdPartyTableTest, ListsAddressedRowsAndOffersTheSelectableOnes)
     // The document section walks the same selectable rows.
     EXPECT_EQ(third_party_selectable_rows(ctx.parameter_table, true), (std::vector<int32_t>{1, 3}));
 
-    ctx.design_compiled = 0;
+    ctx.set_design_compiled(0);
     table.fill_table(&facts);
     EXPECT_EQ(table.row_count(), 1) << "not compiled: the title row only";
     EXPECT_EQ(ctx.parameter_table[1].third_party_row, -1);
@@ -326,12 +325,12 @@ TEST_F(ThirdPartyTableTest, StoreResults)
     struct result_case {
         int code;
         bool stored;
-        const char* progress;
+        QString progress;
         bool blinking;
     };
     const result_case cases[] = {
         {0, true, "", false},
-        {1, false, "can't connect to ORV", true},
+        {1, false, "can't connect to " + edition_text_name(), true},
         {2, false, "disconnected when storing", true},
         {3, false, "Machine internal failure", true},
     };
@@ -485,7 +484,7 @@ TEST_F(ThirdPartyTableTest, SelectionComesBackThroughTheDocumentSection)
     DocReader in(bytes);
     ASSERT_TRUE(read_third_party_section(in, true, read, loaded));
     DesignContext ctx2;
-    ctx2.design_compiled = 1;
+    ctx2.set_design_compiled(1);
     ctx2.editor_kind = document_kind::single_design;
     ctx2.parameter_table = loaded;
     ThirdPartyTable second(ctx2);

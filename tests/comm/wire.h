@@ -41,7 +41,7 @@ struct Wire : LinkHost {
     void link_log(const QString& l) override { log << l; }
     void link_on_line() override { ++on_line_calls; }
     void link_no_preset_notice() override { ++no_preset_notices; }
-    void link_failed() override
+    void link_failed(LinkFailure) override
     {
         ++failed;
         engine.reset();

@@ -100,6 +100,21 @@ TEST(graph_eq, geometry_and_axis)
     EXPECT_EQ(labels[0].y, 332);
     EXPECT_EQ(labels[4].x, 4 * 39 - 6);            // "40" centred on column 156
     EXPECT_EQ(labels[15].x, 592 - 30 - 2);         // "81.9k" right-aligned
+    for (size_t i = 0; i + 1 < labels.size(); ++i)
+        EXPECT_LE(labels[i].x + m.width(labels[i].text), labels[i + 1].x - 3) << "no label reaches within 3 pixels of the next " << i;
+
+    // In a font one pixel a character wider the centred "41.0k" (x 529 to 564) would run into the
+    // right-aligned "81.9k" (from 555): it ends 3 pixels before it, at 517 + 35, and the labels
+    // left of it follow where they would touch (20.5k, 10.2k, 5.1k); 2.6k keeps its place.
+    struct wide_metrics final : TextMeasure {
+        int width(const QString& t) const override { return 7 * int(t.size()); }
+        int height(const QString&) const override { return 13; }
+    } wide;
+    const std::vector<placed_text_s> spread = eq_axis_labels(wide);
+    const int want[16] = {2, 39 - 3, 78 - 7, 117 - 7, 156 - 7, 195 - 7, 234 - 10, 273 - 10, 312 - 10,
+                          351 - 14, 390 - 14, 410, 441, 479, 517, 592 - 35 - 2};
+    for (size_t i = 0; i < spread.size(); ++i)
+        EXPECT_EQ(spread[i].x, want[i]) << spread[i].text.toStdString();
 
     // Grid: eight dB lines (0 dB has its own solid line), sixteen vertical lines.
     const std::vector<segment_s> grid = eq_grid_lines();
@@ -412,4 +427,45 @@ TEST(graph_eq, a_press_below_the_graph_that_misses_the_buttons_changes_nothing)
     EXPECT_FALSE(f.eq.readout());
     EXPECT_EQ(f.eq.selected_band(), -1);
     EXPECT_FALSE(f.eq.bypass_all());
+}
+
+TEST(graph_eq, display_texts_name_the_rows_a_band_is_bound_by)
+{
+    struct case_s {
+        const char* text;
+        eq_row_role role;
+    };
+    const case_s cases[] = {
+        {"Bandwidth@3", eq_row_role::bandwidth}, {"CenterFreq@1", eq_row_role::freq},
+        {"Level@2", eq_row_role::gain},          {"Bypass", eq_row_role::bypass},
+        {"Bypass_All", eq_row_role::bypass_all}, {"Symm", eq_row_role::symm},
+        {"Level", eq_row_role::none},            {"bypass", eq_row_role::none},
+        {"Bandwidth@3 ", eq_row_role::none},     {"", eq_row_role::none},
+    };
+    for (const case_s& c : cases)
+        EXPECT_EQ(eq_row_role_of(c.text), c.role) << c.text;
+}
+
+TEST(graph_eq, a_bound_rows_value_reaches_its_band_by_the_row_number)
+{
+    eq_fixture f;
+    f.eq.set_symm_row(98);
+    struct case_s {
+        int32_t row;
+        float value;
+        bool bound;
+    };
+    const case_s cases[] = {{11, 1000.0f, true}, {12, -6.0f, true}, {10, 2.0f, true}, {13, 1.0f, true},
+                            {99, 1.0f, true},    {98, 1.0f, true},  {4, 5.0f, false}, {-1, 5.0f, false}};
+    for (const case_s& c : cases)
+        EXPECT_EQ(f.eq.follow_row(c.row, c.value, true), c.bound) << c.row;
+    const band_s& b1 = f.eq.band(1);
+    EXPECT_FLOAT_EQ(b1.freq, 1000.0f);
+    EXPECT_EQ(b1.freq_col, eq_column_of_frequency(1000.0f));
+    EXPECT_FLOAT_EQ(b1.gain, -6.0f);
+    EXPECT_FLOAT_EQ(b1.bandwidth, 2.0f);
+    EXPECT_TRUE(b1.bypass);
+    EXPECT_TRUE(f.eq.bypass_all());
+    EXPECT_EQ(f.eq.symm(), 1);
+    EXPECT_FLOAT_EQ(f.eq.band(0).gain, 0.0f) << "another band keeps its values";
 }

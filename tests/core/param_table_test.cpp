@@ -8,7 +8,7 @@
 #include "core/channel_binding.h"
 #include "core/design_context.h"
 #include "core/output_queue.h"
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -122,7 +122,7 @@ protected:
     QWidget* main_of(int row) { return registry_->main_control(row); }
 
     // The operations, as the program reaches them.
-    void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx().set_param_widgets(row, sender); }
+    void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx().announce_row_value(row, value_origin::document, sender); }
     void reset_meters() { registry().reset_meters(); }
     void release_button_group(button_group_s* node) { ctx().release_button_group(node); }
     int remove_module_params(dsp_node_s* m, int32_t id, int32_t dsp) { return ctx().remove_module_params(m, id, dsp); }
@@ -461,7 +461,7 @@ TEST_F(RemoveModule, ReleasesGroupsAndCurveBindings)
     g->extra_members = 1;
     table()[r0].button_group = g;
     table()[r1].button_group = g;
-    table()[r0].curve_binding = new curve_binding_s;
+    table()[r0].curve_binding = curve_binding_s{};
     EXPECT_EQ(remove_module_params(nullptr, 1, 0), 2);
     EXPECT_TRUE(ctx().button_groups.empty());
 }
@@ -724,8 +724,7 @@ TEST_F(Modes, PopupItemsByPlaceAndMode)
 
 TEST(ModuleListing, NumbersGroupsAcrossModules)
 {
-    QStringList lines;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { lines << l; });
+    DebugLogRecorder log;
     std::vector<module_dump_s> modules(2);
     modules[0].title = "Invert";
     modules[1].title = "Output module";
@@ -733,7 +732,7 @@ TEST(ModuleListing, NumbersGroupsAcrossModules)
         for (int g = 0; g < 3; ++g)
             modules[m].groups.push_back({m * 10 + g, "E" + QByteArray::number(g)});
     dump_module_list(modules);
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+    const QStringList lines = log.lines;
     const QStringList expected = {
         "==========Invert============", "0: no=0  name=E0", "1: no=1  name=E1", "2: no=2  name=E2",
         "==========Output module============", "3: no=10  name=E0", "4: no=11  name=E1", "5: no=12  name=E2",

@@ -162,7 +162,7 @@ TEST_F(ChannelMenusTest, ANinthControlOnAChannelIsRefusedWithItsMessageAndChange
             pick(c.first_row + i, c.kind, 3);
         boxes.calls.clear();
         refreshed.clear();
-        ctx.design_modified = 0;
+        ctx.set_design_modified(0);
         const int ninth = c.first_row + 8;
         pick(ninth, c.kind, 3);
         ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
@@ -175,7 +175,7 @@ TEST_F(ChannelMenusTest, ANinthControlOnAChannelIsRefusedWithItsMessageAndChange
         EXPECT_EQ(channel_of(ninth, c.kind), 0);
         EXPECT_EQ(ctx.binding_ring(c.kind).size(), 8u);
         EXPECT_EQ(refreshed.size(), 0);
-        EXPECT_EQ(ctx.design_modified, 0);
+        EXPECT_EQ(ctx.design_modified(), 0);
 
         // One of the eight moves to channel 4: the ninth fits.
         pick(c.first_row, c.kind, 4);
@@ -262,7 +262,7 @@ TEST_F(ChannelMenusTest, AClickOnAControlThatNoLongerHoldsItsRowChangesNothing)
     EXPECT_TRUE(ctx.analog_bindings.empty());
     EXPECT_EQ(row(0).analog_channel, 0);
     EXPECT_EQ(dynamic_cast<PanelControl*>(knob)->checked_channel_item(channel_analog), -1);
-    EXPECT_EQ(ctx.design_modified, 0);
+    EXPECT_EQ(ctx.design_modified(), 0);
     shell.controls.set_main_control(0, knob);
 }
 
@@ -308,8 +308,8 @@ TEST_F(ChannelMenusTest, AChangedBindingMarksTheDesignModifiedAndNotCompiledWhen
         MSGForm->set_compiled(1);
         MSGForm->set_modified(0);
         pick_in(c.knob, channel_analog, c.item);
-        EXPECT_EQ(ctx.design_compiled, c.not_compiled ? 0 : 1);
-        EXPECT_EQ(ctx.design_modified, c.modified ? 1 : 0);
+        EXPECT_EQ(ctx.design_compiled(), c.not_compiled ? 0 : 1);
+        EXPECT_EQ(ctx.design_modified(), c.modified ? 1 : 0);
         EXPECT_EQ(MSGForm->SzSP_compile->text(), c.not_compiled ? QStringLiteral("Not Compiled") : QStringLiteral("Compiled"));
         EXPECT_EQ(MSGForm->SzSP_modify->text(), c.modified ? QStringLiteral("Modified") : QString());
     }

@@ -18,7 +18,7 @@
 #include "designer/graph/eqgrp_form.h"
 #include "designer/graph/grp_form.h"
 #include "designer/module_window_graph.h"
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -312,9 +312,12 @@ TEST_F(ComponentFormTest, CurveLinksBindGraphSlotsAndAreListedInTheDebugLog)
 {
     home.table(QStringLiteral("T_All"), kAllTable);
     QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
-    TComponentForm* w = make_module(QStringLiteral("T_All"), 0x00050000, "Comp");
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+    TComponentForm* w = nullptr;
+    {
+        DebugLogRecorder recorder;
+        w = make_module(QStringLiteral("T_All"), 0x00050000, "Comp");
+        log = recorder.lines;
+    }
 
     TGrp_form* graph = w->graph_window;
     ASSERT_NE(graph, nullptr);
@@ -326,7 +329,7 @@ TEST_F(ComponentFormTest, CurveLinksBindGraphSlotsAndAreListedInTheDebugLog)
     EXPECT_EQ(graph->graph_type(), 0);
     ASSERT_NE(graph->model(), nullptr);
     EXPECT_TRUE(graph->built());
-    ASSERT_NE(row(0).curve_binding, nullptr);
+    ASSERT_TRUE(row(0).curve_binding.has_value());
     EXPECT_EQ(row(0).curve_binding->curve, 0);
     EXPECT_EQ(row(0).curve_binding->slot, 1);
     EXPECT_EQ(shell.controls.graph_window(0), graph);

@@ -25,7 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include "support/shell_link.h"
+#include "support/attached_test_link.h"
 
 #include <gtest/gtest.h>
 
@@ -159,9 +159,9 @@ protected:
         set_on_line(false);
         main = std::make_unique<TMainForm>(shell);
         shell.windows.MainForm = main.get();
-        // The module windows send through the recording path.
+        // The program sends through the recording path.
+        shell.output_in_use = &output;
         shell_objects_s objects = shell.objects();
-        objects.output = &output;
         shell.module_windows.set_shell_objects(objects);
         shell.output_queue.set_sender([this](int row) { output.send_dsp_parameter(row); });
         // As the main window's first showing leaves it: the default knob face first.
@@ -253,7 +253,7 @@ protected:
     }
 
     // The operations on rows and controls, by their own names.
-    void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx.set_param_widgets(row, sender); }
+    void set_param_widgets(uint8_t, int row, QWidget* sender) { ctx.announce_row_value(row, value_origin::document, sender); }
     void set_param_widgets_mode(int mode) { shell.controls.set_param_widgets_mode(mode); }
     intrusive_ring<ttl_binding_s>& binding_ring(int kind) { return ctx.binding_ring(kind); }
     // The control a binding node stands for.
@@ -280,9 +280,9 @@ protected:
     MsgBoxRecorder boxes;
     test_home home;
     ProgramShell shell;
-    ShellLink shell_link{shell};
+    AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    void set_on_line(bool on) { test_link.set_on_line(on); }
     RecordingOutput output{shell.context, shell.writer};
     DesignContext& ctx = shell.context;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;

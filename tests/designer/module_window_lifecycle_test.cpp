@@ -15,7 +15,7 @@
 #include "designer/module_window_display.h"
 #include "dsp/design_editor.h"
 #include "dsp/display_list.h"
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -289,9 +289,11 @@ TEST_F(LifecycleTest, OffLineShowingRegistersNothingAndTheResendRegistersWithout
     EXPECT_EQ(list->size(), 0);
 
     QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
-    w->add_meters_to_show_list();
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+    {
+        DebugLogRecorder recorder;
+        w->add_meters_to_show_list();
+        log = recorder.lines;
+    }
     ASSERT_EQ(list->size(), 1);
     EXPECT_EQ(list->address(0), 0x0042);
     EXPECT_TRUE(log.contains(QStringLiteral("add command: item=1  len=0")));
@@ -381,9 +383,12 @@ TEST_F(LifecycleTest, NumbersThatAreNotNumbersAreNamedWithTableAndLine)
         home.table(QString::fromLatin1(c.table), c.content);
         boxes.calls.clear();
         QStringList log;
-        platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
-        TComponentForm* w = make_module(QString::fromLatin1(c.table), 0x00060000 + static_cast<uint32_t>(nodes.size()));
-        platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+        TComponentForm* w = nullptr;
+        {
+            DebugLogRecorder recorder;
+            w = make_module(QString::fromLatin1(c.table), 0x00060000 + static_cast<uint32_t>(nodes.size()));
+            log = recorder.lines;
+        }
         ASSERT_FALSE(boxes.calls.empty());
         // One message for the window (the reader's for the row building may come first).
         EXPECT_TRUE(boxes.calls.back().text.contains(QString::fromLatin1(c.message)))

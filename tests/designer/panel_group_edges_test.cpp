@@ -97,6 +97,53 @@ TEST(group_window_edges, only_controls_at_or_past_the_edge_move_along)
     EXPECT_EQ(unchanged, g);
 }
 
+TEST(group_window_edges, a_corner_drag_moves_what_lies_outside_on_both_axes)
+{
+    struct row_s {
+        QPoint hover, press, release;
+        QPoint outside_moves_to; // the control at (-10, -5)
+    };
+    const row_s rows[] = {
+        {{147, 197}, {147, 197}, {167, 227}, {10, 25}},  // bottom right: 20 wider, 30 higher
+        {{2, 2}, {2, 2}, {-18, -28}, {10, 25}},           // top left: the same growth
+        {{2, 197}, {2, 197}, {12, 187}, {-20, -15}},      // bottom left: 10 narrower, 10 shorter
+        {{147, 2}, {147, 2}, {157, 12}, {0, -15}},        // top right: 10 wider, 10 shorter
+    };
+    for (const row_s& r : rows) {
+        panel_model m;
+        m.add_control_rect(1, panel_control_role::mirror, rect_xywh(-10, -5, 34, 34));
+        m.add_control_rect(2, panel_control_role::mirror, rect_xywh(40, 40, 34, 34));
+        group_edge_state s;
+        s.hover(r.hover, kWindow);
+        ASSERT_TRUE(s.press(r.press, kWindow));
+        window_geometry_s g{300, 200, 150, 200};
+        ASSERT_TRUE(s.release(r.release, g, m));
+        EXPECT_EQ(QPoint(m.object(1)->rect.left, m.object(1)->rect.top), r.outside_moves_to)
+            << r.hover.x() << "," << r.hover.y();
+        EXPECT_EQ(QPoint(m.object(2)->rect.left, m.object(2)->rect.top), QPoint(40, 40)) << "inside: stays";
+    }
+}
+
+TEST(group_window_edges, a_window_stored_off_the_screen_opens_fifty_pixels_in)
+{
+    const QRect screen(0, 0, 1024, 700);
+    struct row_s {
+        window_geometry_s stored;
+        QPoint opens_at;
+    };
+    const row_s rows[] = {
+        {{1100, 100, 150, 200}, {50, 100}},
+        {{1024, 700, 150, 200}, {1024, 700}}, // the edges themselves stay
+        {{300, -5, 150, 200}, {300, 50}},
+        {{-1, 701, 150, 200}, {50, 50}},
+        {{0, 0, 150, 200}, {0, 0}},
+    };
+    for (const row_s& r : rows)
+        EXPECT_EQ(group_window_open_place(r.stored, screen), r.opens_at) << r.stored.left << "," << r.stored.top;
+    // A screen that does not start at 0: 50 pixels into it.
+    EXPECT_EQ(group_window_open_place({10, 10, 150, 200}, QRect(1920, 0, 1280, 1024)), QPoint(1970, 10));
+}
+
 } // namespace
 
 namespace {
@@ -116,20 +163,21 @@ TEST_F(group_editing, what_a_group_window_does_differently)
     EXPECT_TRUE(group->banding());
     group->mouse_up(panel_button::left, {6, 100});
 
-    // Labels do not change the caption; a picture's file name does.
+    // Neither labels nor pictures change the caption (the window's title stays).
     group->mouse_down(panel_button::right, {20, 30});
     group->add_label_click();
     EXPECT_TRUE(group->caption().isEmpty());
     EXPECT_TRUE(group->load_picture_click().open_picture_dialog);
     EXPECT_TRUE(group->caption().isEmpty());
     ASSERT_TRUE(group->picture_chosen("/p/knobs.bmp", {30, 30}));
-    EXPECT_EQ(group->caption(), "knobs.bmp");
+    EXPECT_TRUE(group->caption().isEmpty());
+    EXPECT_EQ(group->model().pictures().size(), 1u);
     EXPECT_EQ(monitor->caption(), "EditMode") << "the Monitor window is not touched";
 
     // Paste places without naming itself in the caption.
     std::vector<panel_clip_entry_s> clip = {{3, "TBMPKnob"}};
     EXPECT_EQ(group->paste(clip).size(), 1u);
-    EXPECT_EQ(group->caption(), "knobs.bmp");
+    EXPECT_TRUE(group->caption().isEmpty());
 
     // The label tool acts also on a right press, which then chooses the popup.
     use_tool(panel_tool::add_label);
@@ -140,6 +188,40 @@ TEST_F(group_editing, what_a_group_window_does_differently)
     group->mouse_down(panel_button::right, {60, 120});
     EXPECT_EQ(group->model().labels().size(), 1u) << "a new label";
     EXPECT_EQ(group->popup(), panel_popup::label_menu) << "the new label's box lies under the press";
+}
+
+// A control dragged past the left edge: the Monitor window stops it where it is, a group window
+// moves it once more; the release brings both back one pixel inside.
+TEST_F(group_editing, a_control_at_the_edge_moves_once_more_in_a_group_window)
+{
+    use_tool(panel_tool::select);
+    constexpr panel_control_id kKnob = 31;
+    struct row_s {
+        panel_editor* editor;
+        QPoint after_stop; // top left after the move that finds it at the edge
+        QPoint after_release;
+    };
+    const row_s rows[] = {
+        {monitor.get(), {-30, 50}, {1, 50}},
+        {group.get(), {-35, 45}, {1, 45}},
+    };
+    for (const row_s& r : rows) {
+        panel_editor& e = *r.editor;
+        e.model().add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(50, 50, 34, 34));
+        const QPoint grip(10, 12);
+        e.control_mouse_down(kKnob, grip);
+        ASSERT_TRUE(e.dragging());
+        e.control_mouse_move(kKnob, grip + QPoint(-80, 0));
+        e.control_mouse_move(kKnob, grip + QPoint(-5, -5));
+        EXPECT_FALSE(e.dragging());
+        const rect_s& knob = e.model().object(kKnob)->rect;
+        EXPECT_EQ(QPoint(knob.left, knob.top), r.after_stop);
+        e.control_mouse_move(kKnob, grip + QPoint(-5, -5));
+        EXPECT_EQ(QPoint(knob.left, knob.top), r.after_stop) << "the drag has ended";
+        e.control_mouse_up(kKnob);
+        const rect_s& back = e.model().object(kKnob)->rect;
+        EXPECT_EQ(QPoint(back.left, back.top), r.after_release);
+    }
 }
 
 } // namespace

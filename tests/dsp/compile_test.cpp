@@ -38,7 +38,7 @@ struct design_snapshot {
         for (const dsp_wire_s* w : d.wires())
             s.wire_lines.push_back(w->line_address);
         s.channel_lines = d.tables.channel_lines;
-        s.compiled = d.context().design_compiled;
+        s.compiled = d.context().design_compiled();
         return s;
     }
     bool operator==(const design_snapshot&) const = default;

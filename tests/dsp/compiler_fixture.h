@@ -12,12 +12,13 @@
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/fundef_table.h"
-#include "platform/debug_log.h"
+#include "support/context_flags.h"
+#include "support/debug_log_recorder.h"
 #include "support/msgbox_recorder.h"
 #include "support/test_design_services.h"
 
 #include <QFile>
-#include "support/shell_link.h"
+#include "support/attached_test_link.h"
 
 #include <gtest/gtest.h>
 
@@ -62,19 +63,11 @@ inline const starter_row kStarterRows[] = {
 // Collects the lines of the debug log while it lives.
 class DebugCapture {
 public:
-    DebugCapture()
-    {
-        platform::set_debug_sink(platform::DebugChannel::DebugView, [this](const QString& l) { lines << l; });
-        platform::set_debug_sink(platform::DebugChannel::DebugView1, [this](const QString& l) { second << l; });
-    }
-    ~DebugCapture()
-    {
-        platform::set_debug_sink(platform::DebugChannel::DebugView, {});
-        platform::set_debug_sink(platform::DebugChannel::DebugView1, {});
-    }
-    int count(const QString& line) const { return static_cast<int>(lines.count(line)); }
-    QStringList lines;
-    QStringList second;
+    int count(const QString& line) const { return first_log.count(line); }
+    DebugLogRecorder first_log{platform::DebugChannel::DebugView};
+    DebugLogRecorder second_log{platform::DebugChannel::DebugView1};
+    QStringList& lines = first_log.lines;
+    QStringList& second = second_log.lines;
 };
 
 class CompilerTest : public ::testing::Test {
@@ -209,18 +202,18 @@ public:
 
     MsgBoxRecorder boxes;
     ProgramShell shell;
-    ShellLink shell_link{shell};
+    AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    void set_on_line(bool on) { test_link.set_on_line(on); }
     TestDesignServices services{shell.context, shell.online, nullptr, &shell.windows};
     // The status window, as the shell holds it.
     TMSGForm*& MSGForm = shell.windows.MSGForm;
     DesignContext& ctx = shell.context;
     ModuleLibrary& library = shell.library;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    uint8_t& design_compiled = ctx.design_compiled;
-    uint8_t& design_modified = ctx.design_modified;
-    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    design_compiled_flag design_compiled{ctx};
+    design_modified_flag design_modified{ctx};
+    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
     intrusive_ring<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
     intrusive_ring<ttl_binding_s>& ttl_out_bindings = ctx.ttl_out_bindings;

@@ -10,11 +10,12 @@
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
+#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
 #include "support/test_design_services.h"
 
 #include <QLabel>
-#include "support/shell_link.h"
+#include "support/attached_test_link.h"
 
 #include <gtest/gtest.h>
 
@@ -85,18 +86,18 @@ protected:
 
     MsgBoxRecorder boxes;
     ProgramShell shell;
-    ShellLink shell_link{shell};
+    AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { shell_link.set_on_line(on); }
+    void set_on_line(bool on) { test_link.set_on_line(on); }
     TestDesignServices services{shell.context, shell.online, nullptr, &shell.windows};
     // The status window, as the shell holds it.
     TMSGForm*& MSGForm = shell.windows.MSGForm;
     DesignContext& ctx = shell.context;
     ModuleLibrary& library = shell.library;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    uint8_t& design_compiled = ctx.design_compiled;
-    uint8_t& design_modified = ctx.design_modified;
-    uint8_t& sample_rate_code = ctx.sample_rate_code;
+    design_compiled_flag design_compiled{ctx};
+    design_modified_flag design_modified{ctx};
+    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
     std::unique_ptr<DspDesign> design;
 

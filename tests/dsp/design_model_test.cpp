@@ -56,12 +56,14 @@ TEST_F(ModelTest, ModuleIsBuiltFromItsCatalogueRow)
 
 TEST_F(ModelTest, TitleStarsBecomeLinesAndBlanks)
 {
+    // Titles measured 7 pixels a character, "500ms" 2 more.
+    services.measure = [](const QByteArray& t) { return 7 * int(t.size()) + (t == "500ms" ? 2 : 0); };
     dsp_node_s* m = place(kDelay500x8); // title "Delay*500ms", minimum height 90
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->title, "Delay 500ms");
+    EXPECT_EQ(m->title_lines, (QList<QByteArray>{"Delay", "500ms", "(1)"}));
     EXPECT_EQ(m->height, 90); // rows need 80, three lines 49, minimum 90
-    const int widest = std::max({title_text_width("Delay"), title_text_width("500ms"), title_text_width("(1)")});
-    EXPECT_EQ(m->width, widest + 48);
+    EXPECT_EQ(m->width, 37 + 48); // the widest line, "500ms", and the margin
 }
 
 TEST_F(ModelTest, TypesThatCannotBePlacedMakeNothingAndSaySo)

@@ -2,7 +2,7 @@
 // function-definition table cache.
 #include "design_fixture.h"
 
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <QStringList>
 
@@ -95,9 +95,11 @@ TEST_F(LibraryTest, NamedIndexesAndUnregisteredTypes)
 TEST_F(LibraryTest, CatalogueRowsJoinTheirTablesAndMissingRowsAreLogged)
 {
     QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&log](const QString& l) { log << l; });
-    init_dsp_function_lib();
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+    {
+        DebugLogRecorder recorder;
+        init_dsp_function_lib();
+        log = recorder.lines;
+    }
 
     const fn_descriptor_s* invert = find_module_by_id(kInvert);
     ASSERT_NE(invert, nullptr);

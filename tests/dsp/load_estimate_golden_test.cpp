@@ -3,7 +3,7 @@
 // group, the edge lists in order). The designs use the fixture catalogue with an External
 // Input and an External Output module added (on types the library registers), so DSP1 is
 // seeded and both frontiers grow. The digests were taken from the estimate as it stood before
-// its speed-ups.
+// its speed-ups (those of the run of edits again once a BRIX unit grew like a single design).
 #include "design_fixture.h"
 
 #include "support/sample_designs.h"
@@ -74,12 +74,17 @@ protected:
         design = std::make_unique<DspDesign>(env());
     }
 
-    // Every estimate of the run goes into the digest, in modes 1 and 0.
+    // Every estimate of the run goes into the digest, in modes 1 and 0; a BRIX unit (mode 0)
+    // is estimated as a single design (mode 1) is.
     void estimate(Digest& d)
     {
         design->design_changed(0);
+        Digest single, unit;
+        add_estimate(single, *design, design->check_resource(1));
         add_estimate(d, *design, design->check_resource(1));
+        add_estimate(unit, *design, design->check_resource(0));
         add_estimate(d, *design, design->check_resource(0));
+        EXPECT_EQ(unit.hex(), single.hex());
         add_estimate(d, *design, design->check_resource(1));
     }
 
@@ -188,21 +193,21 @@ TEST_F(EstimateGolden, EveryEstimateOfARunOfEditsStaysTheSame)
         const char* digest;
     };
     const golden_case cases[] = {
-        {1, 6, 0, "c618e984ef8ee871d36a7322028822c75cd75f12"},
-        {2, 12, 0, "f15c0cd4f0dfdf380aeb8195d22e8464a6f4116f"},
-        {3, 20, 1, "8b384d11eda722e22bfab8ae241d8bdb1098a060"},
-        {4, 30, 0, "c7907b68a3af8a9f8aece584d00bd2c8ae10f07c"},
-        {5, 45, 0, "d21067c9adc8340836155d58ac03588f32ec5809"},
-        {6, 60, 1, "fa8b04ee1ebbd13bcf3e9a2d9939494dadc2ce3c"},
-        {7, 80, 0, "d0c5a9cde542f94b62c46fba0610fddc05af3294"},
-        {8, 120, 0, "e4c4a6cdfac80834ca7486c7cf83d975a1e152c5"},
+        {1, 6, 0, "3094e87bdfae1321cbcfa93d152185e173605f2b"},
+        {2, 12, 0, "54b7bae79564d93c2ccadf6bc9f1aefcb12f5e06"},
+        {3, 20, 1, "8fb6948747686e3063529f40583188b21a214e97"},
+        {4, 30, 0, "5ebfad529e4122d1bfb3ba3a3a5ea99ce0d56043"},
+        {5, 45, 0, "cb7d159a89af4aec96e9ba5af90fffa4af633bc6"},
+        {6, 60, 1, "4f0c7438917caddea1c7c0ba0336d941004de7ff"},
+        {7, 80, 0, "7bcbfa1da0d1632278a997b8d1c844bc15cacb5e"},
+        {8, 120, 0, "2759d4a6be62bf246691d37340159507bb1f2b33"},
     };
     for (const golden_case& c : cases) {
         SCOPED_TRACE(c.seed);
         design = std::make_unique<DspDesign>(env());
         sample_rate_code = c.rate;
         const QByteArray digest = run(c.seed, c.modules);
-        EXPECT_EQ(digest, QByteArray(c.digest)) << "seed " << c.seed;
+        EXPECT_EQ(digest, QByteArray(c.digest)) << "seed " << c.seed << ": " << digest.constData();
     }
 }
 

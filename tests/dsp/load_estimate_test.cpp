@@ -1,7 +1,7 @@
 // Load estimate and partition, and the DSP-load texts the status window shows.
 #include "design_fixture.h"
 
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 using namespace design_test;
 
@@ -111,14 +111,13 @@ TEST_F(EstimateTest, InputStraightToOutputNeedsOneStep)
 
 TEST_F(EstimateTest, NoPathFromAnEndModule)
 {
-    QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&log](const QString& l) { log << l; });
+    DebugLogRecorder recorder;
+    const QStringList& log = recorder.lines;
     dsp_node_s* a = place(kInvert);
     dsp_node_s* b = place(kInvert);
     wire(a, 0, b, 0);
     design->design_changed(0);
     EXPECT_EQ(design->check_resource(1), resource_no_path);
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
     EXPECT_TRUE(log.contains(QStringLiteral("No Input->Output path ")));
     EXPECT_EQ(design->usage()[0].load, 0.0f);
     EXPECT_EQ(status_text(), QStringLiteral("DSP: 0.0%   Line: 0/512"));
@@ -169,24 +168,30 @@ TEST_F(EstimateTest, AStepOverTheLineLimitIsUndoneAndItsUsageShown)
     EXPECT_TRUE(status_text().endsWith(QStringLiteral("exceed, Line: 513/512")));
 }
 
-TEST_F(EstimateTest, BrixModeOnlySeeds)
+TEST_F(EstimateTest, BrixUnitsGrowLikeASingleDesign)
 {
+    // Each unit of a BRIX system is a processor of its own: its design is placed on DSP0 and
+    // DSP1 by the same growth as a single-processor design's.
     dsp_node_s* i = place(kInput);
     dsp_node_s* a = place(kInvert);
     dsp_node_s* o = place(kOutput);
     wire(i, 0, a, 0);
     wire(a, 0, o, 0);
     design->mark_active_paths();
-    EXPECT_EQ(design->check_resource(0), resource_insufficient);
-    EXPECT_EQ(a->input_block->group, 2);
+    EXPECT_EQ(design->check_resource(0), resource_placed);
+    EXPECT_EQ(a->input_block->group, 0);
     EXPECT_EQ(i->output_block->group, 0);
-    EXPECT_EQ(design->usage()[0].lines, 1u);
+    EXPECT_EQ(design->usage()[0].lines, 2u);
     editor_kind = document_kind::brix_system;
     design->update_resource_status();
-    EXPECT_EQ(status_text(), QStringLiteral("DSP0:0.0% DSP1:0.0% "));
+    // The same load as the single design's "DSP: 19.1%   Line: 2/512".
+    EXPECT_EQ(status_text(), QStringLiteral("DSP0:19.1% DSP1:0.0% "));
+    // With no design open, the estimate is not grown and the pane keeps its text.
+    EXPECT_EQ(design->check_resource(2), resource_insufficient);
+    EXPECT_EQ(a->input_block->group, 2);
     editor_kind = document_kind::no_design;
     design->update_resource_status();
-    EXPECT_EQ(status_text(), QStringLiteral("DSP0:0.0% DSP1:0.0% ")); // no design: unchanged
+    EXPECT_EQ(status_text(), QStringLiteral("DSP0:19.1% DSP1:0.0% "));
 }
 
 TEST_F(EstimateTest, DeletingAModuleDropsItsEdges)

@@ -1,7 +1,7 @@
 // Memory pools, bit fields, hash tables and their dumps.
 #include "dsp/memory_pools.h"
 
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -9,14 +9,7 @@
 namespace {
 
 // Collects the debug lines written while it lives.
-struct LogCapture {
-    QStringList lines;
-    LogCapture()
-    {
-        platform::set_debug_sink(platform::DebugChannel::DebugView, [this](const QString& l) { lines << l; });
-    }
-    ~LogCapture() { platform::set_debug_sink(platform::DebugChannel::DebugView, {}); }
-};
+using LogCapture = DebugLogRecorder;
 
 } // namespace
 

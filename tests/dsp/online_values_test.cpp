@@ -3,7 +3,7 @@
 #include "dsp/online_values.h"
 
 #include "core/value_word.h"
-#include "platform/debug_log.h"
+#include "support/debug_log_recorder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -51,17 +51,10 @@ struct FakeRows : OnlineRows {
 };
 
 struct LogCapture {
-    QStringList lines, second;
-    LogCapture()
-    {
-        platform::set_debug_sink(platform::DebugChannel::DebugView, [this](const QString& l) { lines << l; });
-        platform::set_debug_sink(platform::DebugChannel::DebugView1, [this](const QString& l) { second << l; });
-    }
-    ~LogCapture()
-    {
-        platform::set_debug_sink(platform::DebugChannel::DebugView, {});
-        platform::set_debug_sink(platform::DebugChannel::DebugView1, {});
-    }
+    DebugLogRecorder first_log{platform::DebugChannel::DebugView};
+    DebugLogRecorder second_log{platform::DebugChannel::DebugView1};
+    QStringList& lines = first_log.lines;
+    QStringList& second = second_log.lines;
 };
 
 online_row_facts_s mcu_facts(int32_t bit, int32_t scale_mode = 0, float min = 0.0f, int32_t digits = 0)
@@ -449,19 +442,8 @@ TEST(OnlineValues, HashTableQueries)
     EXPECT_EQ(none.mask, 0);
 }
 
-TEST(OnlineValues, EqualiserCallsAndDebugLines)
+TEST(OnlineValues, DebugLines)
 {
-    struct Case {
-        const char* text;
-        eq_band_call call;
-    };
-    const Case cases[] = {{"Bandwidth@3", eq_band_call::bandwidth}, {"CenterFreq@1", eq_band_call::freq},
-                          {"Level@2", eq_band_call::gain},         {"Bypass", eq_band_call::bypass},
-                          {"Bypass_All", eq_band_call::bypass},    {"Symm", eq_band_call::symm},
-                          {"Level", eq_band_call::none},           {"bypass", eq_band_call::none}};
-    for (const Case& c : cases)
-        EXPECT_EQ(eq_call_for(c.text), c.call) << c.text;
-
     EXPECT_EQ(mcu_in_debug_line(0x00AB, 12.345f), QStringLiteral("mcu in : address=00AB value=12.35"));
     EXPECT_EQ(display_debug_line(0xC500, -7.5f), QStringLiteral("display : address=C500 value=-7.50"));
 

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "platform/vcl_timer.h"
+#include "support/debug_log_recorder.h"
 #include "support/msgbox_recorder.h"
 
 #include <QCoreApplication>
@@ -13,16 +14,33 @@
 
 TEST(MessageBox, ResponderRecordsAndAnswersAndLogs)
 {
-    QStringList log;
-    platform::set_debug_sink(platform::DebugChannel::DebugView, [&](const QString& l) { log << l; });
+    DebugLogRecorder log;
     MsgBoxRecorder rec;
     rec.answers.push_back(platform::MsgAnswer::No);
     auto a = platform::message_box("Warning", "Save?", platform::MsgIcon::Warning, platform::MsgButtons::YesNo);
     EXPECT_EQ(a, platform::MsgAnswer::No);
     ASSERT_EQ(rec.calls.size(), 1u);
     EXPECT_EQ(rec.calls[0].caption, "Warning");
-    EXPECT_EQ(log.value(0), "msgbox [Warning] Save?");
-    platform::set_debug_sink(platform::DebugChannel::DebugView, {});
+    EXPECT_EQ(log.lines.value(0), "msgbox [Warning] Save?");
+}
+
+TEST(DebugLog, ARecorderPutsBackTheSinkItReplacedWhenItsScopeIsLeftEarly)
+{
+    DebugLogRecorder memo; // stands for a debug window's memo
+    QStringList inner_lines;
+    // A test body that leaves early, as a failed ASSERT does.
+    const auto body = [&] {
+        DebugLogRecorder inner;
+        platform::debug_log(QStringLiteral("inside"));
+        inner_lines = inner.lines;
+        if (!inner_lines.isEmpty())
+            return;
+        platform::debug_log(QStringLiteral("never reached"));
+    };
+    body();
+    platform::debug_log(QStringLiteral("after"));
+    EXPECT_EQ(inner_lines, QStringList{QStringLiteral("inside")});
+    EXPECT_EQ(memo.lines, QStringList{QStringLiteral("after")});
 }
 
 TEST(DebugLog, AppendsToFileNamedByEnvironment)

@@ -2,7 +2,7 @@
 // A design of one module of each of 20 module types across the families (delays, mixers,
 // automixer, gate, AGC, paging, ducking and ambience, compressors and limiters, equaliser,
 // filter, crossover, page matrix, selector, invert), on six paths from the Input module to the
-// Output module. Its DSP load (spec cost formulas, every module on DSP0) is 101.64 %, within
+// Output module. Its DSP load (the modules' cost formulas, every module on DSP0) is 101.64 %, within
 // what a compile accepts (103 %).
 #include "dsp/dsp_design.h"
 

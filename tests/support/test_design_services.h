@@ -11,6 +11,7 @@ struct TestDesignServices : ShellDesignServices {
     std::function<void(dsp_node_s*)> show;          // showing a module window
     std::function<void()> on_compile_started;
     std::function<void(DspDesign&)> on_design_compiled;
+    std::function<int(const QByteArray&)> measure;  // a title's width in place of the font's
 
     bool check_offline(bool warn) override { return check ? check(warn) : ShellDesignServices::check_offline(warn); }
     void show_module_window(dsp_node_s* m) override
@@ -31,5 +32,9 @@ struct TestDesignServices : ShellDesignServices {
     {
         if (on_design_compiled)
             on_design_compiled(design);
+    }
+    int title_text_width(const QByteArray& text) const override
+    {
+        return measure ? measure(text) : ShellDesignServices::title_text_width(text);
     }
 };

@@ -1,5 +1,6 @@
-// The layer check on small trees: an include that goes up, a model that uses widgets or a
-// message box, a listed crossing, and a listed crossing that no longer occurs.
+// The layer check on small trees: an include that goes up (also one found beside the file or
+// through ".."), a model that uses widgets, paints, measures text or shows a message box, a
+// listed crossing, and a listed crossing that no longer occurs.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,7 +17,9 @@ const char* kReadme = R"(# Tree
 |---|---|---|---|
 | platform | `platform/` | - | no |
 | core | `core/` | platform | yes |
-| windows | `core/ui/` | platform, core | no |
+| dsp | `dsp/` | platform, core | yes |
+| math | `core/ui/knob_math.*` | platform | yes |
+| windows | `core/ui/` | platform, core, math | no |
 | shell | `app/` | all | no |
 
 | file | includes |
@@ -85,6 +88,25 @@ TEST(LayerCheck, EachKindOfViolationFailsWithFileLineAndReason)
         {"core/w.cpp", "#include <QLabel>\n", "core/w.cpp:1: <QLabel> (a model uses no widgets)"},
         {"core/w2.cpp", "#include <QtWidgets/QWidget>\n", "core/w2.cpp:1: <QtWidgets/QWidget> (a model uses no widgets)"},
         {"core/p.h", "// a QWidget in a comment is fine\nclass QWidget;\n", "core/p.h:2: QWidget (a model holds no widget)"},
+        // Quoted includes are found beside the file first, as the compiler finds them.
+        {"core/rel.h", "#pragma once\n#include \"../app/shell.h\"\n",
+         "core/rel.h:2: ../app/shell.h = app/shell.h (core may not include shell)"},
+        {"core/beside.cpp", "#include \"ui/window.h\"\n",
+         "core/beside.cpp:1: ui/window.h = core/ui/window.h (core may not include windows)"},
+        {"dsp/rel.cpp", "#include \"../core/ui/window.h\"\n",
+         "dsp/rel.cpp:1: ../core/ui/window.h = core/ui/window.h (dsp may not include windows)"},
+        // Painting and text measures stay with the windows.
+        {"core/paint.cpp", "#include <QPainter>\n", "core/paint.cpp:1: <QPainter> (a model paints and measures no text)"},
+        {"core/font.h", "#include <QtGui/QFontMetrics>\n",
+         "core/font.h:1: <QtGui/QFontMetrics> (a model paints and measures no text)"},
+        {"dsp/image.h", "#include <QImage>\n", "dsp/image.h:1: <QImage> (a model paints and measures no text)"},
+        {"core/ui/knob_math.h", "#include <QFont>\n",
+         "core/ui/knob_math.h:1: <QFont> (a model paints and measures no text)"},
+        // A widget or painting class declared ahead in a model.
+        {"dsp/view.h", "#pragma once\nclass QLabel;\n", "dsp/view.h:2: QLabel (a model holds no widget)"},
+        {"dsp/pic.h", "class QPixmap;\n", "dsp/pic.h:1: QPixmap (a model paints and measures no text)"},
+        {"core/ui/knob_math.cpp", "#include \"core/ui/window.h\"\n",
+         "core/ui/knob_math.cpp:1: core/ui/window.h (math may not include windows)"},
     };
     for (const case_s& c : cases) {
         LayerCheckTree tree;
@@ -93,6 +115,18 @@ TEST(LayerCheck, EachKindOfViolationFailsWithFileLineAndReason)
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_TRUE(r.output.contains(QString::fromLatin1(c.expected))) << r.output.toStdString();
     }
+}
+
+TEST(LayerCheck, IncludesBesideTheFileAndNamedFilesOfALayerPass)
+{
+    LayerCheckTree tree;
+    tree.write(QStringLiteral("core/a.cpp"), QStringLiteral("#include \"model.h\"\n#include \"../core/model.h\"\n"));
+    tree.write(QStringLiteral("core/ui/knob_math.h"), QStringLiteral("#pragma once\n#include <QString>\n"));
+    tree.write(QStringLiteral("core/ui/dial.cpp"),
+               QStringLiteral("#include \"knob_math.h\"\n#include <QPainter>\nclass QLabel;\n"));
+    tree.write(QStringLiteral("dsp/b.h"), QStringLiteral("#pragma once\nclass QString;\n#include \"core/model.h\"\n"));
+    const run_result r = tree.check();
+    EXPECT_EQ(r.status, 0) << r.output.toStdString();
 }
 
 TEST(LayerCheck, WindowsAndShellMayUseWidgets)

@@ -1,13 +1,17 @@
 // The layer check: reads the layer table of the README and fails on an include that goes
-// up a layer, and on a model file that uses widgets or message boxes.
+// up a layer, and on a model file that uses widgets, paints, measures text or shows message
+// boxes.
 //
 //   layer_check <source folder> [<QtWidgets include folder>]
 //
 // The table (README, section "Layers") gives each layer its folders and the layers it may
-// include; a file belongs to the layer of its longest matching folder. Model layers may not
-// include a QtWidgets header, name QWidget, or include the message-box function. The section's
-// list of crossings still to remove (file, what it includes) lets known crossings pass; a
-// listed crossing that no longer occurs fails too, so the list only shrinks.
+// include; a file belongs to the layer of its longest matching folder. A folder cell may also
+// name files: "controls/knob_math.*" stands for every file whose path starts "controls/knob_math.".
+// A quoted include is found as the compiler finds it: beside the including file first, then
+// from the source folder. Model layers may not include a QtWidgets header, a QtGui painting or
+// font header, or the message-box function, name QWidget, or declare a widget or painting class.
+// The section's list of crossings still to remove (file, what it includes) lets known
+// crossings pass; a listed crossing that no longer occurs fails too, so the list only shrinks.
 // Exit status: 0 clean, 1 violations, 2 the table could not be read.
 #include <QCoreApplication>
 #include <QDir>
@@ -64,11 +68,49 @@ QStringList list_cell(const QString& cell)
 {
     QStringList out;
     for (const QString& part : cell.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString s = strip_ticks(part);
+        QString s = strip_ticks(part);
+        if (s.endsWith(QLatin1Char('*'))) // a file name pattern: its prefix
+            s.chop(1);
         if (!s.isEmpty() && s != QLatin1String("-") && s != QStringLiteral("—"))
             out << s;
     }
     return out;
+}
+
+// QtGui headers and classes of painting and text measuring, which no model uses: a model is
+// given text measures by the window that shows it.
+const QSet<QString>& painting_names()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("QtGui"),          QStringLiteral("QPainter"),       QStringLiteral("QPainterPath"),
+        QStringLiteral("QPaintDevice"),   QStringLiteral("QPaintEngine"),   QStringLiteral("QPen"),
+        QStringLiteral("QBrush"),         QStringLiteral("QColor"),         QStringLiteral("QRgb"),
+        QStringLiteral("QGradient"),      QStringLiteral("QLinearGradient"), QStringLiteral("QRadialGradient"),
+        QStringLiteral("QPolygon"),       QStringLiteral("QPolygonF"),      QStringLiteral("QRegion"),
+        QStringLiteral("QTransform"),     QStringLiteral("QImage"),         QStringLiteral("QImageReader"),
+        QStringLiteral("QImageWriter"),   QStringLiteral("QPixmap"),        QStringLiteral("QBitmap"),
+        QStringLiteral("QPicture"),       QStringLiteral("QIcon"),          QStringLiteral("QFont"),
+        QStringLiteral("QFontMetrics"),   QStringLiteral("QFontMetricsF"),  QStringLiteral("QFontInfo"),
+        QStringLiteral("QFontDatabase"),  QStringLiteral("QRawFont"),       QStringLiteral("QGlyphRun"),
+        QStringLiteral("QTextLayout"),    QStringLiteral("QTextDocument"),  QStringLiteral("QTextOption"),
+        QStringLiteral("QStaticText"),    QStringLiteral("QGuiApplication"),
+    };
+    return names;
+}
+
+// Where a quoted include of `file` (relative to the source folder) is found: beside the file
+// first, then from the source folder, as the compiler looks. Empty when it is in neither
+// (a system header, or a file outside the tree).
+QString resolve_include(const QDir& root, const QString& file, const QString& target)
+{
+    const QString folder = QFileInfo(file).path();
+    for (const QString& candidate : {QDir::cleanPath(folder + QLatin1Char('/') + target), QDir::cleanPath(target)}) {
+        if (candidate.startsWith(QLatin1String("../")) || candidate == QLatin1String("..") || QDir::isAbsolutePath(candidate))
+            continue;
+        if (QFileInfo(root.filePath(candidate)).isFile())
+            return candidate;
+    }
+    return {};
 }
 
 // Reads the "## Layers" section of the README: the layer table (| layer | folders | may include
@@ -192,18 +234,22 @@ int main(int argc, char** argv)
     sorted.sort();
 
     static const QRegularExpression quoted(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
+    static const QRegularExpression declared(QStringLiteral("^\\s*class\\s+(Q[A-Za-z0-9_]+)\\s*;"));
     static const QRegularExpression angled(QStringLiteral("^\\s*#\\s*include\\s*<([^>]+)>"));
     static const QRegularExpression widget_word(QStringLiteral("\\bQWidget\\b"));
     static const QString msgbox = QStringLiteral("platform/msgbox.h");
 
     QStringList violations;
-    auto report = [&](const QString& file, int line, const QString& target, const QString& why) {
+    // `found`: where a quoted include was found, when that differs from what it names.
+    auto report = [&](const QString& file, int line, const QString& target, const QString& why,
+                      const QString& found = {}) {
         for (crossing_s& c : table.crossings)
-            if (c.file == file && c.target == target) {
+            if (c.file == file && (c.target == target || (!found.isEmpty() && c.target == found))) {
                 c.seen = true;
                 return;
             }
-        violations << QStringLiteral("%1:%2: %3 (%4)").arg(file).arg(line).arg(target, why);
+        const QString shown = found.isEmpty() || found == target ? target : target + QStringLiteral(" = ") + found;
+        violations << QStringLiteral("%1:%2: %3 (%4)").arg(file).arg(line).arg(shown, why);
     };
 
     for (const QString& path : sorted) {
@@ -219,15 +265,16 @@ int main(int argc, char** argv)
             ++n;
             if (const auto m = quoted.match(line); m.hasMatch()) {
                 const QString target = m.captured(1);
-                if (!QFile::exists(root.filePath(target)))
-                    continue; // a header beside the file or outside the listed folders
-                if (from->model && target == msgbox) {
-                    report(path, n, target, QStringLiteral("a model shows no message box"));
+                const QString found = resolve_include(root, path, target);
+                if (found.isEmpty())
+                    continue; // outside the tree
+                if (from->model && found == msgbox) {
+                    report(path, n, target, QStringLiteral("a model shows no message box"), found);
                     continue;
                 }
-                const layer_s* to = layer_of(table, target);
+                const layer_s* to = layer_of(table, found);
                 if (to && !may_include(*from, *to))
-                    report(path, n, target, QStringLiteral("%1 may not include %2").arg(from->name, to->name));
+                    report(path, n, target, QStringLiteral("%1 may not include %2").arg(from->name, to->name), found);
                 continue;
             }
             if (!from->model)
@@ -236,15 +283,31 @@ int main(int argc, char** argv)
                 QString header = m.captured(1);
                 if (header.startsWith(QLatin1String("QtWidgets/")))
                     header = QStringLiteral("QtWidgets");
+                if (header.startsWith(QLatin1String("QtGui/")))
+                    header = header.mid(6);
                 if (widget_headers.contains(header))
                     report(path, n, QStringLiteral("<%1>").arg(m.captured(1)),
                            QStringLiteral("a model uses no widgets"));
+                else if (painting_names().contains(header))
+                    report(path, n, QStringLiteral("<%1>").arg(m.captured(1)),
+                           QStringLiteral("a model paints and measures no text"));
                 continue;
             }
             QString code = line;
             const qsizetype comment = code.indexOf(QLatin1String("//"));
             if (comment >= 0)
                 code.truncate(comment);
+            if (const auto m = declared.match(code); m.hasMatch()) {
+                const QString name = m.captured(1);
+                if (name != QLatin1String("QWidget") && widget_headers.contains(name)) {
+                    report(path, n, name, QStringLiteral("a model holds no widget"));
+                    continue;
+                }
+                if (painting_names().contains(name)) {
+                    report(path, n, name, QStringLiteral("a model paints and measures no text"));
+                    continue;
+                }
+            }
             if (!named_widget && widget_word.match(code).hasMatch()) {
                 named_widget = true;
                 report(path, n, QStringLiteral("QWidget"), QStringLiteral("a model holds no widget"));

@@ -3,11 +3,13 @@
 #include "comm/frame.h"
 #include "dsp/device_images.h"
 #include "dsp/memory_pools.h"
+#include "platform/native_files.h"
 #include "tools/procsim/procsim_function_numbers.h"
 
 #include <algorithm>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 using namespace frame;
@@ -34,6 +36,7 @@ constexpr uint16_t kHardwareKindWord = 0x101E;
 constexpr uint8_t kStandardHardware = 0x93;
 constexpr uint8_t kAdvancedHardware = 0x95;
 constexpr uint16_t kThirdPartyAddress = 0x2000;
+constexpr uint8_t kLoaderStartMark = 0x04; // E4 04 ...: into the MCU's loader
 constexpr int kUploadChunk = 12; // table bytes per E3 frame
 constexpr int kMcuTableBytes = 2048;
 constexpr int kMcuParamStart = 96;
@@ -51,6 +54,10 @@ ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
     set_hardware(false);
     set_system_file_name("design.orv", false);
     set_mcu_word(kAutoSaveIntervalWord, kDefaultAutoSaveInterval);
+    loader.output = [this](const QByteArray& b) {
+        if (output)
+            output(b);
+    };
 }
 
 uint16_t ProcSim::mcu_word(uint16_t a) const { return uint16_t(mcu_[a] | (mcu_[a + 1] << 8)); }
@@ -104,6 +111,10 @@ bool ProcSim::take(int& counter)
 void ProcSim::feed(const QByteArray& bytes)
 {
     bytes_in += quint64(bytes.size());
+    if (loader.active()) {
+        loader.feed(bytes);
+        return;
+    }
     in_.append(bytes);
     parse();
 }
@@ -139,6 +150,12 @@ void ProcSim::parse()
         in_.remove(0, total);
         received.push_back(f);
         handle(f);
+        if (loader.active()) {
+            const QByteArray rest = in_;
+            in_.clear();
+            loader.feed(rest);
+            return;
+        }
     }
 }
 
@@ -173,6 +190,13 @@ void ProcSim::handle(const QByteArray& f)
     const uint8_t seq = uint8_t(f[2]);
     const uint8_t code = uint8_t(f[3]);
     const QByteArray data = f.mid(4, f.size() - 5);
+    if (code == kCodeDspCodeMark && byte_at(data, 0) == kLoaderStartMark) {
+        // The running firmware jumps into its loader without an acknowledgement.
+        on_line = false;
+        reset_connection();
+        loader.enter(byte_at(data, 2) == kAdvancedHardware);
+        return;
+    }
     if (starts_connection(f))
         reset_connection();
     last_sequence_in_ = seq;
@@ -213,7 +237,11 @@ void ProcSim::write_frame(uint8_t code, const QByteArray& data)
     p.append(char(code));
     p.append(data);
     QByteArray f = build(sequence_++, p);
-    if (take(faults.bad_checksum))
+    if (faults.damaged_frame_code == code) {
+        faults.damaged_frame_code = -1;
+        ++faults.bad_checksum_once;
+    }
+    if (take(faults.bad_checksum_once) || take(faults.bad_checksum))
         f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
     if (output)
         output(f);
@@ -449,9 +477,11 @@ void ProcSim::on_code_mark(uint8_t, const QByteArray& d)
     if (!code_running_)
         return;
     code_running_ = false;
+    if (faults.dsp_update_result == -2)
+        return;
     QByteArray r;
     r.append(char(0x42));
-    r.append(char(dsp_code.isEmpty() ? 0 : 1));
+    r.append(char(faults.dsp_update_result >= 0 ? faults.dsp_update_result : dsp_code.isEmpty() ? 0 : 1));
     write_frame(kCodeStatus, r);
 }
 
@@ -546,6 +576,10 @@ void ProcSim::send_pairs(uint8_t selector, const std::vector<std::pair<uint16_t,
             d.append(char(pairs[k].first & 0xFF));
             d.append(char(pairs[k].second >> 8));
             d.append(char(pairs[k].second & 0xFF));
+        }
+        if (faults.damaged_reply_address >= 0 && pairs[i].first == faults.damaged_reply_address) {
+            faults.damaged_reply_address = -1;
+            ++faults.bad_checksum_once;
         }
         write_frame(kCodeAddressValues, d);
     }
@@ -660,14 +694,17 @@ bool ProcSim::save_presets(const QString& path) const
     return f.commit();
 }
 
-bool ProcSim::load_presets(const QString& path)
+bool ProcSim::load_presets(const QString& path, QString* why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
         return false;
-    const QByteArray b = f.readAll();
+    };
+    QByteArray b;
+    QString error;
+    if (!platform::read_regular_file(path, kMaxPresetFileBytes, b, &error)) return refuse(error);
     if (b.size() < 4 || b.left(4) != QByteArray(kPresetMagic, 4))
-        return false;
+        return refuse(QStringLiteral("\"%1\" is no presets file of this simulator (it does not begin with \"TSP1\").").arg(path));
     qsizetype pos = 4;
     auto get = [&](QByteArray* out) {
         if (pos + 4 > b.size())
@@ -683,14 +720,34 @@ bool ProcSim::load_presets(const QString& path)
         return true;
     };
     std::array<Preset, kPresets> loaded;
-    for (Preset& p : loaded) {
-        if (pos >= b.size())
-            return false;
-        p.stored = b[pos++] != 0;
-        if (!get(&p.dsp_table) || !get(&p.mcu_table) || !get(&p.third_party))
-            return false;
+    for (int i = 0; i < kPresets; ++i) {
+        Preset& p = loaded[size_t(i)];
+        bool whole = pos < b.size();
+        if (whole) {
+            p.stored = b[pos++] != 0;
+            whole = get(&p.dsp_table) && get(&p.mcu_table) && get(&p.third_party);
+        }
+        if (!whole)
+            return refuse(QStringLiteral("\"%1\" is damaged: preset %2 is cut off or longer than the file (byte %3).")
+                              .arg(path)
+                              .arg(i + 1)
+                              .arg(pos));
     }
     presets = loaded;
     apply_preset_system_words();
+    return true;
+}
+
+bool ProcSim::use_preset_file(const QString& path, QString* why)
+{
+    preset_file.clear();
+    if (why) why->clear();
+    // A file not there yet is made by the first store.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        preset_file = path;
+        return true;
+    }
+    if (!load_presets(path, why)) return false;
+    preset_file = path;
     return true;
 }

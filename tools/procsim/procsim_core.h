@@ -5,6 +5,8 @@
 // and upload, display list and meter reports, DSP code blocks). Bytes come in through
 // feed() and go out through the output callback; faults are options. Handlers sit in a
 // table indexed by the command code, so further commands are added in one place.
+#include "tools/procsim/procsim_loader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -34,6 +36,14 @@ struct ProcSimFaults {
     bool no_preset_answer = false; // C4 22 acknowledged, no preset report sent
     bool no_version_answer = false; // the read of the version area acknowledged, not answered
     bool no_hardware_kind_answer = false; // a read of word 0x101E acknowledged, not answered
+    // The result byte of C2 42 after a DSP code block (-1: 1 when code came, else 0; -2: no answer).
+    int dsp_update_result = -1;
+    // The next reply frame (FA) whose first address is this one goes out with a wrong
+    // checksum, once (-1: none).
+    int damaged_reply_address = -1;
+    // The next own frame of this code goes out with a wrong checksum, once (-1: none).
+    int damaged_frame_code = -1;
+    int bad_checksum_once = 0; // the next own frames damaged (set by the faults above)
 };
 
 // When the tables asked for by C4 40 go out: at once (before the system words that the PC
@@ -94,7 +104,13 @@ public:
     std::array<Preset, kPresets> presets;
     int current_preset = 0;
     bool save_presets(const QString& path) const;
-    bool load_presets(const QString& path);
+    // Reads a presets file; false with why (a sentence naming the file) when it cannot be read,
+    // is no presets file or is damaged; the presets are then as they were.
+    bool load_presets(const QString& path, QString* why = nullptr);
+    // Keeps the presets in path: loads it, or takes it as a new file when there is none. A file
+    // that cannot be loaded is left alone (never written): false with why, and no presets file.
+    bool use_preset_file(const QString& path, QString* why);
+    static constexpr qint64 kMaxPresetFileBytes = 16 * 1024 * 1024;
     QString preset_file; // saved after every store when set
 
     // --- state seen by tests and the tool
@@ -116,6 +132,8 @@ public:
     // processor runs: real-time numbers in the real-time list, non-real-time in the other.
     static bool runs_dsp_functions(const QByteArray& dsp_table);
     QByteArray dsp_code;
+    // The MCU's loader: entered by E4 04 00 [95]; while it runs it takes every byte.
+    ProcSimLoader loader;
     std::vector<std::pair<int, int>> calibrations; // A0 requests
     quint64 bytes_in = 0;
 

@@ -1,5 +1,7 @@
 #include "tools/procsim/procsim_pty.h"
 
+#include "platform/raw_line.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 ProcSimPty::ProcSimPty(QObject* parent) : QObject(parent)
@@ -42,13 +43,7 @@ bool ProcSimPty::open()
         error_ = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
-    termios t{};
-    if (tcgetattr(slave_, &t) == 0) {
-        cfmakeraw(&t);
-        cfsetispeed(&t, B115200);
-        cfsetospeed(&t, B115200);
-        tcsetattr(slave_, TCSANOW, &t);
-    }
+    platform::make_raw_line(slave_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { poll(); });
@@ -112,7 +107,7 @@ void ProcSimPty::pace_step()
         const QByteArray carried = outbox_.left(qsizetype(out));
         outbox_.remove(0, qsizetype(out));
         outbox_due_.erase(outbox_due_.begin(), outbox_due_.begin() + std::ptrdiff_t(out));
-        write_now(carried);
+        write_raw(carried);
     }
     if (pace_timer_) {
         const bool waiting = !inbox_due_.empty() || !outbox_due_.empty();
@@ -120,6 +115,23 @@ void ProcSimPty::pace_step()
             pace_timer_->start();
         else if (!waiting)
             pace_timer_->stop();
+    }
+}
+
+void ProcSimPty::set_line_rate(int bytes_per_second)
+{
+    line_rate_ = std::max(0, bytes_per_second);
+    if (!line_timer_) {
+        line_timer_ = new QTimer(this);
+        line_timer_->setTimerType(Qt::PreciseTimer);
+        line_timer_->setInterval(2);
+        connect(line_timer_, &QTimer::timeout, this, [this] { pace(); });
+    }
+    if (line_rate_ == 0) {
+        line_timer_->stop();
+        const QByteArray rest = std::move(paced_);
+        paced_.clear();
+        write_raw(rest);
     }
 }
 
@@ -136,10 +148,32 @@ void ProcSimPty::write_out(const QByteArray& bytes)
             pace_timer_->start();
         return;
     }
-    write_now(bytes);
+    if (line_rate_ == 0) {
+        write_raw(bytes);
+        return;
+    }
+    if (paced_.isEmpty()) {
+        line_clock_.start();
+        line_sent_ = 0;
+        line_timer_->start();
+    }
+    paced_.append(bytes);
 }
 
-void ProcSimPty::write_now(const QByteArray& bytes)
+void ProcSimPty::pace()
+{
+    const qint64 due = line_clock_.elapsed() * line_rate_ / 1000 - line_sent_;
+    if (due <= 0)
+        return;
+    const QByteArray now = paced_.left(due);
+    paced_.remove(0, now.size());
+    line_sent_ += now.size();
+    write_raw(now);
+    if (paced_.isEmpty())
+        line_timer_->stop();
+}
+
+void ProcSimPty::write_raw(const QByteArray& bytes)
 {
     if (master_ < 0)
         return;

@@ -4,6 +4,7 @@
 // own handle of the slave side open, so the program can close and reopen the port.
 #include "tools/procsim/procsim_core.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -34,14 +35,20 @@ public:
     // program wrote reaches the simulator only once the line could have carried it, and the
     // simulator's bytes go out no faster than the line carries them. 0 (the default): at once.
     void set_pace(int baud);
+    // Paces what the simulator sends at a line speed (bytes per second; 0: at once, the
+    // default), as a serial line of that speed would carry it.
+    void set_line_rate(int bytes_per_second);
+    // Bytes sent but still waiting for the paced line.
+    qsizetype line_backlog() const { return paced_.size(); }
 
 signals:
     void bytes_received(int count);
 
 private:
     void write_out(const QByteArray& bytes);
-    void write_now(const QByteArray& bytes);
-    // Hands over what the paced line has carried by now, both ways.
+    void write_raw(const QByteArray& bytes);
+    void pace();
+    // Hands over what the line paced by set_pace has carried by now, both ways.
     void pace_step();
 
     ProcSim sim_;
@@ -57,4 +64,9 @@ private:
     std::vector<int64_t> inbox_due_, outbox_due_;
     QElapsedTimer clock_;
     QTimer* pace_timer_ = nullptr;
+    int line_rate_ = 0;
+    QByteArray paced_;          // bytes waiting for the line
+    QElapsedTimer line_clock_;  // since the line last ran dry
+    qint64 line_sent_ = 0;      // bytes the line carried since then
+    QTimer* line_timer_ = nullptr;
 };

@@ -533,3 +533,30 @@ TEST(PanelSections, GroupWindowChecks)
     const doc_error_s e = section_error(b, read);
     EXPECT_TRUE(e.text.contains(QStringLiteral("counts 2 group buttons, then 3"))) << e.text.toStdString();
 }
+
+TEST(PanelSections, AtMostSoManyGroupButtons)
+{
+    const auto read = [](DocReader& in) {
+        monitor_section_s s;
+        return read_monitor_section(in, 0, s);
+    };
+    monitor_section_s s;
+    s.levels.resize(1);
+    for (int32_t i = 0; i < kMaxGroupButtons + 1; ++i) {
+        group_button_record_s b;
+        b.window_number = i + 1;
+        s.levels[0].push_back(b);
+    }
+    QByteArray bytes;
+    write_monitor_section(bytes, s);
+    const doc_error_s e = section_error(bytes, read);
+    EXPECT_EQ(e.section, QStringLiteral("group windows"));
+    EXPECT_TRUE(e.text.contains(QStringLiteral("more than 4096 group buttons"))) << e.text.toStdString();
+    s.levels[0].pop_back();
+    bytes.clear();
+    write_monitor_section(bytes, s);
+    DocReader in(bytes);
+    monitor_section_s back;
+    EXPECT_TRUE(read_monitor_section(in, 0, back)) << in.error().message().toStdString();
+    EXPECT_EQ(back.levels[0].size(), size_t(kMaxGroupButtons));
+}

@@ -31,9 +31,10 @@ protected:
             dialog_answers.pop_front();
             return a;
         };
-        hooks.enable_side_windows = [this](bool on) { side_windows.push_back(on); };
         hook_retrieve_flag(hooks, retrieve_in_progress);
         commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
+        QObject::connect(commands.get(), &DocumentCommands::side_windows_enabled, commands.get(),
+                         [this](bool on) { side_windows.push_back(on); });
         commands->set_edition(build::kEditionORV);
     }
 

@@ -82,6 +82,25 @@ TEST_F(DspSectionDesignTest, SaveAndLoadTwiceGivesBackTheModuleOrder)
     EXPECT_EQ(a->inputs[0].wire->source, twice.modules()[0]);
 }
 
+TEST_F(DspSectionDesignTest, RestoringTheSavedOrderUndoesTheReversalOfALoad)
+{
+    build(*design); // wires of two outputs: the Input's and the first Invert's
+    const dsp_section_s first = capture_dsp_section(*design, false);
+    DspDesign loaded(shell.design_env());
+    QString reason;
+    ASSERT_TRUE(apply_dsp_section(loaded, first, &reason)) << reason.toStdString();
+    ASSERT_NE(ids(loaded), ids(*design));
+    ASSERT_NE(wire_ends(loaded), wire_ends(*design));
+    loaded.restore_saved_order();
+    EXPECT_EQ(ids(loaded), ids(*design));
+    EXPECT_EQ(wire_ends(loaded), wire_ends(*design));
+    EXPECT_EQ(capture_dsp_section(loaded, false), first);
+    // Each output's first wire is still the first of its group in the ring.
+    for (const dsp_wire_s* w : loaded.wires())
+        EXPECT_EQ(loaded.output_wires(w->source, int(w->source_output)).front(),
+                  w->source->outputs[w->source_output].wire);
+}
+
 TEST_F(DspSectionDesignTest, LoadedWiresAreNotSelectedAndKeepTheirMarks)
 {
     build(*design);

@@ -376,6 +376,50 @@ TEST_F(OptionsWindow, AccessRefusedWhileAnotherHoldsTheLink)
     EXPECT_EQ(form->Status_lab->text(), "Read flash times -->successful");
 }
 
+// "Save" pressed while the poll's own read still holds the link waits for that read to end
+// and then writes; a link held past the wait's bound ends as a write that failed.
+TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
+{
+    sim().set_mcu_word(kFlashSaveCountAddress, 37);
+    show_and_settle();
+    const size_t frames = sent().size();
+    ASSERT_TRUE(poll());
+    ASSERT_TRUE(link->flags.access_busy) << "the count read is under way";
+    form->Set_edit->setText(QStringLiteral("30"));
+    form->Save_btn->click();
+    EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
+    ASSERT_TRUE(run_until([this] {
+        options().tick(options().SaveWait);
+        return options().option_request_state == option_none && !options().save_waiting() && !link->flags.access_busy;
+    }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(sim().mcu_word(kAutoSaveIntervalAddress), 30 * 24);
+    EXPECT_EQ(form->Status_lab->text(), "Save time write--> success ");
+    EXPECT_EQ(form->Lab_times->text(), "38") << "the count read, then one more save";
+    EXPECT_TRUE(options().Timer1->enabled());
+    const std::vector<QByteArray> s = sent();
+    EXPECT_EQ(std::vector<QByteArray>(s.begin() + std::ptrdiff_t(frames), s.end()),
+              (std::vector<QByteArray>{hex("f0 04 10 14"), hex("f2 04 10 12 02 d0"), hex("c4 20 00")}));
+
+    // Another access holds the link and does not end: the write gives up at the bound.
+    const uint16_t other[] = {0x0100};
+    const uint16_t none[] = {0};
+    link->access_start_delay_ms = 60000;
+    ASSERT_EQ(link->rs232_address_access(other, none, 1, 0), 0);
+    form->Set_edit->setText(QStringLiteral("31"));
+    form->Save_btn->click();
+    for (int i = 0; i < kSaveWaitTicks - 1; ++i)
+        ASSERT_TRUE(options().tick(options().SaveWait)) << i;
+    EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
+    ASSERT_TRUE(options().tick(options().SaveWait));
+    EXPECT_FALSE(options().save_waiting());
+    EXPECT_EQ(form->Status_lab->text(), "Save time write -->fail ");
+    EXPECT_EQ(options().option_request_state, option_none);
+    EXPECT_TRUE(options().Timer1->enabled());
+    EXPECT_EQ(sim().mcu_word(kAutoSaveIntervalAddress), 30 * 24) << "nothing written";
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
 TEST_F(OptionsWindow, ClosingLeavesALinkTheWindowDidNotOpen)
 {
     // On line by the connect window, then also held by the link window's "On".

@@ -24,7 +24,7 @@ protected:
     void TearDown() override
     {
         if (link) {
-            shell.online.link = shell.writer.link = shell.display_sync.link = &shell_link.link;
+            shell.online.link = shell.writer.link = shell.display_sync.link = &test_link.link;
             link.reset();
         }
         qunsetenv("TESSALY_PORTS");

@@ -231,9 +231,8 @@ TEST_F(GraphWindow, PassFilterCurvesInDbToAPixel)
         row(named("Slope")).value = k.slope_word;
         row(named("Type")).value = k.direction;
         row(named("Level")).value = 0.0f;
-        row(named("Frequency")).value = float(axes().x_to_value(c) / k.ratio);
         // As a value reported by the processor reaches the window.
-        tell_row_graphs(shell.objects(), named("Frequency"), true);
+        shell.context.set_row_value(named("Frequency"), float(axes().x_to_value(c) / k.ratio), value_origin::device);
         const int y = axes().value_to_y(float(k.db));
         EXPECT_GT(count_colour(shot(g), QRect(c, y - 1, 1, 3), kLime), 0);
     }

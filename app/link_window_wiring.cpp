@@ -1,4 +1,5 @@
-#include "app/link_shell.h"
+#include "app/link_window_wiring.h"
+#include "comm/ui/link_box_icon.h"
 
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -15,16 +16,6 @@
 #include <QComboBox>
 
 namespace {
-platform::MsgIcon box_icon(LinkIcon icon)
-{
-    switch (icon) {
-    case LinkIcon::Warning: return platform::MsgIcon::Warning;
-    case LinkIcon::Stop: return platform::MsgIcon::Stop;
-    case LinkIcon::None: break;
-    }
-    return platform::MsgIcon::None;
-}
-
 // The status dialog's questions the link answers.
 class LinkDialogSeams : public status_dialog_seams {
 public:
@@ -49,6 +40,7 @@ public:
     }
     void resume_on_line_after_retrieve() override
     {
+        link_.hold_writes(false);
         link_.flags.device_on_line = 1;
         link_.set_led(LinkLed::OnLine, true);
         emit link_.on_line_changed(true);
@@ -67,7 +59,7 @@ private:
 };
 } // namespace
 
-LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
+LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QObject* parent)
     : QObject(parent), link_(link), status_(w.status), dialogs_(w.dialogs)
 {
     SerialLink* l = &link;
@@ -86,11 +78,11 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
     connect(
         l, &SerialLink::error, this,
         [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, box_icon(icon));
+            platform::message_box(caption, text, link_box_icon(icon));
         },
         Qt::QueuedConnection);
     connect(l, &SerialLink::status_dialog_requested, this, open_status_dialog);
-    connect(l, &SerialLink::status_line, this, &LinkShell::status_line);
+    connect(l, &SerialLink::status_line, this, &LinkWindowWiring::status_line);
     connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
         if (status_)
             status_->set_link_state(on);
@@ -155,13 +147,13 @@ LinkShell::LinkShell(SerialLink& link, const link_windows_s& w, QObject* parent)
         connect(c, &TCOM_Form::status_dialog_requested, this, open_status_dialog);
 }
 
-LinkShell::~LinkShell()
+LinkWindowWiring::~LinkWindowWiring()
 {
     if (dialogs_ && &dialogs_->seams() == dialog_seams_.get())
         dialogs_->set_seams(nullptr);
 }
 
-void LinkShell::status_line(const QString& text, int colour)
+void LinkWindowWiring::status_line(const QString& text, int colour)
 {
     if (status_)
         status_->add_log_line(text, colour);

@@ -13,10 +13,10 @@ class RebuiltDesign;
 class ProgramShell;
 class TDSPDForm;
 
-class ShellLinkDesign : public LinkDesignPort, public LinkUserPort {
+class OpenDesignForLink : public LinkDesignPort, public LinkUserPort {
 public:
-    explicit ShellLinkDesign(ProgramShell& shell);
-    ~ShellLinkDesign() override;
+    explicit OpenDesignForLink(ProgramShell& shell);
+    ~OpenDesignForLink() override;
 
     int editor_kind() const override;
     bool design_window_open() const override;

@@ -1,4 +1,4 @@
-#include "app/link_design.h"
+#include "app/open_design_for_link.h"
 
 #include "app/main_form.h"
 #include "app/shell.h"
@@ -13,6 +13,7 @@
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/msgbox.h"
+#include "platform/native_files.h"
 
 #include <QFile>
 #include <QPointer>
@@ -25,26 +26,26 @@ QByteArrayView view(const QByteArray& table, int length)
 }
 } // namespace
 
-ShellLinkDesign::ShellLinkDesign(ProgramShell& shell) : shell_(shell) {}
+OpenDesignForLink::OpenDesignForLink(ProgramShell& shell) : shell_(shell) {}
 
-ShellLinkDesign::~ShellLinkDesign() = default;
+OpenDesignForLink::~OpenDesignForLink() = default;
 
-TDSPDForm* ShellLinkDesign::window() const { return shell_.design_windows.current(); }
+TDSPDForm* OpenDesignForLink::window() const { return shell_.design_windows.current(); }
 
-int ShellLinkDesign::editor_kind() const { return static_cast<int>(shell_.context.editor_kind); }
+int OpenDesignForLink::editor_kind() const { return static_cast<int>(shell_.context.editor_kind); }
 
-bool ShellLinkDesign::design_window_open() const { return shell_.design_windows.slot(kSingleDesignSlot) != nullptr; }
+bool OpenDesignForLink::design_window_open() const { return shell_.design_windows.slot(kSingleDesignSlot) != nullptr; }
 
-bool ShellLinkDesign::any_design_open() const
+bool OpenDesignForLink::any_design_open() const
 {
     return shell_.design_windows.slot(kSingleDesignSlot) != nullptr || shell_.design_windows.slot(kDeploymentSlot) != nullptr;
 }
 
-bool ShellLinkDesign::design_compiled() const { return shell_.context.design_compiled != 0; }
+bool OpenDesignForLink::design_compiled() const { return shell_.context.design_compiled() != 0; }
 
-int ShellLinkDesign::current_preset_slot() const { return shell_.context.current_preset_slot; }
+int OpenDesignForLink::current_preset_slot() const { return shell_.context.current_preset_slot(); }
 
-bool ShellLinkDesign::dsp_test_running() const { return shell_.context.dsp_test_running != 0; }
+bool OpenDesignForLink::dsp_test_running() const { return shell_.context.dsp_test_running != 0; }
 
 // ---------------------------------------------------------------- images and compares
 
@@ -52,32 +53,32 @@ namespace {
 image_header_s header_of(const DesignContext& ctx)
 {
     image_header_s h;
-    h.preset_slot = uint16_t(ctx.current_preset_slot);
-    h.sample_rate_code = ctx.sample_rate_code;
-    h.file_name = QFile::encodeName(ctx.current_file_name);
+    h.preset_slot = uint16_t(ctx.current_preset_slot());
+    h.sample_rate_code = ctx.sample_rate_code();
+    h.file_name = platform::path_bytes(ctx.current_file_name);
     return h;
 }
 } // namespace
 
-void ShellLinkDesign::build_dsp_table(QByteArray* out)
+void OpenDesignForLink::build_dsp_table(QByteArray* out)
 {
     if (TDSPDForm* w = window(); w && out)
         *out = get_dsp_image(w->design().tables.pools, 0, header_of(shell_.context));
 }
 
-void ShellLinkDesign::build_mcu_table(QByteArray* out)
+void OpenDesignForLink::build_mcu_table(QByteArray* out)
 {
     if (TDSPDForm* w = window(); w && out)
         *out = get_mcu_image(w->design().tables.pools, header_of(shell_.context));
 }
 
-void ShellLinkDesign::build_display_table(QByteArray* out)
+void OpenDesignForLink::build_display_table(QByteArray* out)
 {
     if (TDSPDForm* w = window(); w && out)
         *out = get_display_image(w->design().tables.pools);
 }
 
-bool ShellLinkDesign::compare_dsp_table(int dsp, const QByteArray& table, int length)
+bool OpenDesignForLink::compare_dsp_table(int dsp, const QByteArray& table, int length)
 {
     TDSPDForm* w = window();
     if (!w)
@@ -88,7 +89,7 @@ bool ShellLinkDesign::compare_dsp_table(int dsp, const QByteArray& table, int le
         const uint16_t code = *r.sample_rate_code;
         TMainForm* main = shell_.windows.MainForm;
         if (code == 0 || code == 1) {
-            shell_.context.sample_rate_code = uint8_t(code);
+            shell_.context.set_sample_rate_code(uint8_t(code));
             if (main)
                 main->set_sample_rate_combo(code);
         } else if (main) {
@@ -102,7 +103,7 @@ bool ShellLinkDesign::compare_dsp_table(int dsp, const QByteArray& table, int le
     return r.match;
 }
 
-bool ShellLinkDesign::compare_mcu_table(const QByteArray& table, int length)
+bool OpenDesignForLink::compare_mcu_table(const QByteArray& table, int length)
 {
     TDSPDForm* w = window();
     return w && ::compare_mcu_table(w->design().tables.pools, design_compiled(), view(table, length), length).match;
@@ -124,7 +125,7 @@ void show_failure(const rebuild_failure_s& failure)
 }
 } // namespace
 
-bool ShellLinkDesign::reverse_dsp_table(const QByteArray& table, int length)
+bool OpenDesignForLink::reverse_dsp_table(const QByteArray& table, int length)
 {
     rebuilt_.reset();
     rebuild_failure_s failure;
@@ -136,7 +137,7 @@ bool ShellLinkDesign::reverse_dsp_table(const QByteArray& table, int length)
     return true;
 }
 
-bool ShellLinkDesign::reverse_mcu_table(const QByteArray& table, int length)
+bool OpenDesignForLink::reverse_mcu_table(const QByteArray& table, int length)
 {
     if (!rebuilt_)
         return false;
@@ -151,7 +152,7 @@ bool ShellLinkDesign::reverse_mcu_table(const QByteArray& table, int length)
     return installed;
 }
 
-bool ShellLinkDesign::install_rebuilt()
+bool OpenDesignForLink::install_rebuilt()
 {
     TMainForm* main = shell_.windows.MainForm;
     if (!main)
@@ -171,15 +172,24 @@ bool ShellLinkDesign::install_rebuilt()
     if (compile_silent(design, true) == kCompiled)
         design.services().design_compiled(design);
     shell_.controls.reset_meters();
-    main->set_sample_rate_combo(shell_.context.sample_rate_code);
+    main->set_sample_rate_combo(shell_.context.sample_rate_code());
     form->update_resource_status();
     form->redraw_background();
+    // What the rebuild left out, and a sample-rate code the selector cannot show (its own
+    // message; the selector keeps its item).
+    for (const rebuild_failure_s& notice : rebuilt_->notices)
+        show_failure(notice);
+    if (const uint16_t code = rebuilt_->retrieved_sample_rate_code; code != 0 && code != 1)
+        QTimer::singleShot(0, main, [m = QPointer<TMainForm>(main), code] {
+            if (m)
+                m->set_sample_rate_combo(code);
+        });
     return true;
 }
 
 // ---------------------------------------------------------------- display list and values
 
-void ShellLinkDesign::display_resend(const QString&)
+void OpenDesignForLink::display_resend(const QString&)
 {
     TDSPDForm* w = window();
     if (!w)
@@ -192,13 +202,13 @@ void ShellLinkDesign::display_resend(const QString&)
             resend_window_meters(objects, form);
 }
 
-void ShellLinkDesign::clear_display_list()
+void OpenDesignForLink::clear_display_list()
 {
     if (TDSPDForm* w = window())
         w->design().tables.display_list.clear();
 }
 
-variable_reads_s ShellLinkDesign::read_variables()
+variable_reads_s OpenDesignForLink::read_variables()
 {
     variable_reads_s out;
     if (TDSPDForm* w = window()) {
@@ -209,25 +219,25 @@ variable_reads_s ShellLinkDesign::read_variables()
     return out;
 }
 
-void ShellLinkDesign::mcu_value(uint16_t address, uint16_t value)
+void OpenDesignForLink::mcu_value(uint16_t address, uint16_t value)
 {
     if (TDSPDForm* w = window())
         w->online().mcu_value(address, value);
 }
 
-void ShellLinkDesign::display_values(int count, int first_position, const QByteArray& values)
+void OpenDesignForLink::display_values(int count, int first_position, const QByteArray& values)
 {
     if (TDSPDForm* w = window())
         w->online().display_values(count, first_position, values);
 }
 
-void ShellLinkDesign::set_variables(const uint16_t* addresses, const uint16_t* values, int count)
+void OpenDesignForLink::set_variables(const uint16_t* addresses, const uint16_t* values, int count)
 {
     if (TDSPDForm* w = window())
         w->online().set_variables(addresses, values, count);
 }
 
-bool ShellLinkDesign::may_modify_design() const
+bool OpenDesignForLink::may_modify_design() const
 {
     return (shell_.session.logged_user.rights & right_modify_design) != 0;
 }

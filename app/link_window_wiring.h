@@ -35,12 +35,12 @@ struct link_windows_s {
     StoreSteps* store = nullptr;
 };
 
-class LinkShell : public QObject {
+class LinkWindowWiring : public QObject {
     Q_OBJECT
 public:
     // Connects the link to the windows given (any may be null). The link outlives this.
-    LinkShell(SerialLink& link, const link_windows_s& windows, QObject* parent = nullptr);
-    ~LinkShell() override;
+    LinkWindowWiring(SerialLink& link, const link_windows_s& windows, QObject* parent = nullptr);
+    ~LinkWindowWiring() override;
 
 private:
     void status_line(const QString& text, int colour);

@@ -5,20 +5,20 @@
 #include "app/shell.h"
 #include "comm/serial_link.h"
 
-class ShellLink {
+class AttachedTestLink {
 public:
-    explicit ShellLink(ProgramShell& shell) : shell_(shell)
+    explicit AttachedTestLink(ProgramShell& shell) : shell_(shell)
     {
         link.set_manual_clock(true);
         shell_.online.link = shell_.writer.link = shell_.display_sync.link = &link;
     }
-    ~ShellLink()
+    ~AttachedTestLink()
     {
         if (shell_.online.link == &link)
             shell_.online.link = shell_.writer.link = shell_.display_sync.link = nullptr;
     }
-    ShellLink(const ShellLink&) = delete;
-    ShellLink& operator=(const ShellLink&) = delete;
+    AttachedTestLink(const AttachedTestLink&) = delete;
+    AttachedTestLink& operator=(const AttachedTestLink&) = delete;
 
     // The processor acknowledged (true) or the link is off line (false).
     void set_on_line(bool on) { link.flags.device_on_line = on ? 1 : 0; }

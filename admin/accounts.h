@@ -1,0 +1,118 @@
+#pragma once
+// The account list of the run (the ring of the account file, in file order) and what the
+// user-management window, the account editor and the log-in do with it: loading or creating
+// "AUD.DAT", saving it with hashed passwords, the visible list entries, the editor's checks
+// and changes, the log-in match and the start-up log-in rule.
+#include "admin/account_file.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Passwords of the built-in hidden accounts (the defaults are the installation's; a setting
+// may replace them).
+struct builtin_passwords_s {
+    QString zepha = QStringLiteral("731950qmv");
+    QString engineer = QStringLiteral("57rovkal29");
+};
+
+// The built-in passwords as the installation's settings give them ("Accounts/ZEPHA_password"
+// and "Accounts/Engineer_password" of the program folder's settings file), else the defaults.
+builtin_passwords_s builtin_passwords_from_settings();
+
+// What the account editor's "OK" hands over.
+struct account_edit_s {
+    bool is_new = true;    // the name edit is enabled
+    QByteArray name;
+    QString password1;     // empty for an edited account: keep its password
+    QString password2;
+    int32_t rights = 0;    // the editor's working word
+    QByteArray linked_file;
+};
+
+enum class account_edit_check { ok, empty_name, name_taken, passwords_differ };
+
+// How the start-up log-in goes: the log-in dialog, the silent log-in of "administrator", or
+// nobody (no account of that name).
+enum class startup_login_kind { dialog, silent, nobody };
+
+class AccountList {
+public:
+    enum class load_result { read, created, refused };
+    struct load_report_s {
+        load_result result = load_result::read;
+        QString message; // for created and refused: what went wrong, naming the file
+    };
+
+    const std::vector<account_s>& accounts() const { return accounts_; }
+    int count() const { return static_cast<int>(accounts_.size()); }
+    const QString& path() const { return path_; }
+
+    // Reads the file at `path`, or creates the built-in accounts and writes it when there is
+    // none. A file that exists but cannot be read or is damaged is refused: the built-in
+    // accounts are used and the file is never written during this run. The log-in mode comes
+    // from the file (0 otherwise).
+    load_report_s load_or_create(const QString& path, const builtin_passwords_s& builtin, uint8_t& login_mode);
+    // Writes the file; clear-text passwords are hashed first. False with *error (also when the
+    // file was refused at start).
+    bool save(uint8_t login_mode, QString* error);
+    bool file_refused() const { return refused_; }
+
+    // Empties the list and puts "ZEPHA", "Engineer" and "administrator" in front, in that
+    // order of creation (so the list begins "administrator", "Engineer", "ZEPHA").
+    void create_builtin_accounts(const builtin_passwords_s& builtin);
+    // Replaces the list (reading a file).
+    void set_accounts(std::vector<account_s> accounts) { accounts_ = std::move(accounts); }
+
+    // "ZEPHA" and "Engineer" are never listed.
+    static bool is_hidden(const QByteArray& name);
+    // name + "   [" + role + "]"
+    static QString list_entry(const account_s& a);
+    // The visible accounts in list order: their indexes and entries.
+    std::vector<int> visible_indexes() const;
+    QStringList list_entries() const;
+
+    // The first account of that name, or -1.
+    int find(const QByteArray& name) const;
+    // The first account whose name and password both match, or -1.
+    int find_login(const QByteArray& name, const QString& typed) const;
+
+    account_edit_check check_edit(const account_edit_s& edit) const;
+    // A new account is appended; an edited one (every account of its name) gets the password
+    // when one was entered, the rights word, the linked file and the role of the word.
+    void apply_edit(const account_edit_s& edit);
+    // Removes the account at `index` only.
+    void remove_at(int index);
+
+    // "administrator" has a password, or there are more than 3 accounts: a log-in is needed.
+    bool login_required() const;
+    startup_login_kind startup_login(int* admin_index) const;
+
+private:
+    std::vector<account_s> accounts_;
+    QString path_;
+    bool refused_ = false;
+};
+
+// Slows repeated wrong passwords: from the third failure in a row the next try waits, one
+// second at first, twice as long after each further failure, at most half a minute.
+class LoginThrottle {
+public:
+    static constexpr int kFreeFailures = 2;
+    static constexpr int kFirstDelayMs = 1000;
+    static constexpr int kMaxDelayMs = 30000;
+
+    // The wait after `failures` wrong passwords in a row.
+    static int delay_after(int failures);
+
+    void failed(qint64 now_ms);
+    void succeeded() { failures_ = 0; ready_at_ms_ = 0; }
+    // Milliseconds until the next try is taken (0: now).
+    qint64 wait_ms(qint64 now_ms) const { return ready_at_ms_ > now_ms ? ready_at_ms_ - now_ms : 0; }
+    int failures() const { return failures_; }
+
+private:
+    int failures_ = 0;
+    qint64 ready_at_ms_ = 0;
+};

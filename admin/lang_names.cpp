@@ -1,0 +1,63 @@
+#include "admin/lang_names.h"
+
+#include "admin/lang_table.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool lang_name_safe_for_file(const QByteArray& name)
+{
+    if (name.isEmpty() || name.size() > kLangNameMaxBytes || name.contains(".."))
+        return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool lang_names_same_file(const QByteArray& a, const QByteArray& b)
+{
+    return QString::fromLatin1(a).compare(QString::fromLatin1(b), Qt::CaseInsensitive) == 0;
+}
+
+bool lang_name_allowed(const QByteArray& name)
+{
+    return lang_name_safe_for_file(name) && !lang_names_same_file(name, kDefaultLanguage);
+}
+
+QString lang_file_path(const QString& program_dir, const QByteArray& name)
+{
+    if (!lang_name_safe_for_file(name))
+        return {};
+    return program_dir + QString::fromLatin1(name) + QLatin1String(kLangFileSuffix);
+}
+
+bool read_bounded_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is not a file.").arg(path);
+        return false;
+    }
+    if (info.size() > max_bytes) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is larger than %2 bytes.").arg(path).arg(max_bytes);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
+        return false;
+    }
+    bytes = file.read(max_bytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > max_bytes) {
+        if (error)
+            *error = QStringLiteral("Cannot read file \"%1\".").arg(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+#include "app/program_documents.h"
+
+#include "admin/ath_state.h"
+#include "app/document_prompts.h"
+#include "app/main_form.h"
+#include "app/shell.h"
+#include "app/user_rights.h"
+#include "app/window_design_host.h"
+#include "designer/image_form.h"
+#include "comm/serial_link.h"
+#include "core/build_config.h"
+#include "core/doc/document_commands.h"
+#include "core/doc/pm_file.h"
+#include "core/doc/preset_slots.h"
+#include "core/ui/tree_form.h"
+
+#include <QFileDialog>
+
+ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
+{
+    host_ = std::make_unique<window_design_host>(shell);
+    document_hooks_s hooks;
+    use_message_boxes(hooks);
+    ProgramShell* s = &shell;
+    hooks.file_dialog = [s](const file_dialog_request_s& r) {
+        // The patterns match either case; the dialog shows the filter's name only.
+        QWidget* parent = s->windows.MainForm;
+        if (r.save)
+            return with_default_extension(QFileDialog::getSaveFileName(parent, QString(), QString(),
+                                                                        qt_dialog_filter(r.filter), nullptr,
+                                                                        QFileDialog::HideNameFilterDetails),
+                                          r.default_extension);
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
+                                            QFileDialog::HideNameFilterDetails);
+    };
+    hooks.retrieve_in_progress = [s] { return s->link && s->link->flags.retrieve_in_progress != 0; };
+    commands_ = std::make_unique<DocumentCommands>(shell.context, shell.online, *host_, std::move(hooks));
+    commands_->set_edition(build::edition());
+    slots_ = std::make_unique<PresetSlotCommands>(*commands_);
+    manager_ = std::make_unique<PresetManager>(*commands_, *slots_);
+
+    QObject::connect(commands_.get(), &DocumentCommands::caption_changed, commands_.get(), [s](const QString& caption) {
+        if (TMainForm* main = s->windows.MainForm)
+            main->setWindowTitle(caption);
+    });
+    QObject::connect(commands_.get(), &DocumentCommands::side_windows_enabled, commands_.get(), [s](bool enabled) {
+        if (TFm_preset* preset = s->windows.Fm_preset)
+            preset->setEnabled(enabled);
+        if (TTreeForm* palette = s->windows.TreeForm)
+            palette->setEnabled(enabled);
+    });
+    QObject::connect(commands_.get(), &DocumentCommands::design_loaded, commands_.get(), [s] {
+        // A user who may not modify designs gets the Monitor window, in control mode.
+        TMainForm* main = s->windows.MainForm;
+        if (main && !(s->session.logged_user.rights & right_modify_design) && main->monitor_window()) {
+            s->context.monitor_window_shown = 1;
+            QWidget* monitor = main->monitor_window();
+            monitor->show();
+            monitor->raise();
+            monitor->activateWindow();
+        }
+        apply_user_rights(*s, 0);
+    });
+}
+
+ProgramDocuments::~ProgramDocuments() = default;
+
+bool ProgramDocuments::change_preset(int slot)
+{
+    if (slots_->change_preset(slot))
+        return true;
+    DesignContext& ctx = shell_.context;
+    ctx.set_current_preset_slot(ctx.current_preset_slot());
+    return false;
+}
+
+void ProgramDocuments::new_in_all_slots()
+{
+    slots_->new_in_all_slots();
+}
+
+bool ProgramDocuments::choose_preset(int slot)
+{
+    if (!change_preset(slot))
+        return false;
+    if (TFm_preset* preset = shell_.windows.Fm_preset)
+        preset->recheck_online();
+    return true;
+}

@@ -1,0 +1,62 @@
+// A 64 KiB MCU image written and verified through the simulator's loader over a
+// pseudo-terminal, against the time the same frames take on a 115200-baud line (ten bits a
+// byte, both directions). Real timers, real serial port, one frame in flight at a time.
+#include "comm/mcu_transfer.h"
+#include "tools/procsim/procsim_pty.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <optional>
+
+namespace {
+constexpr int kImageBytes = 64 * 1024;
+constexpr double kGoalRatio = 1.0; // the program is never slower than the line itself
+constexpr int kRounds = 3;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    double best = 1e9;
+    double wire_s = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ProcSimPty sim;
+        if (!sim.open()) {
+            std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
+            return 1;
+        }
+        std::vector<firmware_segment_s> segments(2);
+        for (int s = 0; s < 2; ++s) {
+            segments[size_t(s)].address = s == 0 ? 0x4000 : 0xC000;
+            segments[size_t(s)].index = s;
+            for (int i = 0; i < kImageBytes / 2; ++i)
+                segments[size_t(s)].bytes.append(char((i * 31 + s) & 0xFF));
+            segments[size_t(s)].byte_count = kImageBytes / 2;
+        }
+        SerialLoaderPort port;
+        McuTransfer transfer(port);
+        std::optional<McuTransferEnd> end;
+        QObject::connect(&transfer, &McuTransfer::finished, [&](McuTransferEnd e) { end = e; });
+        QElapsedTimer t;
+        t.start();
+        transfer.start_transfer(sim.device_path(), segments, FirmwareTarget::Standard);
+        while (!end && t.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double took = double(t.nsecsElapsed()) / 1e9;
+        const ProcSimLoader& loader = sim.sim().loader;
+        if (!end || *end != McuTransferEnd::Success || loader.flash(0x4000, kImageBytes / 2) != segments[0].bytes
+            || loader.flash(0xC000, kImageBytes / 2) != segments[1].bytes) {
+            std::fprintf(stderr, "firmware_bench: the image was not written and verified\n");
+            return 1;
+        }
+        const quint64 bytes = loader.bytes_in + loader.bytes_out + 7; // and the start frame
+        wire_s = double(bytes) * 10.0 / 115200.0;
+        best = std::min(best, took / wire_s);
+        std::printf("firmware_bench: round %d: %.2f s for %llu bytes of frames (wire %.2f s)\n", round + 1, took,
+                    static_cast<unsigned long long>(bytes), wire_s);
+    }
+    std::printf("firmware_bench: 64 KiB write and verify, time / wire time at 115200 baud: %.3f (goal <= %.1f)\n", best,
+                kGoalRatio);
+    return best <= kGoalRatio ? 0 : 1;
+}

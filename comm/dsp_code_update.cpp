@@ -1,0 +1,114 @@
+#include "comm/dsp_code_update.h"
+
+#include "platform/debug_log.h"
+#include "platform/vcl_timer.h"
+
+DspCodeUpdate::DspCodeUpdate(DspUpdateLink& link, QObject* parent) : QObject(parent), link_(link)
+{
+    Update_Timer = new platform::VclTimer(this, kDspUpdateTimerMs, false);
+    Update_Timer->setObjectName(QStringLiteral("Update_Timer"));
+    Update_Timer->set_handler([this] {
+        if (!link_.manual_clock() || in_manual_tick_)
+            Update_TimerTimer();
+    });
+}
+
+DspCodeUpdate::~DspCodeUpdate() = default;
+
+bool DspCodeUpdate::tick(platform::VclTimer* timer)
+{
+    if (!timer || !timer->enabled())
+        return false;
+    in_manual_tick_ = true;
+    timer->tick();
+    in_manual_tick_ = false;
+    return true;
+}
+
+void DspCodeUpdate::start_update(const QByteArray& image)
+{
+    Update_Timer->set_enabled(false);
+    image_ = image;
+    step_ = Step::None;
+    if (link_.device_on_line()) {
+        end(DspUpdateState::Refused, false);
+        return;
+    }
+    state_ = DspUpdateState::Running;
+    link_.set_update_running(true);
+    link_.open_link();
+    step_ = Step::Connecting;
+    update_ticks_ = 0;
+    Update_Timer->set_enabled(true);
+}
+
+void DspCodeUpdate::Update_TimerTimer()
+{
+    Update_Timer->set_enabled(false);
+    switch (step_) {
+    case Step::Connecting:
+        if (link_.device_on_line()) {
+            step_ = Step::Sending;
+            update_ticks_ = 0;
+        } else if (++update_ticks_ > kDspConnectTicks) {
+            end(DspUpdateState::NoConnection, true);
+            return;
+        }
+        break;
+    case Step::Sending:
+        if (image_.isEmpty()) {
+            end(DspUpdateState::Failed, true);
+            return;
+        }
+        link_.send_dsp_code(image_);
+        step_ = Step::AwaitingResult;
+        update_ticks_ = 0; // the limit counts from the first frame
+        break;
+    case Step::AwaitingResult:
+        if (++update_ticks_ > kDspResultTicks) {
+            end(DspUpdateState::Failed, true);
+            return;
+        }
+        break;
+    case Step::None:
+        return;
+    }
+    Update_Timer->set_enabled(true);
+}
+
+void DspCodeUpdate::on_result(int result)
+{
+    if (step_ != Step::AwaitingResult)
+        return;
+    if (result != 0 && result != 1)
+        platform::debug_log(QStringLiteral("DSP code update: result %1").arg(result));
+    end(result == 1 ? DspUpdateState::Done : DspUpdateState::Failed, true);
+}
+
+void DspCodeUpdate::end(DspUpdateState state, bool close_link)
+{
+    Update_Timer->set_enabled(false);
+    step_ = Step::None;
+    image_.clear();
+    if (close_link)
+        link_.close_link_at_once();
+    link_.set_update_running(false);
+    state_ = state;
+    emit ended(state);
+}
+
+QString dsp_update_end_text(DspUpdateState state)
+{
+    switch (state) {
+    case DspUpdateState::Done:
+        return QStringLiteral("DSP update successful");
+    case DspUpdateState::Failed:
+        return QStringLiteral("Communication UNstable.\nPlease Click update to try again.");
+    case DspUpdateState::Refused:
+        return QStringLiteral("You must first disconnect from the device.");
+    case DspUpdateState::NoConnection:
+        return QStringLiteral("Can't connect to device .");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,125 @@
+#include "comm/mcu_update.h"
+
+#include "comm/serial_link.h"
+#include "platform/vcl_timer.h"
+
+McuUpdate::McuUpdate(SerialLink& link, LoaderPort& port, QObject* parent)
+    : QObject(parent), link_(link), transfer_(std::make_unique<McuTransfer>(port))
+{
+    transfer_->set_manual_clock(link.manual_clock());
+    version_timer = new platform::VclTimer(this, kVersionWaitMs, false);
+    version_timer->setObjectName(QStringLiteral("version_timer"));
+    version_timer->set_handler([this] {
+        if (!link_.manual_clock() || in_manual_tick_)
+            version_timerTimer();
+    });
+    connect(&link_, &SerialLink::firmware_words_received, this, &McuUpdate::on_words);
+    connect(transfer_.get(), &McuTransfer::finished, this, [this](McuTransferEnd end) {
+        transfer_end_ = end;
+        finish(McuUpdateEnd::Transfer, mcu_transfer_end_text(end), end != McuTransferEnd::Success);
+    });
+}
+
+McuUpdate::~McuUpdate() = default;
+
+bool McuUpdate::tick(platform::VclTimer* timer)
+{
+    if (!timer || !timer->enabled())
+        return false;
+    in_manual_tick_ = true;
+    timer->tick();
+    in_manual_tick_ = false;
+    return true;
+}
+
+void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target)
+{
+    stop();
+    segments_ = segments;
+    target_ = target;
+    version_ticks_ = 0;
+    kind_accepted_ = false;
+    running_ = true;
+    transfer_->set_manual_clock(link_.manual_clock());
+    if (!link_.request_update_version()) {
+        finish(McuUpdateEnd::VersionRequest, QString());
+        return;
+    }
+    waiting_kind_ = true;
+    version_timer->set_enabled(true);
+}
+
+void McuUpdate::on_words(const QList<quint16>& addresses, const QList<quint16>& values)
+{
+    for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
+        if (addresses[i] == 0x101E)
+            on_hardware_kind(values[i]);
+}
+
+void McuUpdate::on_hardware_kind(uint16_t value)
+{
+    if (!waiting_kind_)
+        return;
+    waiting_kind_ = false;
+    version_timer->set_enabled(false);
+    link_.rs232_release_link();
+    const uint8_t kind = uint8_t(value & 0xFF);
+    if (kind == kAdvancedKind && target_ == FirmwareTarget::Standard) {
+        finish(McuUpdateEnd::WrongDevice, QStringLiteral("Device connected is the wrong version for this firmware."));
+        return;
+    }
+    if (kind == kStandardHardwareKind && target_ == FirmwareTarget::Advanced) {
+        finish(McuUpdateEnd::WrongDevice,
+               QStringLiteral("Device connected is the wrong standard version for this firmware."));
+        return;
+    }
+    if (kind != kAdvancedKind && kind != kStandardHardwareKind) {
+        finish(McuUpdateEnd::WrongDevice,
+               QStringLiteral("The device reports an unknown hardware kind (%1); the firmware was not written.")
+                   .arg(value, 4, 16, QLatin1Char('0')));
+        return;
+    }
+    kind_accepted_ = true;
+    version_ticks_ = 0;
+    version_timer->set_enabled(true);
+}
+
+void McuUpdate::version_timerTimer()
+{
+    ++version_ticks_;
+    if (kind_accepted_) {
+        if (!link_.device_on_line()) {
+            version_timer->set_enabled(false);
+            link_.rs232_stop_probing();
+            transfer_->start_transfer(link_.port_name, segments_, target_);
+        } else if (version_ticks_ >= kVersionWaitTicks) {
+            version_timer->set_enabled(false);
+            link_.rs232_release_link();
+            finish(McuUpdateEnd::StillOnLine, QStringLiteral("Communication error. re-start ORV"));
+        }
+        return;
+    }
+    if (version_ticks_ >= kVersionWaitTicks) {
+        version_timer->set_enabled(false);
+        waiting_kind_ = false;
+        link_.rs232_release_link();
+        finish(McuUpdateEnd::NoKindAnswer, QStringLiteral("Update not successful. Please try again. "));
+    }
+}
+
+void McuUpdate::stop()
+{
+    version_timer->set_enabled(false);
+    waiting_kind_ = false;
+    kind_accepted_ = false;
+    if (transfer_->running())
+        transfer_->stop_transfer();
+    running_ = false;
+}
+
+void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
+{
+    version_timer->set_enabled(false);
+    running_ = false;
+    emit ended(end, text, error);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// An MCU firmware update from its start: the processor's hardware kind read over the main
+// link (word 0x101E) and checked against the file's target, the wait until the main link is
+// off line, then the transfer through the loader on the window's own port (McuTransfer),
+// with the main link's probing stopped. version_timer (1000 ms) runs the wait; a test calls
+// tick().
+#include "comm/firmware_files.h"
+#include "comm/mcu_transfer.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class SerialLink;
+
+namespace platform {
+class VclTimer;
+}
+
+constexpr int kVersionWaitMs = 1000;
+constexpr int kVersionWaitTicks = 30;
+constexpr uint8_t kStandardHardwareKind = 0x93;
+constexpr uint8_t kAdvancedKind = 0x95;
+
+enum class McuUpdateEnd {
+    Transfer,         // the transfer ended (see transfer_end())
+    VersionRequest,   // the kind request could not start (the link has shown why)
+    WrongDevice,      // the hardware kind does not fit the file
+    NoKindAnswer,     // no answer to the kind request
+    StillOnLine,      // the main link stayed on line
+};
+
+class McuUpdate : public QObject {
+    Q_OBJECT
+public:
+    // The link and the port outlive the update.
+    McuUpdate(SerialLink& link, LoaderPort& port, QObject* parent = nullptr);
+    ~McuUpdate() override;
+
+    // Asks for the hardware kind; the update goes on from its answer.
+    void request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target);
+    // The value of word 0x101E.
+    void on_hardware_kind(uint16_t value);
+    void version_timerTimer();
+    // Ends whatever runs (window closed): timers off, the loader port closed.
+    void stop();
+    bool tick(platform::VclTimer* timer);
+
+    bool running() const { return running_; }
+    bool kind_accepted() const { return kind_accepted_; }
+    int version_ticks() const { return version_ticks_; }
+    McuTransfer& transfer() { return *transfer_; }
+    McuTransferEnd transfer_end() const { return transfer_end_; }
+    platform::VclTimer* version_timer;
+
+signals:
+    // The update ended; a text to show (caption "Error" unless it is the success message),
+    // or none.
+    void ended(McuUpdateEnd end, const QString& text, bool error);
+
+private:
+    void finish(McuUpdateEnd end, const QString& text, bool error = true);
+    void on_words(const QList<quint16>& addresses, const QList<quint16>& values);
+
+    SerialLink& link_;
+    std::unique_ptr<McuTransfer> transfer_;
+    std::vector<firmware_segment_s> segments_;
+    FirmwareTarget target_ = FirmwareTarget::Standard;
+    McuTransferEnd transfer_end_ = McuTransferEnd::Success;
+    int version_ticks_ = 0;
+    bool kind_accepted_ = false;
+    bool waiting_kind_ = false;
+    bool running_ = false;
+    bool in_manual_tick_ = false;
+};

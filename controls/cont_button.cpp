@@ -1,0 +1,190 @@
+#include "controls/cont_button.h"
+
+#include "controls/vcl_canvas.h"
+#include "platform/debug_log.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr int kFontHeight = 13;
+const QColor kFaceGrey(0x80, 0x80, 0x80);
+const char* const kGripFile = "bmps/g_move.bmp";
+
+QImage load_grip()
+{
+    const QString path = platform::program_file(QString::fromLatin1(kGripFile));
+    const QImage picture(path);
+    if (picture.isNull()) {
+        platform::debug_log(QStringLiteral("group button: cannot read \"%1\"; a plain grip is drawn").arg(path));
+        return {};
+    }
+    return picture.scaled(TCont_Button::kGripSize, TCont_Button::kGripSize, Qt::IgnoreAspectRatio,
+                          Qt::FastTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+QImage draw_group_button_face(QSize size, uint32_t colour, const QString& caption, bool down)
+{
+    const int w = std::max(size.width(), 1), h = std::max(size.height(), 1);
+    QImage face(w, h, QImage::Format_ARGB32);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
+    // Outer frame, the same on both faces.
+    vcl::polyline(p, {{0, h - 2}, {0, 0}, {w - 2, 0}}, vcl::clWhite);
+    vcl::polyline(p, {{0, h - 1}, {w - 1, h - 1}, {w - 1, 0}}, vcl::clBlack);
+    vcl::rectangle(p, 1, 1, w - 2, h - 2, kFaceGrey, kFaceGrey);
+    // Inner frame: raised on the up face, sunken on the down face.
+    const QColor& light = down ? vcl::clBlack : vcl::clWhite;
+    const QColor& dark = down ? vcl::clWhite : vcl::clBlack;
+    vcl::polyline(p, {{4, h - 6}, {4, 4}, {w - 4, 4}}, light);
+    vcl::polyline(p, {{4, h - 5}, {w - 6, h - 5}, {w - 6, 4}}, dark);
+    const QColor fill = vcl::color(colour);
+    vcl::rectangle(p, 6, 6, w - 7, h - 6, fill, fill);
+    // The caption centred (divisions truncating toward zero), the same place on both faces.
+    const QFont font = vcl::default_font();
+    const int tw = vcl::text_width(font, caption);
+    const int th = QFontMetrics(font).height();
+    vcl::text_out(p, (w - tw) / 2, (h - th) / 2, caption, font);
+    return face;
+}
+
+QImage plain_group_grip()
+{
+    const int s = TCont_Button::kGripSize;
+    QImage grip(s, s, QImage::Format_ARGB32);
+    grip.fill(Qt::transparent);
+    QPainter p(&grip);
+    vcl::rectangle(p, 0, 0, s, s, vcl::clBtnShadow, vcl::clBtnFace);
+    vcl::polyline(p, {{0, s - 1}, {0, 0}, {s - 1, 0}}, vcl::clWhite);
+    vcl::line(p, {2, s / 2}, {s - 2, s / 2}, vcl::clBlack);
+    vcl::line(p, {s / 2, 2}, {s / 2, s - 2}, vcl::clBlack);
+    return grip;
+}
+
+TCont_Button::TCont_Button(QWidget* owner) : QWidget(owner)
+{
+    QFont f = font();
+    f.setPixelSize(kFontHeight);
+    setFont(f);
+    resize(kDefaultWidth, kDefaultHeight);
+    setFocusPolicy(Qt::NoFocus);
+    popup_ = new QMenu(this);
+    Change_name = popup_->addAction(QStringLiteral("Change_name"));
+    Change_name->setObjectName(QStringLiteral("Change_name"));
+    Replace_color = popup_->addAction(QStringLiteral("Replace_color"));
+    Replace_color->setObjectName(QStringLiteral("Replace_color"));
+    Delete = popup_->addAction(QStringLiteral("Delete"));
+    Delete->setObjectName(QStringLiteral("Delete"));
+    grip_ = load_grip();
+    init_back_bmps();
+}
+
+TCont_Button::~TCont_Button() = default;
+
+void TCont_Button::init_back_bmps()
+{
+    up_face_ = draw_group_button_face(size(), colour_, caption_, false);
+    down_face_ = draw_group_button_face(size(), colour_, caption_, true);
+}
+
+void TCont_Button::SetCaptionText(const QString& text)
+{
+    if (text == caption_)
+        return;
+    caption_ = text;
+    RePaint();
+}
+
+void TCont_Button::SetColor(uint32_t colour)
+{
+    colour_ = colour;
+    RePaint();
+}
+
+void TCont_Button::SetDown(bool down)
+{
+    down_ = down;
+    RePaint();
+}
+
+void TCont_Button::SetDrag(bool flag)
+{
+    if (flag == allow_user_drag_)
+        return;
+    allow_user_drag_ = flag;
+    RePaint();
+}
+
+void TCont_Button::BtnChange()
+{
+    if (OnBtnChange)
+        OnBtnChange(this);
+}
+
+void TCont_Button::set_show_grip(bool show)
+{
+    show_grip_ = show;
+    RePaint();
+}
+
+void TCont_Button::set_drag(bool on)
+{
+    SetDrag(on);
+    Change_name->setEnabled(!on);
+    Replace_color->setEnabled(!on);
+    if (on)
+        show_grip_ = !(on_line && on_line());
+    RePaint();
+}
+
+void TCont_Button::set_popup_item_visible(const QString& caption, bool visible)
+{
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    for (QAction* a : popup_->actions())
+        if (a->text() == plain)
+            a->setVisible(visible);
+}
+
+void TCont_Button::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, down_ ? down_face_ : up_face_);
+    if (show_grip_)
+        p.drawImage(width() - kGripFromRight, kGripTop, grip_.isNull() ? plain_group_grip() : grip_);
+}
+
+void TCont_Button::mousePressEvent(QMouseEvent* e)
+{
+    pressed_ = false;
+    if (e->button() != Qt::LeftButton || !allow_user_drag_)
+        return;
+    if (toggle_group_window)
+        toggle_group_window(this);
+    down_ = !down_;
+    pressed_ = true;
+    RePaint();
+    BtnChange();
+}
+
+void TCont_Button::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool acted = pressed_;
+    pressed_ = false;
+    if (e->button() == Qt::LeftButton && acted && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void TCont_Button::contextMenuEvent(QContextMenuEvent* e)
+{
+    popup_->popup(e->globalPos());
+}

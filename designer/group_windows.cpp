@@ -1,0 +1,608 @@
+#include "designer/group_windows.h"
+
+#include "controls/cont_button.h"
+#include "controls/control_registry.h"
+#include "controls/vcl_canvas.h"
+#include "core/design_context.h"
+#include "core/online_state.h"
+#include "designer/box_form.h"
+#include "designer/mirror_builder.h"
+#include "designer/module_window_display.h"
+#include "designer/panel/panel_session.h"
+#include "designer/panel_widgets.h"
+#include "platform/debug_log.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+// Where a window opens when no screen is known.
+const QRect kFallbackScreen(0, 0, 1024, 768);
+
+QString window_title(const group_record_s& r)
+{
+    return QStringLiteral("Level %1 Group %2 Member %3").arg(r.level).arg(r.group).arg(r.member);
+}
+} // namespace
+
+GroupWindows::GroupWindows(panel_session& session, QWidget& monitor, PanelWidgets& monitor_widgets)
+    : session_(session), monitor_(monitor), monitor_widgets_(monitor_widgets)
+{
+    caption_width = [](const QByteArray& text) {
+        return vcl::text_width(vcl::default_font(), QString::fromLatin1(text));
+    };
+    screen_geometry = [this] {
+        const QScreen* s = monitor_.screen();
+        return s ? s->geometry() : kFallbackScreen;
+    };
+    wire_window_widgets(monitor_widgets_);
+}
+
+GroupWindows::~GroupWindows()
+{
+    monitor_widgets_.delete_own = nullptr;
+    monitor_widgets_.placed_gone = nullptr;
+    for (const entry_s& e : entries_) {
+        e.button->toggle_group_window = nullptr;
+        e.button->on_line = nullptr;
+        e.button->disconnect(this);
+        e.window->disconnect(this);
+        e.window->widgets().delete_own = nullptr;
+        e.window->widgets().placed_gone = nullptr;
+    }
+    // The buttons go with the windows that hold them; the windows are the keeper's.
+    std::vector<TBoxForm*> windows;
+    for (const entry_s& e : entries_)
+        windows.push_back(e.window);
+    entries_.clear();
+    for (TBoxForm* w : windows)
+        delete w;
+    levels_.clear();
+    publish();
+}
+
+void GroupWindows::set_shell_objects(const shell_objects_s& objects)
+{
+    objects_ = objects;
+    for (const entry_s& e : entries_)
+        e.window->set_shell_objects(objects);
+}
+
+// ---- buttons and windows ------------------------------------------------------------------------
+
+const GroupWindows::entry_s* GroupWindows::entry(panel_control_id id) const
+{
+    for (const entry_s& e : entries_)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+TCont_Button* GroupWindows::button(panel_control_id id) const
+{
+    const entry_s* e = entry(id);
+    return e ? e->button : nullptr;
+}
+
+TBoxForm* GroupWindows::window(panel_control_id id) const
+{
+    const entry_s* e = entry(id);
+    return e ? e->window : nullptr;
+}
+
+panel_control_id GroupWindows::id_of(const TCont_Button* button) const
+{
+    for (const entry_s& e : entries_)
+        if (e.button == button)
+            return e.id;
+    return kNoControl;
+}
+
+panel_control_id GroupWindows::id_of(const TBoxForm* window) const
+{
+    for (const entry_s& e : entries_)
+        if (e.window == window)
+            return e.id;
+    return kNoControl;
+}
+
+std::vector<TBoxForm*> GroupWindows::windows() const
+{
+    std::vector<TBoxForm*> out;
+    for (const entry_s& e : entries_)
+        out.push_back(e.window);
+    return out;
+}
+
+PanelWidgets* GroupWindows::holder(panel_control_id id) const
+{
+    const group_record_s* r = levels_.find(id);
+    if (!r)
+        return nullptr;
+    if (r->parent == kNoControl)
+        return &monitor_widgets_;
+    TBoxForm* w = window(r->parent);
+    return w ? &w->widgets() : nullptr;
+}
+
+bool GroupWindows::control_mode() const { return !session_.palette().edit_mode(); }
+
+void GroupWindows::wire_window_widgets(PanelWidgets& widgets)
+{
+    // A group button deleted from a panel takes its group with it.
+    widgets.delete_own = [this](QWidget* placed) {
+        auto* b = qobject_cast<TCont_Button*>(placed);
+        if (!b || !id_of(b))
+            return false;
+        delete_group(b);
+        return true;
+    };
+    widgets.placed_gone = [this](panel_control_id id) {
+        if (levels_.remove_member(id) != kNoControl)
+            publish();
+    };
+}
+
+TCont_Button* GroupWindows::make_button(const group_record_s& r, const rect_s& rect)
+{
+    PanelWidgets* h = r.parent == kNoControl ? &monitor_widgets_ : &window(r.parent)->widgets();
+    auto* b = new TCont_Button(h->surface());
+    b->setGeometry(rect.left, rect.top, rect_width(rect), rect_height(rect));
+    b->SetCaptionText(QString::fromLatin1(r.caption));
+    b->SetColor(r.colour);
+    b->level = r.level;
+    b->group_id = r.group;
+    b->member_number = r.member;
+    b->init_back_bmps();
+    b->set_show_grip(true);
+    b->on_line = [this] { return objects_.online && objects_.online->device_on_line(); };
+    b->toggle_group_window = [this](TCont_Button* x) { toggle_window(x); };
+    connect(b, &TCont_Button::clicked, this, [this, b] { group_button_click(b); });
+    connect(b->Change_name, &QAction::triggered, this, [this, b] { emit name_dialog_requested(b, true); });
+    connect(b->Replace_color, &QAction::triggered, this, [this, b] { emit name_dialog_requested(b, false); });
+    connect(b->Delete, &QAction::triggered, h, [h] { h->delete_click(); });
+    // Operable in control mode (the design lock keeps it inert).
+    if (objects_.controls)
+        objects_.controls->set_mirror_drag(b, control_mode() ? 1 : 0);
+    else
+        b->set_drag(control_mode());
+    h->place(b, panel_control_role::group_button, r.button);
+    return b;
+}
+
+TBoxForm* GroupWindows::make_window(const group_record_s& r)
+{
+    auto* w = new TBoxForm(session_);
+    w->set_shell_objects(objects_);
+    w->serial = r.serial;
+    w->setWindowTitle(window_title(r));
+    if (r.level >= kTopGroupLevel)
+        w->set_holds_no_rows();
+    w->set_window_geometry(r.window);
+    wire_window_widgets(w->widgets());
+    connect(w, &TBoxForm::close_requested, this, [this, w](bool all) { close_window(w, all); });
+    connect(w, &TBoxForm::group_dialog_requested, this, [this, w] { emit group_dialog_requested(w); });
+    connect(w, &TBoxForm::label_properties_requested, this,
+            [this, w](int32_t label) { emit label_properties_requested(w, label); });
+    connect(w, &TBoxForm::resized_by_edge, this, [this, w] {
+        const panel_control_id id = id_of(w);
+        const window_geometry_s g = w->window_geometry();
+        for (panel_control_id other : levels_.set_row_geometry(id, g))
+            if (TBoxForm* o = window(other))
+                o->set_window_geometry(g);
+        publish();
+    });
+    connect(w, &TBoxForm::moved_by_grip, this, [this, w] {
+        const panel_control_id id = id_of(w);
+        for (panel_control_id other : levels_.set_row_place(id, w->pos()))
+            if (TBoxForm* o = window(other))
+                o->move(w->pos());
+        publish();
+    });
+    connect(w, &TBoxForm::controls_pasted, this, [this, w](const std::vector<panel_control_id>& ids) {
+        const panel_control_id owner = id_of(w);
+        for (panel_control_id id : ids)
+            levels_.add_member(owner, id);
+        publish();
+    });
+    return w;
+}
+
+// ---- rows ----------------------------------------------------------------------------------------
+
+row_result GroupWindows::create_row(TBoxForm* target, int count, const QByteArray& name, uint32_t colour)
+{
+    row_request_s r;
+    r.parent = target ? id_of(target) : kNoControl;
+    if (target && r.parent == kNoControl)
+        return row_result::no_target;
+    r.count = count;
+    r.name = name;
+    r.colour = colour;
+    r.insert = target ? target->editor().insert_point() : monitor_widgets_.editor().insert_point();
+    r.target_place = target ? target->pos() : monitor_.pos();
+    std::vector<new_button_s> made;
+    const row_result result =
+        levels_.make_row(r, caption_width, [this] { return session_.new_control_id(); }, made);
+    if (result == row_result::level_limit && target) {
+        target->set_holds_no_rows();
+        target->AddinnerArea1->setEnabled(false);
+    }
+    if (result != row_result::made)
+        return result;
+    TCont_Button* parent = target ? target->group_button.data() : nullptr;
+    for (const new_button_s& nb : made) {
+        const group_record_s& rec = *levels_.find(nb.id);
+        TCont_Button* b = make_button(rec, nb.rect);
+        TBoxForm* w = make_window(rec);
+        w->group_button = b;
+        b->group_window = w;
+        entries_.push_back({nb.id, b, w});
+        emit button_added(b, parent);
+    }
+    publish();
+    return result;
+}
+
+// ---- opening and closing -------------------------------------------------------------------------
+
+void GroupWindows::open_at_place(panel_control_id id)
+{
+    group_record_s* r = levels_.find(id);
+    TBoxForm* w = window(id);
+    if (!r || !w)
+        return;
+    // A window stored off the screen opens 50 pixels in on that axis.
+    const QPoint place = group_window_open_place(r->window, screen_geometry());
+    r->window.left = place.x();
+    r->window.top = place.y();
+    w->set_window_geometry(r->window);
+    w->show();
+    w->raise();
+}
+
+void GroupWindows::toggle_window(TCont_Button* b)
+{
+    const panel_control_id id = id_of(b);
+    TBoxForm* w = window(id);
+    if (!w)
+        return;
+    if (w->isVisible())
+        w->close();
+    else
+        open_at_place(id);
+}
+
+void GroupWindows::close_released(const std::vector<panel_control_id>& released)
+{
+    for (panel_control_id x : released) {
+        if (TCont_Button* b = button(x))
+            b->SetDown(false);
+        if (TBoxForm* w = window(x))
+            w->close();
+    }
+}
+
+void GroupWindows::group_button_click(TCont_Button* b)
+{
+    const panel_control_id id = id_of(b);
+    if (!id)
+        return;
+    if (b->Down()) {
+        close_released(levels_.open(id));
+        return;
+    }
+    levels_.set_down(id, false);
+    close_released(levels_.close_group(id));
+    if (TBoxForm* w = window(id); w && w->isVisible())
+        w->close();
+}
+
+void GroupWindows::close_window(TBoxForm* w, bool with_groups_below)
+{
+    TCont_Button* b = w->group_button;
+    const panel_control_id id = id_of(w);
+    if (b) {
+        b->SetDown(false);
+        levels_.set_down(id, false);
+    }
+    w->close();
+    if (with_groups_below && b)
+        group_button_click(b);
+}
+
+void GroupWindows::open_from_tree(TCont_Button* b)
+{
+    const panel_control_id id = id_of(b);
+    if (!id)
+        return;
+    b->SetDrag(true);
+    b->SetDown(true);
+    open_at_place(id);
+    group_button_click(b);
+}
+
+// ---- deleting ------------------------------------------------------------------------------------
+
+void GroupWindows::free_entry(panel_control_id id, bool later)
+{
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [id](const entry_s& e) { return e.id == id; });
+    if (it == entries_.end())
+        return;
+    const entry_s e = *it;
+    entries_.erase(it);
+    e.button->toggle_group_window = nullptr;
+    e.button->disconnect(this);
+    e.window->disconnect(this);
+    e.window->widgets().delete_own = nullptr;
+    e.window->widgets().placed_gone = nullptr;
+    // A button deleted from its own popup item goes once its menu has returned.
+    if (later) {
+        e.button->hide();
+        e.button->deleteLater();
+        e.window->retire();
+        e.window->deleteLater();
+    } else {
+        delete e.button;
+        delete e.window;
+    }
+}
+
+void GroupWindows::free_groups(const std::vector<std::pair<panel_control_id, PanelWidgets*>>& order, bool one_group)
+{
+    // The deepest first: a window is emptied once the groups inside it are gone.
+    for (const auto& [x, h] : order) {
+        const entry_s* e = entry(x);
+        if (!e)
+            continue;
+        TBoxForm* w = e->window;
+        w->close();
+        for (QWidget* placed : w->widgets().placed_controls())
+            if (!qobject_cast<TCont_Button*>(placed))
+                w->widgets().delete_widget(placed);
+        if (one_group)
+            emit button_removed(e->button);
+        if (h)
+            h->take(e->button);
+        free_entry(x, one_group);
+    }
+}
+
+void GroupWindows::delete_group(TCont_Button* b)
+{
+    const panel_control_id id = id_of(b);
+    if (!id)
+        return;
+    std::vector<std::pair<panel_control_id, PanelWidgets*>> order;
+    for (panel_control_id x : levels_.removal_of(id).buttons)
+        order.push_back({x, holder(x)});
+    levels_.remove_group(id);
+    free_groups(order, true);
+    publish();
+}
+
+void GroupWindows::clear()
+{
+    std::vector<std::pair<panel_control_id, PanelWidgets*>> order;
+    for (const group_record_s& r : levels_.level(0))
+        for (panel_control_id x : levels_.removal_of(r.button).buttons)
+            order.push_back({x, holder(x)});
+    levels_.clear();
+    free_groups(order, false);
+    // What was copied belongs to the design that goes.
+    if (objects_.context)
+        objects_.context->control_clipboard.clear();
+    emit cleared();
+    publish();
+}
+
+// ---- the name dialog -----------------------------------------------------------------------------
+
+void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
+{
+    const panel_control_id id = id_of(b);
+    if (!id)
+        return;
+    b->resize(width, b->height());
+    b->SetCaptionText(QString::fromLatin1(caption));
+    b->init_back_bmps();
+    b->update();
+    levels_.rename(id, caption);
+    emit button_renamed(b);
+    if (PanelWidgets* h = holder(id)) {
+        const QRect g = b->geometry();
+        h->editor().model().set_object_client_rect(id, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+        h->sync();
+    }
+    publish();
+}
+
+void GroupWindows::recolour(TCont_Button* b, uint32_t colour)
+{
+    const panel_control_id id = id_of(b);
+    if (!id)
+        return;
+    b->SetColor(colour);
+    b->init_back_bmps();
+    b->update();
+    levels_.set_colour(id, colour);
+}
+
+// ---- the document --------------------------------------------------------------------------------
+
+std::vector<std::vector<group_button_record_s>> GroupWindows::save() const
+{
+    std::vector<std::vector<group_button_record_s>> out(static_cast<size_t>(levels_.used_levels()));
+    for (size_t l = 0; l < out.size(); ++l)
+        for (const group_record_s& rec : levels_.level(static_cast<int>(l))) {
+            const entry_s* e = entry(rec.button);
+            PanelWidgets* h = holder(rec.button);
+            if (!e || !h)
+                continue;
+            group_button_record_s b;
+            const panel_object_s* o = h->editor().model().object(rec.button);
+            const QRect g = e->button->geometry();
+            const rect_s r = o ? o->rect : rect_s{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+            b.top = r.top;
+            b.left = r.left;
+            b.width = rect_width(r);
+            b.height = rect_height(r);
+            b.caption = rec.caption;
+            b.level = rec.level;
+            b.group_number = rec.group;
+            b.member_number = rec.member;
+            b.window_number = rec.serial;
+            if (const group_record_s* p = levels_.find(rec.parent)) {
+                b.parent_level = p->level;
+                b.parent_group_number = p->group;
+                b.parent_member_number = p->member;
+                b.parent_window_number = p->serial;
+            }
+            b.colour = static_cast<int32_t>(rec.colour);
+            b.window_left = rec.window.left;
+            b.window_top = rec.window.top;
+            b.window_width = rec.window.width;
+            b.window_height = rec.window.height;
+            b.down = e->button->Down() ? 1 : 0;
+            PanelWidgets& contents = e->window->widgets();
+            contents.save_items(b.pictures, b.labels);
+            for (panel_control_id m : rec.members) {
+                if (levels_.find(m))
+                    continue; // a nested button: its own record
+                const panel_object_s* mo = contents.editor().model().object(m);
+                QWidget* placed = contents.placed_control(m);
+                control_record_s c;
+                if (mo && placed && mirror_record(placed, {mo->rect.left, mo->rect.top}, c))
+                    b.members.push_back({rec.level, rec.group, rec.member, rec.serial, std::move(c)});
+            }
+            out[l].push_back(std::move(b));
+        }
+    return out;
+}
+
+QStringList GroupWindows::load(const std::vector<std::vector<group_button_record_s>>& levels,
+                               const QString& document_path)
+{
+    clear();
+    loading_ = true;
+    QStringList missing;
+    for (size_t c = 0; c < levels.size() && c < size_t(kBoxLevels); ++c) {
+        for (const group_button_record_s& b : levels[c]) {
+            group_record_s rec;
+            rec.button = session_.new_control_id();
+            if (c > 0) {
+                const group_record_s* p = levels_.find_window(static_cast<int>(c) - 1, b.parent_window_number);
+                if (!p) {
+                    platform::debug_log(QStringLiteral("group windows: \"%1\" names parent window %2, which does not exist")
+                                            .arg(QString::fromLatin1(b.caption))
+                                            .arg(b.parent_window_number));
+                    continue;
+                }
+                rec.parent = p->button;
+            }
+            rec.level = static_cast<int32_t>(c);
+            rec.group = b.group_number;
+            rec.member = b.member_number;
+            rec.serial = b.window_number;
+            rec.caption = b.caption;
+            rec.colour = static_cast<uint32_t>(b.colour);
+            rec.window = {b.window_left, b.window_top, b.window_width, b.window_height};
+            rec.down = b.down != 0;
+            if (!levels_.add_loaded(rec))
+                continue;
+            TCont_Button* parent = rec.parent ? button(rec.parent) : nullptr;
+            TCont_Button* btn = make_button(rec, {b.left, b.top, b.left + b.width, b.top + b.height});
+            TBoxForm* w = make_window(rec);
+            w->group_button = btn;
+            btn->group_window = w;
+            entries_.push_back({rec.button, btn, w});
+            missing += w->widgets().load_items(b.pictures, b.labels, document_path);
+            emit button_added(btn, parent);
+        }
+        for (const group_button_record_s& b : levels[c])
+            for (const member_record_s& m : b.members) {
+                const group_record_s* owner = levels_.find_window(m.level, m.window_number);
+                TBoxForm* w = owner ? window(owner->button) : nullptr;
+                if (!w)
+                    continue;
+                const panel_control_id owner_id = owner->button;
+                const mirror_s mirror = read_mirror(w->widgets().mirror_env(), m.control);
+                if (!mirror) {
+                    platform::debug_log(QStringLiteral("group window %1: control record of kind %2 (row %3) makes no control")
+                                            .arg(m.window_number)
+                                            .arg(m.control.kind)
+                                            .arg(m.control.row));
+                    continue;
+                }
+                levels_.add_member(owner_id, w->widgets().add_placed(mirror));
+            }
+    }
+    // The windows saved open open again.
+    for (const panel_control_id id : levels_.all_buttons())
+        if (levels_.find(id)->down) {
+            button(id)->SetDown(true);
+            open_at_place(id);
+        }
+    loading_ = false;
+    publish();
+    return missing;
+}
+
+// ---- panel actions -------------------------------------------------------------------------------
+
+void GroupWindows::set_panel_menus_mode(int mode)
+{
+    const bool show = mode != 1;
+    for (const entry_s& e : entries_) {
+        e.button->set_show_grip(show);
+        TBoxForm* w = e.window;
+        for (QMenu* menu : {w->PopupMenu1, w->PopupMenu2})
+            for (QAction* a : menu->actions())
+                a->setVisible(show && a != w->DeleteModel);
+        if (objects_.controls)
+            for (QWidget* control : w->widgets().bound_controls())
+                objects_.controls->set_widget_menus_mode(control, 2, mode);
+    }
+}
+
+void GroupWindows::add_display_items()
+{
+    for (const entry_s& e : entries_)
+        if (e.window->isVisible())
+            register_window_meters(objects_, e.window);
+}
+
+// ---- the shared design data ----------------------------------------------------------------------
+
+void GroupWindows::publish()
+{
+    if (loading_ || !objects_.context)
+        return;
+    DesignContext& ctx = *objects_.context;
+    for (int l = 0; l < kBoxLevels; ++l) {
+        auto& records = ctx.box_levels[static_cast<size_t>(l)];
+        records.clear();
+        std::vector<ControlRegistry::box_widgets_s>* widgets =
+            objects_.controls ? &objects_.controls->box_widgets(l) : nullptr;
+        if (widgets)
+            widgets->clear();
+        for (const group_record_s& r : levels_.level(l)) {
+            records.push_back(Box::Boxobj{r.group, r.caption, r.window.left, r.window.top, r.window.width,
+                                          r.window.height});
+            if (!widgets)
+                continue;
+            ControlRegistry::box_widgets_s bw;
+            bw.button = button(r.button);
+            if (TBoxForm* w = window(r.button))
+                for (panel_control_id m : r.members)
+                    if (QWidget* placed = w->widgets().placed_control(m))
+                        bw.members.push_back(placed);
+            widgets->push_back(std::move(bw));
+        }
+    }
+    ctx.group_count = levels_.group_count();
+    ctx.box_window_count = levels_.window_count();
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The group buttons and group windows of the open design, kept for the Monitor window: it
+// makes the rows the group dialog asks for (buttons on the Monitor window or in a group window,
+// each with its hidden group window), opens and closes groups as the buttons, the title strips
+// and the group tree ask, deletes a group with everything below it, keeps the windows of a row
+// on one place and size, renames and recolours buttons, and turns the whole set into the
+// document's group-window records and back. The bookkeeping (levels, rows, members, counters)
+// is the plain `group_levels`; this class holds the widgets and does what the records say.
+//
+// The shared design data sees the result: the context's `box_levels`, `group_count` and
+// `box_window_count`, and the control registry's group-button widgets (which the mode switches
+// and the design lock make operable or inert), are brought up to date after every change.
+#include "core/doc/doc_panel_sections.h"
+#include "core/ui/shell_objects.h"
+#include "designer/panel/group_levels.h"
+
+#include <QObject>
+#include <QRect>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class PanelWidgets;
+class TBoxForm;
+class TCont_Button;
+class panel_session;
+
+class GroupWindows : public QObject {
+    Q_OBJECT
+public:
+    // Level-0 buttons are placed on `monitor`, through its panel widgets.
+    GroupWindows(panel_session& session, QWidget& monitor, PanelWidgets& monitor_widgets);
+    ~GroupWindows() override;
+
+    void set_shell_objects(const shell_objects_s& objects);
+    const group_levels& levels() const { return levels_; }
+
+    // The group dialog's "OK": a row of `count` buttons named `name` (empty: the default
+    // captions) in `colour`, on the Monitor window (target null) or in a group window, at the
+    // target's insert point. A row refused for the level limit disables the target's
+    // "Add Group" item.
+    row_result create_row(TBoxForm* target, int count, const QByteArray& name, uint32_t colour);
+    // Width of a caption in the dialog's font (a new button is 15 wider).
+    std::function<int(const QByteArray&)> caption_width;
+    // The screen a window opens on (by default the Monitor window's screen).
+    std::function<QRect()> screen_geometry;
+
+    // ---- buttons and windows
+    TCont_Button* button(panel_control_id id) const;
+    TBoxForm* window(panel_control_id id) const;
+    panel_control_id id_of(const TCont_Button* button) const;
+    panel_control_id id_of(const TBoxForm* window) const;
+    std::vector<TBoxForm*> windows() const;
+    // The window that holds a button (the Monitor window's for level 0).
+    PanelWidgets* holder(panel_control_id id) const;
+
+    // ---- what the buttons, the title strips and the group tree do
+    // A press of an operable button: its window closes when it shows, else opens at its place
+    // (on the screen: a place off it opens 50 pixels in).
+    void toggle_window(TCont_Button* button);
+    // The button's click: down, the other groups of its row close; up, the groups open below
+    // it close.
+    void group_button_click(TCont_Button* button);
+    // A title-strip button: the window closes (with every group open below it when asked).
+    void close_window(TBoxForm* window, bool with_groups_below);
+    // A double click in the group tree: the button made operable and pressed, its window shown.
+    void open_from_tree(TCont_Button* button);
+    // Deletes a button with every group below it: their mirrors are unbound, their windows
+    // closed and freed, their tree nodes removed.
+    void delete_group(TCont_Button* button);
+    // The name dialog: a new caption (and width), a new colour.
+    void rename(TCont_Button* button, const QByteArray& caption, int width);
+    void recolour(TCont_Button* button, uint32_t colour);
+
+    // ---- the document
+    // The group-window records, level by level.
+    std::vector<std::vector<group_button_record_s>> save() const;
+    // Rebuilds the groups from read records (the open ones are cleared first); windows saved
+    // open are shown. Returns the file names of pictures not found.
+    QStringList load(const std::vector<std::vector<group_button_record_s>>& levels, const QString& document_path);
+    // Frees every group button and group window; the counters return to 0 and the control
+    // clipboard is emptied (a new or loaded design).
+    void clear();
+
+    // ---- panel actions
+    // Mode 1 (operate) hides every popup item of the group windows and the edit items of their
+    // controls and hides the buttons' grips; any other mode shows them again.
+    void set_panel_menus_mode(int mode);
+    // The lamps and meters of every showing group window enter the display list.
+    void add_display_items();
+
+signals:
+    void button_added(TCont_Button* button, TCont_Button* parent);
+    void button_removed(TCont_Button* button);
+    void button_renamed(TCont_Button* button);
+    void cleared();
+    // "Add Group" of a group window.
+    void group_dialog_requested(TBoxForm* target);
+    // "Change_name" (name true) or "Replace_color" of a button's popup.
+    void name_dialog_requested(TCont_Button* button, bool name);
+    // "property" over a label of a group window.
+    void label_properties_requested(TBoxForm* window, int32_t label);
+
+private:
+    struct entry_s {
+        panel_control_id id = kNoControl;
+        TCont_Button* button = nullptr;
+        TBoxForm* window = nullptr;
+    };
+
+    const entry_s* entry(panel_control_id id) const;
+    TCont_Button* make_button(const group_record_s& record, const rect_s& rect);
+    TBoxForm* make_window(const group_record_s& record);
+    void wire_window_widgets(PanelWidgets& widgets);
+    void close_released(const std::vector<panel_control_id>& released);
+    void open_at_place(panel_control_id id);
+    void free_entry(panel_control_id id, bool later);
+    // Closes and frees the buttons and windows in `order` (the deepest first, each with the
+    // window that holds its button), unbinding the mirrors of their windows. One deleted group
+    // (rather than all of them) tells the tree of each button and frees them once their menus
+    // have returned.
+    void free_groups(const std::vector<std::pair<panel_control_id, PanelWidgets*>>& order, bool one_group);
+    bool control_mode() const;
+    // Brings the shared design data up to date.
+    void publish();
+
+    panel_session& session_;
+    QWidget& monitor_;
+    PanelWidgets& monitor_widgets_;
+    shell_objects_s objects_;
+    group_levels levels_;
+    std::vector<entry_s> entries_;
+    bool loading_ = false;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// The layout of a BRIX system in the Machine Deployment window: up to four DSP tiles in
+// placement order, the link lines that join each tile to the one placed before it (and, once
+// four tiles exist, the last back to the first, closing the ring), dragging a tile with its
+// links, and the geometry of a tile's picture. Plain code: the window places its tile widgets
+// at these positions and draws these lines.
+//
+// Coordinates are client coordinates of the window; a tile's position is its top-left corner.
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+inline constexpr int kMaxDspTiles = 4;
+inline constexpr int kTileWidth = 68;
+inline constexpr int kTileHeight = 220;
+// A link leaves a tile's right edge and enters the next tile's left edge at this height.
+inline constexpr int kTileLinkY = 195;
+// Two columns of 16 cells and two extra cells.
+inline constexpr int kTileCellRows = 16;
+inline constexpr int kTileCells = 2 * kTileCellRows + 2;
+
+// The palette entry that places a DSP unit.
+inline const QString kBrixUnitEntry = QStringLiteral("BRIX System");
+
+// Texts of the Machine Deployment window.
+namespace deployment_text {
+inline const QString too_many = QStringLiteral("BRIX DSP need to be smaller than 4 piece");
+inline const QString not_a_unit = QStringLiteral("Remote");
+} // namespace deployment_text
+
+// One link line, from (x1, y1) to (x2, y2).
+struct tile_link_s {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool operator==(const tile_link_s&) const = default;
+};
+
+// What a drop on the window did.
+enum class tile_drop { placed, too_many, not_a_unit };
+
+class DeploymentLayout {
+public:
+    // A drop of the palette entry `text` at (x, y): with fewer than four tiles and the text
+    // "BRIX System" a tile is placed there with the next number, joined to the tile before it
+    // (link n from tile n-1), and the fourth also to the first (link 0). Otherwise nothing
+    // changes and the result says why.
+    tile_drop add_tile(const QString& text, int32_t x, int32_t y);
+    // Moves tile n by (dx, dy); a negative left or top becomes 0. The links touching the tile
+    // follow it. Nothing for a number that is not a placed tile.
+    void move_tile(int n, int32_t dx, int32_t dy);
+
+    int tile_count() const { return count_; }
+    // Top-left corner of tile n; (0, 0) for a number that is not a placed tile.
+    QPoint tile_position(int n) const;
+    // All four link records, by link number; a link not yet made is all zero.
+    const std::array<tile_link_s, kMaxDspTiles>& links() const { return links_; }
+    // The numbers of the links that are drawn: 1 .. count-1, and 0 once four tiles exist.
+    std::vector<int> drawn_links() const;
+
+    // Link n joins tile n-1 (n = 0: tile 3) to tile n at the link height.
+    static tile_link_s link_between(QPoint from_tile, QPoint to_tile);
+
+private:
+    void update_link(int n);
+
+    std::array<QPoint, kMaxDspTiles> tiles_{};
+    std::array<tile_link_s, kMaxDspTiles> links_{};
+    int count_ = 0;
+};
+
+// ---- the picture of a tile (68 x 220) ----------------------------------------------------------
+
+// The frame: left, top, right, bottom (5, 1)-(64, 220) as a rectangle.
+QRect tile_frame_rect();
+// Cell 0..31: column i = cell / 16, row j = cell % 16 at (58i, 10j + 19)-(58i + 10, 10j + 28);
+// cell 32 at (0, 190)-(10, 199), cell 33 at (58, 190)-(68, 199). An empty rectangle outside
+// 0..33.
+QRect tile_cell_rect(int cell);
+// Where the upper and lower captions are drawn.
+inline constexpr QPoint kTileCaptionUp{12, 2};
+inline constexpr QPoint kTileCaptionDown{12, 186};
+// Captions and name of tile n: "ID #n", "Ring #n", "DSPn".
+QString tile_caption_up(int n);
+QString tile_caption_down(int n);
+QString tile_name(int n);

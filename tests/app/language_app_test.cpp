@@ -1,0 +1,177 @@
+// Languages in the whole program: the first start harvests the texts of the real windows, a
+// language made and chosen in the editor translates the main window's menus at once, a new
+// design window comes up in it, and the next start of the program comes up in it again.
+#include "app_fixture.h"
+
+#include "admin/lang_set_file.h"
+#include "admin/ui/lang_dialogs.h"
+#include "admin/ui/language_main_form.h"
+#include "admin/ui/font_form.h"
+#include "admin/ui/progress_form.h"
+#include "dsp/ui/dspd_form.h"
+#include "support/gallery.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableWidget>
+
+namespace {
+
+class LanguagesInTheProgram : public StartedProgram {
+protected:
+    TLanguage_Main* editor() { return shell.windows.Language_Main; }
+    QString path(const QString& name) { return editor()->program_dir() + name; }
+    // Sets the translation of one item in `language` as a user types it into the grid.
+    void translate(const char* form, const char* key, const QString& text)
+    {
+        QTableWidget* grid = editor()->Lng_RzStringGrid;
+        int col = -1;
+        for (int c = 2; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c)->text() == QLatin1String("X"))
+                col = c;
+        ASSERT_GE(col, 0);
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QTableWidgetItem* first = grid->item(r, 0);
+            if (first && first->text() == QLatin1String(form) && first->data(Qt::UserRole + 1).toByteArray() == key) {
+                grid->setCurrentCell(r, col);
+                editor()->Tr_RzEdit->setText(text);
+                return;
+            }
+        }
+        FAIL() << "no row for " << form << "/" << key;
+    }
+    void add_language(const QString& name)
+    {
+        TAdd_Form d(*editor());
+        d.show();
+        d.RzEdit1->setText(name);
+        d.Add_RzBtnClick();
+    }
+    void change_to(const QString& name)
+    {
+        TACT_Form d(*editor());
+        d.show();
+        d.ComboBox1->setEditText(name);
+        d.RzButton2Click();
+    }
+    const lang_item_s* item(const char* form, const char* key)
+    {
+        return editor()->table().item(form, key);
+    }
+};
+
+} // namespace
+
+TEST_F(LanguagesInTheProgram, FirstStartHarvestsTheWindowsAndWritesNoFile)
+{
+    finish_splash();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->table().current_language, "Default");
+    EXPECT_FALSE(QFile::exists(path("LangSet.Dat")));
+
+    struct expected_s {
+        const char* form;
+        const char* key;
+        const char* text;
+        const char* class_name;
+        uint8_t dynamic;
+    };
+    const expected_s cases[] = {
+        {"MainForm", "LanguageEdit1", "Language Edit", "TMainMenu", 0},
+        {"MainForm", "Tools1", "Tools", "TMainMenu", 0},
+        {"Language_Main", "SaveRzBitBtn", "Save", "TRzBitBtn", 0},
+        {"Add_Form", "Add_RzBtn", "Add", "TRzButton", 1},
+        {"ACT_Form", "RzButton2", "Change", "TRzButton", 1},
+    };
+    for (const expected_s& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + "/" + c.key);
+        const lang_item_s* i = item(c.form, c.key);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(i->default_text, c.text);
+        EXPECT_EQ(i->class_name, c.class_name);
+        EXPECT_EQ(i->dynamic, c.dynamic);
+    }
+    // The design window is made hidden for the harvest and recorded as made at run time.
+    bool design_items = false;
+    for (const lang_item_s& i : editor()->table().items)
+        if (i.form == "DSPDForm" && i.dynamic == 1)
+            design_items = true;
+    EXPECT_TRUE(design_items);
+    // The editor's own tree and its hint label are not recorded.
+    EXPECT_EQ(item("Language_Main", "Lng_RzLabel"), nullptr);
+    // "Tools > Language Edit" shows the editor with every text in the grid.
+    MainForm->LanguageEdit1->trigger();
+    EXPECT_TRUE(editor()->isVisible());
+    EXPECT_EQ(editor()->Lng_RzStringGrid->rowCount(), static_cast<int>(editor()->table().items.size()));
+}
+
+TEST_F(LanguagesInTheProgram, ChosenLanguageTranslatesMenusNewDesignWindowsAndTheNextStart)
+{
+    finish_splash();
+    add_language("X");
+    translate("MainForm", "Tools1", "Werkzeuge");
+    translate("MainForm", "LanguageEdit1", "Sprachen");
+    translate("DSPDForm", "Wire1", "Draht");
+    translate("ImageForm", "RzLabel1", "Programm:");
+    editor()->Lng_RzStringGrid->setCurrentCell(0, 1); // the last edit is stored by the next selection
+    change_to("X");
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(editor()->table().current_language, "X");
+    EXPECT_EQ(MainForm->Tools1->title(), "Werkzeuge");
+    EXPECT_EQ(MainForm->LanguageEdit1->text(), "Sprachen");
+    EXPECT_TRUE(QFile::exists(path("X.Lng")));
+    ASSERT_TRUE(editor()->save_lang_set());
+
+    // A design window made now is translated before it shows.
+    TDSPDForm* design = new_dsp_window(shell, false);
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->Wire1->text(), "Draht");
+
+    // The next start reads the table and comes up in X.
+    shell.destroy_startup_windows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QString error;
+    ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
+    finish_splash();
+    EXPECT_EQ(editor()->table().current_language, "X");
+    EXPECT_EQ(MainForm->Tools1->title(), "Werkzeuge");
+    EXPECT_EQ(MainForm->LanguageEdit1->text(), "Sprachen");
+    EXPECT_EQ(editor()->column_header(2), "*X");
+    // The Monitor window, made when the main window first shows, comes up in X too.
+    auto* monitor = qobject_cast<TImageForm*>(monitor_window());
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->RzLabel1->text(), "Programm:");
+
+    // Back to the designed texts.
+    change_to("Default");
+    EXPECT_EQ(MainForm->Tools1->title(), "Tools");
+    EXPECT_EQ(MainForm->LanguageEdit1->text(), "Language Edit");
+}
+
+TEST_F(LanguagesInTheProgram, GalleryOfTheLanguageWindows)
+{
+    finish_splash();
+    add_language("Deutsch");
+    MainForm->LanguageEdit1->trigger();
+    editor()->Lng_RzStringGrid->setCurrentCell(3, 2);
+    EXPECT_TRUE(save_gallery(editor(), "language_editor"));
+    TAdd_Form add(*editor());
+    TEidt_Form rename(*editor());
+    TDele_Form remove(*editor());
+    TACT_Form change(*editor());
+    for (QWidget* d : std::initializer_list<QWidget*>{&add, &rename, &remove, &change}) {
+        d->show();
+        EXPECT_TRUE(save_gallery(d, "language_" + d->objectName()));
+    }
+    editor()->BtnFont_SetClick();
+    ASSERT_NE(editor()->font_dialog(), nullptr);
+    EXPECT_TRUE(save_gallery(editor()->font_dialog(), "language_Font_Form"));
+    if (TProgress_Form* progress = shell.windows.Progress_Form) {
+        progress->show();
+        EXPECT_TRUE(save_gallery(progress, "language_Progress_Form"));
+    }
+}

@@ -1,0 +1,362 @@
+// A BRIX system in the running program: the BRIX New command (reached only through its action),
+// the Machine Deployment window with its tiles, links and refusals, a design window per unit
+// (its caption, one window and one Window-menu entry however often its tile is double-clicked),
+// units that share the parameter table, a .brx saved and opened again with every unit's
+// modules, wires and positions (and the same bytes when saved again), a BRIX system that goes
+// through another preset slot and comes back, and the store window's refusal.
+#include "app_fixture.h"
+#include "app/msg_form.h"
+#include "support/gallery.h"
+
+#include "comm/store_steps.h"
+#include "comm/ui/config_form.h"
+#include "core/doc/brix_document.h"
+#include "core/doc/document_commands.h"
+#include "core/ui/fm_preset_form.h"
+#include "core/ui/tree_form.h"
+#include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr int32_t kInputType = 49;
+constexpr int32_t kOutputType = 52;
+constexpr int32_t kInvertType = 80;
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A module by its type, position and the first parameter row of its element groups.
+struct placed_s {
+    int32_t type;
+    int32_t x, y;
+    auto operator<=>(const placed_s&) const = default;
+};
+struct wired_s {
+    int32_t source, output, destination, input;
+    auto operator<=>(const wired_s&) const = default;
+};
+struct unit_view_s {
+    std::vector<placed_s> modules;
+    std::vector<wired_s> wires;
+    QPoint tile;
+    bool operator==(const unit_view_s&) const = default;
+};
+
+unit_view_s view_of(const TMDForm& md, int n)
+{
+    unit_view_s v;
+    v.tile = md.layout().tile_position(n);
+    const TDSPDForm* w = md.unit_window(n);
+    if (!w)
+        return v;
+    for (const dsp_node_s* m : w->design().modules())
+        v.modules.push_back({m->type ? m->type->type_id : -1, m->x, m->y});
+    for (const dsp_wire_s* wire : w->design().wires())
+        v.wires.push_back({wire->source->type->type_id, int32_t(wire->source_output),
+                           wire->destination->type->type_id, int32_t(wire->destination_input)});
+    std::sort(v.modules.begin(), v.modules.end());
+    std::sort(v.wires.begin(), v.wires.end());
+    return v;
+}
+
+} // namespace
+
+class MachineDeployment : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        StartedProgram::SetUp();
+        finish_splash();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    TMDForm* md() const { return qobject_cast<TMDForm*>(shell.design_windows.slot(kDeploymentSlot)); }
+    void brix_new()
+    {
+        design_modified = 0;
+        MainForm->BRIX_New->trigger();
+        ASSERT_NE(md(), nullptr);
+    }
+    // Four tiles, left to right and a little lower each time.
+    void place_four()
+    {
+        for (int n = 0; n < 4; ++n)
+            ASSERT_NE(md()->add_dsp_box(kBrixUnitEntry, 40 + 150 * n, 30 + 20 * n), nullptr) << n;
+    }
+    // In unit n: Input -> (n Inverts) -> Output, each module at a place of its own.
+    void fill_unit(int n)
+    {
+        TDSPDForm* w = md()->unit_window(n);
+        ASSERT_NE(w, nullptr);
+        DspDesign& d = w->design();
+        dsp_node_s* prev = d.add_module(kInputType, QByteArray(), false, 0, 10 + n, 20);
+        ASSERT_NE(prev, nullptr);
+        d.create_component_form(prev, QByteArray());
+        for (int k = 0; k < n; ++k) {
+            dsp_node_s* inv = d.add_module(kInvertType, QByteArray(), false, 0, 120 + 90 * k, 40 + 10 * n);
+            ASSERT_NE(inv, nullptr);
+            d.create_component_form(inv, QByteArray());
+            ASSERT_NE(d.connect(prev, 0, inv, 0), nullptr);
+            prev = inv;
+        }
+        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 500, 20 + 30 * n);
+        ASSERT_NE(out, nullptr);
+        d.create_component_form(out, QByteArray());
+        ASSERT_NE(d.connect(prev, 0, out, 0), nullptr);
+        d.design_changed(0);
+    }
+    int menu_entries(QWidget* w) const { return int(MainForm->window_menu_windows().count(w)); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(MachineDeployment, OnlyItsActionStartsABrixSystem)
+{
+    // No menu item or tool button carries the command.
+    for (QMenu* m : MainForm->findChildren<QMenu*>())
+        EXPECT_FALSE(m->actions().contains(MainForm->BRIX_New)) << m->objectName().toStdString();
+    for (QToolButton* b : MainForm->findChildren<QToolButton*>())
+        EXPECT_NE(b->defaultAction(), MainForm->BRIX_New) << b->objectName().toStdString();
+
+    brix_new();
+    EXPECT_EQ(editor_kind, document_kind::brix_system);
+    EXPECT_EQ(MainForm->windowTitle(), "BRIX System (new)");
+    EXPECT_EQ(current_dsp_window(), nullptr) << "the single design's window is closed";
+    EXPECT_EQ(md()->windowTitle(), "Machine Deployment");
+    EXPECT_EQ(md()->objectName(), "MDForm");
+    EXPECT_TRUE(md()->isVisible());
+    EXPECT_EQ(menu_entries(md()), 1);
+    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(design_modified, 0);
+    EXPECT_TRUE(ctx.current_file_name.isEmpty());
+    // The palette's system tree offers the two entries.
+    QTreeWidget* tree = TreeForm->M_RTView;
+    EXPECT_TRUE(tree->isVisibleTo(TreeForm));
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "BRIX System");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Remote");
+
+    // File > New replaces the BRIX system by a single design; its windows go.
+    MainForm->ORV_NewExecute();
+    EXPECT_EQ(editor_kind, document_kind::single_design);
+    EXPECT_EQ(shell.design_windows.slot(kDeploymentSlot), nullptr);
+    EXPECT_NE(current_dsp_window(), nullptr);
+}
+
+TEST_F(MachineDeployment, TilesLinksAndRefusals)
+{
+    brix_new();
+    // A drop of the palette's selected entry.
+    TreeForm->M_RTView->setCurrentItem(TreeForm->M_RTView->topLevelItem(0));
+    md()->FormDragDrop(40, 30);
+    ASSERT_EQ(md()->tile_count(), 1);
+    for (int n = 1; n < 4; ++n)
+        ASSERT_NE(md()->add_dsp_box(kBrixUnitEntry, 40 + 150 * n, 30 + 20 * n), nullptr);
+    // Tiles carry their names and captions, unit windows sit in slots 0..3.
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        TBRXDSP* t = md()->tile(n);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->objectName(), QStringLiteral("DSP%1").arg(n));
+        EXPECT_EQ(t->CaptionUp(), QStringLiteral("ID #%1").arg(n));
+        EXPECT_EQ(t->CaptionDown(), QStringLiteral("Ring #%1").arg(n));
+        EXPECT_EQ(t->pos(), QPoint(40 + 150 * n, 30 + 20 * n));
+        EXPECT_EQ(shell.design_windows.slot(n), md()->unit_window(n));
+        EXPECT_EQ(md()->unit_window(n)->dsp_number(), uint32_t(n));
+        EXPECT_EQ(md()->unit_window(n)->windowTitle(), "DSP Edit Window");
+        EXPECT_EQ(menu_entries(md()->unit_window(n)), 1);
+    }
+    // The ring is closed: link 0 runs from the last tile's right edge to the first tile.
+    EXPECT_EQ(md()->layout().drawn_links(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(md()->layout().links()[0], (tile_link_s{490 + 68, 90 + 195, 40, 30 + 195}));
+
+    // A fifth drop and the other entry are refused.
+    boxes.calls.clear();
+    EXPECT_EQ(md()->add_dsp_box(kBrixUnitEntry, 10, 10), nullptr);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "BRIX DSP need to be smaller than 4 piece");
+    EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
+    EXPECT_EQ(md()->tile_count(), 4);
+    EXPECT_EQ(shell.design_windows.slot(4), nullptr);
+
+    // Dragging the third tile moves it, and its links follow.
+    TBRXDSP* t2 = md()->tile(2);
+    md()->DSPMouseDown(t2, Qt::LeftButton, QPoint(5, 5));
+    md()->DSPMouseMove(t2, QPoint(15, 25));
+    md()->DSPMouseUp(t2);
+    md()->DSPMouseMove(t2, QPoint(100, 100)); // not dragging any more
+    EXPECT_EQ(t2->pos(), QPoint(350, 90));
+    EXPECT_EQ(md()->layout().links()[2].x2, 350);
+    EXPECT_EQ(md()->layout().links()[3].x1, 350 + 68);
+
+    save_gallery(md(), QStringLiteral("machine_deployment"));
+}
+
+TEST_F(MachineDeployment, TheOtherEntryOfTheSystemTreeIsRefused)
+{
+    brix_new();
+    TreeForm->M_RTView->setCurrentItem(TreeForm->M_RTView->topLevelItem(1));
+    md()->FormDragDrop(40, 30);
+    EXPECT_EQ(md()->tile_count(), 0);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Remote");
+    // Drags are taken only while the system tree shows.
+    EXPECT_TRUE(md()->FormDragOver());
+    TreeForm->show_module_tree();
+    EXPECT_FALSE(md()->FormDragOver());
+}
+
+TEST_F(MachineDeployment, EachUnitHasOneDesignWindowHoweverOftenItsTileIsDoubleClicked)
+{
+    brix_new();
+    place_four();
+    TBRXDSP* tile = md()->tile(2);
+    TDSPDForm* w = md()->unit_window(2);
+    QTest::mouseDClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 100));
+    QTest::mouseDClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 100));
+    EXPECT_EQ(md()->unit_window(2), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(menu_entries(w), 1);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(w), 1);
+    int unit_windows = 0;
+    for (QWidget* tw : QApplication::topLevelWidgets())
+        unit_windows += qobject_cast<TDSPDForm*>(tw) != nullptr;
+    EXPECT_EQ(unit_windows, 4);
+    // The caption names the unit once the mode changes.
+    w->Wire1Click();
+    EXPECT_EQ(w->windowTitle(), "BRIX(2) - DSP Edit Window");
+    w->Edit1Click();
+    EXPECT_EQ(w->windowTitle(), "BRIX(2) - DSP Edit Window");
+    // The unit's design is grown onto its DSPs; its load shows as a BRIX system's.
+    fill_unit(2);
+    const QString load = MSGForm->SzSP_resource->text();
+    EXPECT_TRUE(load.startsWith("DSP0:")) << load.toStdString();
+    EXPECT_NE(load, "DSP0:0.0% DSP1:0.0% ");
+}
+
+TEST_F(MachineDeployment, UnitsShareTheParameterTable)
+{
+    brix_new();
+    place_four();
+    fill_unit(1);
+    fill_unit(2);
+    // Every row carries its unit.
+    for (const parameterlist& r : ctx.parameter_table)
+        EXPECT_TRUE(r.dsp_index == 1 || r.dsp_index == 2);
+    // Deleting unit 1's modules moves unit 2's rows down; its element groups follow.
+    DspDesign& d2 = md()->unit_window(2)->design();
+    md()->unit_window(1)->design().delete_all_modules();
+    for (const parameterlist& r : ctx.parameter_table)
+        EXPECT_EQ(r.dsp_index, 2);
+    for (const dsp_node_s* m : d2.modules())
+        for (const element_group_s& g : m->elements) {
+            const parameterlist* r = ctx.row(g.first_row);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->module_id, int32_t(m->id));
+            EXPECT_EQ(r->dsp_index, 2);
+        }
+}
+
+TEST_F(MachineDeployment, ASavedSystemOpensAgainWithItsUnits)
+{
+    brix_new();
+    place_four();
+    for (int n = 0; n < 4; ++n)
+        fill_unit(n);
+    md()->unit_window(3)->Wire1Click();
+    std::array<unit_view_s, 4> before;
+    for (int n = 0; n < 4; ++n)
+        before[size_t(n)] = view_of(*md(), n);
+    const size_t rows = ctx.parameter_table.size();
+
+    const QString path = dir.filePath(QStringLiteral("hall.brx"));
+    ctx.current_file_name = path;
+    MainForm->File_SaveExecute();
+    const QByteArray saved = file_bytes(path);
+    ASSERT_TRUE(is_brix_document(saved));
+
+    // Open it over a new single design: four units, each with its modules, wires and place.
+    EXPECT_EQ(design_modified, 0);
+    MainForm->ORV_NewExecute();
+    ASSERT_EQ(md(), nullptr);
+    ASSERT_TRUE(MainForm->documents().load_design_file(path)) << boxes.describe();
+    ASSERT_NE(md(), nullptr);
+    EXPECT_EQ(editor_kind, document_kind::brix_system);
+    EXPECT_EQ(current_dsp_window(), nullptr);
+    ASSERT_EQ(md()->tile_count(), 4);
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(view_of(*md(), n), before[size_t(n)]);
+        EXPECT_EQ(md()->unit_window(n)->dsp_number(), uint32_t(n));
+        EXPECT_EQ(shell.design_windows.slot(n), md()->unit_window(n));
+        for (const dsp_node_s* m : md()->unit_window(n)->design().modules())
+            EXPECT_NE(shell.module_windows.window_of(m), nullptr) << "module windows are made";
+    }
+    EXPECT_EQ(md()->unit_window(3)->windowTitle(), "BRIX(3) - DSP Edit Window");
+    EXPECT_EQ(md()->unit_window(3)->design().mode(), edit_mode::wire);
+    EXPECT_EQ(ctx.parameter_table.size(), rows);
+    for (const parameterlist& r : ctx.parameter_table) {
+        ASSERT_NE(r.module, nullptr);
+        EXPECT_EQ(md()->unit_window(r.dsp_index)->find_module(uint32_t(r.module_id)), r.module);
+    }
+    EXPECT_EQ(design_modified, 0);
+
+    // Saved again, the file has the same bytes.
+    const QString again = dir.filePath(QStringLiteral("again.brx"));
+    ctx.current_file_name = again;
+    MainForm->File_SaveExecute();
+    EXPECT_EQ(file_bytes(again), saved);
+}
+
+TEST_F(MachineDeployment, ABrixSystemGoesThroughAnotherPresetSlotAndComesBack)
+{
+    brix_new();
+    place_four();
+    fill_unit(1);
+    const unit_view_s unit1 = view_of(*md(), 1);
+    design_modified = 0;
+    ASSERT_TRUE(MainForm->change_preset(1));
+    EXPECT_EQ(editor_kind, document_kind::single_design);
+    EXPECT_EQ(md(), nullptr);
+    ASSERT_TRUE(MainForm->change_preset(0)) << boxes.describe();
+    ASSERT_NE(md(), nullptr);
+    EXPECT_EQ(editor_kind, document_kind::brix_system);
+    EXPECT_EQ(md()->tile_count(), 4);
+    EXPECT_EQ(view_of(*md(), 1), unit1);
+    EXPECT_EQ(MainForm->windowTitle(), "BRIX System (new)");
+}
+
+TEST_F(MachineDeployment, TheStoreWindowRefusesABrixSystem)
+{
+    brix_new();
+    place_four();
+    TConfigForm* store = shell.windows.ConfigForm;
+    store->Store_BtnClick();
+    QCoreApplication::processEvents(); // the refusal's box is queued
+    EXPECT_EQ(store->CFT_RzLabel->text(), "Error");
+    EXPECT_EQ(store->OLC_RzLabel->text(), "      -");
+    EXPECT_TRUE(boxes.saw("A BRIX system cannot be stored in a processor.")) << boxes.describe();
+    EXPECT_FALSE(store->steps().running());
+    EXPECT_FALSE(store->steps().Timer1->enabled());
+    EXPECT_TRUE(store->Store_Btn->isEnabled());
+    EXPECT_TRUE(store->RzMemo1->toPlainText().contains("A BRIX system cannot be stored in a processor."));
+    store->close();
+}

@@ -1,0 +1,467 @@
+// Accounts in the running program: the start-up log-in (silent with the built-in accounts, the
+// log-in dialog with four), the rights pass over the real main window (menu items, tool
+// buttons and windows by their names, the operator layout), "Logout", "User Management", and
+// the password check of "Data synchronize" against the processor simulator.
+#include "program_with_processor.h"
+#include "support/gallery.h"
+#include "support/pump.h"
+
+#include "admin/ath_state.h"
+#include "admin/password_hash.h"
+#include "admin/ui/aut_login_form.h"
+#include "admin/ui/aut_main_form.h"
+#include "admin/ui/aut_pw_chk_form.h"
+#include "app/msg_form.h"
+#include "app/msgbx_form.h"
+#include "app/user_rights.h"
+#include "app/window_layout.h"
+#include "comm/serial_link.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/fm_amx_form.h"
+#include "core/ui/fm_preset_form.h"
+#include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
+#include "designer/mode_form.h"
+#include "platform/serial_port.h"
+#include "dsp/compile_driver.h"
+#include "dsp/ui/dspd_form.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+QString account_file() { return platform::program_file(QStringLiteral("AUD.DAT")); }
+
+QByteArray read_file(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_bytes(const QByteArray& bytes)
+{
+    QFile f(account_file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Every main-menu item the rights decide, by name.
+const char* const kRightsItems[] = {"NewBRIXSystem1", "SaveBRIXSystem1", "SaveAsBRIXSystem1", "LoadBRIXSystem1",
+                                    "Exit1", "ShowImageControlWindow1", "UserManage1", "Compile2", "Configure1",
+                                    "BRIXConnectonoff1", "LanguageEdit1", "MI_3rd_control", "DSPUPDate1",
+                                    "UpdateMCU1"};
+const char* const kRightsButtons[] = {"RzToolbarButton1", "RzTB_save", "RzTB_load", "RzTB_compile",
+                                      "RzToolbarButton6", "RzToolbarButton2", "RzToolbarButton5"};
+
+// Where the operator layout puts the Monitor window: 1000 x 730 at the top-left corner, as
+// far as the screen holds it.
+QRect operator_monitor_frame(const QWidget* monitor)
+{
+    const QMargins frame = window_frame_margins(monitor);
+    const QRect area = available_screen_area(monitor);
+    return fitted_window_frame(QRect(QPoint(0, 0), QSize(1000, 730).grownBy(frame)), area, area.top(),
+                               monitor->minimumSize().grownBy(frame));
+}
+
+TAut_LoginForm* login_dialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TAut_LoginForm*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// The four accounts of a site: the installation's three and an operator, "op" / "op1".
+std::vector<account_s> four_accounts()
+{
+    return {{"administrator", "", 0x37FF, "Administrator", ""},
+            {"Engineer", hash_password(QStringLiteral("57rovkal29")), 0x2FFF, "", ""},
+            {"ZEPHA", hash_password(QStringLiteral("731950qmv")), 0xFFFF, "", ""},
+            {"op", hash_password(QStringLiteral("op1")), 138, "Operator", ""},
+            {"des", hash_password(QStringLiteral("des1")), 2047, "Designer", ""}};
+}
+} // namespace
+
+// The rights pass over the started program (logged in silently as "administrator").
+class RightsProgram : public StartedProgram {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(account_file());
+        StartedProgram::SetUp();
+    }
+    void TearDown() override
+    {
+        StartedProgram::TearDown();
+        QFile::remove(account_file());
+    }
+    QAction* item(const char* name) const { return MainForm->MainFormMenu->findChild<QAction*>(name); }
+    QAction* menu_item(const char* name) const
+    {
+        for (QAction* top : MainForm->MainFormMenu->actions())
+            if (QMenu* m = top->menu())
+                for (QAction* a : m->actions())
+                    if (a->objectName() == QLatin1String(name))
+                        return a;
+        return nullptr;
+    }
+    // Whether an item is enabled; the hidden "DSP Update" is disabled by the toolkit whatever
+    // it is set to, and counts as `hidden_answer`.
+    bool enabled_if_shown(const char* name, bool hidden_answer = true) const
+    {
+        QAction* a = menu_item(name);
+        return a->isVisible() ? a->isEnabled() : hidden_answer;
+    }
+    QToolButton* button(const char* name) const { return MainForm->findChild<QToolButton*>(name); }
+    void apply(int32_t rights)
+    {
+        logged_user.rights = rights;
+        apply_user_rights(shell, 0);
+    }
+};
+
+TEST_F(RightsProgram, BuiltInAccountsLogTheAdministratorInSilently)
+{
+    finish_splash();
+    EXPECT_EQ(logged_user.user_name, "administrator");
+    EXPECT_EQ(logged_user.rights, 0x37FF);
+    EXPECT_EQ(logged_user.role, "Administrator");
+    EXPECT_EQ(logged_user.login_mode, 0);
+    EXPECT_EQ(login_dialog(), nullptr);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    for (const char* name : kRightsItems) {
+        ASSERT_NE(menu_item(name), nullptr) << name;
+        EXPECT_TRUE(enabled_if_shown(name)) << name;
+    }
+    for (const char* name : kRightsButtons) {
+        ASSERT_NE(button(name), nullptr) << name;
+        // Save follows the modified flag as well; the others are enabled.
+        if (QLatin1String(name) != QLatin1String("RzTB_save"))
+            EXPECT_TRUE(button(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(MSGForm->isVisible());
+    EXPECT_TRUE(Fm_preset->isVisible());
+
+    MainForm->UserManage1->trigger();
+    TAut_MainForm* users = shell.windows.Aut_MainForm;
+    ASSERT_TRUE(users->isVisible());
+    ASSERT_EQ(users->User_RzListBox->count(), 1);
+    EXPECT_EQ(users->User_RzListBox->item(0)->text(), "administrator   [Administrator]");
+}
+
+TEST_F(RightsProgram, EachWordEnablesItsItemsAndClosesTheWindowsOfTheOthers)
+{
+    finish_splash();
+    const struct {
+        const char* name;
+        int32_t rights;
+        std::vector<const char*> enabled;
+    } cases[] = {
+        {"nobody", 0, {}},
+        {"supervisor", 1455,
+         {"NewBRIXSystem1", "SaveBRIXSystem1", "SaveAsBRIXSystem1", "LoadBRIXSystem1", "Exit1",
+          "ShowImageControlWindow1", "UserManage1", "BRIXConnectonoff1", "LanguageEdit1"}},
+        {"designer", 2047, std::vector<const char*>(std::begin(kRightsItems), std::end(kRightsItems))},
+    };
+    for (const auto& c : cases) {
+        for (QWidget* w : {static_cast<QWidget*>(shell.windows.Fm_amx), static_cast<QWidget*>(shell.windows.Aut_MainForm),
+                           static_cast<QWidget*>(Connect_Form)})
+            w->show();
+        apply(c.rights);
+        for (const char* name : kRightsItems) {
+            const bool want = std::find_if(c.enabled.begin(), c.enabled.end(),
+                                           [&](const char* e) { return qstrcmp(e, name) == 0; })
+                           != c.enabled.end();
+            EXPECT_EQ(enabled_if_shown(name, want), want) << c.name << " " << name;
+        }
+        const bool modify = (c.rights & right_modify_design) != 0;
+        EXPECT_EQ(shell.windows.Fm_amx->isVisible(), modify) << c.name << ": 3rd Party Control";
+        EXPECT_EQ(button("RzTB_compile")->isEnabled(), modify) << c.name;
+        EXPECT_EQ(shell.windows.Aut_MainForm->isVisible(), (c.rights & right_manage_users) != 0) << c.name;
+        EXPECT_EQ(Connect_Form->isVisible(), (c.rights & right_connect) != 0) << c.name;
+        EXPECT_EQ(MainForm->RzCB_sample_rate->isEnabled(), modify) << c.name;
+        EXPECT_EQ(current_dsp_window()->isVisible(), modify) << c.name;
+        EXPECT_EQ(TreeForm->isVisible(), modify) << c.name;
+        // Items the rights do not decide are left alone.
+        EXPECT_TRUE(MainForm->Logour->isEnabled()) << c.name;
+        EXPECT_TRUE(MainForm->VerCheck1->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(RightsProgram, ForbiddenItemsStayDisabledWhenOtherCodeEnablesThem)
+{
+    finish_splash();
+    apply(1455); // may not modify designs
+    ASSERT_FALSE(MainForm->Compile2->isEnabled());
+    MainForm->compiled_shown(1);
+    EXPECT_FALSE(MainForm->Compile2->isEnabled());
+    EXPECT_FALSE(button("RzTB_compile")->isEnabled());
+    MainForm->link_lock_changed(true);
+    MainForm->link_lock_changed(false);
+    EXPECT_FALSE(MainForm->Compile2->isEnabled());
+    EXPECT_FALSE(button("RzToolbarButton6")->isEnabled());
+    MainForm->RzCB_sample_rate->setEnabled(true);
+    EXPECT_FALSE(MainForm->RzCB_sample_rate->isEnabled());
+
+    apply(kOperatorRights); // may not save
+    MainForm->modified_shown(1);
+    EXPECT_FALSE(MainForm->SaveBRIXSystem1->isEnabled());
+    EXPECT_FALSE(button("RzTB_save")->isEnabled());
+
+    apply(2047);
+    EXPECT_TRUE(MainForm->Compile2->isEnabled());
+    MainForm->compiled_shown(0);
+    EXPECT_TRUE(button("RzTB_compile")->isEnabled());
+}
+
+TEST_F(RightsProgram, OperatorSeesTheMonitorWindowAloneAndOthersGetTheMainWindowBack)
+{
+    finish_splash();
+    apply(kOperatorRights);
+    TImageForm* monitor = MainForm->monitor_window();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(monitor->isVisible());
+    EXPECT_TRUE(monitor->CoolBar1->isVisible());
+    EXPECT_FALSE(monitor->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(monitor->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_FALSE(Fm_preset->isVisible());
+    EXPECT_FALSE(MSGForm->isVisible());
+    EXPECT_EQ(window_frame(monitor), operator_monitor_frame(monitor));
+    save_gallery(monitor, QStringLiteral("operator_layout"));
+
+    apply(2047);
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(Fm_preset->isVisible());
+    EXPECT_TRUE(MSGForm->isVisible());
+    EXPECT_FALSE(monitor->CoolBar1->isVisible());
+}
+
+TEST_F(RightsProgram, LogoutAsksForALogInWithNothingLiveBehindTheDialog)
+{
+    finish_splash();
+    MainForm->Logour->trigger();
+    TAut_LoginForm* dialog = login_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "User Login");
+    EXPECT_EQ(logged_user.rights, 0);
+    for (const char* name : kRightsItems)
+        EXPECT_FALSE(menu_item(name)->isEnabled()) << name;
+    dialog->PW_RzMEdit->setText(QString());
+    dialog->RzBitBtn1->click();
+    EXPECT_EQ(logged_user.user_name, "administrator");
+    EXPECT_EQ(logged_user.rights, 0x37FF);
+    EXPECT_TRUE(MainForm->Compile2->isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(login_dialog(), nullptr);
+}
+
+// A program whose account file holds four accounts: the start-up asks for a log-in.
+class LoginProgram : public RightsProgram {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(account_file());
+        write_bytes(account_file_bytes());
+        StartedProgram::SetUp();
+        finish_splash();
+    }
+    virtual QByteArray account_file_bytes() const { return write_account_bytes(1, four_accounts()); }
+    void log_in(const char* name, const char* password)
+    {
+        TAut_LoginForm* dialog = login_dialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Name_RzEdit->setEditText(QString::fromLatin1(name));
+        dialog->PW_RzMEdit->setText(QString::fromLatin1(password));
+        dialog->RzBitBtn1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(LoginProgram, StartUpShowsTheLogInWithEveryRightOff)
+{
+    TAut_LoginForm* dialog = login_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "User Login");
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+    EXPECT_EQ(logged_user.login_mode, 1);
+    EXPECT_EQ(logged_user.rights, 0);
+    for (const char* name : kRightsItems)
+        EXPECT_FALSE(menu_item(name)->isEnabled()) << name;
+    for (const char* name : kRightsButtons)
+        EXPECT_FALSE(button(name)->isEnabled()) << name;
+
+    log_in("op", "wrong");
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Incorrect password.");
+    EXPECT_EQ(login_dialog(), dialog);
+    EXPECT_EQ(logged_user.rights, 0);
+}
+
+TEST_F(LoginProgram, TheOperatorGetsTheMonitorWindowAlone)
+{
+    log_in("op", "op1");
+    EXPECT_EQ(login_dialog(), nullptr);
+    EXPECT_EQ(logged_user.rights, 138);
+    TImageForm* monitor = MainForm->monitor_window();
+    EXPECT_TRUE(monitor->isVisible());
+    EXPECT_EQ(window_frame(monitor), operator_monitor_frame(monitor));
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_FALSE(MSGForm->isVisible());
+    EXPECT_FALSE(Fm_preset->isVisible());
+    EXPECT_FALSE(shell.windows.ModeForm->isVisible()) << "the operator may not edit the Monitor window";
+    EXPECT_TRUE(shell.panel_actions.control_radio_checked());
+    EXPECT_EQ(monitor_window_shown, 1);
+}
+
+TEST_F(LoginProgram, TheDesignerSeesEveryMenu)
+{
+    log_in("des", "des1");
+    EXPECT_EQ(logged_user.rights, 2047);
+    for (const char* name : kRightsItems)
+        EXPECT_TRUE(enabled_if_shown(name)) << name;
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(current_dsp_window()->isVisible());
+}
+
+TEST_F(LoginProgram, ExitInTheDialogEndsTheProgram)
+{
+    QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
+    TAut_LoginForm* dialog = login_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->RzBitBtn2->click();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// The file as an older installation wrote it: the passwords in clear text ("op" / "op1").
+class OlderFileProgram : public LoginProgram {
+protected:
+    QByteArray account_file_bytes() const override
+    {
+        return QByteArray::fromHex("01 04000000"
+                                   "0D000000 61646D696E6973747261746F72 00000000 00000000"
+                                   "0D000000 41646D696E6973747261746F72 FF370000"
+                                   "08000000 456E67696E656572 0A000000 3537726F766B616C3239 00000000 00000000 FF2F0000"
+                                   "05000000 5A45504841 09000000 373331393530716D76 00000000 00000000 FFFF0000"
+                                   "02000000 6F70 03000000 6F7031 00000000 08000000 4F70657261746F72 8A000000");
+    }
+};
+
+TEST_F(OlderFileProgram, ClearTextPasswordsLogInAndAreSavedAsHashes)
+{
+    ASSERT_NE(login_dialog(), nullptr);
+    log_in("op", "op1");
+    EXPECT_EQ(logged_user.rights, 138);
+    EXPECT_EQ(logged_user.user_name, "op");
+    shell.destroy_startup_windows(); // the user-management window writes the file at the end
+    const account_read_result_s saved = read_account_bytes(read_file(account_file()));
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.file.login_mode, 1);
+    ASSERT_EQ(saved.file.accounts.size(), 4u);
+    EXPECT_TRUE(saved.file.accounts[0].password.isEmpty());
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(is_hashed_password(saved.file.accounts[i].password)) << i;
+    EXPECT_TRUE(password_matches(saved.file.accounts[3].password, QStringLiteral("op1")));
+    EXPECT_FALSE(read_file(account_file()).contains("57rovkal29"));
+    EXPECT_EQ(saved.file.accounts[3].role, "Operator");
+}
+
+// The password check of "Data synchronize" and the log-in while on line.
+class LoginOnLine : public ProgramWithProcessor {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(account_file());
+        QFile f(account_file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(write_account_bytes(1, four_accounts()));
+        f.close();
+        ProgramWithProcessor::SetUp();
+        TAut_LoginForm* dialog = login_dialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Name_RzEdit->setEditText("des");
+        dialog->PW_RzMEdit->setText("des1");
+        dialog->RzBitBtn1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(logged_user.rights, 2047);
+        ASSERT_EQ(logged_user.login_mode, 1);
+        compile_and_hold();
+    }
+    void TearDown() override
+    {
+        ProgramWithProcessor::TearDown();
+        QFile::remove(account_file());
+    }
+    void compile_and_hold()
+    {
+        DspDesign& d = current_dsp_window()->design();
+        dsp_node_s* in = d.add_module(49, QByteArray(), false, 0, 20, 20);
+        ASSERT_NE(in, nullptr);
+        d.create_component_form(in, QByteArray());
+        dsp_node_s* out = d.add_module(52, QByteArray(), false, 0, 300, 20);
+        ASSERT_NE(out, nullptr);
+        d.create_component_form(out, QByteArray());
+        ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
+        d.design_changed(0);
+        QString error;
+        ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
+        QByteArray dsp, mcu;
+        shell.link_design.build_dsp_table(&dsp);
+        shell.link_design.build_mcu_table(&mcu);
+        sim().presets[size_t(current_preset_slot)] = ProcSim::Preset{dsp, mcu, {}, true};
+        sim().apply_preset_system_words();
+    }
+    TAut_PW_CHKForm* password_check() const { return Connect_Form->findChild<TAut_PW_CHKForm*>(); }
+};
+
+TEST_F(LoginOnLine, DataSynchronizeAsksThePasswordAndAWrongOneStaysOffLine)
+{
+    Connect_Form->on_RzBitBtn->click();
+    TAut_PW_CHKForm* check = password_check();
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_FALSE(link().Series_Comm->is_open()) << "nothing connects before the password";
+    check->RzMaskEdit1->setText("des2");
+    check->RzBitBtn1->click();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Incorrect password");
+    pump_until([] { return false; }, 100);
+    EXPECT_FALSE(link().Series_Comm->is_open());
+    EXPECT_FALSE(link().device_on_line());
+    EXPECT_EQ(Connect_Form->windowTitle(), "Communication off");
+
+    check->RzMaskEdit1->setText("des1");
+    check->RzBitBtn1->click();
+    ASSERT_TRUE(run_until([this] { return link().device_on_line() && !link().flags.sync_in_progress; }));
+    EXPECT_EQ(Connect_Form->windowTitle(), "Data synchronize");
+
+    // On line nobody logs in: "Logout" shows the warning and the user stays.
+    boxes.calls.clear();
+    MainForm->Logour->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(login_dialog(), nullptr);
+    ASSERT_NE(shell.status_dialogs.status_dialog(), nullptr);
+    EXPECT_EQ(shell.status_dialogs.status_dialog()->windowTitle(), "Warning");
+    EXPECT_EQ(shell.status_dialogs.status_dialog()->RzLabel1->text(),
+              "You must first disconnect from the device. Please try again.");
+    EXPECT_EQ(logged_user.user_name, "des");
+    EXPECT_EQ(logged_user.rights, 2047);
+    // On line Compile and Store wait even for a designer.
+    apply_user_rights(shell, 0);
+    EXPECT_FALSE(MainForm->Compile2->isEnabled());
+    EXPECT_FALSE(MainForm->Configure1->isEnabled());
+}
