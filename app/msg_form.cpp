@@ -30,7 +30,7 @@ constexpr int kPmPaneWidth = 127;
 constexpr int kGlyphSize = 14;
 constexpr int kMinimumWidth = 200;
 
-QPixmap link_glyph(int index)
+QPixmap draw_link_glyph(int index)
 {
     QPixmap pm(kGlyphSize, kGlyphSize);
     pm.fill(Qt::transparent);
@@ -40,6 +40,13 @@ QPixmap link_glyph(int index)
     p.setBrush(index == 1 ? QColor(0, 200, 0) : QColor(150, 150, 150));
     p.drawEllipse(1, 1, kGlyphSize - 3, kGlyphSize - 3);
     return pm;
+}
+
+// Sets a pane's text; a pane whose text stays is not repainted.
+void set_pane_text(QLabel* pane, const QString& text)
+{
+    if (pane->text() != text)
+        pane->setText(text);
 }
 
 // A pane of the status bar: its designed width, wider when one of the texts it shows needs it.
@@ -150,16 +157,20 @@ TRzGlyphStatus::TRzGlyphStatus(QWidget* parent) : QWidget(parent)
     lay->addWidget(glyph_);
     lay->addWidget(text_);
     lay->addStretch(1);
-    set_image_index(0);
+    glyphs_[0] = draw_link_glyph(0);
+    glyphs_[1] = draw_link_glyph(1);
+    glyph_->setPixmap(glyphs_[0]);
 }
 
 QString TRzGlyphStatus::text() const { return text_->text(); }
-void TRzGlyphStatus::setText(const QString& text) { text_->setText(text); }
+void TRzGlyphStatus::setText(const QString& text) { set_pane_text(text_, text); }
 
 void TRzGlyphStatus::set_image_index(int index)
 {
+    if (index == image_index_)
+        return;
     image_index_ = index;
-    glyph_->setPixmap(link_glyph(index));
+    glyph_->setPixmap(glyphs_[index == 1 ? 1 : 0]);
 }
 
 TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
@@ -217,7 +228,7 @@ TMSGForm::TMSGForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTit
 
 void TMSGForm::update_clock()
 {
-    RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    set_pane_text(RzClockStatus1, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
 void TMSGForm::resizeEvent(QResizeEvent* e)
@@ -281,23 +292,23 @@ void TMSGForm::set_pm_modified(int flag)
 
 void TMSGForm::show_compiled(int flag)
 {
-    SzSP_compile->setText(flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
+    set_pane_text(SzSP_compile, flag ? QStringLiteral("Compiled") : QStringLiteral("Not Compiled"));
 }
 
 void TMSGForm::show_modified(int flag)
 {
-    SzSP_modify->setText(flag == 1 ? QStringLiteral("Modified") : QString());
+    set_pane_text(SzSP_modify, flag == 1 ? QStringLiteral("Modified") : QString());
 }
 
 void TMSGForm::show_pm_modified(int flag)
 {
-    RzSP_pmfile->setText(flag == 1 ? QStringLiteral("Pm file modified") : QString());
+    set_pane_text(RzSP_pmfile, flag == 1 ? QStringLiteral("Pm file modified") : QString());
 }
 
 void TMSGForm::show_dsp_usage(float dsp0_load, uint32_t dsp0_lines, float dsp1_load)
 {
     if (const auto text = dsp_usage_text(static_cast<int>(context_ ? context_->editor_kind : document_kind::no_design), dsp0_load, dsp0_lines, dsp1_load))
-        SzSP_resource->setText(*text);
+        set_pane_text(SzSP_resource, *text);
 }
 
 void TMSGForm::set_link_state(bool on_line)

@@ -3,6 +3,7 @@
 // the design context the shell gives it (design_compiled, design_modified, pm_file_modified
 // and the document kind); its three flag setters set the context's flags, and the main
 // window's commands follow the context as the panes do.
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -34,11 +35,13 @@ public:
     QString text() const;
     void setText(const QString& text);
     int image_index() const { return image_index_; }
+    // Shows glyph `index`; the pane is repainted only when the glyph changes.
     void set_image_index(int index);
 
 private:
     QLabel* glyph_;
     QLabel* text_;
+    QPixmap glyphs_[2]; // off line, on line: drawn once
     int image_index_ = 0;
 };
 

@@ -77,7 +77,7 @@ void ShellDesignServices::show_module_window(dsp_node_s* module)
 void ShellDesignServices::compile_started()
 {
     if (TDebugForm1* hash_log = windows_ ? windows_->DebugForm1 : nullptr)
-        hash_log->Me_Debug->clear();
+        hash_log->clear_lines();
 }
 
 void ShellDesignServices::design_compiled(DspDesign& design)

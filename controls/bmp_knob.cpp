@@ -14,6 +14,11 @@
 #include <QPainter>
 
 namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"&Copy"}, {"&Analog", channel_analog, "VR&", 32}, {"Delete"}}};
+} // namespace
+
+namespace {
 
 constexpr int kWidth = 41;
 constexpr int kHeight = 57;
@@ -48,7 +53,7 @@ TBMPKnob::TBMPKnob(QWidget* parent) : PanelWidget<QWidget>(parent)
     up_down_->setGeometry(3, 34, 35, 7);
     up_down_->on_changing = [this](updown_direction d) { UpDown_Changing(d); };
 
-    build_popup(this, {{"&Copy"}, {"&Analog", channel_analog, "VR&", 32}, {"Delete"}});
+    build_popup(kPopupItems);
 }
 
 TBMPKnob::~TBMPKnob() = default;

@@ -7,11 +7,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"&Copy"}, {"&TTL_Out", channel_ttl_out, "C&", 32}, {"Delete"}}};
+} // namespace
+
 TBrix_imled::TBrix_imled(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Brix_imled"));
     resize(20, 20);
-    build_popup(this, {{"&Copy"}, {"&TTL_Out", channel_ttl_out, "C&", 32}, {"Delete"}});
+    build_popup(kPopupItems);
 }
 
 TBrix_imled::~TBrix_imled() = default;

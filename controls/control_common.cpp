@@ -5,10 +5,15 @@
 #include "core/value_text.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+
+#include <algorithm>
+#include <map>
+#include <memory>
 
 QImage draw_channel_badge(const QColor& colour, int channel)
 {
@@ -82,75 +87,348 @@ void ValueEditBox::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
 }
 
-PanelControl::~PanelControl() = default;
+namespace {
+
+// The menu that every control of one kind shares, with the control it is filled for.
+struct shared_popup_s {
+    QMenu* menu = nullptr;
+    std::vector<QAction*> top;                    // per item: the action, a submenu's menu action
+    std::vector<QMenu*> subs;                     // per item: the submenu, or null
+    std::vector<std::vector<QAction*>> sub_items; // per submenu: "None" and every channel item
+    PanelControl* target = nullptr;
+    bool filling = false;
+};
+
+std::map<const popup_layout_s*, std::unique_ptr<shared_popup_s>>& shared_popups()
+{
+    static std::map<const popup_layout_s*, std::unique_ptr<shared_popup_s>> menus;
+    return menus;
+}
+
+// The shared menus go before the application object that their widgets need.
+void free_shared_popups()
+{
+    for (auto& [layout, sp] : shared_popups())
+        delete sp->menu;
+    shared_popups().clear();
+}
+
+// What a change of the shared menu's items (made through the menu while it is filled for a
+// control) means for that control's items.
+void read_back(shared_popup_s& sp, size_t i)
+{
+    if (sp.filling || !sp.target)
+        return;
+    popup_item_state_s& st = sp.target->popup_state()[i];
+    const QAction* a = sp.top[i];
+    st.visible = a->isVisible();
+    st.enabled = a->isEnabled();
+    if (!sp.subs[i]) {
+        st.checkable = a->isCheckable();
+        st.checked = a->isChecked();
+        return;
+    }
+    st.checked_item = -1;
+    const QList<QAction*> shown = sp.subs[i]->actions();
+    for (qsizetype k = 0; k < shown.size(); ++k)
+        if (shown[k]->isChecked()) {
+            st.checked_item = static_cast<int>(k);
+            break;
+        }
+}
+
+shared_popup_s& build_shared(const popup_layout_s& layout)
+{
+    auto& slot = shared_popups()[&layout];
+    if (slot)
+        return *slot;
+    if (shared_popups().size() == 1)
+        qAddPostRoutine(free_shared_popups);
+    slot = std::make_unique<shared_popup_s>();
+    shared_popup_s& sp = *slot;
+    shared_popup_s* self = &sp;
+    sp.menu = new QMenu;
+    sp.menu->setObjectName(QStringLiteral("PopupMenu1"));
+    QObject::connect(sp.menu, &QMenu::aboutToShow, sp.menu, [self] {
+        if (self->target)
+            self->target->popup_opening();
+    });
+    for (size_t i = 0; i < layout.items.size(); ++i) {
+        const popup_item_s& item = layout.items[i];
+        const QString caption = QString::fromLatin1(item.caption);
+        std::vector<QAction*> items;
+        QMenu* sub = nullptr;
+        QAction* top = nullptr;
+        if (item.channel_kind == 0) {
+            top = new QAction(caption, sp.menu);
+            QObject::connect(top, &QAction::triggered, sp.menu, [self, i] {
+                if (self->target)
+                    self->target->popup_clicked(static_cast<int>(i), -1);
+            });
+        } else {
+            sub = new QMenu(caption, sp.menu);
+            top = sub->menuAction();
+            auto* group = new QActionGroup(sub);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            for (int n = 0; n <= item.count; ++n) {
+                auto* a = new QAction(n == 0 ? QStringLiteral("None")
+                                             : QString::fromLatin1(item.prefix) + QString::number(n),
+                                      sub);
+                a->setCheckable(true);
+                group->addAction(a);
+                QObject::connect(a, &QAction::changed, sp.menu, [self, i] { read_back(*self, i); });
+                QObject::connect(a, &QAction::triggered, sp.menu, [self, i, n] {
+                    if (self->target)
+                        self->target->popup_clicked(static_cast<int>(i), n);
+                });
+                items.push_back(a);
+            }
+        }
+        QObject::connect(top, &QAction::changed, sp.menu, [self, i] { read_back(*self, i); });
+        sp.top.push_back(top);
+        sp.subs.push_back(sub);
+        sp.sub_items.push_back(std::move(items));
+    }
+    return sp;
+}
+
+// Makes a widget's action list `want` (nothing changes when it already is).
+void set_actions(QWidget* w, const QList<QAction*>& want)
+{
+    if (w->actions() == want)
+        return;
+    for (QAction* a : w->actions())
+        w->removeAction(a);
+    w->addActions(want);
+}
+
+// The shared menu of a control's kind, filled with the control's items.
+shared_popup_s* fill_shared(PanelControl* pc)
+{
+    const popup_layout_s* layout = pc->popup_layout();
+    if (!layout)
+        return nullptr;
+    shared_popup_s& sp = build_shared(*layout);
+    sp.filling = true;
+    sp.target = pc;
+    const std::vector<popup_item_state_s>& state = pc->popup_state();
+    QList<QAction*> top;
+    for (size_t i = 0; i < state.size(); ++i)
+        if (state[i].present)
+            top << sp.top[i];
+    set_actions(sp.menu, top);
+    for (size_t i = 0; i < state.size(); ++i) {
+        const popup_item_state_s& st = state[i];
+        QAction* a = sp.top[i];
+        a->setVisible(st.visible);
+        a->setEnabled(st.enabled);
+        if (!sp.subs[i]) {
+            a->setCheckable(st.checkable);
+            a->setChecked(st.checked);
+            continue;
+        }
+        const std::vector<QAction*>& all = sp.sub_items[i];
+        const int kept = std::min(static_cast<int>(all.size()), st.count + 1);
+        set_actions(sp.subs[i], QList<QAction*>(all.begin(), all.begin() + kept));
+        for (int k = 0; k < static_cast<int>(all.size()); ++k)
+            all[static_cast<size_t>(k)]->setChecked(k == st.checked_item && k < kept);
+    }
+    sp.filling = false;
+    return &sp;
+}
+
+} // namespace
+
+PanelControl::~PanelControl()
+{
+    if (!popup_layout_)
+        return;
+    auto& menus = shared_popups();
+    const auto it = menus.find(popup_layout_);
+    if (it != menus.end() && it->second->target == this)
+        it->second->target = nullptr;
+}
+
 
 const parameterlist* PanelControl::bound_row() const
 {
     return rows_ ? rows_->row(para_idx_) : nullptr;
 }
 
-void PanelControl::build_popup(QWidget* owner, std::initializer_list<popup_item_s> items)
+void PanelControl::build_popup(const popup_layout_s& layout)
 {
-    popup_ = new QMenu(owner);
-    popup_->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const popup_item_s& item : items) {
-        const QString caption = QString::fromLatin1(item.caption);
-        if (item.channel_kind == 0) {
-            popup_->addAction(caption);
-            continue;
-        }
-        QMenu* sub = popup_->addMenu(caption);
-        auto* group = new QActionGroup(sub);
-        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-        QAction* none = sub->addAction(QStringLiteral("None"));
-        none->setCheckable(true);
-        group->addAction(none);
-        for (int n = 1; n <= item.count; ++n) {
-            QAction* a = sub->addAction(QString::fromLatin1(item.prefix) + QString::number(n));
-            a->setCheckable(true);
-            group->addAction(a);
-        }
-        if (item.channel_kind > 0 && item.channel_kind < int(channel_menus_.size()))
-            channel_menus_[size_t(item.channel_kind)] = sub;
+    popup_layout_ = &layout;
+    popup_state_.resize(layout.items.size());
+    for (size_t i = 0; i < layout.items.size(); ++i)
+        popup_state_[i].count = layout.items[i].count;
+}
+
+int PanelControl::popup_index(const QString& caption) const
+{
+    if (!popup_layout_)
+        return -1;
+    for (size_t i = 0; i < popup_layout_->items.size(); ++i)
+        if (caption == QLatin1String(popup_layout_->items[i].caption))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int PanelControl::channel_index(channel_kind kind) const
+{
+    if (!popup_layout_ || int(kind) == 0)
+        return -1;
+    for (size_t i = 0; i < popup_layout_->items.size(); ++i)
+        if (popup_layout_->items[i].channel_kind == int(kind))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void PanelControl::popup_clicked(int index, int item)
+{
+    if (index < 0 || index >= static_cast<int>(popup_state_.size()))
+        return;
+    // A copy: the handler may change the control's items.
+    const popup_item_state_s st = popup_state_[static_cast<size_t>(index)];
+    if (item < 0) {
+        if (st.clicked)
+            st.clicked();
+    } else if (st.item_clicked) {
+        st.item_clicked(item);
     }
+}
+
+QMenu* PanelControl::popup_menu() const
+{
+    shared_popup_s* sp = fill_shared(const_cast<PanelControl*>(this));
+    return sp ? sp->menu : nullptr;
 }
 
 QAction* PanelControl::popup_item(const QString& caption) const
 {
-    if (!popup_) return nullptr;
-    for (QAction* a : popup_->actions())
-        if (a->text() == caption) return a;
-    return nullptr;
+    const int i = popup_index(caption);
+    if (i < 0 || !popup_state_[static_cast<size_t>(i)].present)
+        return nullptr;
+    shared_popup_s* sp = fill_shared(const_cast<PanelControl*>(this));
+    return sp ? sp->top[static_cast<size_t>(i)] : nullptr;
 }
 
 QMenu* PanelControl::channel_menu(channel_kind kind) const
 {
-    const int k = int(kind);
-    return (k > 0 && k < int(channel_menus_.size())) ? channel_menus_[size_t(k)] : nullptr;
+    const int i = channel_index(kind);
+    if (i < 0)
+        return nullptr;
+    shared_popup_s* sp = fill_shared(const_cast<PanelControl*>(this));
+    return sp ? sp->subs[static_cast<size_t>(i)] : nullptr;
 }
 
 void PanelControl::set_channel_item(channel_kind kind, int channel)
 {
-    QMenu* sub = channel_menu(kind);
-    if (!sub) return;
-    const QList<QAction*> items = sub->actions();
-    if (channel < 0 || channel >= items.size()) return;
-    for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == channel);
+    const int i = channel_index(kind);
+    if (i < 0 || channel < 0 || channel > popup_state_[static_cast<size_t>(i)].count)
+        return;
+    popup_state_[static_cast<size_t>(i)].checked_item = channel;
+}
+
+void PanelControl::set_channel_checked_item(channel_kind kind, int item)
+{
+    const int i = channel_index(kind);
+    if (i < 0)
+        return;
+    popup_item_state_s& st = popup_state_[static_cast<size_t>(i)];
+    st.checked_item = item >= 0 && item <= st.count ? item : -1;
 }
 
 int PanelControl::checked_channel_item(channel_kind kind) const
 {
-    QMenu* sub = channel_menu(kind);
-    if (!sub) return -1;
-    const QList<QAction*> items = sub->actions();
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i]->isChecked()) return i;
-    return -1;
+    const int i = channel_index(kind);
+    return i < 0 ? -1 : popup_state_[static_cast<size_t>(i)].checked_item;
+}
+
+int PanelControl::channel_item_count(channel_kind kind) const
+{
+    const int i = channel_index(kind);
+    return i < 0 ? 0 : popup_state_[static_cast<size_t>(i)].count + 1;
+}
+
+void PanelControl::cut_channel_items(channel_kind kind, int channels)
+{
+    const int i = channel_index(kind);
+    if (i < 0)
+        return;
+    popup_item_state_s& st = popup_state_[static_cast<size_t>(i)];
+    st.count = std::clamp(channels, 0, st.count);
+    if (st.checked_item > st.count)
+        st.checked_item = -1;
+}
+
+void PanelControl::set_channel_menu_visible(channel_kind kind, bool visible)
+{
+    const int i = channel_index(kind);
+    if (i >= 0)
+        popup_state_[static_cast<size_t>(i)].visible = visible;
+}
+
+void PanelControl::remove_channel_menu(channel_kind kind)
+{
+    const int i = channel_index(kind);
+    if (i >= 0)
+        popup_state_[static_cast<size_t>(i)].present = false;
+}
+
+bool PanelControl::channel_menu_visible(channel_kind kind) const
+{
+    const int i = channel_index(kind);
+    return i >= 0 && popup_state_[static_cast<size_t>(i)].present && popup_state_[static_cast<size_t>(i)].visible;
+}
+
+void PanelControl::on_channel_item(channel_kind kind, std::function<void(int item)> clicked)
+{
+    const int i = channel_index(kind);
+    if (i >= 0)
+        popup_state_[static_cast<size_t>(i)].item_clicked = std::move(clicked);
 }
 
 void PanelControl::set_popup_item_visible(const QString& caption, bool visible)
 {
-    if (QAction* a = popup_item(caption)) a->setVisible(visible);
+    const int i = popup_index(caption);
+    if (i >= 0 && popup_state_[static_cast<size_t>(i)].present)
+        popup_state_[static_cast<size_t>(i)].visible = visible;
+}
+
+bool PanelControl::popup_item_visible(const QString& caption) const
+{
+    const int i = popup_index(caption);
+    return i >= 0 && popup_state_[static_cast<size_t>(i)].present && popup_state_[static_cast<size_t>(i)].visible;
+}
+
+void PanelControl::set_popup_item_check(const QString& caption, bool checkable, bool checked)
+{
+    const int i = popup_index(caption);
+    if (i < 0)
+        return;
+    popup_item_state_s& st = popup_state_[static_cast<size_t>(i)];
+    st.checkable = checkable;
+    st.checked = checkable && checked;
+}
+
+void PanelControl::set_popup_item_checked(const QString& caption, bool checked)
+{
+    const int i = popup_index(caption);
+    if (i >= 0 && popup_state_[static_cast<size_t>(i)].checkable)
+        popup_state_[static_cast<size_t>(i)].checked = checked;
+}
+
+bool PanelControl::popup_item_checked(const QString& caption) const
+{
+    const int i = popup_index(caption);
+    return i >= 0 && popup_state_[static_cast<size_t>(i)].checked;
+}
+
+void PanelControl::on_popup_item(const QString& caption, std::function<void()> clicked)
+{
+    const int i = popup_index(caption);
+    if (i >= 0)
+        popup_state_[static_cast<size_t>(i)].clicked = std::move(clicked);
 }
 
 int PanelControl::row_channel(channel_kind kind) const
@@ -174,5 +452,6 @@ void PanelControl::draw_badge(QPainter& p, channel_kind kind, const QColor& colo
 
 void PanelControl::open_popup(const QPoint& global_pos)
 {
-    if (popup_) popup_->popup(global_pos);
+    if (shared_popup_s* sp = fill_shared(this))
+        sp->menu->popup(global_pos);
 }

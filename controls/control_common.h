@@ -17,7 +17,7 @@
 
 #include <array>
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 class QAction;
 class QEvent;
@@ -85,6 +85,28 @@ struct popup_item_s {
     int count = 0;
 };
 
+// The items of one kind of control's popup menu (a static of the control's class). Every
+// control of the kind shares one menu, built when one of them first opens it and filled for
+// the control it opens on; each control keeps only the state of its items.
+struct popup_layout_s {
+    std::vector<popup_item_s> items;
+};
+
+// What one control keeps of a popup item: whether the menu holds it, shows it, enables and
+// ticks it (a submenu: how many channel items it keeps and which one is ticked), and what a
+// click does.
+struct popup_item_state_s {
+    bool present = true;
+    bool visible = true;
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+    int count = 0;         // submenu: channel items after "None"
+    int checked_item = -1; // submenu: the ticked item (0 "None"), -1 none
+    std::function<void()> clicked;
+    std::function<void(int item)> item_clicked; // submenu: the item's index (0 "None")
+};
+
 class PanelControl : public ParamControl {
 public:
     ~PanelControl() override;
@@ -98,17 +120,40 @@ public:
     // The bound row, or null when there is none.
     const parameterlist* bound_row() const;
 
+    // ---- popup menu: the control's items, read and set without building any menu
     // Ticks item `channel` (0 "None") of the kind's submenu and unticks the others; a number
     // beyond the submenu changes nothing.
     void set_channel_item(channel_kind kind, int channel) override;
-    void set_popup_item_visible(const QString& caption, bool visible) override;
-
-    // The popup menu; its top-level item by caption (null when none); a channel submenu.
-    QMenu* popup_menu() const { return popup_; }
-    QAction* popup_item(const QString& caption) const;
-    QMenu* channel_menu(channel_kind kind) const;
+    // Ticks item `item` of the kind's submenu, or none with -1; beyond the submenu: none.
+    void set_channel_checked_item(channel_kind kind, int item);
     // The ticked item of a channel submenu, -1 when none.
     int checked_channel_item(channel_kind kind) const;
+    // Items of the kind's submenu ("None" included); 0 when the control has no such submenu.
+    int channel_item_count(channel_kind kind) const;
+    // Keeps "None" and the first `channels` channel items of the kind's submenu.
+    void cut_channel_items(channel_kind kind, int channels);
+    // Shows or hides the kind's submenu; takes it out of the menu altogether.
+    void set_channel_menu_visible(channel_kind kind, bool visible);
+    void remove_channel_menu(channel_kind kind);
+    bool channel_menu_visible(channel_kind kind) const;
+    // What a click on an item of the kind's submenu does (with the item's index).
+    void on_channel_item(channel_kind kind, std::function<void(int item)> clicked);
+
+    void set_popup_item_visible(const QString& caption, bool visible) override;
+    bool popup_item_visible(const QString& caption) const;
+    // A tick box item: ticked or not.
+    void set_popup_item_check(const QString& caption, bool checkable, bool checked);
+    void set_popup_item_checked(const QString& caption, bool checked);
+    bool popup_item_checked(const QString& caption) const;
+    // What a click on a plain item does.
+    void on_popup_item(const QString& caption, std::function<void()> clicked);
+    bool has_popup_item(const QString& caption) const { return popup_index(caption) >= 0; }
+
+    // ---- the shared menu, filled for this control (as when it opens on it)
+    // The popup menu; its top-level item by caption (null when none); a channel submenu.
+    QMenu* popup_menu() const;
+    QAction* popup_item(const QString& caption) const;
+    QMenu* channel_menu(channel_kind kind) const;
 
     // Whether the user may operate the control (knob, fader, check button, selector).
     bool AllowUserDrag() const { return allow_drag_; }
@@ -122,8 +167,17 @@ public:
     control_mouse_event OnMouseMove;
     control_mouse_event OnMouseUp;
 
+    // Called by the shared menu: its item `index` (a submenu's item `item`) was clicked, the
+    // menu is about to show.
+    void popup_clicked(int index, int item);
+    virtual void popup_opening() {}
+    // The state of the items, in the layout's order.
+    std::vector<popup_item_state_s>& popup_state() { return popup_state_; }
+    const popup_layout_s* popup_layout() const { return popup_layout_; }
+
 protected:
-    void build_popup(QWidget* owner, std::initializer_list<popup_item_s> items);
+    // Takes the popup items of the control's kind (no menu is built here).
+    void build_popup(const popup_layout_s& layout);
     // The bound row's channel byte of a kind; 0 when unbound or without a row.
     int row_channel(channel_kind kind) const;
     // Draws the channel badge of `kind` at (x, y) when the row has such a channel.
@@ -135,8 +189,13 @@ protected:
     int32_t module_id_ = 0;
     bool allow_drag_ = true;
     const DesignContext* rows_ = nullptr;
-    QMenu* popup_ = nullptr;
-    std::array<QMenu*, 4> channel_menus_{};
+
+private:
+    int popup_index(const QString& caption) const;
+    int channel_index(channel_kind kind) const;
+
+    const popup_layout_s* popup_layout_ = nullptr;
+    std::vector<popup_item_state_s> popup_state_;
 };
 
 // A panel control on a widget class: every press, move and release raises its mouse hook

@@ -16,6 +16,11 @@
 #include <cmath>
 
 namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"&Copy"}, {"&Analog", channel_analog, "VR&", 32}, {"Delete"}, {"Vertical"}, {"Horizontal"}}};
+} // namespace
+
+namespace {
 constexpr QSize kHorizontalSize(190, 23);
 constexpr QSize kVerticalSize(40, 172);
 constexpr int kEditWidth = 40;
@@ -29,8 +34,7 @@ TDovirivBar::TDovirivBar(QWidget* parent) : PanelWidget<QWidget>(parent)
     // The scale exists from the start, so that a drag before the limits are set cannot divide
     // by zero.
     scale_ = fader_scale(min_, max_);
-    build_popup(this, {{"&Copy"}, {"&Analog", channel_analog, "VR&", 32}, {"Delete"},
-                       {"Vertical"}, {"Horizontal"}});
+    build_popup(kPopupItems);
 }
 
 TDovirivBar::~TDovirivBar() = default;

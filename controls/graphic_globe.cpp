@@ -8,6 +8,9 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <map>
+#include <tuple>
+
 #include <array>
 
 namespace {
@@ -39,6 +42,9 @@ constexpr std::array<bitmap_file_s, 15> bitmap_files{{
 
 std::array<QImage, bmp_count> bitmaps;
 bool loaded = false;
+// Drawn push-switch faces by size, colour and state; a handful in a design (colours repeat).
+constexpr size_t kMaxSwitchFaces = 256;
+std::map<std::tuple<int, int, QRgb, bool>, QImage> switch_faces;
 std::array<QImage, eq_marker_count> eq_markers;
 const QImage null_image;
 
@@ -101,6 +107,17 @@ QImage draw_switch_face(int width, int height, const QColor& lamp, bool down)
     return img;
 }
 
+QImage switch_face(int width, int height, const QColor& lamp, bool down)
+{
+    const auto key = std::make_tuple(width, height, lamp.rgba(), down);
+    const auto it = switch_faces.find(key);
+    if (it != switch_faces.end())
+        return it->second;
+    if (switch_faces.size() >= kMaxSwitchFaces)
+        switch_faces.clear();
+    return switch_faces.emplace(key, draw_switch_face(width, height, lamp, down)).first->second;
+}
+
 bool load_control_bitmaps(QString* error)
 {
     free_control_bitmaps();
@@ -124,6 +141,7 @@ bool load_control_bitmaps(QString* error)
 void free_control_bitmaps()
 {
     for (QImage& b : bitmaps) b = QImage();
+    switch_faces.clear();
     loaded = false;
 }
 

@@ -54,6 +54,9 @@ QString control_bitmap_file(control_bitmap_id id);
 // (down), lamp rectangle in `lamp` (up) or its dark shade (down). 35 x 20 with red gives the
 // selector's mute switch; the check button builds its faces with its own size and colour.
 QImage draw_switch_face(int width, int height, const QColor& lamp, bool down);
+// The same face, drawn once for a size, colour and state and shared by every control that
+// shows it (the drawn faces are kept with the shared bitmaps).
+QImage switch_face(int width, int height, const QColor& lamp, bool down);
 
 // The equaliser band markers: downward triangles on white, white made transparent.
 enum eq_marker_id : int {

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 
@@ -28,9 +30,13 @@ public:
     QWidget* graph_window() const { return graph_window_; }
     void set_graph_window(QWidget* window) { graph_window_ = window; }
 
-    QMenu* popup_menu() const { return popup_; }
-    QAction* copy_item() const { return copy_item_; }
-    QAction* delete_item() const { return delete_item_; }
+    // The popup menu and its two items, built when first needed (opened or asked for).
+    QMenu* popup_menu() const;
+    QAction* copy_item() const;
+    QAction* delete_item() const;
+    // What "Copy" and "Delete" do.
+    void on_copy(std::function<void()> clicked) { copy_clicked_ = std::move(clicked); }
+    void on_delete(std::function<void()> clicked) { delete_clicked_ = std::move(clicked); }
 
     QByteArray control_name;
     QByteArray hint_prefix;
@@ -53,9 +59,14 @@ signals:
 private:
     bool allow_user_drag_ = true;
     QPointer<QWidget> graph_window_;
-    QMenu* popup_;
-    QAction* copy_item_;
-    QAction* delete_item_;
+    void build_popup() const;
+    mutable QMenu* popup_ = nullptr;
+    mutable QAction* copy_item_ = nullptr;
+    mutable QAction* delete_item_ = nullptr;
+    bool copy_visible_ = true;
+    bool delete_visible_ = true;
+    std::function<void()> copy_clicked_;
+    std::function<void()> delete_clicked_;
     int32_t module_id_ = 0;
     int32_t para_idx_ = -1;
 };

@@ -10,6 +10,11 @@
 #include <QPainter>
 
 namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"&Copy"}, {"Delete"}, {"Vertical"}, {"Horizontal"}}};
+} // namespace
+
+namespace {
 constexpr QSize kModuleSize(40, 100);
 constexpr int kMirrorLong = TLedBar::kMirrorLong;
 constexpr int kMirrorShort = TLedBar::kMirrorShort;
@@ -32,7 +37,7 @@ TLedBar::TLedBar(QWidget* parent) : PanelWidget<QWidget>(parent)
     // The scale exists from the start (100 pixels for 0..100), so that a meter whose limits
     // stay at their initial values still lights.
     scale_ = meter_scale(height(), min_, max_);
-    build_popup(this, {{"&Copy"}, {"Delete"}, {"Vertical"}, {"Horizontal"}});
+    build_popup(kPopupItems);
     update_curr_bmp();
 }
 
@@ -114,6 +119,9 @@ void TLedBar::update_curr_bmp()
             p.drawImage(lit_rect.topLeft(), *lit_, lit_rect);
         }
     }
+    // A picture that covers the whole meter hides what lies under it: the window under the
+    // meter is then not painted again with each new value.
+    setAttribute(Qt::WA_OpaquePaintEvent, current_.width() >= width() && current_.height() >= height());
     update();
 }
 

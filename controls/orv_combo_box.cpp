@@ -9,11 +9,16 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"&Copy"}, {"Delete"}, {"&Analog", channel_analog, "VR&", 8}}};
+} // namespace
+
 TORVComboBox::TORVComboBox(QWidget* parent) : PanelWidget<QComboBox>(parent)
 {
     setObjectName(QStringLiteral("ORVComboBox"));
     setEditable(false);
-    build_popup(this, {{"&Copy"}, {"Delete"}, {"&Analog", channel_analog, "VR&", 8}});
+    build_popup(kPopupItems);
 }
 
 TORVComboBox::~TORVComboBox() = default;

@@ -11,6 +11,11 @@
 #include <QPainter>
 
 namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"&Copy"}, {"Delete"}}};
+} // namespace
+
+namespace {
 constexpr int kChannels = 8;
 constexpr int kFirstChannelSelection = 2;   // selection of channel 1
 } // namespace
@@ -18,8 +23,7 @@ constexpr int kFirstChannelSelection = 2;   // selection of channel 1
 TOrv_radio::TOrv_radio(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Orv_radio"));
-    build_popup(this, {{"&Copy"}, {"Delete"}});
-    connect(popup_, &QMenu::aboutToShow, this, [this] { on_popup(); });
+    build_popup(kPopupItems);
 }
 
 TOrv_radio::~TOrv_radio() = default;

@@ -27,6 +27,7 @@ public:
     void CB_ch_change(int index);
     // Removes the zone highlight (also when the popup menu opens).
     void on_popup() { clear_popup(); }
+    void popup_opening() override { on_popup(); }
     static float set_value(int32_t selection, int32_t mute, int32_t routing)
     {
         return selector_pack(selection, mute, routing);

@@ -9,12 +9,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+// The popup items of every control of this kind.
+const popup_layout_s kPopupItems{{{"Copy"}, {"TTL_In", channel_ttl_in, "C&", 32}, {"TTL_Out", channel_ttl_out, "C&", 32}, {"Delete"}}};
+} // namespace
+
 TSCheckButton::TSCheckButton(QWidget* parent) : PanelWidget<QWidget>(parent)
 {
     setObjectName(QStringLiteral("SCheckButton"));
     resize(35, 20);
-    build_popup(this, {{"Copy"}, {"TTL_In", channel_ttl_in, "C&", 32},
-                       {"TTL_Out", channel_ttl_out, "C&", 32}, {"Delete"}});
+    build_popup(kPopupItems);
     init_back_bmps();
 }
 
@@ -22,8 +26,8 @@ TSCheckButton::~TSCheckButton() = default;
 
 void TSCheckButton::init_back_bmps()
 {
-    up_face_ = draw_switch_face(width(), height(), color_, false);
-    down_face_ = draw_switch_face(width(), height(), color_, true);
+    up_face_ = switch_face(width(), height(), color_, false);
+    down_face_ = switch_face(width(), height(), color_, true);
 }
 
 void TSCheckButton::SetColor(const QColor& c)

@@ -66,6 +66,12 @@ bool TOrv::init_date(const QString& name)
     return true;
 }
 
+void TOrv::load_bytes(const QByteArray& content, const QString& name, const QString& path)
+{
+    load_bytes(content, name);
+    path_ = path;
+}
+
 void TOrv::load_bytes(const QByteArray& content, const QString& name)
 {
     name_ = name;
@@ -82,6 +88,27 @@ void TOrv::load_bytes(const QByteArray& content, const QString& name)
     row_parsed_ = false;
     text_.fill(QByteArray());
     ints_.fill(0);
+    indexed_kind_ = indexed_column_ = 0;
+    first_row_of_.clear();
+}
+
+int32_t TOrv::find_first(int k, int column, int32_t value)
+{
+    kind = k;
+    if (indexed_kind_ != k || indexed_column_ != column) {
+        first_row_of_.clear();
+        for (first(); !end_record(); next())
+            first_row_of_.try_emplace(get_int(k, column), cursor_);
+        indexed_kind_ = k;
+        indexed_column_ = column;
+    }
+    const auto it = first_row_of_.find(value);
+    if (it == first_row_of_.end()) {
+        cursor_ = row_count();
+        return -1;
+    }
+    SetRecord(it->second);
+    return it->second;
 }
 
 void TOrv::record_error(const QString& text)

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Name of the module catalogue table.
@@ -40,6 +41,8 @@ public:
     bool init_date(const QString& name);
     // Loads the table from bytes (a file's content); `name` names the table in errors.
     void load_bytes(const QByteArray& content, const QString& name);
+    // The same for the bytes of the file at `path` read before (errors name the file).
+    void load_bytes(const QByteArray& content, const QString& name, const QString& path);
 
     // Cursor moves; each parses the row it lands on when that row exists.
     void first();
@@ -55,6 +58,10 @@ public:
 
     // Parses the row at the cursor with the current kind.
     void work_line_rec();
+    // Moves the cursor to the first row whose integer column `column` of kind `k` holds
+    // `value` and returns it; at the end (row count) and -1 when no row does. The column's
+    // values are read once per load (malformed fields are recorded then, as a scan would).
+    int32_t find_first(int k, int column, int32_t value);
 
     // The integer of a 1-based column of the current row: 0 for a text column, a column the
     // kind does not have, an empty field or a malformed one.
@@ -101,6 +108,9 @@ private:
     int parsed_kind_ = 0;
     std::array<QByteArray, kMaxColumns> text_{};
     std::array<int32_t, kMaxColumns> ints_{};
+    // find_first's index: the first row of each value of one column of one kind.
+    int indexed_kind_ = 0, indexed_column_ = 0;
+    std::unordered_map<int32_t, int32_t> first_row_of_;
 };
 
 // One row of a function-definition table as the list builders keep it.

@@ -58,7 +58,10 @@ public:
     void Delete1Click();
     void Edit1Click();
     void property1Click();
-    void fader_orientation_click(QWidget* control, QAction* item) { widgets_.orientation_click(control, item); }
+    void fader_orientation_click(QWidget* control, const QByteArray& item_name)
+    {
+        widgets_.orientation_click(control, item_name);
+    }
     void refresh_image() { update(); }
 
     // The window is freed later: hidden, its editor out of the panel session.

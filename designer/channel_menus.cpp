@@ -22,12 +22,7 @@ constexpr uint8_t kBoundBit = 0x02;
 // Ticks item `index` of the kind's submenu and unticks the others; -1 unticks all.
 void mark_items(PanelControl* pc, int kind, int index)
 {
-    QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
-    if (!sub)
-        return;
-    const QList<QAction*> items = sub->actions();
-    for (qsizetype i = 0; i < items.size(); ++i)
-        items[i]->setChecked(i == index);
+    pc->set_channel_checked_item(static_cast<channel_kind>(kind), index);
 }
 
 // The marks a control of a kind shows for `channel`: TTL Out ticks "None" for no channel,
@@ -104,13 +99,13 @@ void ChannelMenus::item_clicked(QWidget* control, int kind, int item_index)
         return;
     DesignContext& ctx = *objects_.context;
     ControlRegistry& controls = *objects_.controls;
-    QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
-    if (!sub)
+    const int items = pc->channel_item_count(static_cast<channel_kind>(kind));
+    if (items == 0)
         return;
     const int row = pc->para_idx();
     const parameterlist* r = ctx.row(row);
     const bool main = r && controls.main_control(row) == control;
-    if (!main || item_index < 0 || item_index >= sub->actions().size()) {
+    if (!main || item_index < 0 || item_index >= items) {
         platform::debug_log(QStringLiteral("channel item %1 of kind %2 ignored: the control is not bound to row %3")
                                 .arg(item_index)
                                 .arg(kind)

@@ -47,14 +47,10 @@ TComponentForm::~TComponentForm()
     }
 }
 
-void TComponentForm::forward_channel_click(QWidget* control, int kind, QAction* item)
+void TComponentForm::forward_channel_click(QWidget* control, int kind, int item)
 {
-    if (!objects_.module_windows || !item)
-        return;
-    const QMenu* sub = qobject_cast<QMenu*>(item->parent());
-    const int index = sub ? static_cast<int>(sub->actions().indexOf(item)) : -1;
-    if (index >= 0)
-        objects_.module_windows->channel_item(control, kind, index);
+    if (objects_.module_windows && item >= 0)
+        objects_.module_windows->channel_item(control, kind, item);
 }
 
 void TComponentForm::set_module(dsp_node_s* m, DspDesign* d, QWidget* design_form, const QByteArray& name)
@@ -79,7 +75,8 @@ void TComponentForm::ShowAllForm(int mode)
     ControlRegistry& controls = *objects_.controls;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
     LayoutProblems problems(layout_table);
-    const std::vector<layout_line_s> lines = read_layout_table(layout_table, problems);
+    const std::vector<layout_line_s> lines = read_layout_table(
+        layout_table, problems, objects_.module_windows ? &objects_.module_windows->layout_files() : nullptr);
 
     // The module's rows: the first run of rows with its id and DSP number.
     int32_t first = -1;
@@ -265,27 +262,27 @@ void TComponentForm::control_copy_click(QWidget* control)
 
 void TComponentForm::control_mouse_down(QWidget*, QMouseEvent*) {}
 
-void TComponentForm::TTL_InClick(QWidget* control, QAction* item)
+void TComponentForm::TTL_InClick(QWidget* control, int item)
 {
     forward_channel_click(control, channel_ttl_in, item);
 }
 
-void TComponentForm::TTL_OutClick(QWidget* control, QAction* item)
+void TComponentForm::TTL_OutClick(QWidget* control, int item)
 {
     forward_channel_click(control, channel_ttl_out, item);
 }
 
-void TComponentForm::Analog_Click(QWidget* control, QAction* item)
+void TComponentForm::Analog_Click(QWidget* control, int item)
 {
     forward_channel_click(control, channel_analog, item);
 }
 
-void TComponentForm::Bar_Analog_Click(QWidget* control, QAction* item)
+void TComponentForm::Bar_Analog_Click(QWidget* control, int item)
 {
     forward_channel_click(control, channel_analog, item);
 }
 
-void TComponentForm::combo_Analog_Click(QWidget* control, QAction* item)
+void TComponentForm::combo_Analog_Click(QWidget* control, int item)
 {
     forward_channel_click(control, channel_analog, item);
 }

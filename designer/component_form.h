@@ -67,11 +67,11 @@ public:
 
     // Channel submenu items (the assignment itself belongs to the channel assignment code,
     // which follows ModuleWindowTable::channel_item_clicked).
-    void TTL_InClick(QWidget* control, QAction* item);
-    void TTL_OutClick(QWidget* control, QAction* item);
-    void Analog_Click(QWidget* control, QAction* item);
-    void Bar_Analog_Click(QWidget* control, QAction* item);
-    void combo_Analog_Click(QWidget* control, QAction* item);
+    void TTL_InClick(QWidget* control, int item);
+    void TTL_OutClick(QWidget* control, int item);
+    void Analog_Click(QWidget* control, int item);
+    void Bar_Analog_Click(QWidget* control, int item);
+    void combo_Analog_Click(QWidget* control, int item);
 
     // Registers the window's lamps and meters of DSP rows in the display list and sends the
     // new addresses (the design window's resend after going on line).
@@ -113,7 +113,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void forward_channel_click(QWidget* control, int kind, QAction* item);
+    void forward_channel_click(QWidget* control, int kind, int item);
 
     shell_objects_s objects_;
 };

@@ -425,7 +425,10 @@ panel_control_id TImageForm::control_id(const QWidget* placed) const { return wi
 TBrixEdit* TImageForm::label_edit(int32_t label) const { return widgets_.label_edit(label); }
 void TImageForm::delete_widget(QWidget* placed) { widgets_.delete_widget(placed); }
 
-void TImageForm::fader_orientation_click(QWidget* control, QAction* item) { widgets_.orientation_click(control, item); }
+void TImageForm::fader_orientation_click(QWidget* control, const QByteArray& item_name)
+{
+    widgets_.orientation_click(control, item_name);
+}
 
 void TImageForm::set_panel_menus_mode(int mode)
 {

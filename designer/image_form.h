@@ -96,8 +96,11 @@ public:
     // "Delete" of a placed control's popup: the selections of every panel window go.
     void widget_delete_click();
     // "Vertical" / "Horizontal" of a fader or level meter on the window.
-    void fader_orientation_click(QWidget* control, QAction* item);
-    void ledbar_orientation_click(QWidget* control, QAction* item) { fader_orientation_click(control, item); }
+    void fader_orientation_click(QWidget* control, const QByteArray& item_name);
+    void ledbar_orientation_click(QWidget* control, const QByteArray& item_name)
+    {
+        fader_orientation_click(control, item_name);
+    }
     // Unbinds and frees one placed control (a combo box's panel with its combo box).
     void delete_widget(QWidget* placed);
     // Paints the panel again.

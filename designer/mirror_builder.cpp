@@ -82,12 +82,12 @@ void bind_mirror(const mirror_env_s& env, const mirror_source_s& s, QWidget* con
     for (const char* copy : {"Copy", "&Copy"})
         pc->set_popup_item_visible(QString::fromLatin1(copy), false);
     for (int kind : {channel_ttl_in, channel_ttl_out, channel_analog})
-        if (QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind)))
-            sub->menuAction()->setVisible(false);
-    if (QAction* del = pc->popup_item(QStringLiteral("Delete"))) {
-        del->setVisible(true);
+        pc->set_channel_menu_visible(static_cast<channel_kind>(kind), false);
+    const QString del = QStringLiteral("Delete");
+    if (pc->has_popup_item(del)) {
+        pc->set_popup_item_visible(del, true);
         const auto click = env.delete_click;
-        QObject::connect(del, &QAction::triggered, control, [click] {
+        pc->on_popup_item(del, [click] {
             if (click)
                 click();
         });
@@ -98,17 +98,16 @@ void bind_mirror(const mirror_env_s& env, const mirror_source_s& s, QWidget* con
 void wire_orientation(const mirror_env_s& env, QWidget* control, PanelControl* pc, bool vertical)
 {
     for (const char* name : {kVerticalItemName, kHorizontalItemName}) {
-        QAction* item = pc->popup_item(QString::fromLatin1(name));
-        if (!item)
+        const QString caption = QString::fromLatin1(name);
+        if (!pc->has_popup_item(caption))
             continue;
-        item->setObjectName(QString::fromLatin1(name));
-        item->setVisible(true);
-        item->setCheckable(true);
-        item->setChecked((name == kVerticalItemName) == vertical);
+        pc->set_popup_item_visible(caption, true);
+        pc->set_popup_item_check(caption, true, (name == kVerticalItemName) == vertical);
         const auto click = env.orientation_click;
-        QObject::connect(item, &QAction::triggered, control, [click, control, item] {
+        const QByteArray item_name(name);
+        pc->on_popup_item(caption, [click, control, item_name] {
             if (click)
-                click(control, item);
+                click(control, item_name);
         });
     }
 }
@@ -334,10 +333,10 @@ void finish_graph_button(const mirror_env_s& env, const mirror_source_s& s, TGra
         if (menu)
             menu->add_window_menu(window);
     });
-    b->copy_item()->setVisible(false);
-    b->delete_item()->setVisible(true);
+    b->set_popup_item_visible(QStringLiteral("Copy"), false);
+    b->set_popup_item_visible(QStringLiteral("Delete"), true);
     const auto click = env.delete_click;
-    QObject::connect(b->delete_item(), &QAction::triggered, b, [click] {
+    b->on_delete([click] {
         if (click)
             click();
     });
@@ -526,10 +525,9 @@ void delete_mirror(const shell_objects_s& objects, QWidget* placed)
     delete placed;
 }
 
-bool orient_mirror(QWidget* control, QAction* item)
+bool orient_mirror(QWidget* control, const QByteArray& item_name)
 {
-    const std::optional<mirror_orientation> o = item ? orientation_of_item(item->objectName().toLatin1())
-                                                     : std::nullopt;
+    const std::optional<mirror_orientation> o = orientation_of_item(item_name);
     auto* pc = dynamic_cast<PanelControl*>(control);
     if (!o || !pc)
         return false;
@@ -547,8 +545,7 @@ bool orient_mirror(QWidget* control, QAction* item)
         return false;
     }
     for (const char* name : {kVerticalItemName, kHorizontalItemName})
-        if (QAction* a = pc->popup_item(QString::fromLatin1(name)))
-            a->setChecked((name == kVerticalItemName) == vertical);
+        pc->set_popup_item_checked(QString::fromLatin1(name), (name == kVerticalItemName) == vertical);
     return true;
 }
 

@@ -36,8 +36,8 @@ struct mirror_env_s {
                                // of check buttons and EQ graph buttons read from a document
     // The "Delete" item of the mirror's popup.
     std::function<void()> delete_click;
-    // A "Vertical" / "Horizontal" item of a fader or level meter: the mirror and the item.
-    std::function<void(QWidget* control, QAction* item)> orientation_click;
+    // A "Vertical" / "Horizontal" item of a fader or level meter: the mirror and the item's name.
+    std::function<void(QWidget* control, const QByteArray& item_name)> orientation_click;
 };
 
 struct mirror_s {
@@ -69,7 +69,7 @@ void delete_mirror(const shell_objects_s& objects, QWidget* placed);
 
 // Turns a fader or a mirror level meter by one of its orientation items (told by the item's
 // name): the item is checked and the other unchecked. False for another item or control.
-bool orient_mirror(QWidget* control, QAction* item);
+bool orient_mirror(QWidget* control, const QByteArray& item_name);
 
 // The channel a row is bound to, as the operable rule sees it.
 row_channel bound_channel(const shell_objects_s& objects, int32_t row);

@@ -61,22 +61,18 @@ QString module_caption(const TComponentForm* w)
 void wire_common(module_build_s& b, QWidget* control, PanelControl* pc, const char* copy_caption)
 {
     TComponentForm* w = b.window;
-    if (QAction* copy = pc->popup_item(QString::fromLatin1(copy_caption)))
-        QObject::connect(copy, &QAction::triggered, control, [w, control] { w->control_copy_click(control); });
+    pc->on_popup_item(QString::fromLatin1(copy_caption), [w, control] { w->control_copy_click(control); });
     pc->OnMouseDown = [](QWidget* s, QMouseEvent* e) { TComponentForm::control_mouse_down(s, e); };
     pc->set_popup_item_visible(QStringLiteral("Delete"), false);
 }
 
 // Wires every item of a channel submenu to its handler.
-using channel_handler_fn = void (TComponentForm::*)(QWidget*, QAction*);
+using channel_handler_fn = void (TComponentForm::*)(QWidget*, int);
 void wire_channel_menu(module_build_s& b, QWidget* control, PanelControl* pc, int kind, channel_handler_fn handler)
 {
-    QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
-    if (!sub)
-        return;
     TComponentForm* w = b.window;
-    for (QAction* item : sub->actions())
-        QObject::connect(item, &QAction::triggered, control, [w, control, item, handler] { (w->*handler)(control, item); });
+    pc->on_channel_item(static_cast<channel_kind>(kind),
+                        [w, control, handler](int item) { (w->*handler)(control, item); });
 }
 
 void set_hint(QWidget* control, const QString& hint)
@@ -271,8 +267,8 @@ QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
         if (single_design(b))
             cut_channel_menu(lamp, channel_ttl_out);
         wire_channel_menu(b, lamp, lamp, channel_ttl_out, &TComponentForm::TTL_OutClick);
-    } else if (QMenu* sub = lamp->channel_menu(channel_ttl_out)) {
-        sub->menuAction()->setVisible(false);
+    } else {
+        lamp->set_channel_menu_visible(channel_ttl_out, false);
     }
     lamp->SetChecked(r && r->value == 1.0f);
     if (r && (r->ttl_out_flags & kBoundBit)) {
@@ -373,8 +369,7 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, bool seco
     btn->name_digit = name_digit(b, l, l.text[9], 9);
     if (second_level) {
         add_check_button_labels(b, l, btn);
-        if (QMenu* sub = btn->channel_menu(channel_ttl_in))
-            btn->popup_menu()->removeAction(sub->menuAction());
+        btn->remove_channel_menu(channel_ttl_in);
     } else {
         btn->momentary = momentary_flag(b, l);
     }
@@ -389,10 +384,8 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, bool seco
     bind_control_row(controls_of(b), btn, btn, row, w->module_id);
     const parameterlist* r = row_ptr(b, row);
     if (!second_level)
-        if (QMenu* sub = btn->channel_menu(channel_ttl_in))
-            sub->menuAction()->setVisible(r && (r->ttl_in_flags & kMenuBit));
-    if (QMenu* sub = btn->channel_menu(channel_ttl_out))
-        sub->menuAction()->setVisible(r && (r->ttl_out_flags & kMenuBit));
+        btn->set_channel_menu_visible(channel_ttl_in, r && (r->ttl_in_flags & kMenuBit));
+    btn->set_channel_menu_visible(channel_ttl_out, r && (r->ttl_out_flags & kMenuBit));
 
     btn->SetDown(r && r->value == 1.0f);
     const bool in_bound = r && (r->ttl_in_flags & kBoundBit);
@@ -516,8 +509,8 @@ QWidget* place_graph_button(module_build_s& b, const layout_line_s& l, TGraphBut
     btn->control_name = l.text[2];
     btn->hint_prefix = w->module_name;
     btn->setToolTip(unbound_hint(btn->hint_prefix, " _ ", btn->control_name));
-    QObject::connect(btn->copy_item(), &QAction::triggered, btn, [w, btn] { w->control_copy_click(btn); });
-    btn->delete_item()->setVisible(false);
+    btn->on_copy([w, btn] { w->control_copy_click(btn); });
+    btn->set_popup_item_visible(QStringLiteral("Delete"), false);
     bind_control_row(controls_of(b), btn, btn, row, w->module_id);
     return btn;
 }
@@ -681,14 +674,7 @@ void bind_control_row(ControlRegistry& controls, QWidget* control, ParamControl*
 
 void cut_channel_menu(PanelControl* pc, int kind)
 {
-    QMenu* sub = pc->channel_menu(static_cast<channel_kind>(kind));
-    if (!sub)
-        return;
-    const QList<QAction*> items = sub->actions();
-    for (qsizetype i = items.size() - 1; i > kSingleDesignChannels; --i) {
-        sub->removeAction(items[i]);
-        delete items[i];
-    }
+    pc->cut_channel_items(static_cast<channel_kind>(kind), kSingleDesignChannels);
 }
 
 QColor colour_from_number(int32_t c)

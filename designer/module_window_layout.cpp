@@ -4,6 +4,10 @@
 #include "core/value_text.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -54,10 +58,40 @@ void LayoutProblems::report() const
     platform::message_box(QStringLiteral("Error"), items_.first(), platform::MsgIcon::Stop);
 }
 
-std::vector<layout_line_s> read_layout_table(const QString& name, LayoutProblems& problems)
+bool LayoutTableFiles::read(const QString& name, QByteArray* content, QString* path)
+{
+    const QString file = platform::program_file(QStringLiteral("Data/") + name + QStringLiteral(".csv"));
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return false;
+    file_s& f = files_[name];
+    if (f.path != file || f.size != info.size() || f.modified != info.lastModified()) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            files_.erase(name);
+            return false;
+        }
+        f.content = in.readAll();
+        f.path = file;
+        f.size = info.size();
+        f.modified = info.lastModified();
+    }
+    *content = f.content;
+    *path = f.path;
+    return true;
+}
+
+std::vector<layout_line_s> read_layout_table(const QString& name, LayoutProblems& problems,
+                                             LayoutTableFiles* files)
 {
     TOrv table;
     table.set_report_errors(false);
+    QByteArray content;
+    QString path;
+    if (files && files->read(name, &content, &path)) {
+        table.load_bytes(content, name, path);
+        return read_rows(table, problems);
+    }
     if (!table.init_date(name)) {
         // The reader's own box for a table it cannot load.
         platform::message_box(QStringLiteral("Error"), table.error_text(), platform::MsgIcon::Stop);

@@ -4,11 +4,13 @@
 // window is built (a malformed number, a line that binds no row of the module) are collected
 // with the table's name and the line number and reported once, in one message.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // One line of the layout table (columns numbered from 1).
@@ -46,9 +48,28 @@ private:
     QStringList items_;
 };
 
-// Reads the table `name` of the Data folder. A table that cannot be loaded shows the reader's
-// own "Error" box and gives no lines. Malformed integers are added to `problems`.
-std::vector<layout_line_s> read_layout_table(const QString& name, LayoutProblems& problems);
+// The layout tables of the Data folder as read from their files, kept by name: every module
+// window of a type reads the same table. A file whose size or time changed is read again.
+class LayoutTableFiles {
+public:
+    // The bytes and path of the table's file; false when it cannot be read.
+    bool read(const QString& name, QByteArray* content, QString* path);
+
+private:
+    struct file_s {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray content;
+    };
+    std::unordered_map<QString, file_s> files_;
+};
+
+// Reads the table `name` of the Data folder (through `files` when given). A table that cannot
+// be loaded shows the reader's own "Error" box and gives no lines. Malformed integers are
+// added to `problems`.
+std::vector<layout_line_s> read_layout_table(const QString& name, LayoutProblems& problems,
+                                             LayoutTableFiles* files = nullptr);
 // The same from bytes (tests, and tables held in memory).
 std::vector<layout_line_s> read_layout_bytes(const QByteArray& content, const QString& name,
                                              LayoutProblems& problems);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/ui/shell_objects.h"
+#include "designer/module_window_layout.h"
 
 class DspDesign;
 class QWidget;
@@ -44,10 +45,14 @@ public:
     // Out, 3 analog, the item's index (0 "None"). The channel assignment takes it.
     void channel_item(QWidget* control, int kind, int item_index) { emit channel_item_clicked(control, kind, item_index); }
 
+    // The layout tables the module windows are built from, read once for all windows of a type.
+    LayoutTableFiles& layout_files() { return layout_files_; }
+
 signals:
     void channel_item_clicked(QWidget* control, int kind, int item_index);
 
 private:
     shell_objects_s objects_;
     std::unordered_map<const dsp_node_s*, QPointer<TComponentForm>> windows_;
+    LayoutTableFiles layout_files_;
 };

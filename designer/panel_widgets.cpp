@@ -365,9 +365,9 @@ void PanelWidgets::apply(const panel_response_s& r)
 
 void PanelWidgets::delete_click() { apply(editor_.control_delete_click()); }
 
-void PanelWidgets::orientation_click(QWidget* control, QAction* item)
+void PanelWidgets::orientation_click(QWidget* control, const QByteArray& item_name)
 {
-    if (!orient_mirror(control, item))
+    if (!orient_mirror(control, item_name))
         return;
     const QRect g = control->geometry();
     editor_.model().set_object_client_rect(control_id(control),
@@ -385,7 +385,9 @@ mirror_env_s PanelWidgets::mirror_env()
     env.control_mode = !session_.palette().edit_mode();
     env.group_window = editor_.kind() != panel_kind::monitor;
     env.delete_click = [this] { delete_click(); };
-    env.orientation_click = [this](QWidget* control, QAction* item) { orientation_click(control, item); };
+    env.orientation_click = [this](QWidget* control, const QByteArray& item_name) {
+        orientation_click(control, item_name);
+    };
     return env;
 }
 

@@ -85,7 +85,7 @@ public:
     // "Delete" of a placed control's popup.
     void delete_click();
     // "Vertical" / "Horizontal" of a fader or level meter on the panel.
-    void orientation_click(QWidget* control, QAction* item);
+    void orientation_click(QWidget* control, const QByteArray& item_name);
 
     // ---- mirrors
     mirror_env_s mirror_env();

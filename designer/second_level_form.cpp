@@ -10,6 +10,7 @@
 #include "core/ui/window_menu.h"
 #include "designer/component_form.h"
 #include "designer/module_window_build.h"
+#include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
 
@@ -68,7 +69,8 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
     first->level_windows.emplace_back(group_name, w);
 
     LayoutProblems problems(first->layout_table);
-    const std::vector<layout_line_s> lines = read_layout_table(first->layout_table, problems);
+    const std::vector<layout_line_s> lines = read_layout_table(
+        first->layout_table, problems, objects.module_windows ? &objects.module_windows->layout_files() : nullptr);
     const element_group_s* group = nullptr;
     if (first->module)
         for (const auto& g : first->module->elements)

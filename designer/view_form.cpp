@@ -95,9 +95,11 @@ TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window)
         page_s& p = pages_[static_cast<std::size_t>(i)];
         p.kind = def.kind;
         p.selector = combo;
-        for (int n = 1; n <= combo->count(); ++n)
-            p.grids.push_back(new_grid(sheet, QLatin1String(def.grid_prefix) + QString::number(n)));
-        p.grids.front()->show();
+        p.sheet = sheet;
+        p.grid_prefix = QLatin1String(def.grid_prefix);
+        // The grid of the first channel shows; the others are made when a channel is chosen.
+        p.grids.assign(static_cast<std::size_t>(combo->count()), nullptr);
+        grid_at(p, 0)->show();
     }
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
@@ -129,12 +131,20 @@ const TViewForm::page_s* TViewForm::page(int kind) const
     return const_cast<TViewForm*>(this)->page(kind);
 }
 
+QTableWidget* TViewForm::grid_at(page_s& p, int index)
+{
+    QTableWidget*& g = p.grids[static_cast<std::size_t>(index)];
+    if (!g)
+        g = new_grid(p.sheet, p.grid_prefix + QString::number(index + 1));
+    return g;
+}
+
 QTableWidget* TViewForm::grid(int kind, int channel) const
 {
-    const page_s* p = page(kind);
+    page_s* p = const_cast<TViewForm*>(this)->page(kind);
     if (!p || channel < 1 || channel > static_cast<int>(p->grids.size()))
         return nullptr;
-    return p->grids[static_cast<std::size_t>(channel - 1)];
+    return grid_at(*p, channel - 1);
 }
 
 QComboBox* TViewForm::selector(int kind) const
@@ -149,7 +159,7 @@ void TViewForm::fill(page_s& p, channel_view_count count)
     const int index = p.selector->currentIndex();
     if (index < 0 || index >= static_cast<int>(p.grids.size()))
         return;
-    QTableWidget* g = p.grids[static_cast<std::size_t>(index)];
+    QTableWidget* g = grid_at(p, index);
     g->clearContents();
     g->setRowCount(1);
     if (context_) {
@@ -170,8 +180,11 @@ void TViewForm::fill(page_s& p, channel_view_count count)
 void TViewForm::show_only_selected(page_s& p)
 {
     const int selected = p.selector->currentIndex();
+    if (selected >= 0 && selected < static_cast<int>(p.grids.size()))
+        grid_at(p, selected);
     for (int i = 0; i < static_cast<int>(p.grids.size()); ++i)
-        p.grids[static_cast<std::size_t>(i)]->setVisible(i == selected);
+        if (QTableWidget* g = p.grids[static_cast<std::size_t>(i)])
+            g->setVisible(i == selected);
 }
 
 void TViewForm::refresh_channel_view(QWidget*, int kind)

@@ -67,10 +67,14 @@ private:
     struct page_s {
         int kind = 0;
         QComboBox* selector = nullptr;
-        std::vector<QTableWidget*> grids;  // channel n at index n - 1
+        QWidget* sheet = nullptr;
+        QString grid_prefix;
+        std::vector<QTableWidget*> grids;  // channel n at index n - 1; made when first needed
     };
     page_s* page(int kind);
     const page_s* page(int kind) const;
+    // The grid of a page's channel index, made (hidden) when first asked for.
+    static QTableWidget* grid_at(page_s& p, int index);
     void fill(page_s& p, channel_view_count count);
     static void show_only_selected(page_s& p);
     void selector_changed(int kind);

@@ -26,18 +26,24 @@ void CompiledTables::reset_mcu_pools()
 
 void CompiledTables::show_dsp_table() const
 {
+    if (!platform::debug_log_read(platform::DebugChannel::DebugView))
+        return;
     for (const auto& l : dsp_table_dump(pools))
         platform::debug_log(l);
 }
 
 void CompiledTables::show_mcu_table() const
 {
+    if (!platform::debug_log_read(platform::DebugChannel::DebugView))
+        return;
     for (const auto& l : mcu_table_dump(pools))
         platform::debug_log(l);
 }
 
 void CompiledTables::show_hash_table() const
 {
+    if (!platform::debug_log_read(platform::DebugChannel::DebugView1))
+        return;
     for (const auto& l : hash_table_dump(hash))
         platform::debug_log(l, platform::DebugChannel::DebugView1);
 }

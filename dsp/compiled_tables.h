@@ -36,7 +36,8 @@ public:
     void reset_dsp_pools();
     // Rewinds the four MCU pools.
     void reset_mcu_pools();
-    // The dumps of the pools and hash tables into the debug logs.
+    // The dumps of the pools and hash tables into the debug logs; made only while their log
+    // is read (platform::debug_log_read).
     void show_dsp_table() const;
     void show_mcu_table() const;
     void show_hash_table() const;

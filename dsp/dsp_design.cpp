@@ -111,10 +111,7 @@ bool read_catalogue_row(TOrv* catalogue, int32_t type_id, catalogue_columns_s& c
     if (!catalogue)
         return false;
     TOrv& cat = *catalogue;
-    cat.kind = TOrv::kCatalogue;
-    for (cat.first(); !cat.end_record(); cat.next()) {
-        if (cat.get_int(TOrv::kCatalogue, 16) != type_id)
-            continue;
+    if (cat.find_first(TOrv::kCatalogue, 16, type_id) >= 0) {
         c.name = cat.get_str(TOrv::kCatalogue, 1);
         c.title = cat.get_str(TOrv::kCatalogue, 6);
         c.width = cat.get_int(TOrv::kCatalogue, 7);

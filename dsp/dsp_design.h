@@ -70,6 +70,12 @@ struct node_block_s {
     std::vector<group_edge_s*> outgoing;
     uint32_t rt_entry = kNoAddress;
     uint32_t nrt_entry = kNoAddress;
+    // Scratch of the estimate: its place in the design's block order, the load it adds to its
+    // group (counted_group, -1 while it adds none), and the lines its output pins drive.
+    uint32_t index = 0;
+    float cost = 0.0f;
+    int8_t counted_group = -1;
+    uint32_t line_count = 0;
 };
 
 // Edge lists of the partition, in this order.
@@ -83,6 +89,7 @@ struct group_edge_s {
     float weight = 0.0f;
     edge_list_id list = grp_none;
     std::list<group_edge_s*>::iterator pos; // place in its list
+    uint64_t stamp = 0; // when it came to the end of its list (orders the list)
 };
 
 struct dsp_usage_s {
@@ -307,11 +314,41 @@ private:
     void assign_block(node_block_s* b, uint8_t group);
     void unassign_block(node_block_s* b, uint8_t group);
     void move_edge(group_edge_s* e, edge_list_id to, bool front = false);
-    group_edge_s* pick_edge(uint8_t& group) const;
+    group_edge_s* pick_edge(uint8_t& group);
     bool partition_step(group_edge_s* e, uint8_t group);
     void count_block_signals(const dsp_node_s* m, const node_block_s* b, int32_t counts[4]) const;
     void count_lines();
     void remove_module_edges(dsp_node_s* m);
+    // The running usage of the growth: each block's load kept and renewed with its neighbours
+    // when a block changes group; the exact usage is summed in block order where it counts.
+    void index_blocks();
+    void start_running_usage();
+    void block_group_changed(node_block_s* b);
+    void renew_block_cost(node_block_s* b);
+    int running_usage_flags();
+    void sum_usage();
+
+    // A frontier edge as the growth may pick it: the best is the heaviest, of DSP0 before
+    // DSP1, earliest in its list. An entry whose edge has left that place is passed over.
+    struct frontier_entry_s {
+        float weight;
+        uint8_t group;
+        uint64_t stamp;
+        group_edge_s* edge;
+    };
+    // Heap order: the entry the growth picks first is the greatest.
+    static bool picked_later(const frontier_entry_s& a, const frontier_entry_s& b);
+    std::vector<frontier_entry_s> frontier_heap_;
+    uint64_t edge_stamp_ = 0;
+    std::vector<node_block_s*> blocks_;          // every block, in module ring order
+    std::vector<uint32_t> dependent_begin_;      // per block: where its dependents start
+    std::vector<node_block_s*> dependents_;      // blocks whose signal counts read a block's group
+    std::vector<std::pair<uint32_t, node_block_s*>> dependent_pairs_; // scratch of index_blocks
+    std::vector<uint32_t> dependent_fill_;
+    std::vector<group_edge_s*> edge_scratch_;    // scratch of assign_block and unassign_block
+    std::array<double, 2> running_load_{};       // per DSP: the loads of its blocks, summed as they change
+    std::array<double, 2> running_magnitude_{};  // per DSP: the sum of the loads' magnitudes
+    std::array<uint32_t, 2> running_lines_{};
 
     std::vector<dsp_node_s*> modules_;
     std::list<dsp_wire_s*> wires_;

@@ -277,7 +277,9 @@ void ModuleLibrary::init_dsp_function_lib()
     rt_function_numbers.clear();
     nrt_function_numbers.clear();
     register_all_functions();
-    dump_fn_tables();
+    // The dump of the tables is long: made only while someone reads the log.
+    if (platform::debug_log_read(platform::DebugChannel::DebugView))
+        dump_fn_tables();
     // Every installed table is checked once here, so a broken one is named at start-up.
     load_errors << check_library_tables(*this);
 }

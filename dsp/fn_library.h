@@ -139,8 +139,8 @@ public:
     float input_signal_floor = -60.0f, output_signal_floor = -60.0f;
     float input_overload_threshold = 0.0f, output_overload_threshold = 0.0f;
 
-    // Empties the cache and the number lists, registers the 104 types, dumps the tables and
-    // checks every installed table (its problems go to load_errors).
+    // Empties the cache and the number lists, registers the 104 types, dumps the tables (while
+    // the debug log is read) and checks every installed table (its problems go to load_errors).
     void init_dsp_function_lib();
     // Empties the registry and registers the fixed order.
     void register_all_functions();

@@ -1,10 +1,18 @@
 // Load estimate and partition of a DSP design onto DSP0 and DSP1: a greedy growth from the
 // end modules along the active wiring, heaviest frontier edge first.
+//
+// The growth works in proportion to what each step touches: an edge list is ordered by the
+// stamp an edge got when it came to its end, so a block's own edges are found from its links
+// and moved in list order; the frontiers are mirrored in a heap that yields the edge a walk of
+// both lists would pick; and the usage is kept per block and renewed only for the block that
+// changed group and the blocks whose signal counts read it. The loads a caller sees are summed
+// in module order from those kept loads, exactly as a whole recount sums them.
 #include "core/design_context.h"
 #include "dsp/dsp_design.h"
 #include "platform/debug_log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,12 +25,24 @@ void erase_link(std::vector<group_edge_s*>& ring, group_edge_s* e)
     ring.erase(std::remove(ring.begin(), ring.end(), e), ring.end());
 }
 
+bool pickable(float weight) { return weight > 0.0f; }
+
 } // namespace
+
+bool DspDesign::picked_later(const frontier_entry_s& a, const frontier_entry_s& b)
+{
+    if (a.weight != b.weight)
+        return a.weight < b.weight;
+    if (a.group != b.group)
+        return a.group > b.group;
+    return a.stamp > b.stamp;
+}
 
 void DspDesign::init_partition_lists()
 {
     for (auto& l : edge_lists_)
         l.clear();
+    frontier_heap_.clear();
     for (auto* m : modules_)
         for (auto& b : m->blocks) {
             b->incoming.clear();
@@ -37,6 +57,7 @@ void DspDesign::free_edges()
             delete e;
         l.clear();
     }
+    frontier_heap_.clear();
 }
 
 void DspDesign::free_block_links(dsp_node_s* m)
@@ -50,6 +71,7 @@ void DspDesign::free_block_links(dsp_node_s* m)
 void DspDesign::remove_module_edges(dsp_node_s* m)
 {
     // Edges touching a block that is going away leave their lists and the other blocks' links.
+    frontier_heap_.clear();
     for (auto& l : edge_lists_) {
         for (auto it = l.begin(); it != l.end();) {
             group_edge_s* e = *it;
@@ -73,6 +95,13 @@ void DspDesign::move_edge(group_edge_s* e, edge_list_id to, bool front)
     auto& dest = edge_lists_[to];
     dest.splice(front ? dest.begin() : dest.end(), from, e->pos);
     e->list = to;
+    if (front)
+        return;
+    e->stamp = ++edge_stamp_;
+    if ((to == grp_dsp0 || to == grp_dsp1) && pickable(e->weight)) {
+        frontier_heap_.push_back({e->weight, static_cast<uint8_t>(to), e->stamp, e});
+        std::push_heap(frontier_heap_.begin(), frontier_heap_.end(), picked_later);
+    }
 }
 
 group_edge_s* DspDesign::new_edge(node_block_s* upstream, node_block_s* downstream, uint32_t count)
@@ -82,6 +111,7 @@ group_edge_s* DspDesign::new_edge(node_block_s* upstream, node_block_s* downstre
     e->downstream = downstream;
     e->count = count;
     e->list = grp_none;
+    e->stamp = ++edge_stamp_;
     auto& none = edge_lists_[grp_none];
     e->pos = none.insert(none.end(), e);
     upstream->outgoing.push_back(e);
@@ -115,6 +145,8 @@ void DspDesign::weigh_edges()
 
 void DspDesign::build_module_edges(dsp_node_s* m)
 {
+    // The edges of a module; they are weighed once all modules are built (an edge's weight
+    // depends only on its count and its two blocks, complete when its downstream module is).
     for (auto& b : m->blocks)
         b->group = kUnassigned;
     for (size_t k = 1; k < m->blocks.size(); ++k) {
@@ -126,7 +158,6 @@ void DspDesign::build_module_edges(dsp_node_s* m)
         if (w && w->active && w->source)
             add_module_edge(w->source->output_block, m->input_block);
     }
-    weigh_edges();
 }
 
 void DspDesign::retire_isolated_edges()
@@ -147,23 +178,32 @@ void DspDesign::assign_block(node_block_s* b, uint8_t group)
     if (!b)
         return;
     b->group = group;
-    auto& none = edge_lists_[grp_none];
-    for (auto it = none.begin(); it != none.end();) {
-        group_edge_s* e = *it++;
-        if (e->downstream == b || e->upstream == b)
+    // The block's edges that wait in none grp go to the frontier, in none grp's order.
+    std::vector<group_edge_s*>& waiting = edge_scratch_;
+    waiting.clear();
+    for (const auto* ring : {&b->incoming, &b->outgoing})
+        for (group_edge_s* e : *ring)
+            if (e->list == grp_none)
+                waiting.push_back(e);
+    std::sort(waiting.begin(), waiting.end(), [](const group_edge_s* x, const group_edge_s* y) { return x->stamp < y->stamp; });
+    for (group_edge_s* e : waiting)
+        if (e->list == grp_none) // an edge from the block to itself is linked twice
             move_edge(e, static_cast<edge_list_id>(group));
-    }
 }
 
 void DspDesign::unassign_block(node_block_s* b, uint8_t group)
 {
     b->group = kUnassigned;
-    auto& frontier = edge_lists_[group];
-    for (auto it = frontier.begin(); it != frontier.end();) {
-        group_edge_s* e = *it++;
-        if (e->downstream == b || e->upstream == b)
+    std::vector<group_edge_s*>& frontier = edge_scratch_;
+    frontier.clear();
+    for (const auto* ring : {&b->incoming, &b->outgoing})
+        for (group_edge_s* e : *ring)
+            if (e->list == group)
+                frontier.push_back(e);
+    std::sort(frontier.begin(), frontier.end(), [](const group_edge_s* x, const group_edge_s* y) { return x->stamp < y->stamp; });
+    for (group_edge_s* e : frontier)
+        if (e->list == group)
             move_edge(e, grp_none);
-    }
 }
 
 void DspDesign::seed_partition()
@@ -178,20 +218,18 @@ void DspDesign::seed_partition()
         assign_block(m->input_block, 1);
 }
 
-group_edge_s* DspDesign::pick_edge(uint8_t& group) const
+group_edge_s* DspDesign::pick_edge(uint8_t& group)
 {
-    group_edge_s* best = nullptr;
-    float best_weight = 0.0f;
-    for (uint8_t g : {uint8_t(0), uint8_t(1)}) {
-        for (auto* e : edge_lists_[g]) {
-            if (e->weight > best_weight) {
-                best = e;
-                best_weight = e->weight;
-                group = g;
-            }
+    while (!frontier_heap_.empty()) {
+        const frontier_entry_s top = frontier_heap_.front();
+        if (top.edge->list == top.group && top.edge->stamp == top.stamp) {
+            group = top.group;
+            return top.edge;
         }
+        std::pop_heap(frontier_heap_.begin(), frontier_heap_.end(), picked_later);
+        frontier_heap_.pop_back();
     }
-    return best;
+    return nullptr;
 }
 
 bool DspDesign::partition_step(group_edge_s* e, uint8_t group)
@@ -203,7 +241,10 @@ bool DspDesign::partition_step(group_edge_s* e, uint8_t group)
         candidate = e->downstream;
     if (candidate) {
         assign_block(candidate, group);
-        if (compute_usage() != 0) {
+        block_group_changed(candidate);
+        if (running_usage_flags() != 0) {
+            // The usage keeps what this step made; the block goes back.
+            sum_usage();
             unassign_block(candidate, group);
             return false;
         }
@@ -221,22 +262,25 @@ int DspDesign::check_resource(int mode)
     init_partition_lists();
     for (auto* m : modules_)
         build_module_edges(m);
+    weigh_edges();
     retire_isolated_edges();
     for (auto* m : modules_)
         for (auto& b : m->blocks)
             b->group = kUnassigned;
+    index_blocks();
     seed_partition();
     if (edge_lists_[grp_dsp0].empty() && edge_lists_[grp_dsp1].empty()) {
         platform::debug_log(QStringLiteral("No Input->Output path "));
         return resource_no_path;
     }
-    compute_usage();
+    start_running_usage();
+    sum_usage();
     bool stepped = false;
     for (;;) {
         uint8_t group = 0;
         group_edge_s* e = pick_edge(group);
         if (!e)
-            return stepped ? resource_placed : resource_insufficient;
+            break;
         // A BRIX unit (mode 0) is a processor of its own and grows like a single design (1).
         if (mode != 1 && mode != 0)
             return resource_insufficient;
@@ -244,7 +288,143 @@ int DspDesign::check_resource(int mode)
         if (!stepped)
             return resource_insufficient;
     }
+    // The last usage counted is that of the groups as they stand now.
+    sum_usage();
+    return stepped ? resource_placed : resource_insufficient;
 }
+
+// ---- the running usage -------------------------------------------------------------------------
+
+void DspDesign::index_blocks()
+{
+    blocks_.clear();
+    for (auto* m : modules_)
+        for (auto& b : m->blocks) {
+            b->index = static_cast<uint32_t>(blocks_.size());
+            b->counted_group = -1;
+            b->cost = 0.0f;
+            b->line_count = 0;
+            blocks_.push_back(b.get());
+        }
+    // Lines: the wire runs count_lines counts, each to its source's output block.
+    const dsp_node_s* prev_module = nullptr;
+    uint32_t prev_pin = 0;
+    for (const auto* w : wires_) {
+        if (!w->source->outputs[w->source_output].used)
+            continue;
+        if (w->source == prev_module && w->source_output == prev_pin)
+            continue;
+        prev_module = w->source;
+        prev_pin = w->source_output;
+        if (node_block_s* b = w->source->output_block)
+            ++b->line_count;
+    }
+    // Dependents: the blocks whose signal counts read a block's group (a few more do no harm).
+    std::vector<std::pair<uint32_t, node_block_s*>>& pairs = dependent_pairs_;
+    pairs.clear();
+    const auto depends = [&pairs](node_block_s* on, node_block_s* reader) {
+        if (on && reader && on != reader)
+            pairs.emplace_back(on->index, reader);
+    };
+    for (auto* m : modules_) {
+        for (int i = 0; i < m->input_count; ++i) {
+            const dsp_wire_s* w = m->inputs[static_cast<size_t>(i)].wire;
+            if (!w || !w->source)
+                continue;
+            depends(w->source->output_block, m->input_block);
+            depends(m->input_block, w->source->output_block);
+        }
+        for (auto& b : m->blocks) {
+            if (!b->incoming.empty())
+                depends(b->incoming.front()->upstream, b.get());
+            if (!b->outgoing.empty())
+                depends(b->outgoing.front()->downstream, b.get());
+        }
+    }
+    dependent_begin_.assign(blocks_.size() + 1, 0);
+    for (const auto& p : pairs)
+        ++dependent_begin_[p.first + 1];
+    for (size_t k = 1; k < dependent_begin_.size(); ++k)
+        dependent_begin_[k] += dependent_begin_[k - 1];
+    dependents_.assign(pairs.size(), nullptr);
+    std::vector<uint32_t>& fill = dependent_fill_;
+    fill.assign(dependent_begin_.begin(), dependent_begin_.end() - 1);
+    for (const auto& p : pairs)
+        dependents_[fill[p.first]++] = p.second;
+}
+
+void DspDesign::renew_block_cost(node_block_s* b)
+{
+    if (b->counted_group >= 0) {
+        running_load_[size_t(b->counted_group)] -= b->cost;
+        running_magnitude_[size_t(b->counted_group)] -= std::fabs(b->cost);
+        running_lines_[size_t(b->counted_group)] -= b->line_count;
+        b->counted_group = -1;
+    }
+    if (!assigned(b))
+        return;
+    int32_t c[4];
+    count_block_signals(b->module, b, c);
+    b->cost = b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code());
+    b->counted_group = static_cast<int8_t>(b->group);
+    running_load_[b->group] += b->cost;
+    running_magnitude_[b->group] += std::fabs(b->cost);
+    running_lines_[b->group] += b->line_count;
+}
+
+void DspDesign::start_running_usage()
+{
+    running_load_ = {};
+    running_magnitude_ = {};
+    running_lines_ = {};
+    for (node_block_s* b : blocks_) {
+        b->counted_group = -1;
+        renew_block_cost(b);
+    }
+}
+
+void DspDesign::block_group_changed(node_block_s* b)
+{
+    renew_block_cost(b);
+    for (uint32_t k = dependent_begin_[b->index]; k < dependent_begin_[b->index + 1]; ++k)
+        renew_block_cost(dependents_[k]);
+}
+
+void DspDesign::sum_usage()
+{
+    usage_ = {};
+    for (const node_block_s* b : blocks_)
+        if (b->counted_group >= 0)
+            usage_[size_t(b->counted_group)].load += b->cost;
+    for (size_t g = 0; g < 2; ++g)
+        usage_[g].lines = running_lines_[g];
+}
+
+int DspDesign::running_usage_flags()
+{
+    int flags = 0;
+    bool near = false;
+    for (size_t g = 0; g < 2; ++g) {
+        if (running_lines_[g] > kMaxLines)
+            flags |= kLinesExceeded;
+        // The running sum differs from the sum in block order by far less than this margin;
+        // only near the limit is the exact sum needed.
+        const double margin = double(blocks_.size() + 8) * 1.2e-7 * running_magnitude_[g] + 1e-3;
+        if (running_load_[g] > double(kLoadLimit) + margin)
+            flags |= kLoadExceeded;
+        else if (running_load_[g] > double(kLoadLimit) - margin)
+            near = true;
+    }
+    if (near) {
+        sum_usage();
+        for (const auto& u : usage_)
+            if (u.load > kLoadLimit)
+                flags |= kLoadExceeded;
+    }
+    return flags;
+}
+
+// ---- the whole count (the usage of the groups as they stand) -------------------------------------
 
 void DspDesign::count_block_signals(const dsp_node_s* m, const node_block_s* b, int32_t c[4]) const
 {

@@ -322,8 +322,9 @@ std::vector<int32_t> mcu_entries_at_address(const address_hash_tables_s& hash, u
     for (const mcu_hash_entry_s& e : hash.mcu[size_t(bucket_of(address))])
         if (e.address == address && rows.size() < kMaxEntriesPerAddress)
             rows.push_back(e.row);
-    for (const QString& line : hash_table_dump(hash))
-        platform::debug_log(line, platform::DebugChannel::DebugView1);
+    if (platform::debug_log_read(platform::DebugChannel::DebugView1))
+        for (const QString& line : hash_table_dump(hash))
+            platform::debug_log(line, platform::DebugChannel::DebugView1);
     return rows;
 }
 

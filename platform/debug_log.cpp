@@ -8,16 +8,20 @@
 
 namespace platform {
 namespace {
-std::array<DebugSink, 2>& sinks()
+struct sink_s {
+    DebugSink write;
+    bool reads = false;
+};
+
+std::array<sink_s, 2>& sinks()
 {
-    static std::array<DebugSink, 2> s;
+    static std::array<sink_s, 2> s;
     return s;
 }
 
-// The log file stays open between lines; it is opened again when TESSALY_DEBUG_LOG names
-// another file. Every line is flushed, so readers see it at once.
+// The log file stays open between lines; every line is flushed, so readers see it at once.
 struct log_file_s {
-    QByteArray path;
+    bool environment_read = false;
     std::unique_ptr<QFile> file;
 };
 log_file_s& log_file()
@@ -26,40 +30,55 @@ log_file_s& log_file()
     return f;
 }
 
-void append_to_file(const QString& line)
+QFile* open_log_file()
 {
     log_file_s& lf = log_file();
-    const QByteArray path = qgetenv("TESSALY_DEBUG_LOG");
-    if (path.isEmpty()) {
-        lf.file.reset();
-        lf.path.clear();
-        return;
-    }
-    if (!lf.file || lf.path != path) {
-        lf.file = std::make_unique<QFile>(QFile::decodeName(path));
-        lf.path = path;
-        if (!lf.file->open(QIODevice::Append | QIODevice::WriteOnly)) {
-            lf.file.reset();
-            lf.path.clear();
-            return;
-        }
-    }
-    lf.file->write(line.toUtf8().append('\n'));
-    lf.file->flush();
+    if (!lf.environment_read)
+        read_debug_log_environment();
+    return lf.file.get();
 }
 } // namespace
 
-void debug_log(const QString& line, DebugChannel channel)
+void read_debug_log_environment()
 {
-    auto& sink = sinks()[static_cast<int>(channel)];
-    if (sink)
-        sink(line);
-    append_to_file(line);
+    log_file_s& lf = log_file();
+    lf.environment_read = true;
+    lf.file.reset();
+    const QByteArray path = qgetenv("TESSALY_DEBUG_LOG");
+    if (path.isEmpty())
+        return;
+    auto file = std::make_unique<QFile>(QFile::decodeName(path));
+    if (file->open(QIODevice::Append | QIODevice::WriteOnly))
+        lf.file = std::move(file);
 }
 
-DebugSink set_debug_sink(DebugChannel channel, DebugSink sink)
+bool debug_log_read(DebugChannel channel)
 {
-    return std::exchange(sinks()[static_cast<int>(channel)], std::move(sink));
+    const sink_s& sink = sinks()[static_cast<int>(channel)];
+    return (sink.write && sink.reads) || open_log_file();
+}
+
+void debug_log(const QString& line, DebugChannel channel)
+{
+    const sink_s& sink = sinks()[static_cast<int>(channel)];
+    if (sink.write)
+        sink.write(line);
+    if (QFile* file = open_log_file()) {
+        file->write(line.toUtf8().append('\n'));
+        file->flush();
+    }
+}
+
+DebugSink set_debug_sink(DebugChannel channel, DebugSink sink, bool reads)
+{
+    sink_s& s = sinks()[static_cast<int>(channel)];
+    s.reads = reads;
+    return std::exchange(s.write, std::move(sink));
+}
+
+void set_debug_sink_reads(DebugChannel channel, bool reads)
+{
+    sinks()[static_cast<int>(channel)].reads = reads;
 }
 
 } // namespace platform

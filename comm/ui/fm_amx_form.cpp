@@ -90,8 +90,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 TFm_amx::TFm_amx(DesignContext& context, SerialLink& link, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context), link_(link), table_(new ThirdPartyTable(context, this)),
-      printer_(std::make_unique<QPrinter>())
+    : QWidget(parent, Qt::Window), context_(context), link_(link), table_(new ThirdPartyTable(context, this))
 {
     setObjectName(QStringLiteral("Fm_amx"));
     setWindowTitle(QStringLiteral("3rd Party Control"));
@@ -204,6 +203,10 @@ void TFm_amx::store_result(int code) { table_->store_result(code); }
 
 void TFm_amx::rebuild_grid()
 {
+    // A hidden window builds its grid when it shows (a compile refills the table every time).
+    grid_stale_ = !isVisible();
+    if (grid_stale_)
+        return;
     RzSG_amx->setRowCount(std::max(0, table_->row_count() - 1));
     for (int row = 1; row < table_->row_count(); ++row)
         show_row(row);
@@ -220,9 +223,16 @@ void TFm_amx::fit_columns()
     }
 }
 
+void TFm_amx::showEvent(QShowEvent* e)
+{
+    if (grid_stale_)
+        rebuild_grid();
+    QWidget::showEvent(e);
+}
+
 void TFm_amx::show_row(int row)
 {
-    if (row < 1 || row >= table_->row_count() || row - 1 >= RzSG_amx->rowCount())
+    if (grid_stale_ || row < 1 || row >= table_->row_count() || row - 1 >= RzSG_amx->rowCount())
         return;
     for (int c = 0; c < kThirdPartyColumns; ++c) {
         QTableWidgetItem* item = RzSG_amx->item(row - 1, c);
@@ -294,15 +304,22 @@ void TFm_amx::Bt_saveClick()
         platform::message_box(QStringLiteral("Error"), error, platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
 }
 
+QPrinter& TFm_amx::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return *printer_;
+}
+
 void TFm_amx::Bt_print_setupClick()
 {
-    QPrintDialog dialog(printer_.get(), this);
+    QPrintDialog dialog(&printer(), this);
     dialog.exec();
 }
 
 void TFm_amx::renew_printer()
 {
-    const QPrinter& old = *printer_;
+    const QPrinter& old = printer();
     auto fresh = std::make_unique<QPrinter>();
     fresh->setOutputFormat(old.outputFormat());
     if (old.outputFormat() == QPrinter::NativeFormat && !old.printerName().isEmpty())
@@ -327,12 +344,12 @@ void TFm_amx::Bt_printClick()
     const int pages = third_party_page_count(table_->row_count());
     // Each page is a print job of its own on a printer; a file (PDF) takes every page in one job,
     // since each job would write the file anew.
-    const bool to_file = !printer_->outputFileName().isEmpty();
+    const bool to_file = !printer().outputFileName().isEmpty();
     QPainter painter;
     for (int page = 1; page <= pages; ++page) {
         RzLb_pnt_progress->setText(QStringLiteral("printer page %1 ...").arg(page));
         RzLb_pnt_progress->repaint();
-        const bool begun = painter.isActive() ? printer_->newPage() : painter.begin(printer_.get());
+        const bool begun = painter.isActive() ? printer().newPage() : painter.begin(&printer());
         if (!begun) {
             if (painter.isActive())
                 painter.end();
@@ -343,7 +360,7 @@ void TFm_amx::Bt_printClick()
             return;
         }
         what.page = page;
-        print_third_party_page(painter, QRect(0, 0, printer_->width(), printer_->height()), *table_, what);
+        print_third_party_page(painter, QRect(0, 0, printer().width(), printer().height()), *table_, what);
         if (!to_file)
             painter.end();
         emit page_printed(page);

@@ -49,8 +49,8 @@ public:
     // The label's blink (a tick of blink_timer).
     void blink_tick();
 
-    // The printer the print-out goes to ("Printer setup" sets it up).
-    QPrinter& printer() { return *printer_; }
+    // The printer the print-out goes to ("Printer setup" sets it up); made when first needed.
+    QPrinter& printer();
     // The save dialog of "Save to file": the chosen path, empty when cancelled (tests replace it).
     std::function<QString()> ask_export_path;
 
@@ -62,6 +62,9 @@ public:
 signals:
     // A page of the print-out went to the printer (as its own job, unless it goes to a file).
     void page_printed(int page);
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     void rebuild_grid();
@@ -76,6 +79,7 @@ private:
     // A printer that failed to begin a job stays busy for good: it is replaced by one with the
     // same settings, so a later setup or print is taken.
     void renew_printer();
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPrinter> printer_; // made when first needed
+    bool grid_stale_ = false; // the table changed while the window was hidden
     bool blink_shown_ = true;
 };

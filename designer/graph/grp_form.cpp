@@ -52,10 +52,43 @@ QString TGrp_form::init_graph(const QByteArray& text1, const QByteArray& text2,
     if (!error.isEmpty())
         return error;
     setFixedSize(model_->client_width(), model_->client_height());
-    draw_background();
-    graph_paint::copy_into(work_bitmap_, background_);
+    // The pictures are drawn when first needed (the window shows, or they are asked for).
+    background_stale_ = true;
+    curves_stale_ = false;
+    work_stale_ = true;
     update();
     return QString();
+}
+
+void TGrp_form::draw_pictures() const
+{
+    if (!built())
+        return;
+    auto* self = const_cast<TGrp_form*>(this);
+    if (background_stale_) {
+        self->draw_background();
+        background_stale_ = false;
+    }
+    if (curves_stale_) {
+        self->draw_curves();
+        curves_stale_ = false;
+        work_stale_ = false;
+    } else if (work_stale_) {
+        graph_paint::copy_into(self->work_bitmap_, background_);
+        work_stale_ = false;
+    }
+}
+
+const QImage& TGrp_form::background() const
+{
+    draw_pictures();
+    return background_;
+}
+
+const QImage& TGrp_form::work_bitmap() const
+{
+    draw_pictures();
+    return work_bitmap_;
 }
 
 void TGrp_form::set_shell_objects(const shell_objects_s& objects)
@@ -97,7 +130,10 @@ void TGrp_form::redraw()
         model_->compute(ParameterTableRows(objects_.context->parameter_table));
     else
         model_->compute(no_rows_);
-    draw_curves();
+    // A hidden window draws its curves when it shows.
+    curves_stale_ = true;
+    if (isVisible())
+        draw_pictures();
     update();
 }
 
@@ -164,6 +200,7 @@ void TGrp_form::paintEvent(QPaintEvent*)
         p.fillRect(rect(), QColor::fromRgb(graph_paint::rgb_of(kUnbuiltColour)));
         return;
     }
+    draw_pictures();
     p.drawImage(0, 0, work_bitmap_);
     const graph_paint::FontMeasure m(font_);
     if (const std::optional<placed_text_s> label = model_->hover_label(m)) {

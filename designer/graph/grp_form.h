@@ -52,8 +52,8 @@ public:
 
     // The static picture (background, frame, grid, labels, titles) and the picture with the
     // curves and points that the window shows under the hover label.
-    const QImage& background() const { return background_; }
-    const QImage& work_bitmap() const { return work_bitmap_; }
+    const QImage& background() const;
+    const QImage& work_bitmap() const;
     // The font of the labels and titles.
     const QFont& label_font() const { return font_; }
 
@@ -69,6 +69,8 @@ protected:
 private:
     void draw_background();
     void draw_curves();
+    // Draws what is stale of the two pictures.
+    void draw_pictures() const;
     void apply_edits(const std::vector<row_edit_s>& edits);
 
     std::unique_ptr<GraphModel> model_;
@@ -77,6 +79,9 @@ private:
     QMetaObject::Connection rows_followed_;
     QImage background_;
     QImage work_bitmap_;
+    mutable bool background_stale_ = false;
+    mutable bool curves_stale_ = false;
+    mutable bool work_stale_ = false;
     QFont font_;
     GraphRowTable no_rows_;   // read while no design is set: every slot reads 0
     int redraws_ = 0;

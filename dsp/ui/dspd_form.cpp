@@ -141,9 +141,7 @@ void TDSPDForm::FormCreate()
         fit_to_room();
     else
         setFixedHeight(height());
-    background_ = QImage(size(), QImage::Format_RGB32);
-    background_.fill(module_colour::edit_background);
-    work_ = background_;
+    background_ = QImage(size(), QImage::Format_RGB32); // redraw_background covers it whole
     place_scroll_bars();
     Edit1->setChecked(true);
     Wire1->setChecked(false);
@@ -192,7 +190,6 @@ void TDSPDForm::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     if (background_.size() != size()) {
         background_ = QImage(size(), QImage::Format_RGB32);
-        work_ = background_;
     }
     place_scroll_bars();
     redraw_background();
@@ -210,11 +207,18 @@ void TDSPDForm::FormActivate()
     emit design_window_activated();
 }
 
-void TDSPDForm::redraw_background()
+namespace {
+// The pattern under the modules: the mode's word tiled over its colour. Drawn once for a mode
+// and size and kept for every design window of the run (they all draw the same).
+const QImage& background_pattern(bool wire, QSize size)
 {
-    const bool wire = design_->mode() == edit_mode::wire;
-    background_.fill(wire ? module_colour::wire_background : module_colour::edit_background);
-    QPainter p(&background_);
+    static QImage patterns[2];
+    QImage& pattern = patterns[wire ? 1 : 0];
+    if (pattern.size() == size)
+        return pattern;
+    pattern = QImage(size, QImage::Format_RGB32);
+    pattern.fill(wire ? module_colour::wire_background : module_colour::edit_background);
+    QPainter p(&pattern);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(18);
     f.setBold(true);
@@ -223,11 +227,43 @@ void TDSPDForm::redraw_background()
     p.setPen(Qt::white);
     const QString word = wire ? QStringLiteral("WIRE") : QStringLiteral("EDIT");
     const QFontMetrics fm(f);
-    for (int y = -30; y < background_.height(); y += 30) {
+    for (int y = -30; y < pattern.height(); y += 30) {
         const bool odd = (y / 30) % 2 != 0;
-        for (int x = -90; x < background_.width(); x += 90)
+        for (int x = -90; x < pattern.width(); x += 90)
             p.drawText(QPoint(odd ? x : x + 45, y + fm.ascent()), word);
     }
+    return pattern;
+}
+} // namespace
+
+void TDSPDForm::redraw_background()
+{
+    // Drawn at the next paint (or when asked for): changes in a row cost one drawing.
+    background_stale_ = true;
+    update();
+}
+
+void TDSPDForm::draw_stale_background()
+{
+    if (background_stale_)
+        draw_background();
+}
+
+const QImage& TDSPDForm::background_image()
+{
+    draw_stale_background();
+    return background_;
+}
+
+void TDSPDForm::draw_background()
+{
+    background_stale_ = false;
+    const bool wire = design_->mode() == edit_mode::wire;
+    QPainter p(&background_);
+    // The pattern is copied over the bitmap the window keeps (no new bitmap each time).
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, background_pattern(wire, background_.size()));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const auto& mods = design_->modules();
     if (pictures_.size() > static_cast<int>(mods.size()))
         pictures_.keep_only(mods);
@@ -254,8 +290,6 @@ void TDSPDForm::redraw_background()
         p.drawLine(w->start_x - editor_->scroll_x, w->start_y - editor_->scroll_y, w->end_x - editor_->scroll_x,
                    w->end_y - editor_->scroll_y);
     }
-    p.end();
-    update();
 }
 
 void TDSPDForm::draw_module_wires(QPainter& p, const dsp_node_s* m)
@@ -299,9 +333,8 @@ void TDSPDForm::draw_hover_outline(QPainter& p, const dsp_node_s* m)
         p.drawRect(place.left - sx, place.top - sy, place.right - place.left, place.bottom - place.top);
 }
 
-void TDSPDForm::draw_transient(QImage& work)
+void TDSPDForm::draw_transient(QPainter& p)
 {
-    QPainter p(&work);
     const int sx = editor_->scroll_x, sy = editor_->scroll_y;
     const bool wire_mode = design_->mode() == edit_mode::wire;
     if (!wire_mode && editor_->dragging && !editor_->selected_modules().empty()) {
@@ -360,15 +393,21 @@ void TDSPDForm::draw_transient(QImage& work)
 
 QImage TDSPDForm::work_image()
 {
+    draw_stale_background();
     work_ = background_.copy();
-    draw_transient(work_);
+    QPainter p(&work_);
+    draw_transient(p);
+    p.end();
     return work_;
 }
 
 void TDSPDForm::paintEvent(QPaintEvent*)
 {
+    // The background as kept, the transient drawing over it (what work_image() shows).
+    draw_stale_background();
     QPainter p(this);
-    p.drawImage(0, 0, work_image());
+    p.drawImage(0, 0, background_);
+    draw_transient(p);
 }
 
 void TDSPDForm::sync_view()

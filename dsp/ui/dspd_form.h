@@ -60,13 +60,14 @@ public:
     uint32_t dsp_number() const { return design_->brix_unit; }
     void set_dsp_number(uint32_t unit) { design_->brix_unit = unit; }
 
-    // Redraws the background bitmap (pattern, modules, wires) and paints the window.
+    // Redraws the background bitmap (pattern, modules, wires) and paints the window; the
+    // bitmap is drawn when the window is next painted or the bitmap is asked for.
     void redraw_background();
     void place_scroll_bars();
     void refresh();
     // The window's current picture (background plus transient drawing), as painted.
     QImage work_image();
-    const QImage& background_image() const { return background_; }
+    const QImage& background_image();
 
     // Menu and timer handlers.
     void Edit1Click();
@@ -119,7 +120,9 @@ private:
     void FormActivate();
     void sync_view();
     void set_mode_caption();
-    void draw_transient(QImage& work);
+    void draw_background();
+    void draw_stale_background();
+    void draw_transient(class QPainter& p);
     void draw_module_wires(class QPainter& p, const dsp_node_s* m);
     void draw_hover_outline(class QPainter& p, const dsp_node_s* m);
 
@@ -128,6 +131,7 @@ private:
     DesignOnline* online_ = nullptr;       // child object
     ModulePictures pictures_;              // the modules' pictures by module id
     QImage background_;
+    bool background_stale_ = false;
     QImage work_;
     QMenu* popup_ = nullptr;
     // Fills room_ with the window's frame: its client size is the room less its own frame as

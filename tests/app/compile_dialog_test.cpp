@@ -5,6 +5,8 @@
 #include "app_fixture.h"
 
 #include "comm/ui/connect_form.h"
+#include "core/ui/debug_form.h"
+#include "dsp/compile_driver.h"
 #include "designer/component_form.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
@@ -120,4 +122,37 @@ TEST_F(StartedProgram, CompileKeepsTheProgramRunningAndHoldsEveryOtherWindowBack
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
     dialog->set_pause_function({});
+}
+
+TEST_F(StartedProgram, TheTableDumpsOfACompileAreWrittenOnlyWhileADebugViewShows)
+{
+    finish_splash();
+    DspDesign& design = current_dsp_window()->design();
+    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
+    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 140, 20);
+    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
+    ASSERT_TRUE(in && invert && out);
+    for (dsp_node_s* m : {in, invert, out})
+        design.create_component_form(m, m->title);
+    ASSERT_NE(design.connect(in, 0, invert, 0), nullptr);
+    ASSERT_NE(design.connect(invert, 0, out, 0), nullptr);
+    design.design_changed(0);
+
+    // Hidden views keep the compile's own lines; the dumps nobody reads are not made.
+    ASSERT_EQ(compile_design(design, 1, nullptr), kCompiled);
+    EXPECT_TRUE(DebugForm->text().contains(QStringLiteral("sorted node_list:")));
+    EXPECT_FALSE(DebugForm->text().contains(QStringLiteral("======= show dsp table =========")));
+    EXPECT_FALSE(DebugForm->text().contains(QStringLiteral("======= show mcu table =========")));
+    EXPECT_EQ(DebugForm1->line_count(), 0) << "emptied by the compile, no hash dump";
+
+    // Shown, they get the dumps of the next compile.
+    DebugForm->show();
+    DebugForm1->show();
+    ASSERT_EQ(compile_design(design, 1, nullptr), kCompiled);
+    EXPECT_TRUE(DebugForm->text().contains(QStringLiteral("======= show dsp table =========")));
+    EXPECT_TRUE(DebugForm->text().contains(QStringLiteral("<mcu> param 0 : ")));
+    ASSERT_GT(DebugForm1->line_count(), 0);
+    EXPECT_EQ(DebugForm1->line(0), QStringLiteral("====== DSP HASH TABLE ======"));
+    DebugForm->hide();
+    DebugForm1->hide();
 }

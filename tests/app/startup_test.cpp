@@ -285,14 +285,14 @@ TEST_F(StartedProgram, DebugViewsAreHiddenMemosThatCollectTheDebugLog)
     EXPECT_FALSE(DebugForm1->isVisible());
     EXPECT_TRUE(DebugForm->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(DebugForm->Me_Debug->objectName(), "Me_Debug");
-    EXPECT_EQ(DebugForm->Me_Debug->document()->firstBlock().text(), "Me_Debug");
-    EXPECT_EQ(DebugForm1->Me_Debug->document()->firstBlock().text(), "Me_Debug");
+    EXPECT_EQ(DebugForm->line(0), "Me_Debug");
+    EXPECT_EQ(DebugForm1->line(0), "Me_Debug");
 
     platform::debug_log("line for the first view");
     platform::debug_log("line for the second view", platform::DebugChannel::DebugView1);
-    EXPECT_EQ(DebugForm->Me_Debug->document()->lastBlock().text(), "line for the first view");
-    EXPECT_EQ(DebugForm1->Me_Debug->document()->lastBlock().text(), "line for the second view");
-    EXPECT_FALSE(DebugForm->Me_Debug->toPlainText().contains("second view"));
+    EXPECT_EQ(DebugForm->last_line(), "line for the first view");
+    EXPECT_EQ(DebugForm1->last_line(), "line for the second view");
+    EXPECT_FALSE(DebugForm->text().contains("second view"));
 }
 
 TEST_F(StartedProgram, WindowsReachOneAnotherThroughTheShellsConnections)

@@ -142,6 +142,76 @@ TEST_F(StatusWindow, PanesLogAndLinkState)
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 0);
 }
 
+namespace {
+// Counts the paint events a widget and its children get.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w)
+    {
+        w->installEventFilter(this);
+        for (QWidget* c : w->findChildren<QWidget*>())
+            c->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Everything posted so far delivered: layouts, updates, paints.
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Paint events a step causes in a pane of the shown window.
+int paints_of(QWidget* pane, const std::function<void()>& step)
+{
+    settle();
+    PaintCount count(pane);
+    step();
+    settle();
+    return count.paints;
+}
+} // namespace
+
+// The link pane and every text pane repaint when what they show changes, and only then (the
+// link reports "on line" with every acknowledgement).
+TEST_F(StatusWindow, PanesRepaintOnlyWhenTheirValueChanges)
+{
+    MSGForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MSGForm));
+    struct pane_case {
+        const char* what;
+        QWidget* pane;
+        std::function<void()> change;
+    };
+    const pane_case cases[] = {
+        {"link", MSGForm->CON_RzGlyphStatus, [this] { MSGForm->set_link_state(true); }},
+        {"compiled", MSGForm->SzSP_compile, [this] { MSGForm->set_compiled(1); }},
+        {"modified", MSGForm->SzSP_modify, [this] { MSGForm->set_modified(1); }},
+        {"preset manager file", MSGForm->RzSP_pmfile, [this] { MSGForm->set_pm_modified(1); }},
+        {"DSP load", MSGForm->SzSP_resource, [this] { MSGForm->show_dsp_usage(45.5f, 12, 0.0f); }},
+    };
+    editor_kind = document_kind::single_design;
+    for (const pane_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GT(paints_of(c.pane, c.change), 0) << "a new value shows";
+        EXPECT_EQ(paints_of(c.pane, [&] { for (int i = 0; i < 5; ++i) c.change(); }), 0) << "the same value again";
+    }
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 1);
+    EXPECT_GT(paints_of(MSGForm->CON_RzGlyphStatus, [this] { MSGForm->set_link_state(false); }), 0);
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+}
+
 // Each pane shows every text it gets whole ("Not Compiled" included).
 TEST_F(StatusWindow, PanesShowTheirTextsWhole)
 {

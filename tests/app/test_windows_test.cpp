@@ -175,17 +175,17 @@ TEST_F(TestWindows, TableDumpsBeginWithTheEditionsTitle)
 
     MainForm->ORV_NewExecute();
     compile_design();
-    DebugForm1->Me_Debug->clear();
+    DebugForm1->clear_lines();
     test()->Button3->click();
-    QStringList lines = DebugForm1->Me_Debug->toPlainText().split('\n');
+    QStringList lines = DebugForm1->text().split('\n');
     ASSERT_GT(lines.size(), 2);
     EXPECT_EQ(lines[0], "====" + edition_text_name() + " mcu config table====");
     EXPECT_EQ(lines.size(), 2 + 1024) << "the file name line and 1024 words";
     EXPECT_EQ(lines[2], "0000=0000") << "preset slot 1";
 
-    DebugForm1->Me_Debug->clear();
+    DebugForm1->clear_lines();
     test()->Button5->click();
-    lines = DebugForm1->Me_Debug->toPlainText().split('\n');
+    lines = DebugForm1->text().split('\n');
     EXPECT_EQ(lines[0], "====" + edition_text_name() + " mcu display table====");
     EXPECT_EQ(lines.size(), 1 + 256);
 }

@@ -91,6 +91,23 @@ protected:
     std::unique_ptr<TFm_amx> window;
 };
 
+// A hidden window keeps its grid as it was while its table is refilled (a compile refills it
+// every time) and shows the table as it stands when it shows.
+TEST_F(FmAmxWindow, AHiddenWindowBuildsItsGridWhenItShows)
+{
+    window->hide();
+    use_rows({dsp_row(0x31, 0), dsp_row(0x31, 1), mcu_row(0x400), dsp_row(0x32)});
+    EXPECT_EQ(window->RzSG_amx->rowCount(), 0);
+    EXPECT_EQ(window->RzLb_addr_qty->text(), QString::number(window->table().address_count()));
+    window->show();
+    ASSERT_EQ(window->RzSG_amx->rowCount(), 4);
+    EXPECT_EQ(window->RzSG_amx->item(2, 6)->text(), "0400:---");
+    // Shown, it follows every change at once.
+    use_rows({mcu_row(0x402)});
+    ASSERT_EQ(window->RzSG_amx->rowCount(), 1);
+    EXPECT_EQ(window->RzSG_amx->item(0, 6)->text(), "0402:---");
+}
+
 // Every column is as wide as the design gives it, and wider where its title or a cell needs
 // more in the grid's own fonts: no title or cell is cut ("nput#", "DSP Adr:Bi").
 TEST_F(FmAmxWindow, EveryColumnShowsItsWholeTitleAndCells)

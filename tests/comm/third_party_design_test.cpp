@@ -121,13 +121,15 @@ TEST_F(ThirdPartyDesignTest, WindowPicture)
     TFm_amx window(ctx, link);
     window.table().draw_check_code = [] { return uint16_t(0x5A17); };
     window.fill_table(design.get());
-    ASSERT_GT(window.RzSG_amx->rowCount(), 10);
+    ASSERT_GT(window.table().row_count(), 11);
     for (int g = 1, picked = 0; g < window.table().row_count() && picked < 4; ++g)
         if (window.table().has_selection(g) && window.table().click_select(g) == ThirdPartyTable::click_result::selected)
             ++picked;
     ASSERT_FALSE(window.table().begin_store().isEmpty());
     window.store_result(0);
     window.show();
+    // The grid is built as the window shows.
+    ASSERT_EQ(window.RzSG_amx->rowCount(), window.table().row_count() - 1);
     EXPECT_EQ(window.windowTitle(), "3rd Party Control");
     EXPECT_EQ(window.RzLb_stored->text(), "Yes");
     EXPECT_TRUE(save_gallery(&window, QStringLiteral("fm_amx")));

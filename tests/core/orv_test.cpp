@@ -161,6 +161,34 @@ TEST(OrvCursor, MovesAndEnds)
     EXPECT_EQ(t.get_str(2, 1), "r0");
 }
 
+// Catalogue rows whose column 16 holds the type; the first row of a type wins, a reload
+// forgets the old rows, a malformed field reads as 0.
+TEST(OrvCursor, FindFirstRowOfAType)
+{
+    const QByteArray row = ",,,,,,,,,,,,,,,";
+    TOrv t;
+    load(t, "a" + row + "49\nb" + row + "52\nc" + row + "49\nd" + row + "x7\n", TOrv::kCatalogue);
+    struct case_s {
+        int32_t type;
+        int32_t row;
+        QByteArray name;
+    };
+    const case_s cases[] = {{52, 1, "b"}, {49, 0, "a"}, {0, 3, "d"}, {52, 1, "b"}};
+    for (const case_s& c : cases) {
+        EXPECT_EQ(t.find_first(TOrv::kCatalogue, 16, c.type), c.row) << c.type;
+        EXPECT_EQ(t.rec_no(), c.row);
+        EXPECT_EQ(t.get_str(TOrv::kCatalogue, 1), c.name);
+    }
+    EXPECT_TRUE(t.has_error());
+    EXPECT_EQ(t.find_first(TOrv::kCatalogue, 16, 7), -1);
+    EXPECT_TRUE(t.end_record());
+
+    t.load_bytes("e" + row + "7\n", QStringLiteral("T"));
+    EXPECT_EQ(t.find_first(TOrv::kCatalogue, 16, 49), -1);
+    EXPECT_EQ(t.find_first(TOrv::kCatalogue, 16, 7), 0);
+    EXPECT_EQ(t.get_str(TOrv::kCatalogue, 1), "e");
+}
+
 TEST(OrvCursor, EmptyTableAndRowsBeyondTheEndAreSafe)
 {
     TOrv t;

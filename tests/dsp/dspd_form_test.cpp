@@ -271,3 +271,23 @@ TEST_F(FormTest, ADesignBuiltElsewhereIsShownInItsMode)
     form->design_changed(0);
     EXPECT_EQ(form->background_image().pixelColor(mid), QColor(Qt::black));
 }
+
+// Changes made while the window is hidden (a module dropped, the mode switched) show both
+// in the kept background and in the painted window once it is shown again.
+TEST_F(FormTest, AHiddenWindowShowsWhatChangedWhileHidden)
+{
+    form->hide();
+    drag_from_palette(QStringLiteral("Input module"), {40, 30});
+    ASSERT_EQ(form->module_count(), 1);
+    form->Wire1Click();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const dsp_node_s* m = form->design().modules().front();
+    const QPoint body(m->x + kPinStrip + 2 - form->editor().scroll_x, m->y + m->height - 4 - form->editor().scroll_y);
+    const QPoint corner(form->width() - 30, 5);
+    const QImage painted = form->grab().toImage();
+    for (const QImage& picture : {form->background_image(), painted}) {
+        EXPECT_EQ(picture.pixelColor(body).rgb(), QColor(117, 172, 255).rgb());
+        EXPECT_EQ(picture.pixelColor(corner).rgb(), QColor(209, 255, 187).rgb());
+    }
+}

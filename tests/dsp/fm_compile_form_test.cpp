@@ -283,7 +283,9 @@ TEST_F(CompileDialog, CancelCloses)
 
 TEST_F(CompileDialog, CompileEmptiesTheSecondDebugLog)
 {
+    // The hash dump is written while someone reads the second log: here its view shows.
     TDebugForm1 second;
+    second.show();
     shell.windows.DebugForm1 = &second;
     services.on_compile_started = nullptr;
     services.on_design_compiled = nullptr;
@@ -294,7 +296,7 @@ TEST_F(CompileDialog, CompileEmptiesTheSecondDebugLog)
     build_invert_chain();
     dialog.set_design_lookup([this] { return design.get(); });
     dialog.RzBitBtn1Click();
-    const QString text = second.Me_Debug->toPlainText();
+    const QString text = second.text();
     EXPECT_FALSE(text.contains(QStringLiteral("left over")));
     EXPECT_TRUE(text.startsWith(QStringLiteral("====== DSP HASH TABLE ======")));
     shell.windows.DebugForm1 = nullptr;

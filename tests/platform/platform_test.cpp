@@ -48,9 +48,13 @@ TEST(DebugLog, AppendsToFileNamedByEnvironment)
     QTemporaryDir dir;
     const QString path = dir.filePath("dbg.txt");
     qputenv("TESSALY_DEBUG_LOG", path.toLocal8Bit());
+    platform::read_debug_log_environment();
+    EXPECT_TRUE(platform::debug_log_read(platform::DebugChannel::DebugView1)) << "the file reads every channel";
     platform::debug_log("first line");
     platform::debug_log("second", platform::DebugChannel::DebugView1);
     qunsetenv("TESSALY_DEBUG_LOG");
+    platform::read_debug_log_environment();
+    platform::debug_log("not in the file");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("first line\nsecond\n"));

@@ -46,7 +46,10 @@ int main(int argc, char** argv)
     const QCommandLineOption control_version(QStringLiteral("control-version"),
                                              QStringLiteral("Build word of the control firmware version."),
                                              QStringLiteral("n"));
-    p.addOptions({no_ack, busy, again, bad, silent, no_preset, refuse, device_error, advanced, type, presets, meters,
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  QStringLiteral("Carry the bytes both ways no faster than a serial line of this speed."),
+                                  QStringLiteral("bits per second"), QStringLiteral("0"));
+    p.addOptions({baud, no_ack, busy, again, bad, silent, no_preset, refuse, device_error, advanced, type, presets, meters,
                   refuse_preset, ttl, no_tables, tables_late, control_version, refuse_dsp, refuse_mcu, no_store_answer, empty_presets});
     p.process(app);
 
@@ -56,6 +59,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ProcSim& sim = pty.sim();
+    pty.set_pace(p.value(baud).toInt());
     if (p.isSet(no_ack)) sim.faults.no_ack = -1;
     if (p.isSet(busy)) sim.faults.busy = -1;
     if (p.isSet(again)) sim.faults.send_again = -1;

@@ -59,8 +59,62 @@ void ProcSimPty::poll()
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0)
             break;
+        if (byte_ns_ > 0) {
+            // Each byte arrives once the line has carried it after the one before.
+            const int64_t now = clock_.nsecsElapsed();
+            for (ssize_t i = 0; i < n; ++i) {
+                in_free_ns_ = std::max(in_free_ns_, now) + byte_ns_;
+                inbox_.append(buf[i]);
+                inbox_due_.push_back(in_free_ns_);
+            }
+            pace_step();
+            continue;
+        }
         sim_.feed(QByteArray(buf, int(n)));
         emit bytes_received(int(n));
+    }
+}
+
+void ProcSimPty::set_pace(int baud)
+{
+    byte_ns_ = baud > 0 ? int64_t(10) * 1000000000 / baud : 0;
+    if (byte_ns_ > 0 && !pace_timer_) {
+        clock_.start();
+        pace_timer_ = new QTimer(this);
+        pace_timer_->setTimerType(Qt::PreciseTimer);
+        pace_timer_->setInterval(1);
+        connect(pace_timer_, &QTimer::timeout, this, [this] { pace_step(); });
+    }
+}
+
+void ProcSimPty::pace_step()
+{
+    const int64_t now = clock_.nsecsElapsed();
+    size_t in = 0;
+    while (in < inbox_due_.size() && inbox_due_[in] <= now)
+        ++in;
+    if (in > 0) {
+        const QByteArray carried = inbox_.left(qsizetype(in));
+        inbox_.remove(0, qsizetype(in));
+        inbox_due_.erase(inbox_due_.begin(), inbox_due_.begin() + std::ptrdiff_t(in));
+        sim_.feed(carried);
+        emit bytes_received(int(carried.size()));
+    }
+    size_t out = 0;
+    while (out < outbox_due_.size() && outbox_due_[out] <= now)
+        ++out;
+    if (out > 0) {
+        const QByteArray carried = outbox_.left(qsizetype(out));
+        outbox_.remove(0, qsizetype(out));
+        outbox_due_.erase(outbox_due_.begin(), outbox_due_.begin() + std::ptrdiff_t(out));
+        write_raw(carried);
+    }
+    if (pace_timer_) {
+        const bool waiting = !inbox_due_.empty() || !outbox_due_.empty();
+        if (waiting && !pace_timer_->isActive())
+            pace_timer_->start();
+        else if (!waiting)
+            pace_timer_->stop();
     }
 }
 
@@ -83,6 +137,17 @@ void ProcSimPty::set_line_rate(int bytes_per_second)
 
 void ProcSimPty::write_out(const QByteArray& bytes)
 {
+    if (byte_ns_ > 0) {
+        const int64_t now = clock_.nsecsElapsed();
+        for (char c : bytes) {
+            out_free_ns_ = std::max(out_free_ns_, now) + byte_ns_;
+            outbox_.append(c);
+            outbox_due_.push_back(out_free_ns_);
+        }
+        if (pace_timer_ && !pace_timer_->isActive())
+            pace_timer_->start();
+        return;
+    }
     if (line_rate_ == 0) {
         write_raw(bytes);
         return;

@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 class QSocketNotifier;
 class QTimer;
 
@@ -28,6 +31,10 @@ public:
     // event loop whenever bytes wait).
     void poll();
 
+    // Paces both directions as a serial line of `baud` (ten bits a byte) would: a byte the
+    // program wrote reaches the simulator only once the line could have carried it, and the
+    // simulator's bytes go out no faster than the line carries them. 0 (the default): at once.
+    void set_pace(int baud);
     // Paces what the simulator sends at a line speed (bytes per second; 0: at once, the
     // default), as a serial line of that speed would carry it.
     void set_line_rate(int bytes_per_second);
@@ -41,6 +48,8 @@ private:
     void write_out(const QByteArray& bytes);
     void write_raw(const QByteArray& bytes);
     void pace();
+    // Hands over what the line paced by set_pace has carried by now, both ways.
+    void pace_step();
 
     ProcSim sim_;
     int master_ = -1;
@@ -48,6 +57,13 @@ private:
     QString path_;
     QString error_;
     QSocketNotifier* notifier_ = nullptr;
+    // Pacing: bytes waiting on each side and when the line is free again (ns of clock_).
+    int64_t byte_ns_ = 0;
+    QByteArray inbox_, outbox_;
+    int64_t in_free_ns_ = 0, out_free_ns_ = 0;
+    std::vector<int64_t> inbox_due_, outbox_due_;
+    QElapsedTimer clock_;
+    QTimer* pace_timer_ = nullptr;
     int line_rate_ = 0;
     QByteArray paced_;          // bytes waiting for the line
     QElapsedTimer line_clock_;  // since the line last ran dry

@@ -1,0 +1,102 @@
+#pragma once
+// What the benchmarks of the started program share: a program folder of its own, the event
+// loop run for a while or until a condition, medians, the processor time and the memory of
+// this process, and a line that prints a figure beside its goal.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+inline bool run_until(const std::function<bool()>& done, int limit_ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limit_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+inline void run_for(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Processor time of this process (user and system), in seconds.
+inline double cpu_seconds_self()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the calling thread, in milliseconds (steadier than the wall clock on a
+// machine with other work).
+inline double thread_cpu_ms()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+inline int64_t monotonic_ns()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Resident memory of this process now, in KiB.
+inline long resident_kib()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A program folder of its own: the build's installation files linked in (the program writes
+// its working files there).
+inline void link_installation(const QString& from, const QString& to)
+{
+    const QDir installed(from);
+    for (const QString& name : installed.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        QFile::link(installed.filePath(name), QDir(to).filePath(name));
+}
+
+// One figure beside its goal: "name: value unit (goal ...): met".
+inline void report(const char* name, double value, const char* unit, const char* goal, bool met)
+{
+    std::printf("%-66s %10.3f %-4s goal %-14s %s\n", name, value, unit, goal, met ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+} // namespace bench

@@ -1,0 +1,370 @@
+// The link over a line paced at 115200 baud both ways: the processor simulator runs as its own
+// program with `--baud 115200`, so every byte takes the time the serial line takes. The
+// program's link stores a design's tables into it (a 1774-byte DSP table, the processor's
+// answer, a 2048-byte MCU table and its answer); beside it a minimal client of the same
+// protocol sends the very same frames with nothing else around it: each frame as soon as the
+// one before is acknowledged (waiting only where the program waits for the processor's answer),
+// the processor's frames acknowledged at once. The frames are those the program sent, taken
+// once against an unpaced simulator in this process. Result: the client's time over the
+// program's, in percent (goal: the program keeps at least 95 % of the client's pace).
+#include "bench_support.h"
+
+#include "comm/frame.h"
+#include "comm/link_design_port.h"
+#include "comm/serial_link.h"
+#include "comm/table_store.h"
+#include "comm/ui/com_form.h"
+#include "comm/ui/connect_form.h"
+#include "platform/serial_port.h"
+#include "platform/vcl_timer.h"
+#include "tools/procsim/procsim_pty.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+
+namespace {
+constexpr int kDspBytes = 1774;
+constexpr int kMcuBytes = 2048;
+constexpr int kRounds = 5;
+constexpr int kBaud = 115200;
+constexpr double kGoalPercent = 95.0;
+
+QByteArray table(int size, int seed)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char(i * 7 + seed);
+    b[0] = 0; // preset slot 0
+    b[1] = 0;
+    return b;
+}
+
+// A compiled single-processor design whose images are fixed tables.
+struct BenchDesign : LinkDesignPort {
+    QByteArray dsp = table(kDspBytes, 3);
+    QByteArray mcu = table(kMcuBytes, 11);
+    int editor_kind() const override { return 1; }
+    bool design_window_open() const override { return true; }
+    bool any_design_open() const override { return true; }
+    bool design_compiled() const override { return true; }
+    int current_preset_slot() const override { return 0; }
+    bool dsp_test_running() const override { return false; }
+    void build_dsp_table(QByteArray* out) override { *out = dsp; }
+    void build_mcu_table(QByteArray* out) override { *out = mcu; }
+    void build_display_table(QByteArray*) override {}
+    bool compare_dsp_table(int, const QByteArray&, int) override { return false; }
+    bool compare_mcu_table(const QByteArray&, int) override { return false; }
+    bool reverse_dsp_table(const QByteArray&, int) override { return false; }
+    bool reverse_mcu_table(const QByteArray&, int) override { return false; }
+    void display_resend(const QString&) override {}
+    void clear_display_list() override {}
+    variable_reads_s read_variables() override { return {}; }
+    void mcu_value(uint16_t, uint16_t) override {}
+    void display_values(int, int, const QByteArray&) override {}
+    void set_variables(const uint16_t*, const uint16_t*, int) override {}
+};
+
+// One frame of the program, with the number of the processor's own frames (not
+// acknowledgements) it had received when it sent it.
+struct sent_frame_s {
+    QByteArray payload;
+    int processor_frames_before = 0;
+};
+
+uint8_t code_of(const QByteArray& frame) { return frame::byte_at(frame, 3); }
+
+// The program's frames of a store, taken against an unpaced simulator in this process.
+bool capture_store(std::vector<sent_frame_s>& out)
+{
+    ProcSimPty sim;
+    if (!sim.open())
+        return false;
+    // For each frame of the processor's own: how many frames it had received when it sent it.
+    std::vector<size_t> emitted_at;
+    const auto forward = sim.sim().output;
+    sim.sim().output = [&](const QByteArray& bytes) {
+        for (qsizetype i = 0; i + 3 < bytes.size();) {
+            if (uint8_t(bytes[i]) != frame::kStart) {
+                ++i;
+                continue;
+            }
+            const int n = uint8_t(bytes[i + 1]) - frame::kLengthBase;
+            if (code_of(bytes.mid(i)) != frame::kCodeAck)
+                emitted_at.push_back(sim.sim().received.size());
+            i += 2 + std::max(n, 1);
+        }
+        forward(bytes);
+    };
+    BenchDesign design;
+    SerialLink link;
+    link.set_design_port(design);
+    TConnect_Form connect_window(link);
+    TCOM_Form link_window(link);
+    link.start();
+    link.Connect_Timer->set_enabled(false);
+    if (!link.go_on_line(sim.device_path()) || !bench::run_until([&] { return link.device_on_line(); }, 3000))
+        return false;
+    bench::run_for(100);
+    const size_t first = sim.sim().received.size();
+    emitted_at.clear();
+    link.send_configuration();
+    const bool done = bench::run_until([&] { return !link.table_store().running(); }, 30000);
+    const std::vector<QByteArray> received = sim.sim().received;
+    link.go_off_line();
+    bench::run_until([&] { return !link.Series_Comm->is_open(); }, 3000);
+    out.clear();
+    for (size_t j = first; j < received.size(); ++j) {
+        const QByteArray& f = received[j];
+        if (code_of(f) == frame::kCodeAck || code_of(f) == frame::kCodeMode)
+            continue;
+        // Sent after the processor's frames that came while it held j frames of ours or fewer.
+        const int before = int(std::count_if(emitted_at.begin(), emitted_at.end(), [j](size_t at) { return at <= j; }));
+        out.push_back({f.mid(3, f.size() - 4), before});
+    }
+    return done && !link.flags.dsp_store_failed && !link.flags.mcu_store_failed;
+}
+
+// The simulator program, paced; its device path.
+QString start_simulator(QProcess& p)
+{
+    const QString simulator = QCoreApplication::applicationDirPath() + QStringLiteral("/procsim");
+    if (!QFileInfo::exists(simulator))
+        return {};
+    p.start(simulator, {QStringLiteral("--baud"), QString::number(kBaud)});
+    if (!p.waitForStarted(5000) || !bench::run_until([&] { return p.canReadLine(); }, 5000))
+        return {};
+    return QString::fromLocal8Bit(p.readLine()).trimmed();
+}
+
+void stop_simulator(QProcess& p)
+{
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+// Seconds of the program's store against a paced simulator; negative on failure.
+double program_store()
+{
+    QProcess peer;
+    const QString port = start_simulator(peer);
+    if (port.isEmpty())
+        return -1.0;
+    BenchDesign design;
+    SerialLink link;
+    link.set_design_port(design);
+    TConnect_Form connect_window(link);
+    TCOM_Form link_window(link);
+    link.start();
+    link.Connect_Timer->set_enabled(false);
+    double seconds = -1.0;
+    if (link.go_on_line(port) && bench::run_until([&] { return link.device_on_line(); }, 5000)) {
+        bench::run_for(300);
+        QElapsedTimer t;
+        t.start();
+        link.send_configuration();
+        if (bench::run_until([&] { return !link.table_store().running(); }, 60000) && !link.flags.dsp_store_failed
+            && !link.flags.mcu_store_failed)
+            seconds = double(t.nsecsElapsed()) / 1e9;
+        link.go_off_line();
+        bench::run_until([&] { return !link.Series_Comm->is_open(); }, 3000);
+    }
+    stop_simulator(peer);
+    return seconds;
+}
+
+// The minimal client: the port, its sequence numbers, and what the processor sent.
+class MinimalClient {
+public:
+    explicit MinimalClient(int fd) : fd_(fd) {}
+
+    // Sends one payload; waits for its acknowledgement. False after a time-out.
+    bool send(const QByteArray& payload)
+    {
+        const uint8_t seq = next_seq();
+        if (!write_all(frame::build(seq, payload)))
+            return false;
+        return read_until([&] { return acked_ == seq; });
+    }
+    // Waits until the processor has sent `n` frames of its own.
+    bool wait_processor_frames(int n)
+    {
+        return read_until([&] { return processor_frames_ >= n; });
+    }
+    int processor_frames() const { return processor_frames_; }
+
+private:
+    uint8_t next_seq()
+    {
+        const uint8_t s = seq_;
+        seq_ = uint8_t(seq_ + 1);
+        return s;
+    }
+    bool write_all(const QByteArray& b)
+    {
+        qsizetype done = 0;
+        while (done < b.size()) {
+            const ssize_t n = ::write(fd_, b.constData() + done, size_t(b.size() - done));
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            if (n > 0)
+                done += n;
+        }
+        return true;
+    }
+    template <class Done>
+    bool read_until(Done done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > 5000)
+                return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) {
+                rx_.append(buf, n);
+                if (!parse())
+                    return false;
+            }
+        }
+        return true;
+    }
+    // Takes whole frames off the receive buffer: acknowledgements note their echo, the
+    // processor's other frames are acknowledged at once (meter reports and mode frames are not).
+    bool parse()
+    {
+        for (;;) {
+            const qsizetype start = rx_.indexOf(char(frame::kStart));
+            if (start < 0) {
+                rx_.clear();
+                return true;
+            }
+            rx_.remove(0, start);
+            if (rx_.size() < 2)
+                return true;
+            const int n = uint8_t(rx_[1]) - frame::kLengthBase;
+            if (n < 3) {
+                rx_.remove(0, 1);
+                continue;
+            }
+            if (rx_.size() < 2 + n)
+                return true;
+            const QByteArray f = rx_.left(2 + n);
+            rx_.remove(0, 2 + n);
+            const uint8_t code = code_of(f);
+            if (code == frame::kCodeAck) {
+                acked_ = frame::byte_at(f, 5);
+                continue;
+            }
+            ++processor_frames_;
+            if (code == frame::kCodeDisplayValues || code == frame::kCodeMode)
+                continue;
+            QByteArray ack(3, '\0');
+            ack[0] = char(frame::kCodeAck);
+            ack[2] = char(frame::byte_at(f, 2));
+            if (!write_all(frame::build(next_seq(), ack)))
+                return false;
+        }
+    }
+
+    int fd_;
+    uint8_t seq_ = 0;
+    int acked_ = -1;
+    int processor_frames_ = 0;
+    QByteArray rx_;
+};
+
+int open_raw(const QString& path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        cfsetispeed(&t, B115200);
+        cfsetospeed(&t, B115200);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+// Seconds of the minimal client's store against a paced simulator; negative on failure.
+double client_store(const std::vector<sent_frame_s>& frames)
+{
+    QProcess peer;
+    const QString port = start_simulator(peer);
+    if (port.isEmpty())
+        return -1.0;
+    const int fd = open_raw(port);
+    double seconds = -1.0;
+    if (fd >= 0) {
+        MinimalClient client(fd);
+        // On line first (D0 01), as the program was when it began the store.
+        QByteArray on_line(2, '\0');
+        on_line[0] = char(frame::kCodeMode);
+        on_line[1] = char(frame::kModeOnLine);
+        if (client.send(on_line)) {
+            const int base = client.processor_frames();
+            QElapsedTimer t;
+            t.start();
+            bool ok = true;
+            for (const sent_frame_s& f : frames) {
+                ok = client.wait_processor_frames(base + f.processor_frames_before) && client.send(f.payload);
+                if (!ok)
+                    break;
+            }
+            // The store ends with the processor's answer to the MCU table.
+            if (ok && client.wait_processor_frames(base + frames.back().processor_frames_before + 1))
+                seconds = double(t.nsecsElapsed()) / 1e9;
+        }
+        ::close(fd);
+    }
+    stop_simulator(peer);
+    return seconds;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<sent_frame_s> frames;
+    if (!capture_store(frames) || frames.empty()) {
+        std::fprintf(stderr, "the store could not be taken down\n");
+        return 1;
+    }
+    int answers = 0;
+    for (const sent_frame_s& f : frames)
+        answers = std::max(answers, f.processor_frames_before);
+    std::printf("store: %zu frames from the program, %d answers of the processor before its last frame\n",
+                frames.size(), answers);
+    std::vector<double> program, client;
+    for (int r = 0; r < kRounds; ++r) {
+        const double c = client_store(frames);
+        const double p = program_store();
+        if (c < 0 || p < 0) {
+            std::fprintf(stderr, "round %d failed (client %.3f, program %.3f)\n", r + 1, c, p);
+            return 1;
+        }
+        client.push_back(c);
+        program.push_back(p);
+        std::printf("round %d: minimal client %.3f s, program %.3f s\n", r + 1, c, p);
+    }
+    const double pm = bench::median(program), cm = bench::median(client);
+    const double percent = 100.0 * cm / pm;
+    bench::report("store at 115200 baud both ways, program", pm, "s", "", true);
+    bench::report("store at 115200 baud both ways, minimal client", cm, "s", "", true);
+    bench::report("program's pace in percent of the minimal client's", percent, "%", ">= 95 %", percent >= kGoalPercent);
+    return 0;
+}

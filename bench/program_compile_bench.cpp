@@ -1,0 +1,158 @@
+// Compile at the processor's capacity, as the user feels it: the compile driver run in the
+// started program (every start-up window made, the hidden debug views attached as in a real
+// run, each module with its control window) on
+//   1. the largest design of channel strips that the processor holds (DSP0's estimate at most
+//      103 %), and
+//   2. the 60-module strip with 150 wires (over 103 %: its last estimate is cleared before each
+//      compile, so the passes run),
+// beside the compiler alone (no windows, no debug view) on the same designs. Medians of many
+// runs, wall clock and the thread's processor time; no debug-log file is set.
+#include "bench_support.h"
+
+#include "app/shell.h"
+#include "dsp/compile_driver.h"
+#include "dsp/design_services.h"
+#include "dsp/dsp_design.h"
+#include "dsp/fn_library.h"
+#include "dsp/ui/dspd_form.h"
+#include "app/shell_design_services.h"
+#include "core/orv.h"
+#include "support/msgbox_recorder.h"
+#include "support/sample_designs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kRuns = 40;
+constexpr double kCapacityGoalMs = 5.0;
+constexpr double kStripProgramGoalMs = 3.0;
+constexpr double kStripAloneGoalMs = 2.0;
+
+struct timing_s {
+    double wall_ms = 0.0;
+    double cpu_ms = 0.0;
+};
+
+// Median wall and processor time of `kRuns` compiles; false when one fails.
+bool time_compiles(DspDesign& d, timing_s& out)
+{
+    std::vector<double> wall, cpu;
+    const bool over = d.usage()[0].load > kCompileLoadLimit;
+    for (int r = 0; r < kRuns; ++r) {
+        if (over)
+            d.set_usage(0, dsp_usage_s{});
+        QString error;
+        QElapsedTimer t;
+        const double c0 = bench::thread_cpu_ms();
+        t.start();
+        const int result = compile_design(d, 1, nullptr, &error);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(bench::thread_cpu_ms() - c0);
+        if (result != kCompiled) {
+            std::fprintf(stderr, "compile failed: %s\n", qPrintable(error));
+            return false;
+        }
+        QCoreApplication::processEvents();
+    }
+    out = {bench::median(wall), bench::median(cpu)};
+    return true;
+}
+
+// The shell's services without message boxes, always off line.
+struct QuietServices : ShellDesignServices {
+    using ShellDesignServices::ShellDesignServices;
+    void message(const QString&, const QString&, design_box_icon) override {}
+    bool check_offline(bool) override { return true; }
+};
+
+// The compiler alone: a bare program (no window), the designs built with their rows.
+bool compiler_alone(timing_s& capacity, timing_s& strip, int& capacity_modules)
+{
+    ProgramShell shell;
+    QuietServices services(shell.context, shell.online);
+    shell.library.load_catalogue();
+    shell.library.init_dsp_function_lib();
+    shell.context.editor_kind = document_kind::single_design;
+    {
+        DspDesign d(shell.context, shell.library, services);
+        sample_designs::build_to_capacity(d);
+        d.design_changed(0);
+        capacity_modules = d.module_count();
+        if (!time_compiles(d, capacity))
+            return false;
+    }
+    shell.context.parameter_table.clear();
+    DspDesign d(shell.context, shell.library, services);
+    sample_designs::build_strip(d);
+    d.design_changed(0);
+    return time_compiles(d, strip);
+}
+
+void print(const char* what, const timing_s& t, double goal)
+{
+    char goal_text[32];
+    std::snprintf(goal_text, sizeof goal_text, "< %.0f ms", goal);
+    bench::report(what, t.wall_ms, "ms", goal_text, t.wall_ms < goal);
+    std::printf("%-66s %10.3f ms (processor time of the thread)\n", "", t.cpu_ms);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("TESSALY_DEBUG_LOG");
+    QTemporaryDir runtime, home;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
+    qputenv("TESSALY_HOME", home.path().toLocal8Bit());
+    MsgBoxRecorder boxes;
+
+    timing_s alone_capacity, alone_strip;
+    int capacity_modules = 0;
+    if (!compiler_alone(alone_capacity, alone_strip, capacity_modules))
+        return 1;
+
+    ProgramShell shell;
+    QString error;
+    if (!shell.run_startup(&error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    TDSPDForm* form = shell.design_windows.current();
+    if (!form) {
+        std::fprintf(stderr, "no design window\n");
+        return 1;
+    }
+    timing_s program_capacity, program_strip;
+    {
+        DspDesign& d = form->design();
+        sample_designs::build_to_capacity(d);
+        form->design_changed(0);
+        std::printf("design that fills the processor: %d modules, %d wires, DSP0 %.1f %%, %zu parameter rows\n",
+                    d.module_count(), d.wire_count(), double(d.usage()[0].load), shell.context.parameter_table.size());
+        if (!time_compiles(d, program_capacity))
+            return 1;
+        d.delete_all_modules();
+    }
+    {
+        DspDesign& d = form->design();
+        const int wires = sample_designs::build_strip(d);
+        form->design_changed(0);
+        std::printf("strip: %d modules, %d wires, DSP0 %.1f %%\n", d.module_count(), wires, double(d.usage()[0].load));
+        if (!time_compiles(d, program_strip))
+            return 1;
+    }
+
+    print("compile, design that fills the processor, started program", program_capacity, kCapacityGoalMs);
+    print("compile, design that fills the processor, compiler alone", alone_capacity, kCapacityGoalMs);
+    print("compile, 60-module / 150-wire strip, started program", program_strip, kStripProgramGoalMs);
+    print("compile, 60-module / 150-wire strip, compiler alone", alone_strip, kStripAloneGoalMs);
+    std::printf("(%d modules fill the processor)\n", capacity_modules);
+    shell.destroy_startup_windows();
+    return 0;
+}

@@ -1,0 +1,154 @@
+// Start-up under a real X server, as a ratio to a plain Qt program: this benchmark starts its
+// own Xvfb and then, in turns, fresh child processes of itself that either run the program's
+// start-up as its entry does (single instance, splash, every start-up window, about picture
+// and icon) or open one empty main window with Qt alone. Each child stamps the monotonic
+// clock when its message loop first runs; the parent stamps it just before starting the
+// child. Medians of several runs of each; goal: the program within 1.5 times the plain one.
+#include "bench_support.h"
+
+#include "app/shell.h"
+#include "app/startup.h"
+#include "core/build_config.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace {
+constexpr int kRuns = 9;
+constexpr double kGoalRatio = 1.5;
+
+int program_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const auto title = application_title(build::edition());
+    platform::SingleInstance instance(title.value_or(QApplication::applicationName()));
+    if (!instance.acquire()) {
+        std::fprintf(stderr, "another copy holds the lock\n");
+        return 2;
+    }
+    ProgramShell shell;
+    QString error;
+    if (!shell.run_startup(&error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTimer::singleShot(0, &app, [&] {
+        std::printf("loop_ns=%lld\n", static_cast<long long>(bench::monotonic_ns()));
+        std::fflush(stdout);
+        app.quit();
+    });
+    app.exec();
+    shell.destroy_startup_windows();
+    return 0;
+}
+
+int plain_child(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("plain"));
+    main.resize(800, 600);
+    main.show();
+    QTimer::singleShot(0, &app, [&] {
+        std::printf("loop_ns=%lld\n", static_cast<long long>(bench::monotonic_ns()));
+        std::fflush(stdout);
+        app.quit();
+    });
+    return app.exec();
+}
+
+// Seconds from the start of a child to its first turn of the message loop; negative on failure.
+double run_child(const QProcessEnvironment& env, const char* mode)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setArguments({QString::fromLatin1(mode)});
+    const int64_t start = bench::monotonic_ns();
+    p.start();
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s child failed: %s\n", mode, p.readAllStandardError().constData());
+        return -1.0;
+    }
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("loop_ns="))
+            return double(line.mid(8).toLongLong() - start) / 1e9;
+    return -1.0;
+}
+
+// Starts Xvfb on the first free display from :90; the display name, or empty.
+QString start_xvfb(QProcess& server)
+{
+    for (int n = 90; n < 160; ++n) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+            || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        server.setProgram(QStringLiteral("Xvfb"));
+        server.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        server.start();
+        if (!server.waitForStarted(5000))
+            return {};
+        if (bench::run_until([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 5000))
+            return QStringLiteral(":%1").arg(n);
+        server.kill();
+        server.waitForFinished(2000);
+    }
+    return {};
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--program")
+        return program_child(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--plain")
+        return plain_child(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QProcess server;
+    const QString display = start_xvfb(server);
+    if (display.isEmpty()) {
+        std::printf("startup_ratio_bench: no Xvfb could be started; nothing measured\n");
+        return 0;
+    }
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("TESSALY_AUTO_ANSWER", "1");
+    env.remove("TESSALY_DEBUG_LOG");
+    env.remove("WAYLAND_DISPLAY");
+
+    // One start of each first, so both find the fonts and libraries in the page cache.
+    run_child(env, "--plain");
+    run_child(env, "--program");
+    std::vector<double> program, plain;
+    for (int i = 0; i < kRuns; ++i) {
+        const double a = run_child(env, "--plain");
+        const double b = run_child(env, "--program");
+        if (a < 0 || b < 0)
+            break;
+        plain.push_back(a);
+        program.push_back(b);
+        std::printf("run %d: plain Qt program %.3f s, program %.3f s\n", i + 1, a, b);
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+    if (program.empty())
+        return 1;
+    const double pm = bench::median(program), qm = bench::median(plain);
+    const double ratio = pm / qm;
+    bench::report("start-up to the message loop under Xvfb, program", pm, "s", "", true);
+    bench::report("start-up to the message loop under Xvfb, plain Qt program", qm, "s", "", true);
+    bench::report("start-up ratio program / plain Qt program", ratio, "x", "<= 1.5x", ratio <= kGoalRatio);
+    return 0;
+}

@@ -1,0 +1,203 @@
+// The compiled tables of whole designs, pinned by a digest of everything a compile writes
+// (every pool's data, usage mask and next free address, the address hash tables, the rows'
+// bindings, the wires' lines, the channel lines) and of the estimate it starts from (result,
+// loads bit for bit, lines, every block's group, the edge lists in order). The digests were
+// taken from the compiler as it stood before its speed-ups; a change that moves one byte of a
+// table or one block of the partition shows here, with the design that moved.
+#include "compiler_fixture.h"
+
+#include "support/sample_designs.h"
+
+#include <QCryptographicHash>
+
+#include <cstring>
+#include <functional>
+
+using namespace compiler_test;
+namespace sd = sample_designs;
+
+namespace {
+
+class Digest {
+public:
+    void u32(uint32_t v) { h_.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v)); }
+    void f32(float v)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        u32(bits);
+    }
+    void bytes(const void* p, size_t n) { h_.addData(QByteArrayView(static_cast<const char*>(p), qsizetype(n))); }
+    void text(const QString& s) { h_.addData(s.toUtf8()); }
+    QByteArray hex() { return h_.result().toHex(); }
+
+private:
+    QCryptographicHash h_{QCryptographicHash::Sha1};
+};
+
+void add_pool(Digest& d, const memory_pool_s& p)
+{
+    for (const auto& seg : p.segments) {
+        d.u32(seg.base);
+        d.u32(seg.size);
+        d.u32(seg.next_free);
+        d.bytes(seg.data.data(), seg.data.size());
+        d.bytes(seg.mask.data(), seg.mask.size());
+    }
+}
+
+// The estimate: usage, every block's group in module order, the edge lists in order.
+void add_estimate(Digest& d, const DspDesign& design)
+{
+    for (const dsp_usage_s& u : design.usage()) {
+        d.f32(u.load);
+        d.u32(u.lines);
+    }
+    for (const dsp_node_s* m : design.modules())
+        for (const auto& b : m->blocks)
+            d.u32(b->group);
+    for (edge_list_id l : {grp_dsp0, grp_dsp1, grp_none, grp_done})
+        for (const group_edge_s* e : design.edge_list(l)) {
+            d.u32(e->upstream->module->id);
+            d.u32(e->downstream->module->id);
+            d.u32(e->count);
+            d.f32(e->weight);
+        }
+}
+
+void add_tables(Digest& d, const DspDesign& design)
+{
+    const design_pools_s& p = design.tables.pools;
+    for (const auto& set : p.dsp)
+        for (const memory_pool_s* m : {&set.line, &set.cmd_rt, &set.cmd_nrt, &set.param})
+            add_pool(d, *m);
+    for (const memory_pool_s* m : {&p.cline, &p.exterior, &p.mcu_sysinfo, &p.mcu_cmd_list, &p.mcu_param, &p.mcu_display})
+        add_pool(d, *m);
+    for (const QString& line : hash_table_dump(design.tables.hash))
+        d.text(line);
+    for (const parameterlist& r : design.context().parameter_table)
+        for (int32_t v : {r.mcu_address, r.dsp_address, r.dsp_bit, r.mcu_bit, r.output_target})
+            d.u32(static_cast<uint32_t>(v));
+    for (const dsp_wire_s* w : design.wires())
+        d.u32(w->line_address);
+    for (uint16_t l : design.tables.channel_lines)
+        d.u32(l);
+    for (const dsp_node_s* m : design.modules())
+        for (const auto& b : m->blocks) {
+            d.u32(b->rt_entry);
+            d.u32(b->nrt_entry);
+        }
+}
+
+struct golden_case {
+    const char* what;
+    uint8_t rate;
+    std::function<void(DspDesign&)> build;
+    const char* estimate; // digest of the estimate after the last edit
+    const char* tables;   // digest of the compiled tables ("" when the compile is refused)
+};
+
+void chain_of(DspDesign& d, std::initializer_list<int32_t> types)
+{
+    sd::builder_s b{d};
+    dsp_node_s* prev = b.place(sd::kInput, 0, 0);
+    int x = 100;
+    for (int32_t t : types) {
+        dsp_node_s* m = b.place(t, x, 0);
+        x += 100;
+        for (int i = 0; i < m->input_count; ++i)
+            b.connect(prev, i % std::max<int>(1, prev->output_count), m, i);
+        prev = m;
+    }
+    dsp_node_s* out = b.place(sd::kOutput, x, 0);
+    for (int i = 0; i < prev->output_count && i < out->input_count; ++i)
+        b.connect(prev, i, out, i);
+}
+
+} // namespace
+
+class CompiledTablesGolden : public CompilerTest {};
+
+TEST_F(CompiledTablesGolden, EveryDesignCompilesToTheSameBytes)
+{
+    const golden_case cases[] = {
+        {"Input -> Invert -> Output", 0, [](DspDesign& d) { chain_of(d, {sd::kInvert}); }, "dd82fc86dcf032fdcd03a8c62b1cef205622d39c", "3c83befd13bc928327ad20b53da23909036bdc0e"},
+        {"one of each inner type in a chain", 0,
+         [](DspDesign& d) {
+             chain_of(d, {sd::kInvert, sd::kDelay, sd::kBigMixer, sd::kSelector5, sd::kEq4, sd::kHighLowPass, sd::kBandPass, sd::kCrossover2,
+                          sd::kCrossover3, sd::kCompressor, sd::kCompLimiter});
+         },
+         "d353e4474771e3efbf79c820500328573d11c73e", "fd676a134f7748e946e68d792b6d6ab9d3fcd580"},
+        {"one of each inner type in a chain at 96k", 1,
+         [](DspDesign& d) {
+             chain_of(d, {sd::kCompLimiter, sd::kCrossover3, sd::kEq4, sd::kSelector5, sd::kBigMixer, sd::kDelay, sd::kCompressor});
+         },
+         "61fcd5bfca55555ce383dc3e6e86c37e24f4329a", "467f6e54653e14a30a6ace4568d9c7812cb59a00"},
+        {"the 60-module strip", 0, [](DspDesign& d) { sd::build_strip(d); }, "d0f7e26b71c50b8dc0538fc2a4bfb703edb0d539", "8343ad73c4446f1cf34449332f270828391f9b79"},
+        {"the design that fills the processor", 0, [](DspDesign& d) { sd::build_to_capacity(d); }, "d7ec2c07b641436be468e5e36387d6dbe2cc3c2d", "f5d26ab42188ac02ffd15f08ca47a85b44bd2f4e"},
+        {"random, 12 modules", 0, [](DspDesign& d) { sd::build_random(d, 1, 12); }, "612b5a0a59877ef483fde63ba9482869b5352c06", "7b92b24b8a00dc7f2029ab24d7a6c3097c2a14af"},
+        {"random, 25 modules", 0, [](DspDesign& d) { sd::build_random(d, 2, 25); }, "2768c231870f23ba6ac100d22f1162691ea7c8c7", "0ac41d35089ac9b60f6395f21adac41f98162fe8"},
+        {"random, 40 modules", 0, [](DspDesign& d) { sd::build_random(d, 3, 40); }, "032e43827f241b2190644df4d8fab23e27e02e06", "40833ce6037fa57b532920596f57d02bb1757906"},
+        {"random, 40 modules at 96k", 1, [](DspDesign& d) { sd::build_random(d, 4, 40); }, "e9a4e86527572561720054439aa54e8237ff048d", "7c9d0043254ec712681ec0589216c3bd65ab9389"},
+        {"random, 60 modules", 0, [](DspDesign& d) { sd::build_random(d, 5, 60); }, "9eb770e0a062d0b4d14db75812cef38ab58fb544", "5ebb52003f4084bc7bf6a9416ec0b7f167282493"},
+        {"random, 60 modules, other seed", 0, [](DspDesign& d) { sd::build_random(d, 6, 60); }, "bcdd4b8dc90e0aaf8dbd2ccd088a02f4ff89e8cf", "a6e26498f42e6587611888e1b2285ed944eb4e47"},
+        {"random, 90 modules", 0, [](DspDesign& d) { sd::build_random(d, 7, 90); }, "110f20461a07acd34cdd39cbd0d6c50e3cf61050", "16badf52ac09e0cf97ffd4dda409dd5622215ced"},
+        {"random, 90 modules, edited", 0,
+         [](DspDesign& d) {
+             sd::build_random(d, 8, 90);
+             d.design_changed(0);
+             // Drop every seventh module and every fifth wire, then wire again what lost its input.
+             std::vector<dsp_node_s*> doomed;
+             for (size_t k = 3; k < d.modules().size(); k += 7)
+                 if (d.modules()[k] != d.end_module(end_input) && d.modules()[k] != d.end_module(end_output))
+                     doomed.push_back(d.modules()[k]);
+             for (dsp_node_s* m : doomed) {
+                 d.delete_module(m);
+                 d.design_changed(0);
+             }
+             std::vector<dsp_wire_s*> cut;
+             int n = 0;
+             for (dsp_wire_s* w : d.wires())
+                 if (++n % 5 == 0)
+                     cut.push_back(w);
+             for (dsp_wire_s* w : cut) {
+                 d.delete_wire(w);
+                 d.design_changed(0);
+             }
+             sd::lcg_s rng(99);
+             std::vector<dsp_node_s*> mods(d.modules().rbegin(), d.modules().rend());
+             for (size_t k = 1; k < mods.size(); ++k)
+                 for (int i = 0; i < mods[k]->input_count; ++i)
+                     if (!mods[k]->inputs[static_cast<size_t>(i)].wire) {
+                         dsp_node_s* from = mods[static_cast<size_t>(rng.below(static_cast<int>(k)))];
+                         if (from->output_count > 0 && d.connect(from, rng.below(from->output_count), mods[k], i))
+                             d.design_changed(0);
+                     }
+         },
+         "a95be06dee56a33ca4f5c23adbec3c3add6ff9bf", ""},
+    };
+    for (const golden_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        design.reset();
+        parameter_table.clear();
+        sample_rate_code = c.rate;
+        design = std::make_unique<DspDesign>(env());
+        c.build(*design);
+        design->design_changed(0);
+        Digest estimate;
+        estimate.u32(static_cast<uint32_t>(design->check_resource(1)));
+        add_estimate(estimate, *design);
+        const bool over = design->usage()[0].load > kCompileLoadLimit;
+        // A design over the compile limit is compiled all the same, to pin its tables too.
+        if (over)
+            design->set_usage(0, dsp_usage_s{});
+        QString error;
+        const int result = compile(&error);
+        Digest tables;
+        if (result == kCompiled)
+            add_tables(tables, *design);
+        const QByteArray tables_hex = result == kCompiled ? tables.hex() : QByteArray();
+        EXPECT_EQ(estimate.hex(), QByteArray(c.estimate)) << "estimate of " << c.what;
+        EXPECT_EQ(tables_hex, QByteArray(c.tables)) << "tables of " << c.what << " " << error.toStdString();
+    }
+}
