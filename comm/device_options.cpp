@@ -16,19 +16,12 @@ const char* const kNotApplicable = "N/A";
 DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("device_options"));
-    Timer1 = new platform::VclTimer(this, kOptionsPollMs, false);
+    Timer1 = new platform::VclTimer(this, kOptionsPollMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // On the link's manual clock only tick() runs the handler.
-    Timer1->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            Timer1Timer();
-    });
-    SaveWait = new platform::VclTimer(this, kSaveWaitIntervalMs, false);
+    Timer1->set_handler([this] { Timer1Timer(); });
+    SaveWait = new platform::VclTimer(this, kSaveWaitIntervalMs, false, &link_.clock());
     SaveWait->setObjectName(QStringLiteral("SaveWait"));
-    SaveWait->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            SaveWaitTimer();
-    });
+    SaveWait->set_handler([this] { SaveWaitTimer(); });
     init_option_replies();
 
     connect(&link, &SerialLink::mcu_values_received, this,
@@ -57,15 +50,6 @@ DeviceOptions::~DeviceOptions()
     SaveWait->set_enabled(false);
 }
 
-bool DeviceOptions::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 // ---------------------------------------------------------------- shown texts
 

@@ -45,4 +45,4 @@ void SerialLinkDspUpdate::resume_probing() { link_.Connect_Timer->set_enabled(tr
 
 void SerialLinkDspUpdate::set_update_running(bool running) { link_.flags.dsp_update_running = running ? 1 : 0; }
 
-bool SerialLinkDspUpdate::manual_clock() const { return link_.manual_clock(); }
+const platform::TimerClock& SerialLinkDspUpdate::clock() const { return link_.clock(); }

@@ -19,16 +19,16 @@ const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 RetrieveSteps::RetrieveSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("retrieve_steps"));
-    link_.bind_sequence_timer(link_.ReStore_Timer, [this] { ReStore_TimerTimer(); });
-    link_.bind_sequence_timer(link_.Preset_All_Timer, [this] { Preset_All_TimerTimer(); });
+    link_.ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });
+    link_.Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });
 }
 
 RetrieveSteps::~RetrieveSteps()
 {
     link_.ReStore_Timer->set_enabled(false);
     link_.Preset_All_Timer->set_enabled(false);
-    link_.bind_sequence_timer(link_.ReStore_Timer, {});
-    link_.bind_sequence_timer(link_.Preset_All_Timer, {});
+    link_.ReStore_Timer->set_handler({});
+    link_.Preset_All_Timer->set_handler({});
 }
 
 bool RetrieveSteps::running() const { return link_.ReStore_Timer->enabled(); }

@@ -39,7 +39,7 @@ SerialLink::SerialLink(QObject* parent)
     Series_Comm->set_receive_handler([this](const QByteArray& b) { Series_CommRxChar(b); });
 
     auto make_timer = [this](const char* name, int ms) {
-        auto* t = new platform::VclTimer(this, ms, false);
+        auto* t = new platform::VclTimer(this, ms, false, &clock_);
         t->setObjectName(QLatin1String(name));
         return t;
     };
@@ -89,28 +89,7 @@ SerialLink::~SerialLink()
 
 void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
 {
-    t->set_handler([this, handler] {
-        if (!manual_clock_ || in_manual_tick_)
-            (this->*handler)();
-    });
-}
-
-void SerialLink::bind_sequence_timer(platform::VclTimer* t, std::function<void()> handler)
-{
-    t->set_handler([this, handler = std::move(handler)] {
-        if (handler && (!manual_clock_ || in_manual_tick_))
-            handler();
-    });
-}
-
-bool SerialLink::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
+    t->set_handler([this, handler] { (this->*handler)(); });
 }
 
 void SerialLink::start()

@@ -17,6 +17,7 @@
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
 #include "core/parameter_writer.h"
+#include "platform/vcl_timer.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -31,7 +32,6 @@ class QSocketNotifier;
 
 namespace platform {
 class SerialPort;
-class VclTimer;
 } // namespace platform
 
 constexpr int kOnLineWaitTicks = 30;   // cmdwait ticks (100 ms) for the processor to answer
@@ -47,6 +47,7 @@ constexpr int kStatusColourBlue = 0xFF0000;
 class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost,
                    private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
+    platform::TimerClock clock_; // before the timers that run on it
 public:
     explicit SerialLink(QObject* parent = nullptr);
     ~SerialLink() override;
@@ -55,14 +56,10 @@ public:
     // remembered yet and starts probing it.
     void start();
 
-    // Timers then run only through tick() (tests).
-    void set_manual_clock(bool manual) { manual_clock_ = manual; }
-    bool manual_clock() const { return manual_clock_; }
-    // Runs one expiry of an enabled timer (in either clock mode); false when it is stopped.
-    bool tick(platform::VclTimer* timer);
-    // Gives one of the link's sequence timers (ReStore_Timer, Preset_All_Timer) to the model
-    // that runs the sequence; its handler follows the link's clock mode like the link's own.
-    void bind_sequence_timer(platform::VclTimer* timer, std::function<void()> handler);
+    // The clock of the link's timers and of its clients' (a test sets it manual and ticks
+    // them).
+    platform::TimerClock& clock() { return clock_; }
+    const platform::TimerClock& clock() const { return clock_; }
 
     LinkState state() const { return state_; }
     bool device_on_line() const { return flags.device_on_line != 0; }
@@ -483,14 +480,12 @@ private:
     // Whether a parameter write may go out now; a write while the link closes is refused
     // with a status-log line.
     bool writes_allowed(int count);
-    bool manual_clock_ = false;
     // The probe's sleep between ticks (real clock only).
     void schedule_probe_wait();
     void set_probe_notifier(bool on);
     QSocketNotifier* probe_ready_ = nullptr;
     QElapsedTimer probe_clock_;
     qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due
-    bool in_manual_tick_ = false;
     struct delayed_access_s {
         std::vector<uint16_t> addresses;
         std::vector<uint16_t> values;

@@ -90,7 +90,7 @@ void SerialLink::set_probe_notifier(bool on)
 void SerialLink::Test_TimerWake()
 {
     ++probe_wakes_;
-    if (manual_clock_) {
+    if (clock_.manual()) {
         Test_TimerTimer();
         return;
     }
@@ -154,7 +154,7 @@ void SerialLink::start_probe(int node)
     Connect_Timer->set_enabled(false);
     probe_tick_limit = kProbeTickLimit;
     Test_Timer->set_enabled(true);
-    if (!manual_clock_) {
+    if (!clock_.manual()) {
         if (!probe_clock_.isValid())
             probe_clock_.start();
         probe_tick_due_ms_ = probe_clock_.elapsed() + platform::VclTimer::kFastInterval;

@@ -23,9 +23,9 @@ const char* const kBrixNotStored = "A BRIX system cannot be stored in a processo
 StoreSteps::StoreSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("store_steps"));
-    Timer1 = new platform::VclTimer(this, kStoreStepMs, false);
+    Timer1 = new platform::VclTimer(this, kStoreStepMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    AllStoreTimer = new platform::VclTimer(this, kStoreAllStepMs, false);
+    AllStoreTimer = new platform::VclTimer(this, kStoreAllStepMs, false, &link_.clock());
     AllStoreTimer->setObjectName(QStringLiteral("AllStoreTimer"));
     bind(Timer1, &StoreSteps::Timer1Timer);
     bind(AllStoreTimer, &StoreSteps::AllStoreTimerTimer);
@@ -41,22 +41,9 @@ StoreSteps::~StoreSteps()
 
 void StoreSteps::bind(platform::VclTimer* t, void (StoreSteps::*handler)())
 {
-    // On the link's manual clock only tick() runs the handlers.
-    t->set_handler([this, handler] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            (this->*handler)();
-    });
+    t->set_handler([this, handler] { (this->*handler)(); });
 }
 
-bool StoreSteps::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 // ---------------------------------------------------------------- texts
 

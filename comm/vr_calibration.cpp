@@ -13,13 +13,9 @@ constexpr int kPayloadLength = 2;
 VrCalibration::VrCalibration(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("vr_calibration"));
-    Timer1 = new platform::VclTimer(this, kVrTimerMs, false);
+    Timer1 = new platform::VclTimer(this, kVrTimerMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // On the link's manual clock only tick() runs the handler.
-    Timer1->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            Timer1Timer();
-    });
+    Timer1->set_handler([this] { Timer1Timer(); });
     client_.request_code = kVrRequestCode;
     client_.failure = [this] { vr_adjust_failed(); };
     client_.completion = [this] { vr_adjust_succeeded(); };
@@ -29,15 +25,6 @@ VrCalibration::VrCalibration(SerialLink& link, QObject* parent) : QObject(parent
 
 VrCalibration::~VrCalibration() { Timer1->set_enabled(false); }
 
-bool VrCalibration::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 bool VrCalibration::press_adjust(int vr, bool minimum)
 {

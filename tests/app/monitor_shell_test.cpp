@@ -225,7 +225,7 @@ protected:
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         MonitorProgram::SetUp();
-        shell.link->set_manual_clock(true);
+        shell.link->clock().set_manual(true);
     }
     void TearDown() override
     {
@@ -258,7 +258,7 @@ TEST_F(MonitorOnLine, save_machine_parameters_sends_c4_20_00)
     EXPECT_EQ(shell.windows.Fm_option->options().option_request_state, 4);
     const QByteArray expected = QByteArray::fromHex("c42000");
     ASSERT_TRUE(pump_until([&] {
-        link.tick(link.Tx_Witch);
+        link.clock().tick(link.Tx_Witch);
         const auto p = payloads();
         return std::find(p.begin() + static_cast<std::ptrdiff_t>(before), p.end(), expected) != p.end();
     })) << "the request reaches the processor";

@@ -148,7 +148,7 @@ protected:
     {
         ASSERT_TRUE(run_until([this] { return link().flags.dsp_read_pending.empty(); }));
         // The read-back timer hands the words over once every one has come.
-        ASSERT_TRUE(link().tick(link().AdrTimer));
+        ASSERT_TRUE(link().clock().tick(link().AdrTimer));
     }
 };
 
@@ -313,7 +313,7 @@ TEST_F(TestWindows, McuWordsAreReadAndWritten)
     test()->Button20->click();
     EXPECT_TRUE(boxes.saw("'zz' is not a valid integer value")) << boxes.describe();
     for (int i = 0; i < 5; ++i)
-        link().tick(link().Tx_Witch);
+        link().clock().tick(link().Tx_Witch);
     for (const QByteArray& p : payloads(from))
         EXPECT_NE(uint8_t(p[0]), 0xF0) << "no read was sent";
     save_gallery(test(), QStringLiteral("developer_test_window"));
@@ -400,6 +400,6 @@ TEST_F(TestWindows, FieldsThatMakeNoSweepAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(boxes.saw("Timer interval: 0 is outside 1 .. 2147483647")) << boxes.describe();
     EXPECT_FALSE(dsp_test()->Tm_write->enabled());
     for (int i = 0; i < 5; ++i)
-        link().tick(link().Tx_Witch);
+        link().clock().tick(link().Tx_Witch);
     EXPECT_TRUE(dsp_writes(address).empty());
 }

@@ -181,7 +181,7 @@ TEST_F(Access, AcquireOnAPortThatCannotOpen)
 
 class Queue : public ::testing::Test {
 protected:
-    void SetUp() override { link.set_manual_clock(true); }
+    void SetUp() override { link.clock().set_manual(true); }
     RequestQueue& queue() { return link.requests(); }
     SerialLink link;
     LinkWindowWiring shell{link, {}};
@@ -271,7 +271,7 @@ TEST(UiLock, FirstLockSavesStatesFurtherLocksDoNothingRestoreOnlyWhileLocked)
 TEST(UiLock, ControlsOfADisabledPanelGetTheirOwnStatesBack)
 {
     SerialLink link;
-    link.set_manual_clock(true);
+    link.clock().set_manual(true);
     TConnect_Form window(link);
     window.on_RzBitBtn->setEnabled(false);
     link.start_port_detect();

@@ -204,7 +204,7 @@ protected:
     void SetUp() override
     {
         design.kind = 1;
-        link.set_manual_clock(true);
+        link.clock().set_manual(true);
         link.set_design_port(design);
         QObject::connect(&link, &SerialLink::system_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {

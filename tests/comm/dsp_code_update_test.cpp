@@ -38,7 +38,7 @@ protected:
                        || (link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack);
             }, 300);
             if (!ended)
-                update->tick(update->Update_Timer);
+                tick(update->Update_Timer);
         }
     }
 
@@ -127,9 +127,9 @@ TEST_F(DspCodeUpdateTest, NoAcknowledgementEndsAfterElevenTicks)
     sim().faults.silent = true;
     update->start_update(hex("0100"));
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(update->tick(update->Update_Timer));
+        ASSERT_TRUE(tick(update->Update_Timer));
     EXPECT_FALSE(ended.has_value());
-    ASSERT_TRUE(update->tick(update->Update_Timer));
+    ASSERT_TRUE(tick(update->Update_Timer));
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, DspUpdateState::NoConnection);
     EXPECT_EQ(dsp_update_end_text(*ended), "Can't connect to device .");
@@ -149,9 +149,9 @@ TEST_F(DspCodeUpdateTest, NoResultWithinTheLimitFromTheFirstFrame)
     }));
     EXPECT_EQ(update->update_ticks(), 0);
     for (int i = 0; i < kDspResultTicks; ++i)
-        ASSERT_TRUE(update->tick(update->Update_Timer));
+        ASSERT_TRUE(tick(update->Update_Timer));
     EXPECT_FALSE(ended.has_value());
-    ASSERT_TRUE(update->tick(update->Update_Timer));
+    ASSERT_TRUE(tick(update->Update_Timer));
     EXPECT_EQ(ended, DspUpdateState::Failed);
     EXPECT_FALSE(link->Series_Comm->is_open());
 }

@@ -72,7 +72,7 @@ protected:
             tick(link->Tx_Witch);
             McuUpdate& u = window->mcu_update();
             if (u.kind_accepted() && !link->device_on_line())
-                u.tick(u.version_timer);
+                tick(u.version_timer);
             return !u.running();
         }, limit_ms);
     }
@@ -84,8 +84,8 @@ protected:
                 tick(link->Tx_Witch);
                 return link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
             }, 200);
-            window->dsp_update().tick(window->dsp_update().Update_Timer);
-            window->tick(window->wait_timer);
+            tick(window->dsp_update().Update_Timer);
+            tick(window->wait_timer);
         }
         return !window->wait_timer->enabled();
     }
@@ -222,9 +222,9 @@ TEST_F(FirmwareWindowTest, NoAnswerToTheKindRequestReleasesTheLink)
                && !sent().empty() && uint8_t(sent().back()[0]) == 0xF0;
     })) << boxes.describe();
     for (int i = 0; i < kVersionWaitTicks - 1; ++i)
-        ASSERT_TRUE(u.tick(u.version_timer));
+        ASSERT_TRUE(tick(u.version_timer));
     EXPECT_TRUE(boxes.calls.empty());
-    ASSERT_TRUE(u.tick(u.version_timer));
+    ASSERT_TRUE(tick(u.version_timer));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, "Update not successful. Please try again. ");
     EXPECT_TRUE(controls_enabled());
@@ -389,7 +389,7 @@ TEST_F(FirmwareWindowTest, ClosingDuringATransferAsksFirst)
         tick(link->Tx_Witch);
         McuUpdate& u = window->mcu_update();
         if (u.kind_accepted() && !link->device_on_line())
-            u.tick(u.version_timer);
+            tick(u.version_timer);
         return u.transfer().running();
     })) << boxes.describe();
     boxes.calls.clear();
@@ -418,7 +418,7 @@ TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain
             tick(link->Tx_Witch);
             return link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
         }, 200);
-        form.update().tick(form.update().Update_Timer);
+        tick(form.update().Update_Timer);
     }
     EXPECT_EQ(form.update().state(), DspUpdateState::Done);
     EXPECT_EQ(sim().dsp_code, QByteArray::fromHex("07000800"));

@@ -75,10 +75,10 @@ TEST_F(Probe, OnTheRealClockAProbeSleepsUntilItsTimeOutOrItsAnswer)
         SCOPED_TRACE(c.label);
         sim().faults.silent = !c.answers;
         connect_window->RzLabel3->setText(QString());
-        link->set_manual_clock(false);
+        link->clock().set_manual(false);
         const quint64 wakes_before = link->probe_wakes();
         ASSERT_TRUE(pump_until([&] { return connect_window->RzLabel3->text() == c.label; }, 5000));
-        link->set_manual_clock(true);
+        link->clock().set_manual(true);
         const quint64 wakes = link->probe_wakes() - wakes_before;
         if (c.answers)
             EXPECT_LE(wakes, 25u) << "a byte a tick while the answer comes in";

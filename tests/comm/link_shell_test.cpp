@@ -49,7 +49,7 @@ protected:
         qputenv("TESSALY_PORTS", (QByteArray(kOther) + ':' + sim.device_path().toLocal8Bit()));
         StartedProgram::SetUp();
         ASSERT_NE(Connect_Form, nullptr);
-        Connect_Form->link().set_manual_clock(true);
+        Connect_Form->link().clock().set_manual(true);
     }
     void TearDown() override
     {
@@ -78,9 +78,9 @@ TEST_F(MainWindowPort, SelectingAPortMakesItTheRememberedPortAndProbesIt)
     EXPECT_FALSE(link.Test_Timer->enabled());
 
     // The next probe goes to the chosen port, and the processor there answers.
-    ASSERT_TRUE(link.tick(link.Connect_Timer));
+    ASSERT_TRUE(link.clock().tick(link.Connect_Timer));
     ASSERT_TRUE(pump_until([&] { return link.probe_handle->bytes_available() >= 9; }));
-    while (link.tick(link.Test_Timer)) {
+    while (link.clock().tick(link.Test_Timer)) {
     }
     EXPECT_EQ(Connect_Form->RzLabel3->text(), "Yes");
     EXPECT_EQ(sim.sim().received.front(), hex("aa c3 00 b0 73"));

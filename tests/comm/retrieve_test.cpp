@@ -91,7 +91,7 @@ protected:
     bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }
@@ -169,7 +169,7 @@ TEST_F(Retrieve, LargestTableIsRetrievedAtLineSpeed)
     sim_pty->set_line_rate(kLineBytesPerSecond);
     identify();
     link->set_frame_log_on(true);
-    link->set_manual_clock(false);
+    link->clock().set_manual(false);
     retrieve->retrieve_one();
     ASSERT_TRUE(pump_until([this] { return !retrieve->running(); }, 40000));
     EXPECT_TRUE(log.contains("Reverse success")) << log.join('\n').toStdString();

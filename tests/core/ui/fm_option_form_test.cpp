@@ -41,7 +41,7 @@ protected:
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }
@@ -53,7 +53,7 @@ protected:
                    && !link->engine().awaiting_ack && !link->flags.access_busy;
         });
     }
-    bool poll() { return options().tick(options().Timer1); }
+    bool poll() { return tick(options().Timer1); }
     // The window shown and its first read answered.
     void show_and_settle()
     {
@@ -389,7 +389,7 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     form->Save_btn->click();
     EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
     ASSERT_TRUE(run_until([this] {
-        options().tick(options().SaveWait);
+        tick(options().SaveWait);
         return options().option_request_state == option_none && !options().save_waiting() && !link->flags.access_busy;
     }));
     ASSERT_TRUE(settle());
@@ -409,9 +409,9 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     form->Set_edit->setText(QStringLiteral("31"));
     form->Save_btn->click();
     for (int i = 0; i < kSaveWaitTicks - 1; ++i)
-        ASSERT_TRUE(options().tick(options().SaveWait)) << i;
+        ASSERT_TRUE(tick(options().SaveWait)) << i;
     EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
-    ASSERT_TRUE(options().tick(options().SaveWait));
+    ASSERT_TRUE(tick(options().SaveWait));
     EXPECT_FALSE(options().save_waiting());
     EXPECT_EQ(form->Status_lab->text(), "Save time write -->fail ");
     EXPECT_EQ(options().option_request_state, option_none);
