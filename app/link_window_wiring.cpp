@@ -124,7 +124,7 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
                                       platform::MsgIcon::None);
             }, Qt::QueuedConnection);
         };
-        p->request_slot = link.requests().comm_interface_register(&preset_client_);
+        p->request_slot = link.access().requests().comm_interface_register(&preset_client_);
         // A preset change made at the processor: the preset window follows it, from the event
         // loop (switching the slot may ask or report in a box, which must not hold the
         // receive step).

@@ -13,7 +13,7 @@
 void TMainForm::set_link(SerialLink& link)
 {
     link_ = &link;
-    request_slot_ = link.requests().comm_interface_register(request_client_.get());
+    request_slot_ = link.access().requests().comm_interface_register(request_client_.get());
     refresh_ports_when_opened(RzComboBox1, link);
     for (QWidget* w : {static_cast<QWidget*>(RzToolbarButton2), static_cast<QWidget*>(RzToolbarButton6),
                        static_cast<QWidget*>(RzToolbarButton3), static_cast<QWidget*>(RzTB_compile),

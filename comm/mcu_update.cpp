@@ -48,7 +48,7 @@ void McuUpdate::on_hardware_kind(uint16_t value)
         return;
     waiting_kind_ = false;
     version_timer->set_enabled(false);
-    link_.rs232_release_link();
+    link_.access().rs232_release_link();
     const uint8_t kind = uint8_t(value & 0xFF);
     if (kind == kAdvancedKind && target_ == FirmwareTarget::Standard) {
         finish(McuUpdateEnd::WrongDevice, QStringLiteral("Device connected is the wrong version for this firmware."));
@@ -80,7 +80,7 @@ void McuUpdate::version_timerTimer()
             transfer_->start_transfer(link_.port_name, segments_, target_);
         } else if (version_ticks_ >= kVersionWaitTicks) {
             version_timer->set_enabled(false);
-            link_.rs232_release_link();
+            link_.access().rs232_release_link();
             finish(McuUpdateEnd::StillOnLine, QStringLiteral("Communication error. re-start ORV"));
         }
         return;
@@ -88,7 +88,7 @@ void McuUpdate::version_timerTimer()
     if (version_ticks_ >= kVersionWaitTicks) {
         version_timer->set_enabled(false);
         waiting_kind_ = false;
-        link_.rs232_release_link();
+        link_.access().rs232_release_link();
         finish(McuUpdateEnd::NoKindAnswer, QStringLiteral("Update not successful. Please try again. "));
     }
 }

@@ -12,8 +12,6 @@
 namespace {
 constexpr int kConnectIntervalMs = 50;
 constexpr int kTestIntervalMs = 1;
-constexpr int kCmdWaitIntervalMs = 100;
-constexpr int kAdrIntervalMs = 10;
 constexpr int kRestoreIntervalMs = 500;
 constexpr int kThirdPartyIntervalMs = 500;
 constexpr int kPresetAllIntervalMs = 1000;
@@ -29,7 +27,7 @@ QString connect_text()
 } // namespace
 
 SerialLink::SerialLink(QObject* parent)
-    : QObject(parent), engine_(*this, flags), requests_(*this), table_store_(*this, engine_, flags),
+    : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), table_store_(*this, engine_, flags),
       third_party_store_(*this, flags)
 {
     setObjectName(QStringLiteral("serial_link"));
@@ -48,12 +46,9 @@ SerialLink::SerialLink(QObject* parent)
     Timer_200ms = make_timer("Timer_200ms", kKeepAliveIntervalMs);
     Connect_Timer = make_timer("Connect_Timer", kConnectIntervalMs);
     Test_Timer = make_timer("Test_Timer", kTestIntervalMs);
-    cmdwait = make_timer("cmdwait", kCmdWaitIntervalMs);
-    AdrTimer = make_timer("AdrTimer", kAdrIntervalMs);
     ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
     Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
-    Access_Timer = make_timer("Access_Timer", kAccessStartDelayMs);
     PortList_Timer = make_timer("PortList_Timer", kPortListRefreshMs);
     Sync_Timer = make_timer("Sync_Timer", kSyncTimerMs);
     Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
@@ -62,9 +57,6 @@ SerialLink::SerialLink(QObject* parent)
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
     bind(Connect_Timer, &SerialLink::Connect_TimerTimer);
     bind(Test_Timer, &SerialLink::Test_TimerWake);
-    bind(cmdwait, &SerialLink::Wait_On_Time);
-    bind(AdrTimer, &SerialLink::AdrTimerTimer);
-    bind(Access_Timer, &SerialLink::Access_TimerTimer);
     bind(PortList_Timer, &SerialLink::PortList_TimerTimer);
     bind(Sync_Timer, &SerialLink::Sync_TimerTimer);
     bind(Store_Timer, &SerialLink::Store_TimerTimer);
@@ -75,8 +67,6 @@ SerialLink::SerialLink(QObject* parent)
 
 SerialLink::~SerialLink()
 {
-    AdrTimer->set_enabled(false);
-    Access_Timer->set_enabled(false);
     PortList_Timer->set_enabled(false);
     Sync_Timer->set_enabled(false);
     Connect_Timer->set_enabled(false);
@@ -253,7 +243,7 @@ void SerialLink::link_device_error(uint8_t status)
         emit status_line(QLatin1String(e->alarm_text), kStatusColourRed);
 }
 
-void SerialLink::link_ack_echo(uint8_t echo, uint8_t) { rs232_access_on_ack(echo); }
+void SerialLink::link_ack_echo(uint8_t echo, uint8_t) { access_->rs232_access_on_ack(echo); }
 
 void SerialLink::link_dispatch(const QByteArray& record) { rs232_dispatch(record); }
 
@@ -277,10 +267,7 @@ void SerialLink::reset_off_line()
     // 3. Retrieve and background marks, DSP read-back.
     flags.retrieve_mode = 0;
     flags.background_operation = 0;
-    AdrTimer->set_enabled(false);
-    flags.adr_ticks = 0;
-    flags.dsp_read_pending.clear();
-    flags.dsp_read_done.clear();
+    access_->reset_off_line();
     // 4. Meters; the windows show "Communication off".
     if (first_reset_done_)
         emit meters_reset();
@@ -505,4 +492,88 @@ void SerialLink::link_damaged_frame(uint8_t)
     // A damaged frame during the version read may have carried some of its words.
     if (versions_reading_ && !versions_reask_outstanding_)
         reask_versions();
+}
+// ---------------------------------------------------------------- interface lock
+
+void SerialLink::rs232_lock_ui(int restore)
+{
+    if (restore == 0) {
+        if (ui_locked_)
+            return;
+        ui_locked_ = true;
+        emit lock_changed(true);
+        return;
+    }
+    if (!ui_locked_)
+        return;
+    ui_locked_ = false;
+    emit lock_changed(false);
+}
+
+// ---------------------------------------------------------------- preset change
+
+void SerialLink::rs232_request_preset_change()
+{
+    flags.preset_change_pending = 1;
+    rs232_queue_control(engine_, 0x22, uint8_t(current_preset_slot()));
+}
+
+void SerialLink::rs232_on_preset_report(uint8_t result, uint8_t preset)
+{
+    const QByteArray report = QByteArray::fromRawData("\x62", 1) + char(result) + char(preset);
+    // The answer to a preset change whose wait ran out: the connection is ending.
+    if (flags.preset_change_pending && engine_.closing() && sync.phase == SyncPhase::Idle) {
+        flags.preset_change_pending = 0;
+        emit status_line(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
+        return;
+    }
+    if (flags.preset_change_pending || result == 2) {
+        flags.preset_change_pending = 0;
+        if (flags.forward_preset_report && result != 2) {
+            flags.forward_preset_report = 0;
+            emit preset_report(report);
+        } else {
+            flags.forward_preset_report = 0;
+        }
+        rs232_on_preset_change_result(0x62, result, preset);
+        return;
+    }
+    if (flags.store_all_active || flags.retrieve_all_active)
+        return;
+    if (!flags.store_active && !flags.retrieve_mode)
+        emit preset_report(report);
+    else
+        rs232_request_preset_change();
+}
+
+void SerialLink::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t preset)
+{
+    auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
+        close_at_next_ack();
+        flags.sync_in_progress = 0;
+        sync_stop();
+        emit error(caption, text, icon);
+    };
+    auto read_versions = [this] {
+        rs232_read_versions();
+        if (sync.phase == SyncPhase::PresetChange)
+            sync_start(SyncPhase::Versions);
+    };
+    switch (result) {
+    case 1:
+        read_versions();
+        break;
+    case 0:
+        refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
+        break;
+    case 2:
+        if (preset == current_preset_slot())
+            read_versions();
+        else
+            refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),
+                   LinkIcon::Stop);
+        break;
+    default:
+        break;
+    }
 }

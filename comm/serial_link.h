@@ -6,6 +6,7 @@
 // shell makes one and passes it by reference; windows call its operations and follow its
 // signals (they set their own controls, and only they show message boxes). Each timer's
 // handler calls a public tick function, which tests call directly.
+#include "comm/address_access.h"
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
@@ -13,7 +14,6 @@
 #include "comm/link_sync.h"
 #include "comm/port_probe.h"
 #include "platform/probe_port.h"
-#include "comm/request_queue.h"
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
 #include "core/parameter_writer.h"
@@ -34,10 +34,6 @@ namespace platform {
 class SerialPort;
 } // namespace platform
 
-constexpr int kOnLineWaitTicks = 30;   // cmdwait ticks (100 ms) for the processor to answer
-constexpr int kReplyWaitTicks = 70;    // cmdwait ticks for the acknowledgement or reply
-constexpr int kDspReadTicks = 2999;    // AdrTimer ticks (10 ms) for a DSP read-back
-constexpr int kAccessStartDelayMs = 200;
 constexpr int kProbeTickLimit = 20;
 constexpr int kPortListRefreshMs = 5000;
 constexpr int kProbeTickLimitInFrame = 100;
@@ -65,7 +61,6 @@ public:
     bool device_on_line() const { return flags.device_on_line != 0; }
     FrameEngine& engine() { return engine_; }
     const FrameEngine& engine() const { return engine_; }
-    RequestQueue& requests() { return requests_; }
 
     // --- link engine (frame protocol)
     void transmit_next();
@@ -163,15 +158,9 @@ public:
     bool scan_active = false;
     int scan_port = -1;
 
-    // --- address access, request supervision, link control (address_access.cpp)
-    uint8_t rs232_address_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
-    void rs232_queue_mcu_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
-    uint8_t rs232_send_request(uint8_t code, const uint8_t* payload, int length);
-    void rs232_read_dsp_values(int dsp, const uint16_t* addresses, int count);
-    // 0 opened, 1 could not open (or a failed operation still holds its marks), 2 already on
-    // line, 3 a stale acquisition was dropped.
-    uint8_t rs232_acquire_link();
-    void rs232_release_link();
+    // --- address access, request supervision, link acquisition (AddressAccess)
+    AddressAccess& access() { return *access_; }
+    const AddressAccess& access() const { return *access_; }
     // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked).
     void rs232_lock_ui(int restore);
     bool rs232_ui_locked() const { return ui_locked_; }
@@ -205,18 +194,6 @@ public:
     void Sync_TimerTimer();
     // The user the mismatch decision asks about; none: allowed.
     void set_user_port(const LinkUserPort* user) { user_ = user; }
-    void rs232_access_on_ack(uint8_t echo);
-    bool rs232_access_on_reply(const uint16_t* addresses, int count);
-    bool rs232_access_reads(uint16_t address) const;
-    void rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count);
-    // Timer steps of cmdwait (100 ms) and AdrTimer (10 ms).
-    void Wait_On_Time();
-    void AdrTimerTimer();
-    // Clears the access and read-back state.
-    void rs232_clear_access_state();
-    // The pause before an address access's frames go out (Access_Timer); 0 starts at once.
-    int access_start_delay_ms = kAccessStartDelayMs;
-    void Access_TimerTimer();
 
     // --- receive handlers (commands.cpp)
     void rs232_dispatch(const QByteArray& record);
@@ -288,12 +265,10 @@ public:
     const led_s& led(LinkLed which) const { return leds_[size_t(which)]; }
     void set_led(LinkLed which, bool lit);
     void set_led_type(LinkLed which, int type);
-    // Check boxes of the link window: port dumps and table checks ("connection messages"),
-    // uploaded tables ("Upload table show") and access traces ("Access check") go to the
-    // connection memo.
+    // Check boxes of the link window: port dumps and table checks ("connection messages") and
+    // uploaded tables ("Upload table show") go to the connection memo.
     bool connection_messages = false;
     bool upload_table_show = false;
-    bool access_check = false;
 
     // Components and timers.
     platform::SerialPort* Series_Comm;
@@ -304,12 +279,9 @@ public:
     platform::VclTimer* Timer_200ms;
     platform::VclTimer* Connect_Timer;
     platform::VclTimer* Test_Timer;
-    platform::VclTimer* cmdwait;
-    platform::VclTimer* AdrTimer;
     platform::VclTimer* ReStore_Timer;
     platform::VclTimer* third_party_Timer;
     platform::VclTimer* Preset_All_Timer;
-    platform::VclTimer* Access_Timer;    // single shot: an address access starts
     platform::VclTimer* PortList_Timer;  // the system's port list is read again
     platform::VclTimer* Sync_Timer;      // supervision of a synchronisation
     platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
@@ -398,9 +370,6 @@ signals:
     void mcu_values_received(int unit, const QList<quint16>& addresses, const QList<quint16>& values);
     void display_values_received(int count, int first_position, const QByteArray& values);
     void dsp_values_received(const QList<quint16>& addresses, const QList<quint16>& values);
-    // End of an address access: the write was acknowledged, or the access failed.
-    void address_write_done(quint16 address);
-    void address_access_failed();
     // request_update_version() could not start.
     void update_refused();
 
@@ -412,6 +381,7 @@ signals:
     void led_changed(LinkLed led, bool lit, int type);
 
 private:
+    friend class AddressAccess;
     // LinkHost
     void link_write(const QByteArray& bytes) override;
     void link_timer(LinkTimer timer, bool on) override;
@@ -455,13 +425,11 @@ private:
     void mark_series_port(bool on_line);
     void dump_port_list();
     void memo(const QString& line) { emit connect_memo(line); }
-    void trace(const QString& line);
-    void clear_supervision();
     void update_state();
     LinkState computed_state() const;
 
     FrameEngine engine_;
-    RequestQueue requests_;
+    AddressAccess* access_;
     TableStore table_store_;
     ThirdPartyStore third_party_store_;
     LinkDesignPort* design_ = nullptr;
@@ -486,15 +454,8 @@ private:
     QSocketNotifier* probe_ready_ = nullptr;
     QElapsedTimer probe_clock_;
     qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due
-    struct delayed_access_s {
-        std::vector<uint16_t> addresses;
-        std::vector<uint16_t> values;
-        int write = 0;
-    };
-    void start_delayed_access();
 
     bool first_reset_done_ = false;
-    delayed_access_s delayed_access_;
     bool no_design_reported_ = false;
     quint64 port_enumerations_ = 0;
     quint64 probe_wakes_ = 0;

@@ -128,7 +128,7 @@ void SerialLink::rs232_read_hardware_kind()
     flags.hardware_kind = 0;
     const uint16_t addresses[1] = {kHardwareKindAddress};
     const uint16_t values[1] = {0};
-    rs232_queue_mcu_access(addresses, values, 1, 0);
+    access_->rs232_queue_mcu_access(addresses, values, 1, 0);
 }
 
 // ---------------------------------------------------------------- tables and system words

@@ -20,7 +20,7 @@ VrCalibration::VrCalibration(SerialLink& link, QObject* parent) : QObject(parent
     client_.failure = [this] { vr_adjust_failed(); };
     client_.completion = [this] { vr_adjust_succeeded(); };
     client_.word = 0;
-    own_slot_ = link_.requests().comm_interface_register(&client_);
+    own_slot_ = link_.access().requests().comm_interface_register(&client_);
 }
 
 VrCalibration::~VrCalibration() { Timer1->set_enabled(false); }
@@ -60,7 +60,7 @@ void VrCalibration::Timer1Timer()
     if (!port_free)
         return;
     Timer1->set_enabled(false);
-    link_.requests().comm_interface_request(client_slot, payload.data(), kPayloadLength);
+    link_.access().requests().comm_interface_request(client_slot, payload.data(), kPayloadLength);
 }
 
 void VrCalibration::vr_adjust_failed()

@@ -176,7 +176,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     }));
     EXPECT_EQ(asked, std::multiset<uint16_t>(want.dsp_addresses.begin(), want.dsp_addresses.end()));
     ASSERT_TRUE(run_until([this] {
-        link().clock().tick(link().AdrTimer);
+        link().clock().tick(link().access().AdrTimer);
         return status_log().contains("Read function values success ");
     }));
 

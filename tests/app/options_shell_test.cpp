@@ -24,7 +24,7 @@ protected:
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         StartedProgram::SetUp();
         shell.link->clock().set_manual(true);
-        shell.link->access_start_delay_ms = 0;
+        shell.link->access().access_start_delay_ms = 0;
         finish_splash();
     }
     void TearDown() override
@@ -60,7 +60,7 @@ TEST_F(OptionsInProgram, MenuOpensTheWindowAndSaveMachineParametersHoldsItsPoll)
     ASSERT_TRUE(run_until([&] { return options.option_request_state == option_none; }));
     EXPECT_EQ(form->Lab_times->text(), "5");
     SerialLink& link = *shell.link;
-    ASSERT_TRUE(run_until([&] { return !link.flags.access_busy; }));
+    ASSERT_TRUE(run_until([&] { return !link.access().marks.access_busy; }));
 
     MainForm->RzToolbarButton4->click();
     EXPECT_EQ(options.option_request_state, option_pins_write);

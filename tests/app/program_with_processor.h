@@ -20,7 +20,7 @@ protected:
         StartedProgram::SetUp();
         finish_splash();
         link().clock().set_manual(true);
-        link().access_start_delay_ms = 0;
+        link().access().access_start_delay_ms = 0;
         ASSERT_EQ(link().port_name, sim_pty->device_path());
     }
     void TearDown() override

@@ -187,8 +187,8 @@ TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
         EXPECT_TRUE(controls_enabled());
         EXPECT_TRUE(sim().loader.received.empty());
         // The kind's reply completed the read that asked for it.
-        EXPECT_EQ(link->flags.access_busy, 0);
-        EXPECT_FALSE(link->cmdwait->enabled());
+        EXPECT_EQ(link->access().marks.access_busy, 0);
+        EXPECT_FALSE(link->access().cmdwait->enabled());
         ASSERT_TRUE(pump_until([&] {
             tick(link->Tx_Witch);
             return !link->Series_Comm->is_open();

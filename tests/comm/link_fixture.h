@@ -34,7 +34,7 @@ protected:
         set_ports({sim_pty->device_path()});
         link = std::make_unique<SerialLink>();
         link->clock().set_manual(true);
-        link->access_start_delay_ms = 0;
+        link->access().access_start_delay_ms = 0;
         connect_window = std::make_unique<TConnect_Form>(*link);
         link_window = std::make_unique<TCOM_Form>(*link);
         windows.com = link_window.get();

@@ -263,7 +263,7 @@ TEST_F(OnLine, ProcessorThatDiesAfterABurstEndsTheLink)
                  link->write_dsp_values(0, addresses + (i % 4), 1, values + (i % 4));
          }},
         {"one parameter write", [&] { link->write_dsp_values(0, addresses, 1, values); }},
-        {"a read of four MCU words", [&] { link->rs232_queue_mcu_access(addresses, values, 4, 0); }},
+        {"a read of four MCU words", [&] { link->access().rs232_queue_mcu_access(addresses, values, 4, 0); }},
     };
     for (const Case& c : cases) {
         sim().faults = ProcSimFaults{};
@@ -413,7 +413,7 @@ TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
     });
     const uint16_t a[] = {0x1012, 0x1014, 0x1016};
     const uint16_t v[] = {0, 0, 0};
-    link->rs232_queue_mcu_access(a, v, 1, 0);
+    link->access().rs232_queue_mcu_access(a, v, 1, 0);
     ASSERT_TRUE(pump_until([&] {
         tick(link->Tx_Witch);
         return !received_while_open.empty();
@@ -421,7 +421,7 @@ TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
     EXPECT_EQ(received_while_open, std::vector<bool>{true});
     EXPECT_TRUE(link->Series_Comm->is_open());
     // More replies in the same episode: no further box.
-    link->rs232_queue_mcu_access(a + 1, v, 2, 0);
+    link->access().rs232_queue_mcu_access(a + 1, v, 2, 0);
     ASSERT_TRUE(pump_until([&] {
         tick(link->Tx_Witch);
         return link->engine().tx_queue().empty() && !link->engine().awaiting_ack && received() >= 4;
@@ -711,7 +711,7 @@ protected:
         client.word = 0x2000;
         client.completion = [this] { MSGForm->add_log_line(QStringLiteral("auto save success")); };
         client.failure = [this] { MSGForm->add_log_line(QStringLiteral("auto save fail")); };
-        slot = link->requests().comm_interface_register(&client);
+        slot = link->access().requests().comm_interface_register(&client);
     }
     void TearDown() override
     {
@@ -724,7 +724,7 @@ protected:
     void save()
     {
         const uint8_t payload[2] = {0x20, 0x00};
-        link->requests().comm_interface_request(slot, payload, 2);
+        link->access().requests().comm_interface_request(slot, payload, 2);
     }
     comm_client_s client;
     int slot = -1;
@@ -739,7 +739,7 @@ TEST_F(SaveMachineParameters, OffLineConnectsSavesAndDisconnects)
     EXPECT_TRUE(status_log().contains("auto save success"));
     EXPECT_FALSE(status_log().contains("auto save fail"));
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
-    EXPECT_EQ(link->requests().pending(), 0);
+    EXPECT_EQ(link->access().requests().pending(), 0);
 }
 
 TEST_F(SaveMachineParameters, SilentProcessorFailsOnTheThirtyFirstSupervisionTick)
@@ -751,17 +751,17 @@ TEST_F(SaveMachineParameters, SilentProcessorFailsOnTheThirtyFirstSupervisionTic
         tick(link->Writ_Timer);
     EXPECT_FALSE(link->Series_Comm->is_open());
     for (int i = 1; i <= 30; ++i) {
-        ASSERT_TRUE(tick(link->cmdwait)) << i;
+        ASSERT_TRUE(tick(link->access().cmdwait)) << i;
         QCoreApplication::processEvents();
         EXPECT_FALSE(boxes.saw("Can't connect to device")) << i;
     }
-    ASSERT_TRUE(tick(link->cmdwait));
+    ASSERT_TRUE(tick(link->access().cmdwait));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.saw("Can't connect to device"));
     EXPECT_TRUE(status_log().contains("auto save fail"));
-    EXPECT_FALSE(link->cmdwait->enabled());
-    EXPECT_EQ(link->requests().pending(), 0);
-    EXPECT_EQ(link->flags.access_busy, 0);
+    EXPECT_FALSE(link->access().cmdwait->enabled());
+    EXPECT_EQ(link->access().requests().pending(), 0);
+    EXPECT_EQ(link->access().marks.access_busy, 0);
 }
 
 // The queue opened the link for its request and the processor never took a frame: after
@@ -772,14 +772,14 @@ TEST_F(SaveMachineParameters, LinkTheQueueOpenedClosesAfterCantConnect)
     save();
     ASSERT_TRUE(pump_until([this] { return link->engine().busy_count > 0; }));
     for (int i = 0; i <= kOnLineWaitTicks; ++i)
-        ASSERT_TRUE(tick(link->cmdwait)) << i;
+        ASSERT_TRUE(tick(link->access().cmdwait)) << i;
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.saw("Can't connect to device"));
     EXPECT_TRUE(status_log().contains("auto save fail"));
     EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_EQ(link->state(), LinkState::Probing);
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
-    EXPECT_EQ(link->flags.link_opened_for_operation, 0);
+    EXPECT_EQ(link->access().marks.link_opened_for_operation, 0);
 
     // The next request opens it again.
     sim().faults.busy = 0;
@@ -791,8 +791,8 @@ TEST_F(SaveMachineParameters, LinkTheQueueOpenedClosesAfterCantConnect)
 // opening the link: the queue acquires again and the request goes out.
 TEST_F(SaveMachineParameters, StaleAcquisitionMarksAreDroppedAndTheLinkOpens)
 {
-    link->flags.link_opened_for_operation = 1;
-    link->flags.link_was_on_line = 1;
+    link->access().marks.link_opened_for_operation = 1;
+    link->access().marks.link_was_on_line = 1;
     save();
     ASSERT_TRUE(pump_until([&] { return received() >= 3 && !link->Series_Comm->is_open(); }));
     EXPECT_EQ(payloads(), (std::vector<QByteArray>{hex("d0 01"), hex("c4 20 00"), hex("d0 02")}));
@@ -832,8 +832,8 @@ TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
         ASSERT_TRUE(tick(link->Tx_Witch)); // carries the request
         ASSERT_TRUE(pump_until(c.answered)) << c.answer;
         EXPECT_EQ(status_log().count("auto save success"), round - 1) << c.answer;
-        EXPECT_EQ(link->requests().pending(), 1) << c.answer;
-        EXPECT_EQ(link->flags.access_busy, 1) << c.answer;
+        EXPECT_EQ(link->access().requests().pending(), 1) << c.answer;
+        EXPECT_EQ(link->access().marks.access_busy, 1) << c.answer;
         // The repeat goes out at the next step of the timers and is taken.
         ASSERT_TRUE(pump_until([&] {
             tick(link->Writ_Timer);
@@ -843,7 +843,7 @@ TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
         })) << c.answer;
         EXPECT_EQ(status_log().count("auto save success"), round) << c.answer;
         EXPECT_EQ(sim().commits, round) << c.answer;
-        EXPECT_EQ(link->requests().pending(), 0) << c.answer;
+        EXPECT_EQ(link->access().requests().pending(), 0) << c.answer;
     }
 }
 
@@ -853,9 +853,9 @@ TEST_F(SaveMachineParameters, RequestRefusedByABusySenderGoesOutAfterward)
     ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
     const uint16_t a[] = {0x1012};
     const uint16_t v[] = {7};
-    ASSERT_EQ(link->rs232_address_access(a, v, 1, 1), 0);
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 1), 0);
     save(); // refused for now: the write holds the sender
-    EXPECT_EQ(link->requests().pending(), 1);
+    EXPECT_EQ(link->access().requests().pending(), 1);
     // The transmit timer carries the queued frames.
     ASSERT_TRUE(pump_until([&] {
         tick(link->Tx_Witch);
@@ -863,7 +863,7 @@ TEST_F(SaveMachineParameters, RequestRefusedByABusySenderGoesOutAfterward)
     }));
     EXPECT_EQ(sim().mcu_word(0x1012), 7);
     EXPECT_EQ(sim().commits, 2);
-    EXPECT_EQ(link->requests().pending(), 0);
+    EXPECT_EQ(link->access().requests().pending(), 0);
 }
 
 // ---------------------------------------------------------------- frame log files

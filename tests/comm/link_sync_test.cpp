@@ -78,7 +78,7 @@ protected:
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         link = std::make_unique<SerialLink>();
         link->clock().set_manual(true);
-        link->access_start_delay_ms = 0;
+        link->access().access_start_delay_ms = 0;
         design.kind = 1;
         design.window_open = true;
         design.compiled = true;
@@ -189,7 +189,7 @@ TEST_F(Sync, FramesInOrderThenInSyncWithTheVariablesReadBack)
     ASSERT_TRUE(run_until([this] { return sent_frame(hex("f0 04 10 00")); }));
     EXPECT_TRUE(sent_frame(hex("f0 02 80 10 01 23")));
     ASSERT_TRUE(run_until([this] {
-        link->clock().tick(link->AdrTimer);
+        link->clock().tick(link->access().AdrTimer);
         return !design.variables.empty();
     }));
     EXPECT_EQ(design.variables, (std::vector<std::pair<uint16_t, uint16_t>>{{0x8010, 0x1234}, {0x0123, 0x00FE}}));

@@ -35,7 +35,7 @@ protected:
             status->add_log_line(QStringLiteral("auto save fail"));
             form->save_request_ended();
         };
-        const int main_slot = link->requests().comm_interface_register(&main_client);
+        const int main_slot = link->access().requests().comm_interface_register(&main_client);
         form = std::make_unique<TRS232_adj_Fm>(*link, main_slot);
     }
     void TearDown() override
@@ -160,8 +160,8 @@ TEST_F(VrWindow, SilentProcessorFailsTheRequestAndEnablesTheButtons)
     ASSERT_TRUE(wait_received(1));
     for (int i = 0; i < 10 && link->Series_Comm->is_open(); ++i)
         tick(link->Writ_Timer);
-    for (int i = 0; i <= kOnLineWaitTicks && link->cmdwait->enabled(); ++i)
-        tick(link->cmdwait);
+    for (int i = 0; i <= kOnLineWaitTicks && link->access().cmdwait->enabled(); ++i)
+        tick(link->access().cmdwait);
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
     EXPECT_EQ(vr_log(), "VR adjust fail");
@@ -216,7 +216,7 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         }
         EXPECT_FALSE(buttons_enabled());
         EXPECT_EQ(count_sent(hex("a0 02 00")), 0);
-        EXPECT_EQ(link->requests().pending(), 0);
+        EXPECT_EQ(link->access().requests().pending(), 0);
 
         // The port closes by the failure rules (ten time-outs of the acknowledgement).
         for (int i = 0; i < 10 && link->Series_Comm->is_open(); ++i)
