@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
-    link.Connect_Timer->set_enabled(false);
+    link.scanner().Connect_Timer->set_enabled(false);
     if (!link.go_on_line(sim.device_path()) || !run_until([&] { return link.device_on_line(); }, 3000)) {
         std::fprintf(stderr, "simulator did not come on line\n");
         return 1;

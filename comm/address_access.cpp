@@ -361,7 +361,7 @@ uint8_t AddressAccess::rs232_acquire_link()
         return 3;
     }
     if (!link_.device_on_line() && !marks.link_opened_for_operation && !marks.link_was_on_line) {
-        const bool ok = link_.go_on_line(link_.port_name);
+        const bool ok = link_.go_on_line(link_.scanner().port_name);
         link_.flags.link_just_opened = ok ? 1 : 0;
         if (!ok) {
             link_.flags.background_operation = 0;

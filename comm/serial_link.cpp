@@ -10,8 +10,6 @@
 #include <QSaveFile>
 
 namespace {
-constexpr int kConnectIntervalMs = 50;
-constexpr int kTestIntervalMs = 1;
 constexpr int kRestoreIntervalMs = 500;
 constexpr int kThirdPartyIntervalMs = 500;
 constexpr int kPresetAllIntervalMs = 1000;
@@ -27,13 +25,11 @@ QString connect_text()
 } // namespace
 
 SerialLink::SerialLink(QObject* parent)
-    : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), table_store_(*this, engine_, flags),
+    : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)), table_store_(*this, engine_, flags),
       third_party_store_(*this, flags)
 {
     setObjectName(QStringLiteral("serial_link"));
     Series_Comm = new platform::SerialPort(this);
-    Connect_Comm = new platform::SerialPort(this);
-    probe_handle = new ProbePort;
     Series_Comm->set_receive_handler([this](const QByteArray& b) { Series_CommRxChar(b); });
 
     auto make_timer = [this](const char* name, int ms) {
@@ -44,20 +40,14 @@ SerialLink::SerialLink(QObject* parent)
     Tx_Witch = make_timer("Tx_Witch", kTransmitIntervalMs);
     Writ_Timer = make_timer("Writ_Timer", kAckWaitIntervalMs);
     Timer_200ms = make_timer("Timer_200ms", kKeepAliveIntervalMs);
-    Connect_Timer = make_timer("Connect_Timer", kConnectIntervalMs);
-    Test_Timer = make_timer("Test_Timer", kTestIntervalMs);
     ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
     Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
-    PortList_Timer = make_timer("PortList_Timer", kPortListRefreshMs);
     Sync_Timer = make_timer("Sync_Timer", kSyncTimerMs);
     Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
     bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
     bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
-    bind(Connect_Timer, &SerialLink::Connect_TimerTimer);
-    bind(Test_Timer, &SerialLink::Test_TimerWake);
-    bind(PortList_Timer, &SerialLink::PortList_TimerTimer);
     bind(Sync_Timer, &SerialLink::Sync_TimerTimer);
     bind(Store_Timer, &SerialLink::Store_TimerTimer);
     bind(third_party_Timer, &SerialLink::third_party_TimerTimer);
@@ -67,14 +57,8 @@ SerialLink::SerialLink(QObject* parent)
 
 SerialLink::~SerialLink()
 {
-    PortList_Timer->set_enabled(false);
     Sync_Timer->set_enabled(false);
-    Connect_Timer->set_enabled(false);
-    Test_Timer->set_enabled(false);
-    close_probe();
-    delete probe_handle;
     Series_Comm->close();
-    Connect_Comm->close();
 }
 
 void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
@@ -84,15 +68,15 @@ void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
 
 void SerialLink::start()
 {
-    update_port_list();
-    emit port_list_changed(port_list.port_names);
-    if (port_name.isEmpty() && !port_list.empty()) {
-        port_name = port_list.nodes.front().name;
-        emit port_chosen(port_name);
+    scanner_->update_port_list();
+    emit scanner_->port_list_changed(scanner_->port_list.port_names);
+    if (scanner_->port_name.isEmpty() && !scanner_->port_list.empty()) {
+        scanner_->port_name = scanner_->port_list.nodes.front().name;
+        emit scanner_->port_chosen(scanner_->port_name);
     }
-    scan_active = false;
-    Connect_Timer->set_enabled(true);
-    PortList_Timer->set_enabled(true);
+    scanner_->scan_active = false;
+    scanner_->Connect_Timer->set_enabled(true);
+    scanner_->PortList_Timer->set_enabled(true);
     update_state();
 }
 
@@ -105,9 +89,9 @@ LinkState SerialLink::computed_state() const
             return LinkState::Closing;
         return flags.device_on_line ? LinkState::OnLine : LinkState::Connecting;
     }
-    if (scan_active)
+    if (scanner_->scan_active)
         return LinkState::Scanning;
-    if (Connect_Timer->enabled() || Test_Timer->enabled())
+    if (scanner_->Connect_Timer->enabled() || scanner_->Test_Timer->enabled())
         return LinkState::Probing;
     return LinkState::OffLine;
 }
@@ -195,7 +179,7 @@ void SerialLink::link_no_preset_notice()
 void SerialLink::close_series_and_reset()
 {
     Writ_Timer->set_enabled(false);
-    mark_series_port(false);
+    scanner_->mark_series_port(false);
     Series_Comm->close();
     reset_off_line();
     forward_clear_display_list();
@@ -217,7 +201,7 @@ void SerialLink::link_failed(LinkFailure why)
     }
     emit link_ended();
     close_series_and_reset();
-    Connect_Timer->set_enabled(true);
+    scanner_->Connect_Timer->set_enabled(true);
     update_state();
 }
 
@@ -225,7 +209,7 @@ void SerialLink::link_closed(uint8_t status)
 {
     if (status == frame::kAckDspUpdate)
         emit status_line(QLatin1String(device_error(status)->log_text), kStatusColourRed);
-    Connect_Timer->set_enabled(true);
+    scanner_->Connect_Timer->set_enabled(true);
     emit link_ended();
     close_series_and_reset();
     update_state();
@@ -272,7 +256,7 @@ void SerialLink::reset_off_line()
     if (first_reset_done_)
         emit meters_reset();
     emit off_line_reset();
-    mark_series_port(false);
+    scanner_->mark_series_port(false);
     // 5. Off line.
     flags.no_preset_count = 0;
     flags.device_on_line = 0;
@@ -334,7 +318,7 @@ void SerialLink::clear_frame_log()
 
 bool SerialLink::go_on_line(const QString& port)
 {
-    rs232_stop_probing();
+    scanner_->rs232_stop_probing();
     if (Series_Comm->is_open()) {
         Series_Comm->close();
         // What the caller set up for this connection outlives the close of the old one.
@@ -349,7 +333,7 @@ bool SerialLink::go_on_line(const QString& port)
     Series_Comm->set_port_name(port);
     rs232_lock_ui(0);
     if (!Series_Comm->open()) {
-        Connect_Timer->set_enabled(true);
+        scanner_->Connect_Timer->set_enabled(true);
         // The lock saved the connect window's combo disabled: unlock first, then enable it.
         rs232_lock_ui(1);
         emit port_open_failed();
@@ -365,7 +349,7 @@ bool SerialLink::go_on_line(const QString& port)
     Timer_200ms->set_enabled(false);
     emit port_opened(port);
     emit status_line(connect_text(), kStatusColourBlue);
-    mark_series_port(true);
+    scanner_->mark_series_port(true);
     update_state();
     return true;
 }
@@ -386,6 +370,8 @@ void SerialLink::go_off_line(const QString& frame_log_text)
     update_state();
 }
 
+void SerialLink::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }
+
 void SerialLink::close_at_next_ack()
 {
     engine_.disconnect_after_ack = true;
@@ -394,9 +380,9 @@ void SerialLink::close_at_next_ack()
 
 void SerialLink::connect_and_change_preset()
 {
-    flags.probe_suspended = 1;
+    scanner_->probe_suspended = true;
     flags.sync_in_progress = 1;
-    if (go_on_line(port_name)) {
+    if (go_on_line(scanner_->port_name)) {
         // Nothing is written to the processor until its preset is known to match.
         writes_held_ = true;
         emit preset_selector_enabled(false);
@@ -409,9 +395,9 @@ void SerialLink::connect_and_change_preset()
     } else {
         flags.sync_in_progress = 0;
         // go_on_line shows nothing; the user learns which port failed.
-        emit status_line(QStringLiteral("Com port can't open: ") + port_name, kStatusColourRed);
+        emit status_line(QStringLiteral("Com port can't open: ") + scanner_->port_name, kStatusColourRed);
     }
-    flags.probe_suspended = 0;
+    scanner_->probe_suspended = false;
 }
 
 // ---------------------------------------------------------------- writers on the link

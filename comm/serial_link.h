@@ -1,18 +1,18 @@
 #pragma once
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
-// the power port `Connect_Comm`, the probe's own port, the frame engine, the link timers, the
-// port list and the probe, the request queue, address access and supervision, the
-// table-upload state, the synchronisation with the open design and every link flag. The
-// shell makes one and passes it by reference; windows call its operations and follow its
-// signals (they set their own controls, and only they show message boxes). Each timer's
-// handler calls a public tick function, which tests call directly.
+// the frame engine, the engine timers, the table-upload state, the synchronisation with the
+// open design and the link flags, with two clients of its own: the port scanner (port list,
+// probe, power port) and address access (with the request queue). The shell makes one and
+// passes it by reference; windows call its operations and follow its signals (they set their
+// own controls, and only they show message boxes). Every timer runs on the link's clock, on
+// which tests tick them.
 #include "comm/address_access.h"
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
-#include "comm/port_probe.h"
+#include "comm/port_scanner.h"
 #include "platform/probe_port.h"
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
@@ -34,9 +34,6 @@ namespace platform {
 class SerialPort;
 } // namespace platform
 
-constexpr int kProbeTickLimit = 20;
-constexpr int kPortListRefreshMs = 5000;
-constexpr int kProbeTickLimitInFrame = 100;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
@@ -114,49 +111,12 @@ public:
     // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
     void request_dsp_table_upload();
 
-    // --- ports and probing
-    void enumerate_ports(QStringList& list);
-    // Reading the system's port list costs milliseconds: it is read at the start, when a
-    // port combo box opens its list, and every kPortListRefreshMs while off line
-    // (PortList_Timer), not on every probe.
-    // How often the system's port list was read (each read costs milliseconds).
-    quint64 port_enumerations() const { return port_enumerations_; }
-    // Times the probe's answer timer woke the program (diagnostics and benchmarks).
-    quint64 probe_wakes() const { return probe_wakes_; }
-    void update_port_list();
-    // update_port_list while off line and not scanning (PortList_Timer, a combo box opening).
-    void refresh_port_list();
-    void start_probe(int node);
-    void Connect_TimerTimer();
-    void PortList_TimerTimer();
-    void Test_TimerTimer();
-    // Test_Timer's handler. On the real clock a probe that has nothing to read sleeps until
-    // its time-out or until the port has a byte, and then runs the ticks it slept through;
-    // a manual clock (tests) runs one tick per call.
-    void Test_TimerWake();
-    // Tries every port in turn; the first that answers becomes port_name.
-    void start_port_detect();
-    // A port chosen in a port combo box (connect window or main window): it becomes
-    // port_name, the connect window shows "Check" and "Check <port>", and it is probed.
-    void select_port(const QString& name);
-    // Stops probing, closes the probe's port and the power port.
-    void rs232_stop_probing();
-    void close_probe();
-    // A raw power frame (AA C5 00 C4 00 01/00 ...) written byte by byte on Connect_Comm,
-    // opened on port_name; false (nothing sent) when it cannot be opened.
-    bool write_power_frame(bool on);
+    // --- ports and probing (PortScanner)
+    PortScanner& scanner() { return *scanner_; }
+    const PortScanner& scanner() const { return *scanner_; }
     // The control frame C4 00 00 (power off) on the protocol link.
     void queue_power_off();
 
-    QString port_name;         // the remembered port
-    PortList port_list;
-    int port_count = 0;
-    int probe_port = -1;
-    ProbeParser probe;
-    int probe_ticks = 0;
-    int probe_tick_limit = kProbeTickLimit;
-    bool scan_active = false;
-    int scan_port = -1;
 
     // --- address access, request supervision, link acquisition (AddressAccess)
     AddressAccess& access() { return *access_; }
@@ -272,17 +232,12 @@ public:
 
     // Components and timers.
     platform::SerialPort* Series_Comm;
-    platform::SerialPort* Connect_Comm;
-    ProbePort* probe_handle;
     platform::VclTimer* Tx_Witch;
     platform::VclTimer* Writ_Timer;
     platform::VclTimer* Timer_200ms;
-    platform::VclTimer* Connect_Timer;
-    platform::VclTimer* Test_Timer;
     platform::VclTimer* ReStore_Timer;
     platform::VclTimer* third_party_Timer;
     platform::VclTimer* Preset_All_Timer;
-    platform::VclTimer* PortList_Timer;  // the system's port list is read again
     platform::VclTimer* Sync_Timer;      // supervision of a synchronisation
     platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
 
@@ -301,27 +256,6 @@ signals:
     void error(const QString& caption, const QString& text, LinkIcon icon);
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
-
-    // Probing: a device answered on the port (connect window "Yes"), or none did ("No").
-    void device_found(const QString& port);
-    void device_not_found(const QString& port);
-    // The connect window's status line.
-    void connect_status(const QString& text);
-    // The port list changed: the port combo boxes get the names.
-    void port_list_changed(const QStringList& names);
-    // The remembered port was chosen (a scan found it, start, a combo selection): the port
-    // combo boxes show it.
-    void port_chosen(const QString& port);
-    // A port was chosen by hand and is about to be probed: the device label shows "Check".
-    void port_checking(const QString& port);
-    // The remembered port vanished from the system: the connect window shows the new one.
-    void remembered_port_replaced(const QString& port);
-    // A scan ("Detect") started or ended: the scan controls are disabled or enabled again.
-    void scan_changed(bool active);
-    // A scan probes a port (the preset manager and the preset window wait) or ended one.
-    void scan_probe_busy(bool busy);
-    // Probing stopped for a connection or an update: the connect window's port combo waits.
-    void probing_stopped();
 
     // The protocol port opened on a port (go_on_line) or could not be opened.
     void port_opened(const QString& port);
@@ -382,6 +316,7 @@ signals:
 
 private:
     friend class AddressAccess;
+    friend class PortScanner;
     // LinkHost
     void link_write(const QByteArray& bytes) override;
     void link_timer(LinkTimer timer, bool on) override;
@@ -422,14 +357,13 @@ private:
     int current_preset_slot() const { return design_ ? design_->current_preset_slot() : 0; }
     // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
     int values_gate();
-    void mark_series_port(bool on_line);
-    void dump_port_list();
     void memo(const QString& line) { emit connect_memo(line); }
     void update_state();
     LinkState computed_state() const;
 
     FrameEngine engine_;
     AddressAccess* access_;
+    PortScanner* scanner_;
     TableStore table_store_;
     ThirdPartyStore third_party_store_;
     LinkDesignPort* design_ = nullptr;
@@ -448,15 +382,7 @@ private:
     // Whether a parameter write may go out now; a write while the link closes is refused
     // with a status-log line.
     bool writes_allowed(int count);
-    // The probe's sleep between ticks (real clock only).
-    void schedule_probe_wait();
-    void set_probe_notifier(bool on);
-    QSocketNotifier* probe_ready_ = nullptr;
-    QElapsedTimer probe_clock_;
-    qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due
 
     bool first_reset_done_ = false;
     bool no_design_reported_ = false;
-    quint64 port_enumerations_ = 0;
-    quint64 probe_wakes_ = 0;
 };

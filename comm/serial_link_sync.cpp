@@ -220,7 +220,7 @@ void SerialLink::set_communication_on()
     flags.device_on_line = 1;
     set_led(LinkLed::OnLine, true);
     emit on_line_changed(true);
-    mark_series_port(true);
+    scanner_->mark_series_port(true);
     emit communication_on(Series_Comm->port_name());
     emit param_menus_visible(true);
     emit status_line(QStringLiteral("System File Name:"), 0);

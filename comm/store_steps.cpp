@@ -90,7 +90,7 @@ void StoreSteps::set_running(bool on)
 
 QString StoreSteps::identified_port() const
 {
-    for (const port_node_s& n : link_.port_list.nodes) {
+    for (const port_node_s& n : link_.scanner().port_list.nodes) {
         const QByteArray type(n.device_type.constData()); // the letters up to the zero byte
         if (type != "Null" && type != "???")
             return n.name;
@@ -149,8 +149,8 @@ void StoreSteps::start_store(int slot)
     if (!link_.device_on_line()) {
         const QString port = identified_port();
         if (!port.isEmpty()) {
-            link_.port_name = port;
-            emit link_.port_chosen(port);
+            link_.scanner().port_name = port;
+            emit link_.scanner().port_chosen(port);
             link_.flags.store_active = 1;
             const bool opened = link_.go_on_line(port);
             link_.flags.link_just_opened = opened ? 1 : 0;

@@ -65,7 +65,7 @@ void VersionCheck::check()
     link_flags_s& f = link_.flags;
     f.versions_for_window = 1;
     emit check_enabled(false);
-    if (!link_.go_on_line(link_.port_name)) {
+    if (!link_.go_on_line(link_.scanner().port_name)) {
         f.versions_for_window = 0;
         emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
         emit check_enabled(true);

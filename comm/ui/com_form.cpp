@@ -236,7 +236,7 @@ void TCOM_Form::build_controls()
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
     });
     connect(Button8, &QPushButton::clicked, this, [this] { link_.set_frame_log_on(!link_.frame_log_on()); });
-    connect(RzButton2, &QPushButton::clicked, this, [this] { link_.write_power_frame(true); });
+    connect(RzButton2, &QPushButton::clicked, this, [this] { link_.scanner().write_power_frame(true); });
     connect(RzButton3, &QPushButton::clicked, this, [this] { link_.queue_power_off(); });
     connect(Save_CMD_RzBtn, &QPushButton::clicked, this, [this] { link_.save_frame_log(); });
     connect(RzButton1, &QPushButton::clicked, this, [this] { link_.clear_frame_log(); });

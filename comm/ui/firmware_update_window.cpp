@@ -325,7 +325,7 @@ void FirmwareUpdateWindow::set_normal_mode()
 void FirmwareUpdateWindow::reset_update()
 {
     mcu_update_->stop();
-    link_.Connect_Timer->set_enabled(true);
+    link_.scanner().Connect_Timer->set_enabled(true);
     ProgressBar1->setValue(0);
     RzLabel1->clear();
     enable_controls(true);

@@ -21,7 +21,7 @@ protected:
         finish_splash();
         link().clock().set_manual(true);
         link().access().access_start_delay_ms = 0;
-        ASSERT_EQ(link().port_name, sim_pty->device_path());
+        ASSERT_EQ(link().scanner().port_name, sim_pty->device_path());
     }
     void TearDown() override
     {

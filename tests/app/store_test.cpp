@@ -131,11 +131,11 @@ protected:
     // The probe finds the processor on its port.
     void identify()
     {
-        ASSERT_TRUE(link().clock().tick(link().Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link().probe_handle->bytes_available() >= 9; }));
-        while (link().clock().tick(link().Test_Timer)) {
+        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
+        while (link().clock().tick(link().scanner().Test_Timer)) {
         }
-        ASSERT_EQ(link().port_list.nodes.front().device_type, QByteArray("ORV", 4));
+        ASSERT_EQ(link().scanner().port_list.nodes.front().device_type, QByteArray("ORV", 4));
         sim().received.clear();
     }
     // The store window's ticks, each once the link has done what the step waits for.

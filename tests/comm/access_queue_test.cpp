@@ -34,7 +34,7 @@ protected:
     }
     void on_line()
     {
-        ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+        ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
         ASSERT_TRUE(wait_on_line());
     }
     // Lets the transmit timer carry the queue until the condition holds.
@@ -172,7 +172,7 @@ TEST_F(Access, AcquireWhileOnLineKeepsTheLinkOpen)
 
 TEST_F(Access, AcquireOnAPortThatCannotOpen)
 {
-    link->port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     EXPECT_EQ(link->access().rs232_acquire_link(), 1);
     EXPECT_EQ(link->flags.background_operation, 0);
 }
@@ -274,14 +274,14 @@ TEST(UiLock, ControlsOfADisabledPanelGetTheirOwnStatesBack)
     link.clock().set_manual(true);
     TConnect_Form window(link);
     window.on_RzBitBtn->setEnabled(false);
-    link.start_port_detect();
+    link.scanner().start_port_detect();
     EXPECT_FALSE(window.RzPanel1->isEnabled());
     EXPECT_TRUE(link.rs232_ui_locked());
     EXPECT_FALSE(window.RzBitBtn1->isEnabled());
     EXPECT_FALSE(window.RzComboBox1->isEnabled());
 
-    link.Connect_TimerTimer(); // no port left to try: the scan ends
-    EXPECT_FALSE(link.scan_active);
+    link.scanner().Connect_TimerTimer(); // no port left to try: the scan ends
+    EXPECT_FALSE(link.scanner().scan_active);
     EXPECT_FALSE(link.rs232_ui_locked());
     EXPECT_TRUE(window.RzPanel1->isEnabled());
     EXPECT_TRUE(window.RzBitBtn1->isEnabled()) << "Detect";

@@ -74,7 +74,7 @@ TEST_F(DspCodeUpdateTest, ThreeWordImageGoesOutInExactFramesAndTheLinkClosesWith
     EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_FALSE(link->device_on_line());
     EXPECT_EQ(link->flags.dsp_update_running, 0);
-    EXPECT_FALSE(link->Connect_Timer->enabled()); // probing stays off for the MCU update
+    EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // probing stays off for the MCU update
     EXPECT_FALSE(update->Update_Timer->enabled());
 }
 
@@ -158,7 +158,7 @@ TEST_F(DspCodeUpdateTest, NoResultWithinTheLimitFromTheFirstFrame)
 
 TEST_F(DspCodeUpdateTest, RefusedOnLineAndEmptyImageFails)
 {
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     update->start_update(hex("0100"));
     EXPECT_EQ(ended, DspUpdateState::Refused);

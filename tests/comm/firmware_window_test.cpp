@@ -144,7 +144,7 @@ TEST_F(FirmwareWindowTest, McuUpdateWritesTheFileIntoTheLoadersFlash)
     EXPECT_EQ(boxes.calls.back().caption, "");
     EXPECT_EQ(sim().loader.flash(0x8000, 20), bytes);
     EXPECT_TRUE(controls_enabled());
-    EXPECT_FALSE(link->Connect_Timer->enabled()); // probing waits until the window closes
+    EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // probing waits until the window closes
     // Update again: the parsed file is written again without reading it.
     QFile::remove(home.filePath("mcu_update"));
     boxes.calls.clear();
@@ -153,7 +153,7 @@ TEST_F(FirmwareWindowTest, McuUpdateWritesTheFileIntoTheLoadersFlash)
     EXPECT_TRUE(boxes.saw("Firmware Update Successful")) << boxes.describe();
     EXPECT_EQ(sim().loader.updates_completed, 2);
     window->close();
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
 }
 
 TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
@@ -240,7 +240,7 @@ TEST_F(FirmwareWindowTest, UpdateWhileOnLineIsRefusedByTheLink)
 {
     write("mcu_update", mcu_text("@8000", pattern(4, 0)));
     make(false);
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
     ASSERT_TRUE(pump_until([&] { return boxes.saw("Update not successful. Please try again. "); })) << boxes.describe();
@@ -404,7 +404,7 @@ TEST_F(FirmwareWindowTest, ClosingDuringATransferAsksFirst)
     EXPECT_FALSE(window->mcu_update().running());
     EXPECT_FALSE(window->mcu_update().transfer().Timer1->enabled());
     EXPECT_TRUE(controls_enabled());
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
 }
 
 TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain)
@@ -422,5 +422,5 @@ TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain
     }
     EXPECT_EQ(form.update().state(), DspUpdateState::Done);
     EXPECT_EQ(sim().dsp_code, QByteArray::fromHex("07000800"));
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
 }

@@ -42,7 +42,7 @@ protected:
         make_windows();
         shell = std::make_unique<LinkWindowWiring>(*link, windows);
         link->start();
-        ASSERT_EQ(link->port_name, sim_pty->device_path());
+        ASSERT_EQ(link->scanner().port_name, sim_pty->device_path());
     }
     void TearDown() override
     {

@@ -431,7 +431,7 @@ TEST_F(Sync, SystemFileNameIsBuiltAfreshAndEmptyAfterOffLine)
 TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
 {
     hold(0, dsp, mcu);
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     link->flags.versions_for_window = 1;
     link->rs232_read_versions();
@@ -453,7 +453,7 @@ TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
 // "Data synchronize" on a port that cannot be opened: one line naming the port, off line.
 TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
 {
-    link->port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     link->connect_and_change_preset();
     EXPECT_EQ(log, QStringList{"Com port can't open: /dev/tessaly-no-such-port"});
     EXPECT_FALSE(link->flags.sync_in_progress);
@@ -468,8 +468,8 @@ TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
 {
     link->flags.versions_for_window = 1;
     link->flags.store_active = 1;
-    ASSERT_TRUE(link->go_on_line(link->port_name));
-    ASSERT_TRUE(link->go_on_line(link->port_name)) << "reopened over the open port";
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name)) << "reopened over the open port";
     EXPECT_EQ(link->flags.versions_for_window, 1);
     EXPECT_EQ(link->flags.store_active, 1);
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
@@ -491,7 +491,7 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
         SCOPED_TRACE(advanced ? "advanced" : "standard");
         sim().set_hardware(advanced);
         if (!link->device_on_line()) {
-            ASSERT_TRUE(link->go_on_line(link->port_name));
+            ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
         }
         link->rs232_read_hardware_kind();
@@ -506,7 +506,7 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
 // keep-alive runs; a queued frame starts it again, so it still goes out within one tick.
 TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
 {
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     EXPECT_TRUE(link->Tx_Witch->enabled());
     ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
     ASSERT_TRUE(link->clock().tick(link->Tx_Witch));
@@ -622,7 +622,7 @@ TEST_F(Sync, DamagedVersionFrameIsAskedForAgainNotTakenAsAMismatch)
         hold(0, dsp, mcu);
         sim().faults.damaged_reply_address = c.damaged_address;
         if (c.for_window) {
-            ASSERT_TRUE(link->go_on_line(link->port_name));
+            ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
             link->flags.versions_for_window = 1;
             link->flags.versions_complete = 0;

@@ -82,9 +82,9 @@ protected:
     }
     void identify()
     {
-        ASSERT_TRUE(tick(link->Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link->probe_handle->bytes_available() >= 9; }));
-        while (tick(link->Test_Timer)) {
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
+        while (tick(link->scanner().Test_Timer)) {
         }
         sim().received.clear();
     }
@@ -215,10 +215,10 @@ TEST_F(Retrieve, FailuresEndTheRetrieveOffLine)
         sim().faults.no_mcu_table = c.no_mcu;
         design.accept_dsp = c.accept_dsp;
         design.accept_mcu = c.accept_mcu;
-        if (c.identified && link->port_list.nodes.front().device_type != QByteArray("ORV", 4))
+        if (c.identified && link->scanner().port_list.nodes.front().device_type != QByteArray("ORV", 4))
             identify();
         if (!c.identified)
-            link->port_list.nodes.front().device_type = "Null";
+            link->scanner().port_list.nodes.front().device_type = "Null";
         retrieve->retrieve_one();
         const int ticks = run_retrieve();
         ASSERT_FALSE(retrieve->running());

@@ -52,11 +52,11 @@ protected:
     // The probe finds the processor on its port (the store opens the first identified port).
     void identify()
     {
-        ASSERT_TRUE(tick(link->Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link->probe_handle->bytes_available() >= 9; }));
-        while (tick(link->Test_Timer)) {
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
+        while (tick(link->scanner().Test_Timer)) {
         }
-        ASSERT_EQ(link->port_list.nodes.front().device_type, QByteArray("ORV", 4));
+        ASSERT_EQ(link->scanner().port_list.nodes.front().device_type, QByteArray("ORV", 4));
         sim().received.clear(); // the probe's frame
     }
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
@@ -218,7 +218,7 @@ TEST_F(StoreWindow, NoProcessorEndsTheCommunicationCheckAfterFiveSeconds)
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.identified && link->port_list.nodes.front().device_type != QByteArray("ORV", 4))
+        if (c.identified && link->scanner().port_list.nodes.front().device_type != QByteArray("ORV", 4))
             identify();
         sim().faults.silent = c.silent;
         sim().faults.no_version_answer = c.no_versions;
@@ -350,7 +350,7 @@ TEST_F(StoreWindow, NoDesignIsRefused)
 // Started on line: the link is not opened again and store_active stays clear.
 TEST_F(StoreWindow, StoreWhileOnLineUsesTheOpenLink)
 {
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     form->Store_Btn->click();
     EXPECT_EQ(link->flags.store_active, 0);

@@ -263,7 +263,7 @@ TEST_F(OptionsWindow, EqualPinsAreRefusedWithAWarning)
 // Each handler words the port it cannot open in its own way, in a box or in the status.
 TEST_F(OptionsWindow, PortThatCannotOpenIsReportedByEachHandler)
 {
-    link->port_name = QLatin1String(kNoSuchPort);
+    link->scanner().port_name = QLatin1String(kNoSuchPort);
     form->show();
     EXPECT_EQ(form->Status_lab->text(), "Com port can't opemn, please choose right com port");
     EXPECT_EQ(options().option_request_state, option_none);
@@ -428,7 +428,7 @@ TEST_F(OptionsWindow, ClosingLeavesALinkTheWindowDidNotOpen)
         if (acquired_elsewhere) {
             ASSERT_EQ(link->access().rs232_acquire_link(), 0);
         } else {
-            ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+            ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
         }
         ASSERT_TRUE(wait_on_line());
         show_and_settle();
