@@ -2,6 +2,7 @@
 
 #include "app/msg_form.h"
 #include "app/shell.h"
+#include "core/ui/window_frames.h"
 #include "designer/decipher_form.h"
 #include "designer/freeze_form.h"
 #include "designer/mode_form.h"
@@ -49,10 +50,15 @@ void wire_design_lock(ProgramShell& shell)
         return;
     ProgramShell* s = &shell;
     QObject::connect(freeze, &Tfreeze_form::lock_changed, freeze, [s](bool locked) { apply_design_lock(*s, locked); });
-    QObject::connect(freeze, &Tfreeze_form::password_setup_requested, freeze,
-                     [s] { show_and_raise(s->windows.password_form); });
-    QObject::connect(freeze, &Tfreeze_form::password_prompt_requested, freeze,
-                     [s] { show_and_raise(s->windows.DecipherForm); });
+    // The password windows open beside "Lock Design", not over it.
+    QObject::connect(freeze, &Tfreeze_form::password_setup_requested, freeze, [s, freeze] {
+        place_beside(s->windows.password_form, freeze);
+        show_and_raise(s->windows.password_form);
+    });
+    QObject::connect(freeze, &Tfreeze_form::password_prompt_requested, freeze, [s, freeze] {
+        place_beside(s->windows.DecipherForm, freeze);
+        show_and_raise(s->windows.DecipherForm);
+    });
     if (TDecipherForm* prompt = w.DecipherForm)
         QObject::connect(prompt, &TDecipherForm::password_accepted, freeze, [freeze] { freeze->RzBitBtn1->click(); });
 }

@@ -28,15 +28,6 @@ QRect design_window_room(const startup_windows_s& w)
     return QRect(QPoint(left, top), QPoint(main.right(), window_frame(w.MSGForm).top() - 1));
 }
 
-// The size the design window takes as its fit: the room less the frame, plus the frame the
-// window itself takes off again.
-QSize design_window_fit(const QRect& room, const QMargins& frame)
-{
-    if (!room.isValid())
-        return QSize();
-    return room.size().shrunkBy(frame) + QSize(TDSPDForm::kFrameWidth, TDSPDForm::kFrameHeight);
-}
-
 } // namespace
 
 TMDForm* md_window(const ProgramShell& shell)
@@ -76,6 +67,10 @@ TMDForm* new_md_window(ProgramShell& shell)
         set_window_frame(form, QRect(palette.right() + 1, palette.top(), main.width() - palette.width(), palette.height()));
     }
     shell.design_windows.set_slot(kDeploymentSlot, form);
+    ProgramShell* program = &shell;
+    QObject::connect(form, &TMDForm::unit_window_made, form,
+                     [program](TDSPDForm* unit) { translate_new_window(*program, unit); });
+    translate_new_window(shell, form);
     if (TTreeForm* palette = windows.TreeForm) {
         palette->M_RTView->show();
         palette->init_system_tree();
@@ -93,11 +88,10 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     close_dsp_window(shell);
     const startup_windows_s& windows = shell.windows;
     shell.context.editor_kind = document_kind::single_design;
+    // The window fills the room between the main, palette and status windows with its own frame.
     const QRect room = design_window_room(windows);
-    // The status window's frame stands for the one the new window will be given.
-    const QMargins frame = window_frame_margins(windows.MSGForm);
-    auto* form = new TDSPDForm(shell.design_env(), nullptr, design_window_fit(room, frame));
-    if (windows.TreeForm && windows.MainForm)
+    auto* form = new TDSPDForm(shell.design_env(), nullptr, room);
+    if (!room.isValid() && windows.TreeForm && windows.MainForm)
         move_window_frame(form, QPoint(window_frame(windows.TreeForm).right() + 1, window_frame(windows.MainForm).bottom() + 1));
     form->setWindowTitle(QStringLiteral("DSP Design Window"));
     form->set_dsp_number(0);

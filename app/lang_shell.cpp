@@ -59,7 +59,7 @@ public:
         const bool has_design = std::any_of(windows.begin(), windows.end(),
                                             [](const QWidget* w) { return w->inherits("TDSPDForm"); });
         if (!has_design)
-            made.push_back(std::make_unique<TDSPDForm>(shell_.design_env(), nullptr, QSize()));
+            made.push_back(std::make_unique<TDSPDForm>(shell_.design_env(), nullptr, QRect()));
         const bool has_monitor = std::any_of(windows.begin(), windows.end(),
                                              [](const QWidget* w) { return w->inherits("TImageForm"); });
         if (!has_monitor)

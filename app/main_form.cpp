@@ -13,6 +13,7 @@
 #include "comm/ui/fm_amx_form.h"
 #include "comm/ui/getver_form.h"
 #include "comm/ui/mcu_std_form.h"
+#include "comm/ui/port_combo.h"
 #include "comm/ui/rs232_adj_form.h"
 #include "comm/ui/rs232_update_form.h"
 #include "comm/ui/update_form.h"
@@ -400,6 +401,7 @@ void TMainForm::build_tool_bars()
     RzComboBox1->setToolTip(QStringLiteral("Search COM Port"));
     RzComboBox1->setEditable(false);
     RzComboBox1->setMinimumContentsLength(12);
+    keep_port_choice_explicit(RzComboBox1);
     Net_RzToolbar->addWidget(RzComboBox1);
     connect(RzComboBox1, &QComboBox::activated, this, [this](int index) {
         RzComboBox1Select(index);

@@ -58,6 +58,15 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
         if (TMainForm* main = s->windows.MainForm)
             main->RzToolbarButton4Click();
     });
+    // The always-on-top tool palette belongs to the Monitor window: it goes when the window goes
+    // (New, Open and a preset switch close it).
+    QObject::connect(m, &TImageForm::monitor_hidden, m, [s] {
+        if (QWidget* palette = s->windows.ModeForm) {
+            palette->hide();
+            if (TMainForm* main = s->windows.MainForm)
+                main->remove_window_menu(palette);
+        }
+    });
     QObject::connect(m, &TImageForm::exit_confirmed, m, [s] {
         if (TMainForm* main = s->windows.MainForm)
             main->close();

@@ -13,6 +13,7 @@
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/msgbox.h"
+#include "platform/native_files.h"
 
 #include <QFile>
 #include <QPointer>
@@ -54,7 +55,7 @@ image_header_s header_of(const DesignContext& ctx)
     image_header_s h;
     h.preset_slot = uint16_t(ctx.current_preset_slot());
     h.sample_rate_code = ctx.sample_rate_code();
-    h.file_name = QFile::encodeName(ctx.current_file_name);
+    h.file_name = platform::path_bytes(ctx.current_file_name);
     return h;
 }
 } // namespace
@@ -174,6 +175,15 @@ bool OpenDesignForLink::install_rebuilt()
     main->set_sample_rate_combo(shell_.context.sample_rate_code());
     form->update_resource_status();
     form->redraw_background();
+    // What the rebuild left out, and a sample-rate code the selector cannot show (its own
+    // message; the selector keeps its item).
+    for (const rebuild_failure_s& notice : rebuilt_->notices)
+        show_failure(notice);
+    if (const uint16_t code = rebuilt_->retrieved_sample_rate_code; code != 0 && code != 1)
+        QTimer::singleShot(0, main, [m = QPointer<TMainForm>(main), code] {
+            if (m)
+                m->set_sample_rate_combo(code);
+        });
     return true;
 }
 

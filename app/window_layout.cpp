@@ -4,12 +4,18 @@
 #include "app/startup_windows.h"
 #include "core/ui/window_frames.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
+// Beside its title a title bar holds the window icon and three buttons (minimise, maximise,
+// close), each about as wide as the bar is high, and some padding.
+constexpr int kTitleBarFurniture = 4 * kAssumedTitleBar + 16;
+
 // Windows that carry a frame and a place of their own (not popups, tool tips, splash screens).
 bool is_placed_window(const QWidget* w)
 {
@@ -66,9 +72,41 @@ void WindowPlacer::fit(QWidget* w) const
         set_window_frame(w, fitted);
 }
 
+int title_bar_width(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarFurniture;
+}
+
+void WindowPlacer::follow_title(QWidget* w) const
+{
+    if (!w || !w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+        return;
+    const QString title = w->windowTitle();
+    if (w->accessibleName() != title)
+        w->setAccessibleName(title);
+    if (!is_placed_window(w) || title.isEmpty() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    const int needed = title_bar_width(title) - window_frame_margins(w).left() - window_frame_margins(w).right();
+    if (w->width() >= needed)
+        return;
+    if (w->minimumWidth() == w->maximumWidth())
+        w->setFixedWidth(needed);
+    else
+        w->resize(std::min(needed, w->maximumWidth()), w->height());
+}
+
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType())
-        fit(static_cast<QWidget*>(watched));
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::WindowTitleChange)
+        follow_title(w);
+    if (event->type() == QEvent::Show) {
+        follow_title(w);
+        fit(w);
+    }
     return QObject::eventFilter(watched, event);
 }

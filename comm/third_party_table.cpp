@@ -5,6 +5,7 @@
 #include "core/value_text.h"
 #include "core/value_word.h"
 #include "platform/debug_log.h"
+#include "platform/native_files.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -396,7 +397,7 @@ QByteArray ThirdPartyTable::begin_store()
     check_code_ = draw_check_code ? draw_check_code() : 0;
     store_block_[0] = 0;
     store_block_[1] = static_cast<uint16_t>(2 * n + 38);
-    const QByteArray name = copy_file_name_padded(QFile::encodeName(context_.current_file_name));
+    const QByteArray name = copy_file_name_padded(platform::path_bytes(context_.current_file_name));
     for (int k = 0; k < kThirdPartyNameWords; ++k)
         store_block_[size_t(2 + k)] = static_cast<uint16_t>(uint8_t(name[2 * k]) | (uint8_t(name[2 * k + 1]) << 8));
     store_block_[17] = check_code_;
@@ -450,7 +451,7 @@ void ThirdPartyTable::set_progress(const QString& text, bool blinking)
 QByteArray ThirdPartyTable::export_bytes() const
 {
     QByteArray out;
-    out += "Machine filename: " + QFile::encodeName(context_.current_file_name) + kLineEnd;
+    out += "Machine filename: " + platform::path_bytes(context_.current_file_name) + kLineEnd;
     out += "check code: 0x" + hex(check_code_, 4) + kLineEnd;
     put_title_block(out);
     for (int row = 1; row < row_count(); ++row) {

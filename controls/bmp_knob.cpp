@@ -4,10 +4,10 @@
 #include "controls/up_down.h"
 #include "controls/vcl_canvas.h"
 #include "core/value_text.h"
+#include "platform/picture_file.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -132,9 +132,8 @@ const QImage& TBMPKnob::face()
     if (!face_loaded_ || path != face_path_) {
         face_path_ = path;
         face_loaded_ = true;
-        QImageReader reader(path, "BMP");
-        face_ = reader.read();
-        if (face_.isNull()) face_ = plain_face();
+        // A face that is no readable regular file (a FIFO would block the paint) is drawn plain.
+        if (!platform::read_picture_file(path, face_, nullptr, "BMP")) face_ = plain_face();
         face_ = face_.convertToFormat(QImage::Format_RGB32);
     }
     return face_;

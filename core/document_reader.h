@@ -70,3 +70,12 @@ private:
 
 // Largest text accepted in the panel sections (picture paths, captions, labels, items).
 constexpr qsizetype kMaxPanelText = 4096;
+
+// Digit counts of rows and controls: a scale code (3 - digits) of the value word down to -3,
+// and no more decimals than a 32-bit float holds.
+constexpr int32_t kMinValueDigits = -3;
+constexpr int32_t kMaxValueDigits = 9;
+// Panel coordinates (pictures, labels): the range of window coordinates, and the largest
+// picture rectangle (a 4096 x 4096 bitmap is 64 MB).
+constexpr int32_t kMaxPanelCoordinate = 32767;
+constexpr int32_t kMaxPictureExtent = 4096;

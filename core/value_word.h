@@ -30,6 +30,15 @@ bool encode_scaled_value(int32_t mode, float value, int32_t digits, uint32_t* wo
 // factor; true otherwise.
 bool decode_scaled_value(uint32_t word, int32_t unused, float* value);
 
+// a + b (a - b) computed in 64 bits and clamped to the 32-bit range, for sums of values a
+// document or a user gives (coordinates, sizes).
+inline int32_t clamp_to_i32(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+inline int32_t sum_clamped(int64_t a, int64_t b) { return clamp_to_i32(a + b); }
+inline int32_t difference_clamped(int64_t a, int64_t b) { return clamp_to_i32(a - b); }
+
 // Number of set bits of a 16-bit value.
 int count_bits16(uint16_t v);
 

@@ -11,6 +11,7 @@
 #include "designer/panel_painter.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -182,9 +182,8 @@ void TAttribute::show_picture_list()
 
 void TAttribute::show_preview(const QString& path)
 {
-    QImageReader reader(path);
-    const QImage img = reader.read();
-    if (img.isNull()) {
+    QImage img;
+    if (!platform::read_picture_file(path, img)) {
         DBImage1->clear();
         return;
     }

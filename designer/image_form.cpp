@@ -178,6 +178,7 @@ void TImageForm::build_tool_bar()
     RzComboBox1->setEditable(true);
     RzComboBox1->setMinimumContentsLength(8);
     RzComboBox1->installEventFilter(this);
+    keep_port_choice_explicit(RzComboBox1);
     link_band->addWidget(RzComboBox1);
     RzToolbarButton1 = button(link_band, "RzToolbarButton1", "Scan machine");
     RzToolbarButton2 = button(link_band, "RzToolbarButton2", "Communication");
@@ -366,6 +367,13 @@ void TImageForm::closeEvent(QCloseEvent* e)
     if (objects_.menu)
         objects_.menu->remove_window_menu(this);
     QWidget::closeEvent(e);
+}
+
+void TImageForm::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    if (!e->spontaneous())
+        emit monitor_hidden();
 }
 
 void TImageForm::resizeEvent(QResizeEvent* e)

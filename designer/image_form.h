@@ -170,6 +170,8 @@ signals:
     void preset_chosen(int slot);
     // The operator confirmed "Exit now?".
     void exit_confirmed();
+    // The window was hidden or closed (not minimised): the tool palette goes with it.
+    void monitor_hidden();
     // "Add Group": the group-button dialog, this window as its target (a group window's
     // "Add Group" comes from the group windows).
     void group_dialog_requested();
@@ -179,6 +181,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

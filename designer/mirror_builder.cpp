@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 
 namespace {
@@ -26,6 +27,7 @@ namespace {
 constexpr int kGraphButtonWidth = 50;
 constexpr int kGraphButtonHeight = 20;
 constexpr int kMirrorFontSize = 8;
+constexpr int kGraphButtonPadding = 4; // between a graph button's caption and its edges
 constexpr int kRedColour = 0x0000FF; // colour number of red
 
 // Where a mirror's settings come from: the row's main control (`main`, may be null) and, when
@@ -230,8 +232,11 @@ mirror_s make_check_button(const mirror_env_s& env, const mirror_source_s& s)
         b->momentary = main->momentary;
         b->mode = main->mode;
         b->name_digit = main->name_digit;
-    } else {
-        const int32_t c = r.colour != 0 ? r.colour : kRedColour;
+    }
+    if (s.record || !main) {
+        // Read from a document: red on the Monitor window, the row's colour (red when none) in a
+        // group window.
+        const int32_t c = env.group_window && r.colour != 0 ? r.colour : kRedColour;
         b->SetColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     }
     b->init_back_bmps();
@@ -340,13 +345,22 @@ void finish_graph_button(const mirror_env_s& env, const mirror_source_s& s, TGra
     set_operable(env, b);
 }
 
+// A graph button at least as wide as its caption in its own font.
+void fit_caption(TGraphButtonBase* b)
+{
+    const int needed = QFontMetrics(b->font()).horizontalAdvance(b->text()) + 2 * kGraphButtonPadding;
+    if (b->width() < needed)
+        b->resize(needed, b->height());
+}
+
 mirror_s make_graph_button(const mirror_env_s& env, const mirror_source_s& s)
 {
     auto* b = new TGrp_Btn(env.parent);
     const auto* main = main_as<TGrp_Btn>(s);
     b->resize(kGraphButtonWidth, kGraphButtonHeight);
-    b->setText(main ? main->text() : QStringLiteral("View graphic"));
+    b->setText(main && !s.record ? main->text() : QStringLiteral("View graphic"));
     finish_graph_button(env, s, b, main);
+    fit_caption(b);
     return placed(b);
 }
 
@@ -355,8 +369,10 @@ mirror_s make_eq_button(const mirror_env_s& env, const mirror_source_s& s)
     auto* b = new TEQGrp_Btn(env.parent);
     const auto* main = main_as<TEQGrp_Btn>(s);
     b->resize(main ? main->size() : QSize(kGraphButtonWidth, kGraphButtonHeight));
-    b->setText(QStringLiteral("Graphic"));
+    // Pasted, and read into a group window: "Graphic"; read onto the Monitor window: "View graphic".
+    b->setText(s.record && !env.group_window ? QStringLiteral("View graphic") : QStringLiteral("Graphic"));
     finish_graph_button(env, s, b, main);
+    fit_caption(b);
     if (s.record && main) {
         // The band count the document stored is the EQ window's own; the window keeps the one
         // its module's table gave it.

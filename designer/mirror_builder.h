@@ -32,6 +32,8 @@ struct mirror_env_s {
     shell_objects_s objects;   // the registry and context the mirror binds to, the send path
     QWidget* parent = nullptr; // the panel the mirror goes on
     bool control_mode = false; // the panel's "ControlMode" item: the mirror is operable
+    bool group_window = false; // the panel is a group window (else the Monitor window): the look
+                               // of check buttons and EQ graph buttons read from a document
     // The "Delete" item of the mirror's popup.
     std::function<void()> delete_click;
     // A "Vertical" / "Horizontal" item of a fader or level meter: the mirror and the item.

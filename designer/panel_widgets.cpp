@@ -12,16 +12,16 @@
 #include "designer/panel/panel_session.h"
 #include "dsp/display_list.h"
 #include "platform/msgbox.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
+#include "platform/picture_file.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -77,9 +77,16 @@ bool is_meter(const QWidget* w)
 
 // A picture's file: the stored path, else its file name in the document's folder, else in the
 // program folder. Empty when none of them holds a readable picture.
+// Whether a file is there to be read as a picture (its bytes named: a kept path may hold bytes
+// the system's encoding cannot express).
+bool picture_file_there(const QString& path)
+{
+    return platform::check_regular_file(path, platform::kMaxPictureFileBytes, nullptr);
+}
+
 QString find_picture_file(const QString& stored, const QString& document_path)
 {
-    if (!stored.isEmpty() && QFileInfo(stored).isFile())
+    if (!stored.isEmpty() && picture_file_there(stored))
         return stored;
     const QString name = platform::file_name_part(stored);
     if (name.isEmpty())
@@ -90,7 +97,7 @@ QString find_picture_file(const QString& stored, const QString& document_path)
     folders << platform::program_dir();
     for (const QString& folder : folders) {
         const QString candidate = QDir(folder).filePath(name);
-        if (QFileInfo(candidate).isFile())
+        if (picture_file_there(candidate))
             return candidate;
     }
     return {};
@@ -376,6 +383,7 @@ mirror_env_s PanelWidgets::mirror_env()
     env.objects = objects_;
     env.parent = surface_;
     env.control_mode = !session_.palette().edit_mode();
+    env.group_window = editor_.kind() != panel_kind::monitor;
     env.delete_click = [this] { delete_click(); };
     env.orientation_click = [this](QWidget* control, QAction* item) { orientation_click(control, item); };
     return env;
@@ -439,13 +447,13 @@ void PanelWidgets::open_picture_dialog()
 
 void PanelWidgets::load_picture_file(const QString& path)
 {
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        message(QStringLiteral("Cannot load the picture \"%1\": %2.").arg(path, reader.errorString()));
+    QImage image;
+    QString error;
+    if (!platform::read_picture_file(path, image, &error)) {
+        message(error);
         return;
     }
-    if (!editor_.picture_chosen(QFile::encodeName(path), image.size()))
+    if (!editor_.picture_chosen(platform::path_bytes(path), image.size()))
         return;
     bitmaps_.set_picture(editor_.model().pictures().back().id, image);
     sync();
@@ -462,11 +470,11 @@ QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictur
 {
     QStringList missing;
     for (const picture_record_s& record : pictures) {
-        const QString stored = QFile::decodeName(record.path);
+        const QString stored = platform::path_from_bytes(record.path);
         const QString file = find_picture_file(stored, document_path);
         QImage image;
         if (!file.isEmpty())
-            image = QImageReader(file).read();
+            platform::read_picture_file(file, image);
         const QSize size(record.right - record.left, record.bottom - record.top);
         if (image.isNull()) {
             missing << platform::file_name_part(stored);

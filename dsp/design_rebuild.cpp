@@ -212,6 +212,8 @@ public:
     }
 
     QString text, detail;
+    // Rebuilt with a message: a line without a driver or reader.
+    std::vector<rebuild_failure_s> notices;
 
 private:
     uint16_t word(qsizetype k) const { return image_.u16(2 * k); }
@@ -334,23 +336,34 @@ private:
         for (const line_ref_s& r : side)
             if (r == ref)
                 return true;
-        if (!input_side && !e.outputs.empty())
-            return refuse(QStringLiteral("Line %1 has more than one driver: %2 and %3")
-                              .arg(line_text(line), pin_text("output", e.outputs.front().pin, e.outputs.front().module),
-                                   pin_text("output", ref.pin, ref.module)));
+        if (!input_side && !e.outputs.empty()) {
+            // A line keeps its first driver; the others are not wired.
+            platform::debug_log(QStringLiteral("Reverse DSP table: line %1 has more than one driver: %2 is kept, %3 is not wired")
+                                    .arg(line_text(line), pin_text("output", e.outputs.front().pin, e.outputs.front().module),
+                                         pin_text("output", ref.pin, ref.module)));
+            partial_ = true;
+            return true;
+        }
         side.push_back(ref);
         return true;
     }
 
-    // One wire from the line's driver to each input that reads it.
+    // One wire from the line's driver to each input that reads it. A line without a driver or
+    // without a reader ends the wiring with a notice; the design is rebuilt with the wires made
+    // before it.
     bool rebuild_wires()
     {
         for (const line_entry_s& e : lines_) {
-            if (e.outputs.empty() || e.inputs.empty())
-                return refuse(rebuild_text::invalid_lines,
-                              QStringLiteral("line %1 has no %2").arg(line_text(e.line),
-                                                                     e.outputs.empty() ? QStringLiteral("driving output")
-                                                                                       : QStringLiteral("reading input")));
+            if (e.outputs.empty() || e.inputs.empty()) {
+                notices.push_back(rebuild_failure_s{
+                    QStringLiteral("Error"), rebuild_text::invalid_lines,
+                    QStringLiteral("line %1 has no %2").arg(line_text(e.line), e.outputs.empty() ? QStringLiteral("driving output")
+                                                                                                 : QStringLiteral("reading input"))});
+                platform::debug_log(QStringLiteral("Reverse DSP table: ") + notices.back().text + QStringLiteral(" (")
+                                    + notices.back().detail + QLatin1Char(')'));
+                partial_ = true;
+                return true;
+            }
             const line_ref_s& s = e.outputs.front();
             for (const line_ref_s& r : e.inputs)
                 if (!d_.connect(s.module, s.pin, r.module, r.pin))
@@ -412,11 +425,13 @@ private:
     }
 
     // Active paths from the wires; every module's connected pins must be those its header
-    // names (the scan read its lines for those pins).
+    // names (the scan read its lines for those pins), unless wires were left out on purpose.
     bool check_paths()
     {
         d_.mark_active_paths();
         for (const placed_header_s& h : headers_) {
+            if (partial_)
+                break;
             const dsp_node_s* m = h.module;
             const uint16_t in = connected_mask(m->used_input_mask, m->input_count);
             const uint16_t out = connected_mask(m->used_output_mask, m->output_count);
@@ -447,6 +462,7 @@ private:
     std::vector<line_entry_s> lines_;
     std::unordered_map<uint16_t, size_t> index_;
     std::map<std::pair<const dsp_node_s*, int32_t>, uint16_t> input_lines_, output_lines_;
+    bool partial_ = false; // wires left out: a second driver, or a line without driver or reader
 };
 
 } // namespace
@@ -461,13 +477,12 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
         set_failure(failure, check.caption, check.text, {});
         return nullptr;
     }
-    if (check.sample_rate_code > 1) {
-        set_failure(failure, QStringLiteral("Error"), rebuild_text::bad_sample_rate,
-                    QStringLiteral("sample-rate code %1").arg(check.sample_rate_code));
-        return nullptr;
-    }
     auto rebuilt = std::make_unique<RebuiltDesign>(env);
-    rebuilt->sample_rate_code_ = static_cast<uint8_t>(check.sample_rate_code);
+    // A code other than 48 kHz or 96 kHz is the selector's to report; the design keeps the rate
+    // the selector shows.
+    rebuilt->retrieved_sample_rate_code = check.sample_rate_code;
+    const bool known_rate = check.sample_rate_code == 0 || check.sample_rate_code == 1; // 48 kHz, 96 kHz
+    rebuilt->sample_rate_code_ = known_rate ? static_cast<uint8_t>(check.sample_rate_code) : env.context.sample_rate_code();
     bool ok = false;
     {
         RebuildScope scope(*rebuilt);
@@ -477,6 +492,7 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
             set_failure(failure, QStringLiteral("Error"), r.text, r.detail);
         else
             rebuilt->dsp_matches = compare_dsp_table(rebuilt->design()->tables.pools, 0, true, image, length).match;
+        rebuilt->notices = std::move(r.notices);
     }
     if (!ok)
         return nullptr;

@@ -13,11 +13,13 @@
 // RebuiltDesign and the open design stays as it was.
 //
 // Every read of a retrieved table is checked against its length: the headers, each module's
-// line words, the channel blocks of the MCU table and their item lists. A line driven by more
-// than one output, or read by an input that is also read from another line, is refused with a
-// message naming the line; a line without a driver or without a reader is refused with
-// "Internal datastruct error: invalid line_entry table". An MCU item naming no parameter is
-// refused (it never reaches a binder).
+// line words, the channel blocks of the MCU table and their item lists; a pin on two lines is
+// refused with a message naming them. A line driven by more than one output keeps its first
+// driver. A line without a driver or without a reader ends the wiring there with the notice
+// "Internal datastruct error: invalid line_entry table": the design comes back with the wires
+// made before it. A sample-rate code other than 0 or 1 comes back as retrieved_sample_rate_code
+// for the selector to report, and the design keeps the rate the selector shows. An MCU item
+// naming no parameter is refused (it never reaches a binder).
 // Plain code (QtCore).
 #include "core/globe.h"
 #include "dsp/dsp_design.h"
@@ -68,6 +70,10 @@ public:
     bool mcu_rebuilt = false;
     bool dsp_matches = false;
     bool mcu_matches = false;
+    // Messages of a rebuild that succeeded with something left out, to show after installing.
+    std::vector<rebuild_failure_s> notices;
+    // Word 3 of the DSP image as retrieved (the design's own code is sample_rate_code()).
+    uint16_t retrieved_sample_rate_code = 0;
 
     // Puts the rebuilt rows, binding rings and sample rate into the context (replacing its
     // rows: the open design must have been closed), marks the document a compiled, modified

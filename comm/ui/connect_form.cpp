@@ -34,6 +34,7 @@ TConnect_Form::TConnect_Form(SerialLink& link, QWidget* parent) : QWidget(parent
     RzComboBox1 = new QComboBox(RzGroupBox1);
     RzComboBox1->setObjectName(QStringLiteral("RzComboBox1"));
     RzComboBox1->setEditable(false);
+    keep_port_choice_explicit(RzComboBox1);
     RzBitBtn1 = new QPushButton(QStringLiteral("Detect"), RzGroupBox1);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzLabel2 = new QLabel(QStringLiteral("Device on port:"), RzGroupBox1);

@@ -90,7 +90,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 TFm_amx::TFm_amx(DesignContext& context, SerialLink& link, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context), link_(link), table_(new ThirdPartyTable(context, this))
+    : QWidget(parent, Qt::Window), context_(context), link_(link), table_(new ThirdPartyTable(context, this)),
+      printer_(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("Fm_amx"));
     setWindowTitle(QStringLiteral("3rd Party Control"));
@@ -111,9 +112,8 @@ TFm_amx::TFm_amx(DesignContext& context, SerialLink& link, QWidget* parent)
     RzSG_amx->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     RzSG_amx->horizontalHeader()->setMinimumSectionSize(8);
     RzSG_amx->verticalHeader()->setDefaultSectionSize(RzSG_amx->fontMetrics().height() + 6);
-    for (int c = 0; c < kThirdPartyColumns; ++c)
-        RzSG_amx->setColumnWidth(c, kColumnWidths[size_t(c)]);
     RzSG_amx->setItemDelegateForColumn(kThirdPartySelectColumn, new SelectDelegate(RzSG_amx));
+    fit_columns();
 
     RzLabel1 = label(this, "RzLabel1", QStringLiteral("Address quantity:"));
     RzLb_addr_qty = label(this, "RzLb_addr_qty", QStringLiteral("0"));
@@ -207,6 +207,17 @@ void TFm_amx::rebuild_grid()
     RzSG_amx->setRowCount(std::max(0, table_->row_count() - 1));
     for (int row = 1; row < table_->row_count(); ++row)
         show_row(row);
+    fit_columns();
+}
+
+void TFm_amx::fit_columns()
+{
+    // The designed widths, widened where the title or a cell needs more in the grid's own font.
+    const QAbstractItemView* view = RzSG_amx;
+    for (int c = 0; c < kThirdPartyColumns; ++c) {
+        const int needed = std::max(RzSG_amx->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+        RzSG_amx->setColumnWidth(c, std::max(kColumnWidths[size_t(c)], needed));
+    }
 }
 
 void TFm_amx::show_row(int row)
@@ -285,8 +296,24 @@ void TFm_amx::Bt_saveClick()
 
 void TFm_amx::Bt_print_setupClick()
 {
-    QPrintDialog dialog(&printer_, this);
+    QPrintDialog dialog(printer_.get(), this);
     dialog.exec();
+}
+
+void TFm_amx::renew_printer()
+{
+    const QPrinter& old = *printer_;
+    auto fresh = std::make_unique<QPrinter>();
+    fresh->setOutputFormat(old.outputFormat());
+    if (old.outputFormat() == QPrinter::NativeFormat && !old.printerName().isEmpty())
+        fresh->setPrinterName(old.printerName());
+    fresh->setOutputFileName(old.outputFileName());
+    fresh->setPageLayout(old.pageLayout());
+    fresh->setCopyCount(old.copyCount());
+    fresh->setColorMode(old.colorMode());
+    fresh->setDuplex(old.duplex());
+    fresh->setDocName(old.docName());
+    printer_ = std::move(fresh);
 }
 
 void TFm_amx::Bt_printClick()
@@ -298,21 +325,30 @@ void TFm_amx::Bt_printClick()
     for (int c = 0; c < kThirdPartyColumns; ++c)
         what.column_widths[size_t(c)] = RzSG_amx->columnWidth(c);
     const int pages = third_party_page_count(table_->row_count());
+    // Each page is a print job of its own on a printer; a file (PDF) takes every page in one job,
+    // since each job would write the file anew.
+    const bool to_file = !printer_->outputFileName().isEmpty();
+    QPainter painter;
     for (int page = 1; page <= pages; ++page) {
         RzLb_pnt_progress->setText(QStringLiteral("printer page %1 ...").arg(page));
         RzLb_pnt_progress->repaint();
-        // Each page is a print job of its own.
-        QPainter painter;
-        if (!painter.begin(&printer_)) {
+        const bool begun = painter.isActive() ? printer_->newPage() : painter.begin(printer_.get());
+        if (!begun) {
+            if (painter.isActive())
+                painter.end();
+            renew_printer();
             RzLb_pnt_progress->clear();
             platform::message_box(QStringLiteral("Error"), QStringLiteral("The printer cannot be opened."),
                                   platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
             return;
         }
         what.page = page;
-        print_third_party_page(painter, QRect(0, 0, printer_.width(), printer_.height()), *table_, what);
-        painter.end();
+        print_third_party_page(painter, QRect(0, 0, printer_->width(), printer_->height()), *table_, what);
+        if (!to_file)
+            painter.end();
         emit page_printed(page);
     }
+    if (painter.isActive())
+        painter.end();
     RzLb_pnt_progress->clear();
 }

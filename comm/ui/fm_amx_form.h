@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DesignContext;
 class DspDesign;
@@ -49,7 +50,7 @@ public:
     void blink_tick();
 
     // The printer the print-out goes to ("Printer setup" sets it up).
-    QPrinter& printer() { return printer_; }
+    QPrinter& printer() { return *printer_; }
     // The save dialog of "Save to file": the chosen path, empty when cancelled (tests replace it).
     std::function<QString()> ask_export_path;
 
@@ -59,17 +60,22 @@ public:
     platform::VclTimer* blink_timer;
 
 signals:
-    // A page of the print-out went to the printer as its own job.
+    // A page of the print-out went to the printer (as its own job, unless it goes to a file).
     void page_printed(int page);
 
 private:
     void rebuild_grid();
+    // Every column at least as wide as its title and its cells need.
+    void fit_columns();
     void show_row(int row);
     void show_state();
 
     DesignContext& context_;
     SerialLink& link_;
     ThirdPartyTable* table_;
-    QPrinter printer_;
+    // A printer that failed to begin a job stays busy for good: it is replaced by one with the
+    // same settings, so a later setup or print is taken.
+    void renew_printer();
+    std::unique_ptr<QPrinter> printer_;
     bool blink_shown_ = true;
 };

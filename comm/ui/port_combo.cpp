@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -38,6 +39,59 @@ private:
     QPointer<SerialLink> link_;
 };
 } // namespace
+
+namespace {
+class ExplicitChoice : public QObject {
+public:
+    explicit ExplicitChoice(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Wheel)
+            return true; // the list is closed whenever the combo box itself gets the wheel
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (opens_list(k) || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Escape)
+            return false;
+        switch (k->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            // A fixed list jumps to the item a letter begins; an editable one takes the text.
+            return !combo_->isEditable() && !k->text().isEmpty();
+        }
+    }
+
+private:
+    static bool opens_list(const QKeyEvent* k)
+    {
+        return k->key() == Qt::Key_F4 || (k->key() == Qt::Key_Space && !(k->modifiers() & Qt::AltModifier))
+               || ((k->modifiers() & Qt::AltModifier) && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up));
+    }
+
+    QComboBox* combo_;
+};
+} // namespace
+
+void keep_port_choice_explicit(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    auto* filter = new ExplicitChoice(combo);
+    combo->setFocusPolicy(Qt::ClickFocus);
+    combo->installEventFilter(filter);
+    if (QLineEdit* edit = combo->lineEdit()) {
+        edit->setFocusPolicy(Qt::ClickFocus);
+        edit->installEventFilter(filter);
+    }
+}
 
 void refresh_ports_when_opened(QComboBox* combo, SerialLink& link)
 {

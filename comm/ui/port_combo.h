@@ -6,6 +6,12 @@
 class QComboBox;
 class SerialLink;
 
+// Makes the combo box change its port only by an explicit choice: it takes the focus by a click
+// only (never by Tab or as the first control of a window that opens), and while its list is
+// closed the wheel and the keys that step through the items (arrows, page keys, Home, End,
+// letters of a fixed list) do nothing; F4, Alt+Up/Down and Space open the list as before.
+void keep_port_choice_explicit(QComboBox* combo);
+
 // Installs the refresh on the combo box (it lives as long as the combo box).
 void refresh_ports_when_opened(QComboBox* combo, SerialLink& link);
 

@@ -13,6 +13,7 @@ constexpr double kFirstColumnHz = 2.5;
 constexpr float kCutNarrowing = 0.333333f;   // cuts are drawn this much narrower unless "Symm"
 constexpr int kAxisOctaves = 15;
 constexpr int kLabelEdge = 2;
+constexpr int kAxisLabelGap = 3; // least room between two axis labels
 constexpr int kTextDecimalsPrecision = 7;
 
 // Height t above the bottom of the drawing as a text top.
@@ -81,6 +82,15 @@ std::vector<placed_text_s> eq_axis_labels(const TextMeasure& m)
         else if (i > 0)
             x = i * cols_per_octave - m.width(t) / 2;
         labels.push_back(placed_text_s{t, x, y});
+    }
+    // A font wider than the designed one would run neighbouring labels into each other
+    // ("41.0k81.9k"): from the right-aligned last one leftwards, each label ends a gap before
+    // the next one begins.
+    for (int i = kAxisOctaves - 1; i >= 0; --i) {
+        placed_text_s& l = labels[static_cast<size_t>(i)];
+        const int limit = labels[static_cast<size_t>(i + 1)].x - kAxisLabelGap - m.width(l.text);
+        if (l.x > limit)
+            l.x = limit;
     }
     return labels;
 }

@@ -46,7 +46,8 @@ float eq_gain_of_y(int32_t y);
 // The sixteen axis label texts, for columns 0, 39, ..., 585.
 std::vector<QString> eq_axis_label_texts();
 // The axis labels placed: column 0 at x 2, the interior ones centred on their column, the last
-// ending 2 pixels inside the right edge; all at y 332, 3 pixels below the -20 dB line.
+// ending 2 pixels inside the right edge; all at y 332, 3 pixels below the -20 dB line. A label
+// that would reach within 3 pixels of the next one moves left (a font wider than the designed one).
 std::vector<placed_text_s> eq_axis_labels(const TextMeasure& m);
 
 // The dotted grid: a line across at every 5 dB from -20 to +20 but 0 dB, and vertical lines

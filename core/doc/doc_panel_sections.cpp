@@ -1,5 +1,6 @@
 #include "core/doc/doc_panel_sections.h"
 
+#include "core/value_word.h"
 #include "platform/binio.h"
 #include "platform/debug_log.h"
 
@@ -66,13 +67,38 @@ void write_picture(QByteArray& out, const picture_record_s& p)
     put_i32le(out, p.bottom);
 }
 
+QString rect_text(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(left).arg(top).arg(right).arg(bottom);
+}
+
+bool on_panel(int32_t v) { return v >= -kMaxPanelCoordinate && v <= kMaxPanelCoordinate; }
+
+// A rectangle whose corners lie on a panel and whose sides are at most max_extent long.
+bool check_rect(DocReader& in, qsizetype at, const QString& what, int32_t left, int32_t top, int32_t right,
+                int32_t bottom, int64_t max_extent)
+{
+    if (!in.ok()) return false;
+    const bool fits = on_panel(left) && on_panel(top) && on_panel(right) && on_panel(bottom)
+                      && std::llabs(int64_t(right) - left) <= max_extent && std::llabs(int64_t(bottom) - top) <= max_extent;
+    if (fits) return true;
+    return in.fail_at(at, QStringLiteral("%1 %2 does not fit a panel (corners %3 to %4, sides at most %5)")
+                              .arg(what, rect_text(left, top, right, bottom))
+                              .arg(-kMaxPanelCoordinate)
+                              .arg(kMaxPanelCoordinate)
+                              .arg(max_extent));
+}
+
 bool read_picture(DocReader& in, picture_record_s& p)
 {
     in.text(p.path, kMaxPanelText, QStringLiteral("a picture path"));
+    const qsizetype at = in.pos();
     in.i32(p.left, "a picture");
     in.i32(p.top, "a picture");
     in.i32(p.right, "a picture");
-    return in.i32(p.bottom, "a picture");
+    in.i32(p.bottom, "a picture");
+    return check_rect(in, at, QStringLiteral("a picture's rectangle"), p.left, p.top, p.right, p.bottom,
+                      kMaxPictureExtent);
 }
 
 void write_label(QByteArray& out, const label_record_s& l)
@@ -97,10 +123,14 @@ void write_label(QByteArray& out, const label_record_s& l)
 
 bool read_label(DocReader& in, label_record_s& l)
 {
+    const qsizetype at = in.pos();
     in.i32(l.top, "a label");
     in.i32(l.left, "a label");
     in.i32(l.width, "a label");
     in.i32(l.height, "a label");
+    if (!check_rect(in, at, QStringLiteral("a label's edit box"), l.left, l.top, l.width, l.height,
+                    2 * int64_t(kMaxPanelCoordinate)))
+        return false;
     in.text(l.text, kMaxPanelText, QStringLiteral("a label's text"));
     in.text(l.font_name, kMaxPanelText, QStringLiteral("a label's font name"));
     in.i32(l.brush_colour, "a label");
@@ -109,10 +139,13 @@ bool read_label(DocReader& in, label_record_s& l)
     in.i32(l.font_colour, "a label");
     in.i32(l.frame_style, "a label");
     in.i32(l.font_style, "a label");
+    const qsizetype rect_at = in.pos();
     in.i32(l.rect_left, "a label");
     in.i32(l.rect_top, "a label");
     in.i32(l.rect_right, "a label");
-    return in.i32(l.rect_bottom, "a label");
+    in.i32(l.rect_bottom, "a label");
+    return check_rect(in, rect_at, QStringLiteral("a label's rectangle"), l.rect_left, l.rect_top, l.rect_right,
+                      l.rect_bottom, 2 * int64_t(kMaxPanelCoordinate));
 }
 
 void write_pictures_and_labels(QByteArray& out, const std::vector<picture_record_s>& pictures,
@@ -378,17 +411,26 @@ bool read_control_record(DocReader& in, control_record_s& c)
     in.i32(c.row, "a control");
     in.i32(c.module_id, "a control");
     if (!in.ok()) return false;
+    const auto read_digits = [&](const char* what) {
+        const qsizetype at = in.pos();
+        if (in.i32(c.digits, what) && (c.digits < kMinValueDigits || c.digits > kMaxValueDigits))
+            in.fail_at(at, QStringLiteral("%1 with %2 digits (%3 to %4 allowed)")
+                               .arg(QLatin1String(what))
+                               .arg(c.digits)
+                               .arg(kMinValueDigits)
+                               .arg(kMaxValueDigits));
+    };
     switch (c.kind) {
     case kind_knob:
         in.i32(c.picture_index, "a knob");
         in.f32(c.max_value, "a knob");
         in.f32(c.min_value, "a knob");
-        in.i32(c.digits, "a knob");
+        read_digits("a knob");
         break;
     case kind_fader:
         in.f32(c.max_value, "a fader");
         in.f32(c.min_value, "a fader");
-        in.i32(c.digits, "a fader");
+        read_digits("a fader");
         in.i32(c.orientation, "a fader");
         break;
     case kind_level_meter:
@@ -398,7 +440,10 @@ bool read_control_record(DocReader& in, control_record_s& c)
         in.i32(c.lamp_type, "a lamp");
         break;
     case kind_label_edit:
-        in.text(c.text, kMaxPanelText, QStringLiteral("a label edit's text"));
+        // Its edit box: left and top, width in the row field, height in the module id.
+        if (check_rect(in, in.pos(), QStringLiteral("a label edit's box"), c.left, c.top, c.row, c.module_id,
+                       2 * int64_t(kMaxPanelCoordinate)))
+            in.text(c.text, kMaxPanelText, QStringLiteral("a label edit's text"));
         break;
     case kind_eq_graph_button:
         in.i32(c.band_count, "an equaliser graph button");
@@ -438,8 +483,8 @@ label_record_s label_of_label_edit(const control_record_s& edit)
     l.font_style = kLabelRegularStyle;
     l.rect_left = edit.left;
     l.rect_top = edit.top;
-    l.rect_right = edit.left + edit.row;
-    l.rect_bottom = edit.top + edit.module_id;
+    l.rect_right = sum_clamped(edit.left, edit.row);
+    l.rect_bottom = sum_clamped(edit.top, edit.module_id);
     return l;
 }
 

@@ -113,8 +113,8 @@ struct monitor_section_s {
     bool operator==(const monitor_section_s&) const = default;
 };
 
-// Picture list: the count, then every path that is not the default knob picture. The count
-// written is the number of paths written.
+// Picture list: the count, then the paths of the entries behind the default knob picture, in
+// order (an entry equal to the default picture too: knobs refer to entries by position).
 void write_picture_list(QByteArray& out, const std::vector<QByteArray>& paths);
 bool read_picture_list(DocReader& in, std::vector<QByteArray>& paths);
 

@@ -2,8 +2,8 @@
 
 #include "core/doc/doc_param_section.h"
 #include "platform/binio.h"
+#include "platform/native_files.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -97,6 +97,8 @@ QString failure_reason(const QFileDevice& file, int system_error)
 
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
 {
+    // A name the class library cannot express (bytes kept from a file) is written by its bytes.
+    if (platform::path_has_raw_bytes(path)) return platform::write_file_atomically(path, bytes, error);
     QSaveFile file(path);
     // Unbuffered: each write reaches the file system at once, so a full disk fails the write
     // that meets it, with its reason. (Written through a buffer, the last bytes would go out
@@ -128,17 +130,7 @@ bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* erro
     return true;
 }
 
-bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error)
+bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error, qint64 max_bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return platform::read_regular_file(path, max_bytes, bytes, error);
 }

@@ -19,13 +19,15 @@
 constexpr int32_t kDocumentVersion = 18;
 constexpr uint32_t kDocumentMagic = 0x12345678u;
 constexpr qsizetype kDocumentHeaderBytes = 10;
+// Largest document (and working file) read: far above what the processor's design can fill.
+constexpr qint64 kMaxDocumentFileBytes = 64LL * 1024 * 1024;
 // Sample-rate codes.
 constexpr uint16_t kSampleRate48k = 0;
 constexpr uint16_t kSampleRate96k = 1;
 
 struct design_document_s {
     uint16_t sample_rate_code = kSampleRate48k;
-    std::vector<QByteArray> pictures; // picture list entries besides the default knob picture
+    std::vector<QByteArray> pictures; // picture list entries behind the default knob picture (1..)
     dsp_section_s dsp;                // dsp.compiled is the document's compiled flag
     std::vector<parameterlist> params;
     third_party_state_s third_party;
@@ -56,5 +58,8 @@ bool read_design_document(const QByteArray& data, design_document_s& doc, doc_er
 // too). On failure returns false with a sentence naming the file and the system's reason
 // ("No space left on device").
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error);
-// Reads a whole file; false with a sentence naming the file and the reason.
-bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error);
+// Reads a whole file, which must be a regular file of at most max_bytes bytes (a FIFO, a device
+// or a larger file is refused without being read); false with a sentence naming the file and
+// the reason.
+bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error,
+                     qint64 max_bytes = kMaxDocumentFileBytes);

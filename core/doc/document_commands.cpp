@@ -5,6 +5,7 @@
 #include "core/doc/brix_document.h"
 #include "core/doc/preset_slots.h"
 #include "core/online_state.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -146,19 +147,19 @@ constexpr int kMaxLinks = 40; // as the system resolves at most
 
 QString canonical_path(const QString& path, int depth)
 {
-    const QFileInfo info(path);
-    const QString existing = info.canonicalFilePath();
+    const QString existing = platform::canonical_file_path(path);
     if (!existing.isEmpty()) return existing;
     // A link to a file not written yet names that file.
-    if (info.isSymLink() && depth < kMaxLinks) return canonical_path(info.symLinkTarget(), depth + 1);
+    const QString target = platform::symbolic_link_target(path);
+    if (!target.isEmpty() && depth < kMaxLinks) return canonical_path(target, depth + 1);
     // A file not written yet: its folder as the file system resolves it, then its name.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QString name = path.mid(slash + 1);
-    const QString canonical_folder = QFileInfo(folder).canonicalFilePath();
+    const QString canonical_folder = platform::canonical_file_path(folder);
     if (!canonical_folder.isEmpty() && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."))
         return QDir(canonical_folder).filePath(name);
-    return QDir::cleanPath(info.absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace
@@ -213,15 +214,49 @@ void DocumentCommands::set_current_slot(const QString& path, uint8_t state)
     ctx_.set_pm_file_modified(1);
 }
 
-int DocumentCommands::slot_using(const QString& path) const
+namespace {
+
+// The first slot for which name(slot) is the file at path (canonical spellings compared); -1.
+int first_slot_naming(const QString& path, int skip, const std::function<const QString&(int)>& name)
 {
     if (path.isEmpty()) return -1;
     const QString file = canonical_document_path(path);
     for (int s = 0; s < kPresetSlots; ++s) {
-        const QString& other = ctx_.preset_slots[static_cast<size_t>(s)].file_name;
-        if (s != ctx_.current_preset_slot() && !other.isEmpty() && canonical_document_path(other) == file) return s;
+        const QString& other = name(s);
+        if (s != skip && !other.isEmpty() && canonical_document_path(other) == file) return s;
     }
     return -1;
+}
+
+} // namespace
+
+int DocumentCommands::slot_using(const QString& path) const
+{
+    return first_slot_naming(path, ctx_.current_preset_slot(), [this](int s) -> const QString& {
+        return ctx_.preset_slots[static_cast<size_t>(s)].file_name;
+    });
+}
+
+int DocumentCommands::slot_document_of(const QString& path) const
+{
+    return first_slot_naming(path, -1, [this](int s) -> const QString& {
+        return ctx_.preset_slots[static_cast<size_t>(s)].file_name;
+    });
+}
+
+int DocumentCommands::slot_working_file_of(const QString& path) const
+{
+    return first_slot_naming(path, -1, [this](int s) -> const QString& {
+        return ctx_.preset_slots[static_cast<size_t>(s)].working_file;
+    });
+}
+
+bool DocumentCommands::refuse_working_file(const QString& path)
+{
+    const int slot = slot_working_file_of(path);
+    if (slot < 0) return false;
+    show_message(QString(), document_text::working_file_of_preset + QString::number(slot + 1));
+    return true;
 }
 
 void DocumentCommands::new_dsp_window()
@@ -374,6 +409,8 @@ QString DocumentCommands::ask_design_file_name()
         show_message(QString(), document_text::same_as_preset + QString::number(other + 1));
         return {};
     }
+    // The working files hold the designs of the other slots and are deleted at exit.
+    if (refuse_working_file(path)) return {};
     return path;
 }
 

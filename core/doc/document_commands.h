@@ -74,6 +74,7 @@ namespace document_text {
 inline const QString modified_question = QStringLiteral("File has been modified. Save changes?");
 inline const QString no_edit_window = QStringLiteral("No working edit window.");
 inline const QString same_as_preset = QStringLiteral("The filename is the same as preset ");
+inline const QString working_file_of_preset = QStringLiteral("The filename is the working file of preset ");
 } // namespace document_text
 
 class DocumentCommands : public QObject {
@@ -138,6 +139,12 @@ public:
     // The slot (0..2) other than the current one whose file is the file at path, however
     // either name is spelt; -1 when none.
     int slot_using(const QString& path) const;
+    // The slot (0..2, the current one included) whose document is the file at path; -1 when none.
+    int slot_document_of(const QString& path) const;
+    // The slot (0..2) whose working file is the file at path, however either is spelt; -1 when none.
+    int slot_working_file_of(const QString& path) const;
+    // Shows why a save target is refused and returns true when path is a slot's working file.
+    bool refuse_working_file(const QString& path);
 
     // Shows an error (caption "Error", stop icon) through the show_message hook.
     void show_error(const QString& text);

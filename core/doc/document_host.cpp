@@ -2,9 +2,8 @@
 
 #include "core/design_context.h"
 #include "dsp/dsp_design.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
-
-#include <QFile>
 
 QString default_picture_path(const DesignContext& context)
 {
@@ -45,13 +44,13 @@ void ModelDesignHost::new_design()
 
 namespace {
 
-// The picture list's paths besides the default knob picture, as a document stores them.
+// The picture list's paths behind the default knob picture, as a document stores them.
 std::vector<QByteArray> document_pictures(const DesignContext& ctx)
 {
+    // Every entry behind the default one, as it stands: the knobs refer to them by position.
     std::vector<QByteArray> out;
-    const QString def = default_picture_path(ctx);
-    for (const QString& p : ctx.picture_list)
-        if (p != def) out.push_back(QFile::encodeName(p));
+    for (qsizetype i = 1; i < ctx.picture_list.size(); ++i)
+        out.push_back(platform::path_bytes(ctx.picture_list.at(i)));
     return out;
 }
 
@@ -61,7 +60,7 @@ void set_document_pictures(DesignContext& ctx, const std::vector<QByteArray>& pa
     QStringList& pictures = ctx.picture_list;
     if (pictures.isEmpty()) pictures.append(default_picture_path(ctx));
     pictures.erase(pictures.begin() + 1, pictures.end());
-    for (const QByteArray& p : paths) pictures.append(QFile::decodeName(p));
+    for (const QByteArray& p : paths) pictures.append(platform::path_from_bytes(p));
 }
 
 } // namespace

@@ -6,17 +6,14 @@
 #include "core/doc/document_commands.h"
 #include "core/doc/preset_slots.h"
 #include "platform/binio.h"
-
-#include <QFile>
-
-
+#include "platform/native_files.h"
 
 QByteArray write_pm_file(const pm_paths& paths)
 {
     QByteArray out;
     platform::put_u32le(out, kPmFileMagic);
     for (const QString& p : paths) {
-        const QByteArray bytes = QFile::encodeName(p);
+        const QByteArray bytes = platform::path_bytes(p);
         platform::put_u32le(out, static_cast<uint32_t>(bytes.size()));
         out.append(bytes);
     }
@@ -52,7 +49,7 @@ bool read_pm_file(const QByteArray& bytes, pm_paths& paths, QString* error)
                              .arg(in.error().text);
             return false;
         }
-        read[static_cast<size_t>(i)] = QFile::decodeName(p);
+        read[static_cast<size_t>(i)] = platform::path_from_bytes(p);
     }
     paths = read;
     return true;
@@ -100,6 +97,13 @@ QString PresetManager::ask_pm_file_name()
 
 bool PresetManager::save_to(const QString& path)
 {
+    // A slot's design document or working file is no place for the list of documents.
+    const int slot = doc_.slot_document_of(path);
+    if (slot >= 0) {
+        doc_.show_message(QString(), document_text::same_as_preset + QString::number(slot + 1));
+        return false;
+    }
+    if (doc_.refuse_working_file(path)) return false;
     pm_paths paths;
     for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = doc_.context().preset_slots[static_cast<size_t>(i)].file_name;
     QString error;
@@ -143,11 +147,34 @@ bool PresetManager::open_file(const QString& path)
     return open_checked(path);
 }
 
+void PresetManager::release_shared_names(const std::array<bool, kPresetSlots>& took)
+{
+    // A slot that kept its design (its question cancelled, its document refused) may name the
+    // file another slot has just opened; it keeps the design under no name, so that neither
+    // slot's Save overwrites the other's.
+    const auto& presets = doc_.context().preset_slots;
+    for (int s = 0; s < kPresetSlots; ++s) {
+        const preset_slot_s& kept = presets[static_cast<size_t>(s)];
+        if (took[static_cast<size_t>(s)] || kept.file_name.isEmpty()) continue;
+        const QString name = canonical_document_path(kept.file_name);
+        for (int t = 0; t < kPresetSlots; ++t) {
+            const preset_slot_s& other = presets[static_cast<size_t>(t)];
+            if (t == s || !took[static_cast<size_t>(t)] || other.file_name.isEmpty()
+                || canonical_document_path(other.file_name) != name)
+                continue;
+            doc_.show_error(QStringLiteral("Preset %1: %2%3").arg(s + 1).arg(document_text::same_as_preset).arg(t + 1));
+            if (s == doc_.context().current_preset_slot()) doc_.context().current_file_name.clear();
+            doc_.context().set_preset_slot_file(s, QString(), slot_new);
+            break;
+        }
+    }
+}
+
 bool PresetManager::open_checked(const QString& path)
 {
     QByteArray bytes;
     QString error;
-    if (!load_file_bytes(path, bytes, &error)) {
+    if (!load_file_bytes(path, bytes, &error, kMaxPmFileBytes)) {
         doc_.show_error(error);
         return false;
     }
@@ -160,14 +187,21 @@ bool PresetManager::open_checked(const QString& path)
     for (int i = 0; i < kPresetSlots; ++i) {
         QString& p = paths[static_cast<size_t>(i)];
         if (p.isEmpty()) continue;
-        QFile f(p);
-        if (!f.open(QIODevice::ReadOnly)) {
-            doc_.show_error(QStringLiteral("Preset %1: Cannot open file \"%2\". %3")
-                                             .arg(i + 1)
-                                             .arg(p, f.errorString()));
+        if (!platform::check_regular_file(p, kMaxDocumentFileBytes, &error)) {
+            doc_.show_error(QStringLiteral("Preset %1: %2").arg(i + 1).arg(error));
             p.clear();
+            continue;
         }
+        // One document in two slots: each slot's Save would overwrite the other's design.
+        for (int j = 0; j < i; ++j)
+            if (!paths[static_cast<size_t>(j)].isEmpty()
+                && canonical_document_path(paths[static_cast<size_t>(j)]) == canonical_document_path(p)) {
+                doc_.show_error(QStringLiteral("Preset %1: %2%3").arg(i + 1).arg(document_text::same_as_preset).arg(j + 1));
+                p.clear();
+                break;
+            }
     }
+    std::array<bool, kPresetSlots> took{};
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         if (!slots_.preset_manager_select(slot)) continue;
         if (!doc_.ask_save_direct()) continue; // the slot keeps its design
@@ -175,10 +209,13 @@ bool PresetManager::open_checked(const QString& path)
         if (p.isEmpty()) {
             doc_.new_dsp_window();
             doc_.context().set_preset_slot_file(slot, QString(), slot_new);
+            took[static_cast<size_t>(slot)] = true;
         } else {
-            doc_.load_design_file(p); // a refused document leaves the slot as it was
+            // A refused document leaves the slot as it was.
+            took[static_cast<size_t>(slot)] = doc_.load_design_file(p);
         }
     }
+    release_shared_names(took);
     slots_.preset_manager_select(0);
     doc_.context().set_pm_file_modified(0);
     return true;

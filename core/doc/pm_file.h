@@ -11,6 +11,8 @@ class DocumentCommands;
 class PresetSlotCommands;
 
 constexpr uint32_t kPmFileMagic = 0x24958721u;
+// Largest preset manager file read: three paths of the longest length a path may have.
+constexpr qint64 kMaxPmFileBytes = 64 * 1024;
 
 using pm_paths = std::array<QString, 3>;
 
@@ -52,6 +54,7 @@ private:
     bool check_offline(bool warn);
     bool save_to(const QString& path);
     bool open_checked(const QString& path);
+    void release_shared_names(const std::array<bool, 3>& took);
 
     DocumentCommands& doc_;
     PresetSlotCommands& slots_;

@@ -51,3 +51,39 @@ QRect available_screen_area(const QWidget* w)
         s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : kFallbackScreen;
 }
+
+void place_beside(QWidget* w, const QWidget* parent)
+{
+    if (!w || !parent)
+        return;
+    const QRect p = window_frame(parent);
+    const QSize size = window_frame(w).size();
+    const QRect area = available_screen_area(parent);
+    const QPoint candidates[] = {
+        {p.right() + 1, p.top()},
+        {p.left() - size.width(), p.top()},
+        {p.left(), p.bottom() + 1},
+        {p.left(), p.top() - size.height()},
+    };
+    QPoint at = candidates[0];
+    bool fits = false;
+    for (const QPoint& c : candidates) {
+        // Along the side it touches, the frame may slide to stay on the screen.
+        QRect r(c, size);
+        if (r.bottom() > area.bottom())
+            r.moveBottom(area.bottom());
+        if (r.top() < area.top())
+            r.moveTop(area.top());
+        if (r.right() > area.right() && c.x() <= p.left())
+            r.moveRight(area.right());
+        if (area.contains(r) && !r.intersects(p)) {
+            at = r.topLeft();
+            fits = true;
+            break;
+        }
+    }
+    if (!fits)
+        at = QPoint(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)),
+                    std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
+    move_window_frame(w, at);
+}

@@ -27,3 +27,7 @@ void set_window_frame(QWidget* w, const QRect& frame);
 void move_window_frame(QWidget* w, const QPoint& top_left);
 // The available geometry of the screen the window is on (the primary screen when none).
 QRect available_screen_area(const QWidget* w);
+// Places a window (a dialog) beside another one, its frame touching the other's: on its right,
+// else on its left, else below it, else above it, whichever fits the screen's available area
+// first (the right side moved into the area when none fits); never over it where there is room.
+void place_beside(QWidget* w, const QWidget* parent);

@@ -16,6 +16,9 @@ using namespace graph_paint;
 namespace {
 
 constexpr int kFontPoints = 8;
+// A button caption keeps this far from the button's edges, shrinking down to kMinCaptionPixels.
+constexpr int kCaptionInset = 2;
+constexpr int kMinCaptionPixels = 7;
 constexpr uint32_t kBorder = rgb(238, 238, 238);      // frame, 0 dB line, selected curve
 constexpr uint32_t kGrid = rgb(85, 85, 85);
 constexpr uint32_t kScaleText = rgb(166, 200, 255);
@@ -282,6 +285,14 @@ void TEQGrp_Form::draw_curves()
     }
 }
 
+QFont eq_button_caption_font(const QFont& window_font, const QString& caption)
+{
+    QFont f = window_font;
+    while (QFontMetrics(f).horizontalAdvance(caption) > button_width - 2 * kCaptionInset && f.pixelSize() > kMinCaptionPixels)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
 QImage TEQGrp_Form::button_face(int i) const
 {
     const eq_button_s& b = model_.buttons()[size_t(i)];
@@ -290,23 +301,25 @@ QImage TEQGrp_Form::button_face(int i) const
     QPainter p(&face);
     p.setRenderHint(QPainter::Antialiasing, false);
     rounded(p, 0, 0, button_width, button_height, kBorder, b.colour);
-    const int w = QFontMetrics(font_).horizontalAdvance(b.caption);
+    const QFont caption_font = eq_button_caption_font(font_, b.caption);
+    const QFontMetrics fm(caption_font);
+    const int w = fm.horizontalAdvance(b.caption);
     const int x = button_width / 2 - w / 2;
-    p.setFont(font_);
+    p.setFont(caption_font);
     if (b.pressed) {
         rounded(p, 1, 1, 39, 16, kFaceInner, b.colour);
         rounded(p, 2, 2, 39, 16, kFaceShade1, b.colour);
         rounded(p, 3, 3, 39, 16, kFaceShade2, b.colour);
         rounded(p, 4, 4, 39, 16, b.colour, b.colour);
         p.setPen(Qt::black);
-        p.drawText(QPoint(x, 2 + QFontMetrics(font_).ascent()), b.caption);
+        p.drawText(QPoint(x, 2 + fm.ascent()), b.caption);
     } else {
         rounded(p, 1, 1, 39, 16, kFaceInner, b.colour);
         // The band button's caption is set after its creation and written in black; the two
         // toggles keep the grey caption of their up face.
         const bool set_caption = i == kEqBandButton;
         p.setPen(colour_of(set_caption ? rgb(0, 0, 0) : kFaceText));
-        p.drawText(QPoint(x, (set_caption ? 2 : 1) + QFontMetrics(font_).ascent()), b.caption);
+        p.drawText(QPoint(x, (set_caption ? 2 : 1) + fm.ascent()), b.caption);
     }
     return face;
 }

@@ -21,6 +21,10 @@
 
 #include <array>
 
+// The font of a drawn button's caption: the window's font, made smaller where the caption would
+// not fit the button in it ("bypass" in a font wider than the designed one).
+QFont eq_button_caption_font(const QFont& window_font, const QString& caption);
+
 class TEQGrp_Form : public QWidget {
     Q_OBJECT
 public:

@@ -3,8 +3,7 @@
 
 #include "core/value_word.h"
 #include "designer/panel/panel_session.h"
-
-#include <QFile>
+#include "platform/native_files.h"
 
 // ----- labels
 
@@ -139,7 +138,7 @@ bool panel_editor::picture_chosen(const QByteArray& path, QSize loaded_size)
         return false;
     // A group window keeps its title (level, group and member).
     if (kind_ == panel_kind::monitor)
-        caption_ = QFile::decodeName(strip_path(path));
+        caption_ = platform::path_from_bytes(strip_path(path));
     model_.add_picture(path, loaded_size, model_.to_panel(cursor_point_));
     refresh_image();
     return true;

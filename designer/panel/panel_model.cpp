@@ -53,12 +53,12 @@ bool paint_op_s::operator==(const paint_op_s& o) const
 
 rect_s offset_rect(const rect_s& r, int dx, int dy)
 {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    return {sum_clamped(r.left, dx), sum_clamped(r.top, dy), sum_clamped(r.right, dx), sum_clamped(r.bottom, dy)};
 }
 
 rect_s rect_at(QPoint top_left, QSize size)
 {
-    return {top_left.x(), top_left.y(), top_left.x() + size.width(), top_left.y() + size.height()};
+    return {top_left.x(), top_left.y(), sum_clamped(top_left.x(), size.width()), sum_clamped(top_left.y(), size.height())};
 }
 
 void panel_model::clear()

@@ -9,6 +9,7 @@
 // Plain code, no widgets: the window places its controls at `object_client_rect` and paints
 // what `paint_ops` lists.
 #include "controls/hit_test.h"
+#include "core/value_word.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -106,8 +107,8 @@ bool band_touches(const rect_s& r, QPoint start, QPoint end);
 
 bool same_rect(const rect_s& a, const rect_s& b);
 rect_s offset_rect(const rect_s& r, int dx, int dy);
-inline int rect_width(const rect_s& r) { return r.right - r.left; }
-inline int rect_height(const rect_s& r) { return r.bottom - r.top; }
+inline int rect_width(const rect_s& r) { return difference_clamped(r.right, r.left); }
+inline int rect_height(const rect_s& r) { return difference_clamped(r.bottom, r.top); }
 rect_s rect_at(QPoint top_left, QSize size);
 
 class panel_model {

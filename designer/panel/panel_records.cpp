@@ -1,5 +1,7 @@
 #include "designer/panel/panel_records.h"
 
+#include "core/value_word.h"
+
 picture_record_s picture_record(const panel_picture_s& picture)
 {
     picture_record_s r;
@@ -59,7 +61,7 @@ int32_t add_picture_record(panel_model& model, const picture_record_s& record, Q
 int32_t add_label_record(panel_model& model, const label_record_s& record, const label_text_measure& measure)
 {
     const int32_t id = model.add_label(
-        {record.left, record.top, record.left + record.width, record.top + record.height});
+        {record.left, record.top, sum_clamped(record.left, record.width), sum_clamped(record.top, record.height)});
     panel_label_s* l = model.label(id);
     l->text = record.text;
     l->look.font_name = record.font_name;

@@ -4,6 +4,7 @@
 #include "core/design_context.h"
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
 #include "dsp/design_services.h"
 #include "dsp/ui/design_online.h"
 #include "platform/vcl_timer.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kScrollBarThickness = 16;
 constexpr int kCornerHeight = 18;
+// Below this client side the room is too small to fit: the window keeps its size.
+constexpr int kMinFitSide = 100;
 const QColor kLime(0, 255, 0);
 
 QByteArray catalogue_name_of_row(TOrv* catalogue, int32_t row)
@@ -43,9 +46,9 @@ platform::VclTimer* make_timer(QObject* owner, const char* name)
 
 } // namespace
 
-TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QSize fit)
+TDSPDForm::TDSPDForm(const design_env_s& env, QWidget* owner, QRect room)
     : QWidget(owner, Qt::Window), design_(std::make_unique<DspDesign>(env)),
-      editor_(std::make_unique<DesignEditor>(*design_)), fit_(fit)
+      editor_(std::make_unique<DesignEditor>(*design_)), room_(room)
 {
     setObjectName(QStringLiteral("DSPDForm"));
     setWindowTitle(QStringLiteral("DSP Design"));
@@ -134,12 +137,10 @@ std::unique_ptr<DspDesign> TDSPDForm::replace_design(std::unique_ptr<DspDesign> 
 void TDSPDForm::FormCreate()
 {
     // Height and width follow the main, status and palette windows when the shell gave them.
-    if (fit_.isValid()) {
-        if (fit_.height() > 100 && fit_.width() > 100)
-            setFixedSize(fit_.width() - kFrameWidth, fit_.height() - kFrameHeight);
-    } else {
+    if (room_.isValid())
+        fit_to_room();
+    else
         setFixedHeight(height());
-    }
     background_ = QImage(size(), QImage::Format_RGB32);
     background_.fill(module_colour::edit_background);
     work_ = background_;
@@ -148,6 +149,31 @@ void TDSPDForm::FormCreate()
     Wire1->setChecked(false);
     redraw_background();
     design_->services().show_dsp_usage(design_->usage()[0], design_->usage()[1]);
+}
+
+void TDSPDForm::fit_to_room()
+{
+    const QMargins frame = window_frame_margins(this);
+    fitted_margins_ = frame;
+    const QSize client = room_.size().shrunkBy(frame);
+    if (client.width() > kMinFitSide && client.height() > kMinFitSide)
+        setFixedSize(client);
+    if (pos() != room_.topLeft() + QPoint(frame.left(), frame.top()))
+        move_window_frame(this, room_.topLeft());
+}
+
+void TDSPDForm::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (room_.isValid() && window_frame_margins(this) != fitted_margins_)
+        fit_to_room();
+}
+
+void TDSPDForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (room_.isValid() && window_frame_margins(this) != fitted_margins_)
+        fit_to_room();
 }
 
 void TDSPDForm::place_scroll_bars()

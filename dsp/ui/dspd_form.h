@@ -8,6 +8,8 @@
 #include "dsp/ui/module_pictures.h"
 
 #include <QImage>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -30,9 +32,9 @@ public:
     static constexpr int kFrameWidth = 8, kFrameHeight = 27;        // window minus client
     static constexpr int kScrollStep = 100;
 
-    // A window over a new empty design on the program's objects; `fit` is the size the window
-    // takes between the main, status and palette windows (none: its design size).
-    explicit TDSPDForm(const design_env_s& env, QWidget* owner = nullptr, QSize fit = QSize());
+    // A window over a new empty design on the program's objects; `room` is the frame the window
+    // takes between the main, status and palette windows (none: its design size, unplaced).
+    explicit TDSPDForm(const design_env_s& env, QWidget* owner = nullptr, QRect room = QRect());
     ~TDSPDForm() override;
 
     DspDesign& design() { return *design_; }
@@ -99,6 +101,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A frame that arrives or changes (the window decorated once shown) fits the room again.
+    void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -125,5 +130,10 @@ private:
     QImage background_;
     QImage work_;
     QMenu* popup_ = nullptr;
-    QSize fit_;
+    // Fills room_ with the window's frame: its client size is the room less its own frame as
+    // the window system reports it (an assumed one until the window is decorated), so the frame
+    // ends where the room does whatever the frames of the other windows are.
+    void fit_to_room();
+    QRect room_;
+    QMargins fitted_margins_;
 };

@@ -223,6 +223,7 @@ TDSPDForm* TMDForm::open_dsp_window(TBRXDSP* tile)
     if (TTreeForm* palette = env_.palette)
         connect(w, &TDSPDForm::design_window_activated, palette, &TTreeForm::show_module_tree);
     tile->design_window = w;
+    emit unit_window_made(w);
     if (env_.menu)
         env_.menu->add_window_menu(w);
     return w;

@@ -122,6 +122,10 @@ public:
     // Takes the unit windows out of the Window menu and the design-window table and frees them.
     void close_unit_windows();
 
+signals:
+    // A unit's design window was made (before it is listed or shown).
+    void unit_window_made(TDSPDForm* window);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;

@@ -29,12 +29,13 @@ TEST(PasswordHash, FieldsMatchTheirPasswordOnly)
 
 TEST(PasswordHash, HashesAreSaltedAndMarked)
 {
-    const QByteArray a = hash_password(QStringLiteral("pw"));
-    const QByteArray b = hash_password(QStringLiteral("pw"));
+    // A space never occurs in the hash's alphabet, so finding the text would mean it was kept.
+    const QByteArray a = hash_password(QStringLiteral("my pw"));
+    const QByteArray b = hash_password(QStringLiteral("my pw"));
     EXPECT_NE(a, b) << "each hash has its own salt";
     EXPECT_TRUE(a.startsWith("$pbkdf2-sha256$60000$"));
     EXPECT_TRUE(is_hashed_password(a));
-    EXPECT_FALSE(a.contains("pw"));
+    EXPECT_FALSE(a.contains("my pw"));
     QString why;
     EXPECT_TRUE(password_field_valid(a, &why)) << why.toStdString();
     EXPECT_TRUE(hash_password(QString()).isEmpty()) << "an empty password stays empty";

@@ -9,6 +9,7 @@
 #include "admin/ui/font_form.h"
 #include "admin/ui/progress_form.h"
 #include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
 #include "support/gallery.h"
 
 #include <QComboBox>
@@ -130,6 +131,12 @@ TEST_F(LanguagesInTheProgram, ChosenLanguageTranslatesMenusNewDesignWindowsAndTh
     TDSPDForm* design = new_dsp_window(shell, false);
     ASSERT_NE(design, nullptr);
     EXPECT_EQ(design->Wire1->text(), "Draht");
+    // So is each unit window of a BRIX system.
+    TMDForm* system = new_md_window(shell);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->add_dsp_box(kBrixUnitEntry, 20, 20), nullptr);
+    ASSERT_NE(system->unit_window(0), nullptr);
+    EXPECT_EQ(system->unit_window(0)->Wire1->text(), "Draht");
 
     // The next start reads the table and comes up in X.
     shell.destroy_startup_windows();

@@ -40,6 +40,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -194,10 +195,32 @@ TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_s
         EXPECT_NE(std::find(mirrors.begin(), mirrors.end(), w), mirrors.end()) << "bound to row " << row;
         EXPECT_EQ(control_class_name(shell.controls.main_control(row)), control_class_name(w));
     }
-    EXPECT_EQ(reopened, views);
+    // Every control at its place; the check button and the two graph buttons take the look a
+    // document gives them on the Monitor window (red, "View graphic" as wide as it needs).
+    ASSERT_EQ(reopened.size(), views.size());
+    std::vector<QRect> restyled;
+    for (size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(reopened[i].first, views[i].first) << i;
+        EXPECT_EQ(reopened[i].second.topLeft(), views[i].second.topLeft()) << i;
+        const QByteArray& cls = views[i].first;
+        if (cls == "TSCheckButton" || cls == "TEQGrp_Btn" || cls == "TGrp_Btn") {
+            restyled.push_back(views[i].second);
+            restyled.push_back(reopened[i].second);
+        } else {
+            EXPECT_EQ(reopened[i].second, views[i].second) << i;
+        }
+    }
     show_monitor();
-    const QImage after = m->scroll_area()->viewport()->grab().toImage();
-    EXPECT_TRUE(after == before) << "the panel looks as it did";
+    QImage after = m->scroll_area()->viewport()->grab().toImage();
+    QImage expected = before;
+    {
+        QPainter a(&after), e(&expected);
+        for (const QRect& r : restyled) {
+            a.fillRect(r, Qt::magenta);
+            e.fillRect(r, Qt::magenta);
+        }
+    }
+    EXPECT_TRUE(after == expected) << "the rest of the panel looks as it did";
     ASSERT_TRUE(MainForm->documents().file_save());
     const QByteArray again = file_bytes(path);
     // The panel's sections come back byte for byte; the DSP section lists the modules in the

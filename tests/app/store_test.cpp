@@ -528,6 +528,35 @@ TEST_F(StoreProgram, RefusedRetrieveKeepsTheOpenDesign)
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
 }
 
+// A DSP table whose sample-rate code is neither 48 kHz nor 96 kHz still brings the design back;
+// the sample-rate selector says "Error sample rate value." and keeps what it shows.
+TEST_F(StoreProgram, ARetrievedTableWithAnUnknownRateBringsTheDesignBack)
+{
+    compile_three_modules();
+    const design_view_s stored = view_of(current_dsp_window()->design(), ctx);
+    QByteArray dsp, mcu;
+    shell.link_design.build_dsp_table(&dsp);
+    shell.link_design.build_mcu_table(&mcu);
+    put_word(dsp, 3, 2);
+    sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
+    sim().apply_preset_system_words();
+    design_modified = 0;
+    ASSERT_TRUE(MainForm->documents().file_new());
+    sample_rate_code = 0;
+    identify();
+
+    MainForm->findChild<QAction*>("Reverse1")->trigger();
+    run_retrieve();
+    ASSERT_TRUE(run_until([this] { return !boxes.calls.empty(); })) << status_log().join('\n').toStdString();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Error sample rate value.");
+    EXPECT_GE(status_log().indexOf("Reverse success"), 0) << status_log().join('\n').toStdString();
+    ASSERT_NE(current_dsp_window(), nullptr);
+    EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), stored);
+    EXPECT_EQ(sample_rate_code, 0) << "the rate the selector shows";
+}
+
 // The processor holds another preset than the open one: the status dialog's "Retrieve" asks
 // about the modified open design (Yes/No), rebuilds the processor's and goes on line with it.
 TEST_F(StoreProgram, StatusDialogRetrieveReplacesTheOpenDesign)
@@ -614,7 +643,8 @@ TEST_F(StoreProgram, TableWithAFunctionTheProcessorLacksIsRefused)
 struct damaged_word_s {
     const char* name;
     qsizetype word;
-    const char* box; // the refusal's box text; empty when the table is rebuilt
+    bool rebuilt;    // the design is rebuilt from the table and the link stays on line
+    const char* box; // the one error box's text; empty for none
 };
 void PrintTo(const damaged_word_s& c, std::ostream* os) { *os << c.name; }
 
@@ -623,8 +653,9 @@ class DamagedHeaderWord : public StoreProgram, public ::testing::WithParamInterf
 // Each retrieve ends within its ticks, whatever the damaged word says. The open design is
 // modified: "Retrieve preset" asks to save it (Yes, saved under the name the save dialog gives),
 // so nothing of it is lost. The preset stamp (word 0) is not read back: the design is rebuilt as
-// stored. Any other damaged word is refused with one error box, "Reverse fail", off line, and
-// the open design kept as it was.
+// stored. A sample-rate code the selector cannot show rebuilds the design too, and the selector
+// says so in one box. Any other damaged word is refused with one error box, "Reverse fail", off
+// line, and the open design kept as it was.
 TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
 {
     const damaged_word_s& c = GetParam();
@@ -654,14 +685,16 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
     EXPECT_EQ(link().flags.retrieve_in_progress, 0);
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFileInfo(saved).size() > 0) << "the open design is saved before anything replaces it";
+    const QString box = QString::fromUtf8(c.box);
+    if (!box.isEmpty())
+        EXPECT_TRUE(run_until([this] { return !boxes.calls.empty(); })) << status_log().join('\n').toStdString();
     QStringList errors;
     for (const platform::MsgBoxCall& b : boxes.calls)
         if (b.caption == "Error")
             errors << b.text;
-    const QString box = QString::fromUtf8(c.box);
-    if (box.isEmpty()) {
+    if (c.rebuilt) {
         EXPECT_EQ(status_log().filter("Reverse").last(), "Reverse success") << status_log().join('\n').toStdString();
-        EXPECT_TRUE(errors.isEmpty()) << boxes.describe();
+        EXPECT_EQ(errors, box.isEmpty() ? QStringList{} : QStringList{box}) << boxes.describe();
         EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), stored);
         EXPECT_TRUE(link().device_on_line());
         return;
@@ -677,11 +710,11 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Words, DamagedHeaderWord,
-    ::testing::Values(damaged_word_s{"PresetStamp", 0, ""},
-                      damaged_word_s{"Length", 1, "Table total length not correct"},
-                      damaged_word_s{"FunctionSet", 2, "DSP functions are not compatible"},
-                      damaged_word_s{"SampleRate", 3, "Error sample rate value.\nsample-rate code 30583"},
-                      damaged_word_s{"FirstCommand", 19, "RT function number <7777> is not a valid number"},
-                      damaged_word_s{"ModuleIndex", kFirstHeaderWord, "Invalid dsp id <30583>"}),
+    ::testing::Values(damaged_word_s{"PresetStamp", 0, true, ""},
+                      damaged_word_s{"Length", 1, false, "Table total length not correct"},
+                      damaged_word_s{"FunctionSet", 2, false, "DSP functions are not compatible"},
+                      damaged_word_s{"SampleRate", 3, true, "Error sample rate value."},
+                      damaged_word_s{"FirstCommand", 19, false, "RT function number <7777> is not a valid number"},
+                      damaged_word_s{"ModuleIndex", kFirstHeaderWord, false, "Invalid dsp id <30583>"}),
     [](const ::testing::TestParamInfo<damaged_word_s>& i) { return std::string(i.param.name); });
 

@@ -16,6 +16,10 @@
 #include "app/user_rights.h"
 #include "app/window_layout.h"
 #include "comm/serial_link.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_update_form.h"
+#include "comm/ui/update_form.h"
+#include "core/build_config.h"
 #include "comm/ui/connect_form.h"
 #include "comm/ui/fm_amx_form.h"
 #include "core/ui/fm_preset_form.h"
@@ -176,8 +180,13 @@ TEST_F(RightsProgram, EachWordEnablesItsItemsAndClosesTheWindowsOfTheOthers)
         {"designer", 2047, std::vector<const char*>(std::begin(kRightsItems), std::end(kRightsItems))},
     };
     for (const auto& c : cases) {
+        // The firmware update window of this build's hardware and the DSP update window.
+        QWidget* firmware = build::mcu_update_variant() == 2 ? static_cast<QWidget*>(shell.windows.Update_form)
+                                                             : static_cast<QWidget*>(shell.windows.MCU_std_fm);
+        ASSERT_NE(firmware, nullptr);
         for (QWidget* w : {static_cast<QWidget*>(shell.windows.Fm_amx), static_cast<QWidget*>(shell.windows.Aut_MainForm),
-                           static_cast<QWidget*>(Connect_Form)})
+                           static_cast<QWidget*>(Connect_Form), firmware,
+                           static_cast<QWidget*>(shell.windows.RS232_Update_Form)})
             w->show();
         apply(c.rights);
         for (const char* name : kRightsItems) {
@@ -188,6 +197,8 @@ TEST_F(RightsProgram, EachWordEnablesItsItemsAndClosesTheWindowsOfTheOthers)
         }
         const bool modify = (c.rights & right_modify_design) != 0;
         EXPECT_EQ(shell.windows.Fm_amx->isVisible(), modify) << c.name << ": 3rd Party Control";
+        EXPECT_EQ(firmware->isVisible(), modify) << c.name << ": firmware update";
+        EXPECT_EQ(shell.windows.RS232_Update_Form->isVisible(), modify) << c.name << ": DSP update";
         EXPECT_EQ(button("RzTB_compile")->isEnabled(), modify) << c.name;
         EXPECT_EQ(shell.windows.Aut_MainForm->isVisible(), (c.rights & right_manage_users) != 0) << c.name;
         EXPECT_EQ(Connect_Form->isVisible(), (c.rights & right_connect) != 0) << c.name;

@@ -4,12 +4,27 @@
 // the menus and tool bars open their windows.
 #include "app_fixture.h"
 
+#include "app/msg_form.h"
 #include "app/window_layout.h"
+#include "core/doc/document_commands.h"
+#include "comm/ui/config_form.h"
 #include "core/ui/fm_preset_form.h"
+#include "core/ui/window_frames.h"
+#include "designer/component_form.h"
+#include "designer/decipher_form.h"
+#include "designer/freeze_form.h"
+#include "designer/mode_form.h"
+#include "designer/password_form.h"
+#include "dsp/dsp_design.h"
+#include "dsp/ui/dspd_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +34,7 @@
 namespace {
 // The least height a title bar needs above a client area.
 constexpr int kTitleBarRoom = 20;
+constexpr int32_t kInvertType = 80;
 
 // The program's windows on show that carry a frame (no popups, tool tips or splash).
 std::vector<QWidget*> shown_windows()
@@ -129,4 +145,125 @@ TEST(WindowFit, FramesMoveInAndShrinkToTheirMinimum)
         const QRect got = fitted_window_frame(c.frame, area, c.top_limit, c.min);
         EXPECT_EQ(got, c.fitted) << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
     }
+}
+
+// The design window fills the room between the main, palette and status windows by its own
+// frame: whatever frame the status window has, the design window ends above it, and every New,
+// Open and preset switch gives it the same place and size.
+TEST_F(StartedProgram, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesign)
+{
+    finish_splash();
+    // A status window without a title bar: its frame is not the one the design window gets.
+    MSGForm->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    MSGForm->show();
+    ASSERT_TRUE(MSGForm->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const QString path = QDir(exe_dir).filePath(QStringLiteral("layout.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    struct step_s {
+        const char* what;
+        std::function<void()> run;
+    };
+    const step_s steps[] = {
+        {"New", [this] { ASSERT_TRUE(MainForm->documents().file_new()); }},
+        {"Save As, then Open", [this] {
+             ASSERT_TRUE(MainForm->documents().file_save_as());
+             ASSERT_TRUE(MainForm->documents().file_open());
+         }},
+        {"a switch to preset 2", [this] { MainForm->MI_preset2->trigger(); }},
+        {"a switch back to preset 1", [this] { MainForm->MI_preset1->trigger(); }},
+        {"New again", [this] { ASSERT_TRUE(MainForm->documents().file_new()); }},
+    };
+    QRect first;
+    for (const step_s& step : steps) {
+        SCOPED_TRACE(step.what);
+        design_modified = 0;
+        step.run();
+        QApplication::processEvents();
+        TDSPDForm* form = current_dsp_window();
+        ASSERT_NE(form, nullptr);
+        EXPECT_LT(window_frame(form).bottom(), window_frame(MSGForm).top()) << "clear of the status window";
+        EXPECT_GE(form->geometry().top() - (window_frame(MainForm).bottom() + 1), kTitleBarRoom);
+        if (first.isNull())
+            first = form->geometry();
+        EXPECT_EQ(form->geometry(), first) << "the same place and size as after the first New";
+    }
+}
+
+// A dialog opens beside the window it belongs to, and the tool palette goes with the Monitor
+// window.
+TEST_F(StartedProgram, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonitor)
+{
+    finish_splash();
+    Tfreeze_form* freeze = shell.windows.freeze_form;
+    ASSERT_NE(freeze, nullptr);
+    MainForm->Freeze1->trigger();
+    ASSERT_TRUE(freeze->isVisible());
+    freeze->Button1->click(); // "Password setup"
+    QWidget* password = shell.windows.password_form;
+    ASSERT_TRUE(password->isVisible());
+    EXPECT_FALSE(window_frame(password).intersects(window_frame(freeze))) << "\"Set Password\" beside \"Lock Design\"";
+    // Lock with that password, then Unlock: the prompt opens beside the lock window too.
+    static_cast<Tpassword_form*>(password)->RzMaskEdit1->setText(QStringLiteral("pw"));
+    static_cast<Tpassword_form*>(password)->RzMaskEdit2->setText(QStringLiteral("pw"));
+    static_cast<Tpassword_form*>(password)->Button1->click();
+    freeze->RzBitBtn1->click(); // Lock
+    freeze->RzBitBtn1->click(); // Unlock asks for the password
+    QWidget* prompt = shell.windows.DecipherForm;
+    ASSERT_TRUE(prompt->isVisible());
+    EXPECT_FALSE(window_frame(prompt).intersects(window_frame(freeze)));
+    prompt->close();
+    freeze->close();
+
+    MainForm->ShowImageControlWindow1->trigger();
+    ASSERT_TRUE(monitor_window()->isVisible());
+    ASSERT_TRUE(ModeForm->isVisible());
+    design_modified = 0;
+    ASSERT_TRUE(MainForm->documents().file_new());
+    EXPECT_FALSE(monitor_window()->isVisible());
+    EXPECT_FALSE(ModeForm->isVisible()) << "the palette went with the Monitor window";
+}
+
+// Every top-level window carries its caption as its accessible name and is at least as wide as
+// its title needs (the title in bold beside an icon and three title buttons).
+TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
+{
+    finish_splash();
+    for (QAction* a : {MainForm->ViewTable1, MainForm->Freeze1, MainForm->Configure1, MainForm->MI_3rd_control})
+        a->trigger();
+    // A module window of a small designed size ("Invert", 52 x 44), and the store window's caption
+    // as it becomes when a store begins.
+    DspDesign& design = current_dsp_window()->design();
+    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 40, 40);
+    ASSERT_NE(invert, nullptr);
+    design.create_component_form(invert, invert->title);
+    TComponentForm* invert_window = shell.module_windows.window_of(invert);
+    ASSERT_NE(invert_window, nullptr);
+    invert_window->show();
+    QWidget* store = shell.windows.ConfigForm;
+    ASSERT_TRUE(store->isVisible());
+    store->setWindowTitle(QStringLiteral("Store preset 1 to processor"));
+    QApplication::processEvents();
+    EXPECT_TRUE(invert_window->isVisible());
+    EXPECT_EQ(invert_window->accessibleName(), invert_window->windowTitle());
+    EXPECT_EQ(store->accessibleName(), QStringLiteral("Store preset 1 to processor"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int checked = 0;
+    int checked_late = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        SCOPED_TRACE(describe(w));
+        EXPECT_EQ(w->accessibleName(), w->windowTitle());
+        if (!w->isVisible() || w->windowTitle().isEmpty() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
+            continue;
+        EXPECT_GE(w->frameGeometry().width(), fm.horizontalAdvance(w->windowTitle()) + 3 * 30) << "the whole title shows";
+        ++checked;
+        if (w == invert_window || w == store)
+            ++checked_late;
+    }
+    EXPECT_GE(checked, 5);
+    EXPECT_EQ(checked_late, 2) << "the Invert window and the store window were measured";
 }

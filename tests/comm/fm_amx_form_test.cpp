@@ -1,7 +1,8 @@
 // The "3rd Party Control" window with real widgets against the processor simulator on a
 // pseudo-terminal: clicks on the check boxes, "Store" through the real serial link with the
 // table landing at MCU address 0x2000, the labels of each result, the blinking label, the
-// export file and the print-out (one job a page, and the page's drawing).
+// export file and the print-out (a job a page on a printer, every page in one file, and the
+// page's drawing).
 #include "link_fixture.h"
 #include "support/edition_texts.h"
 #include "third_party_fixture.h"
@@ -15,12 +16,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,14 +91,37 @@ protected:
     std::unique_ptr<TFm_amx> window;
 };
 
+// Every column is as wide as the design gives it, and wider where its title or a cell needs
+// more in the grid's own fonts: no title or cell is cut ("nput#", "DSP Adr:Bi").
+TEST_F(FmAmxWindow, EveryColumnShowsItsWholeTitleAndCells)
+{
+    std::vector<parameterlist> rows = {dsp_row(0x31, 0), mcu_row(0x400, 3), dsp_row(0x7ABC, 15)};
+    rows[0].display_text = "A rather long element name for a narrow column";
+    rows[1].min_value = -123456.75f;
+    rows[1].max_value = 98765.5f;
+    use_rows(rows);
+    const std::array<int, kThirdPartyColumns> designed = {86, 84, 37, 45, 28, 61, 62, 41, 37, 45, 44, 44, 61, 60, 51, 44};
+    const QFontMetrics header(window->RzSG_amx->horizontalHeader()->font());
+    const QFontMetrics cells(window->RzSG_amx->font());
+    for (int c = 0; c < kThirdPartyColumns; ++c) {
+        SCOPED_TRACE(kThirdPartyTitles[size_t(c)]);
+        const int width = window->RzSG_amx->columnWidth(c);
+        EXPECT_GE(width, designed[size_t(c)]);
+        EXPECT_GE(width, header.horizontalAdvance(QString::fromLatin1(kThirdPartyTitles[size_t(c)])) + 4);
+        for (int r = 0; r < window->RzSG_amx->rowCount(); ++r)
+            if (const QTableWidgetItem* item = window->RzSG_amx->item(r, c))
+                EXPECT_GE(width, cells.horizontalAdvance(item->text()) + 4) << item->text().toStdString();
+    }
+}
+
 TEST_F(FmAmxWindow, ClicksOnTheCheckBoxesSelectAndCount)
 {
     use_rows({dsp_row(0x31, 0), dsp_row(0x31, 1), mcu_row(0x400), dsp_row(0x32)});
     ASSERT_EQ(window->RzSG_amx->rowCount(), 4);
     EXPECT_EQ(window->RzSG_amx->horizontalHeaderItem(14)->text(), "Select");
     EXPECT_EQ(window->RzSG_amx->item(2, 6)->text(), "0400:---");
-    EXPECT_EQ(window->RzSG_amx->columnWidth(0), 86);
-    EXPECT_EQ(window->RzSG_amx->columnWidth(15), 44);
+    EXPECT_GE(window->RzSG_amx->columnWidth(0), 86);
+    EXPECT_GE(window->RzSG_amx->columnWidth(15), 44);
     EXPECT_EQ(window->RzLb_stored->text(), "No");
 
     click_select(0);
@@ -237,7 +263,9 @@ TEST_F(FmAmxWindow, SaveToFileWritesTheExport)
     }
 }
 
-TEST_F(FmAmxWindow, PrintSendsEachPageAsAJobOfItsOwn)
+// Printed to a file, every page is in it (one job: a job a page would write the file anew); a
+// print that failed for want of a printer leaves the printer usable for the next setting.
+TEST_F(FmAmxWindow, PrintingToAFileWritesEveryPageAndAFailedPrintLeavesThePrinterUsable)
 {
     std::vector<parameterlist> rows;
     for (int i = 0; i < 50; ++i)
@@ -246,27 +274,33 @@ TEST_F(FmAmxWindow, PrintSendsEachPageAsAJobOfItsOwn)
     click_select(0);
     ASSERT_FALSE(window->table().begin_store().isEmpty());
     window->store_result(0);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // No printer on this machine: the print fails with its message.
+        window->printer().setOutputFormat(QPrinter::NativeFormat);
+        QTest::mouseClick(window->Bt_print, Qt::LeftButton);
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The printer cannot be opened."));
+        EXPECT_EQ(progress(), "");
+        boxes.calls.clear();
+    }
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     window->printer().setOutputFormat(QPrinter::PdfFormat);
     window->printer().setOutputFileName(pdf);
-    // At each page's end: its number, the progress label, whether its job wrote the file.
+    EXPECT_EQ(window->printer().outputFileName(), pdf) << "the printer takes the setting";
     std::vector<int> pages;
     QStringList progress_seen;
-    std::vector<qint64> written;
     QObject::connect(window.get(), &TFm_amx::page_printed, [&](int page) {
         pages.push_back(page);
         progress_seen << progress();
-        written.push_back(QFileInfo(pdf).size());
-        QFile::remove(pdf);
     });
     QTest::mouseClick(window->Bt_print, Qt::LeftButton);
     // 51 grid rows (the title row too): 46 on page 1, 5 on page 2.
     EXPECT_EQ(pages, (std::vector<int>{1, 2}));
     EXPECT_EQ(progress_seen, (QStringList{"printer page 1 ...", "printer page 2 ..."}));
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_GT(written[0], 0) << "each page ends its own job";
-    EXPECT_GT(written[1], 0);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("/Type /Page\n"), 2) << "both pages in the file";
     EXPECT_EQ(progress(), "");
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }

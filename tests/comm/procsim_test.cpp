@@ -1,12 +1,15 @@
 // The processor simulator's own frames, fed directly: what it answers, byte for byte, and
 // what it keeps from one connection of the PC to the next.
 #include "tools/procsim/procsim_core.h"
+#include "comm/frame.h"
 #include "wire.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
@@ -166,4 +169,78 @@ TEST(ProcSimPresetFile, StoredPresetsOutliveTheRunAndADamagedFileChangesNothing)
         EXPECT_EQ(next.presets[1].dsp_table, hex("01 02 03"));
         EXPECT_TRUE(next.presets[1].stored);
     }
+}
+
+// A presets file the simulator cannot load is named with the reason and never written: the
+// stores of the run stay in memory. A file that is not there yet is made by the first store.
+TEST(ProcSimPresetFile, ADamagedOrForeignFileIsLeftAloneAndSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray good;
+    {
+        ProcSim first;
+        first.presets[0] = ProcSim::Preset{hex("01 02"), hex("03 04"), hex("05"), true};
+        ASSERT_TRUE(first.save_presets(dir.filePath("good.bin")));
+        QFile f(dir.filePath("good.bin"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    // The 3rd Party table stored into preset 1 (a table mark begins and ends it): saved to the
+    // presets file when the simulator keeps one.
+    const auto store_third_party = [](ProcSim& sim) {
+        sim.output = [](const QByteArray&) {};
+        sim.feed(frame::build(0, hex("e0 08 00")));
+        sim.feed(frame::build(1, hex("e0 08 01")));
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes; // written as the file
+        const char* why;  // empty: the file is used
+    };
+    const Case cases[] = {
+        {"another program's file", QByteArray("PK\x03\x04 something else", 19), "is no presets file of this simulator"},
+        {"a file cut in the middle", good.left(good.size() / 2), "is damaged: preset 2 is cut off"},
+        {"an empty file", QByteArray(), "is no presets file of this simulator"},
+        {"a presets file", good, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("presets_%1.bin").arg(QLatin1String(c.what).size()));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        ProcSim sim;
+        QString why;
+        const bool used = sim.use_preset_file(path, &why);
+        store_third_party(sim);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        if (*c.why == 0) {
+            EXPECT_TRUE(used) << why.toStdString();
+            EXPECT_NE(after, c.bytes) << "the store was saved";
+            continue;
+        }
+        EXPECT_FALSE(used);
+        EXPECT_TRUE(why.startsWith(QStringLiteral("\"%1\" %2").arg(path, QLatin1String(c.why)))) << why.toStdString();
+        EXPECT_TRUE(sim.preset_file.isEmpty());
+        EXPECT_EQ(after, c.bytes) << "the file is left alone";
+    }
+    // A FIFO is named, not waited on.
+    const QString fifo = dir.filePath("fifo.bin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ProcSim sim;
+    QString why;
+    EXPECT_FALSE(sim.use_preset_file(fifo, &why));
+    EXPECT_EQ(why, QStringLiteral("Cannot open file \"%1\". It is not a regular file (a FIFO).").arg(fifo));
+    // No file yet: taken, made by the first store.
+    const QString fresh = dir.filePath("fresh.bin");
+    ProcSim first_run;
+    ASSERT_TRUE(first_run.use_preset_file(fresh, &why));
+    store_third_party(first_run);
+    ProcSim next_run;
+    EXPECT_TRUE(next_run.load_presets(fresh, &why)) << why.toStdString();
 }

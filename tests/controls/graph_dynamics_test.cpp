@@ -81,16 +81,27 @@ TEST(graph_dynamics, transfer_functions)
 
 TEST(graph_dynamics, curve_pixels_per_knee_kind)
 {
+    // T -20 dB, R 4, W 5 on the 260-pixel plot from -60 dB (4.333 pixels a dB): column c is
+    // x = -60 + 3c/13 dB, its row trunc(275 - (y + 60) x 260/60). Hard: y = -20 + (x + 20)/4
+    // above T; soft: y = x - 0.0375 (x + 25)^2 between -25 and -15 (at -21: -21.6, row 108; at
+    // -18: -19.8375, row 100), the hard slope above -15 (at -18 the hard curve gives -19.5, row 99).
+    struct column_s {
+        int c;
+        int hard, soft;
+    };
+    const column_s columns[] = {
+        {0, 275, 275},   {13, 262, 262},  {26, 249, 249},  {39, 236, 236},  {52, 223, 223},
+        {65, 210, 210},  {78, 197, 197},  {91, 184, 184},  {104, 171, 171}, {117, 158, 158},
+        {130, 145, 145}, {143, 132, 132}, {156, 119, 119}, {169, 106, 108}, {182, 99, 100},
+        {195, 96, 96},   {208, 93, 93},   {221, 89, 89},   {234, 86, 86},   {247, 83, 83},
+    };
     // Hard knee active: curve 0 hard, curve 1 soft; soft active: the other way round.
     for (float K : {0.0f, 1.0f}) {
         dyn_fixture f(-20, 4, K, 5, 0);
-        const dynamics_terms_s t = dynamics_terms(-20, 4, K, 5, 0);
-        for (int c = 0; c < 260; c += 13) {
-            const float x = f.ax().x_to_value(40 + c);
-            const float hard = dynamics_hard(t, x);
-            const float soft = dynamics_soft(t, x);
-            EXPECT_EQ(f.g->curve(0).pixels[size_t(c)], f.ax().value_to_y(K > 0.5f ? soft : hard));
-            EXPECT_EQ(f.g->curve(1).pixels[size_t(c)], f.ax().value_to_y(K > 0.5f ? hard : soft));
+        for (const column_s& col : columns) {
+            const bool soft = K > 0.5f;
+            EXPECT_EQ(f.g->curve(0).pixels[size_t(col.c)], soft ? col.soft : col.hard) << "K " << K << " column " << col.c;
+            EXPECT_EQ(f.g->curve(1).pixels[size_t(col.c)], soft ? col.hard : col.soft) << "K " << K << " column " << col.c;
         }
     }
     // R = 0: the curve leaves the top just above the threshold and is drawn along the top edge.

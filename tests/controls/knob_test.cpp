@@ -7,9 +7,14 @@
 #include "core/channel_binding.h"
 #include "platform/paths.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace ctltest;
 
@@ -264,6 +269,26 @@ TEST_F(knob_test, faces_and_badge)
     EXPECT_EQ(px(img, 36, 33), QColor(255, 255, 0));   // cut at the face's edge
     EXPECT_NE(px(img, 37, 33), QColor(255, 255, 0));
     EXPECT_GT(count_dark(img, QRect(28, 27, 9, 7)), 2);   // the "7"
+}
+
+TEST_F(knob_test, a_face_that_is_no_regular_file_is_drawn_plain_without_waiting)
+{
+    // A document may name a FIFO or a device as a knob's face: the first paint must not wait on
+    // it, and the plain face shows.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("face.bmp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    knob->SetCurValue(knob->Min());
+    for (const QString& face : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(face.toStdString());
+        knob->picture_list = QStringList{face};
+        knob->picture_index = 0;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_GT(count_colour(grab(knob.get()), QRect(0, 0, 41, 34), QColor(255, 0, 0)), 5);
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
 }
 
 TEST_F(knob_test, bound_to_an_analogue_input_the_knob_is_inert)

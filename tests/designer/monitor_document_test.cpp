@@ -4,6 +4,8 @@
 #include "monitor_fixture.h"
 
 #include "controls/dovirivbar.h"
+#include "controls/grp_btn.h"
+#include "controls/scheck_button.h"
 #include "controls/ledbar.h"
 #include "controls/orv_combo_box.h"
 #include "controls/simple_controls.h"
@@ -12,7 +14,11 @@
 #include "designer/panel/panel_records.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QRadioButton>
+
+#include <functional>
 
 using namespace montest;
 
@@ -151,12 +157,45 @@ TEST_F(MonitorDocumentTest, every_mirror_class_labels_and_a_picture_reopen_as_th
         EXPECT_TRUE(shell.controls.mirrors(row).empty()) << row;
     monitor->load_section(saved, files.filePath(QStringLiteral("panel.orv")));
     EXPECT_TRUE(boxes.calls.empty());
-    EXPECT_EQ(placed_views(), views);
     EXPECT_EQ(bytes_of(monitor->save_section()), first);
-    const QImage after = panel_image();
-    EXPECT_TRUE(after == before) << "the panel looks as it did";
-    if (!(after == before)) {
-        before.save(QDir::temp().filePath(QStringLiteral("monitor_before.png")));
+    // Read from a document, three mirrors take the look a document gives them on the Monitor
+    // window (a red check button, "View graphic" on both graph buttons, each as wide as its
+    // caption); every other control is placed and looks as it was.
+    constexpr size_t kCheck = 2, kGraph = 6, kEq = 7;
+    const std::vector<placed_view_s> reopened = placed_views();
+    ASSERT_EQ(reopened.size(), views.size());
+    std::vector<QRect> changed;
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (i == kCheck || i == kGraph || i == kEq) {
+            EXPECT_EQ(reopened[i].cls, views[i].cls) << i;
+            EXPECT_EQ(reopened[i].geometry.topLeft(), views[i].geometry.topLeft()) << i;
+            EXPECT_EQ(reopened[i].row, views[i].row) << i;
+            EXPECT_TRUE(reopened[i].listed) << i;
+            changed.push_back(views[i].geometry);
+            changed.push_back(reopened[i].geometry);
+        } else {
+            EXPECT_EQ(reopened[i], views[i]) << i;
+        }
+    }
+    const std::vector<QWidget*> placed = monitor->placed_controls();
+    EXPECT_EQ(static_cast<TSCheckButton*>(placed[kCheck])->Color(), QColor(255, 0, 0));
+    for (size_t i : {kGraph, kEq}) {
+        auto* button = static_cast<TGraphButtonBase*>(placed[i]);
+        EXPECT_EQ(button->text(), QStringLiteral("View graphic")) << i;
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width()) << i;
+    }
+    QImage after = panel_image();
+    QImage expected = before;
+    {
+        QPainter a(&after), e(&expected);
+        for (const QRect& r : changed) {
+            a.fillRect(r, Qt::magenta);
+            e.fillRect(r, Qt::magenta);
+        }
+    }
+    EXPECT_TRUE(after == expected) << "the other controls look as they did";
+    if (!(after == expected)) {
+        expected.save(QDir::temp().filePath(QStringLiteral("monitor_before.png")));
         after.save(QDir::temp().filePath(QStringLiteral("monitor_after.png")));
     }
 
@@ -169,6 +208,53 @@ TEST_F(MonitorDocumentTest, every_mirror_class_labels_and_a_picture_reopen_as_th
     EXPECT_EQ(queued(), std::vector<int>{0});
 }
 
+// The look a document gives a check button and an EQ graph button: on the Monitor window red
+// and "View graphic", in a group window the row's colour (red when it has none) and "Graphic".
+TEST_F(MonitorDocumentTest, mirrors_read_from_a_document_take_the_look_of_their_window)
+{
+    make_modules();
+    constexpr int kCheckRow = 2;
+    QWidget panel;
+    struct Case {
+        const char* what;
+        bool group_window;
+        int32_t row_colour; // blue x 65536 + green x 256 + red
+        QColor check;
+        const char* eq_caption;
+    };
+    const Case cases[] = {
+        {"Monitor window, a row colour", false, 0x00FF00, QColor(255, 0, 0), "View graphic"},
+        {"Monitor window, no row colour", false, 0, QColor(255, 0, 0), "View graphic"},
+        {"group window, a row colour", true, 0x00FF00, QColor(0, 255, 0), "Graphic"},
+        {"group window, another row colour", true, 0xFF0000, QColor(0, 0, 255), "Graphic"},
+        {"group window, no row colour", true, 0, QColor(255, 0, 0), "Graphic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mirror_env_s env;
+        env.objects = shell.objects();
+        env.parent = &panel;
+        env.group_window = c.group_window;
+        parameter_table[kCheckRow].colour = c.row_colour;
+        control_record_s check;
+        check.kind = kind_check_button;
+        check.row = kCheckRow;
+        const mirror_s b = read_mirror(env, check);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(static_cast<TSCheckButton*>(b.control)->Color(), c.check);
+        control_record_s eq;
+        eq.kind = kind_eq_graph_button;
+        eq.row = kEqButton;
+        const mirror_s e = read_mirror(env, eq);
+        ASSERT_TRUE(e);
+        auto* button = static_cast<TGraphButtonBase*>(e.control);
+        EXPECT_EQ(button->text(), QLatin1String(c.eq_caption));
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width());
+        delete_mirror(env.objects, b.placed);
+        delete_mirror(env.objects, e.placed);
+    }
+}
+
 TEST_F(MonitorDocumentTest, gallery_of_a_monitor_panel_with_mirrors_labels_and_a_picture)
 {
     build_panel();
@@ -177,6 +263,26 @@ TEST_F(MonitorDocumentTest, gallery_of_a_monitor_panel_with_mirrors_labels_and_a
     const QImage img = monitor->grab().toImage();
     ASSERT_FALSE(img.isNull());
     EXPECT_TRUE(img.save(dir + QStringLiteral("/monitor_panel.png")));
+    // What the picture shows: the plate where it was loaded, the two labels' texts and the
+    // framed one's frame, and every mirror drawn over the panel's face.
+    const QImage panel = panel_image();
+    const auto count = [&panel](const QRect& r, const std::function<bool(QColor)>& is) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (is(panel.pixelColor(x, y)))
+                    ++n;
+        return n;
+    };
+    EXPECT_EQ(panel.pixelColor(420 + 30, 250 + 20), QColor(40, 90, 160)) << "the plate's middle";
+    EXPECT_EQ(count(QRect(420, 250, 60, 40), [](QColor c) { return c == QColor(40, 90, 160); }), 60 * 40);
+    const auto dark = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+    EXPECT_GT(count(QRect(300, 300, 60, 24), dark), 10) << "\"Input\"";
+    EXPECT_GT(count(QRect(300, 340, 80, 24), [](QColor c) { return c == QColor(0, 0, 128); }), 20) << "the frame";
+    const QColor face = panel.pixelColor(600, 450);
+    for (QWidget* w : monitor->placed_controls())
+        EXPECT_GT(count(w->geometry(), [&face](QColor c) { return c != face; }), w->width() * w->height() / 10)
+            << control_class_name(w).toStdString() << " at " << w->x() << "," << w->y();
 }
 
 TEST_F(MonitorDocumentTest, pictures_of_a_moved_document_are_found_beside_it_or_in_the_program_folder)

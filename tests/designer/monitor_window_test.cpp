@@ -10,8 +10,12 @@
 #include "controls/simple_controls.h"
 #include "controls/vcl_canvas.h"
 #include "designer/mirror_builder.h"
+#include "comm/ui/port_combo.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QRadioButton>
 
@@ -306,4 +310,94 @@ TEST_F(MonitorTest, with_the_design_locked_a_press_on_a_control_shows_the_lock_a
     ctx.locked = 0;
     send_mouse(canvas(), QEvent::MouseButtonDblClick, r.left + 2, r.top + 2, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(monitor->label_edit(id)->isVisible());
+}
+
+// ---- the port combo -------------------------------------------------------------------------------
+
+// The serial port changes only by an explicit choice: the Monitor window's port combo never
+// takes the focus when the window opens or by Tab, and the wheel and the stepping keys do not
+// change a port combo whose list is closed (the main window's and the connect window's, fixed
+// lists, too).
+TEST_F(MonitorTest, a_port_combo_changes_only_by_an_explicit_choice)
+{
+    const QStringList ports = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    monitor->link_port_items(ports);
+    monitor->link_port_chosen(QStringLiteral("/dev/ttyS1"));
+    QStringList chosen;
+    QObject::connect(monitor.get(), &TImageForm::port_chosen, [&chosen](const QString& p) { chosen << p; });
+    monitor->show();
+    QApplication::setActiveWindow(monitor.get());
+    QApplication::processEvents();
+    QComboBox* combo = monitor->RzComboBox1;
+    const auto on_combo = [combo] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == combo || f == combo->lineEdit());
+    };
+    EXPECT_FALSE(on_combo()) << "the window opened with the focus on the port combo";
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(monitor.get(), Qt::Key_Tab);
+        EXPECT_FALSE(on_combo()) << "Tab " << i;
+    }
+    // Enter finishes a label: the focus does not pass to the port combo.
+    right_click({30, 40});
+    monitor->AddLabel1->trigger();
+    ASSERT_EQ(model().labels().size(), 1u);
+    TBrixEdit* edit = monitor->label_edit(model().labels().front().id);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Out"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(on_combo()) << "Enter finished a label";
+
+    QComboBox fixed;
+    fixed.addItems(ports);
+    fixed.setCurrentIndex(1);
+    keep_port_choice_explicit(&fixed);
+    int fixed_activated = 0;
+    QObject::connect(&fixed, &QComboBox::activated, [&fixed_activated] { ++fixed_activated; });
+    struct Case {
+        const char* what;
+        std::function<void(QComboBox*)> send;
+    };
+    const auto key = [](Qt::Key k, const QString& text = {}) {
+        return [k, text](QComboBox* c) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QApplication::sendEvent(c->lineEdit() ? static_cast<QWidget*>(c->lineEdit()) : c, &press);
+        };
+    };
+    const Case cases[] = {
+        {"Down", key(Qt::Key_Down)},
+        {"Up", key(Qt::Key_Up)},
+        {"Page Down", key(Qt::Key_PageDown)},
+        {"End", key(Qt::Key_End)},
+        {"Home", key(Qt::Key_Home)},
+        {"the wheel down",
+         [](QComboBox* c) {
+             QWheelEvent wheel(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(c, &wheel);
+         }},
+        {"the wheel up",
+         [](QComboBox* c) {
+             QWheelEvent wheel(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(c, &wheel);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.send(combo);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("/dev/ttyS1"));
+        c.send(&fixed);
+        EXPECT_EQ(fixed.currentText(), QStringLiteral("/dev/ttyS1"));
+    }
+    key(Qt::Key_U, QStringLiteral("/"))(&fixed); // a letter jumps in a fixed list
+    EXPECT_EQ(fixed.currentText(), QStringLiteral("/dev/ttyS1"));
+    EXPECT_TRUE(chosen.isEmpty()) << chosen.join(' ').toStdString();
+    EXPECT_EQ(fixed_activated, 0);
+    // Chosen from the list, the port is taken.
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(chosen.value(0), QStringLiteral("/dev/ttyUSB0"));
 }

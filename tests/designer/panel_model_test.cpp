@@ -41,11 +41,36 @@ TEST(panel_band, touched_only_across_an_edge_and_the_same_in_every_direction)
     }
 }
 
-TEST(panel_band, rule_is_symmetric_for_every_band_on_a_grid)
+// The rule read on one axis with the band's edges in order: touched when an edge of the side
+// lies strictly inside the band, or the band lies strictly inside the side. Taking the band the
+// same whichever way it was drawn is this program's choice (the rule as written is not symmetric).
+TEST(panel_band, project_choice_one_axis_is_touched_alike_whichever_way_the_band_is_drawn)
 {
-    for (int s = 90; s <= 160; s += 5)
-        for (int e = 90; e <= 160; e += 5)
-            ASSERT_EQ(band_touches_axis(100, 150, s, e), band_touches_axis(100, 150, e, s)) << s << " " << e;
+    struct row_s {
+        int s, e; // band edges, s <= e
+        bool touched;
+        const char* what;
+    };
+    const row_s rows[] = {
+        {90, 160, true, "around the side"},
+        {120, 130, true, "inside the side"},
+        {125, 125, true, "a line inside the side"},
+        {95, 105, true, "over the low edge"},
+        {145, 155, true, "over the high edge"},
+        {90, 110, true, "from before the low edge into the side"},
+        {140, 170, true, "from inside past the high edge"},
+        {100, 150, false, "exactly on both edges"},
+        {120, 150, false, "ending on the high edge"},
+        {100, 130, false, "starting on the low edge"},
+        {150, 160, false, "starting on the high edge"},
+        {90, 100, false, "ending on the low edge"},
+        {60, 90, false, "before the side"},
+        {151, 200, false, "after the side"},
+    };
+    for (const row_s& r : rows) {
+        EXPECT_EQ(band_touches_axis(100, 150, r.s, r.e), r.touched) << r.what;
+        EXPECT_EQ(band_touches_axis(100, 150, r.e, r.s), r.touched) << r.what << " (drawn backwards)";
+    }
 }
 
 TEST(panel_model, objects_and_labels_in_a_band)

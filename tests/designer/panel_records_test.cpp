@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 QByteArray save(const panel_model& m)
@@ -70,6 +72,51 @@ TEST_F(panel_fixture, pictures_and_labels_survive_a_save_and_reopen)
     EXPECT_EQ(b.bitmap, QSize(8 * 8 + 10, 23));
     EXPECT_TRUE(same_rect(b.rect, model().label(framed)->rect));
     EXPECT_TRUE(reopened.selected_labels().empty());
+}
+
+// Sums of values a document gives are made in 64 bits and clamped to the 32-bit range: a
+// label edit's box, a label record's edit box, a rectangle's sides and a moved rectangle.
+TEST_F(panel_fixture, sums_of_document_values_are_clamped_not_wrapped)
+{
+    control_record_s edit;
+    edit.kind = kind_label_edit;
+    edit.left = INT_MAX - 5;
+    edit.top = INT_MIN + 5;
+    edit.row = 100;        // width
+    edit.module_id = -100; // height
+    const label_record_s l = label_of_label_edit(edit);
+    EXPECT_EQ(l.rect_right, INT_MAX);
+    EXPECT_EQ(l.rect_bottom, INT_MIN);
+
+    label_record_s record = l;
+    record.left = INT_MAX - 1;
+    record.width = 10;
+    record.top = INT_MIN + 1;
+    record.height = -10;
+    panel_model m;
+    const int32_t id = add_label_record(m, record, measure);
+    ASSERT_NE(m.label(id), nullptr);
+    EXPECT_EQ(m.label(id)->edit.right, INT_MAX);
+    EXPECT_EQ(m.label(id)->edit.bottom, INT_MIN);
+
+    struct side_s {
+        rect_s r;
+        int width, height;
+    };
+    const side_s sides[] = {
+        {{INT_MIN, 0, INT_MAX, 0}, INT_MAX, 0},
+        {{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, INT_MIN, INT_MIN},
+        {{-5, 7, 20, 2}, 25, -5},
+    };
+    for (const side_s& c : sides) {
+        EXPECT_EQ(rect_width(c.r), c.width);
+        EXPECT_EQ(rect_height(c.r), c.height);
+    }
+    const rect_s moved = offset_rect({INT_MAX - 1, INT_MIN + 1, 0, 0}, 5, -5);
+    EXPECT_EQ(moved.left, INT_MAX);
+    EXPECT_EQ(moved.top, INT_MIN);
+    EXPECT_EQ(moved.right, 5);
+    EXPECT_EQ(moved.bottom, -5);
 }
 
 } // namespace

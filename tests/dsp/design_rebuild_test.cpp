@@ -367,11 +367,8 @@ TEST_F(RebuildTest, MalformedDspImagesAreRefusedAndTheOpenDesignStays)
     const qsizetype in_header = header_of(dsp, in), out_header = header_of(dsp, out), inv_header = header_of(dsp, inv);
     const uint16_t input_index = word_at(dsp, in_header);
     const uint16_t inv_out_line = word_at(dsp, line_word(dsp, inv, false, 0));
-    const uint16_t in_out_line = word_at(dsp, line_word(dsp, in, false, 0));
     const qsizetype mix_in1 = line_word(dsp, mix, true, 1);
     const qsizetype in_out1 = line_word(dsp, in, false, 1);
-    const qsizetype out_in0 = line_word(dsp, out, true, 0);
-    const qsizetype inv_out = line_word(dsp, inv, false, 0);
 
     struct refusal {
         const char* what;
@@ -382,9 +379,6 @@ TEST_F(RebuildTest, MalformedDspImagesAreRefusedAndTheOpenDesignStays)
     const refusal cases[] = {
         {"registration index 200", [&](QByteArray& b) { put_word(b, out_header, 200); }, "Invalid dsp id <200>", {}},
         {"a second Input module", [&](QByteArray& b) { put_word(b, out_header, input_index); }, rebuild_text::cant_create, {}},
-        {"a line with two drivers", [&](QByteArray& b) { put_word(b, inv_out, in_out_line); }, {},
-         "Line 0x" + hex4(in_out_line) + " has more than one driver: "},
-        {"a line nobody drives", [&](QByteArray& b) { put_word(b, out_in0, 0xC5EE); }, rebuild_text::invalid_lines, {}},
         {"a block beyond the table", [&](QByteArray& b) { put_word(b, inv_header + 5, 0x7000); }, {},
          "Invert<1>: its real-time block at word offset 28672 runs beyond the table"},
         {"a header that names pins its wires do not use", [&](QByteArray& b) { put_word(b, inv_header + 3, 0); }, {},
@@ -395,7 +389,6 @@ TEST_F(RebuildTest, MalformedDspImagesAreRefusedAndTheOpenDesignStays)
          }, design_text::loop, {}},
         {"headers that do not end at the first block", [&](QByteArray& b) { put_word(b, 20, word_at(b, 20) + 1); }, {},
          "The module headers do not end where the first parameter block begins"},
-        {"sample-rate code 2", [&](QByteArray& b) { put_word(b, 3, 2); }, rebuild_text::bad_sample_rate, {}},
         {"another function set", [&](QByteArray& b) { put_word(b, 2, 12); }, "DSP functions are not compatible", {}},
         {"an unknown real-time function", [&](QByteArray& b) { put_word(b, 19, 0x0777); }, "RT function number <0777> is not a valid number", {}},
     };
@@ -417,15 +410,86 @@ TEST_F(RebuildTest, MalformedDspImagesAreRefusedAndTheOpenDesignStays)
     }
     // The fixed texts come with a detail naming what was wrong.
     QByteArray b = dsp;
-    put_word(b, out_in0, 0xC5EE);
     rebuild_failure_s f;
-    reverse_dsp_table(env(), b, b.size(), &f);
-    EXPECT_TRUE(f.detail.startsWith("line 0xC5EE has no driving output") || f.detail.endsWith("has no reading input"))
-        << f.detail.toStdString();
-    b = dsp;
     put_word(b, out_header, input_index);
     reverse_dsp_table(env(), b, b.size(), &f);
     EXPECT_EQ(f.detail, QStringLiteral("a second Input module beside Input module<1>"));
+}
+
+// What the processor's tables hold but a design cannot: a line without a driver or reader ends
+// the wiring there with "Internal datastruct error: invalid line_entry table", a line with
+// several drivers keeps its first, and a sample-rate code other than 0 or 1 is left to the
+// selector's own message. The design comes back all the same.
+TEST_F(RebuildTest, LeftOutLinesAndUnknownRatesAreRebuiltWithAMessage)
+{
+    dsp_node_s* in = place(kInput, 0, 0);
+    dsp_node_s* mix = place(kBigMixer, 100, 0);
+    dsp_node_s* inv = place(kInvert, 200, 0);
+    dsp_node_s* out = place(kOutput, 300, 0);
+    wire(in, 0, mix, 0);
+    wire(in, 1, mix, 1);
+    wire(mix, 0, out, 0);
+    wire(mix, 1, inv, 0);
+    wire(inv, 0, out, 1);
+    changed();
+    sample_rate_code = 1;
+    const device_images_s images = compile_images();
+    const QByteArray& dsp = images.dsp;
+    const uint16_t in_out0_line = word_at(dsp, line_word(dsp, in, false, 0));
+    const uint16_t inv_out_line = word_at(dsp, line_word(dsp, inv, false, 0));
+    const uint16_t mix_out1_line = word_at(dsp, line_word(dsp, mix, false, 1));
+    const qsizetype inv_out = line_word(dsp, inv, false, 0);
+    const qsizetype inv_in = line_word(dsp, inv, true, 0);
+    const uint32_t id_in = in->id, id_mix = mix->id, id_inv = inv->id, id_out = out->id;
+    // The modules' blocks stand in the order of their ids (mixer, Input, Output, Invert), so the
+    // lines are met in this order: the mixer's two inputs and two outputs, then the Output's
+    // second input, which the Invert drives.
+    const std::vector<wire_view_s> first_three = {{id_in, 0, id_mix, 0}, {id_in, 1, id_mix, 1}, {id_mix, 0, id_out, 0}};
+    std::vector<wire_view_s> first_four = first_three;
+    first_four.push_back({id_mix, 1, id_inv, 0});
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> mutate;
+        QString notice_detail;             // empty: no notice
+        std::vector<wire_view_s> wires;    // empty: all of the design's
+        uint16_t retrieved_rate;
+    };
+    const Case cases[] = {
+        {"the Invert drives the Input's line too: kept first driver, its own line has none",
+         [&](QByteArray& b) { put_word(b, inv_out, in_out0_line); },
+         "line 0x" + hex4(inv_out_line) + " has no driving output", first_four, 1},
+        {"the Invert reads another line: the mixer's second output has no reader",
+         [&](QByteArray& b) { put_word(b, inv_in, 0xC5EE); },
+         "line 0x" + hex4(mix_out1_line) + " has no reading input", first_three, 1},
+        {"sample-rate code 2", [&](QByteArray& b) { put_word(b, 3, 2); }, {}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device_images_s mutated = images;
+        c.mutate(mutated.dsp);
+        sample_rate_code = 1; // what the selector shows
+        const open_state_s before = open_state(ctx);
+        rebuild_failure_s f;
+        std::unique_ptr<RebuiltDesign> r = rebuild(mutated, f);
+        ASSERT_NE(r, nullptr) << f.text.toStdString() << " / " << f.detail.toStdString();
+        EXPECT_EQ(open_state(ctx), before);
+        if (c.notice_detail.isEmpty()) {
+            EXPECT_TRUE(r->notices.empty());
+        } else {
+            ASSERT_EQ(r->notices.size(), 1u);
+            EXPECT_EQ(r->notices[0].caption, QStringLiteral("Error"));
+            EXPECT_EQ(r->notices[0].text, QStringLiteral("Internal datastruct error: invalid line_entry table"));
+            EXPECT_EQ(r->notices[0].detail, c.notice_detail);
+        }
+        std::vector<wire_view_s> want = c.wires.empty() ? wires_of(*design) : c.wires;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(wires_of(*r->design()), want);
+        EXPECT_EQ(r->design()->module_count(), 4);
+        EXPECT_EQ(r->retrieved_sample_rate_code, c.retrieved_rate);
+        EXPECT_EQ(r->sample_rate_code(), 1) << "the rate the selector shows";
+        EXPECT_TRUE(r->mcu_rebuilt);
+        EXPECT_TRUE(boxes.calls.empty()) << "the model shows nothing: " << boxes.describe();
+    }
 }
 
 TEST_F(RebuildTest, MalformedMcuTablesAreRefused)

@@ -79,8 +79,10 @@ int main(int argc, char** argv)
     if (p.isSet(tables_late)) sim.upload_order = ProcSimUploadOrder::SystemWordsFirst;
     sim.device_type = p.value(type).toLatin1();
     if (p.isSet(presets)) {
-        sim.preset_file = p.value(presets);
-        sim.load_presets(sim.preset_file);
+        QString why;
+        if (!sim.use_preset_file(p.value(presets), &why))
+            std::fprintf(stderr, "procsim: %s The presets are kept in memory only; the file is left alone.\n",
+                         qPrintable(why));
     }
     std::printf("%s\n", qPrintable(pty.device_path()));
     std::fflush(stdout);

@@ -3,11 +3,13 @@
 #include "comm/frame.h"
 #include "dsp/device_images.h"
 #include "dsp/memory_pools.h"
+#include "platform/native_files.h"
 #include "tools/procsim/procsim_function_numbers.h"
 
 #include <algorithm>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 using namespace frame;
@@ -692,14 +694,17 @@ bool ProcSim::save_presets(const QString& path) const
     return f.commit();
 }
 
-bool ProcSim::load_presets(const QString& path)
+bool ProcSim::load_presets(const QString& path, QString* why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
         return false;
-    const QByteArray b = f.readAll();
+    };
+    QByteArray b;
+    QString error;
+    if (!platform::read_regular_file(path, kMaxPresetFileBytes, b, &error)) return refuse(error);
     if (b.size() < 4 || b.left(4) != QByteArray(kPresetMagic, 4))
-        return false;
+        return refuse(QStringLiteral("\"%1\" is no presets file of this simulator (it does not begin with \"TSP1\").").arg(path));
     qsizetype pos = 4;
     auto get = [&](QByteArray* out) {
         if (pos + 4 > b.size())
@@ -715,14 +720,34 @@ bool ProcSim::load_presets(const QString& path)
         return true;
     };
     std::array<Preset, kPresets> loaded;
-    for (Preset& p : loaded) {
-        if (pos >= b.size())
-            return false;
-        p.stored = b[pos++] != 0;
-        if (!get(&p.dsp_table) || !get(&p.mcu_table) || !get(&p.third_party))
-            return false;
+    for (int i = 0; i < kPresets; ++i) {
+        Preset& p = loaded[size_t(i)];
+        bool whole = pos < b.size();
+        if (whole) {
+            p.stored = b[pos++] != 0;
+            whole = get(&p.dsp_table) && get(&p.mcu_table) && get(&p.third_party);
+        }
+        if (!whole)
+            return refuse(QStringLiteral("\"%1\" is damaged: preset %2 is cut off or longer than the file (byte %3).")
+                              .arg(path)
+                              .arg(i + 1)
+                              .arg(pos));
     }
     presets = loaded;
     apply_preset_system_words();
+    return true;
+}
+
+bool ProcSim::use_preset_file(const QString& path, QString* why)
+{
+    preset_file.clear();
+    if (why) why->clear();
+    // A file not there yet is made by the first store.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        preset_file = path;
+        return true;
+    }
+    if (!load_presets(path, why)) return false;
+    preset_file = path;
     return true;
 }

@@ -104,7 +104,13 @@ public:
     std::array<Preset, kPresets> presets;
     int current_preset = 0;
     bool save_presets(const QString& path) const;
-    bool load_presets(const QString& path);
+    // Reads a presets file; false with why (a sentence naming the file) when it cannot be read,
+    // is no presets file or is damaged; the presets are then as they were.
+    bool load_presets(const QString& path, QString* why = nullptr);
+    // Keeps the presets in path: loads it, or takes it as a new file when there is none. A file
+    // that cannot be loaded is left alone (never written): false with why, and no presets file.
+    bool use_preset_file(const QString& path, QString* why);
+    static constexpr qint64 kMaxPresetFileBytes = 16 * 1024 * 1024;
     QString preset_file; // saved after every store when set
 
     // --- state seen by tests and the tool

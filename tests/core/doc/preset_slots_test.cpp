@@ -12,43 +12,7 @@ using platform::MsgButtons;
 
 namespace {
 
-class PresetSlotsTest : public DocumentGlobalsTest {
-protected:
-    void SetUp() override
-    {
-        DocumentGlobalsTest::SetUp();
-        hooks.file_dialog = [this](const file_dialog_request_s& r) {
-            dialogs.push_back(r);
-            if (dialog_answers.empty()) return QString();
-            QString a = dialog_answers.front();
-            dialog_answers.pop_front();
-            return a;
-        };
-        // The slot the windows that show the current slot are told of.
-        QObject::connect(&ctx, &DesignContext::current_preset_slot_changed, &ctx,
-                         [this](int slot) { selected.push_back(slot); });
-        hook_retrieve_flag(hooks, retrieve_in_progress);
-        commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
-        commands->set_edition(build::kEditionORV);
-        slot_commands = std::make_unique<PresetSlotCommands>(*commands);
-        manager = std::make_unique<PresetManager>(*commands, *slot_commands);
-    }
-
-    // The start-up sequence: working files, then New in the three slots.
-    void start()
-    {
-        ASSERT_TRUE(slot_commands->init_preset_slots());
-        slot_commands->new_in_all_slots();
-    }
-
-    document_hooks_s hooks;
-    std::unique_ptr<DocumentCommands> commands;
-    std::unique_ptr<PresetSlotCommands> slot_commands;
-    std::unique_ptr<PresetManager> manager;
-    std::deque<QString> dialog_answers;
-    std::vector<file_dialog_request_s> dialogs;
-    std::vector<int> selected;
-};
+class PresetSlotsTest : public PresetCommandsTest {};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "designer/module_window_changes.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <cmath>
@@ -150,6 +151,24 @@ TEST_F(EqWindow, BypassWithoutASelectedBandSendsBypassAllAndDrawsAFlatLine)
     EXPECT_TRUE(same_colour(shot(eq).pixel(300, 189 - 42), kLime));
 }
 
+// A drawn button's caption fits the button in the window's font, or in a smaller one where that
+// font is too wide ("bypass" was cut).
+TEST_F(EqWindow, ButtonCaptionsFitTheirButtons)
+{
+    const QFont font = eq->text_font();
+    for (const char* caption : {"All", "show", "bypass", "16"}) {
+        SCOPED_TRACE(caption);
+        const QFont f = eq_button_caption_font(font, QLatin1String(caption));
+        EXPECT_LE(QFontMetrics(f).horizontalAdvance(QLatin1String(caption)), eq_geometry::button_width - 4);
+        if (QFontMetrics(font).horizontalAdvance(QLatin1String(caption)) <= eq_geometry::button_width - 4)
+            EXPECT_EQ(f, font) << "a caption that fits keeps the window's font";
+    }
+    QFont wide = font;
+    wide.setPixelSize(font.pixelSize() * 2);
+    const QFont f = eq_button_caption_font(wide, QStringLiteral("bypass"));
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(QStringLiteral("bypass")), eq_geometry::button_width - 4);
+}
+
 TEST_F(EqWindow, BypassOfAnEqualiserWithoutABypassRowSendsNothing)
 {
     std::vector<float> values;
@@ -178,7 +197,9 @@ TEST_F(EqWindow, DraggingABandMarkerMovesItsKnobsAndQueuesTheRows)
     const float freq = float(eq_frequency_of_column(339));
     EXPECT_FLOAT_EQ(row(freq_row(0)).value, freq);
     EXPECT_FLOAT_EQ(main_of<TBMPKnob>(freq_row(0))->Position(), freq);
-    EXPECT_NEAR(row(gain_row(0)).value, 8.0f, 0.3f);
+    // The marker of the +6 dB band sits at trunc(377 - 188 - 6 x 7.025) = 146; moved 14 pixels up
+    // it reads (188 - 132) / 7.025 dB.
+    EXPECT_FLOAT_EQ(row(gain_row(0)).value, 56.0f / 7.025f);
     EXPECT_FLOAT_EQ(main_of<TBMPKnob>(gain_row(0))->Position(), row(gain_row(0)).value);
     EXPECT_EQ(queued(), (std::vector<int>{freq_row(0), gain_row(0)}));
     EXPECT_EQ(eq->model().band(0).freq_col, 339);

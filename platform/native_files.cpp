@@ -1,0 +1,308 @@
+#include "platform/native_files.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t kRawByteBase = 0xDC00; // a byte b >= 0x80 that is no valid UTF-8 is U+DC00 + b
+
+bool continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Length of the valid UTF-8 sequence at p (at most n bytes there), 0 when there is none.
+int sequence_length(const uint8_t* p, qsizetype n)
+{
+    const uint8_t b0 = p[0];
+    int len = 0;
+    uint8_t lo = 0x80, hi = 0xBF; // the allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        if (b0 == 0xE0) lo = 0xA0; // no overlong forms
+        if (b0 == 0xED) hi = 0x9F; // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (n < len || p[1] < lo || p[1] > hi) return 0;
+    for (int k = 2; k < len; ++k)
+        if (!continuation(p[k])) return 0;
+    return len;
+}
+
+void append_utf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.append(static_cast<char>(0xC0 | (c >> 6)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(static_cast<char>(0xE0 | (c >> 12)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.append(static_cast<char>(0xF0 | (c >> 18)));
+        out.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool raw_byte_char(char16_t c) { return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF; }
+
+QString system_reason(int error_number) { return QString::fromLocal8Bit(std::strerror(error_number)); }
+
+QString open_failure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
+}
+
+QString kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode)) return QStringLiteral("a character device");
+    if (S_ISBLK(mode)) return QStringLiteral("a block device");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    return QStringLiteral("no ordinary file");
+}
+
+QString size_text(qint64 bytes)
+{
+    if (bytes > 0 && bytes % (1024 * 1024) == 0) return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes > 0 && bytes % 1024 == 0) return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// Checks an open descriptor: a regular file within the bound.
+bool check_open_file(int fd, const QString& path, qint64 max_bytes, QString* error)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        if (error) *error = open_failure(path, system_reason(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = open_failure(path, QStringLiteral("It is not a regular file (%1).").arg(kind_of(st.st_mode)));
+        return false;
+    }
+    if (st.st_size > max_bytes) {
+        if (error) *error = open_failure(path, QStringLiteral("It is larger than %1.").arg(size_text(max_bytes)));
+        return false;
+    }
+    return true;
+}
+
+// Opens for reading without blocking on a FIFO and without taking a terminal.
+int open_for_reading(const QString& path, QString* error)
+{
+    const QByteArray name = path_bytes(path);
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && error) *error = open_failure(path, system_reason(errno));
+    return fd;
+}
+
+} // namespace
+
+QString path_from_bytes(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uint8_t b = p[i];
+        if (b < 0x80) {
+            out.append(QChar(b));
+            ++i;
+            continue;
+        }
+        const int len = sequence_length(p + i, n - i);
+        if (len == 0) {
+            out.append(QChar(static_cast<char16_t>(kRawByteBase + b)));
+            ++i;
+            continue;
+        }
+        char32_t c = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < len; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+        if (c >= 0x10000) {
+            const char32_t v = c - 0x10000;
+            out.append(QChar(static_cast<char16_t>(0xD800 + (v >> 10))));
+            out.append(QChar(static_cast<char16_t>(0xDC00 + (v & 0x3FF))));
+        } else {
+            out.append(QChar(static_cast<char16_t>(c)));
+        }
+        i += len;
+    }
+    return out;
+}
+
+QByteArray path_bytes(const QString& path)
+{
+    QByteArray out;
+    out.reserve(path.size());
+    const qsizetype n = path.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = path.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
+            append_utf8(out, QChar::surrogateToUcs4(c, path.at(i + 1).unicode()));
+            ++i;
+        } else if (raw_byte_char(c)) {
+            out.append(static_cast<char>(c - kRawByteBase));
+        } else if (QChar::isSurrogate(c)) {
+            append_utf8(out, 0xFFFD); // a lone surrogate that stands for no byte
+        } else {
+            append_utf8(out, c);
+        }
+    }
+    return out;
+}
+
+bool path_has_raw_bytes(const QString& path)
+{
+    const qsizetype n = path.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = path.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c)) return true;
+    }
+    return false;
+}
+
+bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error)
+{
+    bytes.clear();
+    const int fd = open_for_reading(path, error);
+    if (fd < 0) return false;
+    if (!check_open_file(fd, path, max_bytes, error)) {
+        ::close(fd);
+        return false;
+    }
+    // Read up to one byte past the bound: a file that grew meanwhile is refused too.
+    QByteArray out;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            if (error) *error = QStringLiteral("Cannot read file \"%1\". %2").arg(path, system_reason(e));
+            return false;
+        }
+        if (got == 0) break;
+        out.append(chunk, static_cast<qsizetype>(got));
+        if (out.size() > max_bytes) {
+            ::close(fd);
+            if (error) *error = open_failure(path, QStringLiteral("It is larger than %1.").arg(size_text(max_bytes)));
+            return false;
+        }
+    }
+    ::close(fd);
+    bytes = std::move(out);
+    return true;
+}
+
+bool check_regular_file(const QString& path, qint64 max_bytes, QString* error)
+{
+    const int fd = open_for_reading(path, error);
+    if (fd < 0) return false;
+    const bool ok = check_open_file(fd, path, max_bytes, error);
+    ::close(fd);
+    return ok;
+}
+
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray target = path_bytes(path);
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + ".tessaly-save-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    const auto fail = [&](const char* what, int e) {
+        if (error) *error = QStringLiteral("%1 file \"%2\". %3").arg(QLatin1String(what), path, system_reason(e));
+        return false;
+    };
+    if (fd < 0) return fail("Cannot create", errno);
+    // The new file takes the old one's permissions, or those a new file gets.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temp.constData());
+            return fail("Cannot write", e);
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temp.constData());
+        return fail("Cannot write", e);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int e = errno;
+        ::unlink(temp.constData());
+        return fail("Cannot write", e);
+    }
+    return true;
+}
+
+QString canonical_file_path(const QString& path)
+{
+    if (path.isEmpty()) return {};
+    char* resolved = ::realpath(path_bytes(path).constData(), nullptr);
+    if (!resolved) return {};
+    const QString out = path_from_bytes(QByteArray(resolved));
+    std::free(resolved);
+    return out;
+}
+
+QString symbolic_link_target(const QString& path)
+{
+    const QByteArray link = path_bytes(path);
+    struct stat st {};
+    if (::lstat(link.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link.constData(), target.data(), static_cast<size_t>(target.size()));
+    if (n <= 0 || n >= target.size()) return {};
+    target.truncate(n);
+    if (!target.startsWith('/')) {
+        const qsizetype slash = link.lastIndexOf('/');
+        if (slash >= 0) target.prepend(link.left(slash + 1));
+    }
+    return path_from_bytes(target);
+}
+
+} // namespace platform

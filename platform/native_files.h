@@ -1,0 +1,45 @@
+#pragma once
+// Files named by outside input (documents, preset manager files, working files, pictures) and
+// the path bytes that files store.
+//
+// Stored paths are kept as the bytes they were read as. A path becomes a QString through
+// path_from_bytes, which decodes the system's encoding (UTF-8) and keeps every byte that is not
+// part of a valid sequence as a lone low surrogate (U+DC80 + byte - 0x80); path_bytes turns it
+// back into the very same bytes. Such a name reaches the file system only through the helpers
+// below, which open files by those bytes.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// The bytes of a stored path as a path text; path_bytes(path_from_bytes(b)) == b for any b.
+QString path_from_bytes(const QByteArray& bytes);
+// The file-system bytes of a path text (the inverse of path_from_bytes).
+QByteArray path_bytes(const QString& path);
+// True when the path holds bytes the system's encoding cannot express (kept as surrogates),
+// so the class library's file classes cannot open it.
+bool path_has_raw_bytes(const QString& path);
+
+// Reads a whole file that must be a regular file of at most max_bytes bytes. A FIFO, a device,
+// a folder or a socket is refused without blocking, and so is a larger file (a link to
+// /dev/zero included). On failure returns false and, when error is given, a sentence naming the
+// file and the reason ("Cannot open file "x". It is not a regular file (a FIFO).").
+bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error);
+
+// Whether path names a regular file that read_regular_file would open (it is not read).
+// False with the same sentence otherwise.
+bool check_regular_file(const QString& path, qint64 max_bytes, QString* error);
+
+// Writes bytes to a file in full or not at all: a temporary file beside it is written and
+// renamed over it, so the old file stays when writing fails (a full disk too). On failure
+// returns false with a sentence naming the file and the system's reason.
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error);
+
+// The canonical path of a file by its bytes (symbolic links, "." and ".." resolved), or an
+// empty text when it does not exist.
+QString canonical_file_path(const QString& path);
+// What a symbolic link points to, as a path (relative targets joined to the link's folder);
+// empty when path is no symbolic link.
+QString symbolic_link_target(const QString& path);
+
+} // namespace platform
