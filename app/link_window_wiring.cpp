@@ -90,12 +90,12 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
 
     if (TMainForm* m = w.main) {
         connect(l, &SerialLink::lock_changed, m, &TMainForm::link_lock_changed);
-        connect(l, &SerialLink::port_list_changed, m, &TMainForm::link_port_items);
-        connect(l, &SerialLink::port_chosen, m, &TMainForm::link_port_chosen);
+        connect(&l->scanner(), &PortScanner::port_list_changed, m, &TMainForm::link_port_items);
+        connect(&l->scanner(), &PortScanner::port_chosen, m, &TMainForm::link_port_chosen);
         connect(l, &SerialLink::port_opened, m, [m] { m->link_port_controls_enabled(false); });
         connect(l, &SerialLink::off_line_reset, m, [m] { m->link_port_controls_enabled(true); });
-        connect(l, &SerialLink::scan_changed, m, &TMainForm::link_scan_changed);
-        connect(l, &SerialLink::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
+        connect(&l->scanner(), &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
+        connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
         connect(l, &SerialLink::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
     if (PanelActions* panels = w.panels) {
@@ -124,7 +124,7 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
                                       platform::MsgIcon::None);
             }, Qt::QueuedConnection);
         };
-        p->request_slot = link.requests().comm_interface_register(&preset_client_);
+        p->request_slot = link.access().requests().comm_interface_register(&preset_client_);
         // A preset change made at the processor: the preset window follows it, from the event
         // loop (switching the slot may ask or report in a box, which must not hold the
         // receive step).
@@ -137,11 +137,11 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
         });
         connect(p, &TFm_preset::reconnect_requested, l, &SerialLink::connect_and_change_preset);
         connect(l, &SerialLink::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);
-        connect(l, &SerialLink::scan_changed, p, [p](bool active) {
+        connect(&l->scanner(), &PortScanner::scan_changed, p, [p](bool active) {
             if (active)
                 p->setEnabled(false);
         });
-        connect(l, &SerialLink::scan_probe_busy, p, [p](bool busy) { p->setEnabled(!busy); });
+        connect(&l->scanner(), &PortScanner::scan_probe_busy, p, [p](bool busy) { p->setEnabled(!busy); });
     }
     if (TCOM_Form* c = w.com)
         connect(c, &TCOM_Form::status_dialog_requested, this, open_status_dialog);

@@ -431,7 +431,7 @@ bool TMainForm::FormCreate(QString* error)
     shell_.output_queue.clear();
     init_preset_slots();
     if (link_)
-        link_->requests().comm_interface_init();
+        link_->access().requests().comm_interface_init();
 
     // The module catalogue "Fun_Obj_table", table kind 1 (the failure is reported by start-up).
     return shell_.library.load_catalogue(error);
@@ -795,7 +795,7 @@ void TMainForm::RzToolbarButton4Click()
         shell_.windows.Fm_option->options().machine_save_started();
     const uint8_t payload[] = {0x20, 0x00};
     if (link_)
-        link_->requests().comm_interface_request(request_slot_, payload, 2);
+        link_->access().requests().comm_interface_request(request_slot_, payload, 2);
 }
 
 void TMainForm::auto_save_succeeded()

@@ -13,7 +13,7 @@
 void TMainForm::set_link(SerialLink& link)
 {
     link_ = &link;
-    request_slot_ = link.requests().comm_interface_register(request_client_.get());
+    request_slot_ = link.access().requests().comm_interface_register(request_client_.get());
     refresh_ports_when_opened(RzComboBox1, link);
     for (QWidget* w : {static_cast<QWidget*>(RzToolbarButton2), static_cast<QWidget*>(RzToolbarButton6),
                        static_cast<QWidget*>(RzToolbarButton3), static_cast<QWidget*>(RzTB_compile),
@@ -53,12 +53,12 @@ void TMainForm::link_scan_probe_busy(bool busy) { Presetmanager1->setEnabled(!bu
 void TMainForm::RzComboBox1Select(int /*index*/)
 {
     if (link_ && !RzComboBox1->currentText().isEmpty())
-        link_->select_port(RzComboBox1->currentText());
+        link_->scanner().select_port(RzComboBox1->currentText());
 }
 
 // A text that names no listed port gives way to the remembered port.
 void TMainForm::RzComboBox1Exit()
 {
-    if (link_ && link_->port_list.find(RzComboBox1->currentText()) < 0)
-        link_port_chosen(link_->port_name);
+    if (link_ && link_->scanner().port_list.find(RzComboBox1->currentText()) < 0)
+        link_port_chosen(link_->scanner().port_name);
 }

@@ -78,19 +78,19 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     SerialLink* link = shell.link.get();
     if (!link)
         return;
-    QObject::connect(m, &TImageForm::port_chosen, m, [link](const QString& port) { link->select_port(port); });
+    QObject::connect(m, &TImageForm::port_chosen, m, [link](const QString& port) { link->scanner().select_port(port); });
     QObject::connect(m, &TImageForm::port_combo_left, m, [link, m] {
-        if (link->port_list.find(m->RzComboBox1->currentText()) < 0)
-            m->link_port_chosen(link->port_name);
+        if (link->scanner().port_list.find(m->RzComboBox1->currentText()) < 0)
+            m->link_port_chosen(link->scanner().port_name);
     });
-    QObject::connect(link, &SerialLink::port_list_changed, m, &TImageForm::link_port_items);
-    QObject::connect(link, &SerialLink::port_chosen, m, &TImageForm::link_port_chosen);
+    QObject::connect(&link->scanner(), &PortScanner::port_list_changed, m, &TImageForm::link_port_items);
+    QObject::connect(&link->scanner(), &PortScanner::port_chosen, m, &TImageForm::link_port_chosen);
     QObject::connect(link, &SerialLink::lock_changed, m, [m](bool locked) {
         m->RzToolbarButton1->setEnabled(!locked);
         m->RzToolbarButton6->setEnabled(!locked);
     });
-    m->link_port_items(link->port_list.port_names);
-    m->link_port_chosen(link->port_name);
+    m->link_port_items(link->scanner().port_list.port_names);
+    m->link_port_chosen(link->scanner().port_name);
 }
 
 void wire_group_windows(ProgramShell& shell, TImageForm& monitor)

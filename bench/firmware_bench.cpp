@@ -2,6 +2,7 @@
 // pseudo-terminal, against the time the same frames take on a 115200-baud line (ten bits a
 // byte, both directions). Real timers, real serial port, one frame in flight at a time.
 #include "comm/mcu_transfer.h"
+#include "platform/vcl_timer.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
             segments[size_t(s)].byte_count = kImageBytes / 2;
         }
         SerialLoaderPort port;
-        McuTransfer transfer(port);
+        const platform::TimerClock clock;
+        McuTransfer transfer(port, clock);
         std::optional<McuTransferEnd> end;
         QObject::connect(&transfer, &McuTransfer::finished, [&](McuTransferEnd e) { end = e; });
         QElapsedTimer t;

@@ -105,7 +105,7 @@ double link_objects_percent(const QString& port, QString* all)
     const double percent = median_percent(cpu_seconds_self, all);
     std::printf("idle_bench:   connection memo lines %d, port list reads %llu\n",
                 link_window.Connect_Memo->document()->blockCount(),
-                static_cast<unsigned long long>(link.port_enumerations()));
+                static_cast<unsigned long long>(link.scanner().port_enumerations()));
     return percent;
 }
 

@@ -5,6 +5,8 @@
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
+#include "dsp/device_images.h"
+#include "dsp/memory_pools.h"
 #include "tools/procsim/procsim_pty.h"
 #include "platform/vcl_timer.h"
 
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
-    link.Connect_Timer->set_enabled(false);
+    link.scanner().Connect_Timer->set_enabled(false);
     if (!link.go_on_line(sim.device_path()) || !run_until([&] { return link.device_on_line(); }, 3000)) {
         std::fprintf(stderr, "simulator did not come on line\n");
         return 1;
@@ -52,6 +54,10 @@ int main(int argc, char** argv)
     QByteArray table(kTableBytes, '\0');
     for (int i = 0; i < kTableBytes; ++i)
         table[i] = char(i * 7);
+    // The simulator stores a DSP table only when its command lists name functions it runs:
+    // the bench's lists are empty (their first word is zero).
+    for (int word : {device_image::kDspListStartWord, device_image::kDspListStartWord + int(pool_layout::cmd_rt_size)})
+        table[2 * word] = table[2 * word + 1] = 0;
     const int frames_per_table = (kTableBytes + 9) / 10 + 2;
     double best = 0.0;
     double total_frames = 0.0;

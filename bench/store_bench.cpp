@@ -7,6 +7,8 @@
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
+#include "dsp/device_images.h"
+#include "dsp/memory_pools.h"
 #include "platform/vcl_timer.h"
 #include "tools/procsim/procsim_pty.h"
 
@@ -42,9 +44,20 @@ QByteArray table(int size, int seed)
     return b;
 }
 
+// The simulator stores a DSP table only when its command lists name functions it runs:
+// the bench's lists are empty (their first word is zero).
+QByteArray dsp_table(int size, int seed)
+{
+    QByteArray b = table(size, seed);
+    for (int word : {device_image::kDspListStartWord, device_image::kDspListStartWord + int(pool_layout::cmd_rt_size)})
+        if (2 * word + 1 < size)
+            b[2 * word] = b[2 * word + 1] = 0;
+    return b;
+}
+
 // A compiled single-processor design whose images are fixed tables.
 struct BenchDesign : LinkDesignPort {
-    QByteArray dsp = table(kDspBytes, 3);
+    QByteArray dsp = dsp_table(kDspBytes, 3);
     QByteArray mcu = table(kMcuBytes, 11);
     int editor_kind() const override { return 1; }
     bool design_window_open() const override { return true; }
@@ -85,7 +98,7 @@ int main(int argc, char** argv)
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
-    link.Connect_Timer->set_enabled(false);
+    link.scanner().Connect_Timer->set_enabled(false);
     if (!link.go_on_line(sim.device_path()) || !run_until([&] { return link.device_on_line(); }, 3000)) {
         std::fprintf(stderr, "simulator did not come on line\n");
         return 1;

@@ -239,7 +239,7 @@ int main(int argc, char** argv)
     // Idle on line. The simulator of this process would count as the program's own work: the
     // processor is played by the simulator program (beside this one) holding the same preset
     // and reporting moving meters; the program goes on line with it again.
-    run_until([&] { return !link.AdrTimer->enabled(); }, 30000); // the variables read back
+    run_until([&] { return !link.access().AdrTimer->enabled(); }, 30000); // the variables read back
     link.go_off_line();
     run_until([&] { return !link.Series_Comm->is_open(); }, 5000);
     const QString simulator = QCoreApplication::applicationDirPath() + QStringLiteral("/procsim");
@@ -259,10 +259,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator program did not start\n");
         return 1;
     }
-    link.port_name = QString::fromLocal8Bit(peer.readLine()).trimmed();
+    link.scanner().port_name = QString::fromLocal8Bit(peer.readLine()).trimmed();
     shell.panel_actions.set_control_radio(false);
     shell.windows.Connect_Form->on_RzBitBtn->click();
-    if (!run_until([&] { return in_sync(); }, 30000) || !run_until([&] { return !link.AdrTimer->enabled(); }, 30000)) {
+    if (!run_until([&] { return in_sync(); }, 30000) || !run_until([&] { return !link.access().AdrTimer->enabled(); }, 30000)) {
         std::fprintf(stderr, "not in sync with the simulator program: %s\n", boxes.describe().c_str());
         return 1;
     }

@@ -262,7 +262,7 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
     if (space >= 4) {
         // System words answer the system block read; an MCU read that asked for one of
         // these addresses gets its reply instead.
-        const bool asked = flags.access_busy && flags.access_read_pending && rs232_access_reads(a);
+        const bool asked = access_->reading() && access_->rs232_access_reads(a);
         if (a >= 0x0002 && a <= 0x0023 && !asked) {
             rs232_on_system_words(addresses, values, count);
             emit system_words_received(words(addresses, count), words(values, count));
@@ -275,8 +275,8 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
         }
         if (a == 0x101E) {
             // The reply completes the read that asked for it (a firmware window's kind request).
-            if (flags.access_busy && flags.access_read_pending)
-                rs232_access_on_reply(addresses, count);
+            if (access_->reading())
+                access_->rs232_access_on_reply(addresses, count);
             if (flags.hardware_kind_request) {
                 flags.hardware_kind = uint8_t(values[0] & 0xFF);
                 flags.hardware_kind_request = 0;
@@ -287,15 +287,15 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
         }
         if (flags.retrieve_mode)
             return;
-        if (flags.access_busy && flags.access_read_pending)
-            rs232_access_on_reply(addresses, count);
+        if (access_->reading())
+            access_->rs232_access_on_reply(addresses, count);
         forward_mcu_values(unit, addresses, values, count);
         return;
     }
     // DSP reply (read space 2 or 3).
     if (flags.retrieve_mode)
         return;
-    rs232_dsp_reply(addresses, values, count);
+    access_->rs232_dsp_reply(addresses, values, count);
 }
 
 void SerialLink::rs232_rx_ignore_fc(const QByteArray&) {}

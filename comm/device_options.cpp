@@ -16,19 +16,12 @@ const char* const kNotApplicable = "N/A";
 DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("device_options"));
-    Timer1 = new platform::VclTimer(this, kOptionsPollMs, false);
+    Timer1 = new platform::VclTimer(this, kOptionsPollMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // On the link's manual clock only tick() runs the handler.
-    Timer1->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            Timer1Timer();
-    });
-    SaveWait = new platform::VclTimer(this, kSaveWaitIntervalMs, false);
+    Timer1->set_handler([this] { Timer1Timer(); });
+    SaveWait = new platform::VclTimer(this, kSaveWaitIntervalMs, false, &link_.clock());
     SaveWait->setObjectName(QStringLiteral("SaveWait"));
-    SaveWait->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            SaveWaitTimer();
-    });
+    SaveWait->set_handler([this] { SaveWaitTimer(); });
     init_option_replies();
 
     connect(&link, &SerialLink::mcu_values_received, this,
@@ -36,14 +29,14 @@ DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent
                 for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
                     option_reply_value(addresses[i], values[i]);
             });
-    connect(&link, &SerialLink::address_write_done, this, [this](quint16 a) { option_reply_written(a); });
-    connect(&link, &SerialLink::address_access_failed, this, [this] { option_reply_failed(); });
+    connect(&link.access(), &AddressAccess::address_write_done, this, [this](quint16 a) { option_reply_written(a); });
+    connect(&link.access(), &AddressAccess::address_access_failed, this, [this] { option_reply_failed(); });
     // A window closed while its link was still opening lets it go once it is on line.
     connect(&link, &SerialLink::on_line_changed, this, [this](bool on) {
         if (on && release_on_line_) {
             release_on_line_ = false;
             opened_link_ = false;
-            link_.rs232_release_link();
+            link_.access().rs232_release_link();
         } else if (!on) {
             release_on_line_ = false;
             opened_link_ = false;
@@ -57,15 +50,6 @@ DeviceOptions::~DeviceOptions()
     SaveWait->set_enabled(false);
 }
 
-bool DeviceOptions::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 // ---------------------------------------------------------------- shown texts
 
@@ -225,11 +209,11 @@ void DeviceOptions::port_message(OptionAccess who)
 bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who)
 {
     // A link this window is still opening is not opened twice: the access waits for it.
-    const bool opening = opened_link_ && link_.flags.link_opened_for_operation && !link_.device_on_line();
+    const bool opening = opened_link_ && link_.access().marks.link_opened_for_operation && !link_.device_on_line();
     if (!link_.device_on_line() && !opening) {
-        uint8_t acquired = link_.rs232_acquire_link();
+        uint8_t acquired = link_.access().rs232_acquire_link();
         if (acquired == kStaleAcquisitionDropped) // marks of an earlier operation: still off
-            acquired = link_.rs232_acquire_link();
+            acquired = link_.access().rs232_acquire_link();
         if (acquired == kLinkNotOpened) {
             port_message(who);
             option_request_state = option_none;
@@ -238,7 +222,7 @@ bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionR
         if (acquired == kLinkOpened)
             opened_link_ = true;
     }
-    if (link_.rs232_address_access(&address, &value, 1, write ? 1 : 0) != 0) {
+    if (link_.access().rs232_address_access(&address, &value, 1, write ? 1 : 0) != 0) {
         // Another access holds the link: no reply will come for this one.
         option_request_state = option_none;
         if (who != OptionAccess::Poll) {
@@ -300,7 +284,7 @@ void DeviceOptions::save_interval(const QString& text, bool auto_save_disabled)
     }
     pending_interval = value;
     set_timer(false);
-    if (link_.flags.access_busy) {
+    if (link_.access().marks.access_busy) {
         // The poll's read (or another access) still holds the link: the write follows it.
         save_wait_ticks_ = 0;
         SaveWait->set_enabled(true);
@@ -313,7 +297,7 @@ bool DeviceOptions::save_waiting() const { return SaveWait->enabled(); }
 
 void DeviceOptions::SaveWaitTimer()
 {
-    if (!link_.flags.access_busy) {
+    if (!link_.access().marks.access_busy) {
         SaveWait->set_enabled(false);
         access(kAutoSaveIntervalAddress, pending_interval, true, option_interval_write, OptionAccess::Save);
         return;
@@ -361,9 +345,9 @@ void DeviceOptions::form_close()
     if (!opened_link_)
         return;
     if (link_.device_on_line()) {
-        link_.rs232_release_link();
+        link_.access().rs232_release_link();
         opened_link_ = false;
-    } else if (link_.flags.link_opened_for_operation) {
+    } else if (link_.access().marks.link_opened_for_operation) {
         release_on_line_ = true;
     } else {
         opened_link_ = false;

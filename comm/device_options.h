@@ -6,7 +6,7 @@
 // (values, acknowledged writes, time-outs) to the reply functions of that request. It holds
 // the texts the window shows and reports each change by a signal; the window shows them and
 // forwards its controls' values. Timer1 polls the flash-save count; its handler calls
-// Timer1Timer(), which tests call through tick() when the link runs on a manual clock.
+// Timer1Timer(), which tests run through the link's manual clock.
 #include "comm/link_state.h"
 
 #include <QObject>
@@ -107,7 +107,6 @@ public:
     void machine_save_ended(bool window_showing);
 
     // Runs one expiry of Timer1 when it is enabled; false when it is stopped.
-    bool tick(platform::VclTimer* timer);
 
     int32_t option_request_state = option_none;
     // The 16-bit value of the pending auto-save write.
@@ -159,6 +158,5 @@ private:
     bool opened_link_ = false;
     // The window closed while that link was still opening: released once it is on line.
     bool release_on_line_ = false;
-    bool in_manual_tick_ = false;
     int save_wait_ticks_ = 0;
 };

@@ -5,25 +5,13 @@
 
 DspCodeUpdate::DspCodeUpdate(DspUpdateLink& link, QObject* parent) : QObject(parent), link_(link)
 {
-    Update_Timer = new platform::VclTimer(this, kDspUpdateTimerMs, false);
+    Update_Timer = new platform::VclTimer(this, kDspUpdateTimerMs, false, &link_.clock());
     Update_Timer->setObjectName(QStringLiteral("Update_Timer"));
-    Update_Timer->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            Update_TimerTimer();
-    });
+    Update_Timer->set_handler([this] { Update_TimerTimer(); });
 }
 
 DspCodeUpdate::~DspCodeUpdate() = default;
 
-bool DspCodeUpdate::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 void DspCodeUpdate::start_update(const QByteArray& image)
 {

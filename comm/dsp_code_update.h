@@ -2,14 +2,15 @@
 // The DSP code update over the main link: the link opens, the code image goes out as E4 02 00,
 // E6 data frames and E4 02 01, and the processor's C2 42 status reports the result. Either way
 // the link then closes at once, without D0 02, and probing stays off so that an MCU update
-// can take the port. Update_Timer (200 ms) runs the steps; a test calls tick().
+// can take the port. Update_Timer (200 ms) runs the steps; its timer runs on the link's clock.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 namespace platform {
+class TimerClock;
 class VclTimer;
-}
+} // namespace platform
 
 constexpr int kDspUpdateTimerMs = 200;
 constexpr int kDspConnectTicks = 10; // the eleventh tick without a connection ends the update
@@ -30,8 +31,8 @@ public:
     virtual void resume_probing() = 0;
     // The link's dsp_update_running mark (no "no preset" notice while it is set).
     virtual void set_update_running(bool running) = 0;
-    // Whether timers run only through tick().
-    virtual bool manual_clock() const = 0;
+    // The clock of the update's timer.
+    virtual const platform::TimerClock& clock() const = 0;
 };
 
 // dsp_update_state.
@@ -56,7 +57,6 @@ public:
     // The C2 42 result byte from the processor.
     void on_result(int result);
     void Update_TimerTimer();
-    bool tick(platform::VclTimer* timer);
 
     DspUpdateState state() const { return state_; }
     bool running() const { return state_ == DspUpdateState::Running; }
@@ -76,7 +76,6 @@ private:
     Step step_ = Step::None;
     DspUpdateState state_ = DspUpdateState::Done;
     int update_ticks_ = 0;
-    bool in_manual_tick_ = false;
 };
 
 // The one message of an ended update ("DSP update successful", caption empty; the others

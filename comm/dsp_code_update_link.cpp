@@ -19,7 +19,7 @@ void SerialLinkDspUpdate::attach(DspCodeUpdate& update)
 
 bool SerialLinkDspUpdate::device_on_line() const { return link_.device_on_line(); }
 
-void SerialLinkDspUpdate::open_link() { link_.go_on_line(link_.port_name); }
+void SerialLinkDspUpdate::open_link() { link_.go_on_line(link_.scanner().port_name); }
 
 void SerialLinkDspUpdate::send_dsp_code(const QByteArray& image)
 {
@@ -38,11 +38,11 @@ void SerialLinkDspUpdate::close_link_at_once()
     link_.Writ_Timer->set_enabled(false);
     link_.Series_Comm->close();
     link_.reset_off_line();
-    link_.rs232_stop_probing();
+    link_.scanner().rs232_stop_probing();
 }
 
-void SerialLinkDspUpdate::resume_probing() { link_.Connect_Timer->set_enabled(true); }
+void SerialLinkDspUpdate::resume_probing() { link_.scanner().Connect_Timer->set_enabled(true); }
 
 void SerialLinkDspUpdate::set_update_running(bool running) { link_.flags.dsp_update_running = running ? 1 : 0; }
 
-bool SerialLinkDspUpdate::manual_clock() const { return link_.manual_clock(); }
+const platform::TimerClock& SerialLinkDspUpdate::clock() const { return link_.clock(); }

@@ -19,7 +19,7 @@ public:
     void close_link_at_once() override;
     void resume_probing() override;
     void set_update_running(bool running) override;
-    bool manual_clock() const override;
+    const platform::TimerClock& clock() const override;
 
 private:
     SerialLink& link_;

@@ -40,7 +40,6 @@ struct link_flags_s {
     uint8_t no_preset_count = 0;      // accepted 0x21 acknowledgements not acted upon
     uint8_t no_preset_notice_shown = 0;
     uint8_t sync_in_progress = 0;     // a connection or its synchronisation is running
-    uint8_t probe_suspended = 0;      // the connect window opens the link: no probing
 
     // --- marks of the longer sequences (version check, store, retrieve, DSP code
     // update, 3rd Party Control store) that the acknowledgement handling reads

@@ -52,28 +52,17 @@ QString mcu_transfer_end_text(McuTransferEnd end)
     return {};
 }
 
-McuTransfer::McuTransfer(LoaderPort& port, QObject* parent) : QObject(parent), port_(port)
+McuTransfer::McuTransfer(LoaderPort& port, const platform::TimerClock& clock, QObject* parent)
+    : QObject(parent), port_(port)
 {
-    Timer1 = new platform::VclTimer(this, kLoaderResendMs, false);
+    Timer1 = new platform::VclTimer(this, kLoaderResendMs, false, &clock);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->set_handler([this] {
-        if (!manual_clock_ || in_manual_tick_)
-            Timer1Timer();
-    });
+    Timer1->set_handler([this] { Timer1Timer(); });
     port_.on_receive = [this](const QByteArray& bytes) { receive_loader_bytes(bytes); };
 }
 
 McuTransfer::~McuTransfer() { port_.on_receive = nullptr; }
 
-bool McuTransfer::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 void McuTransfer::timer1(bool on) { Timer1->set_enabled(on); }
 

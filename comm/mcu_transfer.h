@@ -17,6 +17,7 @@
 
 namespace platform {
 class SerialPort;
+class TimerClock;
 class VclTimer;
 } // namespace platform
 
@@ -88,12 +89,10 @@ public:
     };
 
     // The port outlives the transfer.
-    explicit McuTransfer(LoaderPort& port, QObject* parent = nullptr);
+    // The port and the clock of Timer1 outlive the transfer.
+    McuTransfer(LoaderPort& port, const platform::TimerClock& clock, QObject* parent = nullptr);
     ~McuTransfer() override;
 
-    // Timers then run only through tick() (tests).
-    void set_manual_clock(bool manual) { manual_clock_ = manual; }
-    bool tick(platform::VclTimer* timer);
 
     // Opens the port and starts the update of the segments for the target; the end comes
     // through finished().
@@ -148,6 +147,4 @@ private:
     int rewrite_passes_ = 0;
     int progress_max_ = 0;
     bool running_ = false;
-    bool manual_clock_ = false;
-    bool in_manual_tick_ = false;
 };

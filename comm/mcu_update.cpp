@@ -4,15 +4,11 @@
 #include "platform/vcl_timer.h"
 
 McuUpdate::McuUpdate(SerialLink& link, LoaderPort& port, QObject* parent)
-    : QObject(parent), link_(link), transfer_(std::make_unique<McuTransfer>(port))
+    : QObject(parent), link_(link), transfer_(std::make_unique<McuTransfer>(port, link.clock()))
 {
-    transfer_->set_manual_clock(link.manual_clock());
-    version_timer = new platform::VclTimer(this, kVersionWaitMs, false);
+    version_timer = new platform::VclTimer(this, kVersionWaitMs, false, &link_.clock());
     version_timer->setObjectName(QStringLiteral("version_timer"));
-    version_timer->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            version_timerTimer();
-    });
+    version_timer->set_handler([this] { version_timerTimer(); });
     connect(&link_, &SerialLink::firmware_words_received, this, &McuUpdate::on_words);
     connect(transfer_.get(), &McuTransfer::finished, this, [this](McuTransferEnd end) {
         transfer_end_ = end;
@@ -22,15 +18,6 @@ McuUpdate::McuUpdate(SerialLink& link, LoaderPort& port, QObject* parent)
 
 McuUpdate::~McuUpdate() = default;
 
-bool McuUpdate::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target)
 {
@@ -40,7 +27,6 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
     version_ticks_ = 0;
     kind_accepted_ = false;
     running_ = true;
-    transfer_->set_manual_clock(link_.manual_clock());
     if (!link_.request_update_version()) {
         finish(McuUpdateEnd::VersionRequest, QString());
         return;
@@ -62,7 +48,7 @@ void McuUpdate::on_hardware_kind(uint16_t value)
         return;
     waiting_kind_ = false;
     version_timer->set_enabled(false);
-    link_.rs232_release_link();
+    link_.access().rs232_release_link();
     const uint8_t kind = uint8_t(value & 0xFF);
     if (kind == kAdvancedKind && target_ == FirmwareTarget::Standard) {
         finish(McuUpdateEnd::WrongDevice, QStringLiteral("Device connected is the wrong version for this firmware."));
@@ -90,11 +76,11 @@ void McuUpdate::version_timerTimer()
     if (kind_accepted_) {
         if (!link_.device_on_line()) {
             version_timer->set_enabled(false);
-            link_.rs232_stop_probing();
-            transfer_->start_transfer(link_.port_name, segments_, target_);
+            link_.scanner().rs232_stop_probing();
+            transfer_->start_transfer(link_.scanner().port_name, segments_, target_);
         } else if (version_ticks_ >= kVersionWaitTicks) {
             version_timer->set_enabled(false);
-            link_.rs232_release_link();
+            link_.access().rs232_release_link();
             finish(McuUpdateEnd::StillOnLine, QStringLiteral("Communication error. re-start ORV"));
         }
         return;
@@ -102,7 +88,7 @@ void McuUpdate::version_timerTimer()
     if (version_ticks_ >= kVersionWaitTicks) {
         version_timer->set_enabled(false);
         waiting_kind_ = false;
-        link_.rs232_release_link();
+        link_.access().rs232_release_link();
         finish(McuUpdateEnd::NoKindAnswer, QStringLiteral("Update not successful. Please try again. "));
     }
 }

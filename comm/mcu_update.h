@@ -2,8 +2,8 @@
 // An MCU firmware update from its start: the processor's hardware kind read over the main
 // link (word 0x101E) and checked against the file's target, the wait until the main link is
 // off line, then the transfer through the loader on the window's own port (McuTransfer),
-// with the main link's probing stopped. version_timer (1000 ms) runs the wait; a test calls
-// tick().
+// with the main link's probing stopped. version_timer (1000 ms) runs the wait on
+// the link's clock.
 #include "comm/firmware_files.h"
 #include "comm/mcu_transfer.h"
 
@@ -45,7 +45,6 @@ public:
     void version_timerTimer();
     // Ends whatever runs (window closed): timers off, the loader port closed.
     void stop();
-    bool tick(platform::VclTimer* timer);
 
     bool running() const { return running_; }
     bool kind_accepted() const { return kind_accepted_; }
@@ -72,5 +71,4 @@ private:
     bool kind_accepted_ = false;
     bool waiting_kind_ = false;
     bool running_ = false;
-    bool in_manual_tick_ = false;
 };

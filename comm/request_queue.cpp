@@ -1,5 +1,6 @@
 #include "comm/request_queue.h"
 
+#include "comm/address_access.h"
 #include "comm/serial_link.h"
 #include "platform/debug_log.h"
 
@@ -16,11 +17,11 @@ bool RequestQueue::send_head()
     if (requests_.empty())
         return true;
     // A link the queue is still opening is not opened twice.
-    if (!link_.flags.device_on_line && !(queue_opened_link_ && link_.flags.link_opened_for_operation)) {
+    if (!link_.device_on_line() && !(queue_opened_link_ && access_.marks.link_opened_for_operation)) {
         queue_opened_link_ = true;
-        uint8_t acquired = link_.rs232_acquire_link();
+        uint8_t acquired = access_.rs232_acquire_link();
         if (acquired == 3) // marks of an earlier operation were dropped: the link is still off
-            acquired = link_.rs232_acquire_link();
+            acquired = access_.rs232_acquire_link();
         if (acquired == 1) {
             comm_interface_port_error();
             return false;
@@ -29,7 +30,7 @@ bool RequestQueue::send_head()
     const comm_request_s& head = requests_.front();
     comm_client_s* client = client_of(head.slot);
     const uint8_t code = client ? client->request_code : 0;
-    const uint8_t result = link_.rs232_send_request(code, reinterpret_cast<const uint8_t*>(head.payload.constData()),
+    const uint8_t result = access_.rs232_send_request(code, reinterpret_cast<const uint8_t*>(head.payload.constData()),
                                                     int(head.payload.size()));
     if (result == 0)
         return true;
@@ -85,14 +86,14 @@ void RequestQueue::comm_interface_on_reply(uint8_t code)
     if (!requests_.empty()) {
         send_head();
     } else if (queue_opened_link_) {
-        link_.rs232_release_link();
+        access_.rs232_release_link();
         queue_opened_link_ = false;
     }
 }
 
 void RequestQueue::comm_interface_sender_free()
 {
-    if (head_refused_ && !requests_.empty() && !link_.flags.access_busy)
+    if (head_refused_ && !requests_.empty() && !access_.marks.access_busy)
         send_head();
 }
 

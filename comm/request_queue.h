@@ -1,6 +1,6 @@
 #pragma once
-// Client request queue, a part of the link object: windows register once and hand two-byte
-// requests to the queue, which sends one at a time through the link's rs232_send_request
+// Client request queue, a part of the link's address access: windows register once and hand
+// two-byte requests to the queue, which sends one at a time through rs232_send_request
 // and runs the client's completion callback when the processor acknowledges it, or every
 // client's failure callback when the link cannot be used. The queue opens the link itself
 // when it is off line and closes it again when it has run empty.
@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 
+class AddressAccess;
 class SerialLink;
 
 struct comm_client_s {
@@ -23,7 +24,8 @@ constexpr int kMaxCommClients = 255;
 
 class RequestQueue {
 public:
-    explicit RequestQueue(SerialLink& link) : link_(link) {}
+    // Part of the link's address access; both outlive it.
+    RequestQueue(AddressAccess& access, SerialLink& link) : access_(access), link_(link) {}
 
     // Empties the queue (main window creation).
     void comm_interface_init();
@@ -54,6 +56,7 @@ private:
     comm_client_s* client_of(int slot) const;
     bool send_head();
 
+    AddressAccess& access_;
     SerialLink& link_;
     std::array<comm_client_s*, kMaxCommClients> slots_{};
     int client_count_ = 0;

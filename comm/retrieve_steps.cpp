@@ -19,23 +19,23 @@ const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 RetrieveSteps::RetrieveSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("retrieve_steps"));
-    link_.bind_sequence_timer(link_.ReStore_Timer, [this] { ReStore_TimerTimer(); });
-    link_.bind_sequence_timer(link_.Preset_All_Timer, [this] { Preset_All_TimerTimer(); });
+    link_.ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });
+    link_.Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });
 }
 
 RetrieveSteps::~RetrieveSteps()
 {
     link_.ReStore_Timer->set_enabled(false);
     link_.Preset_All_Timer->set_enabled(false);
-    link_.bind_sequence_timer(link_.ReStore_Timer, {});
-    link_.bind_sequence_timer(link_.Preset_All_Timer, {});
+    link_.ReStore_Timer->set_handler({});
+    link_.Preset_All_Timer->set_handler({});
 }
 
 bool RetrieveSteps::running() const { return link_.ReStore_Timer->enabled(); }
 
 QString RetrieveSteps::identified_port() const
 {
-    for (const port_node_s& n : link_.port_list.nodes) {
+    for (const port_node_s& n : link_.scanner().port_list.nodes) {
         const QByteArray type(n.device_type.constData());
         if (type != "Null" && type != "???")
             return n.name;
@@ -73,8 +73,8 @@ void RetrieveSteps::start_retrieve()
         // processor has acknowledged, not when the port opens.
         const QString port = identified_port();
         if (!port.isEmpty()) {
-            link_.port_name = port;
-            emit link_.port_chosen(port);
+            link_.scanner().port_name = port;
+            emit link_.scanner().port_chosen(port);
             if (link_.go_on_line(port))
                 link_.rs232_read_versions();
         }

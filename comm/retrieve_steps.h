@@ -8,7 +8,7 @@
 // (Preset_All_Timer, 1000 ms), off line between them.
 //
 // A model of the link layer: it runs on the link's two retrieve timers (tests tick them with
-// SerialLink::tick), reports log lines, messages and requests to other windows by signals.
+// the link's clock), reports log lines, messages and requests to other windows by signals.
 #include "comm/link_state.h"
 
 #include <QObject>

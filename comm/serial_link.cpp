@@ -10,10 +10,6 @@
 #include <QSaveFile>
 
 namespace {
-constexpr int kConnectIntervalMs = 50;
-constexpr int kTestIntervalMs = 1;
-constexpr int kCmdWaitIntervalMs = 100;
-constexpr int kAdrIntervalMs = 10;
 constexpr int kRestoreIntervalMs = 500;
 constexpr int kThirdPartyIntervalMs = 500;
 constexpr int kPresetAllIntervalMs = 1000;
@@ -29,43 +25,29 @@ QString connect_text()
 } // namespace
 
 SerialLink::SerialLink(QObject* parent)
-    : QObject(parent), engine_(*this, flags), requests_(*this), table_store_(*this, engine_, flags),
+    : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)), table_store_(*this, engine_, flags),
       third_party_store_(*this, flags)
 {
     setObjectName(QStringLiteral("serial_link"));
     Series_Comm = new platform::SerialPort(this);
-    Connect_Comm = new platform::SerialPort(this);
-    probe_handle = new ProbePort;
     Series_Comm->set_receive_handler([this](const QByteArray& b) { Series_CommRxChar(b); });
 
     auto make_timer = [this](const char* name, int ms) {
-        auto* t = new platform::VclTimer(this, ms, false);
+        auto* t = new platform::VclTimer(this, ms, false, &clock_);
         t->setObjectName(QLatin1String(name));
         return t;
     };
     Tx_Witch = make_timer("Tx_Witch", kTransmitIntervalMs);
     Writ_Timer = make_timer("Writ_Timer", kAckWaitIntervalMs);
     Timer_200ms = make_timer("Timer_200ms", kKeepAliveIntervalMs);
-    Connect_Timer = make_timer("Connect_Timer", kConnectIntervalMs);
-    Test_Timer = make_timer("Test_Timer", kTestIntervalMs);
-    cmdwait = make_timer("cmdwait", kCmdWaitIntervalMs);
-    AdrTimer = make_timer("AdrTimer", kAdrIntervalMs);
     ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
     Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
-    Access_Timer = make_timer("Access_Timer", kAccessStartDelayMs);
-    PortList_Timer = make_timer("PortList_Timer", kPortListRefreshMs);
     Sync_Timer = make_timer("Sync_Timer", kSyncTimerMs);
     Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
     bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
     bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
-    bind(Connect_Timer, &SerialLink::Connect_TimerTimer);
-    bind(Test_Timer, &SerialLink::Test_TimerWake);
-    bind(cmdwait, &SerialLink::Wait_On_Time);
-    bind(AdrTimer, &SerialLink::AdrTimerTimer);
-    bind(Access_Timer, &SerialLink::Access_TimerTimer);
-    bind(PortList_Timer, &SerialLink::PortList_TimerTimer);
     bind(Sync_Timer, &SerialLink::Sync_TimerTimer);
     bind(Store_Timer, &SerialLink::Store_TimerTimer);
     bind(third_party_Timer, &SerialLink::third_party_TimerTimer);
@@ -75,55 +57,26 @@ SerialLink::SerialLink(QObject* parent)
 
 SerialLink::~SerialLink()
 {
-    AdrTimer->set_enabled(false);
-    Access_Timer->set_enabled(false);
-    PortList_Timer->set_enabled(false);
     Sync_Timer->set_enabled(false);
-    Connect_Timer->set_enabled(false);
-    Test_Timer->set_enabled(false);
-    close_probe();
-    delete probe_handle;
     Series_Comm->close();
-    Connect_Comm->close();
 }
 
 void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
 {
-    t->set_handler([this, handler] {
-        if (!manual_clock_ || in_manual_tick_)
-            (this->*handler)();
-    });
-}
-
-void SerialLink::bind_sequence_timer(platform::VclTimer* t, std::function<void()> handler)
-{
-    t->set_handler([this, handler = std::move(handler)] {
-        if (handler && (!manual_clock_ || in_manual_tick_))
-            handler();
-    });
-}
-
-bool SerialLink::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
+    t->set_handler([this, handler] { (this->*handler)(); });
 }
 
 void SerialLink::start()
 {
-    update_port_list();
-    emit port_list_changed(port_list.port_names);
-    if (port_name.isEmpty() && !port_list.empty()) {
-        port_name = port_list.nodes.front().name;
-        emit port_chosen(port_name);
+    scanner_->update_port_list();
+    emit scanner_->port_list_changed(scanner_->port_list.port_names);
+    if (scanner_->port_name.isEmpty() && !scanner_->port_list.empty()) {
+        scanner_->port_name = scanner_->port_list.nodes.front().name;
+        emit scanner_->port_chosen(scanner_->port_name);
     }
-    scan_active = false;
-    Connect_Timer->set_enabled(true);
-    PortList_Timer->set_enabled(true);
+    scanner_->scan_active = false;
+    scanner_->Connect_Timer->set_enabled(true);
+    scanner_->PortList_Timer->set_enabled(true);
     update_state();
 }
 
@@ -136,9 +89,9 @@ LinkState SerialLink::computed_state() const
             return LinkState::Closing;
         return flags.device_on_line ? LinkState::OnLine : LinkState::Connecting;
     }
-    if (scan_active)
+    if (scanner_->scan_active)
         return LinkState::Scanning;
-    if (Connect_Timer->enabled() || Test_Timer->enabled())
+    if (scanner_->Connect_Timer->enabled() || scanner_->Test_Timer->enabled())
         return LinkState::Probing;
     return LinkState::OffLine;
 }
@@ -226,7 +179,7 @@ void SerialLink::link_no_preset_notice()
 void SerialLink::close_series_and_reset()
 {
     Writ_Timer->set_enabled(false);
-    mark_series_port(false);
+    scanner_->mark_series_port(false);
     Series_Comm->close();
     reset_off_line();
     forward_clear_display_list();
@@ -248,7 +201,7 @@ void SerialLink::link_failed(LinkFailure why)
     }
     emit link_ended();
     close_series_and_reset();
-    Connect_Timer->set_enabled(true);
+    scanner_->Connect_Timer->set_enabled(true);
     update_state();
 }
 
@@ -256,7 +209,7 @@ void SerialLink::link_closed(uint8_t status)
 {
     if (status == frame::kAckDspUpdate)
         emit status_line(QLatin1String(device_error(status)->log_text), kStatusColourRed);
-    Connect_Timer->set_enabled(true);
+    scanner_->Connect_Timer->set_enabled(true);
     emit link_ended();
     close_series_and_reset();
     update_state();
@@ -274,7 +227,7 @@ void SerialLink::link_device_error(uint8_t status)
         emit status_line(QLatin1String(e->alarm_text), kStatusColourRed);
 }
 
-void SerialLink::link_ack_echo(uint8_t echo, uint8_t) { rs232_access_on_ack(echo); }
+void SerialLink::link_ack_echo(uint8_t echo, uint8_t) { access_->rs232_access_on_ack(echo); }
 
 void SerialLink::link_dispatch(const QByteArray& record) { rs232_dispatch(record); }
 
@@ -298,15 +251,12 @@ void SerialLink::reset_off_line()
     // 3. Retrieve and background marks, DSP read-back.
     flags.retrieve_mode = 0;
     flags.background_operation = 0;
-    AdrTimer->set_enabled(false);
-    flags.adr_ticks = 0;
-    flags.dsp_read_pending.clear();
-    flags.dsp_read_done.clear();
+    access_->reset_off_line();
     // 4. Meters; the windows show "Communication off".
     if (first_reset_done_)
         emit meters_reset();
     emit off_line_reset();
-    mark_series_port(false);
+    scanner_->mark_series_port(false);
     // 5. Off line.
     flags.no_preset_count = 0;
     flags.device_on_line = 0;
@@ -368,7 +318,7 @@ void SerialLink::clear_frame_log()
 
 bool SerialLink::go_on_line(const QString& port)
 {
-    rs232_stop_probing();
+    scanner_->rs232_stop_probing();
     if (Series_Comm->is_open()) {
         Series_Comm->close();
         // What the caller set up for this connection outlives the close of the old one.
@@ -383,7 +333,7 @@ bool SerialLink::go_on_line(const QString& port)
     Series_Comm->set_port_name(port);
     rs232_lock_ui(0);
     if (!Series_Comm->open()) {
-        Connect_Timer->set_enabled(true);
+        scanner_->Connect_Timer->set_enabled(true);
         // The lock saved the connect window's combo disabled: unlock first, then enable it.
         rs232_lock_ui(1);
         emit port_open_failed();
@@ -399,7 +349,7 @@ bool SerialLink::go_on_line(const QString& port)
     Timer_200ms->set_enabled(false);
     emit port_opened(port);
     emit status_line(connect_text(), kStatusColourBlue);
-    mark_series_port(true);
+    scanner_->mark_series_port(true);
     update_state();
     return true;
 }
@@ -420,6 +370,8 @@ void SerialLink::go_off_line(const QString& frame_log_text)
     update_state();
 }
 
+void SerialLink::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }
+
 void SerialLink::close_at_next_ack()
 {
     engine_.disconnect_after_ack = true;
@@ -428,9 +380,9 @@ void SerialLink::close_at_next_ack()
 
 void SerialLink::connect_and_change_preset()
 {
-    flags.probe_suspended = 1;
+    scanner_->probe_suspended = true;
     flags.sync_in_progress = 1;
-    if (go_on_line(port_name)) {
+    if (go_on_line(scanner_->port_name)) {
         // Nothing is written to the processor until its preset is known to match.
         writes_held_ = true;
         emit preset_selector_enabled(false);
@@ -443,9 +395,9 @@ void SerialLink::connect_and_change_preset()
     } else {
         flags.sync_in_progress = 0;
         // go_on_line shows nothing; the user learns which port failed.
-        emit status_line(QStringLiteral("Com port can't open: ") + port_name, kStatusColourRed);
+        emit status_line(QStringLiteral("Com port can't open: ") + scanner_->port_name, kStatusColourRed);
     }
-    flags.probe_suspended = 0;
+    scanner_->probe_suspended = false;
 }
 
 // ---------------------------------------------------------------- writers on the link
@@ -526,4 +478,88 @@ void SerialLink::link_damaged_frame(uint8_t)
     // A damaged frame during the version read may have carried some of its words.
     if (versions_reading_ && !versions_reask_outstanding_)
         reask_versions();
+}
+// ---------------------------------------------------------------- interface lock
+
+void SerialLink::rs232_lock_ui(int restore)
+{
+    if (restore == 0) {
+        if (ui_locked_)
+            return;
+        ui_locked_ = true;
+        emit lock_changed(true);
+        return;
+    }
+    if (!ui_locked_)
+        return;
+    ui_locked_ = false;
+    emit lock_changed(false);
+}
+
+// ---------------------------------------------------------------- preset change
+
+void SerialLink::rs232_request_preset_change()
+{
+    flags.preset_change_pending = 1;
+    rs232_queue_control(engine_, 0x22, uint8_t(current_preset_slot()));
+}
+
+void SerialLink::rs232_on_preset_report(uint8_t result, uint8_t preset)
+{
+    const QByteArray report = QByteArray::fromRawData("\x62", 1) + char(result) + char(preset);
+    // The answer to a preset change whose wait ran out: the connection is ending.
+    if (flags.preset_change_pending && engine_.closing() && sync.phase == SyncPhase::Idle) {
+        flags.preset_change_pending = 0;
+        emit status_line(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
+        return;
+    }
+    if (flags.preset_change_pending || result == 2) {
+        flags.preset_change_pending = 0;
+        if (flags.forward_preset_report && result != 2) {
+            flags.forward_preset_report = 0;
+            emit preset_report(report);
+        } else {
+            flags.forward_preset_report = 0;
+        }
+        rs232_on_preset_change_result(0x62, result, preset);
+        return;
+    }
+    if (flags.store_all_active || flags.retrieve_all_active)
+        return;
+    if (!flags.store_active && !flags.retrieve_mode)
+        emit preset_report(report);
+    else
+        rs232_request_preset_change();
+}
+
+void SerialLink::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t preset)
+{
+    auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
+        close_at_next_ack();
+        flags.sync_in_progress = 0;
+        sync_stop();
+        emit error(caption, text, icon);
+    };
+    auto read_versions = [this] {
+        rs232_read_versions();
+        if (sync.phase == SyncPhase::PresetChange)
+            sync_start(SyncPhase::Versions);
+    };
+    switch (result) {
+    case 1:
+        read_versions();
+        break;
+    case 0:
+        refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
+        break;
+    case 2:
+        if (preset == current_preset_slot())
+            read_versions();
+        else
+            refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),
+                   LinkIcon::Stop);
+        break;
+    default:
+        break;
+    }
 }

@@ -1,22 +1,23 @@
 #pragma once
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
-// the power port `Connect_Comm`, the probe's own port, the frame engine, the link timers, the
-// port list and the probe, the request queue, address access and supervision, the
-// table-upload state, the synchronisation with the open design and every link flag. The
-// shell makes one and passes it by reference; windows call its operations and follow its
-// signals (they set their own controls, and only they show message boxes). Each timer's
-// handler calls a public tick function, which tests call directly.
+// the frame engine, the engine timers, the table-upload state, the synchronisation with the
+// open design and the link flags, with two clients of its own: the port scanner (port list,
+// probe, power port) and address access (with the request queue). The shell makes one and
+// passes it by reference; windows call its operations and follow its signals (they set their
+// own controls, and only they show message boxes). Every timer runs on the link's clock, on
+// which tests tick them.
+#include "comm/address_access.h"
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
-#include "comm/port_probe.h"
+#include "comm/port_scanner.h"
 #include "platform/probe_port.h"
-#include "comm/request_queue.h"
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
 #include "core/parameter_writer.h"
+#include "platform/vcl_timer.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -31,22 +32,15 @@ class QSocketNotifier;
 
 namespace platform {
 class SerialPort;
-class VclTimer;
 } // namespace platform
 
-constexpr int kOnLineWaitTicks = 30;   // cmdwait ticks (100 ms) for the processor to answer
-constexpr int kReplyWaitTicks = 70;    // cmdwait ticks for the acknowledgement or reply
-constexpr int kDspReadTicks = 2999;    // AdrTimer ticks (10 ms) for a DSP read-back
-constexpr int kAccessStartDelayMs = 200;
-constexpr int kProbeTickLimit = 20;
-constexpr int kPortListRefreshMs = 5000;
-constexpr int kProbeTickLimitInFrame = 100;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
 class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost,
                    private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
+    platform::TimerClock clock_; // before the timers that run on it
 public:
     explicit SerialLink(QObject* parent = nullptr);
     ~SerialLink() override;
@@ -55,20 +49,15 @@ public:
     // remembered yet and starts probing it.
     void start();
 
-    // Timers then run only through tick() (tests).
-    void set_manual_clock(bool manual) { manual_clock_ = manual; }
-    bool manual_clock() const { return manual_clock_; }
-    // Runs one expiry of an enabled timer (in either clock mode); false when it is stopped.
-    bool tick(platform::VclTimer* timer);
-    // Gives one of the link's sequence timers (ReStore_Timer, Preset_All_Timer) to the model
-    // that runs the sequence; its handler follows the link's clock mode like the link's own.
-    void bind_sequence_timer(platform::VclTimer* timer, std::function<void()> handler);
+    // The clock of the link's timers and of its clients' (a test sets it manual and ticks
+    // them).
+    platform::TimerClock& clock() { return clock_; }
+    const platform::TimerClock& clock() const { return clock_; }
 
     LinkState state() const { return state_; }
     bool device_on_line() const { return flags.device_on_line != 0; }
     FrameEngine& engine() { return engine_; }
     const FrameEngine& engine() const { return engine_; }
-    RequestQueue& requests() { return requests_; }
 
     // --- link engine (frame protocol)
     void transmit_next();
@@ -122,59 +111,16 @@ public:
     // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
     void request_dsp_table_upload();
 
-    // --- ports and probing
-    void enumerate_ports(QStringList& list);
-    // Reading the system's port list costs milliseconds: it is read at the start, when a
-    // port combo box opens its list, and every kPortListRefreshMs while off line
-    // (PortList_Timer), not on every probe.
-    // How often the system's port list was read (each read costs milliseconds).
-    quint64 port_enumerations() const { return port_enumerations_; }
-    // Times the probe's answer timer woke the program (diagnostics and benchmarks).
-    quint64 probe_wakes() const { return probe_wakes_; }
-    void update_port_list();
-    // update_port_list while off line and not scanning (PortList_Timer, a combo box opening).
-    void refresh_port_list();
-    void start_probe(int node);
-    void Connect_TimerTimer();
-    void PortList_TimerTimer();
-    void Test_TimerTimer();
-    // Test_Timer's handler. On the real clock a probe that has nothing to read sleeps until
-    // its time-out or until the port has a byte, and then runs the ticks it slept through;
-    // a manual clock (tests) runs one tick per call.
-    void Test_TimerWake();
-    // Tries every port in turn; the first that answers becomes port_name.
-    void start_port_detect();
-    // A port chosen in a port combo box (connect window or main window): it becomes
-    // port_name, the connect window shows "Check" and "Check <port>", and it is probed.
-    void select_port(const QString& name);
-    // Stops probing, closes the probe's port and the power port.
-    void rs232_stop_probing();
-    void close_probe();
-    // A raw power frame (AA C5 00 C4 00 01/00 ...) written byte by byte on Connect_Comm,
-    // opened on port_name; false (nothing sent) when it cannot be opened.
-    bool write_power_frame(bool on);
+    // --- ports and probing (PortScanner)
+    PortScanner& scanner() { return *scanner_; }
+    const PortScanner& scanner() const { return *scanner_; }
     // The control frame C4 00 00 (power off) on the protocol link.
     void queue_power_off();
 
-    QString port_name;         // the remembered port
-    PortList port_list;
-    int port_count = 0;
-    int probe_port = -1;
-    ProbeParser probe;
-    int probe_ticks = 0;
-    int probe_tick_limit = kProbeTickLimit;
-    bool scan_active = false;
-    int scan_port = -1;
 
-    // --- address access, request supervision, link control (address_access.cpp)
-    uint8_t rs232_address_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
-    void rs232_queue_mcu_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
-    uint8_t rs232_send_request(uint8_t code, const uint8_t* payload, int length);
-    void rs232_read_dsp_values(int dsp, const uint16_t* addresses, int count);
-    // 0 opened, 1 could not open (or a failed operation still holds its marks), 2 already on
-    // line, 3 a stale acquisition was dropped.
-    uint8_t rs232_acquire_link();
-    void rs232_release_link();
+    // --- address access, request supervision, link acquisition (AddressAccess)
+    AddressAccess& access() { return *access_; }
+    const AddressAccess& access() const { return *access_; }
     // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked).
     void rs232_lock_ui(int restore);
     bool rs232_ui_locked() const { return ui_locked_; }
@@ -208,18 +154,6 @@ public:
     void Sync_TimerTimer();
     // The user the mismatch decision asks about; none: allowed.
     void set_user_port(const LinkUserPort* user) { user_ = user; }
-    void rs232_access_on_ack(uint8_t echo);
-    bool rs232_access_on_reply(const uint16_t* addresses, int count);
-    bool rs232_access_reads(uint16_t address) const;
-    void rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count);
-    // Timer steps of cmdwait (100 ms) and AdrTimer (10 ms).
-    void Wait_On_Time();
-    void AdrTimerTimer();
-    // Clears the access and read-back state.
-    void rs232_clear_access_state();
-    // The pause before an address access's frames go out (Access_Timer); 0 starts at once.
-    int access_start_delay_ms = kAccessStartDelayMs;
-    void Access_TimerTimer();
 
     // --- receive handlers (commands.cpp)
     void rs232_dispatch(const QByteArray& record);
@@ -291,29 +225,19 @@ public:
     const led_s& led(LinkLed which) const { return leds_[size_t(which)]; }
     void set_led(LinkLed which, bool lit);
     void set_led_type(LinkLed which, int type);
-    // Check boxes of the link window: port dumps and table checks ("connection messages"),
-    // uploaded tables ("Upload table show") and access traces ("Access check") go to the
-    // connection memo.
+    // Check boxes of the link window: port dumps and table checks ("connection messages") and
+    // uploaded tables ("Upload table show") go to the connection memo.
     bool connection_messages = false;
     bool upload_table_show = false;
-    bool access_check = false;
 
     // Components and timers.
     platform::SerialPort* Series_Comm;
-    platform::SerialPort* Connect_Comm;
-    ProbePort* probe_handle;
     platform::VclTimer* Tx_Witch;
     platform::VclTimer* Writ_Timer;
     platform::VclTimer* Timer_200ms;
-    platform::VclTimer* Connect_Timer;
-    platform::VclTimer* Test_Timer;
-    platform::VclTimer* cmdwait;
-    platform::VclTimer* AdrTimer;
     platform::VclTimer* ReStore_Timer;
     platform::VclTimer* third_party_Timer;
     platform::VclTimer* Preset_All_Timer;
-    platform::VclTimer* Access_Timer;    // single shot: an address access starts
-    platform::VclTimer* PortList_Timer;  // the system's port list is read again
     platform::VclTimer* Sync_Timer;      // supervision of a synchronisation
     platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
 
@@ -332,27 +256,6 @@ signals:
     void error(const QString& caption, const QString& text, LinkIcon icon);
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
-
-    // Probing: a device answered on the port (connect window "Yes"), or none did ("No").
-    void device_found(const QString& port);
-    void device_not_found(const QString& port);
-    // The connect window's status line.
-    void connect_status(const QString& text);
-    // The port list changed: the port combo boxes get the names.
-    void port_list_changed(const QStringList& names);
-    // The remembered port was chosen (a scan found it, start, a combo selection): the port
-    // combo boxes show it.
-    void port_chosen(const QString& port);
-    // A port was chosen by hand and is about to be probed: the device label shows "Check".
-    void port_checking(const QString& port);
-    // The remembered port vanished from the system: the connect window shows the new one.
-    void remembered_port_replaced(const QString& port);
-    // A scan ("Detect") started or ended: the scan controls are disabled or enabled again.
-    void scan_changed(bool active);
-    // A scan probes a port (the preset manager and the preset window wait) or ended one.
-    void scan_probe_busy(bool busy);
-    // Probing stopped for a connection or an update: the connect window's port combo waits.
-    void probing_stopped();
 
     // The protocol port opened on a port (go_on_line) or could not be opened.
     void port_opened(const QString& port);
@@ -401,9 +304,6 @@ signals:
     void mcu_values_received(int unit, const QList<quint16>& addresses, const QList<quint16>& values);
     void display_values_received(int count, int first_position, const QByteArray& values);
     void dsp_values_received(const QList<quint16>& addresses, const QList<quint16>& values);
-    // End of an address access: the write was acknowledged, or the access failed.
-    void address_write_done(quint16 address);
-    void address_access_failed();
     // request_update_version() could not start.
     void update_refused();
 
@@ -415,6 +315,8 @@ signals:
     void led_changed(LinkLed led, bool lit, int type);
 
 private:
+    friend class AddressAccess;
+    friend class PortScanner;
     // LinkHost
     void link_write(const QByteArray& bytes) override;
     void link_timer(LinkTimer timer, bool on) override;
@@ -455,16 +357,13 @@ private:
     int current_preset_slot() const { return design_ ? design_->current_preset_slot() : 0; }
     // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
     int values_gate();
-    void mark_series_port(bool on_line);
-    void dump_port_list();
     void memo(const QString& line) { emit connect_memo(line); }
-    void trace(const QString& line);
-    void clear_supervision();
     void update_state();
     LinkState computed_state() const;
 
     FrameEngine engine_;
-    RequestQueue requests_;
+    AddressAccess* access_;
+    PortScanner* scanner_;
     TableStore table_store_;
     ThirdPartyStore third_party_store_;
     LinkDesignPort* design_ = nullptr;
@@ -483,24 +382,7 @@ private:
     // Whether a parameter write may go out now; a write while the link closes is refused
     // with a status-log line.
     bool writes_allowed(int count);
-    bool manual_clock_ = false;
-    // The probe's sleep between ticks (real clock only).
-    void schedule_probe_wait();
-    void set_probe_notifier(bool on);
-    QSocketNotifier* probe_ready_ = nullptr;
-    QElapsedTimer probe_clock_;
-    qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due
-    bool in_manual_tick_ = false;
-    struct delayed_access_s {
-        std::vector<uint16_t> addresses;
-        std::vector<uint16_t> values;
-        int write = 0;
-    };
-    void start_delayed_access();
 
     bool first_reset_done_ = false;
-    delayed_access_s delayed_access_;
     bool no_design_reported_ = false;
-    quint64 port_enumerations_ = 0;
-    quint64 probe_wakes_ = 0;
 };

@@ -134,10 +134,10 @@ void SerialLink::forward_read_variables()
     if (!single_design())
         return;
     const variable_reads_s reads = design_->read_variables();
-    rs232_read_dsp_values(0, reads.dsp_addresses.data(), int(reads.dsp_addresses.size()));
+    access_->rs232_read_dsp_values(0, reads.dsp_addresses.data(), int(reads.dsp_addresses.size()));
     if (!reads.mcu_addresses.empty()) {
         const std::vector<uint16_t> zeros(reads.mcu_addresses.size(), 0);
-        rs232_queue_mcu_access(reads.mcu_addresses.data(), zeros.data(), int(reads.mcu_addresses.size()), 0);
+        access_->rs232_queue_mcu_access(reads.mcu_addresses.data(), zeros.data(), int(reads.mcu_addresses.size()), 0);
     }
 }
 
@@ -162,13 +162,13 @@ bool SerialLink::request_update_version()
     const uint16_t addresses[1] = {0x101E};
     const uint16_t values[1] = {0};
     QString failure;
-    if (rs232_acquire_link() != 0)
+    if (access_->rs232_acquire_link() != 0)
         failure = QStringLiteral("Update not successful. Please try again. ");
-    else if (rs232_address_access(addresses, values, 1, 0) != 0)
+    else if (access_->rs232_address_access(addresses, values, 1, 0) != 0)
         failure = QStringLiteral("Read address error. Please try again. ");
     if (failure.isEmpty())
         return true;
-    rs232_release_link();
+    access_->rs232_release_link();
     emit error(QStringLiteral("Error"), failure, LinkIcon::None);
     emit update_refused();
     return false;

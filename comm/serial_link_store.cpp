@@ -75,7 +75,7 @@ void SerialLink::third_party_TimerTimer()
 
 bool SerialLink::third_party_on_line() const { return flags.device_on_line != 0; }
 
-bool SerialLink::third_party_open_link() { return go_on_line(port_name); }
+bool SerialLink::third_party_open_link() { return go_on_line(scanner_->port_name); }
 
 void SerialLink::third_party_close_link() { go_off_line(QStringLiteral("OFF-Line !!")); }
 

@@ -128,7 +128,7 @@ void SerialLink::rs232_read_hardware_kind()
     flags.hardware_kind = 0;
     const uint16_t addresses[1] = {kHardwareKindAddress};
     const uint16_t values[1] = {0};
-    rs232_queue_mcu_access(addresses, values, 1, 0);
+    access_->rs232_queue_mcu_access(addresses, values, 1, 0);
 }
 
 // ---------------------------------------------------------------- tables and system words
@@ -220,7 +220,7 @@ void SerialLink::set_communication_on()
     flags.device_on_line = 1;
     set_led(LinkLed::OnLine, true);
     emit on_line_changed(true);
-    mark_series_port(true);
+    scanner_->mark_series_port(true);
     emit communication_on(Series_Comm->port_name());
     emit param_menus_visible(true);
     emit status_line(QStringLiteral("System File Name:"), 0);

@@ -23,9 +23,9 @@ const char* const kBrixNotStored = "A BRIX system cannot be stored in a processo
 StoreSteps::StoreSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("store_steps"));
-    Timer1 = new platform::VclTimer(this, kStoreStepMs, false);
+    Timer1 = new platform::VclTimer(this, kStoreStepMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    AllStoreTimer = new platform::VclTimer(this, kStoreAllStepMs, false);
+    AllStoreTimer = new platform::VclTimer(this, kStoreAllStepMs, false, &link_.clock());
     AllStoreTimer->setObjectName(QStringLiteral("AllStoreTimer"));
     bind(Timer1, &StoreSteps::Timer1Timer);
     bind(AllStoreTimer, &StoreSteps::AllStoreTimerTimer);
@@ -41,22 +41,9 @@ StoreSteps::~StoreSteps()
 
 void StoreSteps::bind(platform::VclTimer* t, void (StoreSteps::*handler)())
 {
-    // On the link's manual clock only tick() runs the handlers.
-    t->set_handler([this, handler] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            (this->*handler)();
-    });
+    t->set_handler([this, handler] { (this->*handler)(); });
 }
 
-bool StoreSteps::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 // ---------------------------------------------------------------- texts
 
@@ -103,7 +90,7 @@ void StoreSteps::set_running(bool on)
 
 QString StoreSteps::identified_port() const
 {
-    for (const port_node_s& n : link_.port_list.nodes) {
+    for (const port_node_s& n : link_.scanner().port_list.nodes) {
         const QByteArray type(n.device_type.constData()); // the letters up to the zero byte
         if (type != "Null" && type != "???")
             return n.name;
@@ -162,8 +149,8 @@ void StoreSteps::start_store(int slot)
     if (!link_.device_on_line()) {
         const QString port = identified_port();
         if (!port.isEmpty()) {
-            link_.port_name = port;
-            emit link_.port_chosen(port);
+            link_.scanner().port_name = port;
+            emit link_.scanner().port_chosen(port);
             link_.flags.store_active = 1;
             const bool opened = link_.go_on_line(port);
             link_.flags.link_just_opened = opened ? 1 : 0;

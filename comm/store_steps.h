@@ -10,7 +10,7 @@
 // The model holds the texts the window shows (caption, the four status texts, the details
 // lines) and reports every change by a signal; the window shows them and asks the questions
 // it is told to. Timer handlers call Timer1Timer() and AllStoreTimerTimer(), which tests call
-// through tick() when the link runs on a manual clock.
+// through the link's manual clock.
 #include "comm/link_state.h"
 
 #include <QObject>
@@ -59,7 +59,6 @@ public:
     void form_closed();
 
     // Runs one expiry of an enabled timer of the model; false when it is stopped.
-    bool tick(platform::VclTimer* timer);
 
     // A run is going on (from start_store to its end).
     bool running() const { return running_; }
@@ -131,5 +130,4 @@ private:
     std::array<QString, kStoreRows> rows_;
     QStringList details_;
     bool running_ = false;
-    bool in_manual_tick_ = false;
 };

@@ -48,28 +48,15 @@ version_fields_t current_version_fields(const device_versions_t& versions, uint8
 VersionCheck::VersionCheck(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("version_check"));
-    Timer1 = new platform::VclTimer(this, kVersionCheckTimerMs, false);
+    Timer1 = new platform::VclTimer(this, kVersionCheckTimerMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // On the link's manual clock only tick() runs the handler.
-    Timer1->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            Timer1Timer();
-    });
+    Timer1->set_handler([this] { Timer1Timer(); });
     program_version_ = program_version_text(QString::fromLatin1(build::kVersionText));
     compatible_ = compatible_version_texts(build_has_advanced_hardware());
 }
 
 VersionCheck::~VersionCheck() { Timer1->set_enabled(false); }
 
-bool VersionCheck::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 void VersionCheck::check()
 {
@@ -78,7 +65,7 @@ void VersionCheck::check()
     link_flags_s& f = link_.flags;
     f.versions_for_window = 1;
     emit check_enabled(false);
-    if (!link_.go_on_line(link_.port_name)) {
+    if (!link_.go_on_line(link_.scanner().port_name)) {
         f.versions_for_window = 0;
         emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
         emit check_enabled(true);

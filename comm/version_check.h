@@ -6,8 +6,8 @@
 // version word and always ends by going off line.
 //
 // The model holds the texts of both columns and reports by signals; the window shows them and
-// the messages. Timer1's handler calls Timer1Timer(), which tests call through tick() when the
-// link runs on a manual clock.
+// the messages. Timer1's handler calls Timer1Timer(), which tests run through the link's
+// manual clock.
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
 
@@ -63,7 +63,6 @@ public:
     void show_current_versions();
 
     // Runs one expiry of Timer1 when it is enabled; false when it is stopped.
-    bool tick(platform::VclTimer* timer);
 
     // A check is going on (from "Check" until Timer1 ends it).
     bool running() const { return running_; }
@@ -91,5 +90,4 @@ private:
     std::array<QString, kVersionRows> compatible_;
     version_fields_t current_;
     bool running_ = false;
-    bool in_manual_tick_ = false;
 };

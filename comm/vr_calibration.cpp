@@ -13,31 +13,18 @@ constexpr int kPayloadLength = 2;
 VrCalibration::VrCalibration(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("vr_calibration"));
-    Timer1 = new platform::VclTimer(this, kVrTimerMs, false);
+    Timer1 = new platform::VclTimer(this, kVrTimerMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // On the link's manual clock only tick() runs the handler.
-    Timer1->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            Timer1Timer();
-    });
+    Timer1->set_handler([this] { Timer1Timer(); });
     client_.request_code = kVrRequestCode;
     client_.failure = [this] { vr_adjust_failed(); };
     client_.completion = [this] { vr_adjust_succeeded(); };
     client_.word = 0;
-    own_slot_ = link_.requests().comm_interface_register(&client_);
+    own_slot_ = link_.access().requests().comm_interface_register(&client_);
 }
 
 VrCalibration::~VrCalibration() { Timer1->set_enabled(false); }
 
-bool VrCalibration::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 bool VrCalibration::press_adjust(int vr, bool minimum)
 {
@@ -73,7 +60,7 @@ void VrCalibration::Timer1Timer()
     if (!port_free)
         return;
     Timer1->set_enabled(false);
-    link_.requests().comm_interface_request(client_slot, payload.data(), kPayloadLength);
+    link_.access().requests().comm_interface_request(client_slot, payload.data(), kPayloadLength);
 }
 
 void VrCalibration::vr_adjust_failed()

@@ -8,7 +8,7 @@
 // operation or its port is closed; while the port is open otherwise (connecting, or a link
 // that a previous request opened still closing) the press waits, so that the queue does not
 // send into a link that is about to close. The buttons stay disabled from the press until the client's completion or
-// failure. Timer1's handler calls Timer1Timer(), which tests call through tick().
+// failure. Timer1's handler calls Timer1Timer(), which tests run through the link's manual clock.
 #include "comm/request_queue.h"
 
 #include <QObject>
@@ -55,7 +55,6 @@ public:
     void request_ended();
 
     // Runs one expiry of Timer1 when it is enabled; false when it is stopped.
-    bool tick(platform::VclTimer* timer);
 
     // From a press until the request's completion or failure.
     bool busy() const { return busy_; }
@@ -81,5 +80,4 @@ private:
     int own_slot_ = -1;
     int save_slot_ = -1;
     bool busy_ = false;
-    bool in_manual_tick_ = false;
 };

@@ -2,11 +2,22 @@
 
 namespace platform {
 
-VclTimer::VclTimer(QObject* parent, int interval_ms, bool enabled)
-    : QObject(parent), interval_(interval_ms)
+bool TimerClock::tick(VclTimer* timer) const
+{
+    if (!timer || !timer->enabled())
+        return false;
+    timer->tick();
+    return true;
+}
+
+VclTimer::VclTimer(QObject* parent, int interval_ms, bool enabled, const TimerClock* clock)
+    : QObject(parent), clock_(clock), interval_(interval_ms)
 {
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (!clock_ || !clock_->manual())
+            tick();
+    });
     set_enabled(enabled);
 }
 

@@ -8,12 +8,31 @@
 
 namespace platform {
 
+class VclTimer;
+
+// The clock a group of timers runs on: the real one, or a manual one (tests) on which an
+// expiry runs a handler only through tick(). The timers of the link and of its clients share
+// the link's clock.
+class TimerClock {
+public:
+    void set_manual(bool manual) { manual_ = manual; }
+    bool manual() const { return manual_; }
+    // Runs one expiry of an enabled timer (on either clock); false when it is stopped.
+    bool tick(VclTimer* timer) const;
+
+private:
+    bool manual_ = false;
+};
+
 class VclTimer : public QObject {
     Q_OBJECT
 public:
     static constexpr int kFastInterval = 16; // what a 1 ms interval really runs at
 
-    explicit VclTimer(QObject* parent = nullptr, int interval_ms = 1000, bool enabled = false);
+    // A timer on a clock (which outlives it) runs its handler on expiry only while that
+    // clock is not manual.
+    explicit VclTimer(QObject* parent = nullptr, int interval_ms = 1000, bool enabled = false,
+                      const TimerClock* clock = nullptr);
 
     void set_enabled(bool on);
     bool enabled() const { return enabled_; }
@@ -30,6 +49,7 @@ private:
     void restart();
 
     QTimer timer_;
+    const TimerClock* clock_;
     std::function<void()> handler_;
     int interval_;
     bool enabled_ = false;

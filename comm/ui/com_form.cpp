@@ -88,7 +88,7 @@ TCOM_Form::TCOM_Form(SerialLink& link, QWidget* parent) : QWidget(parent, Qt::Wi
     }
     CheckBox1->setChecked(link_.connection_messages);
     CheckBox2->setChecked(link_.upload_table_show);
-    RzCheckBox2->setChecked(link_.access_check);
+    RzCheckBox2->setChecked(link_.access().access_check);
 }
 
 TLinkLed* TCOM_Form::led(LinkLed which) const
@@ -120,7 +120,7 @@ void TCOM_Form::follow_link()
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.connection_messages = on; });
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.upload_table_show = on; });
-    connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.access_check = on; });
+    connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.access().access_check = on; });
 }
 
 void TCOM_Form::build_controls()
@@ -236,14 +236,14 @@ void TCOM_Form::build_controls()
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
     });
     connect(Button8, &QPushButton::clicked, this, [this] { link_.set_frame_log_on(!link_.frame_log_on()); });
-    connect(RzButton2, &QPushButton::clicked, this, [this] { link_.write_power_frame(true); });
+    connect(RzButton2, &QPushButton::clicked, this, [this] { link_.scanner().write_power_frame(true); });
     connect(RzButton3, &QPushButton::clicked, this, [this] { link_.queue_power_off(); });
     connect(Save_CMD_RzBtn, &QPushButton::clicked, this, [this] { link_.save_frame_log(); });
     connect(RzButton1, &QPushButton::clicked, this, [this] { link_.clear_frame_log(); });
     connect(RzButton5, &QPushButton::clicked, this, [this] { save_connect_memo(); });
     connect(RzButton6, &QPushButton::clicked, this, [this] { Connect_Memo->clear(); });
     connect(RzButton8, &QPushButton::clicked, this, [this] {
-        const uint8_t r = link_.rs232_acquire_link();
+        const uint8_t r = link_.access().rs232_acquire_link();
         if (r == 0)
             Connect_Memo->appendPlainText(QStringLiteral("ON-Line OK"));
         else if (r == 1)
@@ -252,7 +252,7 @@ void TCOM_Form::build_controls()
             Connect_Memo->appendPlainText(QStringLiteral("ON-Line ignare action"));
     });
     connect(RzButton9, &QPushButton::clicked, this, [this] {
-        link_.rs232_release_link();
+        link_.access().rs232_release_link();
         Connect_Memo->appendPlainText(QStringLiteral("OFF-Line action"));
     });
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { vr_request(uint8_t(RzSpinEdit1->value()), 1, "Min Act : "); });
@@ -260,12 +260,12 @@ void TCOM_Form::build_controls()
     connect(RzBitBtn3, &QPushButton::clicked, this, [this] {
         const uint8_t payload[2] = {0x20, 0x00};
         Connect_Memo->appendPlainText(QStringLiteral("Save Act : ")
-                                      + QString::number(link_.rs232_send_request(0xC4, payload, 2)));
+                                      + QString::number(link_.access().rs232_send_request(0xC4, payload, 2)));
     });
     connect(Button20, &QPushButton::clicked, this, [this] {
         const uint16_t a = uint16_t(to_int(Edit_mcuread->text()));
         const uint16_t v = 0;
-        const uint8_t r = link_.rs232_address_access(&a, &v, 1, 0);
+        const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 0);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r));
         link_.flags.test_access_pending = 1;
     });
@@ -274,7 +274,7 @@ void TCOM_Form::build_controls()
             Edit_mcuwrite_data->setText(QString::number(test_counter));
         const uint16_t a = uint16_t(to_int(Edit_mcuwrite->text()));
         const uint16_t v = uint16_t(to_int(Edit_mcuwrite_data->text()));
-        const uint8_t r = link_.rs232_address_access(&a, &v, 1, 1);
+        const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 1);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r) + QStringLiteral(", NO:")
                                       + Edit_mcuwrite_data->text());
         link_.flags.test_access_pending = 1;
@@ -292,7 +292,7 @@ void TCOM_Form::build_controls()
 void TCOM_Form::vr_request(uint8_t a, uint8_t b, const char* label)
 {
     const uint8_t payload[2] = {a, b};
-    Connect_Memo->appendPlainText(QLatin1String(label) + QString::number(link_.rs232_send_request(0xA0, payload, 2)));
+    Connect_Memo->appendPlainText(QLatin1String(label) + QString::number(link_.access().rs232_send_request(0xA0, payload, 2)));
 }
 
 void TCOM_Form::show_buffers()

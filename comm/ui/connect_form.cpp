@@ -89,24 +89,24 @@ TConnect_Form::TConnect_Form(SerialLink& link, QWidget* parent) : QWidget(parent
     lock_.add(on_RzBitBtn);
     lock_.add(RzComboBox1);
     follow_link();
-    set_port_items(link_.port_list.port_names);
-    show_port(link_.port_name);
+    set_port_items(link_.scanner().port_list.port_names);
+    show_port(link_.scanner().port_name);
 }
 
 void TConnect_Form::follow_link()
 {
     SerialLink* l = &link_;
     connect(l, &SerialLink::lock_changed, this, [this](bool locked) { lock_.set_locked(locked); });
-    connect(l, &SerialLink::port_list_changed, this, &TConnect_Form::set_port_items);
-    connect(l, &SerialLink::port_chosen, this, &TConnect_Form::show_port);
-    connect(l, &SerialLink::remembered_port_replaced, this, &TConnect_Form::show_port);
-    connect(l, &SerialLink::port_checking, this, [this] { RzLabel3->setText(QStringLiteral("Check")); });
-    connect(l, &SerialLink::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
-    connect(l, &SerialLink::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
-    connect(l, &SerialLink::connect_status, this, &TConnect_Form::set_status_line);
+    connect(&l->scanner(), &PortScanner::port_list_changed, this, &TConnect_Form::set_port_items);
+    connect(&l->scanner(), &PortScanner::port_chosen, this, &TConnect_Form::show_port);
+    connect(&l->scanner(), &PortScanner::remembered_port_replaced, this, &TConnect_Form::show_port);
+    connect(&l->scanner(), &PortScanner::port_checking, this, [this] { RzLabel3->setText(QStringLiteral("Check")); });
+    connect(&l->scanner(), &PortScanner::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
+    connect(&l->scanner(), &PortScanner::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
+    connect(&l->scanner(), &PortScanner::connect_status, this, &TConnect_Form::set_status_line);
     connect(l, &SerialLink::communication_on, this,
             [this](const QString& port) { set_status_line(QStringLiteral("Machine on ") + port); });
-    connect(l, &SerialLink::scan_changed, this, [this](bool active) {
+    connect(&l->scanner(), &PortScanner::scan_changed, this, [this](bool active) {
         if (active) {
             RzPanel1->setEnabled(false);
             dot_count = 0;
@@ -116,7 +116,7 @@ void TConnect_Form::follow_link()
             RzPanel1->setEnabled(true);
         }
     });
-    connect(l, &SerialLink::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
+    connect(&l->scanner(), &PortScanner::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
     connect(l, &SerialLink::port_opened, this, [this] {
         on_RzBitBtn->setEnabled(false);
         RzBitBtn1->setEnabled(false);
@@ -154,11 +154,11 @@ bool TConnect_Form::go_on_line(const QString& port) { return link_.go_on_line(po
 void TConnect_Form::go_off_line() { link_.go_off_line(); }
 void TConnect_Form::connect_and_change_preset() { link_.connect_and_change_preset(); }
 void TConnect_Form::send_configuration() { link_.send_configuration(); }
-void TConnect_Form::start_port_detect() { link_.start_port_detect(); }
+void TConnect_Form::start_port_detect() { link_.scanner().start_port_detect(); }
 
 void TConnect_Form::on_RzBitBtnClick()
 {
-    link_.flags.probe_suspended = 1;
+    link_.scanner().probe_suspended = 1;
     const LinkDesignPort* design = link_.design_port();
     if (!design || !design->any_design_open()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
@@ -172,7 +172,7 @@ void TConnect_Form::on_RzBitBtnClick()
     } else {
         connect_and_change_preset();
     }
-    link_.flags.probe_suspended = 0;
+    link_.scanner().probe_suspended = 0;
 }
 
 void TConnect_Form::off_RzBitBtnClick() { go_off_line(); }
@@ -180,13 +180,13 @@ void TConnect_Form::off_RzBitBtnClick() { go_off_line(); }
 void TConnect_Form::RzComboBox1Select(int)
 {
     // The link shows "Check" and the port here (port_checking, connect_status).
-    link_.select_port(RzComboBox1->currentText());
+    link_.scanner().select_port(RzComboBox1->currentText());
 }
 
 void TConnect_Form::RzComboBox1Exit()
 {
-    if (link_.port_list.find(RzComboBox1->currentText()) < 0)
-        show_port(link_.port_name);
+    if (link_.scanner().port_list.find(RzComboBox1->currentText()) < 0)
+        show_port(link_.scanner().port_name);
 }
 
 void TConnect_Form::Timer1Timer()
@@ -204,7 +204,7 @@ void TConnect_Form::PWN_RzButtonClick()
 {
     if (link_.device_on_line())
         return;
-    link_.write_power_frame(true);
+    link_.scanner().write_power_frame(true);
 }
 
 void TConnect_Form::PWO_RzButtonClick()
@@ -213,7 +213,7 @@ void TConnect_Form::PWO_RzButtonClick()
         link_.queue_power_off();
         return;
     }
-    link_.write_power_frame(false);
+    link_.scanner().write_power_frame(false);
 }
 
 void TConnect_Form::Debug_RzPanelClick()

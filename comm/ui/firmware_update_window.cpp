@@ -101,12 +101,9 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(SerialLink& link, FirmwareTarget own,
     RzEdit1->setMinimumWidth(260);
     mcu_file_edit->setMinimumWidth(260);
 
-    wait_timer = new platform::VclTimer(this, kDspProgressMs, false);
+    wait_timer = new platform::VclTimer(this, kDspProgressMs, false, &link_.clock());
     wait_timer->setObjectName(QStringLiteral("wait_timer"));
-    wait_timer->set_handler([this] {
-        if (!link_.manual_clock() || in_manual_tick_)
-            wait_timerTimer();
-    });
+    wait_timer->set_handler([this] { wait_timerTimer(); });
 
     dsp_link_ = std::make_unique<SerialLinkDspUpdate>(link_);
     dsp_update_ = std::make_unique<DspCodeUpdate>(*dsp_link_);
@@ -136,15 +133,6 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(SerialLink& link, FirmwareTarget own,
 
 FirmwareUpdateWindow::~FirmwareUpdateWindow() = default;
 
-bool FirmwareUpdateWindow::tick(platform::VclTimer* timer)
-{
-    if (!timer || !timer->enabled())
-        return false;
-    in_manual_tick_ = true;
-    timer->tick();
-    in_manual_tick_ = false;
-    return true;
-}
 
 void FirmwareUpdateWindow::enable_controls(bool on)
 {
@@ -337,7 +325,7 @@ void FirmwareUpdateWindow::set_normal_mode()
 void FirmwareUpdateWindow::reset_update()
 {
     mcu_update_->stop();
-    link_.Connect_Timer->set_enabled(true);
+    link_.scanner().Connect_Timer->set_enabled(true);
     ProgressBar1->setValue(0);
     RzLabel1->clear();
     enable_controls(true);

@@ -40,7 +40,6 @@ public:
     void mcu_load_btnClick();
     void mcu_update_btnClick();
     void wait_timerTimer();
-    bool tick(platform::VclTimer* timer);
 
     void set_clear_mode();
     void set_normal_mode();
@@ -92,6 +91,5 @@ private:
     std::unique_ptr<DspCodeUpdate> dsp_update_;
     std::unique_ptr<SerialLoaderPort> loader_port_;
     std::unique_ptr<McuUpdate> mcu_update_;
-    bool in_manual_tick_ = false;
     bool closing_for_failure_ = false;
 };

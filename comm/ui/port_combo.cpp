@@ -20,7 +20,7 @@ protected:
     {
         auto* combo = qobject_cast<QComboBox*>(watched);
         if (combo && combo->isEnabled() && link_ && opens_list(e))
-            link_->refresh_port_list();
+            link_->scanner().refresh_port_list();
         return false;
     }
 

@@ -231,7 +231,7 @@ void TFm_dsp_test::link_read_watched_address()
     if (!link || !link->device_on_line())
         return;
     const uint16_t address[1] = {settings_.read_address};
-    link->rs232_read_dsp_values(0, address, 1);
+    link->access().rs232_read_dsp_values(0, address, 1);
 }
 
 void TFm_dsp_test::connect_link()

@@ -375,11 +375,11 @@ void TFm_test::connect_link()
                 for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
                     Me->appendPlainText(mcu_in_line(addresses[i], values[i]));
             });
-    connect(link, &SerialLink::address_write_done, this, [this](quint16 address) {
+    connect(&link->access(), &AddressAccess::address_write_done, this, [this](quint16 address) {
         if (access_pending_)
             Me->appendPlainText(mcu_write_line(address));
     });
-    connect(link, &SerialLink::address_access_failed, this, [this] {
+    connect(&link->access(), &AddressAccess::address_access_failed, this, [this] {
         if (!access_pending_)
             return;
         access_pending_ = false;
@@ -448,7 +448,7 @@ void TFm_test::mcu_access(QLineEdit* address_field, QLineEdit* value_field, int 
         return;
     const uint16_t addresses[1] = {static_cast<uint16_t>(*address)};
     const uint16_t values[1] = {static_cast<uint16_t>(*value)};
-    const int answer = link->rs232_address_access(addresses, values, 1, write);
+    const int answer = link->access().rs232_address_access(addresses, values, 1, write);
     Me->appendPlainText(access_result_line(answer));
     if (answer != 1)
         access_pending_ = true;
@@ -460,13 +460,13 @@ void TFm_test::Button21Click() { mcu_access(Edit_mcuwrite, Edit_mcuwrite_data, 1
 void TFm_test::RzButton1Click()
 {
     if (links_.link)
-        links_.link->rs232_acquire_link();
+        links_.link->access().rs232_acquire_link();
 }
 
 void TFm_test::RzButton2Click()
 {
     if (links_.link)
-        links_.link->rs232_release_link();
+        links_.link->access().rs232_release_link();
 }
 
 void TFm_test::preset_button_click(int preset)
@@ -475,5 +475,5 @@ void TFm_test::preset_button_click(int preset)
     if (!links_.link || slot < 0)
         return;
     const uint8_t payload[2] = {kPresetRequest, static_cast<uint8_t>(preset)};
-    links_.link->requests().comm_interface_request(slot, payload, 2);
+    links_.link->access().requests().comm_interface_request(slot, payload, 2);
 }

@@ -176,7 +176,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     }));
     EXPECT_EQ(asked, std::multiset<uint16_t>(want.dsp_addresses.begin(), want.dsp_addresses.end()));
     ASSERT_TRUE(run_until([this] {
-        link().tick(link().AdrTimer);
+        link().clock().tick(link().access().AdrTimer);
         return status_log().contains("Read function values success ");
     }));
 
@@ -339,7 +339,7 @@ TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
     QTest::keyClick(shell.status_dialogs.status_dialog(), Qt::Key_Escape);
     EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
     ASSERT_TRUE(run_until([this] {
-        link().tick(link().Timer_200ms);
+        link().clock().tick(link().Timer_200ms);
         return port_closed();
     }));
     EXPECT_EQ(sent().back(), hex("d0 02"));

@@ -19,9 +19,9 @@ protected:
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         StartedProgram::SetUp();
         finish_splash();
-        link().set_manual_clock(true);
-        link().access_start_delay_ms = 0;
-        ASSERT_EQ(link().port_name, sim_pty->device_path());
+        link().clock().set_manual(true);
+        link().access().access_start_delay_ms = 0;
+        ASSERT_EQ(link().scanner().port_name, sim_pty->device_path());
     }
     void TearDown() override
     {
@@ -36,7 +36,7 @@ protected:
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
     {
         return pump_until([&] {
-            link().tick(link().Tx_Witch);
+            link().clock().tick(link().Tx_Witch);
             return done();
         }, limit_ms);
     }

@@ -131,11 +131,11 @@ protected:
     // The probe finds the processor on its port.
     void identify()
     {
-        ASSERT_TRUE(link().tick(link().Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link().probe_handle->bytes_available() >= 9; }));
-        while (link().tick(link().Test_Timer)) {
+        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
+        while (link().clock().tick(link().scanner().Test_Timer)) {
         }
-        ASSERT_EQ(link().port_list.nodes.front().device_type, QByteArray("ORV", 4));
+        ASSERT_EQ(link().scanner().port_list.nodes.front().device_type, QByteArray("ORV", 4));
         sim().received.clear();
     }
     // The store window's ticks, each once the link has done what the step waits for.
@@ -150,7 +150,7 @@ protected:
                 run_until([this] { return !link().flags.dsp_table_sending; }, 3000);
             else if (steps().storing_mcu)
                 run_until([this] { return !link().flags.mcu_table_sending; }, 3000);
-            steps().tick(steps().Timer1);
+            link().clock().tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
         pump_until([] { return false; }, 20);
@@ -212,7 +212,7 @@ protected:
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             pump_until([] { return false; }, 3);
-            link().tick(link().ReStore_Timer);
+            link().clock().tick(link().ReStore_Timer);
         }
         ASSERT_FALSE(r.running());
         pump_until([] { return false; }, 20);
@@ -341,7 +341,7 @@ TEST_F(StoreProgram, StoreAllPresetsFromTheMiddleSlot)
             continue;
         }
         const size_t closes = count_sent(hex("d0 02"));
-        ASSERT_TRUE(steps().tick(steps().AllStoreTimer));
+        ASSERT_TRUE(link().clock().tick(steps().AllStoreTimer));
         if (steps().running()) {
             stored_slots.push_back(current_preset_slot);
             off_line_before.push_back(closes);
@@ -377,7 +377,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     shell.panel_actions.set_control_radio(false);
     Connect_Form->on_RzBitBtn->click();
     ASSERT_TRUE(run_until([this] {
-        link().tick(link().Timer_200ms);
+        link().clock().tick(link().Timer_200ms);
         return shell.status_dialogs.status_dialog_open != 0;
     })) << status_log().join('\n').toStdString();
     TMSGBX_Form* d = shell.status_dialogs.status_dialog();
@@ -409,7 +409,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     EXPECT_TRUE(sim().presets[0].stored);
     // The synchronisation gave way to the store: its supervision does not end the link.
     for (int i = 0; i < kSyncStepTicks + 1; ++i)
-        link().tick(link().Sync_Timer);
+        link().clock().tick(link().Sync_Timer);
     EXPECT_TRUE(in_sync());
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();

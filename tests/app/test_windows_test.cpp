@@ -93,7 +93,7 @@ protected:
     }
     void go_on_line()
     {
-        ASSERT_TRUE(link().go_on_line(link().port_name));
+        ASSERT_TRUE(link().go_on_line(link().scanner().port_name));
         ASSERT_TRUE(run_until([this] { return link().device_on_line(); }));
     }
     // The values written to DSP word `address` (space 1, or 2 for an address with bit 15 set), in
@@ -146,9 +146,9 @@ protected:
     // The frames of a step; the watched value read back reaches the window.
     void read_back()
     {
-        ASSERT_TRUE(run_until([this] { return link().flags.dsp_read_pending.empty(); }));
+        ASSERT_TRUE(run_until([this] { return link().access().marks.dsp_read_pending.empty(); }));
         // The read-back timer hands the words over once every one has come.
-        ASSERT_TRUE(link().tick(link().AdrTimer));
+        ASSERT_TRUE(link().clock().tick(link().access().AdrTimer));
     }
 };
 
@@ -289,7 +289,7 @@ TEST_F(TestWindows, McuWordsAreReadAndWritten)
     ASSERT_TRUE(run_until([this] { return test()->Me->toPlainText().contains("mcu_in:"); }));
     EXPECT_EQ(test()->Me->toPlainText().split('\n').mid(0, 2).join('|'), "function return:0|mcu_in:3000=BEEF");
 
-    ASSERT_TRUE(run_until([this] { return !link().flags.access_busy; }));
+    ASSERT_TRUE(run_until([this] { return !link().access().marks.access_busy; }));
     test()->Edit_mcuwrite->setText(QStringLiteral("$2000"));
     test()->Edit_mcuwrite_data->setText(QStringLiteral("4660"));
     test()->Button21->click();
@@ -297,7 +297,7 @@ TEST_F(TestWindows, McuWordsAreReadAndWritten)
     EXPECT_EQ(sim().mcu_word(0x2000), 0x1234);
 
     // A read while another access runs is answered 4 and still marked pending.
-    ASSERT_TRUE(run_until([this] { return !link().flags.access_busy; }));
+    ASSERT_TRUE(run_until([this] { return !link().access().marks.access_busy; }));
     test()->Me->clear();
     test()->Edit_mcuread->setText(QStringLiteral("0x3000"));
     test()->Button20->click();
@@ -305,7 +305,7 @@ TEST_F(TestWindows, McuWordsAreReadAndWritten)
     EXPECT_EQ(test()->Me->toPlainText(), "function return:0\nfunction return:4");
     EXPECT_TRUE(test()->access_pending());
     ASSERT_TRUE(run_until([this] { return test()->Me->toPlainText().contains("mcu_in:3000=BEEF"); }));
-    ASSERT_TRUE(run_until([this] { return !link().flags.access_busy; }));
+    ASSERT_TRUE(run_until([this] { return !link().access().marks.access_busy; }));
 
     // A field that is no integer sends nothing.
     const size_t from = sim().received.size();
@@ -313,7 +313,7 @@ TEST_F(TestWindows, McuWordsAreReadAndWritten)
     test()->Button20->click();
     EXPECT_TRUE(boxes.saw("'zz' is not a valid integer value")) << boxes.describe();
     for (int i = 0; i < 5; ++i)
-        link().tick(link().Tx_Witch);
+        link().clock().tick(link().Tx_Witch);
     for (const QByteArray& p : payloads(from))
         EXPECT_NE(uint8_t(p[0]), 0xF0) << "no read was sent";
     save_gallery(test(), QStringLiteral("developer_test_window"));
@@ -400,6 +400,6 @@ TEST_F(TestWindows, FieldsThatMakeNoSweepAreRefusedAndNothingIsWritten)
     EXPECT_TRUE(boxes.saw("Timer interval: 0 is outside 1 .. 2147483647")) << boxes.describe();
     EXPECT_FALSE(dsp_test()->Tm_write->enabled());
     for (int i = 0; i < 5; ++i)
-        link().tick(link().Tx_Witch);
+        link().clock().tick(link().Tx_Witch);
     EXPECT_TRUE(dsp_writes(address).empty());
 }

@@ -35,7 +35,7 @@ TEST_F(VersionVrProgram, VersionCheckFromTheHelpMenuShowsTheProcessorsVersions)
     EXPECT_FALSE(MainForm->VerCheck1->isEnabled()) << "locked while the link is open";
     ASSERT_TRUE(run_until([this] { return link().flags.versions_complete != 0; }));
     VersionCheck& check = form->check();
-    while (check.tick(check.Timer1)) {
+    while (link().clock().tick(check.Timer1)) {
     }
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
@@ -54,7 +54,7 @@ TEST_F(VersionVrProgram, VrSaveOffLineReportsInTheStatusLogAndEnablesTheButtons)
     form->RzBitBtn3->click();
     EXPECT_FALSE(form->RzBitBtn1->isEnabled());
     VrCalibration& vr = form->calibration();
-    ASSERT_TRUE(vr.tick(vr.Timer1));
+    ASSERT_TRUE(link().clock().tick(vr.Timer1));
     ASSERT_TRUE(run_until([&] { return form->RzBitBtn3->isEnabled() && !link().Series_Comm->is_open(); }));
     EXPECT_EQ(sim().commits, 1);
     EXPECT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().contains("auto save success"));

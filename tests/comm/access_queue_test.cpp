@@ -23,9 +23,9 @@ protected:
         design.kind = 1;
         link->set_design_port(design);
         // The options window's side of an access.
-        QObject::connect(link.get(), &SerialLink::address_write_done, link.get(),
+        QObject::connect(&link->access(), &AddressAccess::address_write_done, link.get(),
                          [this](quint16 a) { written.push_back(a); });
-        QObject::connect(link.get(), &SerialLink::address_access_failed, link.get(), [this] { ++failures; });
+        QObject::connect(&link->access(), &AddressAccess::address_access_failed, link.get(), [this] { ++failures; });
         QObject::connect(link.get(), &SerialLink::mcu_values_received, link.get(),
                          [this](int, const QList<quint16>& a, const QList<quint16>& v) {
                              for (int i = 0; i < a.size(); ++i)
@@ -34,7 +34,7 @@ protected:
     }
     void on_line()
     {
-        ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+        ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
         ASSERT_TRUE(wait_on_line());
     }
     // Lets the transmit timer carry the queue until the condition holds.
@@ -56,7 +56,7 @@ TEST_F(Access, WriteOfThreeWordsEndsWithItsAcknowledgement)
     on_line();
     const uint16_t a[] = {0x1012, 0x1014, 0x1016};
     const uint16_t v[] = {1, 2, 3};
-    ASSERT_EQ(link->rs232_address_access(a, v, 3, 1), 0);
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 3, 1), 0);
     ASSERT_TRUE(carry([&] { return !written.empty(); }));
     EXPECT_EQ(written, std::vector<uint16_t>{0x1012});
     const auto p = payloads();
@@ -65,8 +65,8 @@ TEST_F(Access, WriteOfThreeWordsEndsWithItsAcknowledgement)
     EXPECT_EQ(p[2], hex("f2 04 1012 0001"));
     EXPECT_EQ(p[3], hex("c4 20 00"));
     EXPECT_EQ(sim().mcu_word(0x1014), 2);
-    EXPECT_EQ(link->flags.access_busy, 0);
-    EXPECT_FALSE(link->cmdwait->enabled());
+    EXPECT_EQ(link->access().marks.access_busy, 0);
+    EXPECT_FALSE(link->access().cmdwait->enabled());
 }
 
 TEST_F(Access, ReadCompletesWithTheFirstReplyAndLaterRepliesStillArrive)
@@ -76,12 +76,12 @@ TEST_F(Access, ReadCompletesWithTheFirstReplyAndLaterRepliesStillArrive)
     sim().set_mcu_word(0x1014, 0x0304);
     const uint16_t a[] = {0x1012, 0x1014};
     const uint16_t v[] = {0, 0};
-    ASSERT_EQ(link->rs232_address_access(a, v, 2, 0), 0);
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 2, 0), 0);
     ASSERT_TRUE(carry([&] { return values.size() >= 2; }));
-    EXPECT_EQ(link->flags.access_busy, 0);
+    EXPECT_EQ(link->access().marks.access_busy, 0);
     EXPECT_EQ(values, (std::vector<std::pair<uint16_t, uint16_t>>{{0x1012, 0x0102}, {0x1014, 0x0304}}));
     // Later replies of the same addresses are still forwarded.
-    link->rs232_queue_mcu_access(a, v, 1, 0);
+    link->access().rs232_queue_mcu_access(a, v, 1, 0);
     ASSERT_TRUE(carry([&] { return values.size() >= 3; }));
 }
 
@@ -90,18 +90,18 @@ TEST_F(Access, ReadCompletesWithTheFirstReplyAndLaterRepliesStillArrive)
 TEST_F(Access, AccessStartsAfterItsPauseTimer)
 {
     on_line();
-    link->access_start_delay_ms = kAccessStartDelayMs;
+    link->access().access_start_delay_ms = kAccessStartDelayMs;
     const uint16_t a[] = {0x1012};
     const uint16_t v[] = {9};
-    ASSERT_EQ(link->rs232_address_access(a, v, 1, 1), 0);
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 1), 0);
     EXPECT_TRUE(link->engine().tx_queue().empty()) << "nothing queued before the pause ends";
-    EXPECT_FALSE(link->cmdwait->enabled());
-    EXPECT_TRUE(link->Access_Timer->enabled());
-    EXPECT_EQ(link->Access_Timer->interval(), kAccessStartDelayMs);
-    EXPECT_EQ(link->rs232_address_access(a, v, 1, 1), 4) << "the access holds the sender";
-    ASSERT_TRUE(tick(link->Access_Timer));
-    EXPECT_FALSE(link->Access_Timer->enabled()) << "single shot";
-    EXPECT_TRUE(link->cmdwait->enabled());
+    EXPECT_FALSE(link->access().cmdwait->enabled());
+    EXPECT_TRUE(link->access().Access_Timer->enabled());
+    EXPECT_EQ(link->access().Access_Timer->interval(), kAccessStartDelayMs);
+    EXPECT_EQ(link->access().rs232_address_access(a, v, 1, 1), 4) << "the access holds the sender";
+    ASSERT_TRUE(tick(link->access().Access_Timer));
+    EXPECT_FALSE(link->access().Access_Timer->enabled()) << "single shot";
+    EXPECT_TRUE(link->access().cmdwait->enabled());
     ASSERT_TRUE(carry([&] { return !written.empty(); }));
     EXPECT_EQ(written, std::vector<uint16_t>{0x1012});
     EXPECT_EQ(sim().mcu_word(0x1012), 9);
@@ -112,48 +112,48 @@ TEST_F(Access, RefusalsByResultCode)
     const uint16_t a[] = {0x1012};
     const uint16_t v[] = {0};
     const uint8_t two[] = {0x20, 0x00};
-    EXPECT_EQ(link->rs232_address_access(a, v, 1, 2), 2);
-    EXPECT_EQ(link->rs232_address_access(a, v, 0, 0), 3);
-    EXPECT_EQ(link->rs232_send_request(0xB0, two, 2), 2);
-    EXPECT_EQ(link->rs232_send_request(0xC4, two, 0), 3);
-    EXPECT_EQ(link->rs232_send_request(0xC4, two, 3), 2);
-    EXPECT_EQ(link->flags.access_busy, 0) << "a refused length leaves nothing running";
-    ASSERT_EQ(link->rs232_address_access(a, v, 1, 0), 0);
-    EXPECT_EQ(link->rs232_send_request(0xC4, two, 2), 4);
-    EXPECT_EQ(link->rs232_address_access(a, v, 1, 1), 4);
+    EXPECT_EQ(link->access().rs232_address_access(a, v, 1, 2), 2);
+    EXPECT_EQ(link->access().rs232_address_access(a, v, 0, 0), 3);
+    EXPECT_EQ(link->access().rs232_send_request(0xB0, two, 2), 2);
+    EXPECT_EQ(link->access().rs232_send_request(0xC4, two, 0), 3);
+    EXPECT_EQ(link->access().rs232_send_request(0xC4, two, 3), 2);
+    EXPECT_EQ(link->access().marks.access_busy, 0) << "a refused length leaves nothing running";
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 0), 0);
+    EXPECT_EQ(link->access().rs232_send_request(0xC4, two, 2), 4);
+    EXPECT_EQ(link->access().rs232_address_access(a, v, 1, 1), 4);
 }
 
 TEST_F(Access, NoProcessorFailsOnTheThirtyFirstTickAndAnUnansweredReplyAfterSeventyOneMore)
 {
     const uint16_t a[] = {0x1012};
     const uint16_t v[] = {0};
-    ASSERT_EQ(link->rs232_address_access(a, v, 1, 0), 0);
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 0), 0);
     for (int i = 1; i <= 30; ++i)
-        ASSERT_TRUE(tick(link->cmdwait)) << i;
+        ASSERT_TRUE(tick(link->access().cmdwait)) << i;
     EXPECT_EQ(failures, 0);
-    ASSERT_TRUE(tick(link->cmdwait));
+    ASSERT_TRUE(tick(link->access().cmdwait));
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(link->flags.access_busy, 0);
+    EXPECT_EQ(link->access().marks.access_busy, 0);
 
     // On line, the reply never comes.
     on_line();
     sim().faults.silent = true;
-    ASSERT_EQ(link->rs232_address_access(a, v, 1, 0), 0);
-    ASSERT_TRUE(tick(link->cmdwait)); // on line: now waiting for the reply
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 0), 0);
+    ASSERT_TRUE(tick(link->access().cmdwait)); // on line: now waiting for the reply
     for (int i = 1; i <= 70; ++i)
-        ASSERT_TRUE(tick(link->cmdwait)) << i;
+        ASSERT_TRUE(tick(link->access().cmdwait)) << i;
     EXPECT_EQ(failures, 1);
-    ASSERT_TRUE(tick(link->cmdwait));
+    ASSERT_TRUE(tick(link->access().cmdwait));
     EXPECT_EQ(failures, 2);
-    EXPECT_FALSE(link->cmdwait->enabled());
+    EXPECT_FALSE(link->access().cmdwait->enabled());
 }
 
 TEST_F(Access, AcquireWhileOnLineKeepsTheLinkOpen)
 {
     on_line();
-    EXPECT_EQ(link->rs232_acquire_link(), 2);
-    EXPECT_EQ(link->flags.link_was_on_line, 1);
-    link->rs232_release_link();
+    EXPECT_EQ(link->access().rs232_acquire_link(), 2);
+    EXPECT_EQ(link->access().marks.link_was_on_line, 1);
+    link->access().rs232_release_link();
     EXPECT_TRUE(link->Series_Comm->is_open());
     EXPECT_EQ(link->flags.background_operation, 1);
 
@@ -161,19 +161,19 @@ TEST_F(Access, AcquireWhileOnLineKeepsTheLinkOpen)
     connect_window->go_off_line();
     ASSERT_TRUE(pump_until([this] { return !link->Series_Comm->is_open(); }));
     EXPECT_EQ(link->flags.background_operation, 0) << "cleared by the return to off line";
-    link->flags.link_was_on_line = 0;
-    EXPECT_EQ(link->rs232_acquire_link(), 0);
-    EXPECT_EQ(link->flags.link_opened_for_operation, 1);
+    link->access().marks.link_was_on_line = 0;
+    EXPECT_EQ(link->access().rs232_acquire_link(), 0);
+    EXPECT_EQ(link->access().marks.link_opened_for_operation, 1);
     ASSERT_TRUE(wait_on_line());
-    link->rs232_release_link();
+    link->access().rs232_release_link();
     ASSERT_TRUE(pump_until([this] { return !link->Series_Comm->is_open(); }));
     EXPECT_EQ(payloads().back(), hex("d0 02"));
 }
 
 TEST_F(Access, AcquireOnAPortThatCannotOpen)
 {
-    link->port_name = QStringLiteral("/dev/tessaly-no-such-port");
-    EXPECT_EQ(link->rs232_acquire_link(), 1);
+    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    EXPECT_EQ(link->access().rs232_acquire_link(), 1);
     EXPECT_EQ(link->flags.background_operation, 0);
 }
 
@@ -181,8 +181,8 @@ TEST_F(Access, AcquireOnAPortThatCannotOpen)
 
 class Queue : public ::testing::Test {
 protected:
-    void SetUp() override { link.set_manual_clock(true); }
-    RequestQueue& queue() { return link.requests(); }
+    void SetUp() override { link.clock().set_manual(true); }
+    RequestQueue& queue() { return link.access().requests(); }
     SerialLink link;
     LinkWindowWiring shell{link, {}};
 };
@@ -231,7 +231,7 @@ TEST_F(Queue, MalformedRequestFailsAloneAndTheNextGoesOut)
     EXPECT_EQ(order, std::vector<std::string>{"a fail"});
     EXPECT_EQ(queue().pending(), 0);
     queue().comm_interface_request(sa, two, 2);
-    EXPECT_EQ(link.flags.access_busy, 1) << "the next request was handed to the sender";
+    EXPECT_EQ(link.access().marks.access_busy, 1) << "the next request was handed to the sender";
 }
 
 // ---------------------------------------------------------------- user-interface lock
@@ -271,17 +271,17 @@ TEST(UiLock, FirstLockSavesStatesFurtherLocksDoNothingRestoreOnlyWhileLocked)
 TEST(UiLock, ControlsOfADisabledPanelGetTheirOwnStatesBack)
 {
     SerialLink link;
-    link.set_manual_clock(true);
+    link.clock().set_manual(true);
     TConnect_Form window(link);
     window.on_RzBitBtn->setEnabled(false);
-    link.start_port_detect();
+    link.scanner().start_port_detect();
     EXPECT_FALSE(window.RzPanel1->isEnabled());
     EXPECT_TRUE(link.rs232_ui_locked());
     EXPECT_FALSE(window.RzBitBtn1->isEnabled());
     EXPECT_FALSE(window.RzComboBox1->isEnabled());
 
-    link.Connect_TimerTimer(); // no port left to try: the scan ends
-    EXPECT_FALSE(link.scan_active);
+    link.scanner().Connect_TimerTimer(); // no port left to try: the scan ends
+    EXPECT_FALSE(link.scanner().scan_active);
     EXPECT_FALSE(link.rs232_ui_locked());
     EXPECT_TRUE(window.RzPanel1->isEnabled());
     EXPECT_TRUE(window.RzBitBtn1->isEnabled()) << "Detect";

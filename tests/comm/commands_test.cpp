@@ -172,7 +172,7 @@ TEST_F(CommandBytes, McuAccessWriteOfThreeWordsEndsWithAWaitingCommit)
     const uint16_t a[] = {0x1012, 0x1014, 0x1016};
     const uint16_t v[] = {1, 2, 3};
     link.flags.request_waits = 1;
-    link.rs232_queue_mcu_access(a, v, 3, 1);
+    link.access().rs232_queue_mcu_access(a, v, 3, 1);
     const std::vector<QByteArray> want = {
         hex("f2 04 1016 0003 1014 0002"),
         hex("f2 04 1012 0001"),
@@ -204,7 +204,7 @@ protected:
     void SetUp() override
     {
         design.kind = 1;
-        link.set_manual_clock(true);
+        link.clock().set_manual(true);
         link.set_design_port(design);
         QObject::connect(&link, &SerialLink::system_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {
@@ -243,10 +243,10 @@ TEST_F(Handlers, DisplayValuesTakeTwoToTenBytes)
 TEST_F(Handlers, AddressRepliesAreRoutedByWhatWasAsked)
 {
     // A DSP read-back of an address inside the system-word range is a DSP reply.
-    link.flags.dsp_read_pending.push_back({0x0012, 0});
+    link.access().marks.dsp_read_pending.push_back({0x0012, 0});
     dispatch(record(0xFA, hex("02 0012 4321")));
-    ASSERT_EQ(link.flags.dsp_read_done.size(), 1u);
-    EXPECT_EQ(link.flags.dsp_read_done.front().value, 0x4321);
+    ASSERT_EQ(link.access().marks.dsp_read_done.size(), 1u);
+    EXPECT_EQ(link.access().marks.dsp_read_done.front().value, 0x4321);
     EXPECT_TRUE(system_words.empty());
 
     // The same address from the MCU space is a system word.
@@ -280,12 +280,12 @@ TEST_F(Handlers, AddressRepliesAreRoutedByWhatWasAsked)
 
 TEST_F(Handlers, McuReadInSystemRangeCompletesTheAccess)
 {
-    link.access_start_delay_ms = 0;
+    link.access().access_start_delay_ms = 0;
     const uint16_t a[] = {0x0010};
     const uint16_t v[] = {0};
-    ASSERT_EQ(link.rs232_address_access(a, v, 1, 0), 0);
+    ASSERT_EQ(link.access().rs232_address_access(a, v, 1, 0), 0);
     dispatch(record(0xFA, hex("04 0010 0abc")));
-    EXPECT_EQ(link.flags.access_busy, 0);
+    EXPECT_EQ(link.access().marks.access_busy, 0);
     EXPECT_TRUE(system_words.empty());
     EXPECT_EQ(mcu_in, (std::vector<std::pair<uint16_t, uint16_t>>{{0x0010, 0x0abc}}));
 }

@@ -12,7 +12,7 @@
 namespace {
 class Options : public ::testing::Test {
 protected:
-    void SetUp() override { link.set_manual_clock(true); }
+    void SetUp() override { link.clock().set_manual(true); }
     // Every text signal the window follows.
     int signals_seen() const
     {

@@ -28,7 +28,7 @@ class Sending : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.set_manual_clock(true);
+        link.clock().set_manual(true);
         shell.online.link = shell.writer.link = shell.display_sync.link = &link;
         set_on_line(true);
     }

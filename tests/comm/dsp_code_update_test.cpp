@@ -38,7 +38,7 @@ protected:
                        || (link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack);
             }, 300);
             if (!ended)
-                update->tick(update->Update_Timer);
+                tick(update->Update_Timer);
         }
     }
 
@@ -74,7 +74,7 @@ TEST_F(DspCodeUpdateTest, ThreeWordImageGoesOutInExactFramesAndTheLinkClosesWith
     EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_FALSE(link->device_on_line());
     EXPECT_EQ(link->flags.dsp_update_running, 0);
-    EXPECT_FALSE(link->Connect_Timer->enabled()); // probing stays off for the MCU update
+    EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // probing stays off for the MCU update
     EXPECT_FALSE(update->Update_Timer->enabled());
 }
 
@@ -127,9 +127,9 @@ TEST_F(DspCodeUpdateTest, NoAcknowledgementEndsAfterElevenTicks)
     sim().faults.silent = true;
     update->start_update(hex("0100"));
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(update->tick(update->Update_Timer));
+        ASSERT_TRUE(tick(update->Update_Timer));
     EXPECT_FALSE(ended.has_value());
-    ASSERT_TRUE(update->tick(update->Update_Timer));
+    ASSERT_TRUE(tick(update->Update_Timer));
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, DspUpdateState::NoConnection);
     EXPECT_EQ(dsp_update_end_text(*ended), "Can't connect to device .");
@@ -149,16 +149,16 @@ TEST_F(DspCodeUpdateTest, NoResultWithinTheLimitFromTheFirstFrame)
     }));
     EXPECT_EQ(update->update_ticks(), 0);
     for (int i = 0; i < kDspResultTicks; ++i)
-        ASSERT_TRUE(update->tick(update->Update_Timer));
+        ASSERT_TRUE(tick(update->Update_Timer));
     EXPECT_FALSE(ended.has_value());
-    ASSERT_TRUE(update->tick(update->Update_Timer));
+    ASSERT_TRUE(tick(update->Update_Timer));
     EXPECT_EQ(ended, DspUpdateState::Failed);
     EXPECT_FALSE(link->Series_Comm->is_open());
 }
 
 TEST_F(DspCodeUpdateTest, RefusedOnLineAndEmptyImageFails)
 {
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     update->start_update(hex("0100"));
     EXPECT_EQ(ended, DspUpdateState::Refused);

@@ -72,7 +72,7 @@ protected:
             tick(link->Tx_Witch);
             McuUpdate& u = window->mcu_update();
             if (u.kind_accepted() && !link->device_on_line())
-                u.tick(u.version_timer);
+                tick(u.version_timer);
             return !u.running();
         }, limit_ms);
     }
@@ -84,8 +84,8 @@ protected:
                 tick(link->Tx_Witch);
                 return link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
             }, 200);
-            window->dsp_update().tick(window->dsp_update().Update_Timer);
-            window->tick(window->wait_timer);
+            tick(window->dsp_update().Update_Timer);
+            tick(window->wait_timer);
         }
         return !window->wait_timer->enabled();
     }
@@ -144,7 +144,7 @@ TEST_F(FirmwareWindowTest, McuUpdateWritesTheFileIntoTheLoadersFlash)
     EXPECT_EQ(boxes.calls.back().caption, "");
     EXPECT_EQ(sim().loader.flash(0x8000, 20), bytes);
     EXPECT_TRUE(controls_enabled());
-    EXPECT_FALSE(link->Connect_Timer->enabled()); // probing waits until the window closes
+    EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // probing waits until the window closes
     // Update again: the parsed file is written again without reading it.
     QFile::remove(home.filePath("mcu_update"));
     boxes.calls.clear();
@@ -153,7 +153,7 @@ TEST_F(FirmwareWindowTest, McuUpdateWritesTheFileIntoTheLoadersFlash)
     EXPECT_TRUE(boxes.saw("Firmware Update Successful")) << boxes.describe();
     EXPECT_EQ(sim().loader.updates_completed, 2);
     window->close();
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
 }
 
 TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
@@ -187,8 +187,8 @@ TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
         EXPECT_TRUE(controls_enabled());
         EXPECT_TRUE(sim().loader.received.empty());
         // The kind's reply completed the read that asked for it.
-        EXPECT_EQ(link->flags.access_busy, 0);
-        EXPECT_FALSE(link->cmdwait->enabled());
+        EXPECT_EQ(link->access().marks.access_busy, 0);
+        EXPECT_FALSE(link->access().cmdwait->enabled());
         ASSERT_TRUE(pump_until([&] {
             tick(link->Tx_Witch);
             return !link->Series_Comm->is_open();
@@ -222,9 +222,9 @@ TEST_F(FirmwareWindowTest, NoAnswerToTheKindRequestReleasesTheLink)
                && !sent().empty() && uint8_t(sent().back()[0]) == 0xF0;
     })) << boxes.describe();
     for (int i = 0; i < kVersionWaitTicks - 1; ++i)
-        ASSERT_TRUE(u.tick(u.version_timer));
+        ASSERT_TRUE(tick(u.version_timer));
     EXPECT_TRUE(boxes.calls.empty());
-    ASSERT_TRUE(u.tick(u.version_timer));
+    ASSERT_TRUE(tick(u.version_timer));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, "Update not successful. Please try again. ");
     EXPECT_TRUE(controls_enabled());
@@ -240,7 +240,7 @@ TEST_F(FirmwareWindowTest, UpdateWhileOnLineIsRefusedByTheLink)
 {
     write("mcu_update", mcu_text("@8000", pattern(4, 0)));
     make(false);
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
     ASSERT_TRUE(pump_until([&] { return boxes.saw("Update not successful. Please try again. "); })) << boxes.describe();
@@ -389,7 +389,7 @@ TEST_F(FirmwareWindowTest, ClosingDuringATransferAsksFirst)
         tick(link->Tx_Witch);
         McuUpdate& u = window->mcu_update();
         if (u.kind_accepted() && !link->device_on_line())
-            u.tick(u.version_timer);
+            tick(u.version_timer);
         return u.transfer().running();
     })) << boxes.describe();
     boxes.calls.clear();
@@ -404,7 +404,7 @@ TEST_F(FirmwareWindowTest, ClosingDuringATransferAsksFirst)
     EXPECT_FALSE(window->mcu_update().running());
     EXPECT_FALSE(window->mcu_update().transfer().Timer1->enabled());
     EXPECT_TRUE(controls_enabled());
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
 }
 
 TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain)
@@ -418,9 +418,9 @@ TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain
             tick(link->Tx_Witch);
             return link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
         }, 200);
-        form.update().tick(form.update().Update_Timer);
+        tick(form.update().Update_Timer);
     }
     EXPECT_EQ(form.update().state(), DspUpdateState::Done);
     EXPECT_EQ(sim().dsp_code, QByteArray::fromHex("07000800"));
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
 }

@@ -352,7 +352,7 @@ TEST_F(Engine, FuzzedReceiveBytes)
 {
     MsgBoxRecorder boxes;
     SerialLink link;
-    link.set_manual_clock(true);
+    link.clock().set_manual(true);
     QRandomGenerator rng(0x7E55A1);
     for (int round = 0; round < 2000; ++round) {
         Wire w;

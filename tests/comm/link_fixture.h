@@ -33,8 +33,8 @@ protected:
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         set_ports({sim_pty->device_path()});
         link = std::make_unique<SerialLink>();
-        link->set_manual_clock(true);
-        link->access_start_delay_ms = 0;
+        link->clock().set_manual(true);
+        link->access().access_start_delay_ms = 0;
         connect_window = std::make_unique<TConnect_Form>(*link);
         link_window = std::make_unique<TCOM_Form>(*link);
         windows.com = link_window.get();
@@ -42,7 +42,7 @@ protected:
         make_windows();
         shell = std::make_unique<LinkWindowWiring>(*link, windows);
         link->start();
-        ASSERT_EQ(link->port_name, sim_pty->device_path());
+        ASSERT_EQ(link->scanner().port_name, sim_pty->device_path());
     }
     void TearDown() override
     {
@@ -59,7 +59,7 @@ protected:
     ProcSim& sim() { return sim_pty->sim(); }
     size_t received() const { return sim_pty->sim().received.size(); }
     bool wait_received(size_t n) { return pump_until([&] { return received() >= n; }); }
-    bool tick(platform::VclTimer* t) { return link->tick(t); }
+    bool tick(platform::VclTimer* t) { return link->clock().tick(t); }
     bool wait_on_line() { return pump_until([this] { return link->device_on_line(); }); }
     // Every frame the simulator got, as payloads.
     std::vector<QByteArray> payloads() const

@@ -24,14 +24,14 @@ protected:
     // One idle probe of the remembered port; ticks the answer timer until it stops.
     void probe_once(bool answers)
     {
-        ASSERT_TRUE(tick(link->Connect_Timer));
-        ASSERT_TRUE(link->Test_Timer->enabled());
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        ASSERT_TRUE(link->scanner().Test_Timer->enabled());
         if (answers)
-            ASSERT_TRUE(pump_until([this] { return link->probe_handle->bytes_available() >= 9; }));
+            ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
         else
             ASSERT_TRUE(wait_received(1));
         int ticks = 0;
-        while (tick(link->Test_Timer))
+        while (tick(link->scanner().Test_Timer))
             ++ticks;
         last_ticks = ticks;
     }
@@ -45,12 +45,12 @@ TEST_F(Probe, AnsweringProcessorIsShownAsYes)
     EXPECT_EQ(sim().received.front(), hex("aa c3 00 b0 73"));
     EXPECT_EQ(connect_window->RzLabel3->text(), "Yes");
     EXPECT_EQ(connect_window->status_line(), "Device on " + sim_pty->device_path());
-    const int i = link->port_list.find(sim_pty->device_path());
+    const int i = link->scanner().port_list.find(sim_pty->device_path());
     ASSERT_GE(i, 0);
-    EXPECT_TRUE(link->port_list.nodes[size_t(i)].identified);
-    EXPECT_EQ(link->port_list.nodes[size_t(i)].device_type, QByteArray("ORV", 4));
-    EXPECT_TRUE(link->Connect_Timer->enabled()) << "probing goes on";
-    EXPECT_FALSE(link->probe_handle->is_open());
+    EXPECT_TRUE(link->scanner().port_list.nodes[size_t(i)].identified);
+    EXPECT_EQ(link->scanner().port_list.nodes[size_t(i)].device_type, QByteArray("ORV", 4));
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "probing goes on";
+    EXPECT_FALSE(link->scanner().probe_handle->is_open());
 }
 
 TEST_F(Probe, SilentPortIsShownAsNoAfterTwentyTicks)
@@ -60,7 +60,7 @@ TEST_F(Probe, SilentPortIsShownAsNoAfterTwentyTicks)
     EXPECT_EQ(last_ticks, 21) << "twenty ticks counted, the next one gives up";
     EXPECT_EQ(connect_window->RzLabel3->text(), "No");
     EXPECT_EQ(connect_window->status_line(), "No Device on " + sim_pty->device_path());
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
 }
 
 // On the real clock a probe that has nothing to read sleeps until its time-out or its first
@@ -75,11 +75,11 @@ TEST_F(Probe, OnTheRealClockAProbeSleepsUntilItsTimeOutOrItsAnswer)
         SCOPED_TRACE(c.label);
         sim().faults.silent = !c.answers;
         connect_window->RzLabel3->setText(QString());
-        link->set_manual_clock(false);
-        const quint64 wakes_before = link->probe_wakes();
+        link->clock().set_manual(false);
+        const quint64 wakes_before = link->scanner().probe_wakes();
         ASSERT_TRUE(pump_until([&] { return connect_window->RzLabel3->text() == c.label; }, 5000));
-        link->set_manual_clock(true);
-        const quint64 wakes = link->probe_wakes() - wakes_before;
+        link->clock().set_manual(true);
+        const quint64 wakes = link->scanner().probe_wakes() - wakes_before;
         if (c.answers)
             EXPECT_LE(wakes, 25u) << "a byte a tick while the answer comes in";
         else
@@ -97,14 +97,14 @@ TEST_F(Probe, DeviceGoneIsShownAsNoAtTheNextProbe)
     ASSERT_EQ(connect_window->RzLabel3->text(), "Yes");
     const QString port = sim_pty->device_path();
     sim_pty.reset();
-    ASSERT_TRUE(tick(link->Connect_Timer));
-    EXPECT_FALSE(link->Test_Timer->enabled()) << "nothing to wait for";
+    ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+    EXPECT_FALSE(link->scanner().Test_Timer->enabled()) << "nothing to wait for";
     EXPECT_EQ(connect_window->RzLabel3->text(), "No");
     EXPECT_EQ(connect_window->status_line(), "No Device on " + port);
-    const int i = link->port_list.find(port);
+    const int i = link->scanner().port_list.find(port);
     ASSERT_GE(i, 0);
-    EXPECT_FALSE(link->port_list.nodes[size_t(i)].identified);
-    EXPECT_TRUE(link->Connect_Timer->enabled()) << "the next tick tries again";
+    EXPECT_FALSE(link->scanner().port_list.nodes[size_t(i)].identified);
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "the next tick tries again";
 }
 
 // Idle off line costs little: the system's port list is read every few seconds and when a
@@ -113,20 +113,20 @@ TEST_F(Probe, DeviceGoneIsShownAsNoAtTheNextProbe)
 TEST_F(Probe, PortListIsReadEveryFewSecondsAndWhenAComboOpens)
 {
     sim().faults.silent = true;
-    const quint64 at_start = link->port_enumerations();
+    const quint64 at_start = link->scanner().port_enumerations();
     for (int i = 0; i < 5; ++i)
         probe_once(false);
-    EXPECT_EQ(link->port_enumerations(), at_start) << "not on a probe tick";
-    EXPECT_TRUE(link->PortList_Timer->enabled());
-    EXPECT_EQ(link->PortList_Timer->interval(), kPortListRefreshMs);
+    EXPECT_EQ(link->scanner().port_enumerations(), at_start) << "not on a probe tick";
+    EXPECT_TRUE(link->scanner().PortList_Timer->enabled());
+    EXPECT_EQ(link->scanner().PortList_Timer->interval(), kPortListRefreshMs);
 
     // A port that appears is listed at the next refresh.
     ProcSimPty other;
     ASSERT_TRUE(other.open());
     set_ports({sim_pty->device_path(), other.device_path()});
-    ASSERT_TRUE(tick(link->PortList_Timer));
-    EXPECT_EQ(link->port_enumerations(), at_start + 1);
-    EXPECT_GE(link->port_list.find(other.device_path()), 0);
+    ASSERT_TRUE(tick(link->scanner().PortList_Timer));
+    EXPECT_EQ(link->scanner().port_enumerations(), at_start + 1);
+    EXPECT_GE(link->scanner().port_list.find(other.device_path()), 0);
     EXPECT_GE(connect_window->RzComboBox1->findText(other.device_path()), 0);
 
     // The connect window's combo box reads it again when its list opens.
@@ -135,24 +135,24 @@ TEST_F(Probe, PortListIsReadEveryFewSecondsAndWhenAComboOpens)
                       Qt::NoModifier);
     QCoreApplication::sendEvent(connect_window->RzComboBox1, &press);
     connect_window->RzComboBox1->hidePopup();
-    EXPECT_EQ(link->port_enumerations(), at_start + 2);
-    EXPECT_LT(link->port_list.find(other.device_path()), 0);
+    EXPECT_EQ(link->scanner().port_enumerations(), at_start + 2);
+    EXPECT_LT(link->scanner().port_list.find(other.device_path()), 0);
     EXPECT_LT(connect_window->RzComboBox1->findText(other.device_path()), 0);
 
     // On line the list stays as it is.
-    ASSERT_TRUE(link->go_on_line(link->port_name));
-    ASSERT_TRUE(tick(link->PortList_Timer));
-    EXPECT_EQ(link->port_enumerations(), at_start + 2);
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(tick(link->scanner().PortList_Timer));
+    EXPECT_EQ(link->scanner().port_enumerations(), at_start + 2);
 }
 
 TEST_F(Probe, PortThatCannotOpenFillsTheConnectionMemoOnlyToItsLimit)
 {
     const QString missing = QStringLiteral("/dev/tessaly-no-such-port");
     set_ports({missing});
-    link->update_port_list();
-    link->port_name = missing;
+    link->scanner().update_port_list();
+    link->scanner().port_name = missing;
     for (int i = 0; i < kMemoLineLimit + 100; ++i)
-        ASSERT_TRUE(tick(link->Connect_Timer)) << i;
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer)) << i;
     EXPECT_EQ(link_window->Connect_Memo->document()->blockCount(), kMemoLineLimit);
     EXPECT_TRUE(link_window->Connect_Memo->toPlainText().endsWith(missing + " OPEN false"));
     EXPECT_EQ(connect_window->RzLabel3->text(), "No");
@@ -172,26 +172,26 @@ TEST_F(Probe, DetectFindsTheProcessorAmongSeveralPorts)
     ASSERT_TRUE(silent.open());
     silent.sim().faults.silent = true;
     set_ports({QStringLiteral("/dev/tessaly-no-such-port"), silent.device_path(), sim_pty->device_path()});
-    link->update_port_list();
-    link->port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().update_port_list();
+    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
 
     connect_window->start_port_detect();
     EXPECT_EQ(connect_window->status_line(), "Detecting port, please wait");
     EXPECT_FALSE(connect_window->RzPanel1->isEnabled());
-    for (int guard = 0; guard < 20 && link->scan_active; ++guard) {
-        ASSERT_TRUE(tick(link->Connect_Timer));
-        if (!link->Test_Timer->enabled())
+    for (int guard = 0; guard < 20 && link->scanner().scan_active; ++guard) {
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        if (!link->scanner().Test_Timer->enabled())
             continue; // the port could not be opened
-        const QString port = link->probe_handle->port_name();
+        const QString port = link->scanner().probe_handle->port_name();
         if (port == sim_pty->device_path())
-            ASSERT_TRUE(pump_until([this] { return link->probe_handle->bytes_available() >= 9; }));
+            ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
         else
             ASSERT_TRUE(pump_until([&] { return !silent.sim().received.empty(); }));
-        while (tick(link->Test_Timer)) {
+        while (tick(link->scanner().Test_Timer)) {
         }
     }
-    EXPECT_FALSE(link->scan_active);
-    EXPECT_EQ(link->port_name, sim_pty->device_path());
+    EXPECT_FALSE(link->scanner().scan_active);
+    EXPECT_EQ(link->scanner().port_name, sim_pty->device_path());
     EXPECT_EQ(connect_window->RzLabel3->text(), "Yes");
     EXPECT_EQ(connect_window->RzComboBox1->currentText(), sim_pty->device_path());
     EXPECT_TRUE(connect_window->RzPanel1->isEnabled());
@@ -203,19 +203,19 @@ TEST_F(Probe, DetectWithoutAnyProcessorWarns)
 {
     sim().faults.silent = true;
     connect_window->start_port_detect();
-    for (int guard = 0; guard < 40 && link->scan_active; ++guard) {
-        ASSERT_TRUE(tick(link->Connect_Timer));
-        if (!link->Test_Timer->enabled())
+    for (int guard = 0; guard < 40 && link->scanner().scan_active; ++guard) {
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        if (!link->scanner().Test_Timer->enabled())
             continue;
-        if (link->probe_handle->port_name() == sim_pty->device_path())
+        if (link->scanner().probe_handle->port_name() == sim_pty->device_path())
             pump_until([&] { return received() > 0; });
-        while (tick(link->Test_Timer)) {
+        while (tick(link->scanner().Test_Timer)) {
         }
     }
-    EXPECT_FALSE(link->scan_active);
+    EXPECT_FALSE(link->scanner().scan_active);
     QCoreApplication::processEvents(); // the box opens once the timer's handler has returned
     EXPECT_TRUE(boxes.saw("No device on com port or communication unstable."));
-    EXPECT_EQ(link->port_name, sim_pty->device_path()) << "the remembered port stays";
+    EXPECT_EQ(link->scanner().port_name, sim_pty->device_path()) << "the remembered port stays";
 }
 
 // ---------------------------------------------------------------- on line
@@ -224,7 +224,7 @@ class OnLine : public LinkFixture {
 protected:
     void go_on_line()
     {
-        ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+        ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
         ASSERT_TRUE(wait_received(1));
     }
     // The protocol timers for `ms` of time as the event loop runs them: the transmit tick
@@ -263,7 +263,7 @@ TEST_F(OnLine, ProcessorThatDiesAfterABurstEndsTheLink)
                  link->write_dsp_values(0, addresses + (i % 4), 1, values + (i % 4));
          }},
         {"one parameter write", [&] { link->write_dsp_values(0, addresses, 1, values); }},
-        {"a read of four MCU words", [&] { link->rs232_queue_mcu_access(addresses, values, 4, 0); }},
+        {"a read of four MCU words", [&] { link->access().rs232_queue_mcu_access(addresses, values, 4, 0); }},
     };
     for (const Case& c : cases) {
         sim().faults = ProcSimFaults{};
@@ -306,7 +306,7 @@ TEST_F(OnLine, FirstFrameIsOnLineAndTheWindowFollows)
     EXPECT_EQ(payloads().back(), hex("d0 02"));
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
     EXPECT_FALSE(link->device_on_line());
-    EXPECT_TRUE(link->Connect_Timer->enabled()) << "probing resumes";
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "probing resumes";
 }
 
 TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
@@ -319,7 +319,7 @@ TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
             on_line.push_back(on);
     });
     EXPECT_EQ(link->state(), LinkState::Probing);
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     EXPECT_EQ(link->state(), LinkState::Connecting);
     ASSERT_TRUE(wait_on_line());
     EXPECT_EQ(link->state(), LinkState::OnLine);
@@ -332,7 +332,7 @@ TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
                                               LinkState::Closing, LinkState::Probing}));
     EXPECT_EQ(on_line, (std::vector<bool>{true, false}));
 
-    link->start_port_detect();
+    link->scanner().start_port_detect();
     EXPECT_EQ(link->state(), LinkState::Scanning);
 }
 
@@ -345,9 +345,9 @@ TEST_F(OnLine, NoProbeGoesToThePortOfTheLiveConnection)
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"the port chosen again in a port combo box", [this] { link->select_port(link->port_name); }},
-        {"the probe timer enabled", [this] { link->Connect_Timer->set_enabled(true); }},
-        {"a detect started", [this] { link->start_port_detect(); }},
+        {"the port chosen again in a port combo box", [this] { link->scanner().select_port(link->scanner().port_name); }},
+        {"the probe timer enabled", [this] { link->scanner().Connect_Timer->set_enabled(true); }},
+        {"a detect started", [this] { link->scanner().start_port_detect(); }},
     };
     const QByteArray probe = hex("aa c3 00 b0 73");
     for (const Case& c : cases) {
@@ -356,15 +356,15 @@ TEST_F(OnLine, NoProbeGoesToThePortOfTheLiveConnection)
         sim().received.clear();
         c.act();
         for (int i = 0; i < 5; ++i) {
-            tick(link->Connect_Timer);
-            while (tick(link->Test_Timer)) {
+            tick(link->scanner().Connect_Timer);
+            while (tick(link->scanner().Test_Timer)) {
             }
             QCoreApplication::processEvents();
         }
         pump_until([] { return false; }, 50);
         for (const QByteArray& f : sim().received)
             EXPECT_NE(f, probe) << c.name;
-        EXPECT_FALSE(link->probe_handle->is_open()) << c.name;
+        EXPECT_FALSE(link->scanner().probe_handle->is_open()) << c.name;
         EXPECT_TRUE(link->Series_Comm->is_open()) << c.name;
         EXPECT_TRUE(link->device_on_line()) << c.name;
         link->go_off_line();
@@ -372,8 +372,8 @@ TEST_F(OnLine, NoProbeGoesToThePortOfTheLiveConnection)
             tick(link->Tx_Witch);
             return !link->Series_Comm->is_open();
         })) << c.name;
-        EXPECT_TRUE(link->Connect_Timer->enabled()) << c.name << ": probing resumes off line";
-        link->scan_active = false;
+        EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << c.name << ": probing resumes off line";
+        link->scanner().scan_active = false;
     }
 }
 
@@ -413,7 +413,7 @@ TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
     });
     const uint16_t a[] = {0x1012, 0x1014, 0x1016};
     const uint16_t v[] = {0, 0, 0};
-    link->rs232_queue_mcu_access(a, v, 1, 0);
+    link->access().rs232_queue_mcu_access(a, v, 1, 0);
     ASSERT_TRUE(pump_until([&] {
         tick(link->Tx_Witch);
         return !received_while_open.empty();
@@ -421,7 +421,7 @@ TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
     EXPECT_EQ(received_while_open, std::vector<bool>{true});
     EXPECT_TRUE(link->Series_Comm->is_open());
     // More replies in the same episode: no further box.
-    link->rs232_queue_mcu_access(a + 1, v, 2, 0);
+    link->access().rs232_queue_mcu_access(a + 1, v, 2, 0);
     ASSERT_TRUE(pump_until([&] {
         tick(link->Tx_Witch);
         return link->engine().tx_queue().empty() && !link->engine().awaiting_ack && received() >= 4;
@@ -436,7 +436,7 @@ TEST_F(OnLine, PortThatCannotOpenLeavesTheLinkOff)
     EXPECT_FALSE(connect_window->go_on_line(QStringLiteral("/dev/tessaly-no-such-port")));
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
     EXPECT_TRUE(connect_window->RzComboBox1->isEnabled());
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
     EXPECT_FALSE(link->rs232_ui_locked());
     EXPECT_TRUE(boxes.calls.empty());
 }
@@ -482,7 +482,7 @@ TEST_F(OnLine, ProcessorAskingForEveryFrameAgainIsLeftAfterTheBound)
     EXPECT_EQ(ticks, kMaxSendAgainAnswers - 1);
     EXPECT_EQ(received(), size_t(kMaxSendAgainAnswers));
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
-    EXPECT_TRUE(link->Connect_Timer->enabled()) << "probing resumes";
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "probing resumes";
 }
 
 TEST_F(OnLine, BusyRepeatsWhenTheTimeOutRuns)
@@ -559,7 +559,7 @@ TEST_F(OnLine, TenMissingAcknowledgementsReturnToCommunicationOff)
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
     EXPECT_TRUE(connect_window->on_RzBitBtn->isEnabled());
     EXPECT_FALSE(connect_window->off_RzBitBtn->isEnabled());
-    EXPECT_TRUE(link->Connect_Timer->enabled());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
     EXPECT_FALSE(link->device_on_line());
     for (const QByteArray& f : sim().received)
         EXPECT_EQ(f, hex("aa c4 00 d0 01 95"));
@@ -586,7 +586,7 @@ TEST_F(OnLine, GoingOnLineAgainReopensAndKeepsTheSynchronisation)
     go_on_line();
     ASSERT_TRUE(wait_on_line());
     link->flags.sync_in_progress = 1;
-    ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
     EXPECT_EQ(link->flags.sync_in_progress, 1);
     EXPECT_EQ(link->engine().tx_sequence, 1) << "the sequence starts again";
     link->flags.sync_in_progress = 0;
@@ -711,7 +711,7 @@ protected:
         client.word = 0x2000;
         client.completion = [this] { MSGForm->add_log_line(QStringLiteral("auto save success")); };
         client.failure = [this] { MSGForm->add_log_line(QStringLiteral("auto save fail")); };
-        slot = link->requests().comm_interface_register(&client);
+        slot = link->access().requests().comm_interface_register(&client);
     }
     void TearDown() override
     {
@@ -724,7 +724,7 @@ protected:
     void save()
     {
         const uint8_t payload[2] = {0x20, 0x00};
-        link->requests().comm_interface_request(slot, payload, 2);
+        link->access().requests().comm_interface_request(slot, payload, 2);
     }
     comm_client_s client;
     int slot = -1;
@@ -739,7 +739,7 @@ TEST_F(SaveMachineParameters, OffLineConnectsSavesAndDisconnects)
     EXPECT_TRUE(status_log().contains("auto save success"));
     EXPECT_FALSE(status_log().contains("auto save fail"));
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
-    EXPECT_EQ(link->requests().pending(), 0);
+    EXPECT_EQ(link->access().requests().pending(), 0);
 }
 
 TEST_F(SaveMachineParameters, SilentProcessorFailsOnTheThirtyFirstSupervisionTick)
@@ -751,17 +751,17 @@ TEST_F(SaveMachineParameters, SilentProcessorFailsOnTheThirtyFirstSupervisionTic
         tick(link->Writ_Timer);
     EXPECT_FALSE(link->Series_Comm->is_open());
     for (int i = 1; i <= 30; ++i) {
-        ASSERT_TRUE(tick(link->cmdwait)) << i;
+        ASSERT_TRUE(tick(link->access().cmdwait)) << i;
         QCoreApplication::processEvents();
         EXPECT_FALSE(boxes.saw("Can't connect to device")) << i;
     }
-    ASSERT_TRUE(tick(link->cmdwait));
+    ASSERT_TRUE(tick(link->access().cmdwait));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.saw("Can't connect to device"));
     EXPECT_TRUE(status_log().contains("auto save fail"));
-    EXPECT_FALSE(link->cmdwait->enabled());
-    EXPECT_EQ(link->requests().pending(), 0);
-    EXPECT_EQ(link->flags.access_busy, 0);
+    EXPECT_FALSE(link->access().cmdwait->enabled());
+    EXPECT_EQ(link->access().requests().pending(), 0);
+    EXPECT_EQ(link->access().marks.access_busy, 0);
 }
 
 // The queue opened the link for its request and the processor never took a frame: after
@@ -772,14 +772,14 @@ TEST_F(SaveMachineParameters, LinkTheQueueOpenedClosesAfterCantConnect)
     save();
     ASSERT_TRUE(pump_until([this] { return link->engine().busy_count > 0; }));
     for (int i = 0; i <= kOnLineWaitTicks; ++i)
-        ASSERT_TRUE(tick(link->cmdwait)) << i;
+        ASSERT_TRUE(tick(link->access().cmdwait)) << i;
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.saw("Can't connect to device"));
     EXPECT_TRUE(status_log().contains("auto save fail"));
     EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_EQ(link->state(), LinkState::Probing);
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");
-    EXPECT_EQ(link->flags.link_opened_for_operation, 0);
+    EXPECT_EQ(link->access().marks.link_opened_for_operation, 0);
 
     // The next request opens it again.
     sim().faults.busy = 0;
@@ -791,8 +791,8 @@ TEST_F(SaveMachineParameters, LinkTheQueueOpenedClosesAfterCantConnect)
 // opening the link: the queue acquires again and the request goes out.
 TEST_F(SaveMachineParameters, StaleAcquisitionMarksAreDroppedAndTheLinkOpens)
 {
-    link->flags.link_opened_for_operation = 1;
-    link->flags.link_was_on_line = 1;
+    link->access().marks.link_opened_for_operation = 1;
+    link->access().marks.link_was_on_line = 1;
     save();
     ASSERT_TRUE(pump_until([&] { return received() >= 3 && !link->Series_Comm->is_open(); }));
     EXPECT_EQ(payloads(), (std::vector<QByteArray>{hex("d0 01"), hex("c4 20 00"), hex("d0 02")}));
@@ -812,7 +812,7 @@ TEST_F(SaveMachineParameters, TwoRequestsOpenTheLinkOnceAndCloseItAfterTheSecond
 // the request waiting, and the accepted repeat completes it once.
 TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
 {
-    connect_window->go_on_line(link->port_name);
+    connect_window->go_on_line(link->scanner().port_name);
     ASSERT_TRUE(wait_on_line());
     struct Case {
         const char* answer;
@@ -832,8 +832,8 @@ TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
         ASSERT_TRUE(tick(link->Tx_Witch)); // carries the request
         ASSERT_TRUE(pump_until(c.answered)) << c.answer;
         EXPECT_EQ(status_log().count("auto save success"), round - 1) << c.answer;
-        EXPECT_EQ(link->requests().pending(), 1) << c.answer;
-        EXPECT_EQ(link->flags.access_busy, 1) << c.answer;
+        EXPECT_EQ(link->access().requests().pending(), 1) << c.answer;
+        EXPECT_EQ(link->access().marks.access_busy, 1) << c.answer;
         // The repeat goes out at the next step of the timers and is taken.
         ASSERT_TRUE(pump_until([&] {
             tick(link->Writ_Timer);
@@ -843,19 +843,19 @@ TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
         })) << c.answer;
         EXPECT_EQ(status_log().count("auto save success"), round) << c.answer;
         EXPECT_EQ(sim().commits, round) << c.answer;
-        EXPECT_EQ(link->requests().pending(), 0) << c.answer;
+        EXPECT_EQ(link->access().requests().pending(), 0) << c.answer;
     }
 }
 
 TEST_F(SaveMachineParameters, RequestRefusedByABusySenderGoesOutAfterward)
 {
-    connect_window->go_on_line(link->port_name);
+    connect_window->go_on_line(link->scanner().port_name);
     ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
     const uint16_t a[] = {0x1012};
     const uint16_t v[] = {7};
-    ASSERT_EQ(link->rs232_address_access(a, v, 1, 1), 0);
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 1), 0);
     save(); // refused for now: the write holds the sender
-    EXPECT_EQ(link->requests().pending(), 1);
+    EXPECT_EQ(link->access().requests().pending(), 1);
     // The transmit timer carries the queued frames.
     ASSERT_TRUE(pump_until([&] {
         tick(link->Tx_Witch);
@@ -863,7 +863,7 @@ TEST_F(SaveMachineParameters, RequestRefusedByABusySenderGoesOutAfterward)
     }));
     EXPECT_EQ(sim().mcu_word(0x1012), 7);
     EXPECT_EQ(sim().commits, 2);
-    EXPECT_EQ(link->requests().pending(), 0);
+    EXPECT_EQ(link->access().requests().pending(), 0);
 }
 
 // ---------------------------------------------------------------- frame log files

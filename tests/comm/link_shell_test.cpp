@@ -19,7 +19,7 @@ class StatusDialog : public LinkFixture {
 // "Communication off" does, and closing the dialog clears last_ack_status.
 TEST_F(StatusDialog, DisconnectGoesOffLine)
 {
-    ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     dialogs.rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."),
                         kStatusCancelDisconnect);
@@ -49,7 +49,7 @@ protected:
         qputenv("TESSALY_PORTS", (QByteArray(kOther) + ':' + sim.device_path().toLocal8Bit()));
         StartedProgram::SetUp();
         ASSERT_NE(Connect_Form, nullptr);
-        Connect_Form->link().set_manual_clock(true);
+        Connect_Form->link().clock().set_manual(true);
     }
     void TearDown() override
     {
@@ -64,23 +64,23 @@ TEST_F(MainWindowPort, SelectingAPortMakesItTheRememberedPortAndProbesIt)
 {
     finish_splash();
     SerialLink& link = Connect_Form->link();
-    ASSERT_EQ(link.port_name, QString::fromLatin1(kOther)) << "the first port is remembered at start";
+    ASSERT_EQ(link.scanner().port_name, QString::fromLatin1(kOther)) << "the first port is remembered at start";
     QComboBox* combo = MainForm->RzComboBox1;
     const int i = combo->findText(sim.device_path());
     ASSERT_GE(i, 0);
     combo->setCurrentIndex(i);
     emit combo->activated(i);
-    EXPECT_EQ(link.port_name, sim.device_path());
+    EXPECT_EQ(link.scanner().port_name, sim.device_path());
     EXPECT_EQ(Connect_Form->RzComboBox1->currentText(), sim.device_path());
     EXPECT_EQ(Connect_Form->RzLabel3->text(), "Check");
     EXPECT_EQ(Connect_Form->status_line(), "Check " + sim.device_path());
-    EXPECT_TRUE(link.Connect_Timer->enabled());
-    EXPECT_FALSE(link.Test_Timer->enabled());
+    EXPECT_TRUE(link.scanner().Connect_Timer->enabled());
+    EXPECT_FALSE(link.scanner().Test_Timer->enabled());
 
     // The next probe goes to the chosen port, and the processor there answers.
-    ASSERT_TRUE(link.tick(link.Connect_Timer));
-    ASSERT_TRUE(pump_until([&] { return link.probe_handle->bytes_available() >= 9; }));
-    while (link.tick(link.Test_Timer)) {
+    ASSERT_TRUE(link.clock().tick(link.scanner().Connect_Timer));
+    ASSERT_TRUE(pump_until([&] { return link.scanner().probe_handle->bytes_available() >= 9; }));
+    while (link.clock().tick(link.scanner().Test_Timer)) {
     }
     EXPECT_EQ(Connect_Form->RzLabel3->text(), "Yes");
     EXPECT_EQ(sim.sim().received.front(), hex("aa c3 00 b0 73"));

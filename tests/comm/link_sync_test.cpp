@@ -77,8 +77,8 @@ protected:
         sim().set_hardware(build_has_advanced_hardware()); // the processor this build works with
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         link = std::make_unique<SerialLink>();
-        link->set_manual_clock(true);
-        link->access_start_delay_ms = 0;
+        link->clock().set_manual(true);
+        link->access().access_start_delay_ms = 0;
         design.kind = 1;
         design.window_open = true;
         design.compiled = true;
@@ -113,7 +113,7 @@ protected:
     bool run_until(const std::function<bool()>& done, int limit_ms = 4000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }
@@ -136,7 +136,7 @@ protected:
     bool closes_at_next_ack()
     {
         return run_until([this] {
-            link->tick(link->Timer_200ms);
+            link->clock().tick(link->Timer_200ms);
             return port_closed();
         });
     }
@@ -189,7 +189,7 @@ TEST_F(Sync, FramesInOrderThenInSyncWithTheVariablesReadBack)
     ASSERT_TRUE(run_until([this] { return sent_frame(hex("f0 04 10 00")); }));
     EXPECT_TRUE(sent_frame(hex("f0 02 80 10 01 23")));
     ASSERT_TRUE(run_until([this] {
-        link->tick(link->AdrTimer);
+        link->clock().tick(link->access().AdrTimer);
         return !design.variables.empty();
     }));
     EXPECT_EQ(design.variables, (std::vector<std::pair<uint16_t, uint16_t>>{{0x8010, 0x1234}, {0x0123, 0x00FE}}));
@@ -369,9 +369,9 @@ TEST_F(Sync, ProcessorThatSendsNoTablesEndsTheAttempt)
     EXPECT_EQ(link->sync.phase, SyncPhase::Tables);
     EXPECT_TRUE(link->Sync_Timer->enabled());
     for (int t = 1; t < kSyncStepTicks; ++t)
-        ASSERT_TRUE(link->tick(link->Sync_Timer));
+        ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
     EXPECT_TRUE(boxes.empty()) << "still waiting after 14 ticks";
-    ASSERT_TRUE(link->tick(link->Sync_Timer));
+    ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "The processor did not send its DSP table.");
@@ -395,15 +395,15 @@ TEST_F(Sync, UploadFramesRestartTheWaitAndSilenceEndsIt)
     link->connect_and_change_preset();
     ASSERT_TRUE(run_until([this] { return link->sync.system_words_in; }));
     for (int t = 1; t < kSyncStepTicks; ++t)
-        link->tick(link->Sync_Timer);
+        link->clock().tick(link->Sync_Timer);
     // The DSP table arrives now.
     sim().faults.no_tables = false;
     sim().send_frame(0xE1, hex("02 00 00 78"));
     ASSERT_TRUE(pump_until([this] { return link->table_upload.dsp_upload_running; }));
-    link->tick(link->Sync_Timer);
+    link->clock().tick(link->Sync_Timer);
     EXPECT_TRUE(boxes.empty()) << "the upload's first frame restarted the wait";
     for (int t = 1; t < kSyncStepTicks; ++t)
-        link->tick(link->Sync_Timer);
+        link->clock().tick(link->Sync_Timer);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The processor did not send its DSP table.");
 }
@@ -431,7 +431,7 @@ TEST_F(Sync, SystemFileNameIsBuiltAfreshAndEmptyAfterOffLine)
 TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
 {
     hold(0, dsp, mcu);
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     link->flags.versions_for_window = 1;
     link->rs232_read_versions();
@@ -453,7 +453,7 @@ TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
 // "Data synchronize" on a port that cannot be opened: one line naming the port, off line.
 TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
 {
-    link->port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     link->connect_and_change_preset();
     EXPECT_EQ(log, QStringList{"Com port can't open: /dev/tessaly-no-such-port"});
     EXPECT_FALSE(link->flags.sync_in_progress);
@@ -468,8 +468,8 @@ TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
 {
     link->flags.versions_for_window = 1;
     link->flags.store_active = 1;
-    ASSERT_TRUE(link->go_on_line(link->port_name));
-    ASSERT_TRUE(link->go_on_line(link->port_name)) << "reopened over the open port";
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name)) << "reopened over the open port";
     EXPECT_EQ(link->flags.versions_for_window, 1);
     EXPECT_EQ(link->flags.store_active, 1);
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
@@ -491,7 +491,7 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
         SCOPED_TRACE(advanced ? "advanced" : "standard");
         sim().set_hardware(advanced);
         if (!link->device_on_line()) {
-            ASSERT_TRUE(link->go_on_line(link->port_name));
+            ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
         }
         link->rs232_read_hardware_kind();
@@ -506,10 +506,10 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
 // keep-alive runs; a queued frame starts it again, so it still goes out within one tick.
 TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
 {
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     EXPECT_TRUE(link->Tx_Witch->enabled());
     ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
-    ASSERT_TRUE(link->tick(link->Tx_Witch));
+    ASSERT_TRUE(link->clock().tick(link->Tx_Witch));
     EXPECT_FALSE(link->Tx_Witch->enabled()) << "nothing to send";
     EXPECT_TRUE(link->Timer_200ms->enabled());
 
@@ -526,7 +526,7 @@ TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
 
     // The keep-alive goes out by itself and wakes the timer for what follows.
     const auto keep_alives = count_of(hex("d0 01"));
-    ASSERT_TRUE(link->tick(link->Timer_200ms));
+    ASSERT_TRUE(link->clock().tick(link->Timer_200ms));
     ASSERT_TRUE(pump_until([&] { return count_of(hex("d0 01")) > keep_alives; }));
     link->go_off_line();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
@@ -583,9 +583,9 @@ TEST_F(Sync, EachStepThatGetsNoAnswerEndsTheAttemptWithItsMessage)
         }));
         pump_until([] { return false; }, 50);
         for (int t = 1; t < kSyncStepTicks; ++t)
-            ASSERT_TRUE(link->tick(link->Sync_Timer));
+            ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
         EXPECT_TRUE(boxes.empty());
-        ASSERT_TRUE(link->tick(link->Sync_Timer));
+        ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_FALSE(link->flags.sync_in_progress);
@@ -622,7 +622,7 @@ TEST_F(Sync, DamagedVersionFrameIsAskedForAgainNotTakenAsAMismatch)
         hold(0, dsp, mcu);
         sim().faults.damaged_reply_address = c.damaged_address;
         if (c.for_window) {
-            ASSERT_TRUE(link->go_on_line(link->port_name));
+            ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
             link->flags.versions_for_window = 1;
             link->flags.versions_complete = 0;
@@ -669,7 +669,7 @@ TEST_F(Sync, LargestTableSynchronisesAtLineSpeed)
     hold(0, dsp, mcu);
     sim_pty->set_line_rate(kLineBytesPerSecond);
     link->set_frame_log_on(true);
-    link->set_manual_clock(false);
+    link->clock().set_manual(false);
     link->connect_and_change_preset();
     ASSERT_TRUE(pump_until([this] { return control_mode > 0 || !boxes.empty() || port_closed(); }, 30000));
     EXPECT_EQ(control_mode, 1) << log.join('\n').toStdString();
@@ -709,7 +709,7 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
     const auto ack_time_outs = [this] {
         ASSERT_TRUE(pump_until([&] { return link->engine().awaiting_ack; }));
         for (int i = 0; i < kMaxAckTimeouts && !port_closed(); ++i)
-            link->tick(link->Writ_Timer);
+            link->clock().tick(link->Writ_Timer);
     };
     const auto supervision = [this] {
         ASSERT_TRUE(run_until([&] {
@@ -718,7 +718,7 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
         }));
         pump_until([] { return false; }, 50);
         for (int i = 0; i < kSyncStepTicks; ++i)
-            link->tick(link->Sync_Timer);
+            link->clock().tick(link->Sync_Timer);
     };
     const Case cases[] = {
         {"no acknowledgement", [this] { sim().faults.silent = true; }, ack_time_outs,
@@ -727,7 +727,7 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
          [this] {
              for (int i = 0; i < kMaxBusyAnswers + 5 && !port_closed(); ++i) {
                  pump_until([&] { return link->engine().busy_answer || port_closed(); }, 500);
-                 link->tick(link->Writ_Timer);
+                 link->clock().tick(link->Writ_Timer);
              }
          },
          "The processor stayed busy: the connection ended."},

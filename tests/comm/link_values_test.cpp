@@ -14,7 +14,7 @@ class Hooks : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.set_manual_clock(true);
+        link.clock().set_manual(true);
         link.set_design_port(design);
         // The developer test window logs MCU values while its access is pending; the options
         // window takes every one.

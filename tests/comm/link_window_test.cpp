@@ -10,7 +10,7 @@ class LinkWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        link.set_manual_clock(true);
+        link.clock().set_manual(true);
         window.resize(720, 700);
         link.set_frame_log_on(true);
     }

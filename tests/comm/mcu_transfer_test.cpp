@@ -40,8 +40,8 @@ protected:
         sim_pty = std::make_unique<ProcSimPty>();
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         transfer.reset();
-        transfer = std::make_unique<McuTransfer>(port);
-        transfer->set_manual_clock(true);
+        clock.set_manual(true);
+        transfer = std::make_unique<McuTransfer>(port, clock);
         QObject::connect(transfer.get(), &McuTransfer::finished, [this](McuTransferEnd e) { end = e; });
     }
     ProcSimLoader& loader() { return sim_pty->sim().loader; }
@@ -64,7 +64,7 @@ protected:
                 seen = loader().received.size();
                 errors = transfer->checksum_errors();
             }
-            transfer->tick(transfer->Timer1);
+            clock.tick(transfer->Timer1);
         }
         return end.has_value();
     }
@@ -78,6 +78,7 @@ protected:
 
     std::unique_ptr<ProcSimPty> sim_pty;
     SerialLoaderPort port;
+    platform::TimerClock clock; // before the transfer whose timer runs on it
     std::unique_ptr<McuTransfer> transfer;
     std::optional<McuTransferEnd> end;
 };

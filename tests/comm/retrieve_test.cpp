@@ -82,16 +82,16 @@ protected:
     }
     void identify()
     {
-        ASSERT_TRUE(tick(link->Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link->probe_handle->bytes_available() >= 9; }));
-        while (tick(link->Test_Timer)) {
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
+        while (tick(link->scanner().Test_Timer)) {
         }
         sim().received.clear();
     }
     bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }
@@ -169,7 +169,7 @@ TEST_F(Retrieve, LargestTableIsRetrievedAtLineSpeed)
     sim_pty->set_line_rate(kLineBytesPerSecond);
     identify();
     link->set_frame_log_on(true);
-    link->set_manual_clock(false);
+    link->clock().set_manual(false);
     retrieve->retrieve_one();
     ASSERT_TRUE(pump_until([this] { return !retrieve->running(); }, 40000));
     EXPECT_TRUE(log.contains("Reverse success")) << log.join('\n').toStdString();
@@ -215,10 +215,10 @@ TEST_F(Retrieve, FailuresEndTheRetrieveOffLine)
         sim().faults.no_mcu_table = c.no_mcu;
         design.accept_dsp = c.accept_dsp;
         design.accept_mcu = c.accept_mcu;
-        if (c.identified && link->port_list.nodes.front().device_type != QByteArray("ORV", 4))
+        if (c.identified && link->scanner().port_list.nodes.front().device_type != QByteArray("ORV", 4))
             identify();
         if (!c.identified)
-            link->port_list.nodes.front().device_type = "Null";
+            link->scanner().port_list.nodes.front().device_type = "Null";
         retrieve->retrieve_one();
         const int ticks = run_retrieve();
         ASSERT_FALSE(retrieve->running());

@@ -52,17 +52,17 @@ protected:
     // The probe finds the processor on its port (the store opens the first identified port).
     void identify()
     {
-        ASSERT_TRUE(tick(link->Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link->probe_handle->bytes_available() >= 9; }));
-        while (tick(link->Test_Timer)) {
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
+        while (tick(link->scanner().Test_Timer)) {
         }
-        ASSERT_EQ(link->port_list.nodes.front().device_type, QByteArray("ORV", 4));
+        ASSERT_EQ(link->scanner().port_list.nodes.front().device_type, QByteArray("ORV", 4));
         sim().received.clear(); // the probe's frame
     }
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }
@@ -80,7 +80,7 @@ protected:
                 run_until([this] { return !link->flags.dsp_table_sending; }, 3000);
             else if (steps().storing_mcu)
                 run_until([this] { return !link->flags.mcu_table_sending; }, 3000);
-            steps().tick(steps().Timer1);
+            tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
         pump_until([] { return false; }, 20); // boxes open from the event loop
@@ -183,7 +183,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
                 if (link->table_store().running() && link_idle())
                     tick(link->Store_Timer);
             }
-            steps().tick(steps().Timer1);
+            tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
         EXPECT_EQ(rows(), c.rows);
@@ -218,7 +218,7 @@ TEST_F(StoreWindow, NoProcessorEndsTheCommunicationCheckAfterFiveSeconds)
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.identified && link->port_list.nodes.front().device_type != QByteArray("ORV", 4))
+        if (c.identified && link->scanner().port_list.nodes.front().device_type != QByteArray("ORV", 4))
             identify();
         sim().faults.silent = c.silent;
         sim().faults.no_version_answer = c.no_versions;
@@ -229,16 +229,16 @@ TEST_F(StoreWindow, NoProcessorEndsTheCommunicationCheckAfterFiveSeconds)
         EXPECT_EQ(link->Series_Comm->is_open(), c.opened);
         if (c.no_versions) {
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-            steps().tick(steps().Timer1);
+            tick(steps().Timer1);
             ASSERT_TRUE(steps().checking_versions);
         }
         for (int i = 0; i < kStoreLinkTicks - 1; ++i) {
             run_until([this] { return link_idle(); }, 50);
-            ASSERT_TRUE(steps().tick(steps().Timer1));
+            ASSERT_TRUE(tick(steps().Timer1));
         }
         EXPECT_TRUE(steps().running());
         EXPECT_EQ(form->OLC_RzLabel->text().left(10), "Proceeding");
-        ASSERT_TRUE(steps().tick(steps().Timer1));
+        ASSERT_TRUE(tick(steps().Timer1));
         EXPECT_FALSE(steps().running());
         pump_until([] { return false; }, 20);
         EXPECT_EQ(rows(), (QStringList{"Successful", "Error", kIdle, kIdle}));
@@ -268,7 +268,7 @@ TEST_F(StoreWindow, WaitingRowCountsItsDots)
     form->Store_Btn->click();
     const QStringList expected{"Proceeding.", "Proceeding..", "Proceeding...", "Proceeding", "Proceeding."};
     for (const QString& text : expected) {
-        steps().tick(steps().Timer1);
+        tick(steps().Timer1);
         EXPECT_EQ(form->OLC_RzLabel->text(), text);
     }
 }
@@ -350,7 +350,7 @@ TEST_F(StoreWindow, NoDesignIsRefused)
 // Started on line: the link is not opened again and store_active stays clear.
 TEST_F(StoreWindow, StoreWhileOnLineUsesTheOpenLink)
 {
-    ASSERT_TRUE(link->go_on_line(link->port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     form->Store_Btn->click();
     EXPECT_EQ(link->flags.store_active, 0);
@@ -421,7 +421,7 @@ TEST_F(StoreWindow, StoreAllPresetsStoresEverySlotFromTheCurrentOne)
             continue;
         }
         const int d0_02 = count_sent(hex("d0 02"));
-        ASSERT_TRUE(steps().tick(steps().AllStoreTimer));
+        ASSERT_TRUE(tick(steps().AllStoreTimer));
         if (steps().running()) {
             stored_slots.push_back(design.preset_slot);
             off_line_before.push_back(d0_02);
@@ -445,11 +445,11 @@ TEST_F(StoreWindow, StoreAllPresetsStoresEverySlotFromTheCurrentOne)
 TEST_F(StoreWindow, StoreAllWaitsForTheRunningStore)
 {
     steps().start_store_all(0);
-    ASSERT_TRUE(steps().tick(steps().AllStoreTimer));
+    ASSERT_TRUE(tick(steps().AllStoreTimer));
     ASSERT_TRUE(steps().running());
     EXPECT_FALSE(link->Series_Comm->is_open());
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(steps().tick(steps().AllStoreTimer));
+        ASSERT_TRUE(tick(steps().AllStoreTimer));
     EXPECT_TRUE(selected.empty());
     EXPECT_EQ(steps().all_presets_slot, 1);
 }
@@ -461,8 +461,8 @@ TEST_F(StoreWindow, StoreAllStopsWhenASlotCannotBeSelected)
     design.compiled = false;
     boxes.answers = {platform::MsgAnswer::Cancel};
     steps().start_store_all(1);
-    ASSERT_TRUE(steps().tick(steps().AllStoreTimer)); // slot 1: refused at the compile check
-    ASSERT_TRUE(steps().tick(steps().AllStoreTimer)); // slot 2: the program stays in slot 1
+    ASSERT_TRUE(tick(steps().AllStoreTimer)); // slot 1: refused at the compile check
+    ASSERT_TRUE(tick(steps().AllStoreTimer)); // slot 2: the program stays in slot 1
     EXPECT_EQ(link->flags.store_all_active, 0);
     EXPECT_FALSE(steps().AllStoreTimer->enabled());
     EXPECT_FALSE(steps().running());

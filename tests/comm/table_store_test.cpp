@@ -29,13 +29,13 @@ protected:
         design.mcu = mcu_image(1);
         link->set_design_port(design);
         QObject::connect(link.get(), &SerialLink::status_line, link.get(), [this](const QString& t, int) { log << t; });
-        ASSERT_TRUE(link->go_on_line(link->port_name));
+        ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
         ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     }
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }

@@ -117,7 +117,7 @@ protected:
     bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }
@@ -127,7 +127,7 @@ protected:
     {
         run_until([this] { return link->flags.versions_complete != 0; });
         for (int i = 0; i <= kVersionCheckTicks && model().running(); ++i)
-            ASSERT_TRUE(model().tick(model().Timer1));
+            ASSERT_TRUE(tick(model().Timer1));
         ASSERT_FALSE(model().running());
         pump_until([] { return false; }, 20); // boxes open from the event loop
     }
@@ -231,7 +231,7 @@ TEST_F(VersionWindow, DifferingRowsAreRedAndTheOthersBlack)
 
 TEST_F(VersionWindow, PortThatCannotOpenEndsTheCheckAtOnce)
 {
-    link->port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     form->RzBitBtn1->click();
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
@@ -268,12 +268,12 @@ TEST_F(VersionWindow, WordsArrivingAfterTheFiftiethTickCountAsATimeOut)
         form->RzBitBtn1->click();
         ASSERT_TRUE(run_until([this] { return link->device_on_line() && link->flags.hardware_kind_request == 0; }));
         for (int i = 0; i < c.ticks_before_words; ++i)
-            ASSERT_TRUE(model().tick(model().Timer1)) << i;
+            ASSERT_TRUE(tick(model().Timer1)) << i;
         EXPECT_EQ(model().wait_ticks, c.ticks_before_words);
         EXPECT_TRUE(model().running());
         report_all_versions();
         ASSERT_TRUE(pump_until([this] { return link->flags.versions_complete != 0; }));
-        ASSERT_TRUE(model().tick(model().Timer1));
+        ASSERT_TRUE(tick(model().Timer1));
         EXPECT_FALSE(model().running());
         pump_until([] { return false; }, 20);
         if (c.shown) {
@@ -295,11 +295,11 @@ TEST_F(VersionWindow, NoWordsWithinFiftyTicksClosesTheLinkAndReports)
     form->RzBitBtn1->click();
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     for (int i = 1; i <= kVersionCheckTicks; ++i) {
-        ASSERT_TRUE(model().tick(model().Timer1)) << i;
+        ASSERT_TRUE(tick(model().Timer1)) << i;
         ASSERT_TRUE(model().Timer1->enabled()) << i;
     }
     EXPECT_EQ(count_sent(hex("d0 02")), 0);
-    ASSERT_TRUE(model().tick(model().Timer1));
+    ASSERT_TRUE(tick(model().Timer1));
     EXPECT_FALSE(model().Timer1->enabled());
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
@@ -324,7 +324,7 @@ TEST_F(VersionWindow, MissingHardwareKindShowsStandard)
 // A check while on line ends the running connection, and the program is off line afterwards.
 TEST_F(VersionWindow, CheckWhileOnLineEndsOffLine)
 {
-    ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     form->RzBitBtn1->click();
     EXPECT_EQ(link->flags.versions_for_window, 1) << "kept across the reopening of the port";

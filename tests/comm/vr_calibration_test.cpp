@@ -35,7 +35,7 @@ protected:
             status->add_log_line(QStringLiteral("auto save fail"));
             form->save_request_ended();
         };
-        const int main_slot = link->requests().comm_interface_register(&main_client);
+        const int main_slot = link->access().requests().comm_interface_register(&main_client);
         form = std::make_unique<TRS232_adj_Fm>(*link, main_slot);
     }
     void TearDown() override
@@ -58,7 +58,7 @@ protected:
     bool run_to_end()
     {
         return pump_until([this] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return buttons_enabled() && !link->Series_Comm->is_open();
         });
     }
@@ -108,7 +108,7 @@ TEST_F(VrWindow, EachButtonSendsItsRequestOffLine)
         EXPECT_TRUE(model().Timer1->enabled());
         EXPECT_EQ(model().client_slot, model().own_slot());
         EXPECT_TRUE(sim().received.empty()) << "the request waits for the timer";
-        ASSERT_TRUE(model().tick(model().Timer1));
+        ASSERT_TRUE(tick(model().Timer1));
         EXPECT_FALSE(model().Timer1->enabled());
         ASSERT_TRUE(run_to_end());
         EXPECT_EQ(sent(), (std::vector<QByteArray>{hex("d0 01"), hex(c.frame), hex("d0 02")}));
@@ -121,14 +121,14 @@ TEST_F(VrWindow, EachButtonSendsItsRequestOffLine)
 
 TEST_F(VrWindow, PressWhileOnLineUsesTheOpenLinkAndLeavesItOpen)
 {
-    ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     form->RzSpinEdit1->setValue(3);
     form->RzBitBtn1->click();
-    ASSERT_TRUE(model().tick(model().Timer1));
+    ASSERT_TRUE(tick(model().Timer1));
     EXPECT_FALSE(model().Timer1->enabled()) << "sent at the first tick";
     ASSERT_TRUE(pump_until([this] {
-        link->tick(link->Tx_Witch);
+        link->clock().tick(link->Tx_Witch);
         return vr_log().contains("VR adjust successful");
     }));
     EXPECT_TRUE(buttons_enabled());
@@ -143,7 +143,7 @@ TEST_F(VrWindow, SaveOffLineLogsInTheStatusWindow)
 {
     form->RzBitBtn3->click();
     EXPECT_FALSE(buttons_enabled());
-    ASSERT_TRUE(model().tick(model().Timer1));
+    ASSERT_TRUE(tick(model().Timer1));
     ASSERT_TRUE(run_to_end());
     EXPECT_EQ(sent(), (std::vector<QByteArray>{hex("d0 01"), hex("c4 20 00"), hex("d0 02")}));
     EXPECT_EQ(sim().commits, 1);
@@ -156,12 +156,12 @@ TEST_F(VrWindow, SilentProcessorFailsTheRequestAndEnablesTheButtons)
 {
     sim().faults.silent = true;
     form->RzBitBtn2->click();
-    ASSERT_TRUE(model().tick(model().Timer1));
+    ASSERT_TRUE(tick(model().Timer1));
     ASSERT_TRUE(wait_received(1));
     for (int i = 0; i < 10 && link->Series_Comm->is_open(); ++i)
         tick(link->Writ_Timer);
-    for (int i = 0; i <= kOnLineWaitTicks && link->cmdwait->enabled(); ++i)
-        tick(link->cmdwait);
+    for (int i = 0; i <= kOnLineWaitTicks && link->access().cmdwait->enabled(); ++i)
+        tick(link->access().cmdwait);
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
     EXPECT_EQ(vr_log(), "VR adjust fail");
@@ -171,7 +171,7 @@ TEST_F(VrWindow, SilentProcessorFailsTheRequestAndEnablesTheButtons)
     // The next press works once the processor answers.
     sim().faults.silent = false;
     form->RzBitBtn2->click();
-    ASSERT_TRUE(model().tick(model().Timer1));
+    ASSERT_TRUE(tick(model().Timer1));
     ASSERT_TRUE(run_to_end());
     EXPECT_TRUE(vr_log().endsWith("VR adjust successful"));
 }
@@ -191,12 +191,12 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         {"connecting",
          [this] {
              sim().faults.silent = true;
-             ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+             ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
          },
          LinkState::Connecting},
         {"closing",
          [this] {
-             ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+             ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
              ASSERT_TRUE(wait_on_line());
              sim().faults.no_ack = -1;
              connect_window->go_off_line();
@@ -211,12 +211,12 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         form->RzSpinEdit1->setValue(2);
         form->RzBitBtn2->click();
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(model().tick(model().Timer1)) << "still waiting " << i;
+            ASSERT_TRUE(tick(model().Timer1)) << "still waiting " << i;
             pump_until([] { return false; }, 10);
         }
         EXPECT_FALSE(buttons_enabled());
         EXPECT_EQ(count_sent(hex("a0 02 00")), 0);
-        EXPECT_EQ(link->requests().pending(), 0);
+        EXPECT_EQ(link->access().requests().pending(), 0);
 
         // The port closes by the failure rules (ten time-outs of the acknowledgement).
         for (int i = 0; i < 10 && link->Series_Comm->is_open(); ++i)
@@ -224,7 +224,7 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         ASSERT_FALSE(link->Series_Comm->is_open());
         sim().faults = ProcSimFaults{};
         sim().received.clear();
-        ASSERT_TRUE(model().tick(model().Timer1));
+        ASSERT_TRUE(tick(model().Timer1));
         EXPECT_FALSE(model().Timer1->enabled());
         ASSERT_TRUE(run_to_end());
         EXPECT_EQ(sent(), (std::vector<QByteArray>{hex("d0 01"), hex("a0 02 00"), hex("d0 02")}));
@@ -237,7 +237,7 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
 TEST(VrCalibrationModel, InputNumbersOutsideOneToEightAreRefused)
 {
     SerialLink link;
-    link.set_manual_clock(true);
+    link.clock().set_manual(true);
     VrCalibration vr(link);
     for (int bad : {0, 9, -1, 256}) {
         EXPECT_FALSE(vr.press_adjust(bad, true)) << bad;

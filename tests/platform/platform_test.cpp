@@ -106,6 +106,36 @@ TEST(VclTimer, EnablingARunningTimerKeepsItsCount)
     EXPECT_EQ(fired, 2);
 }
 
+// Timers on a manual clock run only through the clock's tick; a stopped one does not run.
+TEST(VclTimer, ManualClockRunsHandlersOnlyThroughTick)
+{
+    platform::TimerClock clock;
+    clock.set_manual(true);
+    platform::VclTimer held(nullptr, 1, true, &clock);
+    platform::VclTimer free_running(nullptr, 1, true);
+    int held_runs = 0, free_runs = 0;
+    held.set_handler([&] { ++held_runs; });
+    free_running.set_handler([&] { ++free_runs; });
+    QElapsedTimer waited;
+    waited.start();
+    while (free_runs < 3 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_GE(free_runs, 3);
+    EXPECT_EQ(held_runs, 0);
+    EXPECT_TRUE(clock.tick(&held));
+    EXPECT_EQ(held_runs, 1);
+    held.set_enabled(false);
+    EXPECT_FALSE(clock.tick(&held));
+    EXPECT_FALSE(clock.tick(nullptr));
+    EXPECT_EQ(held_runs, 1);
+    // Back on the real clock the expiries run the handler again.
+    clock.set_manual(false);
+    held.set_enabled(true);
+    while (held_runs < 2 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GE(held_runs, 2);
+}
+
 TEST(SingleInstance, SecondCopyIsRefusedAndRaisesTheFirst)
 {
     platform::SingleInstance first("Corvanix System");

@@ -9,7 +9,7 @@ class AttachedTestLink {
 public:
     explicit AttachedTestLink(ProgramShell& shell) : shell_(shell)
     {
-        link.set_manual_clock(true);
+        link.clock().set_manual(true);
         shell_.online.link = shell_.writer.link = shell_.display_sync.link = &link;
     }
     ~AttachedTestLink()

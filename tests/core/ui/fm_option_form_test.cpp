@@ -41,7 +41,7 @@ protected:
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
     {
         return pump_until([&] {
-            link->tick(link->Tx_Witch);
+            link->clock().tick(link->Tx_Witch);
             return done();
         }, limit_ms);
     }
@@ -50,10 +50,10 @@ protected:
     {
         return run_until([this] {
             return options().option_request_state == option_none && link->engine().tx_queue().empty()
-                   && !link->engine().awaiting_ack && !link->flags.access_busy;
+                   && !link->engine().awaiting_ack && !link->access().marks.access_busy;
         });
     }
-    bool poll() { return options().tick(options().Timer1); }
+    bool poll() { return tick(options().Timer1); }
     // The window shown and its first read answered.
     void show_and_settle()
     {
@@ -64,7 +64,7 @@ protected:
     void time_out_access()
     {
         for (int i = 0; i <= kOnLineWaitTicks; ++i)
-            ASSERT_TRUE(tick(link->cmdwait)) << i;
+            ASSERT_TRUE(tick(link->access().cmdwait)) << i;
     }
 
     RecordingDesign design;
@@ -263,7 +263,7 @@ TEST_F(OptionsWindow, EqualPinsAreRefusedWithAWarning)
 // Each handler words the port it cannot open in its own way, in a box or in the status.
 TEST_F(OptionsWindow, PortThatCannotOpenIsReportedByEachHandler)
 {
-    link->port_name = QLatin1String(kNoSuchPort);
+    link->scanner().port_name = QLatin1String(kNoSuchPort);
     form->show();
     EXPECT_EQ(form->Status_lab->text(), "Com port can't opemn, please choose right com port");
     EXPECT_EQ(options().option_request_state, option_none);
@@ -352,8 +352,8 @@ TEST_F(OptionsWindow, AccessRefusedWhileAnotherHoldsTheLink)
     // Another window's read holds the link.
     const uint16_t other[] = {0x0100};
     const uint16_t none[] = {0};
-    link->access_start_delay_ms = 1000;
-    ASSERT_EQ(link->rs232_address_access(other, none, 1, 0), 0);
+    link->access().access_start_delay_ms = 1000;
+    ASSERT_EQ(link->access().rs232_address_access(other, none, 1, 0), 0);
 
     form->RzPC_option->setCurrentIndex(0);
     form->RzButton1->click();
@@ -367,8 +367,8 @@ TEST_F(OptionsWindow, AccessRefusedWhileAnotherHoldsTheLink)
     EXPECT_EQ(form->Status_lab->text(), "before") << "the poll tries again on its next tick";
     EXPECT_TRUE(options().Timer1->enabled());
 
-    link->access_start_delay_ms = 0;
-    ASSERT_TRUE(tick(link->Access_Timer));
+    link->access().access_start_delay_ms = 0;
+    ASSERT_TRUE(tick(link->access().Access_Timer));
     ASSERT_TRUE(settle());
     EXPECT_EQ(sent().size(), frames + 1) << "only the other read went out";
     ASSERT_TRUE(poll());
@@ -384,13 +384,13 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     show_and_settle();
     const size_t frames = sent().size();
     ASSERT_TRUE(poll());
-    ASSERT_TRUE(link->flags.access_busy) << "the count read is under way";
+    ASSERT_TRUE(link->access().marks.access_busy) << "the count read is under way";
     form->Set_edit->setText(QStringLiteral("30"));
     form->Save_btn->click();
     EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
     ASSERT_TRUE(run_until([this] {
-        options().tick(options().SaveWait);
-        return options().option_request_state == option_none && !options().save_waiting() && !link->flags.access_busy;
+        tick(options().SaveWait);
+        return options().option_request_state == option_none && !options().save_waiting() && !link->access().marks.access_busy;
     }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(sim().mcu_word(kAutoSaveIntervalAddress), 30 * 24);
@@ -404,14 +404,14 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     // Another access holds the link and does not end: the write gives up at the bound.
     const uint16_t other[] = {0x0100};
     const uint16_t none[] = {0};
-    link->access_start_delay_ms = 60000;
-    ASSERT_EQ(link->rs232_address_access(other, none, 1, 0), 0);
+    link->access().access_start_delay_ms = 60000;
+    ASSERT_EQ(link->access().rs232_address_access(other, none, 1, 0), 0);
     form->Set_edit->setText(QStringLiteral("31"));
     form->Save_btn->click();
     for (int i = 0; i < kSaveWaitTicks - 1; ++i)
-        ASSERT_TRUE(options().tick(options().SaveWait)) << i;
+        ASSERT_TRUE(tick(options().SaveWait)) << i;
     EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
-    ASSERT_TRUE(options().tick(options().SaveWait));
+    ASSERT_TRUE(tick(options().SaveWait));
     EXPECT_FALSE(options().save_waiting());
     EXPECT_EQ(form->Status_lab->text(), "Save time write -->fail ");
     EXPECT_EQ(options().option_request_state, option_none);
@@ -426,9 +426,9 @@ TEST_F(OptionsWindow, ClosingLeavesALinkTheWindowDidNotOpen)
     for (bool acquired_elsewhere : {false, true}) {
         SCOPED_TRACE(acquired_elsewhere);
         if (acquired_elsewhere) {
-            ASSERT_EQ(link->rs232_acquire_link(), 0);
+            ASSERT_EQ(link->access().rs232_acquire_link(), 0);
         } else {
-            ASSERT_TRUE(connect_window->go_on_line(link->port_name));
+            ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
         }
         ASSERT_TRUE(wait_on_line());
         show_and_settle();

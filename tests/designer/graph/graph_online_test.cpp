@@ -81,8 +81,8 @@ TEST_F(EqOnLine, ADraggedBandMarkerMovesTheKnobAndReachesTheProcessor)
     ASSERT_TRUE(pty.open()) << pty.error_text().toStdString();
     qputenv("TESSALY_PORTS", pty.device_path().toLocal8Bit());
     link = std::make_unique<SerialLink>();
-    link->set_manual_clock(true);
-    link->access_start_delay_ms = 0;
+    link->clock().set_manual(true);
+    link->access().access_start_delay_ms = 0;
     link->start();
     shell.online.link = shell.writer.link = shell.display_sync.link = link.get();
     ASSERT_TRUE(link->go_on_line(pty.device_path()));
@@ -104,7 +104,7 @@ TEST_F(EqOnLine, ADraggedBandMarkerMovesTheKnobAndReachesTheProcessor)
     shell.output_queue.tick();
     EXPECT_EQ(output.dsp_rows, (std::vector<int>{freq, gain}));
     ASSERT_TRUE(pump_until([&] {
-        link->tick(link->Tx_Witch);
+        link->clock().tick(link->Tx_Witch);
         for (const QByteArray& p : frames(0xF2))
             if (p.size() >= 6 && uint8_t(p[2]) == (address >> 8) && uint8_t(p[3]) == (address & 0xFF))
                 return true;

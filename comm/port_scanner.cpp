@@ -1,5 +1,5 @@
-// The link object's serial ports: the port list, the idle probe of the remembered port,
-// the scan of every port ("Detect") and the raw power frames.
+#include "comm/port_scanner.h"
+
 #include "comm/serial_link.h"
 
 #include "platform/serial_port.h"
@@ -13,22 +13,57 @@ const QByteArray kPowerOnFrame = QByteArray::fromHex("aac500c400018a");
 const QByteArray kPowerOffFrame = QByteArray::fromHex("aac500c4000089");
 } // namespace
 
-void SerialLink::enumerate_ports(QStringList& list)
+namespace {
+constexpr int kConnectIntervalMs = 50;
+constexpr int kTestIntervalMs = 1;
+} // namespace
+
+PortScanner::PortScanner(SerialLink& link) : QObject(&link), link_(link)
+{
+    setObjectName(QStringLiteral("port_scanner"));
+    Connect_Comm = new platform::SerialPort(this);
+    probe_handle = new ProbePort;
+    auto make_timer = [this](const char* name, int ms, void (PortScanner::*handler)()) {
+        auto* t = new platform::VclTimer(this, ms, false, &link_.clock());
+        t->setObjectName(QLatin1String(name));
+        t->set_handler([this, handler] { (this->*handler)(); });
+        return t;
+    };
+    Connect_Timer = make_timer("Connect_Timer", kConnectIntervalMs, &PortScanner::Connect_TimerTimer);
+    Test_Timer = make_timer("Test_Timer", kTestIntervalMs, &PortScanner::Test_TimerWake);
+    PortList_Timer = make_timer("PortList_Timer", kPortListRefreshMs, &PortScanner::PortList_TimerTimer);
+}
+
+PortScanner::~PortScanner()
+{
+    PortList_Timer->set_enabled(false);
+    Connect_Timer->set_enabled(false);
+    Test_Timer->set_enabled(false);
+    close_probe();
+    delete probe_handle;
+    Connect_Comm->close();
+}
+
+bool PortScanner::probing() const { return Connect_Timer->enabled() || Test_Timer->enabled(); }
+
+void PortScanner::memo(const QString& line) { emit link_.connect_memo(line); }
+
+void PortScanner::enumerate_ports(QStringList& list)
 {
     ++port_enumerations_;
     list = platform::enumerate_serial_ports();
 }
 
-void SerialLink::mark_series_port(bool on_line)
+void PortScanner::mark_series_port(bool on_line)
 {
-    const int i = port_list.find(Series_Comm->port_name());
+    const int i = port_list.find(link_.Series_Comm->port_name());
     if (i >= 0)
         port_list.nodes[size_t(i)].on_line = on_line;
 }
 
-void SerialLink::dump_port_list()
+void PortScanner::dump_port_list()
 {
-    if (!connection_messages)
+    if (!link_.connection_messages)
         return;
     memo(QStringLiteral("PortName:") + port_name);
     memo(QStringLiteral("list lth:") + QString::number(port_count));
@@ -42,7 +77,7 @@ void SerialLink::dump_port_list()
     memo(port_list.port_names.join(QLatin1Char('\n')));
 }
 
-void SerialLink::update_port_list()
+void PortScanner::update_port_list()
 {
     QStringList fresh;
     enumerate_ports(fresh);
@@ -59,13 +94,13 @@ void SerialLink::update_port_list()
     dump_port_list();
 }
 
-void SerialLink::close_probe()
+void PortScanner::close_probe()
 {
     set_probe_notifier(false);
     probe_handle->close();
 }
 
-void SerialLink::set_probe_notifier(bool on)
+void PortScanner::set_probe_notifier(bool on)
 {
     if (!on || !probe_handle->is_open()) {
         delete probe_ready_;
@@ -87,10 +122,10 @@ void SerialLink::set_probe_notifier(bool on)
     probe_ready_->setEnabled(true);
 }
 
-void SerialLink::Test_TimerWake()
+void PortScanner::Test_TimerWake()
 {
     ++probe_wakes_;
-    if (manual_clock_) {
+    if (link_.clock().manual()) {
         Test_TimerTimer();
         return;
     }
@@ -107,7 +142,7 @@ void SerialLink::Test_TimerWake()
         schedule_probe_wait();
 }
 
-void SerialLink::schedule_probe_wait()
+void PortScanner::schedule_probe_wait()
 {
     // Reading an answer: one byte a tick, as the timer gives them.
     if (!probe_handle->is_open() || probe_handle->bytes_available() > 0 || probe.in_frame()) {
@@ -122,12 +157,12 @@ void SerialLink::schedule_probe_wait()
     set_probe_notifier(true);
 }
 
-void SerialLink::start_probe(int node)
+void PortScanner::start_probe(int node)
 {
     if (node < 0 || node >= port_list.count())
         return;
     // Never into the port of the live connection.
-    if (Series_Comm->is_open()) {
+    if (link_.Series_Comm->is_open()) {
         Connect_Timer->set_enabled(false);
         return;
     }
@@ -154,7 +189,7 @@ void SerialLink::start_probe(int node)
     Connect_Timer->set_enabled(false);
     probe_tick_limit = kProbeTickLimit;
     Test_Timer->set_enabled(true);
-    if (!manual_clock_) {
+    if (!link_.clock().manual()) {
         if (!probe_clock_.isValid())
             probe_clock_.start();
         probe_tick_due_ms_ = probe_clock_.elapsed() + platform::VclTimer::kFastInterval;
@@ -163,21 +198,21 @@ void SerialLink::start_probe(int node)
     dump_port_list();
 }
 
-void SerialLink::PortList_TimerTimer() { refresh_port_list(); }
+void PortScanner::PortList_TimerTimer() { refresh_port_list(); }
 
-void SerialLink::refresh_port_list()
+void PortScanner::refresh_port_list()
 {
     // Off line and not scanning: the port list of a scan or of an open link stays put.
-    if (!scan_active && !Series_Comm->is_open())
+    if (!scan_active && !link_.Series_Comm->is_open())
         update_port_list();
 }
 
-void SerialLink::Connect_TimerTimer()
+void PortScanner::Connect_TimerTimer()
 {
     // Probing waits while the link holds a port; the return to off line starts it again.
-    if (Series_Comm->is_open()) {
+    if (link_.Series_Comm->is_open()) {
         Connect_Timer->set_enabled(false);
-        update_state();
+        link_.update_state();
         return;
     }
     if (!scan_active) {
@@ -187,30 +222,30 @@ void SerialLink::Connect_TimerTimer()
         const int i = port_list.find(port_name);
         if (i >= 0)
             start_probe(i);
-        update_state();
+        link_.update_state();
         return;
     }
     ++scan_port;
     if (scan_port >= port_list.count()) {
         scan_active = false;
-        rs232_lock_ui(1);
+        link_.rs232_lock_ui(1);
         emit connect_status(QString());
         emit scan_changed(false);
-        update_state();
-        emit error(QStringLiteral("Warning"), QStringLiteral("No device on com port or communication unstable."),
+        link_.update_state();
+        emit link_.error(QStringLiteral("Warning"), QStringLiteral("No device on com port or communication unstable."),
                    LinkIcon::Warning);
         return;
     }
     emit scan_probe_busy(true);
     start_probe(scan_port);
-    update_state();
+    link_.update_state();
 }
 
-void SerialLink::Test_TimerTimer()
+void PortScanner::Test_TimerTimer()
 {
-    if (flags.probe_suspended) {
+    if (probe_suspended) {
         Test_Timer->set_enabled(false);
-        update_state();
+        link_.update_state();
         return;
     }
     if (probe.in_frame() && probe_tick_limit == kProbeTickLimit)
@@ -220,7 +255,7 @@ void SerialLink::Test_TimerTimer()
     auto unlock_after_scan_probe = [this] {
         if (!scan_active)
             return;
-        rs232_lock_ui(1);
+        link_.rs232_lock_ui(1);
         emit scan_probe_busy(false);
     };
     if (probe_ticks >= probe_tick_limit) {
@@ -235,7 +270,7 @@ void SerialLink::Test_TimerTimer()
         Connect_Timer->set_enabled(true);
         if (!scan_active)
             emit connect_status(QStringLiteral("No Device on ") + name);
-        update_state();
+        link_.update_state();
         return;
     }
     uint8_t byte = 0;
@@ -260,22 +295,22 @@ void SerialLink::Test_TimerTimer()
     Test_Timer->set_enabled(false);
     close_probe();
     Connect_Timer->set_enabled(true);
-    update_state();
+    link_.update_state();
 }
 
-void SerialLink::start_port_detect()
+void PortScanner::start_port_detect()
 {
-    if (Series_Comm->is_open())
+    if (link_.Series_Comm->is_open())
         return;
     scan_port = -1;
     scan_active = true;
     emit scan_changed(true);
     emit connect_status(QStringLiteral("Detecting port, please wait"));
-    rs232_lock_ui(0);
-    update_state();
+    link_.rs232_lock_ui(0);
+    link_.update_state();
 }
 
-void SerialLink::select_port(const QString& name)
+void PortScanner::select_port(const QString& name)
 {
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
@@ -283,22 +318,22 @@ void SerialLink::select_port(const QString& name)
     emit port_checking(name);
     emit connect_status(QStringLiteral("Check ") + name);
     emit port_chosen(name);
-    if (!Series_Comm->is_open())
+    if (!link_.Series_Comm->is_open())
         Connect_Timer->set_enabled(true);
-    update_state();
+    link_.update_state();
 }
 
-void SerialLink::rs232_stop_probing()
+void PortScanner::rs232_stop_probing()
 {
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
     close_probe();
     emit probing_stopped();
     Connect_Comm->close();
-    update_state();
+    link_.update_state();
 }
 
-bool SerialLink::write_power_frame(bool on)
+bool PortScanner::write_power_frame(bool on)
 {
     Connect_Comm->close();
     Connect_Comm->set_port_name(port_name);
@@ -309,4 +344,3 @@ bool SerialLink::write_power_frame(bool on)
     return true;
 }
 
-void SerialLink::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }

@@ -1,0 +1,111 @@
+#pragma once
+// Address access: the single operations of the link whose end the caller must know (MCU
+// address reads and writes, client requests through the request queue, DSP read-back), the
+// supervision that ends each of them by success or time-out (cmdwait, 100 ms; AdrTimer,
+// 10 ms), and the link acquisition of a window's operation. It owns its marks and timers; the
+// link hands it the acknowledgements and replies it waits for.
+#include "comm/link_state.h"
+#include "comm/request_queue.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class SerialLink;
+
+namespace platform {
+class VclTimer;
+}
+
+constexpr int kOnLineWaitTicks = 30;   // cmdwait ticks (100 ms) for the processor to answer
+constexpr int kReplyWaitTicks = 70;    // cmdwait ticks for the acknowledgement or reply
+constexpr int kDspReadTicks = 2999;    // AdrTimer ticks (10 ms) for a DSP read-back
+constexpr int kAccessStartDelayMs = 200;
+
+// The marks of the operation under way (written by AddressAccess only).
+struct access_marks_s {
+    uint8_t access_busy = 0;
+    uint8_t access_read_pending = 0;
+    uint8_t access_write_pending = 0;
+    uint16_t access_address = 0;      // first address written, or the request's code
+    uint8_t access_mode = 0;          // 1 address access, 2 client request, 0 none
+    uint8_t await_on_line = 0;
+    uint8_t await_reply = 0;
+    uint8_t access_finished = 0;
+    int32_t online_wait_ticks = 0;
+    int32_t reply_wait_ticks = 0;
+    std::deque<pending_address_s> access_pending;
+    // Link acquisition for a window's operation.
+    uint8_t link_was_on_line = 0;
+    uint8_t link_opened_for_operation = 0;
+    // DSP read-back.
+    std::deque<pending_address_s> dsp_read_pending;
+    std::deque<pending_address_s> dsp_read_done;
+    int32_t adr_ticks = 0;
+};
+
+class AddressAccess : public QObject {
+    Q_OBJECT
+public:
+    // The link outlives its address access; the timers run on the link's clock.
+    explicit AddressAccess(SerialLink& link);
+    ~AddressAccess() override;
+
+    // 0 started, 2 bad write flag, 3 no addresses, 4 another operation holds the sender.
+    uint8_t rs232_address_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
+    void rs232_queue_mcu_access(const uint16_t* addresses, const uint16_t* values, int count, int write);
+    uint8_t rs232_send_request(uint8_t code, const uint8_t* payload, int length);
+    void rs232_read_dsp_values(int dsp, const uint16_t* addresses, int count);
+    // 0 opened, 1 could not open (or a failed operation still holds its marks), 2 already on
+    // line, 3 a stale acquisition was dropped.
+    uint8_t rs232_acquire_link();
+    void rs232_release_link();
+    // Replies and acknowledgements the operation waits for.
+    void rs232_access_on_ack(uint8_t echo);
+    bool rs232_access_on_reply(const uint16_t* addresses, int count);
+    bool rs232_access_reads(uint16_t address) const;
+    // An MCU read of this access is under way.
+    bool reading() const { return marks.access_busy && marks.access_read_pending; }
+    void rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count);
+    // Clears the access and read-back state.
+    void rs232_clear_access_state();
+    // The read-back part of the return to off line.
+    void reset_off_line();
+    RequestQueue& requests() { return requests_; }
+
+    // Timer steps of cmdwait (100 ms), AdrTimer (10 ms) and Access_Timer.
+    void Wait_On_Time();
+    void AdrTimerTimer();
+    void Access_TimerTimer();
+
+    // The pause before an address access's frames go out (Access_Timer); 0 starts at once.
+    int access_start_delay_ms = kAccessStartDelayMs;
+    // "Access check" of the link window: the supervision's steps go to the connection memo.
+    bool access_check = false;
+    access_marks_s marks;
+
+    platform::VclTimer* cmdwait;
+    platform::VclTimer* AdrTimer;
+    platform::VclTimer* Access_Timer; // single shot: an address access starts
+
+signals:
+    // End of an address access: the write was acknowledged, or the access failed.
+    void address_write_done(quint16 address);
+    void address_access_failed();
+
+private:
+    struct delayed_access_s {
+        std::vector<uint16_t> addresses;
+        std::vector<uint16_t> values;
+        int write = 0;
+    };
+    void start_delayed_access();
+    void trace(const QString& line);
+    void clear_supervision();
+
+    SerialLink& link_;
+    RequestQueue requests_;
+    delayed_access_s delayed_access_;
+};

@@ -1,0 +1,122 @@
+#pragma once
+// The link's port scanner: the system's port list, the idle probe of the remembered port, the
+// scan of every port ("Detect") and the raw power frames on the power port. It owns the probe
+// port, the power port `Connect_Comm` and their timers (Connect_Timer, Test_Timer,
+// PortList_Timer, on the link's clock); probing waits while the link holds a port.
+#include "comm/port_probe.h"
+#include "platform/probe_port.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QSocketNotifier;
+class SerialLink;
+
+namespace platform {
+class SerialPort;
+class VclTimer;
+} // namespace platform
+
+constexpr int kProbeTickLimit = 20;
+constexpr int kPortListRefreshMs = 5000;
+constexpr int kProbeTickLimitInFrame = 100;
+
+class PortScanner : public QObject {
+    Q_OBJECT
+public:
+    // The link outlives its scanner.
+    explicit PortScanner(SerialLink& link);
+    ~PortScanner() override;
+
+    void enumerate_ports(QStringList& list);
+    // Reading the system's port list costs milliseconds: it is read at the start, when a
+    // port combo box opens its list, and every kPortListRefreshMs while off line
+    // (PortList_Timer), not on every probe.
+    // How often the system's port list was read (each read costs milliseconds).
+    quint64 port_enumerations() const { return port_enumerations_; }
+    // Times the probe's answer timer woke the program (diagnostics and benchmarks).
+    quint64 probe_wakes() const { return probe_wakes_; }
+    void update_port_list();
+    // update_port_list while off line and not scanning (PortList_Timer, a combo box opening).
+    void refresh_port_list();
+    void start_probe(int node);
+    void Connect_TimerTimer();
+    void PortList_TimerTimer();
+    void Test_TimerTimer();
+    // Test_Timer's handler. On the real clock a probe that has nothing to read sleeps until
+    // its time-out or until the port has a byte, and then runs the ticks it slept through;
+    // a manual clock (tests) runs one tick per call.
+    void Test_TimerWake();
+    // Tries every port in turn; the first that answers becomes port_name.
+    void start_port_detect();
+    // A port chosen in a port combo box (connect window or main window): it becomes
+    // port_name, the connect window shows "Check" and "Check <port>", and it is probed.
+    void select_port(const QString& name);
+    // Stops probing, closes the probe's port and the power port.
+    void rs232_stop_probing();
+    void close_probe();
+    // A raw power frame (AA C5 00 C4 00 01/00 ...) written byte by byte on Connect_Comm,
+    // opened on port_name; false (nothing sent) when it cannot be opened.
+    bool write_power_frame(bool on);
+    // The port list's on-line mark of the link's port.
+    void mark_series_port(bool on_line);
+    // The port list in the connection memo ("connection messages" of the link window).
+    void dump_port_list();
+    // Probing, or scanning, runs.
+    bool probing() const;
+
+    QString port_name;         // the remembered port
+    PortList port_list;
+    int port_count = 0;
+    int probe_port = -1;
+    ProbeParser probe;
+    int probe_ticks = 0;
+    int probe_tick_limit = kProbeTickLimit;
+    bool scan_active = false;
+    int scan_port = -1;
+    // The connect window opens the link: no probing.
+    bool probe_suspended = false;
+
+    platform::SerialPort* Connect_Comm;
+    ProbePort* probe_handle;
+    platform::VclTimer* Connect_Timer;
+    platform::VclTimer* Test_Timer;
+    platform::VclTimer* PortList_Timer;  // the system's port list is read again
+
+signals:
+    // Probing: a device answered on the port (connect window "Yes"), or none did ("No").
+    void device_found(const QString& port);
+    void device_not_found(const QString& port);
+    // The connect window's status line.
+    void connect_status(const QString& text);
+    // The port list changed: the port combo boxes get the names.
+    void port_list_changed(const QStringList& names);
+    // The remembered port was chosen (a scan found it, start, a combo selection): the port
+    // combo boxes show it.
+    void port_chosen(const QString& port);
+    // A port was chosen by hand and is about to be probed: the device label shows "Check".
+    void port_checking(const QString& port);
+    // The remembered port vanished from the system: the connect window shows the new one.
+    void remembered_port_replaced(const QString& port);
+    // A scan ("Detect") started or ended: the scan controls are disabled or enabled again.
+    void scan_changed(bool active);
+    // A scan probes a port (the preset manager and the preset window wait) or ended one.
+    void scan_probe_busy(bool busy);
+    // Probing stopped for a connection or an update: the connect window's port combo waits.
+    void probing_stopped();
+
+private:
+    // The probe's sleep between ticks (real clock only).
+    void schedule_probe_wait();
+    void set_probe_notifier(bool on);
+    void memo(const QString& line);
+
+    SerialLink& link_;
+    QSocketNotifier* probe_ready_ = nullptr;
+    QElapsedTimer probe_clock_;
+    qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due
+    quint64 port_enumerations_ = 0;
+    quint64 probe_wakes_ = 0;
+};
