@@ -121,13 +121,13 @@ int main(int argc, char** argv)
         return 1;
     }
     SerialLink& link = *shell.link;
-    link.port_name = QString::fromLocal8Bit(peer.readLine()).trimmed();
+    link.scanner().port_name = QString::fromLocal8Bit(peer.readLine()).trimmed();
     const auto in_sync = [&] {
         return shell.panel_actions.control_radio_checked() && link.device_on_line() && !link.flags.sync_in_progress
                && shell.windows.MSGForm->MSG_RzRichEdit->toPlainText().contains(QStringLiteral("Sample Rate:"));
     };
     shell.windows.Connect_Form->on_RzBitBtn->click();
-    if (!bench::run_until(in_sync, 30000) || !bench::run_until([&] { return !link.AdrTimer->enabled(); }, 30000)) {
+    if (!bench::run_until(in_sync, 30000) || !bench::run_until([&] { return !link.access().AdrTimer->enabled(); }, 30000)) {
         std::fprintf(stderr, "not in sync with the simulator program: %s\n", boxes.describe().c_str());
         return 1;
     }

@@ -107,7 +107,7 @@ bool capture_store(std::vector<sent_frame_s>& out)
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
-    link.Connect_Timer->set_enabled(false);
+    link.scanner().Connect_Timer->set_enabled(false);
     if (!link.go_on_line(sim.device_path()) || !bench::run_until([&] { return link.device_on_line(); }, 3000))
         return false;
     bench::run_for(100);
@@ -161,7 +161,7 @@ double program_store()
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
-    link.Connect_Timer->set_enabled(false);
+    link.scanner().Connect_Timer->set_enabled(false);
     double seconds = -1.0;
     if (link.go_on_line(port) && bench::run_until([&] { return link.device_on_line(); }, 5000)) {
         bench::run_for(300);
