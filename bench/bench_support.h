@@ -2,6 +2,10 @@
 // What the benchmarks of the started program share: a program folder of its own, the event
 // loop run for a while or until a condition, medians, the processor time and the memory of
 // this process, and a line that prints a figure beside its goal.
+#include "dsp/device_images.h"
+#include "dsp/memory_pools.h"
+
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,6 +101,15 @@ inline void report(const char* name, double value, const char* unit, const char*
 {
     std::printf("%-66s %10.3f %-4s goal %-14s %s\n", name, value, unit, goal, met ? "met" : "NOT MET");
     std::fflush(stdout);
+}
+
+// Empties a made-up DSP table's command lists (their first word zero): the simulator stores a
+// DSP table only when its lists name functions it runs.
+inline void empty_command_lists(QByteArray& dsp)
+{
+    for (int word : {device_image::kDspListStartWord, device_image::kDspListStartWord + int(pool_layout::cmd_rt_size)})
+        if (2 * word + 1 < dsp.size())
+            dsp[2 * word] = dsp[2 * word + 1] = 0;
 }
 
 } // namespace bench

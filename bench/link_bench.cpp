@@ -1,6 +1,8 @@
 // Frames per second the link carries to the processor simulator over a pseudo-terminal
 // when a 2048-byte table is stored, against the bound that one frame per transmit tick
 // (10 ms) would set. Real timers, real serial port, stop-and-wait with acknowledgements.
+#include "bench_support.h"
+
 #include "comm/commands.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
@@ -54,10 +56,7 @@ int main(int argc, char** argv)
     QByteArray table(kTableBytes, '\0');
     for (int i = 0; i < kTableBytes; ++i)
         table[i] = char(i * 7);
-    // The simulator stores a DSP table only when its command lists name functions it runs:
-    // the bench's lists are empty (their first word is zero).
-    for (int word : {device_image::kDspListStartWord, device_image::kDspListStartWord + int(pool_layout::cmd_rt_size)})
-        table[2 * word] = table[2 * word + 1] = 0;
+    bench::empty_command_lists(table);
     const int frames_per_table = (kTableBytes + 9) / 10 + 2;
     double best = 0.0;
     double total_frames = 0.0;

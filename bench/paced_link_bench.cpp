@@ -47,7 +47,11 @@ QByteArray table(int size, int seed)
 
 // A compiled single-processor design whose images are fixed tables.
 struct BenchDesign : LinkDesignPort {
-    QByteArray dsp = table(kDspBytes, 3);
+    QByteArray dsp = [] {
+        QByteArray b = table(kDspBytes, 3);
+        bench::empty_command_lists(b);
+        return b;
+    }();
     QByteArray mcu = table(kMcuBytes, 11);
     int editor_kind() const override { return 1; }
     bool design_window_open() const override { return true; }

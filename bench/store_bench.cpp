@@ -3,6 +3,8 @@
 // table and its answer, through the link's table store with its real timers. The time is
 // given as a ratio to the bound that one frame per transmit tick (10 ms) sets (goal: within
 // 1.1).
+#include "bench_support.h"
+
 #include "comm/link_design_port.h"
 #include "comm/serial_link.h"
 #include "comm/ui/com_form.h"
@@ -44,14 +46,10 @@ QByteArray table(int size, int seed)
     return b;
 }
 
-// The simulator stores a DSP table only when its command lists name functions it runs:
-// the bench's lists are empty (their first word is zero).
 QByteArray dsp_table(int size, int seed)
 {
     QByteArray b = table(size, seed);
-    for (int word : {device_image::kDspListStartWord, device_image::kDspListStartWord + int(pool_layout::cmd_rt_size)})
-        if (2 * word + 1 < size)
-            b[2 * word] = b[2 * word + 1] = 0;
+    bench::empty_command_lists(b);
     return b;
 }
 
