@@ -8,6 +8,7 @@
 // once against an unpaced simulator in this process. Result: the client's time over the
 // program's, in percent (goal: the program keeps at least 95 % of the client's pace).
 #include "bench_support.h"
+#include "fixed_tables_design.h"
 
 #include "comm/frame.h"
 #include "comm/link_design_port.h"
@@ -29,50 +30,10 @@
 #include <termios.h>
 
 namespace {
-constexpr int kDspBytes = 1774;
-constexpr int kMcuBytes = 2048;
 constexpr int kRounds = 5;
 constexpr int kBaud = 115200;
 constexpr double kGoalPercent = 95.0;
 
-QByteArray table(int size, int seed)
-{
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i)
-        b[i] = char(i * 7 + seed);
-    b[0] = 0; // preset slot 0
-    b[1] = 0;
-    return b;
-}
-
-// A compiled single-processor design whose images are fixed tables.
-struct BenchDesign : LinkDesignPort {
-    QByteArray dsp = [] {
-        QByteArray b = table(kDspBytes, 3);
-        bench::empty_command_lists(b);
-        return b;
-    }();
-    QByteArray mcu = table(kMcuBytes, 11);
-    int editor_kind() const override { return 1; }
-    bool design_window_open() const override { return true; }
-    bool any_design_open() const override { return true; }
-    bool design_compiled() const override { return true; }
-    int current_preset_slot() const override { return 0; }
-    bool dsp_test_running() const override { return false; }
-    void build_dsp_table(QByteArray* out) override { *out = dsp; }
-    void build_mcu_table(QByteArray* out) override { *out = mcu; }
-    void build_display_table(QByteArray*) override {}
-    bool compare_dsp_table(int, const QByteArray&, int) override { return false; }
-    bool compare_mcu_table(const QByteArray&, int) override { return false; }
-    bool reverse_dsp_table(const QByteArray&, int) override { return false; }
-    bool reverse_mcu_table(const QByteArray&, int) override { return false; }
-    void display_resend(const QString&) override {}
-    void clear_display_list() override {}
-    variable_reads_s read_variables() override { return {}; }
-    void mcu_value(uint16_t, uint16_t) override {}
-    void display_values(int, int, const QByteArray&) override {}
-    void set_variables(const uint16_t*, const uint16_t*, int) override {}
-};
 
 // One frame of the program, with the number of the processor's own frames (not
 // acknowledgements) it had received when it sent it.
@@ -105,7 +66,7 @@ bool capture_store(std::vector<sent_frame_s>& out)
         }
         forward(bytes);
     };
-    BenchDesign design;
+    bench::FixedTablesDesign design;
     SerialLink link;
     link.set_design_port(design);
     TConnect_Form connect_window(link);
@@ -159,7 +120,7 @@ double program_store()
     const QString port = start_simulator(peer);
     if (port.isEmpty())
         return -1.0;
-    BenchDesign design;
+    bench::FixedTablesDesign design;
     SerialLink link;
     link.set_design_port(design);
     TConnect_Form connect_window(link);

@@ -4,6 +4,7 @@
 // given as a ratio to the bound that one frame per transmit tick (10 ms) sets (goal: within
 // 1.1).
 #include "bench_support.h"
+#include "fixed_tables_design.h"
 
 #include "comm/link_design_port.h"
 #include "comm/serial_link.h"
@@ -20,63 +21,10 @@
 #include <functional>
 
 namespace {
-constexpr int kDspBytes = 1774;
-constexpr int kMcuBytes = 2048;
+constexpr int kDspBytes = bench::kFixedDspBytes;
+constexpr int kMcuBytes = bench::kFixedMcuBytes;
 constexpr int kRounds = 5;
 
-bool run_until(const std::function<bool()>& done, int limit_ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-QByteArray table(int size, int seed)
-{
-    QByteArray b(size, '\0');
-    for (int i = 0; i < size; ++i)
-        b[i] = char(i * 7 + seed);
-    b[0] = 0; // preset slot 0
-    b[1] = 0;
-    return b;
-}
-
-QByteArray dsp_table(int size, int seed)
-{
-    QByteArray b = table(size, seed);
-    bench::empty_command_lists(b);
-    return b;
-}
-
-// A compiled single-processor design whose images are fixed tables.
-struct BenchDesign : LinkDesignPort {
-    QByteArray dsp = dsp_table(kDspBytes, 3);
-    QByteArray mcu = table(kMcuBytes, 11);
-    int editor_kind() const override { return 1; }
-    bool design_window_open() const override { return true; }
-    bool any_design_open() const override { return true; }
-    bool design_compiled() const override { return true; }
-    int current_preset_slot() const override { return 0; }
-    bool dsp_test_running() const override { return false; }
-    void build_dsp_table(QByteArray* out) override { *out = dsp; }
-    void build_mcu_table(QByteArray* out) override { *out = mcu; }
-    void build_display_table(QByteArray*) override {}
-    bool compare_dsp_table(int, const QByteArray&, int) override { return false; }
-    bool compare_mcu_table(const QByteArray&, int) override { return false; }
-    bool reverse_dsp_table(const QByteArray&, int) override { return false; }
-    bool reverse_mcu_table(const QByteArray&, int) override { return false; }
-    void display_resend(const QString&) override {}
-    void clear_display_list() override {}
-    variable_reads_s read_variables() override { return {}; }
-    void mcu_value(uint16_t, uint16_t) override {}
-    void display_values(int, int, const QByteArray&) override {}
-    void set_variables(const uint16_t*, const uint16_t*, int) override {}
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,14 +38,14 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
-    BenchDesign design;
+    bench::FixedTablesDesign design;
     SerialLink link;
     link.set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
     link.scanner().Connect_Timer->set_enabled(false);
-    if (!link.go_on_line(sim.device_path()) || !run_until([&] { return link.device_on_line(); }, 3000)) {
+    if (!link.go_on_line(sim.device_path()) || !bench::run_until([&] { return link.device_on_line(); }, 3000)) {
         std::fprintf(stderr, "simulator did not come on line\n");
         return 1;
     }
@@ -109,7 +57,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         link.send_configuration();
-        if (!run_until([&] { return !link.table_store().running(); }, 30000)) {
+        if (!bench::run_until([&] { return !link.table_store().running(); }, 30000)) {
             std::fprintf(stderr, "store did not end\n");
             return 1;
         }
