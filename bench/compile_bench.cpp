@@ -7,6 +7,7 @@
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
+#include "support/sample_designs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,14 +18,10 @@
 #include <vector>
 
 namespace {
+using namespace sample_designs;
 
 constexpr int kRuns = 60;
 constexpr double kTargetMs = 10.0;
-
-enum type_id : int32_t {
-    kInput = 49, kOutput = 52, kInvert = 80, kDelay = 4, kBigMixer = 32,
-    kEq4 = 66, kCompressor = 45, kHighLowPass = 72, kSelector5 = 196,
-};
 
 // Catalogue rows of the starter types, added when the installed catalogue lacks them.
 const std::pair<int32_t, const char*> kStarterRows[] = {
@@ -58,91 +55,6 @@ void load_catalogue(ModuleLibrary& library)
     module_catalogue->kind = TOrv::kCatalogue;
 }
 
-struct DesignBuilder {
-    DspDesign& d;
-    int wires = 0;
-    dsp_node_s* place(int32_t type, int x, int y)
-    {
-        dsp_node_s* m = d.add_module(type, {}, false, 0, x, y);
-        if (m)
-            d.create_component_form(m, {});
-        return m;
-    }
-    void connect(dsp_node_s* from, int out, dsp_node_s* to, int in)
-    {
-        if (d.connect(from, out, to, in))
-            ++wires;
-    }
-    // One module per channel, fed from the previous stage's channel outputs.
-    std::vector<std::pair<dsp_node_s*, int>> stage(int32_t type, const std::vector<std::pair<dsp_node_s*, int>>& from, int x)
-    {
-        std::vector<std::pair<dsp_node_s*, int>> outs;
-        for (size_t k = 0; k < from.size(); ++k) {
-            dsp_node_s* m = place(type, x, 60 * static_cast<int>(k));
-            connect(from[k].first, from[k].second, m, 0);
-            if (type == kSelector5)
-                for (int i = 1; i < 5; ++i) {
-                    const auto& f = from[(k + static_cast<size_t>(i)) % from.size()];
-                    connect(f.first, f.second, m, i);
-                }
-            outs.emplace_back(m, 0);
-        }
-        return outs;
-    }
-    // Two 4 x 4 mixers over eight channels.
-    std::vector<std::pair<dsp_node_s*, int>> mixers(const std::vector<std::pair<dsp_node_s*, int>>& from, int x)
-    {
-        std::vector<std::pair<dsp_node_s*, int>> outs;
-        for (int k = 0; k < 2; ++k) {
-            dsp_node_s* m = place(kBigMixer, x, 300 * k);
-            for (int i = 0; i < 4; ++i) {
-                const auto& f = from[static_cast<size_t>(4 * k + i)];
-                connect(f.first, f.second, m, i);
-            }
-            for (int o = 0; o < 4; ++o)
-                outs.emplace_back(m, o);
-        }
-        return outs;
-    }
-};
-
-// Input -> 8 Eq -> 8 Compressor -> 2 mixers -> 8 Filter -> 8 Selector (fan-in of 5) ->
-// 8 Invert -> 8 Selector -> 2 mixers -> 4 Delay and 2 Selector -> Output:
-// 60 modules, 150 wires.
-int build(DspDesign& d)
-{
-    DesignBuilder b{d};
-    dsp_node_s* in = b.place(kInput, 0, 0);
-    std::vector<std::pair<dsp_node_s*, int>> ch;
-    for (int k = 0; k < 8; ++k)
-        ch.emplace_back(in, k);
-    ch = b.stage(kEq4, ch, 100);
-    ch = b.stage(kCompressor, ch, 200);
-    ch = b.mixers(ch, 300);
-    ch = b.stage(kHighLowPass, ch, 400);
-    ch = b.stage(kSelector5, ch, 500);
-    ch = b.stage(kInvert, ch, 600);
-    ch = b.stage(kSelector5, ch, 700);
-    ch = b.mixers(ch, 800);
-    std::vector<std::pair<dsp_node_s*, int>> last;
-    for (int k = 0; k < 6; ++k) {
-        dsp_node_s* m = b.place(k < 4 ? kDelay : kSelector5, 900, 60 * k);
-        b.connect(ch[static_cast<size_t>(k)].first, ch[static_cast<size_t>(k)].second, m, 0);
-        if (k >= 4)
-            for (int i = 1; i < 5; ++i) {
-                const auto& f = ch[static_cast<size_t>((k + i) % 8)];
-                b.connect(f.first, f.second, m, i);
-            }
-        last.emplace_back(m, 0);
-    }
-    last.push_back(ch[6]);
-    last.push_back(ch[7]);
-    dsp_node_s* out = b.place(kOutput, 1000, 0);
-    for (int k = 0; k < 8; ++k)
-        b.connect(last[static_cast<size_t>(k)].first, last[static_cast<size_t>(k)].second, out, k);
-    return b.wires;
-}
-
 // The shell's services without message boxes, always off line.
 struct QuietServices : ShellDesignServices {
     using ShellDesignServices::ShellDesignServices;
@@ -165,7 +77,7 @@ int main(int argc, char** argv)
     shell.context.set_sample_rate_code(0);
 
     DspDesign design(shell.context, shell.library, services);
-    const int wires = build(design);
+    const int wires = build_strip(design);
     design.design_changed(0);
     std::printf("design: %d modules, %d wires, %zu parameter rows\n", design.module_count(), wires,
                 shell.context.parameter_table.size());
