@@ -65,28 +65,8 @@ struct link_flags_s {
     uint8_t mcu_store_failed = 0;
     int32_t table_resend_count = 0;
 
-    // --- address access and request supervision
-    uint8_t access_busy = 0;
-    uint8_t access_read_pending = 0;
-    uint8_t access_write_pending = 0;
+    // --- request supervision (the access marks themselves are the address access's)
     uint8_t request_waits = 0;        // the next A0 or C4 goes out with wait_for_reply
-    uint16_t access_address = 0;      // first address written, or the request's code
-    uint8_t access_mode = 0;          // 1 address access, 2 client request, 0 none
-    uint8_t await_on_line = 0;
-    uint8_t await_reply = 0;
-    uint8_t access_finished = 0;
-    int32_t online_wait_ticks = 0;
-    int32_t reply_wait_ticks = 0;
-    std::deque<pending_address_s> access_pending;
-
-    // --- link acquisition for a window's operation
-    uint8_t link_was_on_line = 0;
-    uint8_t link_opened_for_operation = 0;
-
-    // --- DSP read-back
-    std::deque<pending_address_s> dsp_read_pending;
-    std::deque<pending_address_s> dsp_read_done;
-    int32_t adr_ticks = 0;
 
     // --- preset change
     uint8_t preset_change_pending = 0;
