@@ -28,15 +28,13 @@ public:
     // word), then on line for operation.
     bool reverse_dsp_table() override
     {
-        const table_upload_s& u = link_.table_upload;
-        const QByteArray t = u.uploaded_dsp_table.left(u.uploaded_dsp_table_length);
-        return link_.reverse_dsp_table(t, int(t.size()));
+        const QByteArray t = link_.sync().uploaded_dsp_table();
+        return link_.sync().reverse_dsp_table(t, int(t.size()));
     }
     bool reverse_mcu_table() override
     {
-        const table_upload_s& u = link_.table_upload;
-        const QByteArray t = u.uploaded_mcu_table.left(u.uploaded_mcu_table_length);
-        return t.size() >= 2 && link_.reverse_mcu_table(t, int(t.size()) - 2);
+        const QByteArray t = link_.sync().uploaded_mcu_table();
+        return t.size() >= 2 && link_.sync().reverse_mcu_table(t, int(t.size()) - 2);
     }
     void resume_on_line_after_retrieve() override
     {
@@ -44,13 +42,13 @@ public:
         link_.flags.device_on_line = 1;
         link_.set_led(LinkLed::OnLine, true);
         emit link_.on_line_changed(true);
-        link_.forward_display_resend(link_.system_file_name);
+        link_.sync().resend_display();
         link_.flags.sync_in_progress = 0;
     }
     void store_open_preset() override
     {
         if (store_)
-            store_->store_on_line(link_.design_port() ? link_.design_port()->current_preset_slot() : 0);
+            store_->store_on_line(link_.sync().current_preset_slot());
     }
 
 private:

@@ -116,7 +116,7 @@ void StoreSteps::start_store(int slot)
     set_running(true);
 
     // 3.
-    const LinkDesignPort* design = link_.design_port();
+    const LinkDesignPort* design = link_.sync().design_port();
     const int kind = design ? design->editor_kind() : kNoDesign;
     if (kind != kSingleDesign && kind != kBrixSystem) {
         emit error(QStringLiteral("Error"), QStringLiteral("No working edit window"), LinkIcon::Stop);
@@ -185,7 +185,7 @@ void StoreSteps::store_on_line(int slot)
     for (StoreRow r : {StoreRow::Communication, StoreRow::Dsp, StoreRow::Mcu})
         set_row(r, QLatin1String(kRowIdle));
     emit buttons_enabled(false);
-    const LinkDesignPort* design = link_.design_port();
+    const LinkDesignPort* design = link_.sync().design_port();
     if (!design || !design->design_compiled()) {
         set_row(StoreRow::Compile, QLatin1String(kError));
         emit never_compiled_question();
@@ -206,7 +206,7 @@ void StoreSteps::store_on_line(int slot)
     step_dots = 0;
     // The synchronisation that found the processor without this preset gives way to the
     // store: its supervision would otherwise end the link while the tables go out.
-    link_.sync = sync_s{};
+    link_.sync().stop();
     link_.flags.sync_in_progress = 0;
     link_.hold_writes(false);
     link_.flags.device_on_line = 1;
@@ -236,7 +236,7 @@ void StoreSteps::Timer1Timer()
             step_dots = 0;
             f.versions_complete = 0;
             f.versions_for_window = 1;
-            link_.rs232_read_versions();
+            link_.sync().rs232_read_versions();
             waiting_for_link = 0;
             checking_versions = 1;
         } else {
@@ -248,7 +248,7 @@ void StoreSteps::Timer1Timer()
         if (!f.versions_complete) {
             if (++tick_count >= kStoreLinkTicks)
                 fail_link();
-        } else if (link_.rs232_version_mismatch() != 0) {
+        } else if (link_.sync().rs232_version_mismatch() != 0) {
             set_row(StoreRow::Communication, QLatin1String(kError));
             add_details(QLatin1String(kMismatch));
             emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
@@ -300,7 +300,7 @@ void StoreSteps::Timer1Timer()
         // Stored: the link stays open for operation.
         finished = 1;
         emit buttons_enabled(true);
-        link_.forward_display_resend(link_.system_file_name);
+        link_.sync().resend_display();
         f.sync_in_progress = 0;
         emit operation_started();
         set_running(false);
@@ -360,7 +360,7 @@ void StoreSteps::AllStoreTimerTimer()
         } else {
             if (all_presets_slot != all_presets_start_slot) {
                 emit preset_select_requested(all_presets_slot);
-                const LinkDesignPort* design = link_.design_port();
+                const LinkDesignPort* design = link_.sync().design_port();
                 if (!design || design->current_preset_slot() != all_presets_slot) {
                     // The program could not move to the slot: storing now would store
                     // another slot's design in its place.

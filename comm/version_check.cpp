@@ -75,8 +75,8 @@ void VersionCheck::check()
     f.versions_complete = 0;
     wait_ticks = 0;
     // Sets the hardware-kind request and clears the kind before the read goes out.
-    link_.rs232_read_hardware_kind();
-    link_.rs232_read_versions();
+    link_.sync().rs232_read_hardware_kind();
+    link_.sync().rs232_read_versions();
     Timer1->set_enabled(true);
 }
 
@@ -106,7 +106,7 @@ void VersionCheck::go_off_line()
 
 void VersionCheck::show_current_versions()
 {
-    current_ = current_version_fields(link_.device_versions, link_.rs232_version_mismatch(), link_.flags.hardware_kind);
+    current_ = current_version_fields(link_.sync().device_versions(), link_.sync().rs232_version_mismatch(), link_.flags.hardware_kind);
     emit current_changed();
 }
 

@@ -227,7 +227,7 @@ void TCOM_Form::build_controls()
 
     connect(Button3, &QPushButton::clicked, this, [this] { show_buffers(); });
     connect(Button2, &QPushButton::clicked, this, [this] { link_.send_configuration(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { link_.request_dsp_table_upload(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { link_.sync().request_dsp_table_upload(); });
     connect(Button6, &QPushButton::clicked, this, [this] {
         emit status_dialog_requested(QStringLiteral("Warning"),
                                      QStringLiteral("Audio structure in machine \n is different to PC software"), 1);

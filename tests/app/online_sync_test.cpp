@@ -257,7 +257,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
     EXPECT_EQ(Connect_Form->windowTitle(), "Communication off");
-    EXPECT_TRUE(link().system_file_name.isEmpty());
+    EXPECT_TRUE(link().sync().system_file_name().isEmpty());
     EXPECT_TRUE(MainForm->RzCB_sample_rate->isEnabled());
     EXPECT_TRUE(popup_knob->popup_item(QStringLiteral("&Copy"))->isVisible()) << "edit mode again";
     EXPECT_LT(meter->Position(), 0.0f) << "meters reset to their minimum";

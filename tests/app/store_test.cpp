@@ -208,7 +208,7 @@ protected:
         for (int i = 0; i < 60 && r.running(); ++i) {
             run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
             run_until([this] {
-                const table_upload_s& u = link().table_upload;
+                const table_upload_s& u = link().sync().upload();
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             pump_until([] { return false; }, 3);
@@ -409,7 +409,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     EXPECT_TRUE(sim().presets[0].stored);
     // The synchronisation gave way to the store: its supervision does not end the link.
     for (int i = 0; i < kSyncStepTicks + 1; ++i)
-        link().clock().tick(link().Sync_Timer);
+        link().clock().tick(link().sync().Sync_Timer);
     EXPECT_TRUE(in_sync());
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();

@@ -205,7 +205,7 @@ protected:
     {
         design.kind = 1;
         link.clock().set_manual(true);
-        link.set_design_port(design);
+        link.sync().set_design_port(design);
         QObject::connect(&link, &SerialLink::system_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {
                              for (quint16 x : a)
@@ -308,15 +308,15 @@ TEST_F(Handlers, TableUploadTakesFramesInIndexOrderOnce)
     design.window_open = false;
     EXPECT_EQ(compared, hex("0102 0304 0506 0708"));
     EXPECT_EQ(compared_length, 6);
-    EXPECT_TRUE(link.table_upload.mcu_table_match);
-    EXPECT_EQ(link.table_upload.uploaded_mcu_table_length, 8);
+    EXPECT_TRUE(link.sync().upload().mcu_table_match);
+    EXPECT_EQ(link.sync().upload().uploaded_mcu_table_length, 8);
 
     // A DSP table whose byte count falls short does not match.
     dispatch(record(0xE1, hex("02 00 0006")));
     dispatch(record(0xE3, hex("00 1122 3344")));
     dispatch(record(0xE1, hex("02 01")));
-    EXPECT_FALSE(link.table_upload.dsp_table_match);
-    EXPECT_EQ(link.table_upload.uploaded_dsp_table.left(4), hex("1122 3344")) << "DSP bytes kept in the order received";
+    EXPECT_FALSE(link.sync().upload().dsp_table_match);
+    EXPECT_EQ(link.sync().upload().uploaded_dsp_table.left(4), hex("1122 3344")) << "DSP bytes kept in the order received";
 }
 
 TEST_F(Handlers, MalformedRecordsAreDroppedSafely)
@@ -327,5 +327,5 @@ TEST_F(Handlers, MalformedRecordsAreDroppedSafely)
     dispatch(record(0xC2, hex("62 01")));
     dispatch(record(0x77, hex("00")));
     dispatch(QByteArray());
-    EXPECT_FALSE(link.table_upload.dsp_upload_running);
+    EXPECT_FALSE(link.sync().upload().dsp_upload_running);
 }

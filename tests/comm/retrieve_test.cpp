@@ -54,7 +54,7 @@ protected:
         design.kind = 1;
         design.window_open = true;
         design.preset_slot = 1;
-        link->set_design_port(design);
+        link->sync().set_design_port(design);
         retrieve = std::make_unique<RetrieveSteps>(*link);
         RetrieveSteps* r = retrieve.get();
         QObject::connect(r, &RetrieveSteps::status_line, r, [this](const QString& t, int) { log << t; });
@@ -103,7 +103,7 @@ protected:
         for (int i = 0; i < 60 && retrieve->running(); ++i) {
             run_until([this] { return link_idle(); }, 300);
             run_until([this] {
-                const table_upload_s& u = link->table_upload;
+                const table_upload_s& u = link->sync().upload();
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             pump_until([] { return false; }, 3);
@@ -155,7 +155,7 @@ TEST_F(Retrieve, TablesAreAskedForInTurnAndHandedToTheRebuild)
     EXPECT_EQ(link->flags.versions_for_window, 0);
     EXPECT_TRUE(link->device_on_line());
     EXPECT_FALSE(sample_rate_on);
-    EXPECT_TRUE(link->table_upload.uploaded_dsp_table.isEmpty());
+    EXPECT_TRUE(link->sync().upload().uploaded_dsp_table.isEmpty());
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -251,7 +251,7 @@ TEST_F(Retrieve, VersionMismatchEndsTheRetrieveAndTheLink)
     EXPECT_EQ(errors, QStringList{"MCU Firmware / Hardware mismatch."});
     EXPECT_EQ(log, QStringList{"MCU Firmware / Hardware mismatch."});
     EXPECT_EQ(count_sent(hex("c4 40 01 01")), 0);
-    EXPECT_NE(link->version_mismatch_code, 0);
+    EXPECT_NE(link->sync().mismatch_code(), 0);
     ASSERT_TRUE(run_until([this] {
         tick(link->Timer_200ms);
         return !link->Series_Comm->is_open();
