@@ -52,18 +52,10 @@ struct link_flags_s {
     uint8_t retrieve_in_progress = 0; // the open preset is being rebuilt from the processor's tables
     uint8_t retrieve_failed = 0;
     uint8_t link_just_opened = 0;
-    uint8_t third_party_was_on_line = 0;
     uint8_t hardware_kind_request = 0;
     uint8_t hardware_kind = 0;
     uint8_t store_all_active = 0;     // "Store all presets" runs
     uint8_t retrieve_all_active = 0;  // "Retrieve all presets" runs
-
-    // --- table store (read by the store window, set by the store answers)
-    uint8_t dsp_table_sending = 0;
-    uint8_t mcu_table_sending = 0;
-    uint8_t dsp_store_failed = 0;
-    uint8_t mcu_store_failed = 0;
-    int32_t table_resend_count = 0;
 
     // --- request supervision (the access marks themselves are the address access's)
     uint8_t request_waits = 0;        // the next A0 or C4 goes out with wait_for_reply
@@ -75,9 +67,6 @@ struct link_flags_s {
     // --- builders
     int32_t display_index = 0;        // E8 index, set by the display-list sender
     int32_t read_space = 0;           // F0 space byte, set by the read starters
-
-    // --- the developer test window waits for an address access it started
-    uint8_t test_access_pending = 0;
 };
 
 // The processor's DSP or MCU table as it arrives after a C4 0x40 request.

@@ -26,8 +26,8 @@ QString connect_text()
 
 SerialLink::SerialLink(QObject* parent)
     : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
-      sync_(new DesignSync(*this)), table_store_(*this, engine_, flags),
-      third_party_store_(*this, flags)
+      sync_(new DesignSync(*this)), table_store_(*this, engine_),
+      third_party_store_(*this)
 {
     setObjectName(QStringLiteral("serial_link"));
     Series_Comm = new platform::SerialPort(this);
@@ -168,8 +168,23 @@ void SerialLink::link_on_line()
     emit on_line_changed(true);
 }
 
-void SerialLink::link_no_preset_notice()
+bool SerialLink::link_declares_on_line()
 {
+    if (!flags.link_just_opened && third_party_store_.was_on_line())
+        return false;
+    flags.link_just_opened = 0;
+    return true;
+}
+
+void SerialLink::link_no_preset()
+{
+    // A longer sequence runs: it handles the preset itself; a retrieve fails.
+    if (flags.versions_for_window || flags.store_active || flags.background_operation || flags.dsp_update_running
+        || flags.retrieve_mode) {
+        if (flags.retrieve_mode)
+            flags.retrieve_failed = 1;
+        return;
+    }
     emit status_dialog_requested(QStringLiteral("Status"),
                                  QStringLiteral("No preset currently in processor\nyou may store up to 3."), 2);
 }
@@ -185,6 +200,7 @@ void SerialLink::close_series_and_reset()
 
 void SerialLink::link_failed(LinkFailure why)
 {
+    flags.sync_in_progress = 0;
     switch (why) {
     case LinkFailure::NoAcknowledgement:
         emit status_line(QStringLiteral("The processor stopped answering: the connection ended."), kStatusColourRed);

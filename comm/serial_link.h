@@ -266,7 +266,8 @@ private:
     void link_timer(LinkTimer timer, bool on) override;
     void link_log(const QString& line) override;
     void link_on_line() override;
-    void link_no_preset_notice() override;
+    bool link_declares_on_line() override;
+    void link_no_preset() override;
     void link_failed(LinkFailure why) override;
     void link_closed(uint8_t status) override;
     void link_device_error(uint8_t status) override;

@@ -264,9 +264,9 @@ void StoreSteps::Timer1Timer()
             link_.send_configuration();
         }
     } else if (storing_dsp) {
-        if (f.dsp_table_sending) {
+        if (link_.table_store().sending(StoreTable::Dsp)) {
             advance_progress_label(StoreRow::Dsp);
-        } else if (!f.dsp_store_failed && on_line) {
+        } else if (!link_.table_store().failed(StoreTable::Dsp) && on_line) {
             storing_dsp = 0;
             set_row(StoreRow::Dsp, QLatin1String(kSuccessful));
             set_row(StoreRow::Mcu, QLatin1String(kProceeding));
@@ -276,22 +276,22 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Dsp, QLatin1String(kError));
             add_details(QStringLiteral("Store to DSP error"));
-            if (f.dsp_store_failed && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
+            if (link_.table_store().failed(StoreTable::Dsp) && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
                 add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store DSP table fail"), 0);
             finished = 1;
         }
     } else if (storing_mcu) {
-        if (f.mcu_table_sending) {
+        if (link_.table_store().sending(StoreTable::Mcu)) {
             advance_progress_label(StoreRow::Mcu);
-        } else if (!f.mcu_store_failed && on_line) {
+        } else if (!link_.table_store().failed(StoreTable::Mcu) && on_line) {
             set_row(StoreRow::Mcu, QLatin1String(kSuccessful));
             emit status_line(QStringLiteral("Store MCU table success"), 0);
             storing_mcu = 0;
         } else {
             set_row(StoreRow::Mcu, QLatin1String(kError));
             add_details(QStringLiteral("Store to MCU error"));
-            if (f.mcu_store_failed && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
+            if (link_.table_store().failed(StoreTable::Mcu) && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
                 add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store MCU table fail"), 0);
             finished = 1;

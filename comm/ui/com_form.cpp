@@ -267,7 +267,6 @@ void TCOM_Form::build_controls()
         const uint16_t v = 0;
         const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 0);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r));
-        link_.flags.test_access_pending = 1;
     });
     connect(Button21, &QPushButton::clicked, this, [this] {
         if (RzCheckBox1->isChecked())
@@ -277,7 +276,6 @@ void TCOM_Form::build_controls()
         const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 1);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r) + QStringLiteral(", NO:")
                                       + Edit_mcuwrite_data->text());
-        link_.flags.test_access_pending = 1;
     });
     connect(RzButton10, &QPushButton::clicked, this, [this] {
         test_range = to_int(RzEdit1->text());

@@ -21,7 +21,7 @@ protected:
         QObject::connect(&link, &SerialLink::mcu_values_received, &link,
                          [this](int, const QList<quint16>& a, const QList<quint16>& v) {
                              for (int i = 0; i < a.size(); ++i) {
-                                 if (link.flags.test_access_pending)
+                                 if (test_access_pending)
                                      test_window.emplace_back(a[i], v[i]);
                                  options.emplace_back(a[i], v[i]);
                              }
@@ -29,6 +29,7 @@ protected:
     }
     using Pairs = std::vector<std::pair<uint16_t, uint16_t>>;
     Pairs options, test_window;
+    bool test_access_pending = false;
     RecordingDesign design;
     SerialLink link;
     LinkWindowWiring shell{link, {}};
@@ -38,7 +39,7 @@ protected:
 TEST_F(Hooks, McuValuesReachTestOptionsAndDesignInOrder)
 {
     design.kind = 1;
-    link.flags.test_access_pending = 1;
+    test_access_pending = true;
     const uint16_t a[] = {0x1012, 0x1014};
     const uint16_t v[] = {5, 6};
     EXPECT_EQ(link.sync().forward_mcu_values(0, a, v, 2), 0);

@@ -77,9 +77,9 @@ protected:
             else if (steps().checking_versions)
                 run_until([this] { return link->flags.versions_complete != 0; }, 1000);
             else if (steps().storing_dsp)
-                run_until([this] { return !link->flags.dsp_table_sending; }, 3000);
+                run_until([this] { return !link->table_store().sending(StoreTable::Dsp); }, 3000);
             else if (steps().storing_mcu)
-                run_until([this] { return !link->flags.mcu_table_sending; }, 3000);
+                run_until([this] { return !link->table_store().sending(StoreTable::Mcu); }, 3000);
             tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
