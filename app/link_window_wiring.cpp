@@ -43,7 +43,7 @@ public:
         link_.set_led(LinkLed::OnLine, true);
         emit link_.on_line_changed(true);
         link_.sync().resend_display();
-        link_.flags.sync_in_progress = 0;
+        link_.sync().set_in_progress(false);
     }
     void store_open_preset() override
     {
@@ -131,7 +131,7 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
         // with the new slot once the link has closed.
         connect(p, &TFm_preset::off_line_requested, l, [l] {
             l->go_off_line();
-            l->flags.sync_in_progress = 1;
+            l->sync().set_in_progress(true);
         });
         connect(p, &TFm_preset::reconnect_requested, l, &SerialLink::connect_and_change_preset);
         connect(l, &SerialLink::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);

@@ -276,9 +276,9 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
             // The reply completes the read that asked for it (a firmware window's kind request).
             if (access_->reading())
                 access_->rs232_access_on_reply(addresses, count);
-            if (flags.hardware_kind_request) {
-                flags.hardware_kind = uint8_t(values[0] & 0xFF);
-                flags.hardware_kind_request = 0;
+            if (sync_->hardware_kind_requested()) {
+                sync_->set_hardware_kind(uint8_t(values[0] & 0xFF));
+                sync_->set_hardware_kind_requested(false);
             } else {
                 emit firmware_words_received(words(addresses, count), words(values, count));
             }

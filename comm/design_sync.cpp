@@ -52,8 +52,8 @@ void DesignSync::start_preset_change()
     emit link_.preset_selector_enabled(false);
     // A user synchronisation, not a window's version check: the versions lead on to the
     // tables.
-    link_.flags.versions_for_window = 0;
-    link_.flags.versions_complete = 0;
+    versions_for_window_ = false;
+    versions_complete_ = false;
     rs232_request_preset_change();
     start(SyncPhase::PresetChange);
 }
@@ -97,7 +97,7 @@ void DesignSync::Sync_TimerTimer()
         break;
     }
     stop();
-    link_.flags.sync_in_progress = 0;
+    in_progress_ = false;
     emit link_.status_line(text, kStatusColourRed);
     link_.go_off_line();
     emit link_.error(QStringLiteral("Error"), text, LinkIcon::Stop);
@@ -141,12 +141,12 @@ void DesignSync::rs232_on_version_words(const uint16_t* addresses, const uint16_
     }
     versions_reading_ = false;
     versions_reask_outstanding_ = false;
-    if (link_.flags.versions_for_window) {
-        link_.flags.versions_complete = 1;
+    if (versions_for_window_) {
+        versions_complete_ = true;
         return;
     }
     if (const uint8_t code = rs232_version_mismatch()) {
-        link_.flags.sync_in_progress = 0;
+        in_progress_ = false;
         stop();
         link_.close_at_next_ack();
         mismatch_code_ = code;
@@ -159,8 +159,8 @@ void DesignSync::rs232_on_version_words(const uint16_t* addresses, const uint16_
 
 void DesignSync::rs232_read_hardware_kind()
 {
-    link_.flags.hardware_kind_request = 1;
-    link_.flags.hardware_kind = 0;
+    hardware_kind_requested_ = true;
+    hardware_kind_ = 0;
     const uint16_t addresses[1] = {kHardwareKindAddress};
     const uint16_t values[1] = {0};
     link_.access().rs232_queue_mcu_access(addresses, values, 1, 0);
@@ -234,13 +234,13 @@ void DesignSync::decide()
         link_.set_communication_on();
         emit link_.meters_reset();
         forward_read_variables();
-        link_.flags.sync_in_progress = 0;
+        in_progress_ = false;
         forward_display_resend(system_file_name_);
         emit link_.panels_control_mode();
     } else if (!user_ || user_->may_modify_design()) {
         emit link_.status_dialog_requested(QStringLiteral("Warning"), QLatin1String(kOfferText), 1);
     } else {
-        link_.flags.sync_in_progress = 0;
+        in_progress_ = false;
         link_.go_off_line();
         emit link_.error(QStringLiteral("Error"), QLatin1String(kRefusalText), LinkIcon::Stop);
     }
@@ -382,7 +382,7 @@ void DesignSync::forward_read_variables()
 
 void DesignSync::rs232_request_preset_change()
 {
-    link_.flags.preset_change_pending = 1;
+    preset_change_pending_ = true;
     rs232_queue_control(link_.engine(), 0x22, uint8_t(current_preset_slot()));
 }
 
@@ -390,18 +390,18 @@ void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
 {
     const QByteArray report = QByteArray::fromRawData("\x62", 1) + char(result) + char(preset);
     // The answer to a preset change whose wait ran out: the connection is ending.
-    if (link_.flags.preset_change_pending && link_.engine().closing() && sync_.phase == SyncPhase::Idle) {
-        link_.flags.preset_change_pending = 0;
+    if (preset_change_pending_ && link_.engine().closing() && sync_.phase == SyncPhase::Idle) {
+        preset_change_pending_ = false;
         emit link_.status_line(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
         return;
     }
-    if (link_.flags.preset_change_pending || result == 2) {
-        link_.flags.preset_change_pending = 0;
-        if (link_.flags.forward_preset_report && result != 2) {
-            link_.flags.forward_preset_report = 0;
+    if (preset_change_pending_ || result == 2) {
+        preset_change_pending_ = false;
+        if (forward_preset_report_ && result != 2) {
+            forward_preset_report_ = false;
             emit link_.preset_report(report);
         } else {
-            link_.flags.forward_preset_report = 0;
+            forward_preset_report_ = false;
         }
         rs232_on_preset_change_result(0x62, result, preset);
         return;
@@ -418,7 +418,7 @@ void DesignSync::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t 
 {
     auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
         link_.close_at_next_ack();
-        link_.flags.sync_in_progress = 0;
+        in_progress_ = false;
         stop();
         emit link_.error(caption, text, icon);
     };
@@ -581,7 +581,7 @@ void DesignSync::on_table_header(const QByteArray& record)
             } else {
                 emit link_.status_line(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."),
                                  0);
-                link_.flags.sync_in_progress = 0;
+                in_progress_ = false;
             }
         }
         (dsp ? u.dsp_table_expected : u.mcu_table_expected) = false;

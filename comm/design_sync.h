@@ -84,7 +84,7 @@ public:
     // mismatch."), or the tables are asked for (unless a store runs).
     void rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count);
     // The version check window's read of the hardware-kind word 0x101E: its low byte becomes
-    // flags.hardware_kind when the reply arrives.
+    // hardware_kind() when the reply arrives.
     void rs232_read_hardware_kind();
     // The compare of device_versions with this build's versions; 0 when compatible.
     uint8_t rs232_version_mismatch() const;
@@ -117,6 +117,27 @@ public:
     void rs232_on_system_words(const uint16_t* addresses, const uint16_t* values, int count);
     const QString& system_file_name() const { return system_file_name_; }
     uint32_t device_96k() const { return device_96k_; }
+
+    // --- marks of the synchronisation that other sequences set and read
+    // A connection or its synchronisation runs (meters and parameter menus wait for it).
+    bool in_progress() const { return in_progress_; }
+    void set_in_progress(bool on) { in_progress_ = on; }
+    // A window (version check, store, retrieve) asked for the versions: a complete set marks
+    // versions_complete() instead of leading on to the tables.
+    bool versions_for_window() const { return versions_for_window_; }
+    void set_versions_for_window(bool on) { versions_for_window_ = on; }
+    bool versions_complete() const { return versions_complete_; }
+    void set_versions_complete(bool on) { versions_complete_ = on; }
+    // The hardware-kind word was asked for by rs232_read_hardware_kind; its low byte once in.
+    bool hardware_kind_requested() const { return hardware_kind_requested_; }
+    void set_hardware_kind_requested(bool on) { hardware_kind_requested_ = on; }
+    uint8_t hardware_kind() const { return hardware_kind_; }
+    void set_hardware_kind(uint8_t kind) { hardware_kind_ = kind; }
+    // A preset change waits for the processor's report.
+    bool preset_change_pending() const { return preset_change_pending_; }
+    void set_preset_change_pending(bool on) { preset_change_pending_ = on; }
+    // The report of the next preset change goes to the preset window too (after a retrieve).
+    void set_forward_preset_report(bool on) { forward_preset_report_ = on; }
 
     // --- return to off line
     // The attempt ends (its timer stops).
@@ -151,4 +172,11 @@ private:
     bool versions_reask_outstanding_ = false;
     int version_reasks_ = 0;
     bool no_design_reported_ = false;
+    bool in_progress_ = false;
+    bool versions_for_window_ = false;
+    bool versions_complete_ = false;
+    bool hardware_kind_requested_ = false;
+    uint8_t hardware_kind_ = 0;
+    bool preset_change_pending_ = false;
+    bool forward_preset_report_ = false;
 };

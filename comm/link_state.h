@@ -39,12 +39,9 @@ struct link_flags_s {
     int32_t last_ack_status = 0;      // 0x00, 0x21 or 0x42
     uint8_t no_preset_count = 0;      // accepted 0x21 acknowledgements not acted upon
     uint8_t no_preset_notice_shown = 0;
-    uint8_t sync_in_progress = 0;     // a connection or its synchronisation is running
 
     // --- marks of the longer sequences (version check, store, retrieve, DSP code
     // update, 3rd Party Control store) that the acknowledgement handling reads
-    uint8_t versions_for_window = 0;
-    uint8_t versions_complete = 0;
     uint8_t store_active = 0;
     uint8_t background_operation = 0;
     uint8_t dsp_update_running = 0;
@@ -52,17 +49,11 @@ struct link_flags_s {
     uint8_t retrieve_in_progress = 0; // the open preset is being rebuilt from the processor's tables
     uint8_t retrieve_failed = 0;
     uint8_t link_just_opened = 0;
-    uint8_t hardware_kind_request = 0;
-    uint8_t hardware_kind = 0;
     uint8_t store_all_active = 0;     // "Store all presets" runs
     uint8_t retrieve_all_active = 0;  // "Retrieve all presets" runs
 
     // --- request supervision (the access marks themselves are the address access's)
     uint8_t request_waits = 0;        // the next A0 or C4 goes out with wait_for_reply
-
-    // --- preset change
-    uint8_t preset_change_pending = 0;
-    uint8_t forward_preset_report = 0;
 
     // --- builders
     int32_t display_index = 0;        // E8 index, set by the display-list sender

@@ -83,9 +83,9 @@ void RetrieveSteps::start_retrieve()
     retrieve_ticks = 0;
     retrieve_done = retrieve_requested = retrieve_dsp_done = retrieve_mcu_done = 0;
     link_.sync().clear_retrieve_marks();
-    f.versions_complete = 0;
+    link_.sync().set_versions_complete(false);
     f.retrieve_failed = 0;
-    f.versions_for_window = 1;
+    link_.sync().set_versions_for_window(true);
     emit sample_rate_enabled(false);
 }
 
@@ -111,19 +111,19 @@ void RetrieveSteps::ReStore_TimerTimer()
     const table_upload_s& u = link_.sync().upload();
     const uint8_t slot = uint8_t(link_.sync().current_preset_slot());
     if (!retrieve_requested) {
-        if (link_.device_on_line() && f.versions_complete) {
+        if (link_.device_on_line() && link_.sync().versions_complete()) {
             if (const uint8_t code = link_.sync().rs232_version_mismatch()) {
                 retrieve_done = 1;
                 retrieve_ticks = 0;
                 clear_marks();
-                f.versions_for_window = 0;
+                link_.sync().set_versions_for_window(false);
                 link_.close_at_next_ack();
                 link_.sync().set_mismatch_code(code);
                 emit status_line(QLatin1String(kMismatch), 0);
                 emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
             } else {
-                f.versions_complete = 0;
-                f.versions_for_window = 0;
+                link_.sync().set_versions_complete(false);
+                link_.sync().set_versions_for_window(false);
                 retrieve_requested = 1;
                 retrieve_ticks = 0;
                 link_.set_led_type(LinkLed::DspUpload, 1);
@@ -138,7 +138,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             emit error(QStringLiteral("Error"), QLatin1String(kNotFound), LinkIcon::Stop);
             retrieve_done = 1;
             clear_marks();
-            f.versions_for_window = 0;
+            link_.sync().set_versions_for_window(false);
             if (link_.Series_Comm->is_open())
                 f.retrieve_failed = 1;
         }
@@ -200,7 +200,7 @@ void RetrieveSteps::rebuild()
     f.retrieve_in_progress = 0;
     if (ok) {
         if (!f.retrieve_all_active) {
-            f.forward_preset_report = 1;
+            link_.sync().set_forward_preset_report(true);
             link_.sync().rs232_request_preset_change();
             link_.sync().resend_display();
             emit operation_started();

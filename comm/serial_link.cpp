@@ -179,7 +179,7 @@ bool SerialLink::link_declares_on_line()
 void SerialLink::link_no_preset()
 {
     // A longer sequence runs: it handles the preset itself; a retrieve fails.
-    if (flags.versions_for_window || flags.store_active || flags.background_operation || flags.dsp_update_running
+    if (sync_->versions_for_window() || flags.store_active || flags.background_operation || flags.dsp_update_running
         || flags.retrieve_mode) {
         if (flags.retrieve_mode)
             flags.retrieve_failed = 1;
@@ -200,7 +200,7 @@ void SerialLink::close_series_and_reset()
 
 void SerialLink::link_failed(LinkFailure why)
 {
-    flags.sync_in_progress = 0;
+    sync_->set_in_progress(false);
     switch (why) {
     case LinkFailure::NoAcknowledgement:
         emit status_line(QStringLiteral("The processor stopped answering: the connection ended."), kStatusColourRed);
@@ -249,12 +249,12 @@ void SerialLink::reset_off_line()
 {
     // 1. Marks of the sequences.
     flags.retrieve_failed = 0;
-    flags.hardware_kind_request = 0;
-    flags.sync_in_progress = 0;
-    flags.preset_change_pending = 0;
+    sync_->set_hardware_kind_requested(false);
+    sync_->set_in_progress(false);
+    sync_->set_preset_change_pending(false);
     flags.link_just_opened = 0;
-    flags.versions_for_window = 0;
-    flags.versions_complete = 0;
+    sync_->set_versions_for_window(false);
+    sync_->set_versions_complete(false);
     flags.store_active = 0;
     sync_->stop();
     emit preset_selector_enabled(true);
@@ -331,12 +331,12 @@ bool SerialLink::go_on_line(const QString& port)
     if (Series_Comm->is_open()) {
         Series_Comm->close();
         // What the caller set up for this connection outlives the close of the old one.
-        const uint8_t syncing = flags.sync_in_progress;
-        const uint8_t versions_for_window = flags.versions_for_window;
+        const bool syncing = sync_->in_progress();
+        const bool versions_for_window = sync_->versions_for_window();
         const uint8_t store_active = flags.store_active;
         reset_off_line();
-        flags.sync_in_progress = syncing;
-        flags.versions_for_window = versions_for_window;
+        sync_->set_in_progress(syncing);
+        sync_->set_versions_for_window(versions_for_window);
         flags.store_active = store_active;
     }
     Series_Comm->set_port_name(port);
@@ -390,11 +390,11 @@ void SerialLink::close_at_next_ack()
 void SerialLink::connect_and_change_preset()
 {
     scanner_->probe_suspended = true;
-    flags.sync_in_progress = 1;
+    sync_->set_in_progress(true);
     if (go_on_line(scanner_->port_name)) {
         sync_->start_preset_change();
     } else {
-        flags.sync_in_progress = 0;
+        sync_->set_in_progress(false);
         // go_on_line shows nothing; the user learns which port failed.
         emit status_line(QStringLiteral("Com port can't open: ") + scanner_->port_name, kStatusColourRed);
     }
@@ -435,7 +435,7 @@ int SerialLink::write_mcu_values(int unit, const uint16_t* addresses, int count,
 
 bool SerialLink::may_register_meters() const
 {
-    return !flags.sync_in_progress && flags.device_on_line && !flags.preset_change_pending && !writes_held_
+    return !sync_->in_progress() && flags.device_on_line && !sync_->preset_change_pending() && !writes_held_
            && !engine_.closing();
 }
 

@@ -207,7 +207,7 @@ void StoreSteps::store_on_line(int slot)
     // The synchronisation that found the processor without this preset gives way to the
     // store: its supervision would otherwise end the link while the tables go out.
     link_.sync().stop();
-    link_.flags.sync_in_progress = 0;
+    link_.sync().set_in_progress(false);
     link_.hold_writes(false);
     link_.flags.device_on_line = 1;
     link_.set_led(LinkLed::OnLine, true);
@@ -228,14 +228,13 @@ void StoreSteps::fail_link()
 void StoreSteps::Timer1Timer()
 {
     Timer1->set_enabled(false);
-    link_flags_s& f = link_.flags;
     const bool on_line = link_.device_on_line();
     if (waiting_for_link) {
         if (on_line) {
             tick_count = 0;
             step_dots = 0;
-            f.versions_complete = 0;
-            f.versions_for_window = 1;
+            link_.sync().set_versions_complete(false);
+            link_.sync().set_versions_for_window(true);
             link_.sync().rs232_read_versions();
             waiting_for_link = 0;
             checking_versions = 1;
@@ -245,7 +244,7 @@ void StoreSteps::Timer1Timer()
                 fail_link();
         }
     } else if (checking_versions) {
-        if (!f.versions_complete) {
+        if (!link_.sync().versions_complete()) {
             if (++tick_count >= kStoreLinkTicks)
                 fail_link();
         } else if (link_.sync().rs232_version_mismatch() != 0) {
@@ -301,7 +300,7 @@ void StoreSteps::Timer1Timer()
         finished = 1;
         emit buttons_enabled(true);
         link_.sync().resend_display();
-        f.sync_in_progress = 0;
+        link_.sync().set_in_progress(false);
         emit operation_started();
         set_running(false);
     }
@@ -325,8 +324,8 @@ void StoreSteps::reset_run()
 {
     link_flags_s& f = link_.flags;
     f.store_active = 0;
-    f.versions_complete = 0;
-    f.versions_for_window = 0;
+    link_.sync().set_versions_complete(false);
+    link_.sync().set_versions_for_window(false);
     f.link_just_opened = 0;
     step_dots = 0;
     tick_count = 0;

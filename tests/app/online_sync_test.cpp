@@ -102,7 +102,7 @@ protected:
         ASSERT_EQ(current_preset_slot, slot);
     }
 
-    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link->device_on_line() && !shell.link->flags.sync_in_progress; }
+    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link->device_on_line() && !shell.link->sync().in_progress(); }
     std::vector<QByteArray> sent() const
     {
         std::vector<QByteArray> out;
@@ -461,7 +461,7 @@ TEST_F(OnLineProgram, PresetWindowWaitsForTheLinkToClose)
     synchronise();
     ASSERT_TRUE(in_sync());
     Fm_preset->recheck_online();
-    EXPECT_TRUE(link().flags.sync_in_progress) << "held until the new synchronisation";
+    EXPECT_TRUE(link().sync().in_progress()) << "held until the new synchronisation";
     Fm_preset->Tm_check_offline->tick();
     EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled()) << "still on line: nothing";
     ASSERT_TRUE(run_until([this] { return port_closed(); }));

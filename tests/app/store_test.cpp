@@ -145,7 +145,7 @@ protected:
             if (steps().waiting_for_link)
                 run_until([this] { return link().device_on_line(); }, 1000);
             else if (steps().checking_versions)
-                run_until([this] { return link().flags.versions_complete != 0; }, 1000);
+                run_until([this] { return link().sync().versions_complete() != 0; }, 1000);
             else if (steps().storing_dsp)
                 run_until([this] { return !link().table_store().sending(StoreTable::Dsp); }, 3000);
             else if (steps().storing_mcu)
@@ -238,7 +238,7 @@ protected:
     bool in_sync() const
     {
         return shell.panel_actions.control_radio_checked() && shell.link->device_on_line()
-               && !shell.link->flags.sync_in_progress;
+               && !shell.link->sync().in_progress();
     }
 
 };

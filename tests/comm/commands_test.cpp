@@ -264,10 +264,10 @@ TEST_F(Handlers, AddressRepliesAreRoutedByWhatWasAsked)
     mcu_in.clear();
 
     // The hardware kind while it is asked for.
-    link.flags.hardware_kind_request = 1;
+    link.sync().set_hardware_kind_requested(true);
     dispatch(record(0xFA, hex("04 101e 0095")));
-    EXPECT_EQ(link.flags.hardware_kind, 0x95);
-    EXPECT_EQ(link.flags.hardware_kind_request, 0);
+    EXPECT_EQ(link.sync().hardware_kind(), 0x95);
+    EXPECT_EQ(link.sync().hardware_kind_requested(), 0);
 
     // Other MCU words go to the design window; wrong lengths are dropped.
     dispatch(record(0xFA, hex("04 1012 0005")));

@@ -585,11 +585,11 @@ TEST_F(OnLine, GoingOnLineAgainReopensAndKeepsTheSynchronisation)
 {
     go_on_line();
     ASSERT_TRUE(wait_on_line());
-    link->flags.sync_in_progress = 1;
+    link->sync().set_in_progress(true);
     ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
-    EXPECT_EQ(link->flags.sync_in_progress, 1);
+    EXPECT_EQ(link->sync().in_progress(), 1);
     EXPECT_EQ(link->engine().tx_sequence, 1) << "the sequence starts again";
-    link->flags.sync_in_progress = 0;
+    link->sync().set_in_progress(false);
 }
 
 // Every way the connection ends: "Communication off" sends what was queued before it and

@@ -163,7 +163,7 @@ TEST_F(Sync, FramesInOrderThenInSyncWithTheVariablesReadBack)
     sim().set_dsp_word(0x0123, 0x00FE);
 
     link->connect_and_change_preset();
-    EXPECT_TRUE(link->flags.sync_in_progress);
+    EXPECT_TRUE(link->sync().in_progress());
     ASSERT_TRUE(run_until([this] { return control_mode > 0; })) << log.join('\n').toStdString();
 
     const std::vector<QByteArray> s = sent();
@@ -176,7 +176,7 @@ TEST_F(Sync, FramesInOrderThenInSyncWithTheVariablesReadBack)
     EXPECT_LT(log.indexOf("System File Name:"), log.indexOf("sync_test.orv"));
     EXPECT_EQ(link->sync().system_file_name(), "sync_test.orv");
     EXPECT_TRUE(link->device_on_line());
-    EXPECT_FALSE(link->flags.sync_in_progress);
+    EXPECT_FALSE(link->sync().in_progress());
     EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
     EXPECT_FALSE(link->sync().Sync_Timer->enabled());
     EXPECT_EQ(machine_on, sim_pty->device_path());
@@ -250,7 +250,7 @@ TEST_F(Sync, DifferentPresetIsOfferedToADesignerAndRefusedToOthers)
             EXPECT_EQ(boxes[0].text, "This preset does not match what is stored in the process.\nYou can't connect this device.");
             EXPECT_EQ(boxes[0].icon, LinkIcon::Stop);
             EXPECT_TRUE(dialogs.empty());
-            EXPECT_FALSE(link->flags.sync_in_progress);
+            EXPECT_FALSE(link->sync().in_progress());
             // The refusal closes the link: D0 02 is the last frame once it has arrived.
             ASSERT_TRUE(run_until([this] { return !sent().empty() && sent().back() == hex("d0 02"); }));
             ASSERT_TRUE(run_until([this] { return port_closed(); }));
@@ -301,7 +301,7 @@ TEST_F(Sync, ControlFirmwareOfTheOtherHardwareEndsTheConnection)
     EXPECT_EQ(boxes[0].text, "MCU Firmware / Hardware mismatch.");
     EXPECT_EQ(boxes[0].icon, LinkIcon::Stop);
     EXPECT_EQ(link->sync().mismatch_code(), 0x01);
-    EXPECT_FALSE(link->flags.sync_in_progress);
+    EXPECT_FALSE(link->sync().in_progress());
     EXPECT_FALSE(sent_frame(hex("c4 40 01 00"))) << "no tables asked for";
     ASSERT_TRUE(closes_at_next_ack());
     EXPECT_FALSE(sent_frame(hex("d0 02"))) << "closed by the acknowledgement, without D0 02";
@@ -338,7 +338,7 @@ TEST_F(Sync, PresetChangeRefusalsEndTheConnectionAtTheNextAcknowledgement)
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].icon, c.icon);
-        EXPECT_FALSE(link->flags.sync_in_progress);
+        EXPECT_FALSE(link->sync().in_progress());
         EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
         ASSERT_TRUE(closes_at_next_ack());
         EXPECT_FALSE(sent_frame(hex("d0 02")));
@@ -376,7 +376,7 @@ TEST_F(Sync, ProcessorThatSendsNoTablesEndsTheAttempt)
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "The processor did not send its DSP table.");
     EXPECT_TRUE(log.contains("The processor did not send its DSP table."));
-    EXPECT_FALSE(link->flags.sync_in_progress);
+    EXPECT_FALSE(link->sync().in_progress());
     EXPECT_FALSE(link->sync().Sync_Timer->enabled());
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(sent().back(), hex("d0 02"));
@@ -433,13 +433,13 @@ TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
     hold(0, dsp, mcu);
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-    link->flags.versions_for_window = 1;
+    link->sync().set_versions_for_window(true);
     link->sync().rs232_read_versions();
-    ASSERT_TRUE(run_until([this] { return link->flags.versions_complete != 0; }));
+    ASSERT_TRUE(run_until([this] { return link->sync().versions_complete() != 0; }));
     EXPECT_EQ(link->sync().device_versions()[size_t(version_index(0x104C))], 0);
     EXPECT_EQ(link->sync().device_versions()[size_t(version_index(0x1030))], 1);
 
-    link->flags.versions_for_window = 0;
+    link->sync().set_versions_for_window(false);
     link->flags.store_active = 1;
     const size_t before = sim().received.size();
     link->sync().rs232_read_versions();
@@ -456,7 +456,7 @@ TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
     link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     link->connect_and_change_preset();
     EXPECT_EQ(log, QStringList{"Com port can't open: /dev/tessaly-no-such-port"});
-    EXPECT_FALSE(link->flags.sync_in_progress);
+    EXPECT_FALSE(link->sync().in_progress());
     EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(link->device_on_line());
@@ -466,19 +466,19 @@ TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
 // a connection opened again over a running one keeps what the caller set up for it.
 TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
 {
-    link->flags.versions_for_window = 1;
+    link->sync().set_versions_for_window(true);
     link->flags.store_active = 1;
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name)) << "reopened over the open port";
-    EXPECT_EQ(link->flags.versions_for_window, 1);
+    EXPECT_EQ(link->sync().versions_for_window(), 1);
     EXPECT_EQ(link->flags.store_active, 1);
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-    link->flags.versions_complete = 1;
+    link->sync().set_versions_complete(true);
     link->flags.link_just_opened = 1;
     link->go_off_line();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
-    EXPECT_EQ(link->flags.versions_for_window, 0);
-    EXPECT_EQ(link->flags.versions_complete, 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
+    EXPECT_EQ(link->sync().versions_complete(), 0);
     EXPECT_EQ(link->flags.store_active, 0);
     EXPECT_EQ(link->flags.link_just_opened, 0);
     EXPECT_FALSE(link->engine().disconnect_after_ack);
@@ -495,9 +495,9 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
         }
         link->sync().rs232_read_hardware_kind();
-        EXPECT_EQ(link->flags.hardware_kind_request, 1);
-        ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0; }));
-        EXPECT_EQ(link->flags.hardware_kind, advanced ? 0x95 : 0x93);
+        EXPECT_EQ(link->sync().hardware_kind_requested(), 1);
+        ASSERT_TRUE(run_until([this] { return link->sync().hardware_kind_requested() == 0; }));
+        EXPECT_EQ(link->sync().hardware_kind(), advanced ? 0x95 : 0x93);
         EXPECT_EQ(sent().back(), hex("f0 04 10 1e"));
     }
 }
@@ -522,7 +522,7 @@ TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
     const QByteArray versions = hex("f4 04 10 20 00 18");
     const auto before = count_of(versions);
     ASSERT_TRUE(run_until([&] { return count_of(versions) > before; }));
-    ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0 && !link->Tx_Witch->enabled(); }));
+    ASSERT_TRUE(run_until([this] { return link->sync().hardware_kind_requested() == 0 && !link->Tx_Witch->enabled(); }));
 
     // The keep-alive goes out by itself and wakes the timer for what follows.
     const auto keep_alives = count_of(hex("d0 01"));
@@ -588,7 +588,7 @@ TEST_F(Sync, EachStepThatGetsNoAnswerEndsTheAttemptWithItsMessage)
         ASSERT_TRUE(link->clock().tick(link->sync().Sync_Timer));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
-        EXPECT_FALSE(link->flags.sync_in_progress);
+        EXPECT_FALSE(link->sync().in_progress());
         ASSERT_TRUE(run_until([this] { return port_closed(); }));
         EXPECT_EQ(sent().back(), hex("d0 02"));
     }
@@ -624,10 +624,10 @@ TEST_F(Sync, DamagedVersionFrameIsAskedForAgainNotTakenAsAMismatch)
         if (c.for_window) {
             ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-            link->flags.versions_for_window = 1;
-            link->flags.versions_complete = 0;
+            link->sync().set_versions_for_window(true);
+            link->sync().set_versions_complete(false);
             link->sync().rs232_read_versions();
-            ASSERT_TRUE(run_until([this] { return link->flags.versions_complete != 0; }));
+            ASSERT_TRUE(run_until([this] { return link->sync().versions_complete() != 0; }));
             EXPECT_EQ(link->sync().rs232_version_mismatch(), 0);
         } else {
             link->connect_and_change_preset();
@@ -753,7 +753,7 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
         for (const Case& other : cases)
             if (&other != &c)
                 EXPECT_FALSE(log.contains(QLatin1String(other.line))) << other.line;
-        EXPECT_FALSE(link->flags.sync_in_progress);
+        EXPECT_FALSE(link->sync().in_progress());
     }
 
     // The preset report that comes after the attempt ended: logged, and nothing more asked.

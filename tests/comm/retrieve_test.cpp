@@ -152,7 +152,7 @@ TEST_F(Retrieve, TablesAreAskedForInTurnAndHandedToTheRebuild)
     EXPECT_EQ(control_mode, 1);
     EXPECT_EQ(link->flags.retrieve_in_progress, 0);
     EXPECT_EQ(link->flags.retrieve_mode, 0);
-    EXPECT_EQ(link->flags.versions_for_window, 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
     EXPECT_TRUE(link->device_on_line());
     EXPECT_FALSE(sample_rate_on);
     EXPECT_TRUE(link->sync().upload().uploaded_dsp_table.isEmpty());

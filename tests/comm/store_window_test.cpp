@@ -75,7 +75,7 @@ protected:
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)
-                run_until([this] { return link->flags.versions_complete != 0; }, 1000);
+                run_until([this] { return link->sync().versions_complete() != 0; }, 1000);
             else if (steps().storing_dsp)
                 run_until([this] { return !link->table_store().sending(StoreTable::Dsp); }, 3000);
             else if (steps().storing_mcu)
@@ -124,7 +124,7 @@ TEST_F(StoreWindow, StoreFromOffLineRunsEveryStepAndStaysOnLine)
     EXPECT_TRUE(form->Close_Btn->isEnabled());
     EXPECT_TRUE(link->device_on_line()) << "the link stays open for operation";
     EXPECT_EQ(link->flags.store_active, 0);
-    EXPECT_EQ(link->flags.versions_for_window, 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
 
     // On line, the versions read, then the two tables.
     const std::vector<QByteArray> s = sent();
@@ -176,7 +176,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)
-                run_until([this] { return link->flags.versions_complete != 0; }, 1000);
+                run_until([this] { return link->sync().versions_complete() != 0; }, 1000);
             else if (steps().storing_dsp || steps().storing_mcu) {
                 run_until([this] { return !link->table_store().running() || link_idle(); }, 3000);
                 // The table store's answer time-out runs while the step waits.
