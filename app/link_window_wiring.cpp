@@ -38,10 +38,7 @@ public:
     }
     void resume_on_line_after_retrieve() override
     {
-        link_.hold_writes(false);
-        link_.flags.device_on_line = 1;
-        link_.set_led(LinkLed::OnLine, true);
-        emit link_.on_line_changed(true);
+        link_.resume_on_line();
         link_.sync().resend_display();
         link_.sync().set_in_progress(false);
     }
@@ -81,17 +78,17 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
         Qt::QueuedConnection);
     connect(l, &SerialLink::status_dialog_requested, this, open_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkWindowWiring::status_line);
-    connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
+    // The status window's link pane shows whether the processor counts as on line.
+    connect(l, &SerialLink::state_changed, this, [this, l] {
         if (status_)
-            status_->set_link_state(on);
+            status_->set_link_state(l->device_on_line());
     });
 
     if (TMainForm* m = w.main) {
         connect(l, &SerialLink::lock_changed, m, &TMainForm::link_lock_changed);
         connect(&l->scanner(), &PortScanner::port_list_changed, m, &TMainForm::link_port_items);
         connect(&l->scanner(), &PortScanner::port_chosen, m, &TMainForm::link_port_chosen);
-        connect(l, &SerialLink::port_opened, m, [m] { m->link_port_controls_enabled(false); });
-        connect(l, &SerialLink::off_line_reset, m, [m] { m->link_port_controls_enabled(true); });
+        connect(l, &SerialLink::state_changed, m, &TMainForm::link_state_changed);
         connect(&l->scanner(), &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
         connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
         connect(l, &SerialLink::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);

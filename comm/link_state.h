@@ -18,6 +18,12 @@ enum class LinkState {
                 // refusal ended the connection (the next accepted acknowledgement closes it)
 };
 
+// The link holds its port (from going on line until the port closes).
+inline bool link_holds_port(LinkState s)
+{
+    return s == LinkState::Connecting || s == LinkState::OnLine || s == LinkState::Closing;
+}
+
 // A lamp of the link window's "System State Flag" panel.
 enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };
 constexpr int kLinkLedCount = 5;

@@ -94,9 +94,10 @@ LinkState SerialLink::computed_state() const
     return LinkState::OffLine;
 }
 
-void SerialLink::update_state()
+void SerialLink::update_state() { enter(computed_state()); }
+
+void SerialLink::enter(LinkState s)
 {
-    const LinkState s = computed_state();
     if (s == state_)
         return;
     state_ = s;
@@ -162,10 +163,20 @@ void SerialLink::link_timer(LinkTimer timer, bool on)
 
 void SerialLink::link_log(const QString& line) { log_line(line); }
 
-void SerialLink::link_on_line()
+void SerialLink::link_on_line() { come_on_line(); }
+
+void SerialLink::come_on_line()
 {
+    flags.device_on_line = 1;
     set_led(LinkLed::OnLine, true);
     emit on_line_changed(true);
+    update_state();
+}
+
+void SerialLink::resume_on_line()
+{
+    writes_held_ = false;
+    come_on_line();
 }
 
 bool SerialLink::link_declares_on_line()
@@ -356,7 +367,6 @@ bool SerialLink::go_on_line(const QString& port)
     log_line(QStringLiteral("ON-Line."));
     engine_.arm_transmit(true);
     Timer_200ms->set_enabled(false);
-    emit port_opened(port);
     emit status_line(connect_text(), kStatusColourBlue);
     scanner_->mark_series_port(true);
     update_state();
@@ -476,9 +486,7 @@ void SerialLink::rs232_lock_ui(int restore)
 
 void SerialLink::set_communication_on()
 {
-    flags.device_on_line = 1;
-    set_led(LinkLed::OnLine, true);
-    emit on_line_changed(true);
+    come_on_line();
     scanner_->mark_series_port(true);
     emit communication_on(Series_Comm->port_name());
     emit param_menus_visible(true);

@@ -129,6 +129,9 @@ public:
     const DesignSync& sync() const { return *sync_; }
     // On line for operation: "Communication on", the log lines, the parameter menus.
     void set_communication_on();
+    // A sequence that held the link (a store, a retrieve the user chose) gives it back on
+    // line: writes go out again and the processor counts as on line.
+    void resume_on_line();
 
     // --- receive handlers (commands.cpp)
     void rs232_dispatch(const QByteArray& record);
@@ -185,6 +188,7 @@ public:
     platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
 
 signals:
+    // The link's state changed (enter()): the windows set their own controls from it.
     void state_changed(LinkState state);
     // device_on_line was set by an accepted acknowledgement (true) or cleared by the return
     // to off line (false): the on-line lamp and the status window's link pane follow.
@@ -200,8 +204,8 @@ signals:
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
 
-    // The protocol port opened on a port (go_on_line) or could not be opened.
-    void port_opened(const QString& port);
+    // The protocol port could not be opened (go_on_line); an opened one shows as the state
+    // Connecting.
     void port_open_failed();
     // go_off_line is about to queue D0 02: writes waiting to be sent go now (connect it
     // directly), later ones are refused.
@@ -292,7 +296,11 @@ private:
     void bind(platform::VclTimer* t, void (SerialLink::*handler)());
     void close_series_and_reset();
     void memo(const QString& line) { emit connect_memo(line); }
+    // The state follows the port, the engine and the scanner; enter() is the only writer.
     void update_state();
+    void enter(LinkState state);
+    // The processor counts as on line: the lamp, on_line_changed, the state.
+    void come_on_line();
     LinkState computed_state() const;
 
     FrameEngine engine_;

@@ -208,10 +208,7 @@ void StoreSteps::store_on_line(int slot)
     // store: its supervision would otherwise end the link while the tables go out.
     link_.sync().stop();
     link_.sync().set_in_progress(false);
-    link_.hold_writes(false);
-    link_.flags.device_on_line = 1;
-    link_.set_led(LinkLed::OnLine, true);
-    emit link_.on_line_changed(true);
+    link_.resume_on_line();
     link_.send_configuration();
     Timer1->set_enabled(true);
     emit show_requested();

@@ -117,11 +117,17 @@ void TConnect_Form::follow_link()
         }
     });
     connect(&l->scanner(), &PortScanner::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
-    connect(l, &SerialLink::port_opened, this, [this] {
-        on_RzBitBtn->setEnabled(false);
-        RzBitBtn1->setEnabled(false);
-        off_RzBitBtn->setEnabled(true);
-        setWindowTitle(QLatin1String(link_text::kCaptionOn));
+    link_holds_port_ = link_holds_port(l->state());
+    // The link took its port: on and "Detect" wait, off is offered, the caption says on.
+    connect(l, &SerialLink::state_changed, this, [this](LinkState state) {
+        const bool holds = link_holds_port(state);
+        if (holds && !link_holds_port_) {
+            on_RzBitBtn->setEnabled(false);
+            RzBitBtn1->setEnabled(false);
+            off_RzBitBtn->setEnabled(true);
+            setWindowTitle(QLatin1String(link_text::kCaptionOn));
+        }
+        link_holds_port_ = holds;
     });
     connect(l, &SerialLink::port_open_failed, this, [this] {
         setWindowTitle(QLatin1String(link_text::kCaptionOff));
