@@ -304,6 +304,36 @@ TEST_F(OnLineProgram, DifferentPresetIsOfferedAndItsButtonsReachStoreAndRetrieve
     shell.status_dialogs.set_seams(&before);
 }
 
+// Retrieve in the offer rebuilds the design from the processor's tables and gives the link back
+// on line at once: its state, the status window's link pane, the connect window and the main
+// window's port controls all show it before anything else happens.
+TEST_F(OnLineProgram, RetrieveChosenInTheOfferIsOnLineAtOnceInEveryWindow)
+{
+    compile_in_current_slot();
+    // The processor holds the preset with another parameter value in its MCU table.
+    QByteArray& mcu = sim().presets[0].mcu_table;
+    mcu[40] = char(mcu[40] ^ 0x01);
+    synchronise();
+    ASSERT_TRUE(shell.status_dialogs.status_dialog_open);
+    for (auto* b : shell.status_dialogs.status_dialog()->findChildren<QPushButton*>())
+        if (b->text() == "Retrieve")
+            b->click();
+    ASSERT_TRUE(status_log().contains("Reverse success.")) << status_log().join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(link().state(), LinkState::OnLine);
+    EXPECT_TRUE(link().device_on_line());
+    EXPECT_FALSE(link().sync().in_progress());
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication on");
+    EXPECT_FALSE(Connect_Form->on_RzBitBtn->isEnabled());
+    EXPECT_TRUE(Connect_Form->off_RzBitBtn->isEnabled());
+    EXPECT_FALSE(MainForm->RzComboBox1->isEnabled());
+
+    Connect_Form->off_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+    EXPECT_TRUE(Connect_Form->on_RzBitBtn->isEnabled());
+    EXPECT_TRUE(MainForm->RzComboBox1->isEnabled());
+}
+
 // While the offer is open the processor's preset is not known to match: nothing is written to
 // it and no meter is registered, whatever the user turns or opens meanwhile; Escape is Cancel
 // (the link goes off line).
