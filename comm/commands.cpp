@@ -267,7 +267,7 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
             emit system_words_received(words(addresses, count), words(values, count));
             return;
         }
-        if (!flags.background_operation && a >= kVersionFirstAddress && a <= kVersionLastAddress) {
+        if (!busy(LinkBusy::Background) && a >= kVersionFirstAddress && a <= kVersionLastAddress) {
             sync_->rs232_on_version_words(addresses, values, count);
             emit version_words_received(words(addresses, count), words(values, count));
             return;
@@ -284,7 +284,7 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
             }
             return;
         }
-        if (flags.retrieve_mode)
+        if (busy(LinkBusy::Retrieve))
             return;
         if (access_->reading())
             access_->rs232_access_on_reply(addresses, count);
@@ -292,7 +292,7 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
         return;
     }
     // DSP reply (read space 2 or 3).
-    if (flags.retrieve_mode)
+    if (busy(LinkBusy::Retrieve))
         return;
     access_->rs232_dsp_reply(addresses, values, count);
 }

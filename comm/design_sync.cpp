@@ -153,7 +153,7 @@ void DesignSync::rs232_on_version_words(const uint16_t* addresses, const uint16_
         emit link_.error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
         return;
     }
-    if (!link_.flags.store_active)
+    if (!link_.busy(LinkBusy::Store))
         request_device_tables();
 }
 
@@ -406,9 +406,9 @@ void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
         rs232_on_preset_change_result(0x62, result, preset);
         return;
     }
-    if (link_.flags.store_all_active || link_.flags.retrieve_all_active)
+    if (link_.busy(LinkBusy::StoreAll) || link_.busy(LinkBusy::RetrieveAll))
         return;
-    if (!link_.flags.store_active && !link_.flags.retrieve_mode)
+    if (!link_.busy(LinkBusy::Store) && !link_.busy(LinkBusy::Retrieve))
         emit link_.preset_report(report);
     else
         rs232_request_preset_change();
@@ -561,7 +561,7 @@ void DesignSync::on_table_header(const QByteArray& record)
         bool& match = dsp ? u.dsp_table_match : u.mcu_table_match;
         if (u.table_received == u.table_length) {
             const QByteArray exact = table.left(u.table_length);
-            if (!link_.flags.retrieve_mode)
+            if (!link_.busy(LinkBusy::Retrieve))
                 match = dsp ? forward_compare_dsp_table(0, exact, u.table_length)
                             : forward_compare_mcu_table(exact, u.table_length - 2);
             else
@@ -572,7 +572,7 @@ void DesignSync::on_table_header(const QByteArray& record)
         } else {
             match = false;
         }
-        const bool compared = !link_.flags.retrieve_mode;
+        const bool compared = !link_.busy(LinkBusy::Retrieve);
         if (compared) {
             if (match) {
                 emit link_.status_line(dsp ? QStringLiteral("DSP table check success.")

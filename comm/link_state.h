@@ -24,6 +24,12 @@ inline bool link_holds_port(LinkState s)
     return s == LinkState::Connecting || s == LinkState::OnLine || s == LinkState::Closing;
 }
 
+// The longer sequences that hold the link, which its acknowledgement and reply handling
+// ask about: a store (and "Store all presets"), a retrieve (and "Retrieve all presets"), a
+// window's operation on the link (background), a DSP code update.
+enum class LinkBusy { Store, StoreAll, Retrieve, RetrieveAll, Background, DspUpdate };
+constexpr int kLinkBusyKinds = 6;
+
 // A lamp of the link window's "System State Flag" panel.
 enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };
 constexpr int kLinkLedCount = 5;
@@ -48,15 +54,9 @@ struct link_flags_s {
 
     // --- marks of the longer sequences (version check, store, retrieve, DSP code
     // update, 3rd Party Control store) that the acknowledgement handling reads
-    uint8_t store_active = 0;
-    uint8_t background_operation = 0;
-    uint8_t dsp_update_running = 0;
-    uint8_t retrieve_mode = 0;
     uint8_t retrieve_in_progress = 0; // the open preset is being rebuilt from the processor's tables
     uint8_t retrieve_failed = 0;
     uint8_t link_just_opened = 0;
-    uint8_t store_all_active = 0;     // "Store all presets" runs
-    uint8_t retrieve_all_active = 0;  // "Retrieve all presets" runs
 
     // --- request supervision (the access marks themselves are the address access's)
     uint8_t request_waits = 0;        // the next A0 or C4 goes out with wait_for_reply

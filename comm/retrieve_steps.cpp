@@ -56,7 +56,7 @@ int RetrieveSteps::table_wait_ticks() const
 
 void RetrieveSteps::retrieve_one()
 {
-    link_.flags.retrieve_all_active = 0;
+    link_.set_busy(LinkBusy::RetrieveAll, false);
     link_.flags.retrieve_in_progress = 1;
     emit save_question();
     start_retrieve();
@@ -79,7 +79,7 @@ void RetrieveSteps::start_retrieve()
                 link_.sync().rs232_read_versions();
         }
     }
-    f.retrieve_mode = 1;
+    link_.set_busy(LinkBusy::Retrieve, true);
     retrieve_ticks = 0;
     retrieve_done = retrieve_requested = retrieve_dsp_done = retrieve_mcu_done = 0;
     link_.sync().clear_retrieve_marks();
@@ -91,7 +91,7 @@ void RetrieveSteps::start_retrieve()
 
 void RetrieveSteps::clear_marks()
 {
-    link_.flags.retrieve_mode = 0;
+    link_.set_busy(LinkBusy::Retrieve, false);
     link_.sync().clear_retrieve_marks();
 }
 
@@ -172,7 +172,7 @@ void RetrieveSteps::ReStore_TimerTimer()
         link_.ReStore_Timer->set_enabled(true);
         return;
     }
-    f.retrieve_mode = 0;
+    link_.set_busy(LinkBusy::Retrieve, false);
     // However it ended, the retrieve no longer runs.
     f.retrieve_in_progress = 0;
     if (f.retrieve_failed) {
@@ -199,7 +199,7 @@ void RetrieveSteps::rebuild()
     link_flags_s& f = link_.flags;
     f.retrieve_in_progress = 0;
     if (ok) {
-        if (!f.retrieve_all_active) {
+        if (!link_.busy(LinkBusy::RetrieveAll)) {
             link_.sync().set_forward_preset_report(true);
             link_.sync().rs232_request_preset_change();
             link_.sync().resend_display();
@@ -220,7 +220,7 @@ void RetrieveSteps::retrieve_all(int current_slot)
 {
     if (current_slot < 0 || current_slot >= kPresetSlots)
         return;
-    link_.flags.retrieve_all_active = 1;
+    link_.set_busy(LinkBusy::RetrieveAll, true);
     all_presets_slot = all_presets_start_slot = current_slot;
     link_.Preset_All_Timer->set_enabled(true);
 }
@@ -229,9 +229,9 @@ void RetrieveSteps::Preset_All_TimerTimer()
 {
     link_.Preset_All_Timer->set_enabled(false);
     link_flags_s& f = link_.flags;
-    if (!f.retrieve_all_active)
+    if (!link_.busy(LinkBusy::RetrieveAll))
         return;
-    if (f.retrieve_mode || running()) {
+    if (link_.busy(LinkBusy::Retrieve) || running()) {
         link_.Preset_All_Timer->set_enabled(true);
         return;
     }
@@ -246,7 +246,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
         const LinkDesignPort* design = link_.sync().design_port();
         if (!design || design->current_preset_slot() != all_presets_slot) {
             // Retrieving now would rebuild another slot's design in its place.
-            f.retrieve_all_active = 0;
+            link_.set_busy(LinkBusy::RetrieveAll, false);
             emit status_line(QStringLiteral("Retrieve all presets stopped: preset %1 could not be selected.")
                                  .arg(all_presets_slot + 1),
                              0);
@@ -259,7 +259,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
     link_.ReStore_Timer->set_enabled(true);
     all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
     if (all_presets_slot == all_presets_start_slot) {
-        f.retrieve_all_active = 0;
+        link_.set_busy(LinkBusy::RetrieveAll, false);
         return;
     }
     link_.Preset_All_Timer->set_enabled(true);

@@ -190,9 +190,9 @@ bool SerialLink::link_declares_on_line()
 void SerialLink::link_no_preset()
 {
     // A longer sequence runs: it handles the preset itself; a retrieve fails.
-    if (sync_->versions_for_window() || flags.store_active || flags.background_operation || flags.dsp_update_running
-        || flags.retrieve_mode) {
-        if (flags.retrieve_mode)
+    if (sync_->versions_for_window() || busy(LinkBusy::Store) || busy(LinkBusy::Background) || busy(LinkBusy::DspUpdate)
+        || busy(LinkBusy::Retrieve)) {
+        if (busy(LinkBusy::Retrieve))
             flags.retrieve_failed = 1;
         return;
     }
@@ -266,7 +266,7 @@ void SerialLink::reset_off_line()
     flags.link_just_opened = 0;
     sync_->set_versions_for_window(false);
     sync_->set_versions_complete(false);
-    flags.store_active = 0;
+    set_busy(LinkBusy::Store, false);
     sync_->stop();
     emit preset_selector_enabled(true);
     // 2. Controls locked while communicating; panels back to edit mode.
@@ -274,8 +274,8 @@ void SerialLink::reset_off_line()
     if (first_reset_done_)
         emit panels_edit_mode();
     // 3. Retrieve and background marks, DSP read-back.
-    flags.retrieve_mode = 0;
-    flags.background_operation = 0;
+    set_busy(LinkBusy::Retrieve, false);
+    set_busy(LinkBusy::Background, false);
     access_->reset_off_line();
     // 4. Meters; the windows show "Communication off".
     if (first_reset_done_)
@@ -344,11 +344,11 @@ bool SerialLink::go_on_line(const QString& port)
         // What the caller set up for this connection outlives the close of the old one.
         const bool syncing = sync_->in_progress();
         const bool versions_for_window = sync_->versions_for_window();
-        const uint8_t store_active = flags.store_active;
+        const bool store_active = busy(LinkBusy::Store);
         reset_off_line();
         sync_->set_in_progress(syncing);
         sync_->set_versions_for_window(versions_for_window);
-        flags.store_active = store_active;
+        set_busy(LinkBusy::Store, store_active);
     }
     Series_Comm->set_port_name(port);
     rs232_lock_ui(0);

@@ -124,6 +124,10 @@ public:
     void rs232_lock_ui(int restore);
     bool rs232_ui_locked() const { return ui_locked_; }
 
+    // What the link is busy with besides a synchronisation (set by the sequence that runs).
+    bool busy(LinkBusy what) const { return busy_[size_t(what)]; }
+    void set_busy(LinkBusy what, bool on) { busy_[size_t(what)] = on; }
+
     // --- synchronisation with the open design (DesignSync)
     DesignSync& sync() { return *sync_; }
     const DesignSync& sync() const { return *sync_; }
@@ -311,6 +315,7 @@ private:
     ThirdPartyStore third_party_store_;
     std::array<led_s, kLinkLedCount> leds_{};
     LinkState state_ = LinkState::OffLine;
+    std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
     bool writes_held_ = false;
     // Whether a parameter write may go out now; a write while the link closes is refused

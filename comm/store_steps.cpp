@@ -151,7 +151,7 @@ void StoreSteps::start_store(int slot)
         if (!port.isEmpty()) {
             link_.scanner().port_name = port;
             emit link_.scanner().port_chosen(port);
-            link_.flags.store_active = 1;
+            link_.set_busy(LinkBusy::Store, true);
             const bool opened = link_.go_on_line(port);
             link_.flags.link_just_opened = opened ? 1 : 0;
         }
@@ -168,7 +168,7 @@ void StoreSteps::compile_answer(bool compile_now)
 {
     if (compile_now) {
         AllStoreTimer->set_enabled(false);
-        link_.flags.store_all_active = 0;
+        link_.set_busy(LinkBusy::StoreAll, false);
         emit compile_dialog_requested();
     } else {
         add_details(QStringLiteral("Compile Error, please compile again."));
@@ -320,7 +320,7 @@ void StoreSteps::end_run()
 void StoreSteps::reset_run()
 {
     link_flags_s& f = link_.flags;
-    f.store_active = 0;
+    link_.set_busy(LinkBusy::Store, false);
     link_.sync().set_versions_complete(false);
     link_.sync().set_versions_for_window(false);
     f.link_just_opened = 0;
@@ -339,7 +339,7 @@ void StoreSteps::start_store_all(int current_slot)
     if (current_slot < 0 || current_slot >= kPresetSlots)
         return;
     all_presets_slot = all_presets_start_slot = current_slot;
-    link_.flags.store_all_active = 1;
+    link_.set_busy(LinkBusy::StoreAll, true);
     emit show_requested();
     AllStoreTimer->set_enabled(true);
 }
@@ -347,11 +347,10 @@ void StoreSteps::start_store_all(int current_slot)
 void StoreSteps::AllStoreTimerTimer()
 {
     AllStoreTimer->set_enabled(false);
-    link_flags_s& f = link_.flags;
-    if (f.store_all_active) {
+    if (link_.busy(LinkBusy::StoreAll)) {
         // A run still going on (also one that found no port to open) holds the next one back.
-        if (running_ || f.store_active || link_.device_on_line()) {
-            if (!running_ && !f.store_active && !link_.engine().closing())
+        if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line()) {
+            if (!running_ && !link_.busy(LinkBusy::Store) && !link_.engine().closing())
                 link_.go_off_line();
         } else {
             if (all_presets_slot != all_presets_start_slot) {
@@ -360,7 +359,7 @@ void StoreSteps::AllStoreTimerTimer()
                 if (!design || design->current_preset_slot() != all_presets_slot) {
                     // The program could not move to the slot: storing now would store
                     // another slot's design in its place.
-                    f.store_all_active = 0;
+                    link_.set_busy(LinkBusy::StoreAll, false);
                     emit status_line(QStringLiteral("Store all presets stopped: preset %1 could not be selected.")
                                          .arg(all_presets_slot + 1),
                                      0);
@@ -370,7 +369,7 @@ void StoreSteps::AllStoreTimerTimer()
             start_store(all_presets_slot);
             all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
             if (all_presets_slot == all_presets_start_slot) {
-                f.store_all_active = 0;
+                link_.set_busy(LinkBusy::StoreAll, false);
                 return;
             }
         }

@@ -335,7 +335,7 @@ TEST_F(StoreProgram, StoreAllPresetsFromTheMiddleSlot)
     EXPECT_TRUE(store_window()->isVisible());
     std::vector<int> stored_slots;
     std::vector<size_t> off_line_before;
-    for (int i = 0; i < 60 && (link().flags.store_all_active || steps().running()); ++i) {
+    for (int i = 0; i < 60 && (link().busy(LinkBusy::StoreAll) || steps().running()); ++i) {
         if (steps().running()) {
             run_store();
             continue;

@@ -256,11 +256,11 @@ TEST_F(Handlers, AddressRepliesAreRoutedByWhatWasAsked)
     // Version words, unless a window's operation holds the link.
     dispatch(record(0xFA, hex("04 1020 0001 1022 0001")));
     EXPECT_EQ(version_words.size(), 2u);
-    link.flags.background_operation = 1;
+    link.set_busy(LinkBusy::Background, true);
     dispatch(record(0xFA, hex("04 1020 0001")));
     EXPECT_EQ(version_words.size(), 2u);
     EXPECT_EQ(mcu_in, (std::vector<std::pair<uint16_t, uint16_t>>{{0x1020, 1}})) << "an ordinary MCU reply then";
-    link.flags.background_operation = 0;
+    link.set_busy(LinkBusy::Background, false);
     mcu_in.clear();
 
     // The hardware kind while it is asked for.

@@ -440,7 +440,7 @@ TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
     EXPECT_EQ(link->sync().device_versions()[size_t(version_index(0x1030))], 1);
 
     link->sync().set_versions_for_window(false);
-    link->flags.store_active = 1;
+    link->set_busy(LinkBusy::Store, true);
     const size_t before = sim().received.size();
     link->sync().rs232_read_versions();
     ASSERT_TRUE(run_until([&] { return sim().received.size() > before + 12; }));
@@ -467,11 +467,11 @@ TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
 TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
 {
     link->sync().set_versions_for_window(true);
-    link->flags.store_active = 1;
+    link->set_busy(LinkBusy::Store, true);
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name)) << "reopened over the open port";
     EXPECT_EQ(link->sync().versions_for_window(), 1);
-    EXPECT_EQ(link->flags.store_active, 1);
+    EXPECT_EQ(link->busy(LinkBusy::Store), 1);
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     link->sync().set_versions_complete(true);
     link->flags.link_just_opened = 1;
@@ -479,7 +479,7 @@ TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(link->sync().versions_for_window(), 0);
     EXPECT_EQ(link->sync().versions_complete(), 0);
-    EXPECT_EQ(link->flags.store_active, 0);
+    EXPECT_EQ(link->busy(LinkBusy::Store), 0);
     EXPECT_EQ(link->flags.link_just_opened, 0);
     EXPECT_FALSE(link->engine().disconnect_after_ack);
     EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
