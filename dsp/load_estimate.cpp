@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,21 @@ void erase_link(std::vector<group_edge_s*>& ring, group_edge_s* e)
 }
 
 bool pickable(float weight) { return weight > 0.0f; }
+
+// The blocks a wire joins: its source's output block and its destination's input block.
+std::pair<node_block_s*, node_block_s*> wire_blocks(const dsp_wire_s* w)
+{
+    return {w->source ? w->source->output_block : nullptr, w->destination ? w->destination->input_block : nullptr};
+}
+
+// The kept edge of the wires from one block into another; null while no wire joins them.
+group_edge_s* wire_edge_between(const node_block_s* from, const node_block_s* to)
+{
+    for (group_edge_s* e : to->wire_edges_in)
+        if (e->upstream == from)
+            return e;
+    return nullptr;
+}
 
 } // namespace
 
@@ -120,15 +136,13 @@ void DspDesign::keep_module_edges(dsp_node_s* m)
 
 void DspDesign::keep_wire_edge(const dsp_wire_s* w)
 {
-    node_block_s* from = w->source ? w->source->output_block : nullptr;
-    node_block_s* to = w->destination ? w->destination->input_block : nullptr;
+    const auto [from, to] = wire_blocks(w);
     if (!from || !to)
         return;
-    for (auto* e : to->wire_edges_in)
-        if (e->upstream == from) {
-            ++e->wires;
-            return;
-        }
+    if (group_edge_s* e = wire_edge_between(from, to)) {
+        ++e->wires;
+        return;
+    }
     group_edge_s* e = new_edge(from, to);
     e->wires = 1;
     to->wire_edges_in.push_back(e);
@@ -137,16 +151,10 @@ void DspDesign::keep_wire_edge(const dsp_wire_s* w)
 
 void DspDesign::drop_wire_edge(const dsp_wire_s* w)
 {
-    node_block_s* from = w->source ? w->source->output_block : nullptr;
-    node_block_s* to = w->destination ? w->destination->input_block : nullptr;
-    if (!from || !to)
-        return;
-    for (auto* e : to->wire_edges_in)
-        if (e->upstream == from) {
-            if (--e->wires == 0)
-                drop_edge(e);
-            return;
-        }
+    const auto [from, to] = wire_blocks(w);
+    group_edge_s* e = from && to ? wire_edge_between(from, to) : nullptr;
+    if (e && --e->wires == 0)
+        drop_edge(e);
 }
 
 void DspDesign::remove_module_edges(dsp_node_s* m)
@@ -221,15 +229,13 @@ void DspDesign::place_module_edges(dsp_node_s* m)
         const dsp_wire_s* w = m->inputs[static_cast<size_t>(i)].wire;
         if (!w || !w->active || !w->source || !w->source->output_block)
             continue;
-        for (auto* e : to->wire_edges_in) {
-            if (e->upstream != w->source->output_block)
-                continue;
-            if (e->placed == placing_)
-                ++e->count;
-            else
-                place_edge(e, 1);
-            break;
-        }
+        group_edge_s* e = wire_edge_between(w->source->output_block, to);
+        if (!e)
+            continue;
+        if (e->placed == placing_)
+            ++e->count;
+        else
+            place_edge(e, 1);
     }
 }
 
