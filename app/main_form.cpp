@@ -47,6 +47,7 @@
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/style_icons.h"
 #include "platform/vcl_timer.h"
 
 #include <QAction>
@@ -347,7 +348,7 @@ QToolButton* TMainForm::tool_button(QToolBar* bar, const char* name, const QStri
     b->setObjectName(QLatin1String(name));
     b->setText(text);
     b->setToolTip(hint);
-    b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    b->setIcon(platform::style_icon(style(), static_cast<QStyle::StandardPixmap>(icon)));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     bar->addWidget(b);

@@ -2,6 +2,7 @@
 #include "app/msgbx_form.h"
 
 #include "core/build_config.h"
+#include "platform/style_icons.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -26,9 +27,9 @@ constexpr int kLabelTop = 10;
 QIcon glyph(QWidget* w, int image)
 {
     switch (image) {
-    case 0: return w->style()->standardIcon(QStyle::SP_DialogCancelButton);
-    case 2: return w->style()->standardIcon(QStyle::SP_ArrowUp);
-    case 4: return w->style()->standardIcon(QStyle::SP_ArrowDown);
+    case 0: return platform::style_icon(w->style(), QStyle::SP_DialogCancelButton);
+    case 2: return platform::style_icon(w->style(), QStyle::SP_ArrowUp);
+    case 4: return platform::style_icon(w->style(), QStyle::SP_ArrowDown);
     default: return {};
     }
 }

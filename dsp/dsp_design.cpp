@@ -209,6 +209,7 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
         m->input_block = m->blocks.front().get();
         m->output_block = m->blocks.back().get();
     }
+    keep_module_edges(m);
     const uint16_t reg = type->registration_index;
     m->id = keep_id ? id : (static_cast<uint32_t>(reg) << 16) + new_node_id(reg);
     m->title = c.title;
@@ -302,6 +303,7 @@ void DspDesign::commit_wire(dsp_wire_s* w)
     node_pin_s& out = w->source->outputs[w->source_output];
     const auto at = out.wire ? out.wire->pos : wires_.end();
     w->pos = wires_.insert(at, w);
+    keep_wire_edge(w);
     ++structure_changes_;
     out.wire = w;
     w->destination->inputs[w->destination_input].wire = w;
@@ -339,6 +341,7 @@ void DspDesign::delete_wire(dsp_wire_s* w)
     }
     if (editor_)
         editor_->forget_wire(w);
+    drop_wire_edge(w);
     wires_.erase(w->pos);
     ++structure_changes_;
     delete w;
@@ -366,11 +369,11 @@ void DspDesign::delete_module(dsp_node_s* m)
     // Its rows go (the controls layer follows); its control window goes with module_released.
     context_.remove_module_params(m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit));
     m->elements.clear();
+    delete_module_wires(m);
     remove_module_edges(m);
     free_block_links(m);
     m->blocks.clear();
     m->input_block = m->output_block = nullptr;
-    delete_module_wires(m);
     m->title.clear();
     modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end());
     ++structure_changes_;

@@ -66,8 +66,14 @@ struct node_block_s {
     uint8_t group = 2; // 0 DSP0, 1 DSP1, 2 unassigned
     const fn_block_s* cost_block = nullptr;
     dsp_node_s* module = nullptr;
+    // The edges of the last estimate (those on active wiring), in the order it placed them.
     std::vector<group_edge_s*> incoming;
     std::vector<group_edge_s*> outgoing;
+    // The edges the design keeps as it is edited: from the block before it in its module, and
+    // one per pair of blocks joined by committed wires, at both ends.
+    group_edge_s* chain_edge = nullptr;
+    std::vector<group_edge_s*> wire_edges_in;
+    std::vector<group_edge_s*> wire_edges_out;
     uint32_t rt_entry = kNoAddress;
     uint32_t nrt_entry = kNoAddress;
     // Scratch of the estimate: its place in the design's block order, the load it adds to its
@@ -78,8 +84,9 @@ struct node_block_s {
     uint32_t line_count = 0;
 };
 
-// Edge lists of the partition, in this order.
-enum edge_list_id : uint8_t { grp_dsp0 = 0, grp_dsp1 = 1, grp_none = 2, grp_done = 3 };
+// Edge lists of the partition, in this order; grp_idle holds the kept edges the last estimate
+// left out (wiring not on an active path).
+enum edge_list_id : uint8_t { grp_dsp0 = 0, grp_dsp1 = 1, grp_none = 2, grp_done = 3, grp_idle = 4 };
 
 // A weighted connection between two blocks.
 struct group_edge_s {
@@ -90,6 +97,10 @@ struct group_edge_s {
     edge_list_id list = grp_none;
     std::list<group_edge_s*>::iterator pos; // place in its list
     uint64_t stamp = 0; // when it came to the end of its list (orders the list)
+    uint32_t wires = 0;    // committed wires it stands for; 0 for the edge inside a module
+    uint64_t placed = 0;   // the estimate that last placed it
+    uint32_t weighed_count = 0; // the count and sample rate its weight was worked out for
+    int weighed_rate = -1;
 };
 
 struct dsp_usage_s {
@@ -255,8 +266,10 @@ public:
     const std::array<dsp_usage_s, 2>& usage() const { return usage_; }
     void set_usage(int dsp, const dsp_usage_s& u) { usage_[static_cast<size_t>(dsp & 1)] = u; }
     const std::list<group_edge_s*>& edge_list(edge_list_id id) const { return edge_lists_[id]; }
+    // Frees every kept edge (the design's adjacency is gone until modules are added again).
     void free_edges();
     void free_block_links(dsp_node_s* m);
+    // Every kept edge back out of the partition (grp_idle), no block linked or assigned.
     void init_partition_lists();
 
     // ---- compiled tables ----------------------------------------------------------------------
@@ -304,10 +317,16 @@ private:
     bool apply_active_marks();
     void clear_visit_states();
 
-    // partition
-    void build_module_edges(dsp_node_s* m);
-    void add_module_edge(node_block_s* from, node_block_s* to);
-    group_edge_s* new_edge(node_block_s* upstream, node_block_s* downstream, uint32_t count);
+    // partition: the kept adjacency, made and dropped with modules and wires
+    void keep_module_edges(dsp_node_s* m);
+    void keep_wire_edge(const dsp_wire_s* w);
+    void drop_wire_edge(const dsp_wire_s* w);
+    void drop_edge(group_edge_s* e);
+    group_edge_s* new_edge(node_block_s* upstream, node_block_s* downstream);
+    // and placed by each estimate, in module order, as the wiring is active
+    void place_module_edges(dsp_node_s* m);
+    void place_edge(group_edge_s* e, uint32_t count);
+    uint64_t placing_ = 0;
     void weigh_edges();
     void retire_isolated_edges();
     void seed_partition();
@@ -354,7 +373,7 @@ private:
     std::list<dsp_wire_s*> wires_;
     std::array<dsp_node_s*, 4> end_modules_{};
     std::array<dsp_usage_s, 2> usage_{};
-    std::array<std::list<group_edge_s*>, 4> edge_lists_;
+    std::array<std::list<group_edge_s*>, 5> edge_lists_;
 
     // loop check scratch
     node_pin_s* loop_input_ = nullptr;

@@ -1,6 +1,12 @@
 // Load estimate and partition of a DSP design onto DSP0 and DSP1: a greedy growth from the
 // end modules along the active wiring, heaviest frontier edge first.
 //
+// The design keeps its edges as it is edited: a module's own edges are made with it, and one
+// edge per pair of blocks joined by committed wires is made with the pair's first wire and
+// freed with its last, so an edit touches only its own edges. Each estimate places the edges
+// of the active wiring into none grp in module order, as one built afresh would, and weighs
+// again only the edges whose count or sample rate changed.
+//
 // The growth works in proportion to what each step touches: an edge list is ordered by the
 // stamp an edge got when it came to its end, so a block's own edges are found from its links
 // and moved in list order; the frontiers are mirrored in a heap that yields the edge a walk of
@@ -13,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -27,6 +34,21 @@ void erase_link(std::vector<group_edge_s*>& ring, group_edge_s* e)
 
 bool pickable(float weight) { return weight > 0.0f; }
 
+// The blocks a wire joins: its source's output block and its destination's input block.
+std::pair<node_block_s*, node_block_s*> wire_blocks(const dsp_wire_s* w)
+{
+    return {w->source ? w->source->output_block : nullptr, w->destination ? w->destination->input_block : nullptr};
+}
+
+// The kept edge of the wires from one block into another; null while no wire joins them.
+group_edge_s* wire_edge_between(const node_block_s* from, const node_block_s* to)
+{
+    for (group_edge_s* e : to->wire_edges_in)
+        if (e->upstream == from)
+            return e;
+    return nullptr;
+}
+
 } // namespace
 
 bool DspDesign::picked_later(const frontier_entry_s& a, const frontier_entry_s& b)
@@ -40,14 +62,15 @@ bool DspDesign::picked_later(const frontier_entry_s& a, const frontier_entry_s& 
 
 void DspDesign::init_partition_lists()
 {
-    for (auto& l : edge_lists_)
-        l.clear();
+    auto& idle = edge_lists_[grp_idle];
+    for (edge_list_id l : {grp_dsp0, grp_dsp1, grp_none, grp_done}) {
+        for (auto* e : edge_lists_[l])
+            e->list = grp_idle;
+        idle.splice(idle.end(), edge_lists_[l]);
+    }
     frontier_heap_.clear();
     for (auto* m : modules_)
-        for (auto& b : m->blocks) {
-            b->incoming.clear();
-            b->outgoing.clear();
-        }
+        free_block_links(m);
 }
 
 void DspDesign::free_edges()
@@ -58,6 +81,14 @@ void DspDesign::free_edges()
         l.clear();
     }
     frontier_heap_.clear();
+    for (auto* m : modules_)
+        for (auto& b : m->blocks) {
+            b->incoming.clear();
+            b->outgoing.clear();
+            b->chain_edge = nullptr;
+            b->wire_edges_in.clear();
+            b->wire_edges_out.clear();
+        }
 }
 
 void DspDesign::free_block_links(dsp_node_s* m)
@@ -68,26 +99,77 @@ void DspDesign::free_block_links(dsp_node_s* m)
     }
 }
 
+// ---- the kept adjacency --------------------------------------------------------------------------
+
+group_edge_s* DspDesign::new_edge(node_block_s* upstream, node_block_s* downstream)
+{
+    auto* e = new group_edge_s;
+    e->upstream = upstream;
+    e->downstream = downstream;
+    e->list = grp_idle;
+    auto& idle = edge_lists_[grp_idle];
+    e->pos = idle.insert(idle.end(), e);
+    return e;
+}
+
+void DspDesign::drop_edge(group_edge_s* e)
+{
+    // The frontier may still name it.
+    frontier_heap_.clear();
+    for (node_block_s* b : {e->upstream, e->downstream}) {
+        erase_link(b->incoming, e);
+        erase_link(b->outgoing, e);
+        erase_link(b->wire_edges_in, e);
+        erase_link(b->wire_edges_out, e);
+        if (b->chain_edge == e)
+            b->chain_edge = nullptr;
+    }
+    edge_lists_[e->list].erase(e->pos);
+    delete e;
+}
+
+void DspDesign::keep_module_edges(dsp_node_s* m)
+{
+    for (size_t k = 1; k < m->blocks.size(); ++k)
+        m->blocks[k]->chain_edge = new_edge(m->blocks[k - 1].get(), m->blocks[k].get());
+}
+
+void DspDesign::keep_wire_edge(const dsp_wire_s* w)
+{
+    const auto [from, to] = wire_blocks(w);
+    if (!from || !to)
+        return;
+    if (group_edge_s* e = wire_edge_between(from, to)) {
+        ++e->wires;
+        return;
+    }
+    group_edge_s* e = new_edge(from, to);
+    e->wires = 1;
+    to->wire_edges_in.push_back(e);
+    from->wire_edges_out.push_back(e);
+}
+
+void DspDesign::drop_wire_edge(const dsp_wire_s* w)
+{
+    const auto [from, to] = wire_blocks(w);
+    group_edge_s* e = from && to ? wire_edge_between(from, to) : nullptr;
+    if (e && --e->wires == 0)
+        drop_edge(e);
+}
+
 void DspDesign::remove_module_edges(dsp_node_s* m)
 {
-    // Edges touching a block that is going away leave their lists and the other blocks' links.
-    frontier_heap_.clear();
-    for (auto& l : edge_lists_) {
-        for (auto it = l.begin(); it != l.end();) {
-            group_edge_s* e = *it;
-            if ((e->upstream && e->upstream->module == m) || (e->downstream && e->downstream->module == m)) {
-                if (e->upstream)
-                    erase_link(e->upstream->outgoing, e);
-                if (e->downstream)
-                    erase_link(e->downstream->incoming, e);
-                delete e;
-                it = l.erase(it);
-            } else {
-                ++it;
-            }
-        }
+    for (auto& b : m->blocks) {
+        while (!b->wire_edges_in.empty())
+            drop_edge(b->wire_edges_in.back());
+        while (!b->wire_edges_out.empty())
+            drop_edge(b->wire_edges_out.back());
+        if (b->chain_edge)
+            drop_edge(b->chain_edge);
     }
 }
+
+// ---- the partition -------------------------------------------------------------------------------
 
 void DspDesign::move_edge(group_edge_s* e, edge_list_id to, bool front)
 {
@@ -104,59 +186,56 @@ void DspDesign::move_edge(group_edge_s* e, edge_list_id to, bool front)
     }
 }
 
-group_edge_s* DspDesign::new_edge(node_block_s* upstream, node_block_s* downstream, uint32_t count)
+void DspDesign::place_edge(group_edge_s* e, uint32_t count)
 {
-    auto* e = new group_edge_s;
-    e->upstream = upstream;
-    e->downstream = downstream;
-    e->count = count;
-    e->list = grp_none;
-    e->stamp = ++edge_stamp_;
+    // To the end of none grp, as the estimate of a design built afresh would make it.
     auto& none = edge_lists_[grp_none];
-    e->pos = none.insert(none.end(), e);
-    upstream->outgoing.push_back(e);
-    downstream->incoming.push_back(e);
-    return e;
-}
-
-void DspDesign::add_module_edge(node_block_s* from, node_block_s* to)
-{
-    if (!from || !to)
-        return;
-    for (auto* e : to->incoming) {
-        if (e->upstream == from) {
-            ++e->count;
-            return;
-        }
-    }
-    new_edge(from, to, 1);
+    none.splice(none.end(), edge_lists_[e->list], e->pos);
+    e->list = grp_none;
+    e->count = count;
+    e->placed = placing_;
+    e->stamp = ++edge_stamp_;
+    e->upstream->outgoing.push_back(e);
+    e->downstream->incoming.push_back(e);
 }
 
 void DspDesign::weigh_edges()
 {
+    // An edge's weight depends only on its count, its two blocks and the sample rate.
+    const int rate = context_.sample_rate_code();
     for (auto* e : edge_lists_[grp_none]) {
+        if (e->weighed_count == e->count && e->weighed_rate == rate)
+            continue;
         const fn_block_s* down = e->downstream->cost_block;
         const fn_block_s* up = e->upstream->cost_block;
         const int32_t count = static_cast<int32_t>(e->count);
-        const int rate = context_.sample_rate_code();
         e->weight = down->cost(count, 0, down->output_count, 0, rate) + up->cost(up->input_count, 0, count, 0, rate);
+        e->weighed_count = e->count;
+        e->weighed_rate = rate;
     }
 }
 
-void DspDesign::build_module_edges(dsp_node_s* m)
+void DspDesign::place_module_edges(dsp_node_s* m)
 {
-    // The edges of a module; they are weighed once all modules are built (an edge's weight
-    // depends only on its count and its two blocks, complete when its downstream module is).
+    // The module's own edges, then one per source block of its active input wires, counting
+    // the wires.
     for (auto& b : m->blocks)
         b->group = kUnassigned;
-    for (size_t k = 1; k < m->blocks.size(); ++k) {
-        node_block_s* up = m->blocks[k - 1].get();
-        new_edge(up, m->blocks[k].get(), static_cast<uint32_t>(up->cost_block->output_count));
-    }
-    for (int i = 0; i < m->input_count; ++i) {
+    for (size_t k = 1; k < m->blocks.size(); ++k)
+        if (group_edge_s* e = m->blocks[k]->chain_edge)
+            place_edge(e, static_cast<uint32_t>(e->upstream->cost_block->output_count));
+    node_block_s* to = m->input_block;
+    for (int i = 0; i < m->input_count && to; ++i) {
         const dsp_wire_s* w = m->inputs[static_cast<size_t>(i)].wire;
-        if (w && w->active && w->source)
-            add_module_edge(w->source->output_block, m->input_block);
+        if (!w || !w->active || !w->source || !w->source->output_block)
+            continue;
+        group_edge_s* e = wire_edge_between(w->source->output_block, to);
+        if (!e)
+            continue;
+        if (e->placed == placing_)
+            ++e->count;
+        else
+            place_edge(e, 1);
     }
 }
 
@@ -256,12 +335,10 @@ bool DspDesign::partition_step(group_edge_s* e, uint8_t group)
 int DspDesign::check_resource(int mode)
 {
     usage_ = {};
-    free_edges();
-    for (auto* m : modules_)
-        free_block_links(m);
     init_partition_lists();
+    ++placing_;
     for (auto* m : modules_)
-        build_module_edges(m);
+        place_module_edges(m);
     weigh_edges();
     retire_isolated_edges();
     for (auto* m : modules_)

@@ -9,6 +9,7 @@
 #include "admin/ui/progress_form.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/style_icons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -96,7 +97,7 @@ TLanguage_Main::TLanguage_Main(QWidget* parent)
         auto* b = new QToolButton(Lang_RzToolbar);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
-        b->setIcon(style()->standardIcon(glyph));
+        b->setIcon(platform::style_icon(style(), glyph));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setFixedSize(kToolButtonWidth, kToolButtonHeight);
         b->setAutoRaise(true);

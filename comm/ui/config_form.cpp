@@ -5,6 +5,7 @@
 #include "comm/serial_link.h"
 #include "comm/store_steps.h"
 #include "platform/msgbox.h"
+#include "platform/style_icons.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -63,7 +64,7 @@ TConfigForm::TConfigForm(SerialLink& link, QWidget* parent)
     Close_Btn->setObjectName(QStringLiteral("Close_Btn"));
     Detail_Btn = new QPushButton(QStringLiteral("Details"), this);
     Detail_Btn->setObjectName(QStringLiteral("Detail_Btn"));
-    Detail_Btn->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    Detail_Btn->setIcon(platform::style_icon(style(), QStyle::SP_ArrowDown));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Detail_Btn);
     buttons->addStretch();
@@ -156,7 +157,7 @@ void TConfigForm::set_details_open(bool open)
     if (open == details_open_)
         return;
     details_open_ = open;
-    Detail_Btn->setIcon(style()->standardIcon(open ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+    Detail_Btn->setIcon(platform::style_icon(style(), open ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
     Det_Panel->setFixedHeight(open ? kDetailsHeight : 0);
     Det_Panel->setVisible(open);
 }

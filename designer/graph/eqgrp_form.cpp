@@ -57,8 +57,6 @@ TEQGrp_Form::TEQGrp_Form(QWidget* parent)
     setFont(font_);
     setFixedSize(window_width, window_height);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    draw_background();
-    curve_bmp_ = back_bmp_;
 }
 
 TEQGrp_Form::~TEQGrp_Form() = default;
@@ -231,7 +229,16 @@ void TEQGrp_Form::recalc_all(bool skip)
 
 // ---- drawing ------------------------------------------------------------------------------
 
-void TEQGrp_Form::draw_background()
+const QImage& TEQGrp_Form::drawn_background() const
+{
+    if (back_bmp_.isNull()) {
+        draw_background();
+        curve_bmp_ = back_bmp_;
+    }
+    return back_bmp_;
+}
+
+void TEQGrp_Form::draw_background() const
 {
     back_bmp_ = QImage(plot_w, plot_h, QImage::Format_RGB32);
     back_bmp_.fill(Qt::black);
@@ -250,7 +257,7 @@ void TEQGrp_Form::draw_background()
 
 void TEQGrp_Form::draw_curves()
 {
-    copy_into(curve_bmp_, back_bmp_);
+    copy_into(curve_bmp_, drawn_background());
     const int selected = model_.selected_band();
     if (model_.bypass_all()) {
         line(curve_bmp_, 0, zero_db_y, plot_w, zero_db_y, rgb_of(kLime));
@@ -327,7 +334,7 @@ QImage TEQGrp_Form::button_face(int i) const
 const QImage& TEQGrp_Form::paint_bmp() const
 {
     QImage& out = paint_bmp_;
-    copy_into(out, curve_bmp_);
+    copy_into(out, curve_bmp());
     if (model_.readout()) {
         const int selected = model_.selected_band();
         if (selected >= 0 && model_.pressing())

@@ -70,8 +70,12 @@ public:
     int redraws() const { return redraws_; }
 
     // The three pictures.
-    const QImage& back_bmp() const { return back_bmp_; }
-    const QImage& curve_bmp() const { return curve_bmp_; }
+    const QImage& back_bmp() const { return drawn_background(); }
+    const QImage& curve_bmp() const
+    {
+        drawn_background();
+        return curve_bmp_;
+    }
     // What the window shows now (curves, read-out, buttons), made afresh by each call.
     const QImage& paint_bmp() const;
     // The window's font (8 points).
@@ -84,7 +88,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    void draw_background();
+    void draw_background() const;
+    // The background, drawn when first needed (the window is made at start-up and shown
+    // only when an EQ module's graph is opened); until curves are drawn, they are the
+    // background alone.
+    const QImage& drawn_background() const;
     void draw_curves();
     void make_band_markers(int band);
     QImage button_face(int button) const;
@@ -97,8 +105,8 @@ private:
     shell_objects_s objects_;
     QMetaObject::Connection rows_followed_;
     QFont font_;
-    QImage back_bmp_;
-    QImage curve_bmp_;
+    mutable QImage back_bmp_;
+    mutable QImage curve_bmp_;
     mutable QImage paint_bmp_;
     // Numbered markers per band: red, lime, grey.
     std::array<std::array<QImage, 3>, eq_geometry::max_bands> band_markers_;

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -362,8 +363,11 @@ TEST(StartupRefusal, MissingInstallationFileStopsStartAndNamesTheFile)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shell.windows.MainForm, nullptr);
         EXPECT_EQ(shell.windows.LogoForm, nullptr);
+        // The controls' shared right-click menus outlive any one window by design (an earlier
+        // test in the same process may have made them).
         for (QWidget* w : QApplication::topLevelWidgets())
-            EXPECT_TRUE(w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+            EXPECT_TRUE(w->objectName().isEmpty() || w->objectName().startsWith("qt_")
+                        || qobject_cast<QMenu*>(w))
                 << "left over: " << w->objectName().toStdString();
     }
     qputenv("TESSALY_HOME", old_home);

@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <map>
 
 using namespace design_test;
 
@@ -237,4 +238,125 @@ TEST_F(EstimateGolden, ALongChainOverTheLineLimit)
     EXPECT_EQ(d.hex(), QByteArray("b695057160889f36af85439675d3279fd171c608"));
     // DSP1's heavier frontier grows first and stops at its 513th line.
     EXPECT_EQ(design->usage()[1].lines, 513u);
+}
+
+namespace {
+
+// The same modules (ids, places, ring order) and wires (ring order) in a design of its own,
+// built from nothing.
+std::unique_ptr<DspDesign> built_afresh(const DspDesign& from, const design_env_s& env)
+{
+    auto copy = std::make_unique<DspDesign>(env);
+    std::map<const dsp_node_s*, dsp_node_s*> same;
+    for (const dsp_node_s* m : from.modules())
+        same[m] = copy->add_module(m->type->type_id, QByteArray(), true, m->id, m->x, m->y);
+    // A new wire goes before the other wires of its output: each run is made from its end.
+    std::vector<std::vector<const dsp_wire_s*>> runs;
+    for (const dsp_wire_s* w : from.wires()) {
+        if (runs.empty() || runs.back().front()->source != w->source
+            || runs.back().front()->source_output != w->source_output)
+            runs.emplace_back();
+        runs.back().push_back(w);
+    }
+    for (const auto& run : runs)
+        for (auto w = run.rbegin(); w != run.rend(); ++w)
+            copy->connect(same[(*w)->source], int((*w)->source_output), same[(*w)->destination],
+                          int((*w)->destination_input));
+    return copy;
+}
+
+} // namespace
+
+TEST_F(EstimateGolden, TheKeptEdgesEstimateAsADesignBuiltAfreshAfterEveryEdit)
+{
+    struct edit_case {
+        uint32_t seed;
+        int modules;
+        uint8_t rate;
+    };
+    const edit_case cases[] = {{11, 8, 0}, {12, 25, 1}, {13, 50, 0}};
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        design = std::make_unique<DspDesign>(env());
+        sample_rate_code = c.rate;
+        sample_designs::lcg_s rng(c.seed);
+        std::vector<dsp_node_s*> placed{place(kInput, 0, 0), place(kExternalInputType, 0, 200)};
+        dsp_node_s* out = place(kOutput, 2400, 0);
+        dsp_node_s* ext_out = place(kExternalOutputType, 2400, 400);
+        ASSERT_TRUE(placed[0] && placed[1] && out && ext_out);
+        const auto inner = [&] {
+            return design->modules()[static_cast<size_t>(rng.below(design->module_count()))];
+        };
+        const auto free_input = [&](dsp_node_s* m) {
+            for (int i = 0; i < m->input_count; ++i)
+                if (!m->inputs[static_cast<size_t>(i)].wire)
+                    return i;
+            return -1;
+        };
+        for (int step = 0; step < 6 * c.modules; ++step) {
+            // Mostly growth at first, then as many removals as additions.
+            const int what = rng.below(step < 2 * c.modules ? 4 : 7);
+            if (what <= 1) {
+                // A module fed from an earlier one, sometimes driving an end module.
+                dsp_node_s* m = place(kFixtureInner[static_cast<size_t>(rng.below(int(kFixtureInner.size())))],
+                                      rng.below(2000), rng.below(1500));
+                ASSERT_TRUE(m);
+                dsp_node_s* from = placed[static_cast<size_t>(rng.below(int(placed.size())))];
+                if (from->output_count > 0 && m->input_count > 0)
+                    wire(from, rng.below(from->output_count), m, rng.below(m->input_count));
+                dsp_node_s* end = rng.below(2) ? out : ext_out;
+                const int i = free_input(end);
+                if (i >= 0 && m->output_count > 0 && rng.below(2))
+                    wire(m, rng.below(m->output_count), end, i);
+                placed.push_back(m);
+            } else if (what == 2) {
+                // A wire between two modules (a second wire between one pair, a loop, or
+                // nothing when the input is taken).
+                dsp_node_s* from = inner();
+                dsp_node_s* to = inner();
+                const int i = free_input(to);
+                if (i >= 0 && from->output_count > 0)
+                    wire(from, rng.below(from->output_count), to, i);
+            } else if (what == 3) {
+                // A second wire beside one that exists (one edge for both), or a module to the
+                // front of the ring.
+                const auto& ws = design->wires();
+                if (!ws.empty() && rng.below(3)) {
+                    auto it = ws.begin();
+                    std::advance(it, rng.below(int(ws.size())));
+                    dsp_node_s* to = (*it)->destination;
+                    const int i = free_input(to);
+                    if (i >= 0)
+                        wire((*it)->source, rng.below((*it)->source->output_count), to, i);
+                } else {
+                    design->bring_to_front(inner());
+                }
+            } else if (what <= 5) {
+                const auto& ws = design->wires();
+                if (!ws.empty()) {
+                    auto it = ws.begin();
+                    std::advance(it, rng.below(int(ws.size())));
+                    design->delete_wire(*it);
+                }
+            } else {
+                dsp_node_s* m = inner();
+                if (m != out && m != ext_out && m != placed[0] && m != placed[1]) {
+                    placed.erase(std::remove(placed.begin(), placed.end(), m), placed.end());
+                    design->delete_module(m);
+                }
+            }
+            if (step % 17 == 16) // the weights follow the sample rate
+                sample_rate_code = c.rate == 0 && step % 34 == 16 ? 1 : c.rate;
+            std::unique_ptr<DspDesign> afresh = built_afresh(*design, env());
+            ASSERT_EQ(afresh->wire_count(), design->wire_count());
+            Digest kept, fresh;
+            for (DspDesign* d : {design.get(), afresh.get()}) {
+                Digest& digest = d == design.get() ? kept : fresh;
+                d->design_changed(0);
+                add_estimate(digest, *d, d->check_resource(1));
+                add_estimate(digest, *d, d->check_resource(0));
+            }
+            ASSERT_EQ(kept.hex(), fresh.hex()) << "step " << step;
+        }
+    }
 }
