@@ -28,29 +28,24 @@ public:
     // word), then on line for operation.
     bool reverse_dsp_table() override
     {
-        const table_upload_s& u = link_.table_upload;
-        const QByteArray t = u.uploaded_dsp_table.left(u.uploaded_dsp_table_length);
-        return link_.reverse_dsp_table(t, int(t.size()));
+        const QByteArray t = link_.sync().uploaded_dsp_table();
+        return link_.sync().reverse_dsp_table(t, int(t.size()));
     }
     bool reverse_mcu_table() override
     {
-        const table_upload_s& u = link_.table_upload;
-        const QByteArray t = u.uploaded_mcu_table.left(u.uploaded_mcu_table_length);
-        return t.size() >= 2 && link_.reverse_mcu_table(t, int(t.size()) - 2);
+        const QByteArray t = link_.sync().uploaded_mcu_table();
+        return t.size() >= 2 && link_.sync().reverse_mcu_table(t, int(t.size()) - 2);
     }
     void resume_on_line_after_retrieve() override
     {
-        link_.hold_writes(false);
-        link_.flags.device_on_line = 1;
-        link_.set_led(LinkLed::OnLine, true);
-        emit link_.on_line_changed(true);
-        link_.forward_display_resend(link_.system_file_name);
-        link_.flags.sync_in_progress = 0;
+        link_.resume_on_line();
+        link_.sync().resend_display();
+        link_.sync().set_in_progress(false);
     }
     void store_open_preset() override
     {
         if (store_)
-            store_->store_on_line(link_.design_port() ? link_.design_port()->current_preset_slot() : 0);
+            store_->store_on_line(link_.sync().current_preset_slot());
     }
 
 private:
@@ -83,17 +78,17 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
         Qt::QueuedConnection);
     connect(l, &SerialLink::status_dialog_requested, this, open_status_dialog);
     connect(l, &SerialLink::status_line, this, &LinkWindowWiring::status_line);
-    connect(l, &SerialLink::on_line_changed, this, [this](bool on) {
+    // The status window's link pane shows whether the processor counts as on line.
+    connect(l, &SerialLink::state_changed, this, [this, l] {
         if (status_)
-            status_->set_link_state(on);
+            status_->set_link_state(l->device_on_line());
     });
 
     if (TMainForm* m = w.main) {
         connect(l, &SerialLink::lock_changed, m, &TMainForm::link_lock_changed);
         connect(&l->scanner(), &PortScanner::port_list_changed, m, &TMainForm::link_port_items);
         connect(&l->scanner(), &PortScanner::port_chosen, m, &TMainForm::link_port_chosen);
-        connect(l, &SerialLink::port_opened, m, [m] { m->link_port_controls_enabled(false); });
-        connect(l, &SerialLink::off_line_reset, m, [m] { m->link_port_controls_enabled(true); });
+        connect(l, &SerialLink::state_changed, m, &TMainForm::link_state_changed);
         connect(&l->scanner(), &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
         connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
         connect(l, &SerialLink::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
@@ -133,7 +128,7 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
         // with the new slot once the link has closed.
         connect(p, &TFm_preset::off_line_requested, l, [l] {
             l->go_off_line();
-            l->flags.sync_in_progress = 1;
+            l->sync().set_in_progress(true);
         });
         connect(p, &TFm_preset::reconnect_requested, l, &SerialLink::connect_and_change_preset);
         connect(l, &SerialLink::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);

@@ -5,6 +5,7 @@
 // sample-rate and serial-port selectors. Its File, preset and preset-manager items run the
 // shell's document commands (app/program_documents.h); its Save items, preset check and
 // sample-rate selector follow the design context's signals.
+#include "comm/link_state.h"
 #include "comm/ui/link_lock.h"
 #include "core/doc/preset_slots.h"
 #include "core/output_queue.h"
@@ -135,6 +136,8 @@ public:
     void link_port_chosen(const QString& port);
     // "Scan machine" and the port combo box.
     void link_port_controls_enabled(bool on);
+    // The link's state: the port controls wait while the link holds its port.
+    void link_state_changed(LinkState state);
     // A scan ("Detect" or "Scan machine") runs: the scan controls and the preset manager
     // wait; the preset manager waits while a port is probed.
     void link_scan_changed(bool active);
@@ -220,6 +223,7 @@ private:
     std::list<window_menu_node_s> window_menu_;
     TImageForm* monitor_window_ = nullptr;
     bool first_show_done_ = false;
+    bool link_holds_port_ = false;
     int tool_bars_text_width_ = 0;   // width the two tool bars need with captions
     bool bitmaps_loaded_ = false;     // by FormCreate; freed by the destructor
     bool library_registered_ = false; // by the first showing; freed by the destructor

@@ -13,6 +13,7 @@
 void TMainForm::set_link(SerialLink& link)
 {
     link_ = &link;
+    link_holds_port_ = link_holds_port(link.state());
     request_slot_ = link.access().requests().comm_interface_register(request_client_.get());
     refresh_ports_when_opened(RzComboBox1, link);
     for (QWidget* w : {static_cast<QWidget*>(RzToolbarButton2), static_cast<QWidget*>(RzToolbarButton6),
@@ -37,6 +38,14 @@ void TMainForm::link_port_controls_enabled(bool on)
 {
     RzToolbarButton3->setEnabled(on);
     RzComboBox1->setEnabled(on);
+}
+
+void TMainForm::link_state_changed(LinkState state)
+{
+    const bool holds = link_holds_port(state);
+    if (holds != link_holds_port_)
+        link_port_controls_enabled(!holds);
+    link_holds_port_ = holds;
 }
 
 void TMainForm::link_scan_changed(bool active)

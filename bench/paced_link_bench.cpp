@@ -68,7 +68,7 @@ bool capture_store(std::vector<sent_frame_s>& out)
     };
     bench::FixedTablesDesign design;
     SerialLink link;
-    link.set_design_port(design);
+    link.sync().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
@@ -92,7 +92,7 @@ bool capture_store(std::vector<sent_frame_s>& out)
         const int before = int(std::count_if(emitted_at.begin(), emitted_at.end(), [j](size_t at) { return at <= j; }));
         out.push_back({f.mid(3, f.size() - 4), before});
     }
-    return done && !link.flags.dsp_store_failed && !link.flags.mcu_store_failed;
+    return done && !link.table_store().failed(StoreTable::Dsp) && !link.table_store().failed(StoreTable::Mcu);
 }
 
 // The simulator program, paced; its device path.
@@ -122,7 +122,7 @@ double program_store()
         return -1.0;
     bench::FixedTablesDesign design;
     SerialLink link;
-    link.set_design_port(design);
+    link.sync().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
@@ -133,8 +133,8 @@ double program_store()
         QElapsedTimer t;
         t.start();
         link.send_configuration();
-        if (bench::run_until([&] { return !link.table_store().running(); }, 60000) && !link.flags.dsp_store_failed
-            && !link.flags.mcu_store_failed)
+        if (bench::run_until([&] { return !link.table_store().running(); }, 60000) && !link.table_store().failed(StoreTable::Dsp)
+            && !link.table_store().failed(StoreTable::Mcu))
             seconds = double(t.nsecsElapsed()) / 1e9;
         link.go_off_line();
         bench::run_until([&] { return !link.Series_Comm->is_open(); }, 3000);

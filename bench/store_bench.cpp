@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
     bench::FixedTablesDesign design;
     SerialLink link;
-    link.set_design_port(design);
+    link.sync().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const double seconds = double(t.nsecsElapsed()) / 1e9;
-        if (link.flags.dsp_store_failed || link.flags.mcu_store_failed || sim.sim().presets[0].dsp_table != design.dsp
+        if (link.table_store().failed(StoreTable::Dsp) || link.table_store().failed(StoreTable::Mcu) || sim.sim().presets[0].dsp_table != design.dsp
             || sim.sim().presets[0].mcu_table != design.mcu) {
             std::fprintf(stderr, "stored tables differ\n");
             return 1;

@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     SerialLink& link = *shell.link;
     // The end of a synchronisation: panels in control mode, "Sample Rate:" logged.
     const auto in_sync = [&] {
-        return shell.panel_actions.control_radio_checked() && link.device_on_line() && !link.flags.sync_in_progress
+        return shell.panel_actions.control_radio_checked() && link.device_on_line() && !link.sync().in_progress()
                && shell.windows.MSGForm->MSG_RzRichEdit->toPlainText().contains(QStringLiteral("Sample Rate:"));
     };
     ProcSim& s = sim.sim();

@@ -297,7 +297,7 @@ void AddressAccess::Wait_On_Time()
     marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
     clear_supervision();
     link_.flags.request_waits = 0;
-    link_.flags.background_operation = 0;
+    link_.set_busy(LinkBusy::Background, false);
     marks.link_was_on_line = 0;
     marks.link_opened_for_operation = 0;
     marks.reply_wait_ticks = 0;
@@ -343,7 +343,7 @@ void AddressAccess::AdrTimerTimer()
         v.push_back(n.value);
     }
     marks.dsp_read_done.clear();
-    link_.forward_dsp_values(0, a.data(), v.data(), int(a.size()));
+    link_.sync().forward_dsp_values(0, a.data(), v.data(), int(a.size()));
     emit link_.status_line(QStringLiteral("Read function values success "), 0);
     emit link_.preset_selector_enabled(true);
 }
@@ -352,7 +352,7 @@ void AddressAccess::AdrTimerTimer()
 
 uint8_t AddressAccess::rs232_acquire_link()
 {
-    link_.flags.background_operation = 1;
+    link_.set_busy(LinkBusy::Background, true);
     if (marks.link_opened_for_operation && marks.link_was_on_line) {
         marks.link_opened_for_operation = 0;
         marks.link_was_on_line = 0;
@@ -364,7 +364,7 @@ uint8_t AddressAccess::rs232_acquire_link()
         const bool ok = link_.go_on_line(link_.scanner().port_name);
         link_.flags.link_just_opened = ok ? 1 : 0;
         if (!ok) {
-            link_.flags.background_operation = 0;
+            link_.set_busy(LinkBusy::Background, false);
             return 1;
         }
         marks.link_opened_for_operation = 1;
@@ -384,7 +384,7 @@ void AddressAccess::rs232_release_link()
     if (link_.device_on_line() && !marks.link_was_on_line && marks.link_opened_for_operation) {
         link_.go_off_line();
         marks.link_opened_for_operation = 0;
-        link_.flags.background_operation = 0;
+        link_.set_busy(LinkBusy::Background, false);
     }
 }
 

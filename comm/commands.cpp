@@ -5,7 +5,6 @@
 #include "comm/serial_link.h"
 
 #include <QList>
-#include <cstdlib>
 
 using namespace frame;
 
@@ -238,7 +237,7 @@ void SerialLink::rs232_rx_display_values(const QByteArray& record)
     if (bytes < 2 || bytes > 10)
         return;
     const QByteArray values = record.mid(4, bytes);
-    forward_display_values(bytes / 2, data_byte(record, 1), values);
+    sync_->forward_display_values(bytes / 2, data_byte(record, 1), values);
 }
 
 void SerialLink::rs232_rx_address_values(const QByteArray& record)
@@ -264,12 +263,12 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
         // these addresses gets its reply instead.
         const bool asked = access_->reading() && access_->rs232_access_reads(a);
         if (a >= 0x0002 && a <= 0x0023 && !asked) {
-            rs232_on_system_words(addresses, values, count);
+            sync_->rs232_on_system_words(addresses, values, count);
             emit system_words_received(words(addresses, count), words(values, count));
             return;
         }
-        if (!flags.background_operation && a >= kVersionFirstAddress && a <= kVersionLastAddress) {
-            rs232_on_version_words(addresses, values, count);
+        if (!busy(LinkBusy::Background) && a >= kVersionFirstAddress && a <= kVersionLastAddress) {
+            sync_->rs232_on_version_words(addresses, values, count);
             emit version_words_received(words(addresses, count), words(values, count));
             return;
         }
@@ -277,23 +276,23 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
             // The reply completes the read that asked for it (a firmware window's kind request).
             if (access_->reading())
                 access_->rs232_access_on_reply(addresses, count);
-            if (flags.hardware_kind_request) {
-                flags.hardware_kind = uint8_t(values[0] & 0xFF);
-                flags.hardware_kind_request = 0;
+            if (sync_->hardware_kind_requested()) {
+                sync_->set_hardware_kind(uint8_t(values[0] & 0xFF));
+                sync_->set_hardware_kind_requested(false);
             } else {
                 emit firmware_words_received(words(addresses, count), words(values, count));
             }
             return;
         }
-        if (flags.retrieve_mode)
+        if (busy(LinkBusy::Retrieve))
             return;
         if (access_->reading())
             access_->rs232_access_on_reply(addresses, count);
-        forward_mcu_values(unit, addresses, values, count);
+        sync_->forward_mcu_values(unit, addresses, values, count);
         return;
     }
     // DSP reply (read space 2 or 3).
-    if (flags.retrieve_mode)
+    if (busy(LinkBusy::Retrieve))
         return;
     access_->rs232_dsp_reply(addresses, values, count);
 }
@@ -327,131 +326,14 @@ void SerialLink::rs232_rx_status(const QByteArray& record)
         break;
     case 0x62:
         if (n >= 6)
-            rs232_on_preset_report(result, param);
+            sync_->rs232_on_preset_report(result, param);
         break;
     default:
         break;
     }
 }
 
-void SerialLink::rs232_rx_resend_display(const QByteArray&)
-{
-    forward_display_resend(system_file_name);
-}
-
-void SerialLink::rs232_rx_table_header(const QByteArray& record)
-{
-    const int n = record_n(record);
-    if (n < 5)
-        return;
-    const uint8_t space = data_byte(record, 1);
-    const uint8_t sub = data_byte(record, 2);
-    table_upload_s& u = table_upload;
-    if (sync.phase == SyncPhase::Tables)
-        sync_progress();
-    if (sub == 0) {
-        if (n < 7)
-            return; // a begin without its length
-        const int length = (data_byte(record, 3) << 8) | data_byte(record, 4);
-        if (space == 2 && !u.dsp_upload_running) {
-            set_led(LinkLed::DspUpload, true);
-            u.dsp_upload_running = true;
-            u.uploaded_dsp_table = QByteArray((length + 1) & ~1, '\0');
-            u.table_length = length;
-            u.dsp_table_match = false;
-            u.dsp_table_expected = true;
-        } else if (space == 4 && !u.mcu_upload_running) {
-            set_led(LinkLed::McuUpload, true);
-            u.mcu_upload_running = true;
-            u.uploaded_mcu_table = QByteArray((length + 1) & ~1, '\0');
-            u.table_length = length;
-            u.mcu_table_match = false;
-            u.mcu_table_expected = true;
-        }
-        u.table_last_index = 255;
-        u.table_received = 0;
-        return;
-    }
-    if (sub != 1)
-        return;
-    const bool dsp = space == 2 && u.dsp_table_expected;
-    const bool mcu = space == 4 && u.mcu_table_expected;
-    if (dsp || mcu) {
-        set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
-        (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
-        QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
-        if (upload_table_show) {
-            memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
-                 + QString::number(u.table_length));
-            const int end = dsp ? u.table_length : u.table_length - 2;
-            for (int k = 0; k + 1 < end && k + 1 < table.size(); k += 2) {
-                const uint8_t b0 = static_cast<uint8_t>(table[k]);
-                const uint8_t b1 = static_cast<uint8_t>(table[k + 1]);
-                memo(dsp ? hex2(b1) + hex2(b0) : hex2(b0) + hex2(b1));
-            }
-        }
-        bool& match = dsp ? u.dsp_table_match : u.mcu_table_match;
-        if (u.table_received == u.table_length) {
-            const QByteArray exact = table.left(u.table_length);
-            if (!flags.retrieve_mode)
-                match = dsp ? forward_compare_dsp_table(0, exact, u.table_length)
-                            : forward_compare_mcu_table(exact, u.table_length - 2);
-            else
-                (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
-            (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
-            if (connection_messages)
-                memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
-        } else {
-            match = false;
-        }
-        const bool compared = !flags.retrieve_mode;
-        if (compared) {
-            if (match) {
-                emit status_line(dsp ? QStringLiteral("DSP table check success.")
-                                     : QStringLiteral("MCU table check success."),
-                                 0);
-            } else {
-                emit status_line(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."),
-                                 0);
-                flags.sync_in_progress = 0;
-            }
-        }
-        (dsp ? u.dsp_table_expected : u.mcu_table_expected) = false;
-        u.table_last_index = 0;
-        // The synchronisation decides once both tables and the system words are in.
-        if (compared)
-            sync_table_in(dsp);
-        return;
-    }
-    u.table_last_index = 0;
-}
-
-void SerialLink::rs232_rx_table_data(const QByteArray& record)
-{
-    const int n = record_n(record);
-    if (n < 4)
-        return;
-    table_upload_s& u = table_upload;
-    if (sync.phase == SyncPhase::Tables)
-        sync_progress();
-    const int index = data_byte(record, 1);
-    const int step = std::abs(index - u.table_last_index);
-    if (step != 1 && step != 255)
-        return;
-    QByteArray* table = u.dsp_upload_running ? &u.uploaded_dsp_table
-                        : u.mcu_upload_running ? &u.uploaded_mcu_table : nullptr;
-    const bool swap = !u.dsp_upload_running;
-    for (int k = 4; k + 1 <= n - 1 && u.table_received < u.table_length; k += 2) {
-        if (table && u.table_received + 1 < table->size()) {
-            const char b0 = record[k];
-            const char b1 = record[k + 1];
-            (*table)[u.table_received] = swap ? b1 : b0;
-            (*table)[u.table_received + 1] = swap ? b0 : b1;
-        }
-        u.table_received += 2;
-    }
-    u.table_last_index = index;
-}
+void SerialLink::rs232_rx_resend_display(const QByteArray&) { sync_->resend_display(); }
 
 const std::array<rx_handler_s, 8> rx_handler_info = {{
     {kCodeDisplayValues, "rs232_rx_display_values", &SerialLink::rs232_rx_display_values},

@@ -43,6 +43,6 @@ void SerialLinkDspUpdate::close_link_at_once()
 
 void SerialLinkDspUpdate::resume_probing() { link_.scanner().Connect_Timer->set_enabled(true); }
 
-void SerialLinkDspUpdate::set_update_running(bool running) { link_.flags.dsp_update_running = running ? 1 : 0; }
+void SerialLinkDspUpdate::set_update_running(bool running) { link_.set_busy(LinkBusy::DspUpdate, running); }
 
 const platform::TimerClock& SerialLinkDspUpdate::clock() const { return link_.clock(); }

@@ -240,7 +240,6 @@ void FrameEngine::on_ack_timeout()
 
 void FrameEngine::fail(LinkFailure why)
 {
-    flags_.sync_in_progress = 0;
     disconnect_after_ack = false;
     off_line_queued = false;
     host_.link_failed(why);
@@ -510,17 +509,12 @@ void FrameEngine::handle_ack(const QByteArray& record)
                     flags_.no_preset_notice_shown = 1;
                     flags_.last_ack_status = 0;
                     flags_.no_preset_count = 0;
-                    if (!flags_.versions_for_window && !flags_.store_active && !flags_.background_operation
-                        && !flags_.dsp_update_running && !flags_.retrieve_mode)
-                        host_.link_no_preset_notice();
-                    else if (flags_.retrieve_mode)
-                        flags_.retrieve_failed = 1;
+                    host_.link_no_preset();
                 } else {
                     ++flags_.no_preset_count;
                 }
             }
-            if (flags_.link_just_opened || !flags_.third_party_was_on_line) {
-                flags_.link_just_opened = 0;
+            if (host_.link_declares_on_line()) {
                 flags_.device_on_line = 1;
                 host_.link_on_line();
             }

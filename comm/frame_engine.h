@@ -53,10 +53,14 @@ public:
     virtual void link_timer(LinkTimer timer, bool on) = 0;
     // One line of the frame log (only called while frame logging is on).
     virtual void link_log(const QString&) {}
+    // An accepted acknowledgement: whether it declares the processor on line (the host may
+    // keep a connection that a sequence found on line from being declared again).
+    virtual bool link_declares_on_line() { return true; }
     // An accepted acknowledgement declared the processor on line.
     virtual void link_on_line() {}
-    // The twelfth acknowledgement with status 0x21: the "No preset" notice is due.
-    virtual void link_no_preset_notice() {}
+    // The twelfth acknowledgement with status 0x21: the processor holds no preset (once per
+    // connection); the host decides whether the "No preset" notice is shown.
+    virtual void link_no_preset() {}
     // Ten time-outs or 200 busy (or send-again) answers: the host closes the port and resets.
     virtual void link_failed(LinkFailure /*why*/) {}
     // The acknowledgement after D0 02 (or another disconnect) came: close and reset.

@@ -18,6 +18,18 @@ enum class LinkState {
                 // refusal ended the connection (the next accepted acknowledgement closes it)
 };
 
+// The link holds its port (from going on line until the port closes).
+inline bool link_holds_port(LinkState s)
+{
+    return s == LinkState::Connecting || s == LinkState::OnLine || s == LinkState::Closing;
+}
+
+// The longer sequences that hold the link, which its acknowledgement and reply handling
+// ask about: a store (and "Store all presets"), a retrieve (and "Retrieve all presets"), a
+// window's operation on the link (background), a DSP code update.
+enum class LinkBusy { Store, StoreAll, Retrieve, RetrieveAll, Background, DspUpdate };
+constexpr int kLinkBusyKinds = 6;
+
 // A lamp of the link window's "System State Flag" panel.
 enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };
 constexpr int kLinkLedCount = 5;
@@ -39,45 +51,19 @@ struct link_flags_s {
     int32_t last_ack_status = 0;      // 0x00, 0x21 or 0x42
     uint8_t no_preset_count = 0;      // accepted 0x21 acknowledgements not acted upon
     uint8_t no_preset_notice_shown = 0;
-    uint8_t sync_in_progress = 0;     // a connection or its synchronisation is running
 
     // --- marks of the longer sequences (version check, store, retrieve, DSP code
     // update, 3rd Party Control store) that the acknowledgement handling reads
-    uint8_t versions_for_window = 0;
-    uint8_t versions_complete = 0;
-    uint8_t store_active = 0;
-    uint8_t background_operation = 0;
-    uint8_t dsp_update_running = 0;
-    uint8_t retrieve_mode = 0;
     uint8_t retrieve_in_progress = 0; // the open preset is being rebuilt from the processor's tables
     uint8_t retrieve_failed = 0;
     uint8_t link_just_opened = 0;
-    uint8_t third_party_was_on_line = 0;
-    uint8_t hardware_kind_request = 0;
-    uint8_t hardware_kind = 0;
-    uint8_t store_all_active = 0;     // "Store all presets" runs
-    uint8_t retrieve_all_active = 0;  // "Retrieve all presets" runs
-
-    // --- table store (read by the store window, set by the store answers)
-    uint8_t dsp_table_sending = 0;
-    uint8_t mcu_table_sending = 0;
-    uint8_t dsp_store_failed = 0;
-    uint8_t mcu_store_failed = 0;
-    int32_t table_resend_count = 0;
 
     // --- request supervision (the access marks themselves are the address access's)
     uint8_t request_waits = 0;        // the next A0 or C4 goes out with wait_for_reply
 
-    // --- preset change
-    uint8_t preset_change_pending = 0;
-    uint8_t forward_preset_report = 0;
-
     // --- builders
     int32_t display_index = 0;        // E8 index, set by the display-list sender
     int32_t read_space = 0;           // F0 space byte, set by the read starters
-
-    // --- the developer test window waits for an address access it started
-    uint8_t test_access_pending = 0;
 };
 
 // The processor's DSP or MCU table as it arrives after a C4 0x40 request.

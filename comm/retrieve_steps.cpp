@@ -46,7 +46,7 @@ QString RetrieveSteps::identified_port() const
 int RetrieveSteps::table_wait_ticks() const
 {
     // A table that streams may take as long as its size on the line needs.
-    const table_upload_s& u = link_.table_upload;
+    const table_upload_s& u = link_.sync().upload();
     if (!u.dsp_upload_running && !u.mcu_upload_running)
         return kRetrieveTableTicks;
     return kRetrieveTableTicks + (table_stream_ms(u.table_length) + kRetrieveStepMs - 1) / kRetrieveStepMs;
@@ -56,7 +56,7 @@ int RetrieveSteps::table_wait_ticks() const
 
 void RetrieveSteps::retrieve_one()
 {
-    link_.flags.retrieve_all_active = 0;
+    link_.set_busy(LinkBusy::RetrieveAll, false);
     link_.flags.retrieve_in_progress = 1;
     emit save_question();
     start_retrieve();
@@ -67,7 +67,7 @@ void RetrieveSteps::start_retrieve()
 {
     link_flags_s& f = link_.flags;
     if (link_.device_on_line()) {
-        link_.rs232_read_versions();
+        link_.sync().rs232_read_versions();
     } else {
         // Only the first identified port is tried. The link counts as on line once the
         // processor has acknowledged, not when the port opens.
@@ -76,23 +76,23 @@ void RetrieveSteps::start_retrieve()
             link_.scanner().port_name = port;
             emit link_.scanner().port_chosen(port);
             if (link_.go_on_line(port))
-                link_.rs232_read_versions();
+                link_.sync().rs232_read_versions();
         }
     }
-    f.retrieve_mode = 1;
+    link_.set_busy(LinkBusy::Retrieve, true);
     retrieve_ticks = 0;
     retrieve_done = retrieve_requested = retrieve_dsp_done = retrieve_mcu_done = 0;
-    link_.table_upload.retrieve_dsp_received = link_.table_upload.retrieve_mcu_received = false;
-    f.versions_complete = 0;
+    link_.sync().clear_retrieve_marks();
+    link_.sync().set_versions_complete(false);
     f.retrieve_failed = 0;
-    f.versions_for_window = 1;
+    link_.sync().set_versions_for_window(true);
     emit sample_rate_enabled(false);
 }
 
 void RetrieveSteps::clear_marks()
 {
-    link_.flags.retrieve_mode = 0;
-    link_.table_upload.retrieve_dsp_received = link_.table_upload.retrieve_mcu_received = false;
+    link_.set_busy(LinkBusy::Retrieve, false);
+    link_.sync().clear_retrieve_marks();
 }
 
 void RetrieveSteps::end_failed(const QString& log_line)
@@ -108,22 +108,22 @@ void RetrieveSteps::ReStore_TimerTimer()
 {
     link_.ReStore_Timer->set_enabled(false);
     link_flags_s& f = link_.flags;
-    table_upload_s& u = link_.table_upload;
-    const uint8_t slot = uint8_t(link_.design_port() ? link_.design_port()->current_preset_slot() : 0);
+    const table_upload_s& u = link_.sync().upload();
+    const uint8_t slot = uint8_t(link_.sync().current_preset_slot());
     if (!retrieve_requested) {
-        if (link_.device_on_line() && f.versions_complete) {
-            if (const uint8_t code = link_.rs232_version_mismatch()) {
+        if (link_.device_on_line() && link_.sync().versions_complete()) {
+            if (const uint8_t code = link_.sync().rs232_version_mismatch()) {
                 retrieve_done = 1;
                 retrieve_ticks = 0;
                 clear_marks();
-                f.versions_for_window = 0;
+                link_.sync().set_versions_for_window(false);
                 link_.close_at_next_ack();
-                link_.version_mismatch_code = code;
+                link_.sync().set_mismatch_code(code);
                 emit status_line(QLatin1String(kMismatch), 0);
                 emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
             } else {
-                f.versions_complete = 0;
-                f.versions_for_window = 0;
+                link_.sync().set_versions_complete(false);
+                link_.sync().set_versions_for_window(false);
                 retrieve_requested = 1;
                 retrieve_ticks = 0;
                 link_.set_led_type(LinkLed::DspUpload, 1);
@@ -138,7 +138,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             emit error(QStringLiteral("Error"), QLatin1String(kNotFound), LinkIcon::Stop);
             retrieve_done = 1;
             clear_marks();
-            f.versions_for_window = 0;
+            link_.sync().set_versions_for_window(false);
             if (link_.Series_Comm->is_open())
                 f.retrieve_failed = 1;
         }
@@ -152,8 +152,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
             emit status_line(QStringLiteral("Reverse MCU table"), 0);
         } else if (++retrieve_ticks >= table_wait_ticks()) {
-            u.uploaded_dsp_table.clear();
-            u.uploaded_dsp_table_length = 0;
+            link_.sync().free_uploaded_table(true);
             end_failed(QStringLiteral("Reverse DSP table fail..."));
         }
     } else if (!retrieve_mcu_done) {
@@ -162,8 +161,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             emit status_line(QStringLiteral("Reverse MCU table success"), 0);
             retrieve_mcu_done = 1;
         } else if (++retrieve_ticks >= table_wait_ticks()) {
-            u.uploaded_mcu_table.clear();
-            u.uploaded_mcu_table_length = 0;
+            link_.sync().free_uploaded_table(false);
             end_failed(QStringLiteral("Reverse MCU table fail..."));
         }
     } else {
@@ -174,7 +172,7 @@ void RetrieveSteps::ReStore_TimerTimer()
         link_.ReStore_Timer->set_enabled(true);
         return;
     }
-    f.retrieve_mode = 0;
+    link_.set_busy(LinkBusy::Retrieve, false);
     // However it ended, the retrieve no longer runs.
     f.retrieve_in_progress = 0;
     if (f.retrieve_failed) {
@@ -187,26 +185,24 @@ void RetrieveSteps::ReStore_TimerTimer()
 
 void RetrieveSteps::rebuild()
 {
-    table_upload_s& u = link_.table_upload;
+    DesignSync& sync = link_.sync();
     emit status_line(QStringLiteral("Reverse DSP Table"), 0);
-    const QByteArray dsp = u.uploaded_dsp_table.left(u.uploaded_dsp_table_length);
-    const QByteArray mcu = u.uploaded_mcu_table.left(u.uploaded_mcu_table_length);
-    u.uploaded_dsp_table.clear();
-    bool ok = link_.reverse_dsp_table(dsp, int(dsp.size()));
+    const QByteArray dsp = sync.uploaded_dsp_table();
+    const QByteArray mcu = sync.uploaded_mcu_table();
+    sync.free_uploaded_tables();
+    bool ok = link_.sync().reverse_dsp_table(dsp, int(dsp.size()));
     if (ok) {
         emit status_line(QStringLiteral("Reverse MCU Table"), 0);
         // The MCU table without its end word; one too short to hold it is refused.
-        ok = mcu.size() >= kMcuEndWordBytes && link_.reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
+        ok = mcu.size() >= kMcuEndWordBytes && link_.sync().reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
     }
-    u.uploaded_mcu_table.clear();
-    u.uploaded_dsp_table_length = u.uploaded_mcu_table_length = 0;
     link_flags_s& f = link_.flags;
     f.retrieve_in_progress = 0;
     if (ok) {
-        if (!f.retrieve_all_active) {
-            f.forward_preset_report = 1;
-            link_.rs232_request_preset_change();
-            link_.forward_display_resend(link_.system_file_name);
+        if (!link_.busy(LinkBusy::RetrieveAll)) {
+            link_.sync().set_forward_preset_report(true);
+            link_.sync().rs232_request_preset_change();
+            link_.sync().resend_display();
             emit operation_started();
         }
         emit status_line(QStringLiteral("Reverse success"), 0);
@@ -224,7 +220,7 @@ void RetrieveSteps::retrieve_all(int current_slot)
 {
     if (current_slot < 0 || current_slot >= kPresetSlots)
         return;
-    link_.flags.retrieve_all_active = 1;
+    link_.set_busy(LinkBusy::RetrieveAll, true);
     all_presets_slot = all_presets_start_slot = current_slot;
     link_.Preset_All_Timer->set_enabled(true);
 }
@@ -233,9 +229,9 @@ void RetrieveSteps::Preset_All_TimerTimer()
 {
     link_.Preset_All_Timer->set_enabled(false);
     link_flags_s& f = link_.flags;
-    if (!f.retrieve_all_active)
+    if (!link_.busy(LinkBusy::RetrieveAll))
         return;
-    if (f.retrieve_mode || running()) {
+    if (link_.busy(LinkBusy::Retrieve) || running()) {
         link_.Preset_All_Timer->set_enabled(true);
         return;
     }
@@ -247,10 +243,10 @@ void RetrieveSteps::Preset_All_TimerTimer()
     }
     if (all_presets_slot != all_presets_start_slot) {
         emit preset_select_requested(all_presets_slot);
-        const LinkDesignPort* design = link_.design_port();
+        const LinkDesignPort* design = link_.sync().design_port();
         if (!design || design->current_preset_slot() != all_presets_slot) {
             // Retrieving now would rebuild another slot's design in its place.
-            f.retrieve_all_active = 0;
+            link_.set_busy(LinkBusy::RetrieveAll, false);
             emit status_line(QStringLiteral("Retrieve all presets stopped: preset %1 could not be selected.")
                                  .arg(all_presets_slot + 1),
                              0);
@@ -263,7 +259,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
     link_.ReStore_Timer->set_enabled(true);
     all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
     if (all_presets_slot == all_presets_start_slot) {
-        f.retrieve_all_active = 0;
+        link_.set_busy(LinkBusy::RetrieveAll, false);
         return;
     }
     link_.Preset_All_Timer->set_enabled(true);

@@ -25,8 +25,9 @@ QString connect_text()
 } // namespace
 
 SerialLink::SerialLink(QObject* parent)
-    : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)), table_store_(*this, engine_, flags),
-      third_party_store_(*this, flags)
+    : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
+      sync_(new DesignSync(*this)), table_store_(*this, engine_),
+      third_party_store_(*this)
 {
     setObjectName(QStringLiteral("serial_link"));
     Series_Comm = new platform::SerialPort(this);
@@ -43,12 +44,10 @@ SerialLink::SerialLink(QObject* parent)
     ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
     Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
-    Sync_Timer = make_timer("Sync_Timer", kSyncTimerMs);
     Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
     bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
     bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
     bind(Timer_200ms, &SerialLink::Timer_200msTimer);
-    bind(Sync_Timer, &SerialLink::Sync_TimerTimer);
     bind(Store_Timer, &SerialLink::Store_TimerTimer);
     bind(third_party_Timer, &SerialLink::third_party_TimerTimer);
 
@@ -57,7 +56,6 @@ SerialLink::SerialLink(QObject* parent)
 
 SerialLink::~SerialLink()
 {
-    Sync_Timer->set_enabled(false);
     Series_Comm->close();
 }
 
@@ -96,9 +94,10 @@ LinkState SerialLink::computed_state() const
     return LinkState::OffLine;
 }
 
-void SerialLink::update_state()
+void SerialLink::update_state() { enter(computed_state()); }
+
+void SerialLink::enter(LinkState s)
 {
-    const LinkState s = computed_state();
     if (s == state_)
         return;
     state_ = s;
@@ -164,14 +163,39 @@ void SerialLink::link_timer(LinkTimer timer, bool on)
 
 void SerialLink::link_log(const QString& line) { log_line(line); }
 
-void SerialLink::link_on_line()
+void SerialLink::link_on_line() { come_on_line(); }
+
+void SerialLink::come_on_line()
 {
+    flags.device_on_line = 1;
     set_led(LinkLed::OnLine, true);
     emit on_line_changed(true);
+    update_state();
 }
 
-void SerialLink::link_no_preset_notice()
+void SerialLink::resume_on_line()
 {
+    writes_held_ = false;
+    come_on_line();
+}
+
+bool SerialLink::link_declares_on_line()
+{
+    if (!flags.link_just_opened && third_party_store_.was_on_line())
+        return false;
+    flags.link_just_opened = 0;
+    return true;
+}
+
+void SerialLink::link_no_preset()
+{
+    // A longer sequence runs: it handles the preset itself; a retrieve fails.
+    if (sync_->versions_for_window() || busy(LinkBusy::Store) || busy(LinkBusy::Background) || busy(LinkBusy::DspUpdate)
+        || busy(LinkBusy::Retrieve)) {
+        if (busy(LinkBusy::Retrieve))
+            flags.retrieve_failed = 1;
+        return;
+    }
     emit status_dialog_requested(QStringLiteral("Status"),
                                  QStringLiteral("No preset currently in processor\nyou may store up to 3."), 2);
 }
@@ -182,11 +206,12 @@ void SerialLink::close_series_and_reset()
     scanner_->mark_series_port(false);
     Series_Comm->close();
     reset_off_line();
-    forward_clear_display_list();
+    sync_->forward_clear_display_list();
 }
 
 void SerialLink::link_failed(LinkFailure why)
 {
+    sync_->set_in_progress(false);
     switch (why) {
     case LinkFailure::NoAcknowledgement:
         emit status_line(QStringLiteral("The processor stopped answering: the connection ended."), kStatusColourRed);
@@ -235,22 +260,22 @@ void SerialLink::reset_off_line()
 {
     // 1. Marks of the sequences.
     flags.retrieve_failed = 0;
-    flags.hardware_kind_request = 0;
-    flags.sync_in_progress = 0;
-    flags.preset_change_pending = 0;
+    sync_->set_hardware_kind_requested(false);
+    sync_->set_in_progress(false);
+    sync_->set_preset_change_pending(false);
     flags.link_just_opened = 0;
-    flags.versions_for_window = 0;
-    flags.versions_complete = 0;
-    flags.store_active = 0;
-    sync_stop();
+    sync_->set_versions_for_window(false);
+    sync_->set_versions_complete(false);
+    set_busy(LinkBusy::Store, false);
+    sync_->stop();
     emit preset_selector_enabled(true);
     // 2. Controls locked while communicating; panels back to edit mode.
     rs232_lock_ui(1);
     if (first_reset_done_)
         emit panels_edit_mode();
     // 3. Retrieve and background marks, DSP read-back.
-    flags.retrieve_mode = 0;
-    flags.background_operation = 0;
+    set_busy(LinkBusy::Retrieve, false);
+    set_busy(LinkBusy::Background, false);
     access_->reset_off_line();
     // 4. Meters; the windows show "Communication off".
     if (first_reset_done_)
@@ -264,17 +289,12 @@ void SerialLink::reset_off_line()
     emit on_line_changed(false);
     // 6. Store and upload state, engine.
     table_store_.reset();
-    table_upload = table_upload_s{};
+    sync_->reset_off_line();
     if (first_reset_done_)
         emit param_menus_visible(false);
     flags.last_ack_status = 0;
     flags.no_preset_notice_shown = 0;
-    no_design_reported_ = false;
     writes_held_ = false;
-    versions_reading_ = versions_reask_outstanding_ = false;
-    system_file_name.clear();
-    system_file_name_bytes.clear();
-    device_96k = 0;
     engine_.reset();
     // 7. Frame log.
     emit frame_log_reset();
@@ -322,13 +342,13 @@ bool SerialLink::go_on_line(const QString& port)
     if (Series_Comm->is_open()) {
         Series_Comm->close();
         // What the caller set up for this connection outlives the close of the old one.
-        const uint8_t syncing = flags.sync_in_progress;
-        const uint8_t versions_for_window = flags.versions_for_window;
-        const uint8_t store_active = flags.store_active;
+        const bool syncing = sync_->in_progress();
+        const bool versions_for_window = sync_->versions_for_window();
+        const bool store_active = busy(LinkBusy::Store);
         reset_off_line();
-        flags.sync_in_progress = syncing;
-        flags.versions_for_window = versions_for_window;
-        flags.store_active = store_active;
+        sync_->set_in_progress(syncing);
+        sync_->set_versions_for_window(versions_for_window);
+        set_busy(LinkBusy::Store, store_active);
     }
     Series_Comm->set_port_name(port);
     rs232_lock_ui(0);
@@ -347,7 +367,6 @@ bool SerialLink::go_on_line(const QString& port)
     log_line(QStringLiteral("ON-Line."));
     engine_.arm_transmit(true);
     Timer_200ms->set_enabled(false);
-    emit port_opened(port);
     emit status_line(connect_text(), kStatusColourBlue);
     scanner_->mark_series_port(true);
     update_state();
@@ -381,19 +400,11 @@ void SerialLink::close_at_next_ack()
 void SerialLink::connect_and_change_preset()
 {
     scanner_->probe_suspended = true;
-    flags.sync_in_progress = 1;
+    sync_->set_in_progress(true);
     if (go_on_line(scanner_->port_name)) {
-        // Nothing is written to the processor until its preset is known to match.
-        writes_held_ = true;
-        emit preset_selector_enabled(false);
-        // A user synchronisation, not a window's version check: the versions lead on to the
-        // tables.
-        flags.versions_for_window = 0;
-        flags.versions_complete = 0;
-        rs232_request_preset_change();
-        sync_start(SyncPhase::PresetChange);
+        sync_->start_preset_change();
     } else {
-        flags.sync_in_progress = 0;
+        sync_->set_in_progress(false);
         // go_on_line shows nothing; the user learns which port failed.
         emit status_line(QStringLiteral("Com port can't open: ") + scanner_->port_name, kStatusColourRed);
     }
@@ -434,7 +445,7 @@ int SerialLink::write_mcu_values(int unit, const uint16_t* addresses, int count,
 
 bool SerialLink::may_register_meters() const
 {
-    return !flags.sync_in_progress && flags.device_on_line && !flags.preset_change_pending && !writes_held_
+    return !sync_->in_progress() && flags.device_on_line && !sync_->preset_change_pending() && !writes_held_
            && !engine_.closing();
 }
 
@@ -452,33 +463,8 @@ void SerialLink::send_display_delete(int pair_count, const uint8_t* pairs)
         rs232_queue_display_delete(engine_, pairs, pair_count);
 }
 
-void SerialLink::rs232_read_versions()
-{
-    device_versions = {};
-    versions_seen_ = 0;
-    versions_reading_ = true;
-    versions_reask_outstanding_ = false;
-    version_reasks_ = 0;
-    rs232_queue_read_block(engine_, 4, kVersionFirstAddress, kVersionReadCount);
-}
+void SerialLink::link_damaged_frame(uint8_t) { sync_->on_damaged_frame(); }
 
-void SerialLink::reask_versions()
-{
-    if (!versions_reading_ || version_reasks_ >= kVersionReasks)
-        return;
-    ++version_reasks_;
-    versions_reask_outstanding_ = true;
-    rs232_queue_read_block(engine_, 4, kVersionFirstAddress, kVersionReadCount);
-}
-
-void SerialLink::link_damaged_frame(uint8_t)
-{
-    if (sync.phase == SyncPhase::PresetChange)
-        sync.answer_damaged = true;
-    // A damaged frame during the version read may have carried some of its words.
-    if (versions_reading_ && !versions_reask_outstanding_)
-        reask_versions();
-}
 // ---------------------------------------------------------------- interface lock
 
 void SerialLink::rs232_lock_ui(int restore)
@@ -496,70 +482,33 @@ void SerialLink::rs232_lock_ui(int restore)
     emit lock_changed(false);
 }
 
-// ---------------------------------------------------------------- preset change
+// ---------------------------------------------------------------- on line for operation
 
-void SerialLink::rs232_request_preset_change()
+void SerialLink::set_communication_on()
 {
-    flags.preset_change_pending = 1;
-    rs232_queue_control(engine_, 0x22, uint8_t(current_preset_slot()));
+    come_on_line();
+    scanner_->mark_series_port(true);
+    emit communication_on(Series_Comm->port_name());
+    emit param_menus_visible(true);
+    emit status_line(QStringLiteral("System File Name:"), 0);
+    emit status_line(sync_->system_file_name(), 0);
+    emit status_line(sync_->device_96k() ? QStringLiteral("Sample Rate: 96k") : QStringLiteral("Sample Rate: 48k"), 0);
+    emit sample_rate_enabled(false);
 }
 
-void SerialLink::rs232_on_preset_report(uint8_t result, uint8_t preset)
+bool SerialLink::request_update_version()
 {
-    const QByteArray report = QByteArray::fromRawData("\x62", 1) + char(result) + char(preset);
-    // The answer to a preset change whose wait ran out: the connection is ending.
-    if (flags.preset_change_pending && engine_.closing() && sync.phase == SyncPhase::Idle) {
-        flags.preset_change_pending = 0;
-        emit status_line(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
-        return;
-    }
-    if (flags.preset_change_pending || result == 2) {
-        flags.preset_change_pending = 0;
-        if (flags.forward_preset_report && result != 2) {
-            flags.forward_preset_report = 0;
-            emit preset_report(report);
-        } else {
-            flags.forward_preset_report = 0;
-        }
-        rs232_on_preset_change_result(0x62, result, preset);
-        return;
-    }
-    if (flags.store_all_active || flags.retrieve_all_active)
-        return;
-    if (!flags.store_active && !flags.retrieve_mode)
-        emit preset_report(report);
-    else
-        rs232_request_preset_change();
-}
-
-void SerialLink::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t preset)
-{
-    auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
-        close_at_next_ack();
-        flags.sync_in_progress = 0;
-        sync_stop();
-        emit error(caption, text, icon);
-    };
-    auto read_versions = [this] {
-        rs232_read_versions();
-        if (sync.phase == SyncPhase::PresetChange)
-            sync_start(SyncPhase::Versions);
-    };
-    switch (result) {
-    case 1:
-        read_versions();
-        break;
-    case 0:
-        refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
-        break;
-    case 2:
-        if (preset == current_preset_slot())
-            read_versions();
-        else
-            refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),
-                   LinkIcon::Stop);
-        break;
-    default:
-        break;
-    }
+    const uint16_t addresses[1] = {0x101E};
+    const uint16_t values[1] = {0};
+    QString failure;
+    if (access_->rs232_acquire_link() != 0)
+        failure = QStringLiteral("Update not successful. Please try again. ");
+    else if (access_->rs232_address_access(addresses, values, 1, 0) != 0)
+        failure = QStringLiteral("Read address error. Please try again. ");
+    if (failure.isEmpty())
+        return true;
+    access_->rs232_release_link();
+    emit error(QStringLiteral("Error"), failure, LinkIcon::None);
+    emit update_refused();
+    return false;
 }

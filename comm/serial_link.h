@@ -1,12 +1,13 @@
 #pragma once
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
-// the frame engine, the engine timers, the table-upload state, the synchronisation with the
-// open design and the link flags, with two clients of its own: the port scanner (port list,
-// probe, power port) and address access (with the request queue). The shell makes one and
+// the frame engine, the engine timers and the link flags, with three clients of its own: the
+// port scanner (port list, probe, power port), address access (with the request queue) and
+// design synchronisation (versions, table uploads, the open design's port). The shell makes one and
 // passes it by reference; windows call its operations and follow its signals (they set their
 // own controls, and only they show message boxes). Every timer runs on the link's clock, on
 // which tests tick them.
 #include "comm/address_access.h"
+#include "comm/design_sync.h"
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
@@ -108,8 +109,6 @@ public:
     void rs232_store_third_party(const QByteArray& block);
     void third_party_TimerTimer();
     ThirdPartyStore& third_party_store() { return third_party_store_; }
-    // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
-    void request_dsp_table_upload();
 
     // --- ports and probing (PortScanner)
     PortScanner& scanner() { return *scanner_; }
@@ -124,36 +123,19 @@ public:
     // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked).
     void rs232_lock_ui(int restore);
     bool rs232_ui_locked() const { return ui_locked_; }
-    void rs232_request_preset_change();
-    void rs232_on_preset_change_result(uint8_t status, uint8_t result, uint8_t preset);
-    void rs232_on_preset_report(uint8_t result, uint8_t preset);
-    // F4 block read of the 24 version words from 0x1020. The words of this read (and of the
-    // reads that ask again for words a damaged frame lost) make a fresh set; the compare runs
-    // once the set is complete.
-    void rs232_read_versions();
 
-    // --- synchronisation (serial_link_sync.cpp)
-    // Version words 0x1020..0x104C: stored; after 0x104C the window that asked is told
-    // (versions_for_window), or a mismatch ends the connection ("MCU Firmware / Hardware
-    // mismatch."), or the tables are asked for (unless a store runs).
-    void rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count);
-    // The version check window's read of the hardware-kind word 0x101E: its low byte becomes
-    // flags.hardware_kind when the reply arrives.
-    void rs232_read_hardware_kind();
-    // The compare of device_versions with this build's versions; 0 when compatible.
-    uint8_t rs232_version_mismatch() const;
-    // C4 40 01 p, C4 40 00 p and the F4 read of the system words (single-processor design).
-    void request_device_tables();
-    // System words 0x0002..0x0023: the file name, the sample rate; the decision follows once
-    // both tables and the rate word are in, whatever their order.
-    void rs232_on_system_words(const uint16_t* addresses, const uint16_t* values, int count);
+    // What the link is busy with besides a synchronisation (set by the sequence that runs).
+    bool busy(LinkBusy what) const { return busy_[size_t(what)]; }
+    void set_busy(LinkBusy what, bool on) { busy_[size_t(what)] = on; }
+
+    // --- synchronisation with the open design (DesignSync)
+    DesignSync& sync() { return *sync_; }
+    const DesignSync& sync() const { return *sync_; }
     // On line for operation: "Communication on", the log lines, the parameter menus.
     void set_communication_on();
-    // The supervision of a synchronisation (500 ms): an answer that does not come within
-    // kSyncStepTicks ends it with a message and goes off line.
-    void Sync_TimerTimer();
-    // The user the mismatch decision asks about; none: allowed.
-    void set_user_port(const LinkUserPort* user) { user_ = user; }
+    // A sequence that held the link (a store, a retrieve the user chose) gives it back on
+    // line: writes go out again and the processor counts as on line.
+    void resume_on_line();
 
     // --- receive handlers (commands.cpp)
     void rs232_dispatch(const QByteArray& record);
@@ -163,33 +145,9 @@ public:
     void rs232_rx_ignore_b0(const QByteArray& record);
     void rs232_rx_status(const QByteArray& record);
     void rs232_rx_resend_display(const QByteArray& record);
-    void rs232_rx_table_header(const QByteArray& record);
-    void rs232_rx_table_data(const QByteArray& record);
+    void rs232_rx_table_header(const QByteArray& record) { sync_->on_table_header(record); }
+    void rs232_rx_table_data(const QByteArray& record) { sync_->on_table_data(record); }
 
-    // --- the open design (serial_link_design.cpp)
-    // The shell hands over its design right after making the link; until then the link
-    // acts as if no design were open.
-    void set_design_port(LinkDesignPort& port) { design_ = &port; }
-    LinkDesignPort* design_port() const { return design_; }
-    // Values for the open single-processor design: MCU words of unit 0 (-1 for another
-    // unit), display values, DSP words read back. With no design open the link reports
-    // "No working edit window." (once until a design opens or the link goes off line); a
-    // BRIX system drops them silently. Result 0 otherwise.
-    int forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
-    int forward_display_values(int count, int first_position, const QByteArray& values);
-    int forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
-    // Images, compares and rebuilds of the single-processor design whose window is open
-    // (nothing, or false, otherwise).
-    bool forward_build_dsp_table(int dsp, QByteArray* out);
-    bool forward_build_mcu_table(QByteArray* out);
-    bool forward_build_display_table(QByteArray* out);
-    bool forward_compare_dsp_table(int dsp, const QByteArray& table, int length);
-    bool forward_compare_mcu_table(const QByteArray& table, int length);
-    bool reverse_dsp_table(const QByteArray& table, int length);
-    bool reverse_mcu_table(const QByteArray& table, int length);
-    void forward_display_resend(const QString& system_file_name);
-    void forward_clear_display_list();
-    void forward_read_variables();
     // Asks for the hardware-kind word 0x101E for a firmware-update window: true when the
     // read started (the window then waits for the reply); otherwise the link reports why
     // ("Update not successful. Please try again. " or "Read address error. Please try
@@ -210,13 +168,6 @@ public:
 
     // --- state
     link_flags_s flags;
-    table_upload_s table_upload;
-    QString system_file_name;  // the processor's system file, from the system words
-    QByteArray system_file_name_bytes; // as received (the name ends at its first zero byte)
-    uint32_t device_96k = 0;   // 1 when the processor runs at 96 kHz
-    device_versions_t device_versions{};
-    uint8_t version_mismatch_code = 0;
-    sync_s sync;
     // Lamps of the "System State Flag" panel.
     struct led_s {
         bool lit = false;
@@ -238,10 +189,10 @@ public:
     platform::VclTimer* ReStore_Timer;
     platform::VclTimer* third_party_Timer;
     platform::VclTimer* Preset_All_Timer;
-    platform::VclTimer* Sync_Timer;      // supervision of a synchronisation
     platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
 
 signals:
+    // The link's state changed (enter()): the windows set their own controls from it.
     void state_changed(LinkState state);
     // device_on_line was set by an accepted acknowledgement (true) or cleared by the return
     // to off line (false): the on-line lamp and the status window's link pane follow.
@@ -257,8 +208,8 @@ signals:
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
 
-    // The protocol port opened on a port (go_on_line) or could not be opened.
-    void port_opened(const QString& port);
+    // The protocol port could not be opened (go_on_line); an opened one shows as the state
+    // Connecting.
     void port_open_failed();
     // go_off_line is about to queue D0 02: writes waiting to be sent go now (connect it
     // directly), later ones are refused.
@@ -317,12 +268,14 @@ signals:
 private:
     friend class AddressAccess;
     friend class PortScanner;
+    friend class DesignSync;
     // LinkHost
     void link_write(const QByteArray& bytes) override;
     void link_timer(LinkTimer timer, bool on) override;
     void link_log(const QString& line) override;
     void link_on_line() override;
-    void link_no_preset_notice() override;
+    bool link_declares_on_line() override;
+    void link_no_preset() override;
     void link_failed(LinkFailure why) override;
     void link_closed(uint8_t status) override;
     void link_device_error(uint8_t status) override;
@@ -346,43 +299,28 @@ private:
 
     void bind(platform::VclTimer* t, void (SerialLink::*handler)());
     void close_series_and_reset();
-    bool single_design() const;
-    // Synchronisation steps.
-    void sync_start(SyncPhase phase);
-    void sync_progress() { sync.ticks = 0; }
-    void sync_stop();
-    void sync_table_in(bool dsp);
-    void sync_decide();
-    void sync_in_step();
-    int current_preset_slot() const { return design_ ? design_->current_preset_slot() : 0; }
-    // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
-    int values_gate();
     void memo(const QString& line) { emit connect_memo(line); }
+    // The state follows the port, the engine and the scanner; enter() is the only writer.
     void update_state();
+    void enter(LinkState state);
+    // The processor counts as on line: the lamp, on_line_changed, the state.
+    void come_on_line();
     LinkState computed_state() const;
 
     FrameEngine engine_;
     AddressAccess* access_;
     PortScanner* scanner_;
+    DesignSync* sync_;
     TableStore table_store_;
     ThirdPartyStore third_party_store_;
-    LinkDesignPort* design_ = nullptr;
-    const LinkUserPort* user_ = nullptr;
     std::array<led_s, kLinkLedCount> leds_{};
     LinkState state_ = LinkState::OffLine;
+    std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
     bool writes_held_ = false;
-    // The version read: which words of the table arrived, whether a read of them runs, and
-    // the reads that asked again.
-    uint32_t versions_seen_ = 0;
-    bool versions_reading_ = false;
-    bool versions_reask_outstanding_ = false;
-    int version_reasks_ = 0;
-    void reask_versions();
     // Whether a parameter write may go out now; a write while the link closes is refused
     // with a status-log line.
     bool writes_allowed(int count);
 
     bool first_reset_done_ = false;
-    bool no_design_reported_ = false;
 };

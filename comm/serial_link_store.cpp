@@ -8,18 +8,26 @@
 #include "platform/vcl_timer.h"
 
 namespace {
+constexpr int kSingleDesign = 1;
 LinkLed lamp_of(StoreTable t) { return t == StoreTable::Dsp ? LinkLed::DspCfg : LinkLed::McuCfg; }
 } // namespace
 
-bool SerialLink::store_design_open() const { return single_design(); }
+void SerialLink::send_configuration()
+{
+    if (!sync_->design_port() || sync_->design_port()->editor_kind() != kSingleDesign)
+        return;
+    table_store_.start();
+}
+
+bool SerialLink::store_design_open() const { return sync_->single_design(); }
 
 QByteArray SerialLink::store_image(StoreTable table)
 {
     QByteArray image;
     if (table == StoreTable::Dsp)
-        forward_build_dsp_table(0, &image);
+        sync_->forward_build_dsp_table(0, &image);
     else
-        forward_build_mcu_table(&image);
+        sync_->forward_build_mcu_table(&image);
     return image;
 }
 

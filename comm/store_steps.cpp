@@ -116,7 +116,7 @@ void StoreSteps::start_store(int slot)
     set_running(true);
 
     // 3.
-    const LinkDesignPort* design = link_.design_port();
+    const LinkDesignPort* design = link_.sync().design_port();
     const int kind = design ? design->editor_kind() : kNoDesign;
     if (kind != kSingleDesign && kind != kBrixSystem) {
         emit error(QStringLiteral("Error"), QStringLiteral("No working edit window"), LinkIcon::Stop);
@@ -151,7 +151,7 @@ void StoreSteps::start_store(int slot)
         if (!port.isEmpty()) {
             link_.scanner().port_name = port;
             emit link_.scanner().port_chosen(port);
-            link_.flags.store_active = 1;
+            link_.set_busy(LinkBusy::Store, true);
             const bool opened = link_.go_on_line(port);
             link_.flags.link_just_opened = opened ? 1 : 0;
         }
@@ -168,7 +168,7 @@ void StoreSteps::compile_answer(bool compile_now)
 {
     if (compile_now) {
         AllStoreTimer->set_enabled(false);
-        link_.flags.store_all_active = 0;
+        link_.set_busy(LinkBusy::StoreAll, false);
         emit compile_dialog_requested();
     } else {
         add_details(QStringLiteral("Compile Error, please compile again."));
@@ -185,7 +185,7 @@ void StoreSteps::store_on_line(int slot)
     for (StoreRow r : {StoreRow::Communication, StoreRow::Dsp, StoreRow::Mcu})
         set_row(r, QLatin1String(kRowIdle));
     emit buttons_enabled(false);
-    const LinkDesignPort* design = link_.design_port();
+    const LinkDesignPort* design = link_.sync().design_port();
     if (!design || !design->design_compiled()) {
         set_row(StoreRow::Compile, QLatin1String(kError));
         emit never_compiled_question();
@@ -206,12 +206,9 @@ void StoreSteps::store_on_line(int slot)
     step_dots = 0;
     // The synchronisation that found the processor without this preset gives way to the
     // store: its supervision would otherwise end the link while the tables go out.
-    link_.sync = sync_s{};
-    link_.flags.sync_in_progress = 0;
-    link_.hold_writes(false);
-    link_.flags.device_on_line = 1;
-    link_.set_led(LinkLed::OnLine, true);
-    emit link_.on_line_changed(true);
+    link_.sync().stop();
+    link_.sync().set_in_progress(false);
+    link_.resume_on_line();
     link_.send_configuration();
     Timer1->set_enabled(true);
     emit show_requested();
@@ -228,15 +225,14 @@ void StoreSteps::fail_link()
 void StoreSteps::Timer1Timer()
 {
     Timer1->set_enabled(false);
-    link_flags_s& f = link_.flags;
     const bool on_line = link_.device_on_line();
     if (waiting_for_link) {
         if (on_line) {
             tick_count = 0;
             step_dots = 0;
-            f.versions_complete = 0;
-            f.versions_for_window = 1;
-            link_.rs232_read_versions();
+            link_.sync().set_versions_complete(false);
+            link_.sync().set_versions_for_window(true);
+            link_.sync().rs232_read_versions();
             waiting_for_link = 0;
             checking_versions = 1;
         } else {
@@ -245,10 +241,10 @@ void StoreSteps::Timer1Timer()
                 fail_link();
         }
     } else if (checking_versions) {
-        if (!f.versions_complete) {
+        if (!link_.sync().versions_complete()) {
             if (++tick_count >= kStoreLinkTicks)
                 fail_link();
-        } else if (link_.rs232_version_mismatch() != 0) {
+        } else if (link_.sync().rs232_version_mismatch() != 0) {
             set_row(StoreRow::Communication, QLatin1String(kError));
             add_details(QLatin1String(kMismatch));
             emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
@@ -264,9 +260,9 @@ void StoreSteps::Timer1Timer()
             link_.send_configuration();
         }
     } else if (storing_dsp) {
-        if (f.dsp_table_sending) {
+        if (link_.table_store().sending(StoreTable::Dsp)) {
             advance_progress_label(StoreRow::Dsp);
-        } else if (!f.dsp_store_failed && on_line) {
+        } else if (!link_.table_store().failed(StoreTable::Dsp) && on_line) {
             storing_dsp = 0;
             set_row(StoreRow::Dsp, QLatin1String(kSuccessful));
             set_row(StoreRow::Mcu, QLatin1String(kProceeding));
@@ -276,22 +272,22 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Dsp, QLatin1String(kError));
             add_details(QStringLiteral("Store to DSP error"));
-            if (f.dsp_store_failed && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
+            if (link_.table_store().failed(StoreTable::Dsp) && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
                 add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store DSP table fail"), 0);
             finished = 1;
         }
     } else if (storing_mcu) {
-        if (f.mcu_table_sending) {
+        if (link_.table_store().sending(StoreTable::Mcu)) {
             advance_progress_label(StoreRow::Mcu);
-        } else if (!f.mcu_store_failed && on_line) {
+        } else if (!link_.table_store().failed(StoreTable::Mcu) && on_line) {
             set_row(StoreRow::Mcu, QLatin1String(kSuccessful));
             emit status_line(QStringLiteral("Store MCU table success"), 0);
             storing_mcu = 0;
         } else {
             set_row(StoreRow::Mcu, QLatin1String(kError));
             add_details(QStringLiteral("Store to MCU error"));
-            if (f.mcu_store_failed && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
+            if (link_.table_store().failed(StoreTable::Mcu) && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
                 add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store MCU table fail"), 0);
             finished = 1;
@@ -300,8 +296,8 @@ void StoreSteps::Timer1Timer()
         // Stored: the link stays open for operation.
         finished = 1;
         emit buttons_enabled(true);
-        link_.forward_display_resend(link_.system_file_name);
-        f.sync_in_progress = 0;
+        link_.sync().resend_display();
+        link_.sync().set_in_progress(false);
         emit operation_started();
         set_running(false);
     }
@@ -324,9 +320,9 @@ void StoreSteps::end_run()
 void StoreSteps::reset_run()
 {
     link_flags_s& f = link_.flags;
-    f.store_active = 0;
-    f.versions_complete = 0;
-    f.versions_for_window = 0;
+    link_.set_busy(LinkBusy::Store, false);
+    link_.sync().set_versions_complete(false);
+    link_.sync().set_versions_for_window(false);
     f.link_just_opened = 0;
     step_dots = 0;
     tick_count = 0;
@@ -343,7 +339,7 @@ void StoreSteps::start_store_all(int current_slot)
     if (current_slot < 0 || current_slot >= kPresetSlots)
         return;
     all_presets_slot = all_presets_start_slot = current_slot;
-    link_.flags.store_all_active = 1;
+    link_.set_busy(LinkBusy::StoreAll, true);
     emit show_requested();
     AllStoreTimer->set_enabled(true);
 }
@@ -351,20 +347,19 @@ void StoreSteps::start_store_all(int current_slot)
 void StoreSteps::AllStoreTimerTimer()
 {
     AllStoreTimer->set_enabled(false);
-    link_flags_s& f = link_.flags;
-    if (f.store_all_active) {
+    if (link_.busy(LinkBusy::StoreAll)) {
         // A run still going on (also one that found no port to open) holds the next one back.
-        if (running_ || f.store_active || link_.device_on_line()) {
-            if (!running_ && !f.store_active && !link_.engine().closing())
+        if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line()) {
+            if (!running_ && !link_.busy(LinkBusy::Store) && !link_.engine().closing())
                 link_.go_off_line();
         } else {
             if (all_presets_slot != all_presets_start_slot) {
                 emit preset_select_requested(all_presets_slot);
-                const LinkDesignPort* design = link_.design_port();
+                const LinkDesignPort* design = link_.sync().design_port();
                 if (!design || design->current_preset_slot() != all_presets_slot) {
                     // The program could not move to the slot: storing now would store
                     // another slot's design in its place.
-                    f.store_all_active = 0;
+                    link_.set_busy(LinkBusy::StoreAll, false);
                     emit status_line(QStringLiteral("Store all presets stopped: preset %1 could not be selected.")
                                          .arg(all_presets_slot + 1),
                                      0);
@@ -374,7 +369,7 @@ void StoreSteps::AllStoreTimerTimer()
             start_store(all_presets_slot);
             all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
             if (all_presets_slot == all_presets_start_slot) {
-                f.store_all_active = 0;
+                link_.set_busy(LinkBusy::StoreAll, false);
                 return;
             }
         }

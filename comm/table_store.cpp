@@ -23,10 +23,7 @@ int store_answer_ticks(int bytes)
     return int((ms + kStoreTimerMs - 1) / kStoreTimerMs);
 }
 
-uint8_t& TableStore::sending(StoreTable table)
-{
-    return table == StoreTable::Dsp ? flags_.dsp_table_sending : flags_.mcu_table_sending;
-}
+bool& TableStore::sending_mark(StoreTable table) { return table == StoreTable::Dsp ? dsp_sending_ : mcu_sending_; }
 
 bool TableStore::send(StoreTable table)
 {
@@ -38,7 +35,7 @@ bool TableStore::send(StoreTable table)
     rs232_queue_table_data(engine_, image);
     rs232_queue_table_mark(engine_, space, kTableEnd);
     ++(table == StoreTable::Dsp ? dsp_sends_ : mcu_sends_);
-    sending(table) = 1;
+    sending_mark(table) = true;
     answer_ticks_ = 0;
     answer_limit_ = store_answer_ticks(int(image.size()));
     host_.store_led(table, true, kLampNormal);
@@ -80,8 +77,8 @@ void TableStore::on_status(uint8_t status, uint8_t result)
 
 void TableStore::accepted(StoreTable table)
 {
-    sending(table) = 0;
-    flags_.table_resend_count = 0;
+    sending_mark(table) = false;
+    resend_count_ = 0;
     answer_ticks_ = 0;
     host_.store_led(table, false, kLampNormal);
     if (table == StoreTable::Dsp && host_.store_design_open()) {
@@ -95,9 +92,9 @@ void TableStore::accepted(StoreTable table)
 
 void TableStore::refused(StoreTable table)
 {
-    if (host_.store_design_open() && flags_.table_resend_count < kMaxTableSends - 1) {
+    if (host_.store_design_open() && resend_count_ < kMaxTableSends - 1) {
         if (send(table)) {
-            ++flags_.table_resend_count;
+            ++resend_count_;
             return;
         }
         fail(table, StoreFailure::NoImage);
@@ -108,10 +105,10 @@ void TableStore::refused(StoreTable table)
 
 void TableStore::fail(StoreTable table, StoreFailure why)
 {
-    sending(table) = 0;
-    (table == StoreTable::Dsp ? flags_.dsp_store_failed : flags_.mcu_store_failed) = 1;
+    sending_mark(table) = false;
+    (table == StoreTable::Dsp ? dsp_failed_ : mcu_failed_) = true;
     (table == StoreTable::Dsp ? dsp_failure_ : mcu_failure_) = why;
-    flags_.table_resend_count = 0;
+    resend_count_ = 0;
     answer_ticks_ = 0;
     host_.store_led(table, true, kLampFailure);
     if (!running())
@@ -130,16 +127,14 @@ void TableStore::tick()
         return;
     if (++answer_ticks_ < answer_limit_)
         return;
-    fail(flags_.dsp_table_sending ? StoreTable::Dsp : StoreTable::Mcu, StoreFailure::NoAnswer);
+    fail(dsp_sending_ ? StoreTable::Dsp : StoreTable::Mcu, StoreFailure::NoAnswer);
 }
 
 void TableStore::reset()
 {
-    flags_.dsp_table_sending = 0;
-    flags_.mcu_table_sending = 0;
-    flags_.table_resend_count = 0;
-    flags_.dsp_store_failed = 0;
-    flags_.mcu_store_failed = 0;
+    dsp_sending_ = mcu_sending_ = false;
+    resend_count_ = 0;
+    dsp_failed_ = mcu_failed_ = false;
     dsp_sends_ = mcu_sends_ = 0;
     answer_ticks_ = 0;
     host_.store_timer(false);

@@ -7,9 +7,9 @@
 // store failed. The resend count belongs to the table being sent: it starts again when a
 // table is accepted. A table that has gone out and gets no answer within
 // store_answer_ticks(its size) ticks (the processor's write time, with a margin) fails the
-// same way; the processor may then hold an incomplete preset. An answer after that is logged. The marks live in the link's flags (dsp_table_sending,
-// mcu_table_sending, dsp_store_failed, mcu_store_failed, table_resend_count), where the store
-// window reads them.
+// same way; the processor may then hold an incomplete preset. An answer after that is logged. The store
+// keeps its own marks (which table is being sent, which failed, the resend count); the store
+// steps read them.
 //
 // Plain code: the images, the frames, the lamps and the timer come through TableStoreHost;
 // the link object owns one TableStore and ticks it from its Store_Timer.
@@ -60,8 +60,7 @@ public:
 
 class TableStore {
 public:
-    TableStore(TableStoreHost& host, FrameEngine& engine, link_flags_s& flags)
-        : host_(host), engine_(engine), flags_(flags) {}
+    TableStore(TableStoreHost& host, FrameEngine& engine) : host_(host), engine_(engine) {}
 
     // Sends the DSP table of the open design (both lamps to type 1, dsp_table_sending set,
     // the DSP lamp lit). A store already running is replaced. No image: the store fails at
@@ -77,7 +76,13 @@ public:
     // Back to no store (the return to off line): marks cleared, timer stopped.
     void reset();
 
-    bool running() const { return flags_.dsp_table_sending || flags_.mcu_table_sending; }
+    bool running() const { return dsp_sending_ || mcu_sending_; }
+    // The table waits for the processor's answer.
+    bool sending(StoreTable table) const { return table == StoreTable::Dsp ? dsp_sending_ : mcu_sending_; }
+    // The table's store failed (until the next store starts).
+    bool failed(StoreTable table) const { return table == StoreTable::Dsp ? dsp_failed_ : mcu_failed_; }
+    // Sends again of the table being sent.
+    int resend_count() const { return resend_count_; }
     // How often each table went out in the current store.
     int sends(StoreTable table) const { return table == StoreTable::Dsp ? dsp_sends_ : mcu_sends_; }
     int answer_ticks() const { return answer_ticks_; }
@@ -90,11 +95,15 @@ private:
     void accepted(StoreTable table);
     void refused(StoreTable table);
     void fail(StoreTable table, StoreFailure why);
-    uint8_t& sending(StoreTable table);
+    bool& sending_mark(StoreTable table);
 
     TableStoreHost& host_;
     FrameEngine& engine_;
-    link_flags_s& flags_;
+    bool dsp_sending_ = false;
+    bool mcu_sending_ = false;
+    bool dsp_failed_ = false;
+    bool mcu_failed_ = false;
+    int resend_count_ = 0;
     int dsp_sends_ = 0;
     int mcu_sends_ = 0;
     int answer_ticks_ = 0;

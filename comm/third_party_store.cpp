@@ -4,7 +4,7 @@ void ThirdPartyStore::start(const QByteArray& block)
 {
     third_party_result = kThirdPartyUnknown;
     const bool on_line = host_.third_party_on_line();
-    flags_.third_party_was_on_line = on_line ? 1 : 0;
+    was_on_line_ = on_line;
     third_party_connecting = 0;
     third_party_connected = on_line ? 1 : 0;
     third_party_ticks = 0;
@@ -98,7 +98,7 @@ void ThirdPartyStore::finish()
         host_.third_party_close_link();
     opened_link_ = false;
     // Left set, the mark would keep every later connection from being declared on line.
-    flags_.third_party_was_on_line = 0;
+    was_on_line_ = false;
     third_party_connecting = third_party_connected = third_party_waiting = 0;
     host_.third_party_report(third_party_result);
 }

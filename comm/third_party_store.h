@@ -44,7 +44,7 @@ public:
 
 class ThirdPartyStore {
 public:
-    ThirdPartyStore(ThirdPartyHost& host, link_flags_s& flags) : host_(host), flags_(flags) {}
+    explicit ThirdPartyStore(ThirdPartyHost& host) : host_(host) {}
 
     // rs232_store_third_party: copies the block and starts the timer. A store already running
     // is replaced. An empty block is reported at once as not stored (result 1).
@@ -54,6 +54,9 @@ public:
     // The processor's C2 0x22 (result 0: refused). Only a store that waits for it takes it.
     void on_status(uint8_t result);
     bool running() const { return running_; }
+    // The store started while the link was on line: its acknowledgements do not declare the
+    // processor on line again.
+    bool was_on_line() const { return was_on_line_; }
 
     // The sequence's marks, by their names.
     uint8_t third_party_connecting = 0;
@@ -70,7 +73,7 @@ private:
     void finish();
 
     ThirdPartyHost& host_;
-    link_flags_s& flags_;
     bool running_ = false;
+    bool was_on_line_ = false;
     bool opened_link_ = false;
 };

@@ -62,36 +62,34 @@ void VersionCheck::check()
 {
     if (running_)
         return;
-    link_flags_s& f = link_.flags;
-    f.versions_for_window = 1;
+    link_.sync().set_versions_for_window(true);
     emit check_enabled(false);
     if (!link_.go_on_line(link_.scanner().port_name)) {
-        f.versions_for_window = 0;
+        link_.sync().set_versions_for_window(false);
         emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
         emit check_enabled(true);
         return;
     }
     running_ = true;
-    f.versions_complete = 0;
+    link_.sync().set_versions_complete(false);
     wait_ticks = 0;
     // Sets the hardware-kind request and clears the kind before the read goes out.
-    link_.rs232_read_hardware_kind();
-    link_.rs232_read_versions();
+    link_.sync().rs232_read_hardware_kind();
+    link_.sync().rs232_read_versions();
     Timer1->set_enabled(true);
 }
 
 void VersionCheck::Timer1Timer()
 {
     Timer1->set_enabled(false);
-    const link_flags_s& f = link_.flags;
-    if (!f.versions_complete && wait_ticks <= kVersionCheckTicks - 1) {
+    if (!link_.sync().versions_complete() && wait_ticks <= kVersionCheckTicks - 1) {
         ++wait_ticks;
         Timer1->set_enabled(true);
         return;
     }
     go_off_line();
     // Words that came only after the last tick count as a time-out.
-    if (f.versions_complete && wait_ticks < kVersionCheckTicks)
+    if (link_.sync().versions_complete() && wait_ticks < kVersionCheckTicks)
         show_current_versions();
     else
         emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
@@ -106,16 +104,15 @@ void VersionCheck::go_off_line()
 
 void VersionCheck::show_current_versions()
 {
-    current_ = current_version_fields(link_.device_versions, link_.rs232_version_mismatch(), link_.flags.hardware_kind);
+    current_ = current_version_fields(link_.sync().device_versions(), link_.sync().rs232_version_mismatch(), link_.sync().hardware_kind());
     emit current_changed();
 }
 
 void VersionCheck::finish()
 {
-    link_flags_s& f = link_.flags;
-    f.versions_for_window = 0;
-    f.hardware_kind_request = 0;
-    f.hardware_kind = 0;
+    link_.sync().set_versions_for_window(false);
+    link_.sync().set_hardware_kind_requested(false);
+    link_.sync().set_hardware_kind(0);
     running_ = false;
     emit check_enabled(true);
 }

@@ -227,7 +227,7 @@ void TCOM_Form::build_controls()
 
     connect(Button3, &QPushButton::clicked, this, [this] { show_buffers(); });
     connect(Button2, &QPushButton::clicked, this, [this] { link_.send_configuration(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { link_.request_dsp_table_upload(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { link_.sync().request_dsp_table_upload(); });
     connect(Button6, &QPushButton::clicked, this, [this] {
         emit status_dialog_requested(QStringLiteral("Warning"),
                                      QStringLiteral("Audio structure in machine \n is different to PC software"), 1);
@@ -267,7 +267,6 @@ void TCOM_Form::build_controls()
         const uint16_t v = 0;
         const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 0);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r));
-        link_.flags.test_access_pending = 1;
     });
     connect(Button21, &QPushButton::clicked, this, [this] {
         if (RzCheckBox1->isChecked())
@@ -277,7 +276,6 @@ void TCOM_Form::build_controls()
         const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 1);
         Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r) + QStringLiteral(", NO:")
                                       + Edit_mcuwrite_data->text());
-        link_.flags.test_access_pending = 1;
     });
     connect(RzButton10, &QPushButton::clicked, this, [this] {
         test_range = to_int(RzEdit1->text());

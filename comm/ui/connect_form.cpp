@@ -117,11 +117,17 @@ void TConnect_Form::follow_link()
         }
     });
     connect(&l->scanner(), &PortScanner::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
-    connect(l, &SerialLink::port_opened, this, [this] {
-        on_RzBitBtn->setEnabled(false);
-        RzBitBtn1->setEnabled(false);
-        off_RzBitBtn->setEnabled(true);
-        setWindowTitle(QLatin1String(link_text::kCaptionOn));
+    link_holds_port_ = link_holds_port(l->state());
+    // The link took its port: on and "Detect" wait, off is offered, the caption says on.
+    connect(l, &SerialLink::state_changed, this, [this](LinkState state) {
+        const bool holds = link_holds_port(state);
+        if (holds && !link_holds_port_) {
+            on_RzBitBtn->setEnabled(false);
+            RzBitBtn1->setEnabled(false);
+            off_RzBitBtn->setEnabled(true);
+            setWindowTitle(QLatin1String(link_text::kCaptionOn));
+        }
+        link_holds_port_ = holds;
     });
     connect(l, &SerialLink::port_open_failed, this, [this] {
         setWindowTitle(QLatin1String(link_text::kCaptionOff));
@@ -159,7 +165,7 @@ void TConnect_Form::start_port_detect() { link_.scanner().start_port_detect(); }
 void TConnect_Form::on_RzBitBtnClick()
 {
     link_.scanner().probe_suspended = 1;
-    const LinkDesignPort* design = link_.design_port();
+    const LinkDesignPort* design = link_.sync().design_port();
     if (!design || !design->any_design_open()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
     } else if (!design->design_compiled()) {

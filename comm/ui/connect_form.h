@@ -84,6 +84,7 @@ private:
     SerialLink& link_;
     const Ath_State* logged_user_ = nullptr;
     LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
+    bool link_holds_port_ = false;
 };
 
 // Texts of the link, exactly as the windows show them.

@@ -354,11 +354,11 @@ QByteArray TFm_test::link_build_table(int which) const
     QByteArray out;
     if (SerialLink* link = links_.link) {
         if (which == kBuildDsp)
-            link->forward_build_dsp_table(0, &out);
+            link->sync().forward_build_dsp_table(0, &out);
         else if (which == kBuildMcu)
-            link->forward_build_mcu_table(&out);
+            link->sync().forward_build_mcu_table(&out);
         else
-            link->forward_build_display_table(&out);
+            link->sync().forward_build_display_table(&out);
     }
     return out;
 }
@@ -390,7 +390,7 @@ void TFm_test::connect_link()
 void TFm_test::Button7Click()
 {
     if (SerialLink* link = links_.link)
-        link->forward_display_resend(link->system_file_name);
+        link->sync().resend_display();
 }
 
 void TFm_test::Button14Click()
@@ -400,9 +400,9 @@ void TFm_test::Button14Click()
         error_box(QStringLiteral("No tables kept: press \"tmp table\" first."));
         return;
     }
-    error_box(link->forward_compare_dsp_table(0, kept_dsp_, int(kept_dsp_.size())) ? QStringLiteral("Same dsp table")
+    error_box(link->sync().forward_compare_dsp_table(0, kept_dsp_, int(kept_dsp_.size())) ? QStringLiteral("Same dsp table")
                                                                                     : QStringLiteral("Different dsp table"));
-    error_box(link->forward_compare_mcu_table(kept_mcu_, int(kept_mcu_compared_)) ? QStringLiteral("Same mcu table")
+    error_box(link->sync().forward_compare_mcu_table(kept_mcu_, int(kept_mcu_compared_)) ? QStringLiteral("Same mcu table")
                                                                                 : QStringLiteral("Different mcu table"));
 }
 
@@ -416,16 +416,16 @@ void TFm_test::Button15Click()
     // The rebuild opens a new design; the kept tables stay for another try.
     const QByteArray dsp = kept_dsp_;
     const QByteArray mcu = kept_mcu_;
-    error_box(link->reverse_dsp_table(dsp, int(dsp.size())) ? QStringLiteral("Reverse from table dsp success")
+    error_box(link->sync().reverse_dsp_table(dsp, int(dsp.size())) ? QStringLiteral("Reverse from table dsp success")
                                                            : QStringLiteral("Reverse from table dsp failure"));
-    error_box(link->reverse_mcu_table(mcu, int(mcu.size())) ? QStringLiteral("Reverse from table mcu success")
+    error_box(link->sync().reverse_mcu_table(mcu, int(mcu.size())) ? QStringLiteral("Reverse from table mcu success")
                                                            : QStringLiteral("Reverse from table mcu failure"));
 }
 
 void TFm_test::Button16Click()
 {
     if (design_window() && links_.link)
-        links_.link->forward_read_variables();
+        links_.link->sync().forward_read_variables();
 }
 
 void TFm_test::mcu_access(QLineEdit* address_field, QLineEdit* value_field, int write)

@@ -102,7 +102,7 @@ protected:
         ASSERT_EQ(current_preset_slot, slot);
     }
 
-    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link->device_on_line() && !shell.link->flags.sync_in_progress; }
+    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link->device_on_line() && !shell.link->sync().in_progress(); }
     std::vector<QByteArray> sent() const
     {
         std::vector<QByteArray> out;
@@ -257,7 +257,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
     EXPECT_EQ(Connect_Form->windowTitle(), "Communication off");
-    EXPECT_TRUE(link().system_file_name.isEmpty());
+    EXPECT_TRUE(link().sync().system_file_name().isEmpty());
     EXPECT_TRUE(MainForm->RzCB_sample_rate->isEnabled());
     EXPECT_TRUE(popup_knob->popup_item(QStringLiteral("&Copy"))->isVisible()) << "edit mode again";
     EXPECT_LT(meter->Position(), 0.0f) << "meters reset to their minimum";
@@ -302,6 +302,36 @@ TEST_F(OnLineProgram, DifferentPresetIsOfferedAndItsButtonsReachStoreAndRetrieve
     press(shell.status_dialogs.status_dialog(), "Retrieve");
     EXPECT_EQ(seams.retrieves, 1);
     shell.status_dialogs.set_seams(&before);
+}
+
+// Retrieve in the offer rebuilds the design from the processor's tables and gives the link back
+// on line at once: its state, the status window's link pane, the connect window and the main
+// window's port controls all show it before anything else happens.
+TEST_F(OnLineProgram, RetrieveChosenInTheOfferIsOnLineAtOnceInEveryWindow)
+{
+    compile_in_current_slot();
+    // The processor holds the preset with another parameter value in its MCU table.
+    QByteArray& mcu = sim().presets[0].mcu_table;
+    mcu[40] = char(mcu[40] ^ 0x01);
+    synchronise();
+    ASSERT_TRUE(shell.status_dialogs.status_dialog_open);
+    for (auto* b : shell.status_dialogs.status_dialog()->findChildren<QPushButton*>())
+        if (b->text() == "Retrieve")
+            b->click();
+    ASSERT_TRUE(status_log().contains("Reverse success.")) << status_log().join(QLatin1Char(10)).toStdString();
+    EXPECT_EQ(link().state(), LinkState::OnLine);
+    EXPECT_TRUE(link().device_on_line());
+    EXPECT_FALSE(link().sync().in_progress());
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication on");
+    EXPECT_FALSE(Connect_Form->on_RzBitBtn->isEnabled());
+    EXPECT_TRUE(Connect_Form->off_RzBitBtn->isEnabled());
+    EXPECT_FALSE(MainForm->RzComboBox1->isEnabled());
+
+    Connect_Form->off_RzBitBtn->click();
+    ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+    EXPECT_TRUE(Connect_Form->on_RzBitBtn->isEnabled());
+    EXPECT_TRUE(MainForm->RzComboBox1->isEnabled());
 }
 
 // While the offer is open the processor's preset is not known to match: nothing is written to
@@ -461,7 +491,7 @@ TEST_F(OnLineProgram, PresetWindowWaitsForTheLinkToClose)
     synchronise();
     ASSERT_TRUE(in_sync());
     Fm_preset->recheck_online();
-    EXPECT_TRUE(link().flags.sync_in_progress) << "held until the new synchronisation";
+    EXPECT_TRUE(link().sync().in_progress()) << "held until the new synchronisation";
     Fm_preset->Tm_check_offline->tick();
     EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled()) << "still on line: nothing";
     ASSERT_TRUE(run_until([this] { return port_closed(); }));

@@ -145,11 +145,11 @@ protected:
             if (steps().waiting_for_link)
                 run_until([this] { return link().device_on_line(); }, 1000);
             else if (steps().checking_versions)
-                run_until([this] { return link().flags.versions_complete != 0; }, 1000);
+                run_until([this] { return link().sync().versions_complete() != 0; }, 1000);
             else if (steps().storing_dsp)
-                run_until([this] { return !link().flags.dsp_table_sending; }, 3000);
+                run_until([this] { return !link().table_store().sending(StoreTable::Dsp); }, 3000);
             else if (steps().storing_mcu)
-                run_until([this] { return !link().flags.mcu_table_sending; }, 3000);
+                run_until([this] { return !link().table_store().sending(StoreTable::Mcu); }, 3000);
             link().clock().tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
@@ -208,7 +208,7 @@ protected:
         for (int i = 0; i < 60 && r.running(); ++i) {
             run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
             run_until([this] {
-                const table_upload_s& u = link().table_upload;
+                const table_upload_s& u = link().sync().upload();
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             pump_until([] { return false; }, 3);
@@ -238,7 +238,7 @@ protected:
     bool in_sync() const
     {
         return shell.panel_actions.control_radio_checked() && shell.link->device_on_line()
-               && !shell.link->flags.sync_in_progress;
+               && !shell.link->sync().in_progress();
     }
 
 };
@@ -335,7 +335,7 @@ TEST_F(StoreProgram, StoreAllPresetsFromTheMiddleSlot)
     EXPECT_TRUE(store_window()->isVisible());
     std::vector<int> stored_slots;
     std::vector<size_t> off_line_before;
-    for (int i = 0; i < 60 && (link().flags.store_all_active || steps().running()); ++i) {
+    for (int i = 0; i < 60 && (link().busy(LinkBusy::StoreAll) || steps().running()); ++i) {
         if (steps().running()) {
             run_store();
             continue;
@@ -409,7 +409,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     EXPECT_TRUE(sim().presets[0].stored);
     // The synchronisation gave way to the store: its supervision does not end the link.
     for (int i = 0; i < kSyncStepTicks + 1; ++i)
-        link().clock().tick(link().Sync_Timer);
+        link().clock().tick(link().sync().Sync_Timer);
     EXPECT_TRUE(in_sync());
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();

@@ -74,7 +74,7 @@ protected:
     QByteArray mcu_image()
     {
         QByteArray out;
-        link().forward_build_mcu_table(&out);
+        link().sync().forward_build_mcu_table(&out);
         return out;
     }
     // Payloads the processor received since `from`.

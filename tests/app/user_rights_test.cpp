@@ -457,7 +457,7 @@ TEST_F(LoginOnLine, DataSynchronizeAsksThePasswordAndAWrongOneStaysOffLine)
 
     check->RzMaskEdit1->setText("des1");
     check->RzBitBtn1->click();
-    ASSERT_TRUE(run_until([this] { return link().device_on_line() && !link().flags.sync_in_progress; }));
+    ASSERT_TRUE(run_until([this] { return link().device_on_line() && !link().sync().in_progress(); }));
     EXPECT_EQ(Connect_Form->windowTitle(), "Data synchronize");
 
     // On line nobody logs in: "Logout" shows the warning and the user stays.

@@ -33,7 +33,7 @@ TEST_F(VersionVrProgram, VersionCheckFromTheHelpMenuShowsTheProcessorsVersions)
     ASSERT_TRUE(form->isVisible());
     form->RzBitBtn1->click();
     EXPECT_FALSE(MainForm->VerCheck1->isEnabled()) << "locked while the link is open";
-    ASSERT_TRUE(run_until([this] { return link().flags.versions_complete != 0; }));
+    ASSERT_TRUE(run_until([this] { return link().sync().versions_complete() != 0; }));
     VersionCheck& check = form->check();
     while (link().clock().tick(check.Timer1)) {
     }

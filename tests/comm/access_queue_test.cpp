@@ -21,7 +21,7 @@ protected:
     {
         LinkFixture::SetUp();
         design.kind = 1;
-        link->set_design_port(design);
+        link->sync().set_design_port(design);
         // The options window's side of an access.
         QObject::connect(&link->access(), &AddressAccess::address_write_done, link.get(),
                          [this](quint16 a) { written.push_back(a); });
@@ -155,12 +155,12 @@ TEST_F(Access, AcquireWhileOnLineKeepsTheLinkOpen)
     EXPECT_EQ(link->access().marks.link_was_on_line, 1);
     link->access().rs232_release_link();
     EXPECT_TRUE(link->Series_Comm->is_open());
-    EXPECT_EQ(link->flags.background_operation, 1);
+    EXPECT_EQ(link->busy(LinkBusy::Background), 1);
 
     // Off line, the acquisition opens the link and the release closes it.
     connect_window->go_off_line();
     ASSERT_TRUE(pump_until([this] { return !link->Series_Comm->is_open(); }));
-    EXPECT_EQ(link->flags.background_operation, 0) << "cleared by the return to off line";
+    EXPECT_EQ(link->busy(LinkBusy::Background), 0) << "cleared by the return to off line";
     link->access().marks.link_was_on_line = 0;
     EXPECT_EQ(link->access().rs232_acquire_link(), 0);
     EXPECT_EQ(link->access().marks.link_opened_for_operation, 1);
@@ -174,7 +174,7 @@ TEST_F(Access, AcquireOnAPortThatCannotOpen)
 {
     link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     EXPECT_EQ(link->access().rs232_acquire_link(), 1);
-    EXPECT_EQ(link->flags.background_operation, 0);
+    EXPECT_EQ(link->busy(LinkBusy::Background), 0);
 }
 
 // ---------------------------------------------------------------- request queue

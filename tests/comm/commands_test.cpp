@@ -205,7 +205,7 @@ protected:
     {
         design.kind = 1;
         link.clock().set_manual(true);
-        link.set_design_port(design);
+        link.sync().set_design_port(design);
         QObject::connect(&link, &SerialLink::system_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {
                              for (quint16 x : a)
@@ -256,18 +256,18 @@ TEST_F(Handlers, AddressRepliesAreRoutedByWhatWasAsked)
     // Version words, unless a window's operation holds the link.
     dispatch(record(0xFA, hex("04 1020 0001 1022 0001")));
     EXPECT_EQ(version_words.size(), 2u);
-    link.flags.background_operation = 1;
+    link.set_busy(LinkBusy::Background, true);
     dispatch(record(0xFA, hex("04 1020 0001")));
     EXPECT_EQ(version_words.size(), 2u);
     EXPECT_EQ(mcu_in, (std::vector<std::pair<uint16_t, uint16_t>>{{0x1020, 1}})) << "an ordinary MCU reply then";
-    link.flags.background_operation = 0;
+    link.set_busy(LinkBusy::Background, false);
     mcu_in.clear();
 
     // The hardware kind while it is asked for.
-    link.flags.hardware_kind_request = 1;
+    link.sync().set_hardware_kind_requested(true);
     dispatch(record(0xFA, hex("04 101e 0095")));
-    EXPECT_EQ(link.flags.hardware_kind, 0x95);
-    EXPECT_EQ(link.flags.hardware_kind_request, 0);
+    EXPECT_EQ(link.sync().hardware_kind(), 0x95);
+    EXPECT_EQ(link.sync().hardware_kind_requested(), 0);
 
     // Other MCU words go to the design window; wrong lengths are dropped.
     dispatch(record(0xFA, hex("04 1012 0005")));
@@ -308,15 +308,15 @@ TEST_F(Handlers, TableUploadTakesFramesInIndexOrderOnce)
     design.window_open = false;
     EXPECT_EQ(compared, hex("0102 0304 0506 0708"));
     EXPECT_EQ(compared_length, 6);
-    EXPECT_TRUE(link.table_upload.mcu_table_match);
-    EXPECT_EQ(link.table_upload.uploaded_mcu_table_length, 8);
+    EXPECT_TRUE(link.sync().upload().mcu_table_match);
+    EXPECT_EQ(link.sync().upload().uploaded_mcu_table_length, 8);
 
     // A DSP table whose byte count falls short does not match.
     dispatch(record(0xE1, hex("02 00 0006")));
     dispatch(record(0xE3, hex("00 1122 3344")));
     dispatch(record(0xE1, hex("02 01")));
-    EXPECT_FALSE(link.table_upload.dsp_table_match);
-    EXPECT_EQ(link.table_upload.uploaded_dsp_table.left(4), hex("1122 3344")) << "DSP bytes kept in the order received";
+    EXPECT_FALSE(link.sync().upload().dsp_table_match);
+    EXPECT_EQ(link.sync().upload().uploaded_dsp_table.left(4), hex("1122 3344")) << "DSP bytes kept in the order received";
 }
 
 TEST_F(Handlers, MalformedRecordsAreDroppedSafely)
@@ -327,5 +327,5 @@ TEST_F(Handlers, MalformedRecordsAreDroppedSafely)
     dispatch(record(0xC2, hex("62 01")));
     dispatch(record(0x77, hex("00")));
     dispatch(QByteArray());
-    EXPECT_FALSE(link.table_upload.dsp_upload_running);
+    EXPECT_FALSE(link.sync().upload().dsp_upload_running);
 }

@@ -13,7 +13,7 @@ QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace
 
 class ConnectWindow : public LinkFixture {
 protected:
-    void make_windows() override { link->set_design_port(design); }
+    void make_windows() override { link->sync().set_design_port(design); }
     RecordingDesign design;
 };
 
@@ -41,7 +41,7 @@ TEST_F(ConnectWindow, DataSynchronizeNeedsACompiledDesign)
         EXPECT_EQ(boxes.calls[0].text, c.text);
         EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
         EXPECT_FALSE(link->Series_Comm->is_open()) << "nothing else happens";
-        EXPECT_FALSE(link->flags.sync_in_progress);
+        EXPECT_FALSE(link->sync().in_progress());
         EXPECT_FALSE(link->scanner().probe_suspended);
         EXPECT_EQ(connect_window->windowTitle(), "Communication off");
     }
@@ -55,7 +55,7 @@ TEST_F(ConnectWindow, DataSynchronizeWithACompiledDesignGoesOnLineAndChangesTheP
     design.preset_slot = 2;
     connect_window->on_RzBitBtn->click();
     EXPECT_EQ(connect_window->windowTitle(), "Data synchronize");
-    EXPECT_TRUE(link->flags.sync_in_progress);
+    EXPECT_TRUE(link->sync().in_progress());
     ASSERT_TRUE(pump_until([this] {
         tick(link->Tx_Witch);
         return received() >= 2;
@@ -139,6 +139,6 @@ TEST_F(ConnectWindow, DataSynchronizeWithLogInModeAsksForThePassword)
     connect_window->on_RzBitBtn->click();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(link->Series_Comm->is_open());
-    EXPECT_FALSE(link->flags.sync_in_progress);
+    EXPECT_FALSE(link->sync().in_progress());
     EXPECT_TRUE(boxes.calls.empty());
 }

@@ -119,9 +119,9 @@ TEST_F(Sending, RegistrationIsHeldBackOffLineAndWhileSynchronising)
     set_on_line(false);
     add_display_items(list, {r});
     set_on_line(true);
-    link.flags.sync_in_progress = 1;
+    link.sync().set_in_progress(true);
     add_display_items(list, {r});
-    link.flags.sync_in_progress = 0;
+    link.sync().set_in_progress(false);
     EXPECT_EQ(list.size(), 0);
     add_display_items(list, {int(parameter_table.size()) - 1, 999});
     EXPECT_EQ(list.size(), 0) << "MCU-bound and unknown rows are not meters of the DSP";

@@ -54,7 +54,7 @@ TEST_F(DspCodeUpdateTest, ThreeWordImageGoesOutInExactFramesAndTheLinkClosesWith
     ASSERT_TRUE(code.ok());
     update->start_update(code.image);
     EXPECT_EQ(update->state(), DspUpdateState::Running);
-    EXPECT_EQ(link->flags.dsp_update_running, 1);
+    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 1);
     run_update();
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, DspUpdateState::Done);
@@ -73,7 +73,7 @@ TEST_F(DspCodeUpdateTest, ThreeWordImageGoesOutInExactFramesAndTheLinkClosesWith
     EXPECT_EQ(sim().dsp_code, code.image);
     EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_FALSE(link->device_on_line());
-    EXPECT_EQ(link->flags.dsp_update_running, 0);
+    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 0);
     EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // probing stays off for the MCU update
     EXPECT_FALSE(update->Update_Timer->enabled());
 }
@@ -134,7 +134,7 @@ TEST_F(DspCodeUpdateTest, NoAcknowledgementEndsAfterElevenTicks)
     EXPECT_EQ(*ended, DspUpdateState::NoConnection);
     EXPECT_EQ(dsp_update_end_text(*ended), "Can't connect to device .");
     EXPECT_FALSE(link->Series_Comm->is_open());
-    EXPECT_EQ(link->flags.dsp_update_running, 0);
+    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 0);
 }
 
 TEST_F(DspCodeUpdateTest, NoResultWithinTheLimitFromTheFirstFrame)

@@ -396,7 +396,7 @@ TEST_F(OnLine, OffLineWithThePortClosedLeavesTheNextConnectionAlone)
 TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
 {
     RecordingDesign no_design;
-    link->set_design_port(no_design);
+    link->sync().set_design_port(no_design);
     go_on_line();
     ASSERT_TRUE(wait_on_line());
     int reports = 0;
@@ -585,11 +585,11 @@ TEST_F(OnLine, GoingOnLineAgainReopensAndKeepsTheSynchronisation)
 {
     go_on_line();
     ASSERT_TRUE(wait_on_line());
-    link->flags.sync_in_progress = 1;
+    link->sync().set_in_progress(true);
     ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
-    EXPECT_EQ(link->flags.sync_in_progress, 1);
+    EXPECT_EQ(link->sync().in_progress(), 1);
     EXPECT_EQ(link->engine().tx_sequence, 1) << "the sequence starts again";
-    link->flags.sync_in_progress = 0;
+    link->sync().set_in_progress(false);
 }
 
 // Every way the connection ends: "Communication off" sends what was queued before it and
@@ -602,7 +602,7 @@ protected:
     {
         OnLine::SetUp();
         design.kind = 1;
-        link->set_design_port(design);
+        link->sync().set_design_port(design);
     }
     // Payloads the processor got, without our acknowledgements of its frames.
     RecordingDesign design;
@@ -647,14 +647,14 @@ TEST_F(Closing, EveryPathThatEndsTheConnection)
         {"preset change refused",
          [&] {
              design.preset_slot = 5;
-             link->rs232_request_preset_change();
+             link->sync().rs232_request_preset_change();
          },
          {hex("c4 22 05"), hex("d0 01")}, "Change preset fail."},
         {"preset change under TTL control",
          [&] {
              design.preset_slot = 0;
              sim().ttl_preset_lock = 1;
-             link->rs232_request_preset_change();
+             link->sync().rs232_request_preset_change();
          },
          {hex("c4 22 00"), hex("d0 01")}, "Preset change function already set to TTL IN"},
         {"send again to every frame, then off",

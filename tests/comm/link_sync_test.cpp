@@ -84,8 +84,8 @@ protected:
         design.compiled = true;
         design.compare_dsp = [this](int, const QByteArray& t, int n) { return t.left(n) == dsp; };
         design.compare_mcu = [this](const QByteArray& t, int n) { return n == kMcuUsed && t.left(n) == mcu.left(n); };
-        link->set_design_port(design);
-        link->set_user_port(&user);
+        link->sync().set_design_port(design);
+        link->sync().set_user_port(&user);
         SerialLink* l = link.get();
         QObject::connect(l, &SerialLink::status_line, l, [this](const QString& t, int) { log << t; });
         QObject::connect(l, &SerialLink::error, l,
@@ -163,7 +163,7 @@ TEST_F(Sync, FramesInOrderThenInSyncWithTheVariablesReadBack)
     sim().set_dsp_word(0x0123, 0x00FE);
 
     link->connect_and_change_preset();
-    EXPECT_TRUE(link->flags.sync_in_progress);
+    EXPECT_TRUE(link->sync().in_progress());
     ASSERT_TRUE(run_until([this] { return control_mode > 0; })) << log.join('\n').toStdString();
 
     const std::vector<QByteArray> s = sent();
@@ -174,13 +174,13 @@ TEST_F(Sync, FramesInOrderThenInSyncWithTheVariablesReadBack)
                              "sync_test.orv", "Sample Rate: 48k"})
         EXPECT_TRUE(log.contains(QLatin1String(line))) << line << "\n" << log.join('\n').toStdString();
     EXPECT_LT(log.indexOf("System File Name:"), log.indexOf("sync_test.orv"));
-    EXPECT_EQ(link->system_file_name, "sync_test.orv");
+    EXPECT_EQ(link->sync().system_file_name(), "sync_test.orv");
     EXPECT_TRUE(link->device_on_line());
-    EXPECT_FALSE(link->flags.sync_in_progress);
-    EXPECT_EQ(link->sync.phase, SyncPhase::Idle);
-    EXPECT_FALSE(link->Sync_Timer->enabled());
+    EXPECT_FALSE(link->sync().in_progress());
+    EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
+    EXPECT_FALSE(link->sync().Sync_Timer->enabled());
     EXPECT_EQ(machine_on, sim_pty->device_path());
-    EXPECT_TRUE(link->table_upload.uploaded_dsp_table.isEmpty()) << "freed once in sync";
+    EXPECT_TRUE(link->sync().upload().uploaded_dsp_table.isEmpty()) << "freed once in sync";
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(boxes.empty());
 
@@ -203,7 +203,7 @@ TEST_F(Sync, SampleRateComesFromTheProcessor)
     link->connect_and_change_preset();
     ASSERT_TRUE(run_until([this] { return control_mode > 0; }));
     EXPECT_TRUE(log.contains("Sample Rate: 96k"));
-    EXPECT_EQ(link->device_96k, 1u);
+    EXPECT_EQ(link->sync().device_96k(), 1u);
 }
 
 // The processor may send its tables after the system words: the decision waits for both.
@@ -242,7 +242,7 @@ TEST_F(Sync, DifferentPresetIsOfferedToADesignerAndRefusedToOthers)
                       "This preset does not match what is stored in the processor.\nWhat would you like to do?");
             EXPECT_EQ(dialogs[0].type, 1);
             EXPECT_TRUE(boxes.empty());
-            EXPECT_FALSE(link->table_upload.uploaded_dsp_table.isEmpty()) << "kept for a retrieve";
+            EXPECT_FALSE(link->sync().upload().uploaded_dsp_table.isEmpty()) << "kept for a retrieve";
             EXPECT_TRUE(link->Series_Comm->is_open());
         } else {
             ASSERT_EQ(boxes.size(), 1u);
@@ -250,7 +250,7 @@ TEST_F(Sync, DifferentPresetIsOfferedToADesignerAndRefusedToOthers)
             EXPECT_EQ(boxes[0].text, "This preset does not match what is stored in the process.\nYou can't connect this device.");
             EXPECT_EQ(boxes[0].icon, LinkIcon::Stop);
             EXPECT_TRUE(dialogs.empty());
-            EXPECT_FALSE(link->flags.sync_in_progress);
+            EXPECT_FALSE(link->sync().in_progress());
             // The refusal closes the link: D0 02 is the last frame once it has arrived.
             ASSERT_TRUE(run_until([this] { return !sent().empty() && sent().back() == hex("d0 02"); }));
             ASSERT_TRUE(run_until([this] { return port_closed(); }));
@@ -300,8 +300,8 @@ TEST_F(Sync, ControlFirmwareOfTheOtherHardwareEndsTheConnection)
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "MCU Firmware / Hardware mismatch.");
     EXPECT_EQ(boxes[0].icon, LinkIcon::Stop);
-    EXPECT_EQ(link->version_mismatch_code, 0x01);
-    EXPECT_FALSE(link->flags.sync_in_progress);
+    EXPECT_EQ(link->sync().mismatch_code(), 0x01);
+    EXPECT_FALSE(link->sync().in_progress());
     EXPECT_FALSE(sent_frame(hex("c4 40 01 00"))) << "no tables asked for";
     ASSERT_TRUE(closes_at_next_ack());
     EXPECT_FALSE(sent_frame(hex("d0 02"))) << "closed by the acknowledgement, without D0 02";
@@ -338,8 +338,8 @@ TEST_F(Sync, PresetChangeRefusalsEndTheConnectionAtTheNextAcknowledgement)
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].icon, c.icon);
-        EXPECT_FALSE(link->flags.sync_in_progress);
-        EXPECT_EQ(link->sync.phase, SyncPhase::Idle);
+        EXPECT_FALSE(link->sync().in_progress());
+        EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
         ASSERT_TRUE(closes_at_next_ack());
         EXPECT_FALSE(sent_frame(hex("d0 02")));
         EXPECT_FALSE(sent_frame(hex("f4 04 10 20 00 18")));
@@ -365,19 +365,19 @@ TEST_F(Sync, ProcessorThatSendsNoTablesEndsTheAttempt)
     hold(0, dsp, mcu);
     sim().faults.no_tables = true;
     link->connect_and_change_preset();
-    ASSERT_TRUE(run_until([this] { return link->sync.system_words_in; }));
-    EXPECT_EQ(link->sync.phase, SyncPhase::Tables);
-    EXPECT_TRUE(link->Sync_Timer->enabled());
+    ASSERT_TRUE(run_until([this] { return link->sync().attempt().system_words_in; }));
+    EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Tables);
+    EXPECT_TRUE(link->sync().Sync_Timer->enabled());
     for (int t = 1; t < kSyncStepTicks; ++t)
-        ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
+        ASSERT_TRUE(link->clock().tick(link->sync().Sync_Timer));
     EXPECT_TRUE(boxes.empty()) << "still waiting after 14 ticks";
-    ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
+    ASSERT_TRUE(link->clock().tick(link->sync().Sync_Timer));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "The processor did not send its DSP table.");
     EXPECT_TRUE(log.contains("The processor did not send its DSP table."));
-    EXPECT_FALSE(link->flags.sync_in_progress);
-    EXPECT_FALSE(link->Sync_Timer->enabled());
+    EXPECT_FALSE(link->sync().in_progress());
+    EXPECT_FALSE(link->sync().Sync_Timer->enabled());
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(sent().back(), hex("d0 02"));
     EXPECT_FALSE(link->device_on_line());
@@ -393,17 +393,17 @@ TEST_F(Sync, UploadFramesRestartTheWaitAndSilenceEndsIt)
     sim().upload_order = ProcSimUploadOrder::SystemWordsFirst;
     sim().faults.no_tables = true;
     link->connect_and_change_preset();
-    ASSERT_TRUE(run_until([this] { return link->sync.system_words_in; }));
+    ASSERT_TRUE(run_until([this] { return link->sync().attempt().system_words_in; }));
     for (int t = 1; t < kSyncStepTicks; ++t)
-        link->clock().tick(link->Sync_Timer);
+        link->clock().tick(link->sync().Sync_Timer);
     // The DSP table arrives now.
     sim().faults.no_tables = false;
     sim().send_frame(0xE1, hex("02 00 00 78"));
-    ASSERT_TRUE(pump_until([this] { return link->table_upload.dsp_upload_running; }));
-    link->clock().tick(link->Sync_Timer);
+    ASSERT_TRUE(pump_until([this] { return link->sync().upload().dsp_upload_running; }));
+    link->clock().tick(link->sync().Sync_Timer);
     EXPECT_TRUE(boxes.empty()) << "the upload's first frame restarted the wait";
     for (int t = 1; t < kSyncStepTicks; ++t)
-        link->clock().tick(link->Sync_Timer);
+        link->clock().tick(link->sync().Sync_Timer);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The processor did not send its DSP table.");
 }
@@ -413,17 +413,17 @@ TEST_F(Sync, SystemFileNameIsBuiltAfreshAndEmptyAfterOffLine)
     hold(0, dsp, mcu);
     link->connect_and_change_preset();
     ASSERT_TRUE(run_until([this] { return control_mode > 0; }));
-    EXPECT_EQ(link->system_file_name, "sync_test.orv");
+    EXPECT_EQ(link->sync().system_file_name(), "sync_test.orv");
     link->go_off_line();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
-    EXPECT_TRUE(link->system_file_name.isEmpty());
-    EXPECT_EQ(link->device_96k, 0u);
+    EXPECT_TRUE(link->sync().system_file_name().isEmpty());
+    EXPECT_EQ(link->sync().device_96k(), 0u);
 
     // The next connection builds the name again, not after the old one.
     log.clear();
     link->connect_and_change_preset();
     ASSERT_TRUE(run_until([this] { return control_mode > 1; }));
-    EXPECT_EQ(link->system_file_name, "sync_test.orv");
+    EXPECT_EQ(link->sync().system_file_name(), "sync_test.orv");
 }
 
 // The versions asked for by a window (version check, retrieve) or during a store lead to no
@@ -433,16 +433,16 @@ TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
     hold(0, dsp, mcu);
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-    link->flags.versions_for_window = 1;
-    link->rs232_read_versions();
-    ASSERT_TRUE(run_until([this] { return link->flags.versions_complete != 0; }));
-    EXPECT_EQ(link->device_versions[size_t(version_index(0x104C))], 0);
-    EXPECT_EQ(link->device_versions[size_t(version_index(0x1030))], 1);
+    link->sync().set_versions_for_window(true);
+    link->sync().rs232_read_versions();
+    ASSERT_TRUE(run_until([this] { return link->sync().versions_complete() != 0; }));
+    EXPECT_EQ(link->sync().device_versions()[size_t(version_index(0x104C))], 0);
+    EXPECT_EQ(link->sync().device_versions()[size_t(version_index(0x1030))], 1);
 
-    link->flags.versions_for_window = 0;
-    link->flags.store_active = 1;
+    link->sync().set_versions_for_window(false);
+    link->set_busy(LinkBusy::Store, true);
     const size_t before = sim().received.size();
-    link->rs232_read_versions();
+    link->sync().rs232_read_versions();
     ASSERT_TRUE(run_until([&] { return sim().received.size() > before + 12; }));
     pump_until([] { return false; }, 100);
     EXPECT_FALSE(sent_frame(hex("c4 40 01 00")));
@@ -456,8 +456,8 @@ TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
     link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     link->connect_and_change_preset();
     EXPECT_EQ(log, QStringList{"Com port can't open: /dev/tessaly-no-such-port"});
-    EXPECT_FALSE(link->flags.sync_in_progress);
-    EXPECT_EQ(link->sync.phase, SyncPhase::Idle);
+    EXPECT_FALSE(link->sync().in_progress());
+    EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(link->device_on_line());
 }
@@ -466,23 +466,23 @@ TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
 // a connection opened again over a running one keeps what the caller set up for it.
 TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
 {
-    link->flags.versions_for_window = 1;
-    link->flags.store_active = 1;
+    link->sync().set_versions_for_window(true);
+    link->set_busy(LinkBusy::Store, true);
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name)) << "reopened over the open port";
-    EXPECT_EQ(link->flags.versions_for_window, 1);
-    EXPECT_EQ(link->flags.store_active, 1);
+    EXPECT_EQ(link->sync().versions_for_window(), 1);
+    EXPECT_EQ(link->busy(LinkBusy::Store), 1);
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-    link->flags.versions_complete = 1;
+    link->sync().set_versions_complete(true);
     link->flags.link_just_opened = 1;
     link->go_off_line();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
-    EXPECT_EQ(link->flags.versions_for_window, 0);
-    EXPECT_EQ(link->flags.versions_complete, 0);
-    EXPECT_EQ(link->flags.store_active, 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
+    EXPECT_EQ(link->sync().versions_complete(), 0);
+    EXPECT_EQ(link->busy(LinkBusy::Store), 0);
     EXPECT_EQ(link->flags.link_just_opened, 0);
     EXPECT_FALSE(link->engine().disconnect_after_ack);
-    EXPECT_EQ(link->sync.phase, SyncPhase::Idle);
+    EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
 }
 
 TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
@@ -494,10 +494,10 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
             ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
         }
-        link->rs232_read_hardware_kind();
-        EXPECT_EQ(link->flags.hardware_kind_request, 1);
-        ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0; }));
-        EXPECT_EQ(link->flags.hardware_kind, advanced ? 0x95 : 0x93);
+        link->sync().rs232_read_hardware_kind();
+        EXPECT_EQ(link->sync().hardware_kind_requested(), 1);
+        ASSERT_TRUE(run_until([this] { return link->sync().hardware_kind_requested() == 0; }));
+        EXPECT_EQ(link->sync().hardware_kind(), advanced ? 0x95 : 0x93);
         EXPECT_EQ(sent().back(), hex("f0 04 10 1e"));
     }
 }
@@ -513,7 +513,7 @@ TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
     EXPECT_FALSE(link->Tx_Witch->enabled()) << "nothing to send";
     EXPECT_TRUE(link->Timer_200ms->enabled());
 
-    link->rs232_read_versions();
+    link->sync().rs232_read_versions();
     EXPECT_TRUE(link->Tx_Witch->enabled()) << "a queued frame wakes it";
     const auto count_of = [&](const QByteArray& p) {
         const auto s = sent();
@@ -522,7 +522,7 @@ TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
     const QByteArray versions = hex("f4 04 10 20 00 18");
     const auto before = count_of(versions);
     ASSERT_TRUE(run_until([&] { return count_of(versions) > before; }));
-    ASSERT_TRUE(run_until([this] { return link->flags.hardware_kind_request == 0 && !link->Tx_Witch->enabled(); }));
+    ASSERT_TRUE(run_until([this] { return link->sync().hardware_kind_requested() == 0 && !link->Tx_Witch->enabled(); }));
 
     // The keep-alive goes out by itself and wakes the timer for what follows.
     const auto keep_alives = count_of(hex("d0 01"));
@@ -579,16 +579,16 @@ TEST_F(Sync, EachStepThatGetsNoAnswerEndsTheAttemptWithItsMessage)
         // Everything the processor does answer has arrived.
         const SyncPhase phase = c.phase;
         ASSERT_TRUE(run_until([&] {
-            return link->sync.phase == phase && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
+            return link->sync().attempt().phase == phase && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
         }));
         pump_until([] { return false; }, 50);
         for (int t = 1; t < kSyncStepTicks; ++t)
-            ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
+            ASSERT_TRUE(link->clock().tick(link->sync().Sync_Timer));
         EXPECT_TRUE(boxes.empty());
-        ASSERT_TRUE(link->clock().tick(link->Sync_Timer));
+        ASSERT_TRUE(link->clock().tick(link->sync().Sync_Timer));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
-        EXPECT_FALSE(link->flags.sync_in_progress);
+        EXPECT_FALSE(link->sync().in_progress());
         ASSERT_TRUE(run_until([this] { return port_closed(); }));
         EXPECT_EQ(sent().back(), hex("d0 02"));
     }
@@ -624,11 +624,11 @@ TEST_F(Sync, DamagedVersionFrameIsAskedForAgainNotTakenAsAMismatch)
         if (c.for_window) {
             ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-            link->flags.versions_for_window = 1;
-            link->flags.versions_complete = 0;
-            link->rs232_read_versions();
-            ASSERT_TRUE(run_until([this] { return link->flags.versions_complete != 0; }));
-            EXPECT_EQ(link->rs232_version_mismatch(), 0);
+            link->sync().set_versions_for_window(true);
+            link->sync().set_versions_complete(false);
+            link->sync().rs232_read_versions();
+            ASSERT_TRUE(run_until([this] { return link->sync().versions_complete() != 0; }));
+            EXPECT_EQ(link->sync().rs232_version_mismatch(), 0);
         } else {
             link->connect_and_change_preset();
             ASSERT_TRUE(run_until([this] { return control_mode > 0 || !boxes.empty(); }));
@@ -713,12 +713,12 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
     };
     const auto supervision = [this] {
         ASSERT_TRUE(run_until([&] {
-            return link->sync.phase == SyncPhase::PresetChange && link->engine().tx_queue().empty()
+            return link->sync().attempt().phase == SyncPhase::PresetChange && link->engine().tx_queue().empty()
                    && !link->engine().awaiting_ack;
         }));
         pump_until([] { return false; }, 50);
         for (int i = 0; i < kSyncStepTicks; ++i)
-            link->clock().tick(link->Sync_Timer);
+            link->clock().tick(link->sync().Sync_Timer);
     };
     const Case cases[] = {
         {"no acknowledgement", [this] { sim().faults.silent = true; }, ack_time_outs,
@@ -753,7 +753,7 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
         for (const Case& other : cases)
             if (&other != &c)
                 EXPECT_FALSE(log.contains(QLatin1String(other.line))) << other.line;
-        EXPECT_FALSE(link->flags.sync_in_progress);
+        EXPECT_FALSE(link->sync().in_progress());
     }
 
     // The preset report that comes after the attempt ended: logged, and nothing more asked.

@@ -83,7 +83,7 @@ TEST_F(LinkWindow, LampsFollowTheLink)
 {
     link.send_configuration(); // no design: nothing
     EXPECT_FALSE(window.DSP_CFGLed->lit());
-    link.request_dsp_table_upload();
+    link.sync().request_dsp_table_upload();
     EXPECT_EQ(window.DSP_UPLed->type(), 1);
     link.rs232_dispatch(QByteArray::fromHex("07 05 e1 02 00 00 04 00").left(8));
     EXPECT_TRUE(window.DSP_UPLed->lit()) << "a DSP table upload begins";

@@ -54,7 +54,7 @@ protected:
         design.kind = 1;
         design.window_open = true;
         design.preset_slot = 1;
-        link->set_design_port(design);
+        link->sync().set_design_port(design);
         retrieve = std::make_unique<RetrieveSteps>(*link);
         RetrieveSteps* r = retrieve.get();
         QObject::connect(r, &RetrieveSteps::status_line, r, [this](const QString& t, int) { log << t; });
@@ -103,7 +103,7 @@ protected:
         for (int i = 0; i < 60 && retrieve->running(); ++i) {
             run_until([this] { return link_idle(); }, 300);
             run_until([this] {
-                const table_upload_s& u = link->table_upload;
+                const table_upload_s& u = link->sync().upload();
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             pump_until([] { return false; }, 3);
@@ -131,7 +131,7 @@ TEST_F(Retrieve, TablesAreAskedForInTurnAndHandedToTheRebuild)
     retrieve->retrieve_one();
     EXPECT_EQ(save_questions, 1);
     EXPECT_EQ(link->flags.retrieve_in_progress, 1);
-    EXPECT_EQ(link->flags.retrieve_mode, 1);
+    EXPECT_EQ(link->busy(LinkBusy::Retrieve), 1);
     EXPECT_FALSE(sample_rate_on);
     EXPECT_FALSE(link->device_on_line()) << "on line only once the processor answered";
     EXPECT_EQ(on_line_reports, 0);
@@ -151,11 +151,11 @@ TEST_F(Retrieve, TablesAreAskedForInTurnAndHandedToTheRebuild)
     EXPECT_EQ(design.mcu_in[0], mcu_sent_back(1).left(200)) << "without the end word";
     EXPECT_EQ(control_mode, 1);
     EXPECT_EQ(link->flags.retrieve_in_progress, 0);
-    EXPECT_EQ(link->flags.retrieve_mode, 0);
-    EXPECT_EQ(link->flags.versions_for_window, 0);
+    EXPECT_EQ(link->busy(LinkBusy::Retrieve), 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
     EXPECT_TRUE(link->device_on_line());
     EXPECT_FALSE(sample_rate_on);
-    EXPECT_TRUE(link->table_upload.uploaded_dsp_table.isEmpty());
+    EXPECT_TRUE(link->sync().upload().uploaded_dsp_table.isEmpty());
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -236,7 +236,7 @@ TEST_F(Retrieve, FailuresEndTheRetrieveOffLine)
         EXPECT_EQ(int(design.mcu_in.size()), c.mcu_rebuilds);
         EXPECT_EQ(control_mode, 0);
         EXPECT_EQ(link->flags.retrieve_in_progress, 0);
-        EXPECT_EQ(link->flags.retrieve_mode, 0);
+        EXPECT_EQ(link->busy(LinkBusy::Retrieve), 0);
         ASSERT_TRUE(run_until([this] { return !link->Series_Comm->is_open(); }));
         EXPECT_TRUE(sample_rate_on);
     }
@@ -251,7 +251,7 @@ TEST_F(Retrieve, VersionMismatchEndsTheRetrieveAndTheLink)
     EXPECT_EQ(errors, QStringList{"MCU Firmware / Hardware mismatch."});
     EXPECT_EQ(log, QStringList{"MCU Firmware / Hardware mismatch."});
     EXPECT_EQ(count_sent(hex("c4 40 01 01")), 0);
-    EXPECT_NE(link->version_mismatch_code, 0);
+    EXPECT_NE(link->sync().mismatch_code(), 0);
     ASSERT_TRUE(run_until([this] {
         tick(link->Timer_200ms);
         return !link->Series_Comm->is_open();
@@ -267,7 +267,7 @@ TEST_F(Retrieve, RetrieveAllPresetsFromTheLastSlot)
     retrieve->retrieve_all(2);
     std::vector<int> requested;
     std::vector<int> closes_before;
-    for (int i = 0; i < 80 && (link->flags.retrieve_all_active || retrieve->running()); ++i) {
+    for (int i = 0; i < 80 && (link->busy(LinkBusy::RetrieveAll) || retrieve->running()); ++i) {
         if (retrieve->running()) {
             run_retrieve();
             continue;
@@ -292,6 +292,6 @@ TEST_F(Retrieve, RetrieveAllPresetsFromTheLastSlot)
     EXPECT_EQ(design.dsp_in[0], image_design::dsp_image(2, 100));
     EXPECT_EQ(design.dsp_in[1], image_design::dsp_image(0, 100));
     EXPECT_EQ(design.dsp_in[2], image_design::dsp_image(1, 100));
-    EXPECT_EQ(link->flags.retrieve_all_active, 0);
+    EXPECT_EQ(link->busy(LinkBusy::RetrieveAll), 0);
     EXPECT_FALSE(link->Preset_All_Timer->enabled());
 }

@@ -31,7 +31,7 @@ protected:
         design.compiled = true;
         design.preset_slot = 1;
         design.per_slot = true;
-        link->set_design_port(design);
+        link->sync().set_design_port(design);
         form = std::make_unique<TConfigForm>(*link);
         StoreSteps* s = &form->steps();
         QObject::connect(s, &StoreSteps::status_line, s, [this](const QString& t, int) { log << t; });
@@ -75,11 +75,11 @@ protected:
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)
-                run_until([this] { return link->flags.versions_complete != 0; }, 1000);
+                run_until([this] { return link->sync().versions_complete() != 0; }, 1000);
             else if (steps().storing_dsp)
-                run_until([this] { return !link->flags.dsp_table_sending; }, 3000);
+                run_until([this] { return !link->table_store().sending(StoreTable::Dsp); }, 3000);
             else if (steps().storing_mcu)
-                run_until([this] { return !link->flags.mcu_table_sending; }, 3000);
+                run_until([this] { return !link->table_store().sending(StoreTable::Mcu); }, 3000);
             tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
@@ -111,7 +111,7 @@ TEST_F(StoreWindow, StoreFromOffLineRunsEveryStepAndStaysOnLine)
     EXPECT_FALSE(form->Store_Btn->isEnabled());
     EXPECT_FALSE(form->Close_Btn->isEnabled());
     EXPECT_FALSE(sample_rate_on);
-    EXPECT_EQ(link->flags.store_active, 1) << "the run opened the link";
+    EXPECT_EQ(link->busy(LinkBusy::Store), 1) << "the run opened the link";
     EXPECT_TRUE(link->Series_Comm->is_open());
 
     run_store();
@@ -123,8 +123,8 @@ TEST_F(StoreWindow, StoreFromOffLineRunsEveryStepAndStaysOnLine)
     EXPECT_TRUE(form->Store_Btn->isEnabled());
     EXPECT_TRUE(form->Close_Btn->isEnabled());
     EXPECT_TRUE(link->device_on_line()) << "the link stays open for operation";
-    EXPECT_EQ(link->flags.store_active, 0);
-    EXPECT_EQ(link->flags.versions_for_window, 0);
+    EXPECT_EQ(link->busy(LinkBusy::Store), 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
 
     // On line, the versions read, then the two tables.
     const std::vector<QByteArray> s = sent();
@@ -176,7 +176,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
             else if (steps().checking_versions)
-                run_until([this] { return link->flags.versions_complete != 0; }, 1000);
+                run_until([this] { return link->sync().versions_complete() != 0; }, 1000);
             else if (steps().storing_dsp || steps().storing_mcu) {
                 run_until([this] { return !link->table_store().running() || link_idle(); }, 3000);
                 // The table store's answer time-out runs while the step waits.
@@ -248,7 +248,7 @@ TEST_F(StoreWindow, NoProcessorEndsTheCommunicationCheckAfterFiveSeconds)
         EXPECT_EQ(boxes.calls[0].text, "Device not found.\nCheck port settings and connection cable.");
         EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
         EXPECT_EQ(count_sent(hex("e0 02 00")), 0);
-        EXPECT_EQ(link->flags.store_active, 0);
+        EXPECT_EQ(link->busy(LinkBusy::Store), 0);
         EXPECT_FALSE(steps().Timer1->enabled());
         if (link->Series_Comm->is_open()) {
             sim().faults = ProcSimFaults{};
@@ -307,7 +307,7 @@ TEST_F(StoreWindow, UncompiledDesignIsRefusedWithTheCompileQuestion)
         boxes.answers = {c.answer};
         form->RzMemo1->clear();
         compile_dialogs = 0;
-        link->flags.store_all_active = 1;
+        link->set_busy(LinkBusy::StoreAll, true);
         steps().AllStoreTimer->set_enabled(true);
         form->Store_Btn->click();
         ASSERT_EQ(boxes.calls.size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(StoreWindow, UncompiledDesignIsRefusedWithTheCompileQuestion)
         EXPECT_EQ(details(), c.details);
         EXPECT_EQ(compile_dialogs, c.compile_dialogs);
         // OK also stops "Store all presets".
-        EXPECT_EQ(link->flags.store_all_active, c.compile_dialogs ? 0 : 1);
+        EXPECT_EQ(link->busy(LinkBusy::StoreAll), c.compile_dialogs ? 0 : 1);
         EXPECT_EQ(steps().AllStoreTimer->enabled(), c.compile_dialogs == 0);
         EXPECT_FALSE(steps().running());
         EXPECT_TRUE(form->Store_Btn->isEnabled());
@@ -353,7 +353,7 @@ TEST_F(StoreWindow, StoreWhileOnLineUsesTheOpenLink)
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     form->Store_Btn->click();
-    EXPECT_EQ(link->flags.store_active, 0);
+    EXPECT_EQ(link->busy(LinkBusy::Store), 0);
     run_store();
     EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));
     EXPECT_EQ(count_sent(hex("d0 01")), 1);
@@ -415,7 +415,7 @@ TEST_F(StoreWindow, StoreAllPresetsStoresEverySlotFromTheCurrentOne)
     EXPECT_TRUE(form->isVisible());
     std::vector<int> stored_slots;
     std::vector<int> off_line_before;
-    for (int i = 0; i < 60 && (link->flags.store_all_active || steps().running()); ++i) {
+    for (int i = 0; i < 60 && (link->busy(LinkBusy::StoreAll) || steps().running()); ++i) {
         if (steps().running()) {
             run_store();
             continue;
@@ -432,7 +432,7 @@ TEST_F(StoreWindow, StoreAllPresetsStoresEverySlotFromTheCurrentOne)
     EXPECT_EQ(stored_slots, (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(selected, (std::vector<int>{2, 0}));
     EXPECT_EQ(off_line_before, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(link->flags.store_all_active, 0);
+    EXPECT_EQ(link->busy(LinkBusy::StoreAll), 0);
     EXPECT_FALSE(steps().AllStoreTimer->enabled());
     for (int slot = 0; slot < 3; ++slot) {
         EXPECT_EQ(sim().presets[size_t(slot)].dsp_table, image_design::dsp_image(slot, 100)) << slot;
@@ -463,7 +463,7 @@ TEST_F(StoreWindow, StoreAllStopsWhenASlotCannotBeSelected)
     steps().start_store_all(1);
     ASSERT_TRUE(tick(steps().AllStoreTimer)); // slot 1: refused at the compile check
     ASSERT_TRUE(tick(steps().AllStoreTimer)); // slot 2: the program stays in slot 1
-    EXPECT_EQ(link->flags.store_all_active, 0);
+    EXPECT_EQ(link->busy(LinkBusy::StoreAll), 0);
     EXPECT_FALSE(steps().AllStoreTimer->enabled());
     EXPECT_FALSE(steps().running());
     EXPECT_EQ(boxes.calls.size(), 1u) << "only the first slot's question";

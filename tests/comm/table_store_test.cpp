@@ -27,7 +27,7 @@ protected:
         design.preset_slot = 1;
         design.dsp = dsp_image(1, 100);
         design.mcu = mcu_image(1);
-        link->set_design_port(design);
+        link->sync().set_design_port(design);
         QObject::connect(link.get(), &SerialLink::status_line, link.get(), [this](const QString& t, int) { log << t; });
         ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
         ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
@@ -45,7 +45,7 @@ protected:
         link->send_configuration();
         ASSERT_TRUE(run_until([this] { return !link->table_store().running() && link->engine().tx_queue().empty()
                                               && !link->engine().awaiting_ack; }))
-            << "sending " << int(link->flags.dsp_table_sending) << int(link->flags.mcu_table_sending);
+            << "sending " << int(link->table_store().sending(StoreTable::Dsp)) << int(link->table_store().sending(StoreTable::Mcu));
     }
     // Everything the program sent except acknowledgements and the opening D0 01.
     // What the program sent but its acknowledgements and the opening D0 01.
@@ -89,8 +89,8 @@ TEST_F(TableStoreLink, AcceptedTablesGoOutInOrderAndTheProcessorKeepsThem)
 
     EXPECT_EQ(link->table_store().sends(StoreTable::Dsp), 1);
     EXPECT_EQ(link->table_store().sends(StoreTable::Mcu), 1);
-    EXPECT_EQ(link->flags.dsp_store_failed, 0);
-    EXPECT_EQ(link->flags.mcu_store_failed, 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 0);
     EXPECT_FALSE(link->led(LinkLed::DspCfg).lit);
     EXPECT_FALSE(link->led(LinkLed::McuCfg).lit);
     EXPECT_FALSE(link->Store_Timer->enabled());
@@ -128,12 +128,12 @@ TEST_F(TableStoreLink, RefusedTablesAreSentAgainAtMostFourTimesEach)
         EXPECT_EQ(count_sent(hex("e0 04 00")), c.mcu_sends);
         EXPECT_EQ(link->table_store().sends(StoreTable::Dsp), c.dsp_sends);
         EXPECT_EQ(link->table_store().sends(StoreTable::Mcu), c.mcu_sends);
-        EXPECT_EQ(link->flags.dsp_store_failed, c.dsp_failed ? 1 : 0);
-        EXPECT_EQ(link->flags.mcu_store_failed, c.mcu_failed ? 1 : 0);
+        EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), c.dsp_failed ? 1 : 0);
+        EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), c.mcu_failed ? 1 : 0);
         // A final refusal ends the sending, so the store window can report it.
-        EXPECT_EQ(link->flags.dsp_table_sending, 0);
-        EXPECT_EQ(link->flags.mcu_table_sending, 0);
-        EXPECT_EQ(link->flags.table_resend_count, 0);
+        EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 0);
+        EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 0);
+        EXPECT_EQ(link->table_store().resend_count(), 0);
         EXPECT_EQ(link->led(LinkLed::DspCfg).lit, c.dsp_failed);
         EXPECT_EQ(link->led(LinkLed::DspCfg).type, c.dsp_failed ? 2 : 1);
         EXPECT_EQ(link->led(LinkLed::McuCfg).lit, c.mcu_failed);
@@ -156,16 +156,16 @@ TEST_F(TableStoreLink, UnansweredTableFailsAfterItsTimeOut)
     for (int i = 0; i < 2 * dsp_ticks; ++i)
         ASSERT_TRUE(tick(link->Store_Timer));
     EXPECT_EQ(link->table_store().answer_ticks(), 0) << "the table is still queued";
-    EXPECT_EQ(link->flags.dsp_table_sending, 1);
+    EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 1);
 
     ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
     for (int i = 0; i < dsp_ticks - 1; ++i)
         ASSERT_TRUE(tick(link->Store_Timer));
-    EXPECT_EQ(link->flags.dsp_table_sending, 1);
-    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 1);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
     ASSERT_TRUE(tick(link->Store_Timer));
-    EXPECT_EQ(link->flags.dsp_table_sending, 0);
-    EXPECT_EQ(link->flags.dsp_store_failed, 1);
+    EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 1);
     EXPECT_FALSE(link->Store_Timer->enabled());
     EXPECT_TRUE(log.contains("The processor did not answer the DSP table.")) << log.join('\n').toStdString();
     EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
@@ -176,12 +176,12 @@ TEST_F(TableStoreLink, UnansweredTableFailsAfterItsTimeOut)
     sim().faults.no_mcu_store_answer = true;
     link->send_configuration();
     ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
-    EXPECT_EQ(link->flags.dsp_store_failed, 0) << "a new store starts clean";
-    EXPECT_EQ(link->flags.mcu_table_sending, 1);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0) << "a new store starts clean";
+    EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 1);
     for (int i = 0; i < store_answer_ticks(int(design.mcu.size())); ++i)
         ASSERT_TRUE(tick(link->Store_Timer));
-    EXPECT_EQ(link->flags.mcu_table_sending, 0);
-    EXPECT_EQ(link->flags.mcu_store_failed, 1);
+    EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 1);
     EXPECT_TRUE(log.contains("The processor did not answer the MCU table."));
 }
 
@@ -211,9 +211,9 @@ TEST_F(TableStoreLink, AnswerWaitFollowsTheTableSizeAndALateAnswerIsLogged)
         ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }, 20000));
         for (int i = 0; i < c.answer_ticks - 1; ++i)
             ASSERT_TRUE(tick(link->Store_Timer)) << i;
-        EXPECT_EQ(link->flags.dsp_table_sending, 1) << "still waited for";
+        EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 1) << "still waited for";
         ASSERT_TRUE(tick(link->Store_Timer));
-        EXPECT_EQ(link->flags.dsp_store_failed, 1);
+        EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 1);
         EXPECT_TRUE(log.contains("The processor did not answer the DSP table.")) << log.join('\n').toStdString();
         EXPECT_TRUE(log.contains("The processor may hold an incomplete preset: store it again."));
         EXPECT_EQ(link->table_store().failure(StoreTable::Dsp), StoreFailure::NoAnswer);
@@ -236,8 +236,8 @@ TEST_F(TableStoreLink, AnswerWaitFollowsTheTableSizeAndALateAnswerIsLogged)
     sim().faults.no_dsp_store_answer = false;
     sim().send_frame(0xC2, hex("40 01"));
     ASSERT_TRUE(run_until([this] { return count_sent(hex("e0 04 01")) == 1 && !link->table_store().running(); }));
-    EXPECT_EQ(link->flags.dsp_store_failed, 0);
-    EXPECT_EQ(link->flags.mcu_store_failed, 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 0);
 }
 
 // Answers that belong to no table being sent change nothing: no MCU table goes out for a
@@ -249,8 +249,8 @@ TEST_F(TableStoreLink, AnswersWithoutAStoreAreIgnored)
     ASSERT_TRUE(run_until([this] { return !sim().acks_received.empty(); }));
     pump_until([] { return false; }, 50);
     EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
-    EXPECT_EQ(link->flags.mcu_table_sending, 0);
-    EXPECT_EQ(link->flags.mcu_store_failed, 0);
+    EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 0);
     EXPECT_FALSE(link->Store_Timer->enabled());
 }
 
@@ -261,8 +261,8 @@ TEST_F(TableStoreLink, ReturnToOffLineEndsTheStore)
     ASSERT_TRUE(link->table_store().running());
     link->go_off_line();
     ASSERT_TRUE(run_until([this] { return !link->Series_Comm->is_open(); }));
-    EXPECT_EQ(link->flags.dsp_table_sending, 0);
-    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
     EXPECT_EQ(link->table_store().sends(StoreTable::Dsp), 0);
     EXPECT_FALSE(link->Store_Timer->enabled());
 }
@@ -273,8 +273,8 @@ TEST_F(TableStoreLink, MissingImageFailsTheStore)
 {
     design.dsp.clear();
     link->send_configuration();
-    EXPECT_EQ(link->flags.dsp_table_sending, 0);
-    EXPECT_EQ(link->flags.dsp_store_failed, 1);
+    EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 1);
     EXPECT_TRUE(link->engine().tx_queue().empty());
     EXPECT_TRUE(log.contains("No DSP table to store."));
 
@@ -282,8 +282,8 @@ TEST_F(TableStoreLink, MissingImageFailsTheStore)
     design.mcu.clear();
     sim().received.clear();
     store();
-    EXPECT_EQ(link->flags.dsp_store_failed, 0);
-    EXPECT_EQ(link->flags.mcu_store_failed, 1);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 1);
     EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
     EXPECT_TRUE(log.contains("No MCU table to store."));
 }
@@ -295,5 +295,5 @@ TEST_F(TableStoreLink, OnlyASingleProcessorDesignIsStored)
     link->send_configuration();
     EXPECT_FALSE(link->table_store().running());
     EXPECT_TRUE(link->engine().tx_queue().empty());
-    EXPECT_EQ(link->flags.dsp_store_failed, 0);
+    EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
 }

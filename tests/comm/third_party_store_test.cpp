@@ -82,7 +82,7 @@ TEST_F(ThirdPartyStoreLink, StoredWhileOnLineKeepsTheLink)
     EXPECT_EQ(sim().mcu_word(0x2000 + 2 * 21), 0x2028 + 3 * 21);
     EXPECT_TRUE(link->device_on_line());
     EXPECT_FALSE(link->third_party_Timer->enabled());
-    EXPECT_EQ(link->flags.third_party_was_on_line, 0) << "cleared at the end";
+    EXPECT_EQ(link->third_party_store().was_on_line(), 0) << "cleared at the end";
 }
 
 TEST_F(ThirdPartyStoreLink, StoredFromOffLineOpensAndClosesTheLink)

@@ -125,7 +125,7 @@ protected:
     // hardware kind, asked for before them, comes first).
     void finish_check()
     {
-        run_until([this] { return link->flags.versions_complete != 0; });
+        run_until([this] { return link->sync().versions_complete() != 0; });
         for (int i = 0; i <= kVersionCheckTicks && model().running(); ++i)
             ASSERT_TRUE(tick(model().Timer1));
         ASSERT_FALSE(model().running());
@@ -189,8 +189,8 @@ TEST_F(VersionWindow, CheckReadsTheWordsShowsThemAndGoesOffLine)
     form->RzBitBtn1->click();
     EXPECT_FALSE(form->RzBitBtn1->isEnabled());
     EXPECT_TRUE(model().Timer1->enabled());
-    EXPECT_EQ(link->flags.versions_for_window, 1);
-    EXPECT_EQ(link->flags.hardware_kind_request, 1);
+    EXPECT_EQ(link->sync().versions_for_window(), 1);
+    EXPECT_EQ(link->sync().hardware_kind_requested(), 1);
 
     finish_check();
     EXPECT_TRUE(form->RzBitBtn1->isEnabled());
@@ -201,15 +201,15 @@ TEST_F(VersionWindow, CheckReadsTheWordsShowsThemAndGoesOffLine)
     EXPECT_EQ(current_texts(), expected);
     EXPECT_EQ(current_red(), std::vector<bool>(kVersionRows, false));
     EXPECT_EQ(form->RzEdit[8]->text(), "1.9.1") << "AP Ver. stays";
-    EXPECT_EQ(link->flags.versions_for_window, 0);
-    EXPECT_EQ(link->flags.hardware_kind_request, 0);
-    EXPECT_EQ(link->flags.hardware_kind, 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
+    EXPECT_EQ(link->sync().hardware_kind_requested(), 0);
+    EXPECT_EQ(link->sync().hardware_kind(), 0);
 
     wait_closed();
     EXPECT_EQ(sent(), (std::vector<QByteArray>{hex("d0 01"), hex("f0 04 10 1e"), hex("f4 04 10 20 00 18"),
                                                hex("d0 02")}));
     EXPECT_EQ(link->state(), LinkState::Probing) << "probing resumes off line";
-    EXPECT_FALSE(link->flags.sync_in_progress) << "no synchronisation follows the words";
+    EXPECT_FALSE(link->sync().in_progress()) << "no synchronisation follows the words";
 }
 
 // A processor for the other hardware: its control firmware is red, with its own kind; a
@@ -240,7 +240,7 @@ TEST_F(VersionWindow, PortThatCannotOpenEndsTheCheckAtOnce)
     EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
     EXPECT_TRUE(form->RzBitBtn1->isEnabled());
     EXPECT_FALSE(model().Timer1->enabled());
-    EXPECT_EQ(link->flags.versions_for_window, 0);
+    EXPECT_EQ(link->sync().versions_for_window(), 0);
     EXPECT_TRUE(sim().received.empty()) << "nothing queued";
 }
 
@@ -266,13 +266,13 @@ TEST_F(VersionWindow, WordsArrivingAfterTheFiftiethTickCountAsATimeOut)
         sim().faults.no_version_answer = true;
         sim().set_mcu_word(0x1022, c.control_minor);
         form->RzBitBtn1->click();
-        ASSERT_TRUE(run_until([this] { return link->device_on_line() && link->flags.hardware_kind_request == 0; }));
+        ASSERT_TRUE(run_until([this] { return link->device_on_line() && link->sync().hardware_kind_requested() == 0; }));
         for (int i = 0; i < c.ticks_before_words; ++i)
             ASSERT_TRUE(tick(model().Timer1)) << i;
         EXPECT_EQ(model().wait_ticks, c.ticks_before_words);
         EXPECT_TRUE(model().running());
         report_all_versions();
-        ASSERT_TRUE(pump_until([this] { return link->flags.versions_complete != 0; }));
+        ASSERT_TRUE(pump_until([this] { return link->sync().versions_complete() != 0; }));
         ASSERT_TRUE(tick(model().Timer1));
         EXPECT_FALSE(model().running());
         pump_until([] { return false; }, 20);
@@ -315,7 +315,7 @@ TEST_F(VersionWindow, MissingHardwareKindShowsStandard)
     sim().set_hardware(true);
     sim().faults.no_hardware_kind_answer = true;
     form->RzBitBtn1->click();
-    ASSERT_TRUE(run_until([this] { return link->flags.versions_complete != 0; }));
+    ASSERT_TRUE(run_until([this] { return link->sync().versions_complete() != 0; }));
     finish_check();
     EXPECT_EQ(current_texts()[0], "1.1.6 - Standard");
     wait_closed();
@@ -327,7 +327,7 @@ TEST_F(VersionWindow, CheckWhileOnLineEndsOffLine)
     ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
     ASSERT_TRUE(wait_on_line());
     form->RzBitBtn1->click();
-    EXPECT_EQ(link->flags.versions_for_window, 1) << "kept across the reopening of the port";
+    EXPECT_EQ(link->sync().versions_for_window(), 1) << "kept across the reopening of the port";
     finish_check();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_FALSE(current_texts()[0].isEmpty());

@@ -40,7 +40,7 @@ struct Wire : LinkHost {
     void link_timer(LinkTimer t, bool on) override { timers[t] = on; }
     void link_log(const QString& l) override { log << l; }
     void link_on_line() override { ++on_line_calls; }
-    void link_no_preset_notice() override { ++no_preset_notices; }
+    void link_no_preset() override { ++no_preset_notices; }
     void link_failed(LinkFailure) override
     {
         ++failed;

@@ -1,0 +1,623 @@
+// Design synchronisation. After the preset change the link reads the processor's versions,
+// asks for its DSP and MCU tables and its system words, and decides once all three are in: in
+// sync ("Communication on", panels in control mode), offered to a user who may modify designs
+// (Retrieve / Overwrite / Cancel), or refused (off line). Every step waits at most
+// kSyncStepTicks of Sync_Timer for its answer; a processor that stays silent ends the attempt
+// with a message instead of leaving it running. Only a single-processor design takes part, as
+// only DSP0 reaches the processor.
+#include "comm/design_sync.h"
+
+#include "comm/commands.h"
+#include "comm/serial_link.h"
+#include "platform/debug_log.h"
+#include "platform/vcl_timer.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr int kSingleDesign = 1;
+constexpr int kNoDesign = 2;
+constexpr uint8_t kTableRequest = 0x40;
+constexpr uint8_t kDspTable = 0x01;
+constexpr uint8_t kMcuTable = 0x00;
+constexpr uint8_t kMcuSpace = 4;
+
+const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
+const char* const kOfferText = "This preset does not match what is stored in the processor.\nWhat would you like to do?";
+const char* const kRefusalText = "This preset does not match what is stored in the process.\nYou can't connect this device.";
+
+QList<quint16> words(const uint16_t* p, int n) { return n > 0 ? QList<quint16>(p, p + n) : QList<quint16>(); }
+int record_n(const QByteArray& r) { return r.isEmpty() ? 0 : static_cast<uint8_t>(r[0]); }
+// Data byte k (1-based) of a record.
+uint8_t data_byte(const QByteArray& r, int k) { return frame::byte_at(r, 2 + k); }
+QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
+} // namespace
+
+DesignSync::DesignSync(SerialLink& link) : QObject(&link), link_(link)
+{
+    setObjectName(QStringLiteral("design_sync"));
+    Sync_Timer = new platform::VclTimer(this, kSyncTimerMs, false, &link_.clock());
+    Sync_Timer->setObjectName(QStringLiteral("Sync_Timer"));
+    Sync_Timer->set_handler([this] { Sync_TimerTimer(); });
+}
+
+DesignSync::~DesignSync() { Sync_Timer->set_enabled(false); }
+
+// ---------------------------------------------------------------- state of the attempt
+
+void DesignSync::start_preset_change()
+{
+    // Nothing is written to the processor until its preset is known to match.
+    link_.hold_writes(true);
+    emit link_.preset_selector_enabled(false);
+    // A user synchronisation, not a window's version check: the versions lead on to the
+    // tables.
+    versions_for_window_ = false;
+    versions_complete_ = false;
+    rs232_request_preset_change();
+    start(SyncPhase::PresetChange);
+}
+
+void DesignSync::start(SyncPhase phase)
+{
+    sync_.phase = phase;
+    sync_.ticks = 0;
+    Sync_Timer->set_enabled(true);
+}
+
+void DesignSync::stop()
+{
+    sync_ = sync_s{};
+    Sync_Timer->set_enabled(false);
+}
+
+void DesignSync::Sync_TimerTimer()
+{
+    if (sync_.phase == SyncPhase::Idle) {
+        Sync_Timer->set_enabled(false);
+        return;
+    }
+    if (++sync_.ticks < kSyncStepTicks)
+        return;
+    QString text;
+    switch (sync_.phase) {
+    case SyncPhase::PresetChange:
+        text = sync_.answer_damaged ? QStringLiteral("The processor's answer to the preset change was damaged.")
+                                   : QStringLiteral("The processor did not answer the preset change.");
+        break;
+    case SyncPhase::Versions:
+        text = QStringLiteral("The processor did not send its versions.");
+        break;
+    case SyncPhase::Tables:
+        text = !sync_.dsp_table_in   ? QStringLiteral("The processor did not send its DSP table.")
+               : !sync_.mcu_table_in ? QStringLiteral("The processor did not send its MCU table.")
+                                    : QStringLiteral("The processor did not send its system words.");
+        break;
+    case SyncPhase::Idle:
+        break;
+    }
+    stop();
+    in_progress_ = false;
+    emit link_.status_line(text, kStatusColourRed);
+    link_.go_off_line();
+    emit link_.error(QStringLiteral("Error"), text, LinkIcon::Stop);
+    link_.update_state();
+}
+
+// ---------------------------------------------------------------- versions
+
+uint8_t DesignSync::rs232_version_mismatch() const
+{
+    return version_mismatch(device_versions_, build_has_advanced_hardware());
+}
+
+void DesignSync::rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count)
+{
+    // Only the words of a read that runs count: a set is never made of an earlier read's.
+    if (!versions_reading_)
+        return;
+    bool last = false;
+    for (int i = 0; i < count; ++i) {
+        const int index = version_index(addresses[i]);
+        if (index >= 0) {
+            device_versions_[size_t(index)] = values[i];
+            versions_seen_ |= 1u << index;
+        }
+        if (addresses[i] == kVersionLastAddress)
+            last = true;
+    }
+    if (sync_.phase == SyncPhase::Versions)
+        progress();
+    if (versions_seen_ != kAllVersionWords) {
+        // A reply ended with words missing: asked for again, unless a read that asks again
+        // is on its way already (its reply ends the next time).
+        if (last) {
+            if (versions_reask_outstanding_)
+                versions_reask_outstanding_ = false;
+            else
+                reask_versions();
+        }
+        return;
+    }
+    versions_reading_ = false;
+    versions_reask_outstanding_ = false;
+    if (versions_for_window_) {
+        versions_complete_ = true;
+        return;
+    }
+    if (const uint8_t code = rs232_version_mismatch()) {
+        in_progress_ = false;
+        stop();
+        link_.close_at_next_ack();
+        mismatch_code_ = code;
+        emit link_.error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
+        return;
+    }
+    if (!link_.busy(LinkBusy::Store))
+        request_device_tables();
+}
+
+void DesignSync::rs232_read_hardware_kind()
+{
+    hardware_kind_requested_ = true;
+    hardware_kind_ = 0;
+    const uint16_t addresses[1] = {kHardwareKindAddress};
+    const uint16_t values[1] = {0};
+    link_.access().rs232_queue_mcu_access(addresses, values, 1, 0);
+}
+
+// ---------------------------------------------------------------- tables and system words
+
+void DesignSync::request_device_tables()
+{
+    if (!design_ || design_->editor_kind() != kSingleDesign) {
+        stop();
+        return;
+    }
+    link_.set_led_type(LinkLed::DspUpload, 1);
+    link_.set_led_type(LinkLed::McuUpload, 1);
+    const uint8_t slot = uint8_t(current_preset_slot());
+    rs232_queue_control(link_.engine(), kTableRequest, kDspTable, slot);
+    rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
+    rs232_queue_read_block(link_.engine(), kMcuSpace, kSystemFirstAddress, kSystemReadCount);
+    // Marks of an earlier upload never count for this one; the name is built afresh.
+    upload_.dsp_table_match = upload_.mcu_table_match = false;
+    system_file_name_bytes_.clear();
+    system_file_name_.clear();
+    start(SyncPhase::Tables);
+}
+
+void DesignSync::table_in(bool dsp)
+{
+    if (sync_.phase != SyncPhase::Tables)
+        return;
+    (dsp ? sync_.dsp_table_in : sync_.mcu_table_in) = true;
+    progress();
+    in_step();
+}
+
+void DesignSync::rs232_on_system_words(const uint16_t* addresses, const uint16_t* values, int count)
+{
+    bool rate = false;
+    for (int i = 0; i < count; ++i) {
+        const uint16_t a = addresses[i];
+        if (a >= kSystemFirstAddress && a < kSystemRateAddress) {
+            system_file_name_bytes_.append(char(values[i] & 0xFF));
+            system_file_name_bytes_.append(char(values[i] >> 8));
+        } else if (a >= kSystemRateAddress && a < kSystemRateAddress + 2) {
+            device_96k_ = values[i] & 1u;
+            rate = true;
+        }
+    }
+    const qsizetype end = system_file_name_bytes_.indexOf('\0');
+    system_file_name_ = QString::fromLatin1(end < 0 ? system_file_name_bytes_ : system_file_name_bytes_.left(end));
+    if (sync_.phase != SyncPhase::Tables)
+        return;
+    progress();
+    if (rate)
+        sync_.system_words_in = true;
+    in_step();
+}
+
+void DesignSync::in_step()
+{
+    if (sync_.phase == SyncPhase::Tables && sync_.dsp_table_in && sync_.mcu_table_in && sync_.system_words_in)
+        decide();
+}
+
+void DesignSync::decide()
+{
+    stop();
+    if (upload_.dsp_table_match && upload_.mcu_table_match) {
+        free_uploaded_tables();
+        link_.hold_writes(false);
+        link_.set_communication_on();
+        emit link_.meters_reset();
+        forward_read_variables();
+        in_progress_ = false;
+        forward_display_resend(system_file_name_);
+        emit link_.panels_control_mode();
+    } else if (!user_ || user_->may_modify_design()) {
+        emit link_.status_dialog_requested(QStringLiteral("Warning"), QLatin1String(kOfferText), 1);
+    } else {
+        in_progress_ = false;
+        link_.go_off_line();
+        emit link_.error(QStringLiteral("Error"), QLatin1String(kRefusalText), LinkIcon::Stop);
+    }
+    link_.update_state();
+}
+
+// ---------------------------------------------------------------- the open design
+
+bool DesignSync::single_design() const
+{
+    return design_ && design_->editor_kind() == kSingleDesign && design_->design_window_open();
+}
+
+int DesignSync::values_gate()
+{
+    const int kind = design_ ? design_->editor_kind() : kNoDesign;
+    if (kind != kNoDesign)
+        no_design_reported_ = false;
+    if (kind == kSingleDesign)
+        return 1;
+    if (kind == kNoDesign) {
+        // Once while values keep coming without a design, not once per reply.
+        if (!no_design_reported_) {
+            no_design_reported_ = true;
+            emit link_.error(QStringLiteral("Error"), QStringLiteral("No working edit window."), LinkIcon::Stop);
+        }
+        return -1;
+    }
+    return 0;
+}
+
+int DesignSync::forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count)
+{
+    if (values_gate() != 1)
+        return 0;
+    if (unit != 0)
+        return -1;
+    emit link_.mcu_values_received(unit, words(addresses, count), words(values, count));
+    for (int i = 0; i < count; ++i)
+        design_->mcu_value(addresses[i], values[i]);
+    return 0;
+}
+
+int DesignSync::forward_display_values(int count, int first_position, const QByteArray& values)
+{
+    if (values_gate() != 1)
+        return 0;
+    emit link_.display_values_received(count, first_position, values);
+    design_->display_values(count, first_position, values);
+    return 0;
+}
+
+int DesignSync::forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count)
+{
+    if (values_gate() != 1 || unit != 0)
+        return 0;
+    if (design_->dsp_test_running()) {
+        QList<quint16> swapped;
+        for (int i = 0; i < count; ++i)
+            swapped.append(quint16((values[i] >> 8) | (values[i] << 8)));
+        emit link_.dsp_values_received(words(addresses, count), swapped);
+        return 0;
+    }
+    design_->set_variables(addresses, values, count);
+    return 0;
+}
+
+bool DesignSync::forward_build_dsp_table(int, QByteArray* out)
+{
+    if (single_design())
+        design_->build_dsp_table(out);
+    return true;
+}
+
+bool DesignSync::forward_build_mcu_table(QByteArray* out)
+{
+    if (single_design())
+        design_->build_mcu_table(out);
+    return true;
+}
+
+bool DesignSync::forward_build_display_table(QByteArray* out)
+{
+    if (single_design())
+        design_->build_display_table(out);
+    return true;
+}
+
+bool DesignSync::forward_compare_dsp_table(int dsp, const QByteArray& table, int length)
+{
+    if (!design_ || design_->editor_kind() != kSingleDesign)
+        return false;
+    const bool same = design_->design_window_open() && design_->compare_dsp_table(dsp, table, length);
+    platform::debug_log(QStringLiteral("call dsp compare = ") + (same ? QStringLiteral("True") : QStringLiteral("False")));
+    return same;
+}
+
+bool DesignSync::forward_compare_mcu_table(const QByteArray& table, int length)
+{
+    return single_design() && design_->compare_mcu_table(table, length);
+}
+
+// Whatever the open document, the rebuild opens a new single-processor design for the tables.
+bool DesignSync::reverse_dsp_table(const QByteArray& table, int length)
+{
+    return design_ && design_->reverse_dsp_table(table, length);
+}
+
+bool DesignSync::reverse_mcu_table(const QByteArray& table, int length)
+{
+    return design_ && design_->reverse_mcu_table(table, length);
+}
+
+void DesignSync::forward_display_resend(const QString& name)
+{
+    if (single_design())
+        design_->display_resend(name);
+}
+
+void DesignSync::forward_clear_display_list()
+{
+    if (single_design())
+        design_->clear_display_list();
+}
+
+void DesignSync::forward_read_variables()
+{
+    if (!single_design())
+        return;
+    const variable_reads_s reads = design_->read_variables();
+    link_.access().rs232_read_dsp_values(0, reads.dsp_addresses.data(), int(reads.dsp_addresses.size()));
+    if (!reads.mcu_addresses.empty()) {
+        const std::vector<uint16_t> zeros(reads.mcu_addresses.size(), 0);
+        link_.access().rs232_queue_mcu_access(reads.mcu_addresses.data(), zeros.data(), int(reads.mcu_addresses.size()), 0);
+    }
+}
+
+// ---------------------------------------------------------------- preset change
+
+void DesignSync::rs232_request_preset_change()
+{
+    preset_change_pending_ = true;
+    rs232_queue_control(link_.engine(), 0x22, uint8_t(current_preset_slot()));
+}
+
+void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
+{
+    const QByteArray report = QByteArray::fromRawData("\x62", 1) + char(result) + char(preset);
+    // The answer to a preset change whose wait ran out: the connection is ending.
+    if (preset_change_pending_ && link_.engine().closing() && sync_.phase == SyncPhase::Idle) {
+        preset_change_pending_ = false;
+        emit link_.status_line(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
+        return;
+    }
+    if (preset_change_pending_ || result == 2) {
+        preset_change_pending_ = false;
+        if (forward_preset_report_ && result != 2) {
+            forward_preset_report_ = false;
+            emit link_.preset_report(report);
+        } else {
+            forward_preset_report_ = false;
+        }
+        rs232_on_preset_change_result(0x62, result, preset);
+        return;
+    }
+    if (link_.busy(LinkBusy::StoreAll) || link_.busy(LinkBusy::RetrieveAll))
+        return;
+    if (!link_.busy(LinkBusy::Store) && !link_.busy(LinkBusy::Retrieve))
+        emit link_.preset_report(report);
+    else
+        rs232_request_preset_change();
+}
+
+void DesignSync::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t preset)
+{
+    auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
+        link_.close_at_next_ack();
+        in_progress_ = false;
+        stop();
+        emit link_.error(caption, text, icon);
+    };
+    auto read_versions = [this] {
+        rs232_read_versions();
+        if (sync_.phase == SyncPhase::PresetChange)
+            start(SyncPhase::Versions);
+    };
+    switch (result) {
+    case 1:
+        read_versions();
+        break;
+    case 0:
+        refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
+        break;
+    case 2:
+        if (preset == current_preset_slot())
+            read_versions();
+        else
+            refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),
+                   LinkIcon::Stop);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- version read
+
+void DesignSync::rs232_read_versions()
+{
+    device_versions_ = {};
+    versions_seen_ = 0;
+    versions_reading_ = true;
+    versions_reask_outstanding_ = false;
+    version_reasks_ = 0;
+    rs232_queue_read_block(link_.engine(), 4, kVersionFirstAddress, kVersionReadCount);
+}
+
+void DesignSync::reask_versions()
+{
+    if (!versions_reading_ || version_reasks_ >= kVersionReasks)
+        return;
+    ++version_reasks_;
+    versions_reask_outstanding_ = true;
+    rs232_queue_read_block(link_.engine(), 4, kVersionFirstAddress, kVersionReadCount);
+}
+
+void DesignSync::on_damaged_frame()
+{
+    if (sync_.phase == SyncPhase::PresetChange)
+        sync_.answer_damaged = true;
+    // A damaged frame during the version read may have carried some of its words.
+    if (versions_reading_ && !versions_reask_outstanding_)
+        reask_versions();
+}
+
+void DesignSync::reset_off_line()
+{
+    upload_ = table_upload_s{};
+    no_design_reported_ = false;
+    versions_reading_ = versions_reask_outstanding_ = false;
+    system_file_name_.clear();
+    system_file_name_bytes_.clear();
+    device_96k_ = 0;
+}
+
+// ---------------------------------------------------------------- table uploads
+
+void DesignSync::request_dsp_table_upload()
+{
+    link_.set_led_type(LinkLed::DspUpload, 1);
+    link_.set_led_type(LinkLed::McuUpload, 1);
+    rs232_queue_control(link_.engine(), 0x40, 0x01, uint8_t(current_preset_slot()));
+}
+
+void DesignSync::free_uploaded_table(bool dsp)
+{
+    (dsp ? upload_.uploaded_dsp_table : upload_.uploaded_mcu_table).clear();
+    (dsp ? upload_.uploaded_dsp_table_length : upload_.uploaded_mcu_table_length) = 0;
+}
+
+void DesignSync::free_uploaded_tables()
+{
+    free_uploaded_table(true);
+    free_uploaded_table(false);
+}
+
+void DesignSync::on_table_header(const QByteArray& record)
+{
+    const int n = record_n(record);
+    if (n < 5)
+        return;
+    const uint8_t space = data_byte(record, 1);
+    const uint8_t sub = data_byte(record, 2);
+    table_upload_s& u = upload_;
+    if (sync_.phase == SyncPhase::Tables)
+        progress();
+    if (sub == 0) {
+        if (n < 7)
+            return; // a begin without its length
+        const int length = (data_byte(record, 3) << 8) | data_byte(record, 4);
+        if (space == 2 && !u.dsp_upload_running) {
+            link_.set_led(LinkLed::DspUpload, true);
+            u.dsp_upload_running = true;
+            u.uploaded_dsp_table = QByteArray((length + 1) & ~1, '\0');
+            u.table_length = length;
+            u.dsp_table_match = false;
+            u.dsp_table_expected = true;
+        } else if (space == 4 && !u.mcu_upload_running) {
+            link_.set_led(LinkLed::McuUpload, true);
+            u.mcu_upload_running = true;
+            u.uploaded_mcu_table = QByteArray((length + 1) & ~1, '\0');
+            u.table_length = length;
+            u.mcu_table_match = false;
+            u.mcu_table_expected = true;
+        }
+        u.table_last_index = 255;
+        u.table_received = 0;
+        return;
+    }
+    if (sub != 1)
+        return;
+    const bool dsp = space == 2 && u.dsp_table_expected;
+    const bool mcu = space == 4 && u.mcu_table_expected;
+    if (dsp || mcu) {
+        link_.set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
+        (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
+        QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
+        if (link_.upload_table_show) {
+            emit link_.connect_memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
+                 + QString::number(u.table_length));
+            const int end = dsp ? u.table_length : u.table_length - 2;
+            for (int k = 0; k + 1 < end && k + 1 < table.size(); k += 2) {
+                const uint8_t b0 = static_cast<uint8_t>(table[k]);
+                const uint8_t b1 = static_cast<uint8_t>(table[k + 1]);
+                emit link_.connect_memo(dsp ? hex2(b1) + hex2(b0) : hex2(b0) + hex2(b1));
+            }
+        }
+        bool& match = dsp ? u.dsp_table_match : u.mcu_table_match;
+        if (u.table_received == u.table_length) {
+            const QByteArray exact = table.left(u.table_length);
+            if (!link_.busy(LinkBusy::Retrieve))
+                match = dsp ? forward_compare_dsp_table(0, exact, u.table_length)
+                            : forward_compare_mcu_table(exact, u.table_length - 2);
+            else
+                (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
+            (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
+            if (link_.connection_messages)
+                emit link_.connect_memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
+        } else {
+            match = false;
+        }
+        const bool compared = !link_.busy(LinkBusy::Retrieve);
+        if (compared) {
+            if (match) {
+                emit link_.status_line(dsp ? QStringLiteral("DSP table check success.")
+                                     : QStringLiteral("MCU table check success."),
+                                 0);
+            } else {
+                emit link_.status_line(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."),
+                                 0);
+                in_progress_ = false;
+            }
+        }
+        (dsp ? u.dsp_table_expected : u.mcu_table_expected) = false;
+        u.table_last_index = 0;
+        // The synchronisation decides once both tables and the system words are in.
+        if (compared)
+            table_in(dsp);
+        return;
+    }
+    u.table_last_index = 0;
+}
+
+void DesignSync::on_table_data(const QByteArray& record)
+{
+    const int n = record_n(record);
+    if (n < 4)
+        return;
+    table_upload_s& u = upload_;
+    if (sync_.phase == SyncPhase::Tables)
+        progress();
+    const int index = data_byte(record, 1);
+    const int step = std::abs(index - u.table_last_index);
+    if (step != 1 && step != 255)
+        return;
+    QByteArray* table = u.dsp_upload_running ? &u.uploaded_dsp_table
+                        : u.mcu_upload_running ? &u.uploaded_mcu_table : nullptr;
+    const bool swap = !u.dsp_upload_running;
+    for (int k = 4; k + 1 <= n - 1 && u.table_received < u.table_length; k += 2) {
+        if (table && u.table_received + 1 < table->size()) {
+            const char b0 = record[k];
+            const char b1 = record[k + 1];
+            (*table)[u.table_received] = swap ? b1 : b0;
+            (*table)[u.table_received + 1] = swap ? b0 : b1;
+        }
+        u.table_received += 2;
+    }
+    u.table_last_index = index;
+}
+
