@@ -9,7 +9,7 @@
 class SerialLink;
 class StatusDialogHost;
 
-class LinkOnlineState : public online_state {
+class LinkOnlineState : public OnlineState {
 public:
     SerialLink* link = nullptr;
     // Where the off-line check's warning opens (none: no warning).
@@ -21,7 +21,7 @@ public:
     bool check_offline(bool warn) override;
 };
 
-class LinkParameterWriter : public parameter_writer {
+class LinkParameterWriter : public ParameterWriter {
 public:
     SerialLink* link = nullptr;
 
@@ -29,7 +29,7 @@ public:
     int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
 };
 
-class LinkDisplaySync : public display_list_sync {
+class LinkDisplaySync : public DisplayListSync {
 public:
     SerialLink* link = nullptr;
 

@@ -17,7 +17,7 @@
 
 namespace {
 // The status dialog's questions the link answers.
-class LinkDialogSeams : public status_dialog_seams {
+class LinkDialogSeams : public StatusDialogHooks {
 public:
     LinkDialogSeams(SerialLink& link, StoreSteps* store) : link_(link), store_(store) {}
     bool device_on_line() const override { return link_.device_on_line(); }

@@ -17,7 +17,7 @@ class PanelActions;
 class SerialLink;
 class StatusDialogHost;
 class StoreSteps;
-class status_dialog_seams;
+class StatusDialogHooks;
 class TCOM_Form;
 class TFm_preset;
 class TMSGForm;
@@ -49,7 +49,7 @@ private:
     QPointer<TMSGForm> status_;
     // What the status dialog asks of the link.
     QPointer<StatusDialogHost> dialogs_;
-    std::unique_ptr<status_dialog_seams> dialog_seams_;
+    std::unique_ptr<StatusDialogHooks> dialog_seams_;
     // The preset window's request-queue client (the developer test window sends through it).
     comm_client_s preset_client_;
 };

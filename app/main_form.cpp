@@ -587,7 +587,7 @@ DesignContext& TMainForm::design_context()
     return shell_.context;
 }
 
-online_state& TMainForm::online()
+OnlineState& TMainForm::online()
 {
     return shell_.online;
 }

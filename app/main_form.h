@@ -22,7 +22,7 @@
 
 class DesignContext;
 class DocumentCommands;
-class online_state;
+class OnlineState;
 class PresetManager;
 class SerialLink;
 class ProgramShell;
@@ -54,7 +54,7 @@ public:
     // The shell's design data and the link's on-line state, for the windows that reach the
     // main window.
     DesignContext& design_context();
-    online_state& online();
+    OnlineState& online();
 
     // Creation handler: program folder, tables, control bitmaps, preset working files,
     // request queue, module catalogue. False with *error naming the file that failed.

@@ -138,7 +138,7 @@ void TMSGBX_Form::on_retrieve()
     decided_ = true;
     hide();
     emit host_.log_line(QStringLiteral("Reverse DSP Table."));
-    status_dialog_seams& seams = host_.seams();
+    StatusDialogHooks& seams = host_.seams();
     seams.set_retrieving(true);
     bool ok = seams.reverse_dsp_table();
     if (ok) {

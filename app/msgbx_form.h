@@ -52,9 +52,9 @@ private:
 
 // What the status dialog's buttons ask of the link and the design. In this base each does
 // nothing (or fails, or answers off line); the subsystem that owns an operation overrides it.
-class status_dialog_seams {
+class StatusDialogHooks {
 public:
-    virtual ~status_dialog_seams() = default;
+    virtual ~StatusDialogHooks() = default;
     // TConnect_Form::off_RzBitBtnClick: go off line.
     virtual void go_off_line() {}
     // on_overwrite steps 2-4: set up the store window and store the open preset.
@@ -93,8 +93,8 @@ public:
 
     // What the buttons ask; null puts back the base, which does nothing. The seams outlive
     // their use here.
-    void set_seams(status_dialog_seams* seams) { seams_ = seams ? seams : &none_; }
-    status_dialog_seams& seams() { return *seams_; }
+    void set_seams(StatusDialogHooks* seams) { seams_ = seams ? seams : &none_; }
+    StatusDialogHooks& seams() { return *seams_; }
 
 signals:
     // A line for the status log.
@@ -103,7 +103,7 @@ signals:
     void preset_selector_released();
 
 private:
-    status_dialog_seams none_;
-    status_dialog_seams* seams_ = &none_;
+    StatusDialogHooks none_;
+    StatusDialogHooks* seams_ = &none_;
     QPointer<TMSGBX_Form> dialog_;
 };

@@ -24,7 +24,7 @@ ProgramShell::ProgramShell()
     documents = std::make_unique<ProgramDocuments>(*this);
     // Rows of a removed module leave the queue; later rows follow their new numbers.
     QObject::connect(&context, &DesignContext::rows_moved, &controls,
-                     [this](const row_map& map) { output_queue.renumber(map); });
+                     [this](const RowMap& map) { output_queue.renumber(map); });
     // A module whose rows are gone loses its control window.
     QObject::connect(&context, &DesignContext::module_released, &module_windows,
                      [this](dsp_node_s* module, bool closing) { module_windows.release(module, closing); });

@@ -15,7 +15,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 
-ShellDesignServices::ShellDesignServices(DesignContext& context, online_state& online,
+ShellDesignServices::ShellDesignServices(DesignContext& context, OnlineState& online,
                                          ModuleWindowTable* module_windows, const startup_windows_s* windows)
     : context_(context), online_(online), module_windows_(module_windows), windows_(windows)
 {

@@ -6,7 +6,7 @@
 
 class DesignContext;
 class ModuleWindowTable;
-class online_state;
+class OnlineState;
 class TMSGForm;
 struct startup_windows_s;
 
@@ -15,7 +15,7 @@ public:
     // `module_windows` null: the design gets no module control windows (tools, model tests).
     // `windows`: the shell's windows whose status window and second debug log the services
     // write (null: none).
-    ShellDesignServices(DesignContext& context, online_state& online, ModuleWindowTable* module_windows = nullptr,
+    ShellDesignServices(DesignContext& context, OnlineState& online, ModuleWindowTable* module_windows = nullptr,
                         const startup_windows_s* windows = nullptr);
 
     void message(const QString& caption, const QString& text, design_box_icon icon) override;
@@ -40,7 +40,7 @@ private:
     TMSGForm* status_window() const;
 
     DesignContext& context_;
-    online_state& online_;
+    OnlineState& online_;
     ModuleWindowTable* module_windows_;
     const startup_windows_s* windows_;
 };

@@ -38,7 +38,7 @@ class SerialPort;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
-class SerialLink : public QObject, public parameter_writer, public display_list_sync, private LinkHost,
+class SerialLink : public QObject, public ParameterWriter, public DisplayListSync, private LinkHost,
                    private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
     platform::TimerClock clock_; // before the timers that run on it
@@ -154,7 +154,7 @@ public:
     // again. ") and emits update_refused().
     bool request_update_version();
 
-    // --- parameter_writer and display_list_sync
+    // --- ParameterWriter and DisplayListSync
     int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
     int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
     bool may_register_meters() const override;

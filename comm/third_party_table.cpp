@@ -175,7 +175,7 @@ ThirdPartyTable::ThirdPartyTable(DesignContext& context, QObject* parent)
         title.cells[size_t(c)] = kThirdPartyTitles[size_t(c)];
     rows_.push_back(title);
     connect(&context_, &DesignContext::rows_moved, this,
-            [this](const row_map& map, dsp_node_s*) { follow_rows_moved(map); });
+            [this](const RowMap& map, dsp_node_s*) { follow_rows_moved(map); });
     // A table replaced as a whole (a design closed or installed): the records point nowhere.
     connect(&context_, &DesignContext::rows_reset, this, [this] {
         bool had = false;
@@ -534,7 +534,7 @@ void ThirdPartyTable::load_section(const ThirdPartyDesignFacts* facts, const thi
     emit state_changed();
 }
 
-void ThirdPartyTable::follow_rows_moved(const row_map& map)
+void ThirdPartyTable::follow_rows_moved(const RowMap& map)
 {
     bool changed = false;
     for (int row = 1; row < row_count(); ++row) {

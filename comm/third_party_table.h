@@ -24,7 +24,7 @@
 #include <vector>
 
 class DesignContext;
-class row_map;
+class RowMap;
 
 constexpr int kThirdPartyColumns = 16;
 constexpr int kThirdPartySelectColumn = 14;
@@ -174,7 +174,7 @@ private:
     void assign_order(const address_key_s& key, int& counter);
     void show_order(int row);
     int count_addresses() const;
-    void follow_rows_moved(const row_map& map);
+    void follow_rows_moved(const RowMap& map);
     void set_progress(const QString& text, bool blinking);
 
     DesignContext& context_;

@@ -333,7 +333,7 @@ void ControlRegistry::rows_removing(const std::vector<int>& rows, bool closing)
     }
 }
 
-void ControlRegistry::rows_moved(const row_map& map)
+void ControlRegistry::rows_moved(const RowMap& map)
 {
     std::vector<row_widgets_s> moved;
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {

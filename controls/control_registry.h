@@ -119,7 +119,7 @@ private:
     void forget(QObject* w);
     void mark_bound(int kind, int row, int channel);
     void rows_removing(const std::vector<int>& rows, bool closing);
-    void rows_moved(const row_map& map);
+    void rows_moved(const RowMap& map);
 
     DesignContext& ctx_;
     std::vector<row_widgets_s> rows_;

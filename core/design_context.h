@@ -39,9 +39,9 @@ enum class document_kind : uint8_t {
 
 // Where the rows of a removal went: old row number -> new row number, -1 for a removed row.
 // Numbers outside the table are kept as they are.
-class row_map {
+class RowMap {
 public:
-    explicit row_map(std::vector<int> new_rows) : new_rows_(std::move(new_rows)) {}
+    explicit RowMap(std::vector<int> new_rows) : new_rows_(std::move(new_rows)) {}
     int operator()(int old_row) const
     {
         return old_row >= 0 && old_row < static_cast<int>(new_rows_.size())
@@ -233,7 +233,7 @@ signals:
     // Rows moved down after the removal of `module`'s rows (null: rows of no module of a
     // design): old row -> new row (-1 removed). A design follows only the removal of its own
     // modules' rows: a design being built beside the open one keeps its row numbers.
-    void rows_moved(const row_map& map, dsp_node_s* module);
+    void rows_moved(const RowMap& map, dsp_node_s* module);
     // The module's rows are gone; its element groups and control window go next.
     void module_released(dsp_node_s* module, bool closing);
     // The row's main control (of the kind's class) was bound to a channel: tick its channel

@@ -2,9 +2,9 @@
 // What the shared model and the windows ask of the link without knowing it: whether the
 // program is on line, and the off-line check that refuses an edit while it is. The shell
 // implements it over the link object and shows the warning.
-class online_state {
+class OnlineState {
 public:
-    virtual ~online_state() = default;
+    virtual ~OnlineState() = default;
 
     // True while the processor has acknowledged the open link.
     virtual bool device_on_line() const = 0;

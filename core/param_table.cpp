@@ -58,7 +58,7 @@ int DesignContext::remove_module_params(dsp_node_s* module, int32_t module_id, i
             new_row[static_cast<std::size_t>(i)] = i - removed;
         }
     }
-    const row_map map(new_row);
+    const RowMap map(new_row);
 
     if (removed > 0) {
         // Rows that go: release what they own; the controls layer takes their controls off

@@ -4,9 +4,9 @@
 // returns 0 while the program is off line.
 #include <cstdint>
 
-class parameter_writer {
+class ParameterWriter {
 public:
-    virtual ~parameter_writer() = default;
+    virtual ~ParameterWriter() = default;
 
     // F2 writes of DSP words of unit `dsp`; the count of words queued.
     virtual int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) = 0;
@@ -17,9 +17,9 @@ public:
 // The link side of the display list: whether meters may be registered now (on line, no
 // synchronisation running, no preset change of going on line pending) and the frames that
 // add and delete display-list positions.
-class display_list_sync {
+class DisplayListSync {
 public:
-    virtual ~display_list_sync() = default;
+    virtual ~DisplayListSync() = default;
 
     virtual bool may_register_meters() const = 0;
     virtual void send_display_add(int start_index, int word_count, const uint16_t* addresses) = 0;

@@ -135,7 +135,7 @@ void DisplayList::reset_for_resend()
     show_len_ = 0;
 }
 
-void add_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+void add_display_items(DisplayList& list, const DesignContext& context, DisplayListSync& sync,
                        const std::vector<int>& rows)
 {
     if (!sync.may_register_meters())
@@ -152,7 +152,7 @@ void add_display_items(DisplayList& list, const DesignContext& context, display_
     platform::debug_log(QStringLiteral("after display show add"));
 }
 
-void resend_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+void resend_display_items(DisplayList& list, const DesignContext& context, DisplayListSync& sync,
                           const std::vector<int>& rows)
 {
     const int old_length = list.size();
@@ -168,8 +168,8 @@ void resend_display_items(DisplayList& list, const DesignContext& context, displ
     platform::debug_log(QStringLiteral("after display show add"));
 }
 
-void del_display_items(DisplayList& list, const DesignContext& context, const online_state& online,
-                       display_list_sync& sync, const std::vector<int>& rows)
+void del_display_items(DisplayList& list, const DesignContext& context, const OnlineState& online,
+                       DisplayListSync& sync, const std::vector<int>& rows)
 {
     if (!online.device_on_line())
         return;

@@ -9,8 +9,8 @@
 #include <vector>
 
 class DesignContext;
-class display_list_sync;
-class online_state;
+class DisplayListSync;
+class OnlineState;
 
 class DisplayList {
 public:
@@ -53,12 +53,12 @@ private:
 // its "TBrix_imled" and "TLedBar" controls (`rows`, in component order) that are bound to the
 // DSP; the new addresses go out through `sync`. Nothing unless the sync may register meters
 // (on line, no synchronisation running, no preset change of going on line pending).
-void add_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+void add_display_items(DisplayList& list, const DesignContext& context, DisplayListSync& sync,
                        const std::vector<int>& rows);
 // The registration of the resend after the list was cleared: the same without the sync's
 // test (the link asked for it).
-void resend_display_items(DisplayList& list, const DesignContext& context, display_list_sync& sync,
+void resend_display_items(DisplayList& list, const DesignContext& context, DisplayListSync& sync,
                           const std::vector<int>& rows);
 // Releases them and sends the released ranges through `sync` (nothing while off line).
-void del_display_items(DisplayList& list, const DesignContext& context, const online_state& online,
-                       display_list_sync& sync, const std::vector<int>& rows);
+void del_display_items(DisplayList& list, const DesignContext& context, const OnlineState& online,
+                       DisplayListSync& sync, const std::vector<int>& rows);

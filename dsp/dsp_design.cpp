@@ -64,7 +64,7 @@ DspDesign::DspDesign(const design_env_s& env)
     // design's modules (or of a partner's, see set_row_partner_key) are removed. The removals of another design (the open one closing while
     // this one was built from a document) are not this design's: its rows are not yet in the
     // table, and its groups already hold the numbers they will have there.
-    renumber_ = QObject::connect(&context_, &DesignContext::rows_moved, [this](const row_map& map,
+    renumber_ = QObject::connect(&context_, &DesignContext::rows_moved, [this](const RowMap& map,
                                                                               dsp_node_s* module) {
         if (!module || !module->owner || module->owner->row_key_ != row_key_)
             return;

@@ -14,7 +14,7 @@ QString hex4(uint32_t v) { return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QL
 
 } // namespace
 
-ParameterOutput::ParameterOutput(const DesignContext& context, parameter_writer& writer)
+ParameterOutput::ParameterOutput(const DesignContext& context, ParameterWriter& writer)
     : context_(context), writer_(writer)
 {
 }

@@ -9,12 +9,12 @@
 #include <functional>
 
 class DesignContext;
-class parameter_writer;
+class ParameterWriter;
 struct parameterlist;
 
 class ParameterOutput {
 public:
-    ParameterOutput(const DesignContext& context, parameter_writer& writer);
+    ParameterOutput(const DesignContext& context, ParameterWriter& writer);
     virtual ~ParameterOutput();
     ParameterOutput(const ParameterOutput&) = delete;
     ParameterOutput& operator=(const ParameterOutput&) = delete;
@@ -32,7 +32,7 @@ public:
     // The developer test window's "address out" box: one debug line per value sent.
     void set_address_out_logging(bool on) { address_out_logging_ = on; }
 
-    parameter_writer& writer() const { return writer_; }
+    ParameterWriter& writer() const { return writer_; }
 
 private:
     void log_output(const char* what, int32_t address, float v, uint16_t w) const;
@@ -40,7 +40,7 @@ private:
     static void log_refused(const char* what, int32_t address, int row, const parameterlist& p, float v);
 
     const DesignContext& context_;
-    parameter_writer& writer_;
+    ParameterWriter& writer_;
     std::function<uint16_t(int32_t)> word_source_;
     bool address_out_logging_ = false;
 };

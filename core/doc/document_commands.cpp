@@ -169,7 +169,7 @@ QString canonical_document_path(const QString& path)
     return path.isEmpty() ? QString() : canonical_path(path, 0);
 }
 
-DocumentCommands::DocumentCommands(DesignContext& context, online_state& online, DesignHost& host,
+DocumentCommands::DocumentCommands(DesignContext& context, OnlineState& online, DesignHost& host,
                                    document_hooks_s hooks)
     : ctx_(context), online_(online), host_(host), hooks_(std::move(hooks)), edition_(build::edition())
 {

@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <functional>
 
-class online_state;
+class OnlineState;
 
 struct file_dialog_request_s {
     bool save = false;          // save dialog (true) or open dialog
@@ -82,10 +82,10 @@ class DocumentCommands : public QObject {
 public:
     // The commands work on the shared design data, ask the link whether the program is on line
     // and put documents into `host`.
-    DocumentCommands(DesignContext& context, online_state& online, DesignHost& host, document_hooks_s hooks = {});
+    DocumentCommands(DesignContext& context, OnlineState& online, DesignHost& host, document_hooks_s hooks = {});
 
     DesignContext& context() { return ctx_; }
-    online_state& online() { return online_; }
+    OnlineState& online() { return online_; }
     DesignHost& host() { return host_; }
     document_hooks_s& hooks() { return hooks_; }
     void set_edition(int32_t edition) { edition_ = edition; }
@@ -174,7 +174,7 @@ private:
     void set_current_slot(const QString& path, uint8_t state);
 
     DesignContext& ctx_;
-    online_state& online_;
+    OnlineState& online_;
     DesignHost& host_;
     document_hooks_s hooks_;
     int32_t edition_;

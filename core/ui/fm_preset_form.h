@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class DesignContext;
-class online_state;
+class OnlineState;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -32,7 +32,7 @@ public:
 // test that builds only part of the program.
 struct preset_window_links_s {
     DesignContext* context = nullptr; // current_preset_slot and the slots' file names
-    online_state* online = nullptr;   // on line, a slot change also switches the processor's preset
+    OnlineState* online = nullptr;   // on line, a slot change also switches the processor's preset
     PresetSlotHost* host = nullptr; // the shell's document commands
     // The windows of the left column the creation handler shows and places with this one.
     QWidget* main_window = nullptr;
@@ -87,7 +87,7 @@ private:
     bool on_line() const;
 
     DesignContext* context_;
-    online_state* online_;
+    OnlineState* online_;
     PresetSlotHost* host_;
     QPointer<QWidget> main_window_;
     QPointer<QWidget> status_window_;

@@ -10,9 +10,9 @@ class ModuleWindowTable;
 class OutputQueue;
 class ParameterOutput;
 class DesignServices;
-class display_list_sync;
-class online_state;
-class parameter_writer;
+class DisplayListSync;
+class OnlineState;
+class ParameterWriter;
 class WindowMenu;
 
 struct shell_objects_s {
@@ -23,9 +23,9 @@ struct shell_objects_s {
     ModuleWindowTable* module_windows = nullptr;
     OutputQueue* output_queue = nullptr;
     ParameterOutput* output = nullptr;
-    online_state* online = nullptr;
-    parameter_writer* writer = nullptr;
-    display_list_sync* display_sync = nullptr;
+    OnlineState* online = nullptr;
+    ParameterWriter* writer = nullptr;
+    DisplayListSync* display_sync = nullptr;
     WindowMenu* menu = nullptr;
     DesignServices* services = nullptr;
 };

@@ -49,7 +49,7 @@ constexpr int32_t kInputType = 49;
 constexpr int32_t kOutputType = 52;
 
 // What the status dialog's buttons asked for.
-struct RecordingSeams : status_dialog_seams {
+struct RecordingSeams : StatusDialogHooks {
     int stores = 0;
     int retrieves = 0;
     void store_open_preset() override { ++stores; }
@@ -288,7 +288,7 @@ TEST_F(OnLineProgram, DifferentPresetIsOfferedAndItsButtonsReachStoreAndRetrieve
     save_gallery(d, QStringLiteral("status_dialog_mismatch"));
 
     RecordingSeams seams;
-    status_dialog_seams& before = shell.status_dialogs.seams();
+    StatusDialogHooks& before = shell.status_dialogs.seams();
     shell.status_dialogs.set_seams(&seams);
     auto press = [](TMSGBX_Form* dialog, const QString& caption) {
         for (auto* b : dialog->findChildren<QPushButton*>())

@@ -64,7 +64,7 @@ struct seam_calls_s {
     std::function<void(bool)> set_retrieving;
 };
 
-struct TestSeams : status_dialog_seams {
+struct TestSeams : StatusDialogHooks {
     seam_calls_s calls;
     void go_off_line() override { if (calls.go_off_line) calls.go_off_line(); }
     void store_open_preset() override { if (calls.store_open_preset) calls.store_open_preset(); }
@@ -105,7 +105,7 @@ struct StatusWindow : ::testing::Test {
     StatusDialogHost dialogs;
     TestSeams seams;
     uint8_t& status_dialog_open = dialogs.status_dialog_open;
-    seam_calls_s& status_dialog_seams() { return seams.calls; }
+    seam_calls_s& StatusDialogHooks() { return seams.calls; }
     void rs232_status_dialog(const QString& caption, const QString& message, int type)
     {
         dialogs.rs232_status_dialog(caption, message, type);
@@ -406,8 +406,8 @@ TEST_F(StatusWindow, DisconnectGoesOffLineThenCloses)
 {
     int off_line_calls = 0;
     int ack_cleared = 0;
-    status_dialog_seams().go_off_line = [&] { ++off_line_calls; };
-    status_dialog_seams().clear_last_ack_status = [&] { ++ack_cleared; };
+    StatusDialogHooks().go_off_line = [&] { ++off_line_calls; };
+    StatusDialogHooks().clear_last_ack_status = [&] { ++ack_cleared; };
     on_line = true;
     rs232_status_dialog("Warning", "You must first disconnect from the device.", 0);
     QPushButton* b = button(status_dialog(), "Disconnect");
@@ -441,7 +441,7 @@ TEST_F(StatusWindow, RetrieveRebuildsDspThenMcuAndReportsTheOutcome)
         MSGForm->MSG_RzRichEdit->clear();
         int off = 0, resumed = 0, mcu_calls = 0;
         uint8_t in_progress_during = 0;
-        auto& s = status_dialog_seams();
+        auto& s = StatusDialogHooks();
         s.reverse_dsp_table = [&] { in_progress_during = retrieve_in_progress; return c.dsp_ok; };
         s.reverse_mcu_table = [&] { ++mcu_calls; return c.mcu_ok; };
         s.go_off_line = [&] { ++off; };
@@ -462,7 +462,7 @@ TEST_F(StatusWindow, RetrieveRebuildsDspThenMcuAndReportsTheOutcome)
 TEST_F(StatusWindow, OverwriteLogsTheStoreAndHandsItToTheStoreWindow)
 {
     int stores = 0;
-    status_dialog_seams().store_open_preset = [&] { ++stores; };
+    StatusDialogHooks().store_open_preset = [&] { ++stores; };
     rs232_status_dialog("Status", "No preset currently in processor\nyou may store up to 3.", 2);
     QTest::mouseClick(button(status_dialog(), "Store"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

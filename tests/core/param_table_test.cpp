@@ -367,14 +367,14 @@ TEST_F(RemoveModule, LaterRowsMoveDownWithEverythingThatNamesThem)
 
     // Output queue, clipboard, a renumber listener and the module release hook.
     OutputQueue queue([](int) {});
-    QObject::connect(&ctx(), &DesignContext::rows_moved, [&queue](const row_map& map) { queue.renumber(map); });
+    QObject::connect(&ctx(), &DesignContext::rows_moved, [&queue](const RowMap& map) { queue.renumber(map); });
     queue.queue(b2);
     queue.queue(a0);
     queue.queue(b0);
     ctx().control_clipboard.push_back({a0, "TBMPKnob"});
     ctx().control_clipboard.push_back({b2, "TLedBar"});
     std::vector<int> listener_seen;
-    const auto listener = QObject::connect(&ctx(), &DesignContext::rows_moved, [&](const row_map& map) {
+    const auto listener = QObject::connect(&ctx(), &DesignContext::rows_moved, [&](const RowMap& map) {
         for (int r = 0; r < 6; ++r)
             listener_seen.push_back(map(r));
     });

@@ -251,7 +251,7 @@ inline design_document_s sample_document()
 
 // The link's on-line state as the document tests see it: off line unless the link's flag says
 // otherwise, no dialog; `check` answers the off-line check in its place.
-struct TestOnline : online_state {
+struct TestOnline : OnlineState {
     std::function<bool(bool warn)> check;
     bool on_line = false;
     bool device_on_line() const override { return on_line; }
