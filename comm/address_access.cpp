@@ -43,7 +43,7 @@ void AddressAccess::reset_off_line()
 
 void AddressAccess::trace(const QString& line)
 {
-    if (access_check)
+    if (access_check_)
         emit link_.connect_memo(line);
 }
 

@@ -83,7 +83,8 @@ public:
     // The pause before an address access's frames go out (Access_Timer); 0 starts at once.
     int access_start_delay_ms = kAccessStartDelayMs;
     // "Access check" of the link window: the supervision's steps go to the connection memo.
-    bool access_check = false;
+    void set_access_check(bool on) { access_check_ = on; }
+    bool access_check() const { return access_check_; }
     access_marks_s marks;
 
     platform::VclTimer* cmdwait;
@@ -96,6 +97,7 @@ signals:
     void address_access_failed();
 
 private:
+    bool access_check_ = false;
     struct delayed_access_s {
         std::vector<uint16_t> addresses;
         std::vector<uint16_t> values;

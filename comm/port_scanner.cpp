@@ -243,7 +243,7 @@ void PortScanner::Connect_TimerTimer()
 
 void PortScanner::Test_TimerTimer()
 {
-    if (probe_suspended) {
+    if (probe_suspended_) {
         Test_Timer->set_enabled(false);
         link_.update_state();
         return;

@@ -76,8 +76,9 @@ public:
     int probe_tick_limit = kProbeTickLimit;
     bool scan_active = false;
     int scan_port = -1;
-    // The connect window opens the link: no probing.
-    bool probe_suspended = false;
+    // The connect window opens the link: no probing meanwhile.
+    void set_probe_suspended(bool on) { probe_suspended_ = on; }
+    bool probe_suspended() const { return probe_suspended_; }
 
     platform::SerialPort* Connect_Comm;
     ProbePort* probe_handle;
@@ -108,6 +109,7 @@ signals:
     void probing_stopped();
 
 private:
+    bool probe_suspended_ = false;
     // The probe's sleep between ticks (real clock only).
     void schedule_probe_wait();
     void set_probe_notifier(bool on);

@@ -399,7 +399,7 @@ void SerialLink::close_at_next_ack()
 
 void SerialLink::connect_and_change_preset()
 {
-    scanner_->probe_suspended = true;
+    scanner_->set_probe_suspended(true);
     sync_->set_in_progress(true);
     if (go_on_line(scanner_->port_name)) {
         sync_->start_preset_change();
@@ -408,7 +408,7 @@ void SerialLink::connect_and_change_preset()
         // go_on_line shows nothing; the user learns which port failed.
         emit status_line(QStringLiteral("Com port can't open: ") + scanner_->port_name, kStatusColourRed);
     }
-    scanner_->probe_suspended = false;
+    scanner_->set_probe_suspended(false);
 }
 
 // ---------------------------------------------------------------- writers on the link

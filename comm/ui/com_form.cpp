@@ -88,7 +88,7 @@ TCOM_Form::TCOM_Form(SerialLink& link, QWidget* parent) : QWidget(parent, Qt::Wi
     }
     CheckBox1->setChecked(link_.connection_messages);
     CheckBox2->setChecked(link_.upload_table_show);
-    RzCheckBox2->setChecked(link_.access().access_check);
+    RzCheckBox2->setChecked(link_.access().access_check());
 }
 
 TLinkLed* TCOM_Form::led(LinkLed which) const
@@ -120,7 +120,7 @@ void TCOM_Form::follow_link()
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.connection_messages = on; });
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.upload_table_show = on; });
-    connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.access().access_check = on; });
+    connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.access().set_access_check(on); });
 }
 
 void TCOM_Form::build_controls()

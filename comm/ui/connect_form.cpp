@@ -164,7 +164,7 @@ void TConnect_Form::start_port_detect() { link_.scanner().start_port_detect(); }
 
 void TConnect_Form::on_RzBitBtnClick()
 {
-    link_.scanner().probe_suspended = 1;
+    link_.scanner().set_probe_suspended(true);
     const LinkDesignPort* design = link_.sync().design_port();
     if (!design || !design->any_design_open()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
@@ -178,7 +178,7 @@ void TConnect_Form::on_RzBitBtnClick()
     } else {
         connect_and_change_preset();
     }
-    link_.scanner().probe_suspended = 0;
+    link_.scanner().set_probe_suspended(false);
 }
 
 void TConnect_Form::off_RzBitBtnClick() { go_off_line(); }

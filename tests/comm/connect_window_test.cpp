@@ -42,7 +42,7 @@ TEST_F(ConnectWindow, DataSynchronizeNeedsACompiledDesign)
         EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
         EXPECT_FALSE(link->Series_Comm->is_open()) << "nothing else happens";
         EXPECT_FALSE(link->sync().in_progress());
-        EXPECT_FALSE(link->scanner().probe_suspended);
+        EXPECT_FALSE(link->scanner().probe_suspended());
         EXPECT_EQ(connect_window->windowTitle(), "Communication off");
     }
 }
