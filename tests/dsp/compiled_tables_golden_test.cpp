@@ -6,34 +6,18 @@
 // table or one block of the partition shows here, with the design that moved.
 #include "compiler_fixture.h"
 
+#include "design_digest.h"
 #include "support/sample_designs.h"
 
-#include <QCryptographicHash>
 
-#include <cstring>
 #include <functional>
 
 using namespace compiler_test;
 namespace sd = sample_designs;
+using design_digest::Digest;
+using design_digest::add_estimate;
 
 namespace {
-
-class Digest {
-public:
-    void u32(uint32_t v) { h_.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v)); }
-    void f32(float v)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void bytes(const void* p, size_t n) { h_.addData(QByteArrayView(static_cast<const char*>(p), qsizetype(n))); }
-    void text(const QString& s) { h_.addData(s.toUtf8()); }
-    QByteArray hex() { return h_.result().toHex(); }
-
-private:
-    QCryptographicHash h_{QCryptographicHash::Sha1};
-};
 
 void add_pool(Digest& d, const memory_pool_s& p)
 {
@@ -44,25 +28,6 @@ void add_pool(Digest& d, const memory_pool_s& p)
         d.bytes(seg.data.data(), seg.data.size());
         d.bytes(seg.mask.data(), seg.mask.size());
     }
-}
-
-// The estimate: usage, every block's group in module order, the edge lists in order.
-void add_estimate(Digest& d, const DspDesign& design)
-{
-    for (const dsp_usage_s& u : design.usage()) {
-        d.f32(u.load);
-        d.u32(u.lines);
-    }
-    for (const dsp_node_s* m : design.modules())
-        for (const auto& b : m->blocks)
-            d.u32(b->group);
-    for (edge_list_id l : {grp_dsp0, grp_dsp1, grp_none, grp_done})
-        for (const group_edge_s* e : design.edge_list(l)) {
-            d.u32(e->upstream->module->id);
-            d.u32(e->downstream->module->id);
-            d.u32(e->count);
-            d.f32(e->weight);
-        }
 }
 
 void add_tables(Digest& d, const DspDesign& design)

@@ -6,50 +6,22 @@
 // its speed-ups (those of the run of edits again once a BRIX unit grew like a single design).
 #include "design_fixture.h"
 
+#include "design_digest.h"
 #include "support/sample_designs.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
-#include <cstring>
 #include <map>
 
 using namespace design_test;
+using design_digest::Digest;
 
 namespace {
-
-class Digest {
-public:
-    void u32(uint32_t v) { h_.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v)); }
-    void f32(float v)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    QByteArray hex() { return h_.result().toHex(); }
-
-private:
-    QCryptographicHash h_{QCryptographicHash::Sha1};
-};
 
 void add_estimate(Digest& d, const DspDesign& design, int result)
 {
     d.u32(static_cast<uint32_t>(result));
-    for (const dsp_usage_s& u : design.usage()) {
-        d.f32(u.load);
-        d.u32(u.lines);
-    }
-    for (const dsp_node_s* m : design.modules())
-        for (const auto& b : m->blocks)
-            d.u32(b->group);
-    for (edge_list_id l : {grp_dsp0, grp_dsp1, grp_none, grp_done})
-        for (const group_edge_s* e : design.edge_list(l)) {
-            d.u32(e->upstream->module->id);
-            d.u32(e->downstream->module->id);
-            d.u32(e->count);
-            d.f32(e->weight);
-        }
+    design_digest::add_estimate(d, design);
 }
 
 constexpr int32_t kExternalInputType = 43;
