@@ -1,7 +1,7 @@
 #include "app/link_adapters.h"
 
 #include "app/msgbx_form.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 bool LinkOnlineState::device_on_line() const
 {

@@ -6,12 +6,12 @@
 #include "core/online_state.h"
 #include "core/parameter_writer.h"
 
-class SerialLink;
+class LinkSession;
 class StatusDialogHost;
 
 class LinkOnlineState : public OnlineState {
 public:
-    SerialLink* link = nullptr;
+    LinkSession* link = nullptr;
     // Where the off-line check's warning opens (none: no warning).
     StatusDialogHost* dialogs = nullptr;
 
@@ -23,7 +23,7 @@ public:
 
 class LinkParameterWriter : public ParameterWriter {
 public:
-    SerialLink* link = nullptr;
+    LinkSession* link = nullptr;
 
     int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
     int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
@@ -31,7 +31,7 @@ public:
 
 class LinkDisplaySync : public DisplayListSync {
 public:
-    SerialLink* link = nullptr;
+    LinkSession* link = nullptr;
 
     bool may_register_meters() const override;
     void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;

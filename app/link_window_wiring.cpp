@@ -4,7 +4,7 @@
 #include "app/main_form.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/store_steps.h"
 #include "comm/ui/com_form.h"
 #include "controls/control_registry.h"
@@ -19,7 +19,7 @@ namespace {
 // The status dialog's questions the link answers.
 class LinkDialogSeams : public StatusDialogHooks {
 public:
-    LinkDialogSeams(SerialLink& link, StoreSteps* store) : link_(link), store_(store) {}
+    LinkDialogSeams(LinkSession& link, StoreSteps* store) : link_(link), store_(store) {}
     bool device_on_line() const override { return link_.device_on_line(); }
     void set_retrieving(bool on) override { link_.flags.retrieve_in_progress = on ? 1 : 0; }
     void go_off_line() override { link_.go_off_line(); }
@@ -49,15 +49,15 @@ public:
     }
 
 private:
-    SerialLink& link_;
+    LinkSession& link_;
     StoreSteps* store_;
 };
 } // namespace
 
-LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QObject* parent)
+LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, QObject* parent)
     : QObject(parent), link_(link), status_(w.status), dialogs_(w.dialogs)
 {
-    SerialLink* l = &link;
+    LinkSession* l = &link;
     if (w.dialogs) {
         dialog_seams_ = std::make_unique<LinkDialogSeams>(link, w.store);
         w.dialogs->set_seams(dialog_seams_.get());
@@ -71,35 +71,35 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
     // hold the handler (and with it every further receive) while the link's timers run on.
     // Boxes are shown from the event loop once the handler has returned.
     connect(
-        l, &SerialLink::error, this,
+        l, &LinkSession::error, this,
         [](const QString& caption, const QString& text, LinkIcon icon) {
             platform::message_box(caption, text, link_box_icon(icon));
         },
         Qt::QueuedConnection);
-    connect(l, &SerialLink::status_dialog_requested, this, open_status_dialog);
-    connect(l, &SerialLink::status_line, this, &LinkWindowWiring::status_line);
+    connect(l, &LinkSession::status_dialog_requested, this, open_status_dialog);
+    connect(l, &LinkSession::status_line, this, &LinkWindowWiring::status_line);
     // The status window's link pane shows whether the processor counts as on line.
-    connect(l, &SerialLink::state_changed, this, [this, l] {
+    connect(l, &LinkSession::state_changed, this, [this, l] {
         if (status_)
             status_->set_link_state(l->device_on_line());
     });
 
     if (TMainForm* m = w.main) {
-        connect(l, &SerialLink::lock_changed, m, &TMainForm::link_lock_changed);
+        connect(l, &LinkSession::lock_changed, m, &TMainForm::link_lock_changed);
         connect(&l->scanner(), &PortScanner::port_list_changed, m, &TMainForm::link_port_items);
         connect(&l->scanner(), &PortScanner::port_chosen, m, &TMainForm::link_port_chosen);
-        connect(l, &SerialLink::state_changed, m, &TMainForm::link_state_changed);
+        connect(l, &LinkSession::state_changed, m, &TMainForm::link_state_changed);
         connect(&l->scanner(), &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
         connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
-        connect(l, &SerialLink::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
+        connect(l, &LinkSession::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
     if (PanelActions* panels = w.panels) {
-        connect(l, &SerialLink::panels_edit_mode, panels, [panels] { panels->set_operate_mode(0); });
-        connect(l, &SerialLink::panels_control_mode, panels, &PanelActions::enter_on_line_operation);
+        connect(l, &LinkSession::panels_edit_mode, panels, [panels] { panels->set_operate_mode(0); });
+        connect(l, &LinkSession::panels_control_mode, panels, &PanelActions::enter_on_line_operation);
     }
     if (ControlRegistry* controls = w.controls) {
-        connect(l, &SerialLink::meters_reset, controls, &ControlRegistry::reset_meters);
-        connect(l, &SerialLink::param_menus_visible, controls,
+        connect(l, &LinkSession::meters_reset, controls, &ControlRegistry::reset_meters);
+        connect(l, &LinkSession::param_menus_visible, controls,
                 [controls](bool on) { controls->set_param_menus_visible(on ? 1 : 0); });
     }
     if (TFm_preset* p = w.preset) {
@@ -123,15 +123,15 @@ LinkWindowWiring::LinkWindowWiring(SerialLink& link, const link_windows_s& w, QO
         // A preset change made at the processor: the preset window follows it, from the event
         // loop (switching the slot may ask or report in a box, which must not hold the
         // receive step).
-        connect(l, &SerialLink::preset_report, p, &TFm_preset::on_device_preset, Qt::QueuedConnection);
+        connect(l, &LinkSession::preset_report, p, &TFm_preset::on_device_preset, Qt::QueuedConnection);
         // The preset window's switch of the processor's preset: off line, then on line again
         // with the new slot once the link has closed.
         connect(p, &TFm_preset::off_line_requested, l, [l] {
             l->go_off_line();
             l->sync().set_in_progress(true);
         });
-        connect(p, &TFm_preset::reconnect_requested, l, &SerialLink::connect_and_change_preset);
-        connect(l, &SerialLink::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);
+        connect(p, &TFm_preset::reconnect_requested, l, &LinkSession::connect_and_change_preset);
+        connect(l, &LinkSession::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);
         connect(&l->scanner(), &PortScanner::scan_changed, p, [p](bool active) {
             if (active)
                 p->setEnabled(false);

@@ -14,7 +14,7 @@
 
 class ControlRegistry;
 class PanelActions;
-class SerialLink;
+class LinkSession;
 class StatusDialogHost;
 class StoreSteps;
 class StatusDialogHooks;
@@ -39,13 +39,13 @@ class LinkWindowWiring : public QObject {
     Q_OBJECT
 public:
     // Connects the link to the windows given (any may be null). The link outlives this.
-    LinkWindowWiring(SerialLink& link, const link_windows_s& windows, QObject* parent = nullptr);
+    LinkWindowWiring(LinkSession& link, const link_windows_s& windows, QObject* parent = nullptr);
     ~LinkWindowWiring() override;
 
 private:
     void status_line(const QString& text, int colour);
 
-    SerialLink& link_;
+    LinkSession& link_;
     QPointer<TMSGForm> status_;
     // What the status dialog asks of the link.
     QPointer<StatusDialogHost> dialogs_;

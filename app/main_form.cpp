@@ -43,7 +43,7 @@
 #include "core/doc/pm_file.h"
 #include "app/window_design_host.h"
 #include "comm/ui/com_form.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"

@@ -24,7 +24,7 @@ class DesignContext;
 class DocumentCommands;
 class OnlineState;
 class PresetManager;
-class SerialLink;
+class LinkSession;
 class ProgramShell;
 class TImageForm;
 class WindowDesignHost;
@@ -128,7 +128,7 @@ public:
     // The link, handed over by the shell right after construction: the request-queue client
     // registers with it. The shell connects the link's signals to the link_* methods, by
     // which the window sets its own controls.
-    void set_link(SerialLink& link);
+    void set_link(LinkSession& link);
     // The interface lock of this window's part of the locked controls.
     void link_lock_changed(bool locked);
     // Items and shown port of the port combo box.
@@ -229,6 +229,6 @@ private:
     bool library_registered_ = false; // by the first showing; freed by the destructor
     std::unique_ptr<comm_client_s> request_client_;
     int request_slot_ = -1;
-    SerialLink* link_ = nullptr;
+    LinkSession* link_ = nullptr;
     LinkLockedControls link_lock_;
 };

@@ -2,7 +2,7 @@
 // that follow the link (port combo box, "Scan machine", the interface lock).
 #include "app/main_form.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/port_combo.h"
 
 #include <QAction>
@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-void TMainForm::set_link(SerialLink& link)
+void TMainForm::set_link(LinkSession& link)
 {
     link_ = &link;
     link_holds_port_ = link_holds_port(link.state());

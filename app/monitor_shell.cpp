@@ -4,7 +4,7 @@
 #include "app/main_form.h"
 #include "app/program_documents.h"
 #include "app/shell.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/connect_form.h"
 #include "comm/ui/getver_form.h"
 #include "designer/freeze_form.h"
@@ -75,7 +75,7 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     // design context, also back to the open slot when the switch is refused.
     QObject::connect(m, &TImageForm::preset_chosen, m, [s](int slot) { s->documents->choose_preset(slot); });
 
-    SerialLink* link = shell.link.get();
+    LinkSession* link = shell.link.get();
     if (!link)
         return;
     QObject::connect(m, &TImageForm::port_chosen, m, [link](const QString& port) { link->scanner().select_port(port); });
@@ -85,7 +85,7 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     });
     QObject::connect(&link->scanner(), &PortScanner::port_list_changed, m, &TImageForm::link_port_items);
     QObject::connect(&link->scanner(), &PortScanner::port_chosen, m, &TImageForm::link_port_chosen);
-    QObject::connect(link, &SerialLink::lock_changed, m, [m](bool locked) {
+    QObject::connect(link, &LinkSession::lock_changed, m, [m](bool locked) {
         m->RzToolbarButton1->setEnabled(!locked);
         m->RzToolbarButton6->setEnabled(!locked);
     });

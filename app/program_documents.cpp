@@ -7,7 +7,7 @@
 #include "app/user_rights.h"
 #include "app/window_design_host.h"
 #include "designer/image_form.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "core/build_config.h"
 #include "core/doc/document_commands.h"
 #include "core/doc/pm_file.h"

@@ -2,7 +2,7 @@
 
 #include "app/link_window_wiring.h"
 #include "comm/retrieve_steps.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 #include "app/main_form.h"
 #include "app/program_documents.h"

@@ -39,7 +39,7 @@ class ProgramDocuments;
 class RetrieveSteps;
 class QWidget;
 class WindowPlacer;
-class SerialLink;
+class LinkSession;
 
 class ProgramShell {
 public:
@@ -80,7 +80,7 @@ public:
     ChannelMenus channel_menus;
     // The link object, made before the first window and freed after the last; the shell's
     // wiring of it to the windows (made once the windows it serves exist).
-    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<LinkSession> link;
     std::unique_ptr<LinkWindowWiring> link_wiring;
     // Fits every window that shows into the screen, clear of the main window's bars (from the
     // start of start-up to the end).

@@ -19,7 +19,7 @@
 #include "admin/ui/language_main_form.h"
 #include "admin/ui/progress_form.h"
 #include "comm/retrieve_steps.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/store_steps.h"
 #include "core/doc/document_commands.h"
 #include "platform/msgbox.h"
@@ -297,7 +297,7 @@ bool ProgramShell::create_startup_windows(QString* error)
 {
     context.init_globals();
     start_window_placer();
-    link = std::make_unique<SerialLink>();
+    link = std::make_unique<LinkSession>();
     link->sync().set_design_port(link_design);
     link->sync().set_user_port(&link_design);
     online.link = writer.link = display_sync.link = link.get();
@@ -367,7 +367,7 @@ bool ProgramShell::create_startup_windows(QString* error)
                 *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
                                       &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
             // "Communication off" sends the rows the output queue still holds first.
-            QObject::connect(link.get(), &SerialLink::closing_soon, link.get(), [this] {
+            QObject::connect(link.get(), &LinkSession::closing_soon, link.get(), [this] {
                 if (!output_queue.empty())
                     output_queue.tick();
             });

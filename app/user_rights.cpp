@@ -10,7 +10,7 @@
 #include "app/msgbx_form.h"
 #include "app/shell.h"
 #include "app/window_layout.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/connect_form.h"
 #include "core/ui/window_frames.h"
 #include "core/ui/tree_form.h"

@@ -8,7 +8,7 @@
 // Each is measured over three windows and the median is reported: other work on the machine
 // makes single windows vary. Goal: under 2 % of one core for the idle program.
 #include "app/link_window_wiring.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "platform/vcl_timer.h"
@@ -96,7 +96,7 @@ double median_percent(const std::function<double()>& cpu_seconds, QString* all)
 double link_objects_percent(const QString& port, QString* all)
 {
     qputenv("TESSALY_PORTS", port.toLocal8Bit());
-    SerialLink link;
+    LinkSession link;
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     LinkWindowWiring shell(link, link_windows_s{nullptr, nullptr, nullptr, &link_window});

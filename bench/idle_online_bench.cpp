@@ -8,7 +8,7 @@
 #include "app/open_design_for_link.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/connect_form.h"
 #include "core/build_config.h"
 #include "designer/module_window_services.h"
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator program did not start\n");
         return 1;
     }
-    SerialLink& link = *shell.link;
+    LinkSession& link = *shell.link;
     link.scanner().port_name = QString::fromLocal8Bit(peer.readLine()).trimmed();
     const auto in_sync = [&] {
         return shell.panel_actions.control_radio_checked() && link.device_on_line() && !link.sync().in_progress()

@@ -4,7 +4,7 @@
 #include "bench_support.h"
 
 #include "comm/commands.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "dsp/device_images.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
-    SerialLink link;
+    LinkSession link;
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();

@@ -12,7 +12,7 @@
 
 #include "comm/frame.h"
 #include "comm/link_design_port.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/table_store.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
@@ -67,7 +67,7 @@ bool capture_store(std::vector<sent_frame_s>& out)
         forward(bytes);
     };
     bench::FixedTablesDesign design;
-    SerialLink link;
+    LinkSession link;
     link.sync().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
@@ -121,7 +121,7 @@ double program_store()
     if (port.isEmpty())
         return -1.0;
     bench::FixedTablesDesign design;
-    SerialLink link;
+    LinkSession link;
     link.sync().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);

@@ -7,7 +7,7 @@
 #include "fixed_tables_design.h"
 
 #include "comm/link_design_port.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "dsp/device_images.h"
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
     bench::FixedTablesDesign design;
-    SerialLink link;
+    LinkSession link;
     link.sync().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);

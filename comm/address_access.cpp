@@ -1,7 +1,7 @@
 #include "comm/address_access.h"
 
 #include "comm/commands.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
@@ -12,7 +12,7 @@ constexpr int kCmdWaitIntervalMs = 100;
 constexpr int kAdrIntervalMs = 10;
 } // namespace
 
-AddressAccess::AddressAccess(SerialLink& link) : QObject(&link), link_(link), requests_(*this, link)
+AddressAccess::AddressAccess(LinkSession& link) : QObject(&link), link_(link), requests_(*this, link)
 {
     setObjectName(QStringLiteral("address_access"));
     auto make_timer = [this](const char* name, int ms, void (AddressAccess::*handler)()) {

@@ -13,7 +13,7 @@
 #include <deque>
 #include <vector>
 
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class VclTimer;
@@ -50,7 +50,7 @@ class AddressAccess : public QObject {
     Q_OBJECT
 public:
     // The link outlives its address access; the timers run on the link's clock.
-    explicit AddressAccess(SerialLink& link);
+    explicit AddressAccess(LinkSession& link);
     ~AddressAccess() override;
 
     // 0 started, 2 bad write flag, 3 no addresses, 4 another operation holds the sender.
@@ -107,7 +107,7 @@ private:
     void trace(const QString& line);
     void clear_supervision();
 
-    SerialLink& link_;
+    LinkSession& link_;
     RequestQueue requests_;
     delayed_access_s delayed_access_;
 };

@@ -2,7 +2,7 @@
 // codes the processor sends.
 #include "comm/commands.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 #include <QList>
 
@@ -230,7 +230,7 @@ QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char(
 QList<quint16> words(const uint16_t* p, int n) { return QList<quint16>(p, p + n); }
 } // namespace
 
-void SerialLink::rs232_rx_display_values(const QByteArray& record)
+void LinkSession::rs232_rx_display_values(const QByteArray& record)
 {
     const int n = record_n(record);
     const int bytes = n - 4;
@@ -240,7 +240,7 @@ void SerialLink::rs232_rx_display_values(const QByteArray& record)
     sync_->forward_display_values(bytes / 2, data_byte(record, 1), values);
 }
 
-void SerialLink::rs232_rx_address_values(const QByteArray& record)
+void LinkSession::rs232_rx_address_values(const QByteArray& record)
 {
     const int n = record_n(record);
     if (n != 8 && n != 12)
@@ -297,10 +297,10 @@ void SerialLink::rs232_rx_address_values(const QByteArray& record)
     access_->rs232_dsp_reply(addresses, values, count);
 }
 
-void SerialLink::rs232_rx_ignore_fc(const QByteArray&) {}
-void SerialLink::rs232_rx_ignore_b0(const QByteArray&) {}
+void LinkSession::rs232_rx_ignore_fc(const QByteArray&) {}
+void LinkSession::rs232_rx_ignore_b0(const QByteArray&) {}
 
-void SerialLink::rs232_rx_status(const QByteArray& record)
+void LinkSession::rs232_rx_status(const QByteArray& record)
 {
     const int n = record_n(record);
     if (n < 4)
@@ -333,17 +333,17 @@ void SerialLink::rs232_rx_status(const QByteArray& record)
     }
 }
 
-void SerialLink::rs232_rx_resend_display(const QByteArray&) { sync_->resend_display(); }
+void LinkSession::rs232_rx_resend_display(const QByteArray&) { sync_->resend_display(); }
 
 const std::array<rx_handler_s, 8> rx_handler_info = {{
-    {kCodeDisplayValues, "rs232_rx_display_values", &SerialLink::rs232_rx_display_values},
-    {kCodeAddressValues, "rs232_rx_address_values", &SerialLink::rs232_rx_address_values},
-    {kCodeIgnoreFC, "rs232_rx_ignore_fc", &SerialLink::rs232_rx_ignore_fc},
-    {kCodeIdentify, "rs232_rx_ignore_b0", &SerialLink::rs232_rx_ignore_b0},
-    {kCodeStatus, "rs232_rx_status", &SerialLink::rs232_rx_status},
-    {kCodeDisplayResend, "rs232_rx_resend_display", &SerialLink::rs232_rx_resend_display},
-    {kCodeTableHeader, "rs232_rx_table_header", &SerialLink::rs232_rx_table_header},
-    {kCodeTableUpload, "rs232_rx_table_data", &SerialLink::rs232_rx_table_data},
+    {kCodeDisplayValues, "rs232_rx_display_values", &LinkSession::rs232_rx_display_values},
+    {kCodeAddressValues, "rs232_rx_address_values", &LinkSession::rs232_rx_address_values},
+    {kCodeIgnoreFC, "rs232_rx_ignore_fc", &LinkSession::rs232_rx_ignore_fc},
+    {kCodeIdentify, "rs232_rx_ignore_b0", &LinkSession::rs232_rx_ignore_b0},
+    {kCodeStatus, "rs232_rx_status", &LinkSession::rs232_rx_status},
+    {kCodeDisplayResend, "rs232_rx_resend_display", &LinkSession::rs232_rx_resend_display},
+    {kCodeTableHeader, "rs232_rx_table_header", &LinkSession::rs232_rx_table_header},
+    {kCodeTableUpload, "rs232_rx_table_data", &LinkSession::rs232_rx_table_data},
 }};
 
 const std::array<RxHandler, 256>& rx_handler_table()
@@ -357,7 +357,7 @@ const std::array<RxHandler, 256>& rx_handler_table()
     return table;
 }
 
-void SerialLink::rs232_dispatch(const QByteArray& record)
+void LinkSession::rs232_dispatch(const QByteArray& record)
 {
     if (record.size() < 3)
         return;

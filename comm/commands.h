@@ -3,7 +3,7 @@
 // receive handlers of the codes that the processor sends. A builder queues its frames on the
 // given engine, reads and sets the builder marks among the engine's link flags
 // (request_waits, display_index, read_space) and returns true. The handlers are members of
-// the link object (SerialLink); facts about the codes live in the const tables below.
+// the link object (LinkSession); facts about the codes live in the const tables below.
 #include "comm/frame_engine.h"
 
 #include <QByteArray>
@@ -58,10 +58,10 @@ const tx_command_s* tx_command_info(uint8_t code);
 
 // ---------------------------------------------------------------- receive handlers
 
-class SerialLink;
+class LinkSession;
 
 // A handler gets the received record: n, sequence, code, data, checksum.
-using RxHandler = void (SerialLink::*)(const QByteArray& record);
+using RxHandler = void (LinkSession::*)(const QByteArray& record);
 struct rx_handler_s {
     uint8_t code;
     const char* name;

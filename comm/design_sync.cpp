@@ -8,7 +8,7 @@
 #include "comm/design_sync.h"
 
 #include "comm/commands.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/debug_log.h"
 #include "platform/vcl_timer.h"
 
@@ -33,7 +33,7 @@ uint8_t data_byte(const QByteArray& r, int k) { return frame::byte_at(r, 2 + k);
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 } // namespace
 
-DesignSync::DesignSync(SerialLink& link) : QObject(&link), link_(link)
+DesignSync::DesignSync(LinkSession& link) : QObject(&link), link_(link)
 {
     setObjectName(QStringLiteral("design_sync"));
     Sync_Timer = new platform::VclTimer(this, kSyncTimerMs, false, &link_.clock());

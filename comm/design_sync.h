@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class VclTimer;
@@ -22,7 +22,7 @@ class DesignSync : public QObject {
     Q_OBJECT
 public:
     // The link outlives its synchronisation.
-    explicit DesignSync(SerialLink& link);
+    explicit DesignSync(LinkSession& link);
     ~DesignSync() override;
 
     // --- the open design
@@ -155,7 +155,7 @@ private:
     // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
     int values_gate();
 
-    SerialLink& link_;
+    LinkSession& link_;
     LinkDesignPort* design_ = nullptr;
     const LinkUserPort* user_ = nullptr;
     sync_s sync_;

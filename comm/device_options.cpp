@@ -1,6 +1,6 @@
 #include "comm/device_options.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "core/value_text.h"
 #include "platform/vcl_timer.h"
 
@@ -13,7 +13,7 @@ constexpr uint8_t kStaleAcquisitionDropped = 3;
 const char* const kNotApplicable = "N/A";
 } // namespace
 
-DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("device_options"));
     Timer1 = new platform::VclTimer(this, kOptionsPollMs, false, &link_.clock());
@@ -24,7 +24,7 @@ DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent
     SaveWait->set_handler([this] { SaveWaitTimer(); });
     init_option_replies();
 
-    connect(&link, &SerialLink::mcu_values_received, this,
+    connect(&link, &LinkSession::mcu_values_received, this,
             [this](int, const QList<quint16>& addresses, const QList<quint16>& values) {
                 for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
                     option_reply_value(addresses[i], values[i]);
@@ -32,7 +32,7 @@ DeviceOptions::DeviceOptions(SerialLink& link, QObject* parent) : QObject(parent
     connect(&link.access(), &AddressAccess::address_write_done, this, [this](quint16 a) { option_reply_written(a); });
     connect(&link.access(), &AddressAccess::address_access_failed, this, [this] { option_reply_failed(); });
     // A window closed while its link was still opening lets it go once it is on line.
-    connect(&link, &SerialLink::on_line_changed, this, [this](bool on) {
+    connect(&link, &LinkSession::on_line_changed, this, [this](bool on) {
         if (on && release_on_line_) {
             release_on_line_ = false;
             opened_link_ = false;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class VclTimer;
@@ -63,7 +63,7 @@ class DeviceOptions : public QObject {
     Q_OBJECT
 public:
     // Takes the link's value, write and failure reports at once. The link outlives the model.
-    explicit DeviceOptions(SerialLink& link, QObject* parent = nullptr);
+    explicit DeviceOptions(LinkSession& link, QObject* parent = nullptr);
     ~DeviceOptions() override;
 
     // Fills the reply table (the constructor calls it).
@@ -148,7 +148,7 @@ private:
     void set_timer(bool on);
     const option_reply_s* pending_reply() const;
 
-    SerialLink& link_;
+    LinkSession& link_;
     std::array<option_reply_s, kOptionRequestKinds> option_replies_{};
     QString interval_text_;
     QString count_text_ = QStringLiteral("0");

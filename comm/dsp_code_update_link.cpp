@@ -1,11 +1,11 @@
 #include "comm/dsp_code_update_link.h"
 
 #include "comm/commands.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
-SerialLinkDspUpdate::SerialLinkDspUpdate(SerialLink& link, DspCodeUpdate* update) : link_(link)
+SerialLinkDspUpdate::SerialLinkDspUpdate(LinkSession& link, DspCodeUpdate* update) : link_(link)
 {
     if (update)
         attach(*update);
@@ -14,7 +14,7 @@ SerialLinkDspUpdate::SerialLinkDspUpdate(SerialLink& link, DspCodeUpdate* update
 void SerialLinkDspUpdate::attach(DspCodeUpdate& update)
 {
     QObject::disconnect(result_);
-    result_ = connect(&link_, &SerialLink::dsp_update_status, &update, &DspCodeUpdate::on_result);
+    result_ = connect(&link_, &LinkSession::dsp_update_status, &update, &DspCodeUpdate::on_result);
 }
 
 bool SerialLinkDspUpdate::device_on_line() const { return link_.device_on_line(); }

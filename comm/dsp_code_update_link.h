@@ -4,13 +4,13 @@
 
 #include <QObject>
 
-class SerialLink;
+class LinkSession;
 
 class SerialLinkDspUpdate : public QObject, public DspUpdateLink {
     Q_OBJECT
 public:
     // Forwards the link's C2 42 results to the update; both outlive this object.
-    SerialLinkDspUpdate(SerialLink& link, DspCodeUpdate* update = nullptr);
+    SerialLinkDspUpdate(LinkSession& link, DspCodeUpdate* update = nullptr);
     void attach(DspCodeUpdate& update);
 
     bool device_on_line() const override;
@@ -22,6 +22,6 @@ public:
     const platform::TimerClock& clock() const override;
 
 private:
-    SerialLink& link_;
+    LinkSession& link_;
     QMetaObject::Connection result_;
 };

@@ -1,15 +1,15 @@
 #include "comm/mcu_update.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/vcl_timer.h"
 
-McuUpdate::McuUpdate(SerialLink& link, LoaderPort& port, QObject* parent)
+McuUpdate::McuUpdate(LinkSession& link, LoaderPort& port, QObject* parent)
     : QObject(parent), link_(link), transfer_(std::make_unique<McuTransfer>(port, link.clock()))
 {
     version_timer = new platform::VclTimer(this, kVersionWaitMs, false, &link_.clock());
     version_timer->setObjectName(QStringLiteral("version_timer"));
     version_timer->set_handler([this] { version_timerTimer(); });
-    connect(&link_, &SerialLink::firmware_words_received, this, &McuUpdate::on_words);
+    connect(&link_, &LinkSession::firmware_words_received, this, &McuUpdate::on_words);
     connect(transfer_.get(), &McuTransfer::finished, this, [this](McuTransferEnd end) {
         transfer_end_ = end;
         finish(McuUpdateEnd::Transfer, mcu_transfer_end_text(end), end != McuTransferEnd::Success);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class VclTimer;
@@ -35,7 +35,7 @@ class McuUpdate : public QObject {
     Q_OBJECT
 public:
     // The link and the port outlive the update.
-    McuUpdate(SerialLink& link, LoaderPort& port, QObject* parent = nullptr);
+    McuUpdate(LinkSession& link, LoaderPort& port, QObject* parent = nullptr);
     ~McuUpdate() override;
 
     // Asks for the hardware kind; the update goes on from its answer.
@@ -62,7 +62,7 @@ private:
     void finish(McuUpdateEnd end, const QString& text, bool error = true);
     void on_words(const QList<quint16>& addresses, const QList<quint16>& values);
 
-    SerialLink& link_;
+    LinkSession& link_;
     std::unique_ptr<McuTransfer> transfer_;
     std::vector<firmware_segment_s> segments_;
     FirmwareTarget target_ = FirmwareTarget::Standard;

@@ -1,6 +1,6 @@
 #include "comm/port_scanner.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
@@ -18,7 +18,7 @@ constexpr int kConnectIntervalMs = 50;
 constexpr int kTestIntervalMs = 1;
 } // namespace
 
-PortScanner::PortScanner(SerialLink& link) : QObject(&link), link_(link)
+PortScanner::PortScanner(LinkSession& link) : QObject(&link), link_(link)
 {
     setObjectName(QStringLiteral("port_scanner"));
     Connect_Comm = new platform::SerialPort(this);

@@ -12,7 +12,7 @@
 #include <QStringList>
 
 class QSocketNotifier;
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class SerialPort;
@@ -27,7 +27,7 @@ class PortScanner : public QObject {
     Q_OBJECT
 public:
     // The link outlives its scanner.
-    explicit PortScanner(SerialLink& link);
+    explicit PortScanner(LinkSession& link);
     ~PortScanner() override;
 
     void enumerate_ports(QStringList& list);
@@ -115,7 +115,7 @@ private:
     void set_probe_notifier(bool on);
     void memo(const QString& line);
 
-    SerialLink& link_;
+    LinkSession& link_;
     QSocketNotifier* probe_ready_ = nullptr;
     QElapsedTimer probe_clock_;
     qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due

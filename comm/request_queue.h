@@ -11,7 +11,7 @@
 #include <functional>
 
 class AddressAccess;
-class SerialLink;
+class LinkSession;
 
 struct comm_client_s {
     uint8_t request_code = 0xC4;     // 0xA0 or 0xC4
@@ -25,7 +25,7 @@ constexpr int kMaxCommClients = 255;
 class RequestQueue {
 public:
     // Part of the link's address access; both outlive it.
-    RequestQueue(AddressAccess& access, SerialLink& link) : access_(access), link_(link) {}
+    RequestQueue(AddressAccess& access, LinkSession& link) : access_(access), link_(link) {}
 
     // Empties the queue (main window creation).
     void comm_interface_init();
@@ -57,7 +57,7 @@ private:
     bool send_head();
 
     AddressAccess& access_;
-    SerialLink& link_;
+    LinkSession& link_;
     std::array<comm_client_s*, kMaxCommClients> slots_{};
     int client_count_ = 0;
     std::deque<comm_request_s> requests_;

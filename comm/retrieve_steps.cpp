@@ -1,7 +1,7 @@
 #include "comm/retrieve_steps.h"
 
 #include "comm/commands.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
@@ -16,7 +16,7 @@ const char* const kNotFound = "Device not found.\nCheck port settings and connec
 const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 } // namespace
 
-RetrieveSteps::RetrieveSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("retrieve_steps"));
     link_.ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });

@@ -14,7 +14,7 @@
 #include <QObject>
 #include <QString>
 
-class SerialLink;
+class LinkSession;
 
 constexpr int kRetrieveLinkTicks = 10;   // 5 s
 constexpr int kRetrieveTableTicks = 15;  // 7.5 s, and a streaming table's time on the line
@@ -24,7 +24,7 @@ class RetrieveSteps : public QObject {
     Q_OBJECT
 public:
     // Takes over the link's ReStore_Timer and Preset_All_Timer; the link outlives the model.
-    explicit RetrieveSteps(SerialLink& link, QObject* parent = nullptr);
+    explicit RetrieveSteps(LinkSession& link, QObject* parent = nullptr);
     ~RetrieveSteps() override;
 
     // "Retrieve preset": retrieve_in_progress set, the save question asked, the retrieve
@@ -71,5 +71,5 @@ private:
     void clear_marks();
     void rebuild();
 
-    SerialLink& link_;
+    LinkSession& link_;
 };

@@ -1,6 +1,6 @@
 #include "comm/store_steps.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/vcl_timer.h"
 
 namespace {
@@ -20,7 +20,7 @@ const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 const char* const kBrixNotStored = "A BRIX system cannot be stored in a processor.";
 } // namespace
 
-StoreSteps::StoreSteps(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+StoreSteps::StoreSteps(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("store_steps"));
     Timer1 = new platform::VclTimer(this, kStoreStepMs, false, &link_.clock());

@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <array>
 
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class VclTimer;
@@ -36,7 +36,7 @@ class StoreSteps : public QObject {
     Q_OBJECT
 public:
     // The link (and its design port) outlives the model.
-    explicit StoreSteps(SerialLink& link, QObject* parent = nullptr);
+    explicit StoreSteps(LinkSession& link, QObject* parent = nullptr);
     ~StoreSteps() override;
 
     // TConfigForm::start_store: a run for the preset slot (0..2). The compile question is
@@ -125,7 +125,7 @@ private:
     void set_running(bool on);
     void bind(platform::VclTimer* t, void (StoreSteps::*handler)());
 
-    SerialLink& link_;
+    LinkSession& link_;
     QString caption_;
     std::array<QString, kStoreRows> rows_;
     QStringList details_;

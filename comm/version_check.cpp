@@ -1,6 +1,6 @@
 #include "comm/version_check.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "core/build_config.h"
 #include "platform/vcl_timer.h"
 
@@ -45,7 +45,7 @@ version_fields_t current_version_fields(const device_versions_t& versions, uint8
 
 // ---------------------------------------------------------------- the check
 
-VersionCheck::VersionCheck(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+VersionCheck::VersionCheck(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("version_check"));
     Timer1 = new platform::VclTimer(this, kVersionCheckTimerMs, false, &link_.clock());

@@ -15,7 +15,7 @@
 #include <QString>
 #include <array>
 
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class VclTimer;
@@ -48,7 +48,7 @@ class VersionCheck : public QObject {
     Q_OBJECT
 public:
     // The link outlives the model.
-    explicit VersionCheck(SerialLink& link, QObject* parent = nullptr);
+    explicit VersionCheck(LinkSession& link, QObject* parent = nullptr);
     ~VersionCheck() override;
 
     // "Check": opens the link on the remembered port and asks for the words; a port that
@@ -85,7 +85,7 @@ signals:
 private:
     void finish();
 
-    SerialLink& link_;
+    LinkSession& link_;
     QString program_version_;
     std::array<QString, kVersionRows> compatible_;
     version_fields_t current_;

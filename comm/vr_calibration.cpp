@@ -1,6 +1,6 @@
 #include "comm/vr_calibration.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
@@ -10,7 +10,7 @@ constexpr uint8_t kMaximum = 0;
 constexpr int kPayloadLength = 2;
 } // namespace
 
-VrCalibration::VrCalibration(SerialLink& link, QObject* parent) : QObject(parent), link_(link)
+VrCalibration::VrCalibration(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("vr_calibration"));
     Timer1 = new platform::VclTimer(this, kVrTimerMs, false, &link_.clock());

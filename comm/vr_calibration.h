@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-class SerialLink;
+class LinkSession;
 
 namespace platform {
 class VclTimer;
@@ -33,7 +33,7 @@ class VrCalibration : public QObject {
 public:
     // Registers the model's client with the link's request queue. The queue keeps a pointer to
     // the client: the shell ends the link right after its windows, with no event between.
-    explicit VrCalibration(SerialLink& link, QObject* parent = nullptr);
+    explicit VrCalibration(LinkSession& link, QObject* parent = nullptr);
     ~VrCalibration() override;
 
     // The main window's request-queue client, through which "Save" goes (-1: none).
@@ -75,7 +75,7 @@ private:
     void start_press(int slot, uint8_t byte0, uint8_t byte1);
     void end_request();
 
-    SerialLink& link_;
+    LinkSession& link_;
     comm_client_s client_;
     int own_slot_ = -1;
     int save_slot_ = -1;

@@ -1,7 +1,7 @@
 // The hidden link window (TCOM_Form).
 #include "comm/ui/com_form.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
@@ -74,7 +74,7 @@ void TLinkLed::repaint_lamp()
 
 // ---------------------------------------------------------------- window
 
-TCOM_Form::TCOM_Form(SerialLink& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
+TCOM_Form::TCOM_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
 {
     setObjectName(QStringLiteral("COM_Form"));
     setWindowTitle(QStringLiteral("Communication"));
@@ -105,18 +105,18 @@ TLinkLed* TCOM_Form::led(LinkLed which) const
 
 void TCOM_Form::follow_link()
 {
-    SerialLink* l = &link_;
-    connect(l, &SerialLink::led_changed, this, [this](LinkLed which, bool lit, int type) {
+    LinkSession* l = &link_;
+    connect(l, &LinkSession::led_changed, this, [this](LinkLed which, bool lit, int type) {
         TLinkLed* lamp = led(which);
         if (lamp->type() != type)
             lamp->set_type(type);
         if (lamp->lit() != lit)
             lamp->set_lit(lit);
     });
-    connect(l, &SerialLink::connect_memo, this, [this](const QString& line) { Connect_Memo->appendPlainText(line); });
-    connect(l, &SerialLink::frame_logged, this, &TCOM_Form::log_line);
-    connect(l, &SerialLink::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
-    connect(l, &SerialLink::receive_event, this,
+    connect(l, &LinkSession::connect_memo, this, [this](const QString& line) { Connect_Memo->appendPlainText(line); });
+    connect(l, &LinkSession::frame_logged, this, &TCOM_Form::log_line);
+    connect(l, &LinkSession::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
+    connect(l, &LinkSession::receive_event, this,
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.connection_messages = on; });
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.upload_table_show = on; });

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class SerialLink;
+class LinkSession;
 
 // The frame log bitmap: 16 rows 15 pixels apart in a bitmap 260 pixels high and as wide as
 // the window, a black marker beside the newest row.
@@ -45,9 +45,9 @@ class TCOM_Form : public QWidget {
     Q_OBJECT
 public:
     // The link outlives the window.
-    explicit TCOM_Form(SerialLink& link, QWidget* parent = nullptr);
+    explicit TCOM_Form(LinkSession& link, QWidget* parent = nullptr);
 
-    SerialLink& link() { return link_; }
+    LinkSession& link() { return link_; }
 
     // The frame log: the line is written as row frame_log_row of frame_log_bitmap, the
     // marker moves beside it, the window repaints it, and frame_log_row advances (0..15,
@@ -96,5 +96,5 @@ private:
     void show_buffers();
     void vr_request(uint8_t a, uint8_t b, const char* label);
 
-    SerialLink& link_;
+    LinkSession& link_;
 };

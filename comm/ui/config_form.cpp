@@ -2,7 +2,7 @@
 #include "comm/ui/config_form.h"
 #include "comm/ui/link_box_icon.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/store_steps.h"
 #include "platform/msgbox.h"
 #include "platform/style_icons.h"
@@ -28,7 +28,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 }
 } // namespace
 
-TConfigForm::TConfigForm(SerialLink& link, QWidget* parent)
+TConfigForm::TConfigForm(LinkSession& link, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), link_(link), steps_(new StoreSteps(link, this))
 {
     setObjectName(QStringLiteral("ConfigForm"));

@@ -8,14 +8,14 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class SerialLink;
+class LinkSession;
 class StoreSteps;
 
 class TConfigForm : public QWidget {
     Q_OBJECT
 public:
     // The link outlives the window.
-    explicit TConfigForm(SerialLink& link, QWidget* parent = nullptr);
+    explicit TConfigForm(LinkSession& link, QWidget* parent = nullptr);
     ~TConfigForm() override;
 
     StoreSteps& steps() { return *steps_; }
@@ -40,7 +40,7 @@ private:
     QLabel* status_label(int row) const;
     void set_details_open(bool open);
 
-    SerialLink& link_;
+    LinkSession& link_;
     StoreSteps* steps_;
     bool details_open_ = false;
 };

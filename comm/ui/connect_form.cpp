@@ -1,7 +1,7 @@
 #include "comm/ui/connect_form.h"
 
 #include "admin/ath_state.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/port_combo.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -19,7 +19,7 @@ constexpr int kDetectDots = 3;
 const char* const kDetecting = "Detecting port, please wait";
 } // namespace
 
-TConnect_Form::TConnect_Form(SerialLink& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
+TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
 {
     setObjectName(QStringLiteral("Connect_Form"));
     setWindowTitle(QLatin1String(link_text::kCaptionOff));
@@ -95,8 +95,8 @@ TConnect_Form::TConnect_Form(SerialLink& link, QWidget* parent) : QWidget(parent
 
 void TConnect_Form::follow_link()
 {
-    SerialLink* l = &link_;
-    connect(l, &SerialLink::lock_changed, this, [this](bool locked) { lock_.set_locked(locked); });
+    LinkSession* l = &link_;
+    connect(l, &LinkSession::lock_changed, this, [this](bool locked) { lock_.set_locked(locked); });
     connect(&l->scanner(), &PortScanner::port_list_changed, this, &TConnect_Form::set_port_items);
     connect(&l->scanner(), &PortScanner::port_chosen, this, &TConnect_Form::show_port);
     connect(&l->scanner(), &PortScanner::remembered_port_replaced, this, &TConnect_Form::show_port);
@@ -104,7 +104,7 @@ void TConnect_Form::follow_link()
     connect(&l->scanner(), &PortScanner::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
     connect(&l->scanner(), &PortScanner::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
     connect(&l->scanner(), &PortScanner::connect_status, this, &TConnect_Form::set_status_line);
-    connect(l, &SerialLink::communication_on, this,
+    connect(l, &LinkSession::communication_on, this,
             [this](const QString& port) { set_status_line(QStringLiteral("Machine on ") + port); });
     connect(&l->scanner(), &PortScanner::scan_changed, this, [this](bool active) {
         if (active) {
@@ -119,7 +119,7 @@ void TConnect_Form::follow_link()
     connect(&l->scanner(), &PortScanner::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
     link_holds_port_ = link_holds_port(l->state());
     // The link took its port: on and "Detect" wait, off is offered, the caption says on.
-    connect(l, &SerialLink::state_changed, this, [this](LinkState state) {
+    connect(l, &LinkSession::state_changed, this, [this](LinkState state) {
         const bool holds = link_holds_port(state);
         if (holds && !link_holds_port_) {
             on_RzBitBtn->setEnabled(false);
@@ -129,16 +129,16 @@ void TConnect_Form::follow_link()
         }
         link_holds_port_ = holds;
     });
-    connect(l, &SerialLink::port_open_failed, this, [this] {
+    connect(l, &LinkSession::port_open_failed, this, [this] {
         setWindowTitle(QLatin1String(link_text::kCaptionOff));
         RzComboBox1->setEnabled(true);
     });
-    connect(l, &SerialLink::off_line_requested, this, [this] { off_RzBitBtn->setEnabled(false); });
-    connect(l, &SerialLink::link_ended, this, [this] {
+    connect(l, &LinkSession::off_line_requested, this, [this] { off_RzBitBtn->setEnabled(false); });
+    connect(l, &LinkSession::link_ended, this, [this] {
         on_RzBitBtn->setEnabled(true);
         off_RzBitBtn->setEnabled(false);
     });
-    connect(l, &SerialLink::off_line_reset, this, [this] {
+    connect(l, &LinkSession::off_line_reset, this, [this] {
         setWindowTitle(QLatin1String(link_text::kCaptionOff));
         RzBitBtn1->setEnabled(true);
         on_RzBitBtn->setEnabled(true);

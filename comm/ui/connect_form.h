@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-class SerialLink;
+class LinkSession;
 struct Ath_State;
 
 class QComboBox;
@@ -24,9 +24,9 @@ class TConnect_Form : public QWidget {
     Q_OBJECT
 public:
     // The link outlives the window.
-    explicit TConnect_Form(SerialLink& link, QWidget* parent = nullptr);
+    explicit TConnect_Form(LinkSession& link, QWidget* parent = nullptr);
 
-    SerialLink& link() { return link_; }
+    LinkSession& link() { return link_; }
     // The logged-in user (its log-in mode decides whether "Data synchronize" asks for the
     // password first), given by the shell right after construction; none: no password.
     void set_logged_user(const Ath_State* user) { logged_user_ = user; }
@@ -81,7 +81,7 @@ private:
     void set_port_items(const QStringList& names);
     void show_port(const QString& port);
 
-    SerialLink& link_;
+    LinkSession& link_;
     const Ath_State* logged_user_ = nullptr;
     LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
     bool link_holds_port_ = false;

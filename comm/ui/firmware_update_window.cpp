@@ -1,7 +1,7 @@
 #include "comm/ui/firmware_update_window.h"
 
 #include "comm/dsp_code_update_link.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/vcl_timer.h"
@@ -32,7 +32,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 }
 } // namespace
 
-FirmwareUpdateWindow::FirmwareUpdateWindow(SerialLink& link, FirmwareTarget own, QWidget* parent)
+FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own, QWidget* parent)
     : QWidget(parent, Qt::Window), link_(link), variant_(firmware_variant(own))
 {
     const bool advanced = own == FirmwareTarget::Advanced;

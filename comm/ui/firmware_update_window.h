@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class SerialLink;
+class LinkSession;
 class SerialLinkDspUpdate;
 
 namespace platform {
@@ -31,7 +31,7 @@ class FirmwareUpdateWindow : public QWidget {
     Q_OBJECT
 public:
     // The link outlives the window.
-    FirmwareUpdateWindow(SerialLink& link, FirmwareTarget own, QWidget* parent = nullptr);
+    FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own, QWidget* parent = nullptr);
     ~FirmwareUpdateWindow() override;
 
     // Handlers.
@@ -85,7 +85,7 @@ private:
     void use_default_file(bool clear);
     QString& current_file() { return clear_mode ? mcu_clear_file_path : mcu_file_path; }
 
-    SerialLink& link_;
+    LinkSession& link_;
     const firmware_variant_s& variant_;
     std::unique_ptr<SerialLinkDspUpdate> dsp_link_;
     std::unique_ptr<DspCodeUpdate> dsp_update_;

@@ -1,7 +1,7 @@
 // The "3rd Party Control" window (TFm_amx).
 #include "comm/ui/fm_amx_form.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/third_party_design.h"
 #include "comm/ui/third_party_print.h"
 #include "core/design_context.h"
@@ -89,7 +89,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-TFm_amx::TFm_amx(DesignContext& context, SerialLink& link, QWidget* parent)
+TFm_amx::TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent)
     : QWidget(parent, Qt::Window), context_(context), link_(link), table_(new ThirdPartyTable(context, this))
 {
     setObjectName(QStringLiteral("Fm_amx"));
@@ -165,7 +165,7 @@ TFm_amx::TFm_amx(DesignContext& context, SerialLink& link, QWidget* parent)
     connect(table_, &ThirdPartyTable::grid_changed, this, &TFm_amx::rebuild_grid);
     connect(table_, &ThirdPartyTable::row_changed, this, &TFm_amx::show_row);
     connect(table_, &ThirdPartyTable::state_changed, this, &TFm_amx::show_state);
-    connect(&link_, &SerialLink::third_party_result, this, &TFm_amx::store_result);
+    connect(&link_, &LinkSession::third_party_result, this, &TFm_amx::store_result);
 
     rebuild_grid();
     show_state();

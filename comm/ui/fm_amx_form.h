@@ -17,7 +17,7 @@ class DspDesign;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class SerialLink;
+class LinkSession;
 namespace platform {
 class VclTimer;
 }
@@ -26,7 +26,7 @@ class TFm_amx : public QWidget {
     Q_OBJECT
 public:
     // The design context and the link outlive the window.
-    TFm_amx(DesignContext& context, SerialLink& link, QWidget* parent = nullptr);
+    TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent = nullptr);
     ~TFm_amx() override;
 
     ThirdPartyTable& table() { return *table_; }
@@ -74,7 +74,7 @@ private:
     void show_state();
 
     DesignContext& context_;
-    SerialLink& link_;
+    LinkSession& link_;
     ThirdPartyTable* table_;
     // A printer that failed to begin a job stays busy for good: it is replaced by one with the
     // same settings, so a later setup or print is taken.

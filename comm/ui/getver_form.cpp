@@ -82,7 +82,7 @@ column_s build_column(QWidget* parent, const char* names[3], const QString& titl
 }
 } // namespace
 
-TGetVer_Form::TGetVer_Form(SerialLink& link, QWidget* parent)
+TGetVer_Form::TGetVer_Form(LinkSession& link, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       check_(new VersionCheck(link, this))
 {

@@ -12,14 +12,14 @@
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class SerialLink;
+class LinkSession;
 class VersionCheck;
 
 class TGetVer_Form : public QWidget {
     Q_OBJECT
 public:
     // The link outlives the window.
-    explicit TGetVer_Form(SerialLink& link, QWidget* parent = nullptr);
+    explicit TGetVer_Form(LinkSession& link, QWidget* parent = nullptr);
     ~TGetVer_Form() override;
 
     VersionCheck& check() { return *check_; }

@@ -5,5 +5,5 @@
 class TMCU_std_fm : public FirmwareUpdateWindow {
     Q_OBJECT
 public:
-    explicit TMCU_std_fm(SerialLink& link, QWidget* parent = nullptr);
+    explicit TMCU_std_fm(LinkSession& link, QWidget* parent = nullptr);
 };

@@ -1,6 +1,6 @@
 #include "comm/ui/port_combo.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -13,7 +13,7 @@
 namespace {
 class PortListRefresh : public QObject {
 public:
-    PortListRefresh(QComboBox* combo, SerialLink& link) : QObject(combo), link_(&link) {}
+    PortListRefresh(QComboBox* combo, LinkSession& link) : QObject(combo), link_(&link) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -36,7 +36,7 @@ private:
                || ((k->modifiers() & Qt::AltModifier) && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up));
     }
 
-    QPointer<SerialLink> link_;
+    QPointer<LinkSession> link_;
 };
 } // namespace
 
@@ -93,7 +93,7 @@ void keep_port_choice_explicit(QComboBox* combo)
     }
 }
 
-void refresh_ports_when_opened(QComboBox* combo, SerialLink& link)
+void refresh_ports_when_opened(QComboBox* combo, LinkSession& link)
 {
     if (combo)
         combo->installEventFilter(new PortListRefresh(combo, link));

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class QComboBox;
-class SerialLink;
+class LinkSession;
 
 // Makes the combo box change its port only by an explicit choice: it takes the focus by a click
 // only (never by Tab or as the first control of a window that opens), and while its list is
@@ -13,7 +13,7 @@ class SerialLink;
 void keep_port_choice_explicit(QComboBox* combo);
 
 // Installs the refresh on the combo box (it lives as long as the combo box).
-void refresh_ports_when_opened(QComboBox* combo, SerialLink& link);
+void refresh_ports_when_opened(QComboBox* combo, LinkSession& link);
 
 // Puts the link's port list into the combo box, keeping the chosen port when it is still
 // listed; the combo box's own signals stay quiet.

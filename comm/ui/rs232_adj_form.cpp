@@ -24,7 +24,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 }
 } // namespace
 
-TRS232_adj_Fm::TRS232_adj_Fm(SerialLink& link, int save_slot, QWidget* parent)
+TRS232_adj_Fm::TRS232_adj_Fm(LinkSession& link, int save_slot, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), calibration_(new VrCalibration(link, this))
 {
     setObjectName(QStringLiteral("RS232_adj_Fm"));

@@ -9,7 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class SerialLink;
+class LinkSession;
 class VrCalibration;
 
 class TRS232_adj_Fm : public QWidget {
@@ -17,7 +17,7 @@ class TRS232_adj_Fm : public QWidget {
 public:
     // Registers the window's request-queue client with the link; save_slot is the main
     // window's client, through which "Save" goes (-1: none). The link outlives the window.
-    TRS232_adj_Fm(SerialLink& link, int save_slot, QWidget* parent = nullptr);
+    TRS232_adj_Fm(LinkSession& link, int save_slot, QWidget* parent = nullptr);
     ~TRS232_adj_Fm() override;
 
     VrCalibration& calibration() { return *calibration_; }

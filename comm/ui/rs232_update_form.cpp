@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TRS232_Update_Form::TRS232_Update_Form(SerialLink& link, QWidget* parent) : QWidget(parent, Qt::Window)
+TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("RS232_Update_Form"));
     setWindowTitle(QStringLiteral("DSP Update"));

@@ -7,7 +7,7 @@
 #include <memory>
 
 class QPushButton;
-class SerialLink;
+class LinkSession;
 class SerialLinkDspUpdate;
 class DspCodeUpdate;
 
@@ -15,7 +15,7 @@ class TRS232_Update_Form : public QWidget {
     Q_OBJECT
 public:
     // The link outlives the window.
-    explicit TRS232_Update_Form(SerialLink& link, QWidget* parent = nullptr);
+    explicit TRS232_Update_Form(LinkSession& link, QWidget* parent = nullptr);
     ~TRS232_Update_Form() override;
 
     // "DSP UPdate": the chosen file is read, converted and sent.

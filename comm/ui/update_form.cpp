@@ -1,7 +1,7 @@
 // The MCU firmware update window of the advanced hardware (TUpdate_form).
 #include "comm/ui/update_form.h"
 
-TUpdate_form::TUpdate_form(SerialLink& link, QWidget* parent)
+TUpdate_form::TUpdate_form(LinkSession& link, QWidget* parent)
     : FirmwareUpdateWindow(link, FirmwareTarget::Advanced, parent)
 {
 }

@@ -5,5 +5,5 @@
 class TUpdate_form : public FirmwareUpdateWindow {
     Q_OBJECT
 public:
-    explicit TUpdate_form(SerialLink& link, QWidget* parent = nullptr);
+    explicit TUpdate_form(LinkSession& link, QWidget* parent = nullptr);
 };

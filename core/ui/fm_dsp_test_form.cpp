@@ -1,7 +1,7 @@
 // The hidden DSP test window (TFm_dsp_test).
 #include "core/ui/fm_dsp_test_form.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "core/design_context.h"
 #include "core/value_text.h"
 #include "dsp/dsp_output.h"
@@ -227,7 +227,7 @@ void TFm_dsp_test::check_read_value()
 
 void TFm_dsp_test::link_read_watched_address()
 {
-    SerialLink* link = links_.link;
+    LinkSession* link = links_.link;
     if (!link || !link->device_on_line())
         return;
     const uint16_t address[1] = {settings_.read_address};
@@ -236,12 +236,12 @@ void TFm_dsp_test::link_read_watched_address()
 
 void TFm_dsp_test::connect_link()
 {
-    SerialLink* link = links_.link;
+    LinkSession* link = links_.link;
     if (!link)
         return;
     // While the sweep runs the link hands the words read back here (bytes exchanged, as the
     // meter decoding takes them); each is stored in its rows, the watched one then tested.
-    connect(link, &SerialLink::dsp_values_received, this,
+    connect(link, &LinkSession::dsp_values_received, this,
             [this](const QList<quint16>& addresses, const QList<quint16>& values) {
                 TDSPDForm* w = design_window();
                 if (!w)

@@ -19,7 +19,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SerialLink;
+class LinkSession;
 class TDSPDForm;
 
 namespace platform {
@@ -31,7 +31,7 @@ struct fm_dsp_test_links_s {
     DesignContext* context = nullptr;
     DesignWindowTable* design_windows = nullptr;
     ParameterOutput* output = nullptr; // sends a stepped row to the processor
-    SerialLink* link = nullptr;
+    LinkSession* link = nullptr;
 };
 
 class TFm_dsp_test : public QWidget {

@@ -38,7 +38,7 @@ QSpinBox* pin_field(QWidget* parent, const char* name, int value)
 }
 } // namespace
 
-TFm_option::TFm_option(SerialLink& link, QWidget* parent)
+TFm_option::TFm_option(LinkSession& link, QWidget* parent)
     : QWidget(parent, Qt::Window), options_(new DeviceOptions(link, this))
 {
     setObjectName(QStringLiteral("Fm_option"));

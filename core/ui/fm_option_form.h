@@ -13,13 +13,13 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class SerialLink;
+class LinkSession;
 
 class TFm_option : public QWidget {
     Q_OBJECT
 public:
     // The link outlives the window.
-    explicit TFm_option(SerialLink& link, QWidget* parent = nullptr);
+    explicit TFm_option(LinkSession& link, QWidget* parent = nullptr);
     ~TFm_option() override;
 
     // The requests and replies (`option_request_state` and Timer1 live there).

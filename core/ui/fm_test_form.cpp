@@ -1,7 +1,7 @@
 // The hidden developer test window (TFm_test).
 #include "core/ui/fm_test_form.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "core/build_config.h"
 #include "core/design_context.h"
 #include "core/developer_dumps.h"
@@ -352,7 +352,7 @@ void TFm_test::Button17Click()
 QByteArray TFm_test::link_build_table(int which) const
 {
     QByteArray out;
-    if (SerialLink* link = links_.link) {
+    if (LinkSession* link = links_.link) {
         if (which == kBuildDsp)
             link->sync().forward_build_dsp_table(0, &out);
         else if (which == kBuildMcu)
@@ -365,10 +365,10 @@ QByteArray TFm_test::link_build_table(int which) const
 
 void TFm_test::connect_link()
 {
-    SerialLink* link = links_.link;
+    LinkSession* link = links_.link;
     if (!link)
         return;
-    connect(link, &SerialLink::mcu_values_received, this,
+    connect(link, &LinkSession::mcu_values_received, this,
             [this](int, const QList<quint16>& addresses, const QList<quint16>& values) {
                 if (!access_pending_)
                     return;
@@ -389,13 +389,13 @@ void TFm_test::connect_link()
 
 void TFm_test::Button7Click()
 {
-    if (SerialLink* link = links_.link)
+    if (LinkSession* link = links_.link)
         link->sync().resend_display();
 }
 
 void TFm_test::Button14Click()
 {
-    SerialLink* link = links_.link;
+    LinkSession* link = links_.link;
     if (!tables_kept_ || !link) {
         error_box(QStringLiteral("No tables kept: press \"tmp table\" first."));
         return;
@@ -408,7 +408,7 @@ void TFm_test::Button14Click()
 
 void TFm_test::Button15Click()
 {
-    SerialLink* link = links_.link;
+    LinkSession* link = links_.link;
     if (!tables_kept_ || !link) {
         error_box(QStringLiteral("No tables kept: press \"tmp table\" first."));
         return;
@@ -443,7 +443,7 @@ void TFm_test::mcu_access(QLineEdit* address_field, QLineEdit* value_field, int 
             return;
         }
     }
-    SerialLink* link = links_.link;
+    LinkSession* link = links_.link;
     if (!link)
         return;
     const uint16_t addresses[1] = {static_cast<uint16_t>(*address)};

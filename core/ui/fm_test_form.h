@@ -22,7 +22,7 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class SerialLink;
+class LinkSession;
 class TDSPDForm;
 
 namespace platform {
@@ -35,7 +35,7 @@ struct fm_test_links_s {
     DesignWindowTable* design_windows = nullptr;
     ModuleLibrary* library = nullptr; // the overload thresholds of the compiler
     ParameterOutput* output = nullptr; // "show address out"
-    SerialLink* link = nullptr;
+    LinkSession* link = nullptr;
     // The preset window's slot of the request queue ("P1".."P3" send through it); -1 none.
     std::function<int()> preset_request_slot;
     // "close element": the module control windows close.

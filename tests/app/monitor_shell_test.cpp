@@ -7,7 +7,7 @@
 
 #include "comm/device_options.h"
 #include "comm/link_fixture.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/connect_form.h"
 #include "controls/cont_button.h"
 #include "controls/control_registry.h"
@@ -270,7 +270,7 @@ TEST_F(MonitorOnLine, save_machine_parameters_sends_c4_20_00)
 {
     finish_splash();
     show_monitor();
-    SerialLink& link = *shell.link;
+    LinkSession& link = *shell.link;
     ASSERT_EQ(link.scanner().port_name, sim_pty->device_path());
     EXPECT_EQ(monitor()->RzComboBox1->currentText(), link.scanner().port_name);
     ASSERT_TRUE(Connect_Form->go_on_line(link.scanner().port_name));

@@ -12,7 +12,7 @@
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "comm/link_sync.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/connect_form.h"
 #include "controls/bmp_knob.h"
 #include "controls/brix_imled.h"

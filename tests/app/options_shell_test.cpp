@@ -4,7 +4,7 @@
 #include "app_fixture.h"
 
 #include "comm/device_options.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/serial_port.h"
 #include "core/ui/fm_option_form.h"
 #include "support/pump.h"
@@ -35,7 +35,7 @@ protected:
     }
     bool run_until(const std::function<bool()>& done)
     {
-        SerialLink& link = *shell.link;
+        LinkSession& link = *shell.link;
         return pump_until([&] {
             link.clock().tick(link.Tx_Witch);
             return done();
@@ -59,7 +59,7 @@ TEST_F(OptionsInProgram, MenuOpensTheWindowAndSaveMachineParametersHoldsItsPoll)
     ASSERT_TRUE(shell.link->clock().tick(options.Timer1));
     ASSERT_TRUE(run_until([&] { return options.option_request_state == option_none; }));
     EXPECT_EQ(form->Lab_times->text(), "5");
-    SerialLink& link = *shell.link;
+    LinkSession& link = *shell.link;
     ASSERT_TRUE(run_until([&] { return !link.access().marks.access_busy; }));
 
     MainForm->RzToolbarButton4->click();

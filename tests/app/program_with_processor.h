@@ -2,7 +2,7 @@
 // A started program whose one serial port is the processor simulator on a pseudo-terminal (the
 // processor this build works with); the link's timers run only when a test ticks them.
 #include "app_fixture.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "support/pump.h"
 #include "tools/procsim/procsim_pty.h"
 
@@ -30,7 +30,7 @@ protected:
         qunsetenv("TESSALY_PORTS");
     }
 
-    SerialLink& link() { return *shell.link; }
+    LinkSession& link() { return *shell.link; }
     ProcSim& sim() { return sim_pty->sim(); }
     // Pumps events, sending queued frames, until done or the limit.
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)

@@ -15,7 +15,7 @@
 #include "app/msgbx_form.h"
 #include "comm/link_sync.h"
 #include "comm/retrieve_steps.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"

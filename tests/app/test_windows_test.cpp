@@ -8,7 +8,7 @@
 #include "support/gallery.h"
 #include "support/pump.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "core/ui/debug_form.h"
 #include "core/ui/fm_dsp_test_form.h"
 #include "core/ui/fm_preset_form.h"

@@ -15,7 +15,7 @@
 #include "app/msgbx_form.h"
 #include "app/user_rights.h"
 #include "app/window_layout.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/mcu_std_form.h"
 #include "comm/ui/rs232_update_form.h"
 #include "comm/ui/update_form.h"

@@ -8,7 +8,7 @@
 
 #include "app/msg_form.h"
 #include "comm/link_sync.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/version_check.h"
 #include "comm/vr_calibration.h"
 #include "comm/ui/getver_form.h"

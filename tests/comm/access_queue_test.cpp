@@ -26,7 +26,7 @@ protected:
         QObject::connect(&link->access(), &AddressAccess::address_write_done, link.get(),
                          [this](quint16 a) { written.push_back(a); });
         QObject::connect(&link->access(), &AddressAccess::address_access_failed, link.get(), [this] { ++failures; });
-        QObject::connect(link.get(), &SerialLink::mcu_values_received, link.get(),
+        QObject::connect(link.get(), &LinkSession::mcu_values_received, link.get(),
                          [this](int, const QList<quint16>& a, const QList<quint16>& v) {
                              for (int i = 0; i < a.size(); ++i)
                                  values.emplace_back(a[i], v[i]);
@@ -183,7 +183,7 @@ class Queue : public ::testing::Test {
 protected:
     void SetUp() override { link.clock().set_manual(true); }
     RequestQueue& queue() { return link.access().requests(); }
-    SerialLink link;
+    LinkSession link;
     LinkWindowWiring shell{link, {}};
 };
 
@@ -238,7 +238,7 @@ TEST_F(Queue, MalformedRequestFailsAloneAndTheNextGoesOut)
 
 TEST(UiLock, FirstLockSavesStatesFurtherLocksDoNothingRestoreOnlyWhileLocked)
 {
-    SerialLink link;
+    LinkSession link;
     QMainWindow main;
     auto* scan = new QToolButton(&main);
     auto* compile = new QToolButton(&main);
@@ -249,7 +249,7 @@ TEST(UiLock, FirstLockSavesStatesFurtherLocksDoNothingRestoreOnlyWhileLocked)
     part.add(scan);
     part.add(compile);
     part.add(ver);
-    QObject::connect(&link, &SerialLink::lock_changed, &main, [&](bool locked) { part.set_locked(locked); });
+    QObject::connect(&link, &LinkSession::lock_changed, &main, [&](bool locked) { part.set_locked(locked); });
 
     link.rs232_lock_ui(0);
     EXPECT_FALSE(scan->isEnabled());
@@ -270,7 +270,7 @@ TEST(UiLock, FirstLockSavesStatesFurtherLocksDoNothingRestoreOnlyWhileLocked)
 // that was disabled before the lock stays disabled.
 TEST(UiLock, ControlsOfADisabledPanelGetTheirOwnStatesBack)
 {
-    SerialLink link;
+    LinkSession link;
     link.clock().set_manual(true);
     TConnect_Form window(link);
     window.on_RzBitBtn->setEnabled(false);

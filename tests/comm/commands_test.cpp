@@ -2,7 +2,7 @@
 #include "comm/commands.h"
 #include "comm/frame.h"
 #include "comm/port_probe.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "recording_design.h"
 #include "wire.h"
 
@@ -103,7 +103,7 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
 TEST_F(CommandBytes, SideEffectsOfBuilders)
 {
     const uint16_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
-    SerialLink link;
+    LinkSession link;
     link.send_display_add(10, 0, seven); // no addresses: only the index
     EXPECT_EQ(link.flags.display_index, 10);
     flags.display_index = 3;
@@ -142,7 +142,7 @@ TEST_F(CommandBytes, WholeFramesAndRawProbeAndPowerFrames)
 
 TEST_F(CommandBytes, ParameterWritesPairByBit15)
 {
-    SerialLink link;
+    LinkSession link;
     link.flags.device_on_line = 1;
     const uint16_t a1[] = {0x8010};
     const uint16_t v1[] = {0x1234};
@@ -168,7 +168,7 @@ TEST_F(CommandBytes, ParameterWritesPairByBit15)
 
 TEST_F(CommandBytes, McuAccessWriteOfThreeWordsEndsWithAWaitingCommit)
 {
-    SerialLink link;
+    LinkSession link;
     const uint16_t a[] = {0x1012, 0x1014, 0x1016};
     const uint16_t v[] = {1, 2, 3};
     link.flags.request_waits = 1;
@@ -206,12 +206,12 @@ protected:
         design.kind = 1;
         link.clock().set_manual(true);
         link.sync().set_design_port(design);
-        QObject::connect(&link, &SerialLink::system_words_received, &link,
+        QObject::connect(&link, &LinkSession::system_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {
                              for (quint16 x : a)
                                  system_words.push_back(x);
                          });
-        QObject::connect(&link, &SerialLink::version_words_received, &link,
+        QObject::connect(&link, &LinkSession::version_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {
                              for (quint16 x : a)
                                  version_words.push_back(x);
@@ -219,7 +219,7 @@ protected:
     }
     void dispatch(const QByteArray& r) { link.rs232_dispatch(r); }
     RecordingDesign design;
-    SerialLink link;
+    LinkSession link;
     std::vector<std::pair<uint16_t, uint16_t>>& mcu_in = design.mcu_in;
     std::vector<RecordingDesign::display_call_s>& display_calls = design.display_calls;
     std::vector<uint16_t> system_words;

@@ -72,7 +72,7 @@ TEST_F(ConnectWindow, DataSynchronizeOnAPortThatCannotOpenStaysOff)
     design.compiled = true;
     link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
     QStringList log;
-    QObject::connect(link.get(), &SerialLink::status_line, link.get(), [&](const QString& t, int) { log << t; });
+    QObject::connect(link.get(), &LinkSession::status_line, link.get(), [&](const QString& t, int) { log << t; });
     connect_window->on_RzBitBtn->click();
     EXPECT_EQ(log, QStringList{"Com port can't open: /dev/tessaly-no-such-port"});
     EXPECT_EQ(connect_window->windowTitle(), "Communication off");

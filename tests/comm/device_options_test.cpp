@@ -3,7 +3,7 @@
 // "Save machine parameters" request holding the poll. The replies through the real link are
 // tested with the window (tests/core/ui/fm_option_form_test.cpp).
 #include "comm/device_options.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "platform/vcl_timer.h"
 
 #include <QSignalSpy>
@@ -19,7 +19,7 @@ protected:
         return int(interval.count() + count.count() + status.count() + logic.count() + pins.count());
     }
 
-    SerialLink link;
+    LinkSession link;
     DeviceOptions options{link};
     QSignalSpy interval{&options, &DeviceOptions::interval_text_changed};
     QSignalSpy count{&options, &DeviceOptions::count_text_changed};

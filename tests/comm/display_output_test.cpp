@@ -1,6 +1,6 @@
 // The display list with its add and delete frames, and the parameter senders.
 #include "app/shell.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "dsp/convert_functions.h"
 #include "dsp/display_list.h"
 #include "dsp/dsp_output.h"
@@ -69,7 +69,7 @@ protected:
             out.push_back(n.payload);
         return out;
     }
-    SerialLink link;
+    LinkSession link;
 };
 } // namespace
 

@@ -1,6 +1,6 @@
 // The link engine against the simulator core, with the timers stepped by hand.
 #include "comm/frame.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "support/msgbox_recorder.h"
 #include "wire.h"
 
@@ -351,7 +351,7 @@ TEST_F(Engine, NoPresetNoticeComesWithTheTwelfthAcknowledgement)
 TEST_F(Engine, FuzzedReceiveBytes)
 {
     MsgBoxRecorder boxes;
-    SerialLink link;
+    LinkSession link;
     link.clock().set_manual(true);
     QRandomGenerator rng(0x7E55A1);
     for (int round = 0; round < 2000; ++round) {

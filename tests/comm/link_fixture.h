@@ -6,7 +6,7 @@
 #include "support/pump.h"
 #include "app/link_window_wiring.h"
 #include "app/msgbx_form.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "tools/procsim/procsim_pty.h"
@@ -32,7 +32,7 @@ protected:
         sim_pty = std::make_unique<ProcSimPty>();
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         set_ports({sim_pty->device_path()});
-        link = std::make_unique<SerialLink>();
+        link = std::make_unique<LinkSession>();
         link->clock().set_manual(true);
         link->access().access_start_delay_ms = 0;
         connect_window = std::make_unique<TConnect_Form>(*link);
@@ -86,7 +86,7 @@ protected:
 
     std::unique_ptr<ProcSimPty> sim_pty;
     MsgBoxRecorder boxes;
-    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<LinkSession> link;
     std::unique_ptr<TConnect_Form> connect_window;
     std::unique_ptr<TCOM_Form> link_window;
     StatusDialogHost dialogs;

@@ -312,9 +312,9 @@ TEST_F(OnLine, FirstFrameIsOnLineAndTheWindowFollows)
 TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
 {
     std::vector<LinkState> states;
-    QObject::connect(link.get(), &SerialLink::state_changed, link.get(), [&](LinkState s) { states.push_back(s); });
+    QObject::connect(link.get(), &LinkSession::state_changed, link.get(), [&](LinkState s) { states.push_back(s); });
     std::vector<bool> on_line;
-    QObject::connect(link.get(), &SerialLink::on_line_changed, link.get(), [&](bool on) {
+    QObject::connect(link.get(), &LinkSession::on_line_changed, link.get(), [&](bool on) {
         if (on_line.empty() || on_line.back() != on)
             on_line.push_back(on);
     });
@@ -400,7 +400,7 @@ TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
     go_on_line();
     ASSERT_TRUE(wait_on_line());
     int reports = 0;
-    QObject::connect(link.get(), &SerialLink::preset_report, link.get(), [&] { ++reports; });
+    QObject::connect(link.get(), &LinkSession::preset_report, link.get(), [&] { ++reports; });
     std::vector<bool> received_while_open;
     platform::set_message_box_responder([&](const platform::MsgBoxCall& call) {
         boxes.calls.push_back(call);
@@ -504,7 +504,7 @@ TEST_F(OnLine, DeviceErrorStatusesAreWrittenToTheStatusLog)
 {
     using Lines = std::vector<std::pair<QString, int>>;
     Lines lines;
-    QObject::connect(link.get(), &SerialLink::status_line, link.get(),
+    QObject::connect(link.get(), &LinkSession::status_line, link.get(),
                      [&](const QString& text, int colour) { lines.emplace_back(text, colour); });
     go_on_line();
     ASSERT_TRUE(wait_on_line());

@@ -63,7 +63,7 @@ protected:
 TEST_F(MainWindowPort, SelectingAPortMakesItTheRememberedPortAndProbesIt)
 {
     finish_splash();
-    SerialLink& link = Connect_Form->link();
+    LinkSession& link = Connect_Form->link();
     ASSERT_EQ(link.scanner().port_name, QString::fromLatin1(kOther)) << "the first port is remembered at start";
     QComboBox* combo = MainForm->RzComboBox1;
     const int i = combo->findText(sim.device_path());

@@ -3,7 +3,7 @@
 // uploads and the system words in either order, the decision, the refusals and the
 // supervision of a processor that stops answering.
 #include "comm/link_sync.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "image_design.h"
 #include "link_fixture.h"
 #include "recording_design.h"
@@ -76,7 +76,7 @@ protected:
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         sim().set_hardware(build_has_advanced_hardware()); // the processor this build works with
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
-        link = std::make_unique<SerialLink>();
+        link = std::make_unique<LinkSession>();
         link->clock().set_manual(true);
         link->access().access_start_delay_ms = 0;
         design.kind = 1;
@@ -86,14 +86,14 @@ protected:
         design.compare_mcu = [this](const QByteArray& t, int n) { return n == kMcuUsed && t.left(n) == mcu.left(n); };
         link->sync().set_design_port(design);
         link->sync().set_user_port(&user);
-        SerialLink* l = link.get();
-        QObject::connect(l, &SerialLink::status_line, l, [this](const QString& t, int) { log << t; });
-        QObject::connect(l, &SerialLink::error, l,
+        LinkSession* l = link.get();
+        QObject::connect(l, &LinkSession::status_line, l, [this](const QString& t, int) { log << t; });
+        QObject::connect(l, &LinkSession::error, l,
                          [this](const QString& c, const QString& t, LinkIcon i) { boxes.push_back({c, t, i}); });
-        QObject::connect(l, &SerialLink::status_dialog_requested, l,
+        QObject::connect(l, &LinkSession::status_dialog_requested, l,
                          [this](const QString& c, const QString& t, int type) { dialogs.push_back({c, t, type}); });
-        QObject::connect(l, &SerialLink::panels_control_mode, l, [this] { ++control_mode; });
-        QObject::connect(l, &SerialLink::communication_on, l, [this](const QString& p) { machine_on = p; });
+        QObject::connect(l, &LinkSession::panels_control_mode, l, [this] { ++control_mode; });
+        QObject::connect(l, &LinkSession::communication_on, l, [this](const QString& p) { machine_on = p; });
         link->start();
     }
     void TearDown() override
@@ -144,7 +144,7 @@ protected:
     std::unique_ptr<ProcSimPty> sim_pty;
     RecordingDesign design;
     UserRights user;
-    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<LinkSession> link;
     QByteArray dsp = dsp_table("sync_test.orv", 0, 'd');
     QByteArray mcu = mcu_table('m');
     QStringList log;

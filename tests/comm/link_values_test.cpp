@@ -1,7 +1,7 @@
 // Values, images and compares between the link and the open design, by document kind.
 #include "app/link_window_wiring.h"
 #include "comm/commands.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "support/debug_log_recorder.h"
 #include "recording_design.h"
 #include "support/msgbox_recorder.h"
@@ -18,7 +18,7 @@ protected:
         link.sync().set_design_port(design);
         // The developer test window logs MCU values while its access is pending; the options
         // window takes every one.
-        QObject::connect(&link, &SerialLink::mcu_values_received, &link,
+        QObject::connect(&link, &LinkSession::mcu_values_received, &link,
                          [this](int, const QList<quint16>& a, const QList<quint16>& v) {
                              for (int i = 0; i < a.size(); ++i) {
                                  if (test_access_pending)
@@ -31,7 +31,7 @@ protected:
     Pairs options, test_window;
     bool test_access_pending = false;
     RecordingDesign design;
-    SerialLink link;
+    LinkSession link;
     LinkWindowWiring shell{link, {}};
 };
 } // namespace

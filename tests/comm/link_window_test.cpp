@@ -1,5 +1,5 @@
 // The link window as a view of the link object: its frame log bitmap and its lamps.
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/com_form.h"
 
 #include <QColor>
@@ -38,7 +38,7 @@ protected:
                     return false;
         return true;
     }
-    SerialLink link;
+    LinkSession link;
     TCOM_Form window{link};
 };
 } // namespace

@@ -4,7 +4,7 @@
 // the last slot.
 #include "comm/link_sync.h"
 #include "comm/retrieve_steps.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "image_design.h"
 #include "link_fixture.h"
 
@@ -67,7 +67,7 @@ protected:
             selected.push_back(slot);
             design.preset_slot = slot;
         });
-        QObject::connect(link.get(), &SerialLink::on_line_changed, link.get(), [this](bool on) {
+        QObject::connect(link.get(), &LinkSession::on_line_changed, link.get(), [this](bool on) {
             if (on)
                 ++on_line_reports;
         });

@@ -2,7 +2,7 @@
 // pseudo-terminal: the frames in order with the exact bytes, the MCU table after an accepted
 // DSP table, resends counted per table, the final refusal, a processor that never answers a
 // table, answers that belong to no store, and the return to off line.
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "link_fixture.h"
 #include "image_design.h"
 
@@ -28,7 +28,7 @@ protected:
         design.dsp = dsp_image(1, 100);
         design.mcu = mcu_image(1);
         link->sync().set_design_port(design);
-        QObject::connect(link.get(), &SerialLink::status_line, link.get(), [this](const QString& t, int) { log << t; });
+        QObject::connect(link.get(), &LinkSession::status_line, link.get(), [this](const QString& t, int) { log << t; });
         ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
         ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     }

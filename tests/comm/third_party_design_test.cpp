@@ -4,7 +4,7 @@
 // them to the same DSP word or MCU address. A picture of the window with such a design.
 #include "dsp/compiler_fixture.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "comm/ui/fm_amx_form.h"
 #include "comm/ui/third_party_design.h"
 #include "core/doc/doc_third_party_section.h"
@@ -117,7 +117,7 @@ TEST_F(ThirdPartyDesignTest, WindowPicture)
     chain({kEq4, kSelector5, kInvert});
     ASSERT_EQ(compile(), kCompiled);
     ctx.current_file_name = QStringLiteral("/designs/Main hall.orv");
-    SerialLink link;
+    LinkSession link;
     TFm_amx window(ctx, link);
     window.table().draw_check_code = [] { return uint16_t(0x5A17); };
     window.fill_table(design.get());

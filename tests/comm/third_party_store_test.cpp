@@ -1,7 +1,7 @@
 // The "3rd Party Control" table store through the real serial link against the processor
 // simulator on a pseudo-terminal: the frames with the exact bytes, on line and from off line
 // (the link opened and closed again), and each result of a store that does not succeed.
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "link_fixture.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        QObject::connect(link.get(), &SerialLink::third_party_result, link.get(),
+        QObject::connect(link.get(), &LinkSession::third_party_result, link.get(),
                          [this](int r) { results.push_back(r); });
     }
     bool run_until(const std::function<bool()>& done, int limit_ms = 3000)

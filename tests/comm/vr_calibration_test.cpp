@@ -236,7 +236,7 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
 
 TEST(VrCalibrationModel, InputNumbersOutsideOneToEightAreRefused)
 {
-    SerialLink link;
+    LinkSession link;
     link.clock().set_manual(true);
     VrCalibration vr(link);
     for (int bad : {0, 9, -1, 256}) {

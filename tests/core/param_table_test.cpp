@@ -12,7 +12,7 @@
 
 #include <QPointer>
 #include <QWidget>
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 #include <gtest/gtest.h>
 
@@ -304,7 +304,7 @@ using Offline = SharedData;
 
 TEST_F(Offline, CheckOffline)
 {
-    SerialLink link;
+    LinkSession link;
     StatusDialogHost dialogs;
     LinkOnlineState online;
     online.link = &link;

@@ -3,7 +3,7 @@
 // line or off line without a port: the shell's on-line state, parameter writer and display
 // sync reach this link while it lives.
 #include "app/shell.h"
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 class AttachedTestLink {
 public:
@@ -23,7 +23,7 @@ public:
     // The processor acknowledged (true) or the link is off line (false).
     void set_on_line(bool on) { link.flags.device_on_line = on ? 1 : 0; }
 
-    SerialLink link;
+    LinkSession link;
 
 private:
     ProgramShell& shell_;

@@ -4,7 +4,7 @@
 #include "support/pump.h"
 #include "graph_window_fixture.h"
 
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 #include "dsp/compile_driver.h"
 #include "tools/procsim/procsim_pty.h"
 
@@ -50,7 +50,7 @@ protected:
     }
 
     ProcSimPty pty;
-    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<LinkSession> link;
 };
 
 } // namespace
@@ -80,7 +80,7 @@ TEST_F(EqOnLine, ADraggedBandMarkerMovesTheKnobAndReachesTheProcessor)
     // On line through the real serial code.
     ASSERT_TRUE(pty.open()) << pty.error_text().toStdString();
     qputenv("TESSALY_PORTS", pty.device_path().toLocal8Bit());
-    link = std::make_unique<SerialLink>();
+    link = std::make_unique<LinkSession>();
     link->clock().set_manual(true);
     link->access().access_start_delay_ms = 0;
     link->start();

@@ -1,4 +1,4 @@
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 #include "comm/device_errors.h"
 #include "core/build_config.h"
@@ -24,12 +24,12 @@ QString connect_text()
 }
 } // namespace
 
-SerialLink::SerialLink(QObject* parent)
+LinkSession::LinkSession(QObject* parent)
     : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
       sync_(new DesignSync(*this)), table_store_(*this, engine_),
       third_party_store_(*this)
 {
-    setObjectName(QStringLiteral("serial_link"));
+    setObjectName(QStringLiteral("link_session"));
     Series_Comm = new platform::SerialPort(this);
     Series_Comm->set_receive_handler([this](const QByteArray& b) { Series_CommRxChar(b); });
 
@@ -45,26 +45,26 @@ SerialLink::SerialLink(QObject* parent)
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
     Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
     Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
-    bind(Tx_Witch, &SerialLink::Tx_WitchTimer);
-    bind(Writ_Timer, &SerialLink::Writ_TimerTimer);
-    bind(Timer_200ms, &SerialLink::Timer_200msTimer);
-    bind(Store_Timer, &SerialLink::Store_TimerTimer);
-    bind(third_party_Timer, &SerialLink::third_party_TimerTimer);
+    bind(Tx_Witch, &LinkSession::Tx_WitchTimer);
+    bind(Writ_Timer, &LinkSession::Writ_TimerTimer);
+    bind(Timer_200ms, &LinkSession::Timer_200msTimer);
+    bind(Store_Timer, &LinkSession::Store_TimerTimer);
+    bind(third_party_Timer, &LinkSession::third_party_TimerTimer);
 
     reset_off_line();
 }
 
-SerialLink::~SerialLink()
+LinkSession::~LinkSession()
 {
     Series_Comm->close();
 }
 
-void SerialLink::bind(platform::VclTimer* t, void (SerialLink::*handler)())
+void LinkSession::bind(platform::VclTimer* t, void (LinkSession::*handler)())
 {
     t->set_handler([this, handler] { (this->*handler)(); });
 }
 
-void SerialLink::start()
+void LinkSession::start()
 {
     scanner_->update_port_list();
     emit scanner_->port_list_changed(scanner_->port_list.port_names);
@@ -80,7 +80,7 @@ void SerialLink::start()
 
 // ---------------------------------------------------------------- state
 
-LinkState SerialLink::computed_state() const
+LinkState LinkSession::computed_state() const
 {
     if (Series_Comm->is_open()) {
         if (engine_.closing())
@@ -94,9 +94,9 @@ LinkState SerialLink::computed_state() const
     return LinkState::OffLine;
 }
 
-void SerialLink::update_state() { enter(computed_state()); }
+void LinkSession::update_state() { enter(computed_state()); }
 
-void SerialLink::enter(LinkState s)
+void LinkSession::enter(LinkState s)
 {
     if (s == state_)
         return;
@@ -104,14 +104,14 @@ void SerialLink::enter(LinkState s)
     emit state_changed(s);
 }
 
-void SerialLink::set_led(LinkLed which, bool lit)
+void LinkSession::set_led(LinkLed which, bool lit)
 {
     led_s& l = leds_[size_t(which)];
     l.lit = lit;
     emit led_changed(which, l.lit, l.type);
 }
 
-void SerialLink::set_led_type(LinkLed which, int type)
+void LinkSession::set_led_type(LinkLed which, int type)
 {
     led_s& l = leds_[size_t(which)];
     l.type = type;
@@ -120,31 +120,31 @@ void SerialLink::set_led_type(LinkLed which, int type)
 
 // ---------------------------------------------------------------- frame protocol
 
-void SerialLink::transmit_next()
+void LinkSession::transmit_next()
 {
     engine_.transmit_next();
     update_state();
 }
 
-void SerialLink::Tx_WitchTimer()
+void LinkSession::Tx_WitchTimer()
 {
     engine_.on_transmit_timer();
     update_state();
 }
 
-void SerialLink::Timer_200msTimer()
+void LinkSession::Timer_200msTimer()
 {
     engine_.on_keepalive_timer();
     update_state();
 }
 
-void SerialLink::Writ_TimerTimer()
+void LinkSession::Writ_TimerTimer()
 {
     engine_.on_ack_timeout();
     update_state();
 }
 
-void SerialLink::Series_CommRxChar(const QByteArray& bytes)
+void LinkSession::Series_CommRxChar(const QByteArray& bytes)
 {
     engine_.receive(bytes);
     if (engine_.frame_log_on)
@@ -152,20 +152,20 @@ void SerialLink::Series_CommRxChar(const QByteArray& bytes)
     update_state();
 }
 
-void SerialLink::link_write(const QByteArray& bytes) { Series_Comm->write(bytes); }
+void LinkSession::link_write(const QByteArray& bytes) { Series_Comm->write(bytes); }
 
-void SerialLink::link_timer(LinkTimer timer, bool on)
+void LinkSession::link_timer(LinkTimer timer, bool on)
 {
     platform::VclTimer* t = timer == LinkTimer::Transmit ? Tx_Witch
                             : timer == LinkTimer::KeepAlive ? Timer_200ms : Writ_Timer;
     t->set_enabled(on);
 }
 
-void SerialLink::link_log(const QString& line) { log_line(line); }
+void LinkSession::link_log(const QString& line) { log_line(line); }
 
-void SerialLink::link_on_line() { come_on_line(); }
+void LinkSession::link_on_line() { come_on_line(); }
 
-void SerialLink::come_on_line()
+void LinkSession::come_on_line()
 {
     flags.device_on_line = 1;
     set_led(LinkLed::OnLine, true);
@@ -173,13 +173,13 @@ void SerialLink::come_on_line()
     update_state();
 }
 
-void SerialLink::resume_on_line()
+void LinkSession::resume_on_line()
 {
     writes_held_ = false;
     come_on_line();
 }
 
-bool SerialLink::link_declares_on_line()
+bool LinkSession::link_declares_on_line()
 {
     if (!flags.link_just_opened && third_party_store_.was_on_line())
         return false;
@@ -187,7 +187,7 @@ bool SerialLink::link_declares_on_line()
     return true;
 }
 
-void SerialLink::link_no_preset()
+void LinkSession::link_no_preset()
 {
     // A longer sequence runs: it handles the preset itself; a retrieve fails.
     if (sync_->versions_for_window() || busy(LinkBusy::Store) || busy(LinkBusy::Background) || busy(LinkBusy::DspUpdate)
@@ -200,7 +200,7 @@ void SerialLink::link_no_preset()
                                  QStringLiteral("No preset currently in processor\nyou may store up to 3."), 2);
 }
 
-void SerialLink::close_series_and_reset()
+void LinkSession::close_series_and_reset()
 {
     Writ_Timer->set_enabled(false);
     scanner_->mark_series_port(false);
@@ -209,7 +209,7 @@ void SerialLink::close_series_and_reset()
     sync_->forward_clear_display_list();
 }
 
-void SerialLink::link_failed(LinkFailure why)
+void LinkSession::link_failed(LinkFailure why)
 {
     sync_->set_in_progress(false);
     switch (why) {
@@ -230,7 +230,7 @@ void SerialLink::link_failed(LinkFailure why)
     update_state();
 }
 
-void SerialLink::link_closed(uint8_t status)
+void LinkSession::link_closed(uint8_t status)
 {
     if (status == frame::kAckDspUpdate)
         emit status_line(QLatin1String(device_error(status)->log_text), kStatusColourRed);
@@ -240,7 +240,7 @@ void SerialLink::link_closed(uint8_t status)
     update_state();
 }
 
-void SerialLink::link_device_error(uint8_t status)
+void LinkSession::link_device_error(uint8_t status)
 {
     const device_error_s* e = device_error(status);
     if (!e) {
@@ -252,11 +252,11 @@ void SerialLink::link_device_error(uint8_t status)
         emit status_line(QLatin1String(e->alarm_text), kStatusColourRed);
 }
 
-void SerialLink::link_ack_echo(uint8_t echo, uint8_t) { access_->rs232_access_on_ack(echo); }
+void LinkSession::link_ack_echo(uint8_t echo, uint8_t) { access_->rs232_access_on_ack(echo); }
 
-void SerialLink::link_dispatch(const QByteArray& record) { rs232_dispatch(record); }
+void LinkSession::link_dispatch(const QByteArray& record) { rs232_dispatch(record); }
 
-void SerialLink::reset_off_line()
+void LinkSession::reset_off_line()
 {
     // 1. Marks of the sequences.
     flags.retrieve_failed = 0;
@@ -308,7 +308,7 @@ void SerialLink::reset_off_line()
 
 // ---------------------------------------------------------------- frame log
 
-void SerialLink::log_line(const QString& text)
+void LinkSession::log_line(const QString& text)
 {
     if (!engine_.frame_log_on)
         return;
@@ -316,7 +316,7 @@ void SerialLink::log_line(const QString& text)
     emit frame_logged(text);
 }
 
-bool SerialLink::save_frame_log() const
+bool LinkSession::save_frame_log() const
 {
     if (!engine_.frame_log_on)
         return false;
@@ -328,7 +328,7 @@ bool SerialLink::save_frame_log() const
     return f.commit();
 }
 
-void SerialLink::clear_frame_log()
+void LinkSession::clear_frame_log()
 {
     if (engine_.frame_log_on)
         frame_log_lines.clear();
@@ -336,7 +336,7 @@ void SerialLink::clear_frame_log()
 
 // ---------------------------------------------------------------- on and off line
 
-bool SerialLink::go_on_line(const QString& port)
+bool LinkSession::go_on_line(const QString& port)
 {
     scanner_->rs232_stop_probing();
     if (Series_Comm->is_open()) {
@@ -373,7 +373,7 @@ bool SerialLink::go_on_line(const QString& port)
     return true;
 }
 
-void SerialLink::go_off_line(const QString& frame_log_text)
+void LinkSession::go_off_line(const QString& frame_log_text)
 {
     // A closed port has no connection to end (and a D0 02 left queued would end the next).
     if (!Series_Comm->is_open())
@@ -389,15 +389,15 @@ void SerialLink::go_off_line(const QString& frame_log_text)
     update_state();
 }
 
-void SerialLink::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }
+void LinkSession::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }
 
-void SerialLink::close_at_next_ack()
+void LinkSession::close_at_next_ack()
 {
     engine_.disconnect_after_ack = true;
     update_state();
 }
 
-void SerialLink::connect_and_change_preset()
+void LinkSession::connect_and_change_preset()
 {
     scanner_->set_probe_suspended(true);
     sync_->set_in_progress(true);
@@ -413,7 +413,7 @@ void SerialLink::connect_and_change_preset()
 
 // ---------------------------------------------------------------- writers on the link
 
-bool SerialLink::writes_allowed(int count)
+bool LinkSession::writes_allowed(int count)
 {
     if (!flags.device_on_line || count <= 0 || writes_held_)
         return false;
@@ -425,9 +425,9 @@ bool SerialLink::writes_allowed(int count)
     return true;
 }
 
-void SerialLink::hold_writes(bool held) { writes_held_ = held; }
+void LinkSession::hold_writes(bool held) { writes_held_ = held; }
 
-int SerialLink::write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
+int LinkSession::write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
 {
     if (!writes_allowed(count))
         return 0;
@@ -435,7 +435,7 @@ int SerialLink::write_dsp_values(int dsp, const uint16_t* addresses, int count, 
     return count;
 }
 
-int SerialLink::write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values)
+int LinkSession::write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values)
 {
     if (!writes_allowed(count))
         return 0;
@@ -443,13 +443,13 @@ int SerialLink::write_mcu_values(int unit, const uint16_t* addresses, int count,
     return count;
 }
 
-bool SerialLink::may_register_meters() const
+bool LinkSession::may_register_meters() const
 {
     return !sync_->in_progress() && flags.device_on_line && !sync_->preset_change_pending() && !writes_held_
            && !engine_.closing();
 }
 
-void SerialLink::send_display_add(int start_index, int word_count, const uint16_t* addresses)
+void LinkSession::send_display_add(int start_index, int word_count, const uint16_t* addresses)
 {
     flags.display_index = start_index;
     // The list is sent whole again once the preset is known to match.
@@ -457,17 +457,17 @@ void SerialLink::send_display_add(int start_index, int word_count, const uint16_
         rs232_queue_display_add(engine_, addresses, word_count);
 }
 
-void SerialLink::send_display_delete(int pair_count, const uint8_t* pairs)
+void LinkSession::send_display_delete(int pair_count, const uint8_t* pairs)
 {
     if (pair_count > 0 && !writes_held_)
         rs232_queue_display_delete(engine_, pairs, pair_count);
 }
 
-void SerialLink::link_damaged_frame(uint8_t) { sync_->on_damaged_frame(); }
+void LinkSession::link_damaged_frame(uint8_t) { sync_->on_damaged_frame(); }
 
 // ---------------------------------------------------------------- interface lock
 
-void SerialLink::rs232_lock_ui(int restore)
+void LinkSession::rs232_lock_ui(int restore)
 {
     if (restore == 0) {
         if (ui_locked_)
@@ -484,7 +484,7 @@ void SerialLink::rs232_lock_ui(int restore)
 
 // ---------------------------------------------------------------- on line for operation
 
-void SerialLink::set_communication_on()
+void LinkSession::set_communication_on()
 {
     come_on_line();
     scanner_->mark_series_port(true);
@@ -496,7 +496,7 @@ void SerialLink::set_communication_on()
     emit sample_rate_enabled(false);
 }
 
-bool SerialLink::request_update_version()
+bool LinkSession::request_update_version()
 {
     const uint16_t addresses[1] = {0x101E};
     const uint16_t values[1] = {0};

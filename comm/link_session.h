@@ -38,13 +38,13 @@ class SerialPort;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
-class SerialLink : public QObject, public ParameterWriter, public DisplayListSync, private LinkHost,
+class LinkSession : public QObject, public ParameterWriter, public DisplayListSync, private LinkHost,
                    private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
     platform::TimerClock clock_; // before the timers that run on it
 public:
-    explicit SerialLink(QObject* parent = nullptr);
-    ~SerialLink() override;
+    explicit LinkSession(QObject* parent = nullptr);
+    ~LinkSession() override;
 
     // Start of the run: fills the port list, remembers its first port when none is
     // remembered yet and starts probing it.
@@ -93,17 +93,17 @@ public:
     // (a refused preset change, a version mismatch).
     void close_at_next_ack();
     // Start of a user synchronisation: on line on port_name and the preset change; the
-    // synchronisation (serial_link_sync.cpp) follows the processor's answers.
+    // synchronisation (design_sync.cpp) follows the processor's answers.
     void connect_and_change_preset();
     // Sends the DSP image of the open single-processor design for a store; the table store
-    // (serial_link_store.cpp) follows the processor's answers with the MCU image, resends
+    // (link_session_store.cpp) follows the processor's answers with the MCU image, resends
     // and failures.
     void send_configuration();
     TableStore& table_store() { return table_store_; }
     const TableStore& table_store() const { return table_store_; }
     // The table store's answer time-out (500 ms).
     void Store_TimerTimer();
-    // The "3rd Party Control" table store (serial_link_store.cpp): opens the link when off
+    // The "3rd Party Control" table store (link_session_store.cpp): opens the link when off
     // line, sends the block, waits for the processor's confirmation and reports the result
     // through third_party_result().
     void rs232_store_third_party(const QByteArray& block);
@@ -297,7 +297,7 @@ private:
     void third_party_timer(bool on) override;
     void third_party_report(uint8_t result) override;
 
-    void bind(platform::VclTimer* t, void (SerialLink::*handler)());
+    void bind(platform::VclTimer* t, void (LinkSession::*handler)());
     void close_series_and_reset();
     void memo(const QString& line) { emit connect_memo(line); }
     // The state follows the port, the engine and the scanner; enter() is the only writer.

@@ -1,7 +1,7 @@
 // The link object's side of a table store (the images of the open design, the
 // configuration lamps, the answer timer and the report of a store that failed) and of the
 // "3rd Party Control" table store.
-#include "comm/serial_link.h"
+#include "comm/link_session.h"
 
 #include "comm/commands.h"
 #include "platform/serial_port.h"
@@ -12,16 +12,16 @@ constexpr int kSingleDesign = 1;
 LinkLed lamp_of(StoreTable t) { return t == StoreTable::Dsp ? LinkLed::DspCfg : LinkLed::McuCfg; }
 } // namespace
 
-void SerialLink::send_configuration()
+void LinkSession::send_configuration()
 {
     if (!sync_->design_port() || sync_->design_port()->editor_kind() != kSingleDesign)
         return;
     table_store_.start();
 }
 
-bool SerialLink::store_design_open() const { return sync_->single_design(); }
+bool LinkSession::store_design_open() const { return sync_->single_design(); }
 
-QByteArray SerialLink::store_image(StoreTable table)
+QByteArray LinkSession::store_image(StoreTable table)
 {
     QByteArray image;
     if (table == StoreTable::Dsp)
@@ -31,15 +31,15 @@ QByteArray SerialLink::store_image(StoreTable table)
     return image;
 }
 
-void SerialLink::store_led(StoreTable table, bool lit, int type)
+void LinkSession::store_led(StoreTable table, bool lit, int type)
 {
     set_led_type(lamp_of(table), type);
     set_led(lamp_of(table), lit);
 }
 
-void SerialLink::store_timer(bool on) { Store_Timer->set_enabled(on); }
+void LinkSession::store_timer(bool on) { Store_Timer->set_enabled(on); }
 
-void SerialLink::store_failed(StoreTable table, StoreFailure why)
+void LinkSession::store_failed(StoreTable table, StoreFailure why)
 {
     const QString name = table == StoreTable::Dsp ? QStringLiteral("DSP") : QStringLiteral("MCU");
     switch (why) {
@@ -57,7 +57,7 @@ void SerialLink::store_failed(StoreTable table, StoreFailure why)
     }
 }
 
-void SerialLink::store_late_answer(StoreTable table, bool accepted)
+void LinkSession::store_late_answer(StoreTable table, bool accepted)
 {
     emit status_line(QStringLiteral("Late answer of the processor: %1 table %2.")
                          .arg(table == StoreTable::Dsp ? QStringLiteral("DSP") : QStringLiteral("MCU"),
@@ -65,7 +65,7 @@ void SerialLink::store_late_answer(StoreTable table, bool accepted)
                      kStatusColourRed);
 }
 
-void SerialLink::Store_TimerTimer()
+void LinkSession::Store_TimerTimer()
 {
     table_store_.tick();
     update_state();
@@ -73,27 +73,27 @@ void SerialLink::Store_TimerTimer()
 
 // ---------------------------------------------------------------- 3rd Party Control table
 
-void SerialLink::rs232_store_third_party(const QByteArray& block) { third_party_store_.start(block); }
+void LinkSession::rs232_store_third_party(const QByteArray& block) { third_party_store_.start(block); }
 
-void SerialLink::third_party_TimerTimer()
+void LinkSession::third_party_TimerTimer()
 {
     third_party_store_.tick();
     update_state();
 }
 
-bool SerialLink::third_party_on_line() const { return flags.device_on_line != 0; }
+bool LinkSession::third_party_on_line() const { return flags.device_on_line != 0; }
 
-bool SerialLink::third_party_open_link() { return go_on_line(scanner_->port_name); }
+bool LinkSession::third_party_open_link() { return go_on_line(scanner_->port_name); }
 
-void SerialLink::third_party_close_link() { go_off_line(QStringLiteral("OFF-Line !!")); }
+void LinkSession::third_party_close_link() { go_off_line(QStringLiteral("OFF-Line !!")); }
 
-void SerialLink::third_party_send(const QByteArray& block)
+void LinkSession::third_party_send(const QByteArray& block)
 {
     rs232_queue_table_mark(engine_, kThirdPartySpace, 0);
     rs232_queue_table_data(engine_, block);
     rs232_queue_table_mark(engine_, kThirdPartySpace, 1);
 }
 
-void SerialLink::third_party_timer(bool on) { third_party_Timer->set_enabled(on); }
+void LinkSession::third_party_timer(bool on) { third_party_Timer->set_enabled(on); }
 
-void SerialLink::third_party_report(uint8_t result) { emit third_party_result(result); }
+void LinkSession::third_party_report(uint8_t result) { emit third_party_result(result); }
