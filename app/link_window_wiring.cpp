@@ -21,9 +21,9 @@ class LinkDialogSeams : public StatusDialogHooks {
 public:
     LinkDialogSeams(LinkSession& link, StoreSteps* store) : link_(link), store_(store) {}
     bool device_on_line() const override { return link_.device_on_line(); }
-    void set_retrieving(bool on) override { link_.flags.retrieve_in_progress = on ? 1 : 0; }
+    void set_retrieving(bool on) override { link_.set_busy(LinkBusy::Rebuild, on); }
     void go_off_line() override { link_.go_off_line(); }
-    void clear_last_ack_status() override { link_.flags.last_ack_status = 0; }
+    void clear_last_ack_status() override { link_.engine().clear_last_ack_status(); }
     // The rebuild from the tables the synchronisation uploaded (the MCU table without its end
     // word), then on line for operation.
     bool reverse_dsp_table() override

@@ -69,5 +69,5 @@ void TMainForm::RzComboBox1Select(int /*index*/)
 void TMainForm::RzComboBox1Exit()
 {
     if (link_ && link_->scanner().port_list.find(RzComboBox1->currentText()) < 0)
-        link_port_chosen(link_->scanner().port_name);
+        link_port_chosen(link_->scanner().port_name());
 }

@@ -81,7 +81,7 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     QObject::connect(m, &TImageForm::port_chosen, m, [link](const QString& port) { link->scanner().select_port(port); });
     QObject::connect(m, &TImageForm::port_combo_left, m, [link, m] {
         if (link->scanner().port_list.find(m->RzComboBox1->currentText()) < 0)
-            m->link_port_chosen(link->scanner().port_name);
+            m->link_port_chosen(link->scanner().port_name());
     });
     QObject::connect(&link->scanner(), &PortScanner::port_list_changed, m, &TImageForm::link_port_items);
     QObject::connect(&link->scanner(), &PortScanner::port_chosen, m, &TImageForm::link_port_chosen);
@@ -90,7 +90,7 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
         m->RzToolbarButton6->setEnabled(!locked);
     });
     m->link_port_items(link->scanner().port_list.port_names);
-    m->link_port_chosen(link->scanner().port_name);
+    m->link_port_chosen(link->scanner().port_name());
 }
 
 void wire_group_windows(ProgramShell& shell, TImageForm& monitor)

@@ -121,7 +121,7 @@ int main(int argc, char** argv)
         return 1;
     }
     LinkSession& link = *shell.link;
-    link.scanner().port_name = QString::fromLocal8Bit(peer.readLine()).trimmed();
+    link.scanner().set_port_name(QString::fromLocal8Bit(peer.readLine()).trimmed());
     const auto in_sync = [&] {
         return shell.panel_actions.control_radio_checked() && link.device_on_line() && !link.sync().in_progress()
                && shell.windows.MSGForm->MSG_RzRichEdit->toPlainText().contains(QStringLiteral("Sample Rate:"));

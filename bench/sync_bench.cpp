@@ -259,7 +259,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator program did not start\n");
         return 1;
     }
-    link.scanner().port_name = QString::fromLocal8Bit(peer.readLine()).trimmed();
+    link.scanner().set_port_name(QString::fromLocal8Bit(peer.readLine()).trimmed());
     shell.panel_actions.set_control_radio(false);
     shell.windows.Connect_Form->on_RzBitBtn->click();
     if (!run_until([&] { return in_sync(); }, 30000) || !run_until([&] { return !link.access().AdrTimer->enabled(); }, 30000)) {

@@ -5,11 +5,13 @@
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 constexpr int kCmdWaitIntervalMs = 100;
 constexpr int kAdrIntervalMs = 10;
+constexpr uint8_t kMcuSpace = 4;
 } // namespace
 
 AddressAccess::AddressAccess(LinkSession& link) : QObject(&link), link_(link), requests_(*this, link)
@@ -58,7 +60,8 @@ void AddressAccess::rs232_clear_access_state()
 {
     Access_Timer->set_enabled(false);
     delayed_access_ = {};
-    marks.access_busy = marks.access_read_pending = marks.access_write_pending = link_.flags.request_waits = 0;
+    marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
+    request_waits_ = false;
     marks.access_address = 0;
     marks.access_mode = 0;
     clear_supervision();
@@ -67,7 +70,7 @@ void AddressAccess::rs232_clear_access_state()
     marks.dsp_read_pending.clear();
     marks.dsp_read_done.clear();
     marks.adr_ticks = 0;
-    link_.flags.wait_sequence = 0xFFFF;
+    link_.engine().forget_wait_sequence();
 }
 
 uint8_t AddressAccess::rs232_address_access(const uint16_t* addresses, const uint16_t* values, int count, int write)
@@ -81,29 +84,29 @@ uint8_t AddressAccess::rs232_address_access(const uint16_t* addresses, const uin
     marks.access_busy = 1;
     marks.access_read_pending = marks.access_write_pending = 0;
     clear_supervision();
-    link_.flags.request_waits = 0;
-    link_.flags.wait_sequence = 0xFFFF;
+    request_waits_ = false;
+    link_.engine().forget_wait_sequence();
     marks.online_wait_ticks = marks.reply_wait_ticks = 0;
     marks.access_mode = 1;
     trace(QStringLiteral("1 Address access run success!"));
     trace(QStringLiteral("1 mode change (%1)").arg(marks.access_mode));
     if (write) {
-        link_.flags.request_waits = 1;
+        request_waits_ = true;
         marks.access_address = addresses[0];
     } else {
         for (int i = 0; i < count; ++i)
             marks.access_pending.push_front(pending_address_s{addresses[i], 0});
     }
-    // The frames go out after a pause of access_start_delay_ms (the link may just have been
+    // The frames go out after a pause of access_start_delay_ms_ (the link may just have been
     // opened for this access); the event loop runs meanwhile, and the access holds the
     // sender (a second one gets 4).
     delayed_access_ = delayed_access_s{std::vector<uint16_t>(addresses, addresses + count),
                                        std::vector<uint16_t>(values, values + count), write};
-    if (access_start_delay_ms <= 0) {
+    if (access_start_delay_ms_ <= 0) {
         start_delayed_access();
         return 0;
     }
-    Access_Timer->set_interval(access_start_delay_ms);
+    Access_Timer->set_interval(access_start_delay_ms_);
     Access_Timer->set_enabled(true);
     return 0;
 }
@@ -134,11 +137,10 @@ void AddressAccess::rs232_queue_mcu_access(const uint16_t* addresses, const uint
         marks.access_write_pending = 1;
         queue_address_writes(link_.engine(), addresses, count, values, 4, false, false);
         // Goes out with wait_for_reply when a supervised write asked for it.
-        rs232_queue_control(link_.engine(), 0x20, 0x00);
+        rs232_queue_control(link_.engine(), 0x20, 0x00, 0, std::exchange(request_waits_, false));
     } else {
         marks.access_read_pending = 1;
-        link_.flags.read_space = 4;
-        rs232_queue_read_addresses(link_.engine(), addresses, count);
+        rs232_queue_read_addresses(link_.engine(), kMcuSpace, addresses, count);
     }
 }
 
@@ -153,21 +155,21 @@ uint8_t AddressAccess::rs232_send_request(uint8_t code, const uint8_t* payload, 
     marks.access_busy = 1;
     marks.access_write_pending = 0;
     clear_supervision();
-    link_.flags.request_waits = 0;
-    link_.flags.wait_sequence = 0xFFFF;
+    request_waits_ = false;
+    link_.engine().forget_wait_sequence();
     marks.online_wait_ticks = marks.reply_wait_ticks = 0;
     if (length != 2) {
         marks.access_busy = 0;
         return 2;
     }
-    link_.flags.request_waits = 1;
     marks.access_write_pending = 1;
     marks.access_mode = 2;
     marks.access_address = code;
+    // The request goes out with wait_for_reply: its acknowledgement completes it.
     if (code == 0xA0)
-        rs232_queue_a0_request(link_.engine(), payload[0], payload[1]);
+        rs232_queue_a0_request(link_.engine(), payload[0], payload[1], true);
     else
-        rs232_queue_control(link_.engine(), payload[0], payload[1]);
+        rs232_queue_control(link_.engine(), payload[0], payload[1], 0, true);
     marks.await_on_line = 1;
     cmdwait->set_enabled(true);
     return 0;
@@ -175,16 +177,16 @@ uint8_t AddressAccess::rs232_send_request(uint8_t code, const uint8_t* payload, 
 
 void AddressAccess::rs232_access_on_ack(uint8_t echo)
 {
-    if (echo != link_.flags.wait_sequence || !marks.access_busy || !marks.access_write_pending || marks.access_mode == 0)
+    if (echo != link_.engine().wait_sequence() || !marks.access_busy || !marks.access_write_pending || marks.access_mode == 0)
         return;
     const uint8_t mode = marks.access_mode;
     trace(QStringLiteral("3 get wait cmd (%1)").arg(mode));
-    link_.flags.wait_sequence = 0xFFFF;
+    link_.engine().forget_wait_sequence();
     cmdwait->set_enabled(false);
     trace(QStringLiteral("3 wait time close"));
     marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
     clear_supervision();
-    link_.flags.request_waits = 0;
+    request_waits_ = false;
     marks.reply_wait_ticks = 0;
     marks.access_pending.clear();
     trace(QStringLiteral("3 mode 1 wait write cmd success"));
@@ -218,9 +220,9 @@ bool AddressAccess::rs232_access_on_reply(const uint16_t* addresses, int count)
             trace(QStringLiteral("4 wait time close"));
             marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
             clear_supervision();
-            link_.flags.request_waits = 0;
+            request_waits_ = false;
             marks.reply_wait_ticks = 0;
-            link_.flags.wait_sequence = 0xFFFF;
+            link_.engine().forget_wait_sequence();
             marks.access_pending.clear();
             trace(QStringLiteral("4 read cmd success"));
             requests_.comm_interface_sender_free();
@@ -296,13 +298,13 @@ void AddressAccess::Wait_On_Time()
     }
     marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
     clear_supervision();
-    link_.flags.request_waits = 0;
+    request_waits_ = false;
     link_.set_busy(LinkBusy::Background, false);
     marks.link_was_on_line = 0;
     marks.link_opened_for_operation = 0;
     marks.reply_wait_ticks = 0;
     marks.access_mode = 0;
-    link_.flags.wait_sequence = 0xFFFF;
+    link_.engine().forget_wait_sequence();
     trace(QStringLiteral("2 mode change (%1)").arg(marks.access_mode));
     marks.access_pending.clear();
     trace(QStringLiteral("2 wait time close"));
@@ -312,12 +314,11 @@ void AddressAccess::Wait_On_Time()
 
 void AddressAccess::rs232_read_dsp_values(int dsp, const uint16_t* addresses, int count)
 {
-    link_.flags.read_space = dsp + 2;
     AdrTimer->set_enabled(true);
     marks.adr_ticks = 0;
     for (int i = 0; i < count; ++i)
         marks.dsp_read_pending.push_back(pending_address_s{addresses[i], 0});
-    rs232_queue_read_addresses(link_.engine(), addresses, count);
+    rs232_queue_read_addresses(link_.engine(), uint8_t(dsp + 2), addresses, count);
 }
 
 void AddressAccess::AdrTimerTimer()
@@ -361,8 +362,7 @@ uint8_t AddressAccess::rs232_acquire_link()
         return 3;
     }
     if (!link_.device_on_line() && !marks.link_opened_for_operation && !marks.link_was_on_line) {
-        const bool ok = link_.go_on_line(link_.scanner().port_name);
-        link_.flags.link_just_opened = ok ? 1 : 0;
+        const bool ok = link_.go_on_line_for_sequence(link_.scanner().port_name());
         if (!ok) {
             link_.set_busy(LinkBusy::Background, false);
             return 1;

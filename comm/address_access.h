@@ -81,7 +81,7 @@ public:
     void Access_TimerTimer();
 
     // The pause before an address access's frames go out (Access_Timer); 0 starts at once.
-    int access_start_delay_ms = kAccessStartDelayMs;
+    void set_access_start_delay_ms(int ms) { access_start_delay_ms_ = ms; }
     // "Access check" of the link window: the supervision's steps go to the connection memo.
     void set_access_check(bool on) { access_check_ = on; }
     bool access_check() const { return access_check_; }
@@ -98,6 +98,9 @@ signals:
 
 private:
     bool access_check_ = false;
+    int access_start_delay_ms_ = kAccessStartDelayMs;
+    // The supervised write's C4 20 00 goes out with wait_for_reply.
+    bool request_waits_ = false;
     struct delayed_access_s {
         std::vector<uint16_t> addresses;
         std::vector<uint16_t> values;

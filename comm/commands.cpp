@@ -51,12 +51,9 @@ void queue_block(FrameEngine& e, uint8_t code, const QByteArray& data)
 
 // ---------------------------------------------------------------- builders
 
-bool rs232_queue_a0_request(FrameEngine& e, uint8_t a, uint8_t b)
+bool rs232_queue_a0_request(FrameEngine& e, uint8_t a, uint8_t b, bool wait_for_reply)
 {
-    const bool wait = e.flags().request_waits != 0;
-    if (wait)
-        e.flags().request_waits = 0;
-    e.queue_frame(payload({kCodeRequest, a, b}), wait);
+    e.queue_frame(payload({kCodeRequest, a, b}), wait_for_reply);
     return true;
 }
 
@@ -72,16 +69,13 @@ bool rs232_queue_ack(FrameEngine& e, uint8_t sequence, uint8_t error)
     return true;
 }
 
-bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1)
+bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1, bool wait_for_reply)
 {
     if (p0 == 0x40) {
         e.queue_frame(payload({kCodeControl, 0x40, value, p1}));
         return true;
     }
-    const bool wait = e.flags().request_waits != 0;
-    if (wait)
-        e.flags().request_waits = 0;
-    e.queue_frame(payload({kCodeControl, p0, value}), wait);
+    e.queue_frame(payload({kCodeControl, p0, value}), wait_for_reply);
     return true;
 }
 
@@ -116,16 +110,17 @@ bool rs232_queue_dsp_code_data(FrameEngine& e, const QByteArray& data)
     return true;
 }
 
-bool rs232_queue_display_add(FrameEngine& e, const uint16_t* addresses, int word_count)
+bool rs232_queue_display_add(FrameEngine& e, int start_index, const uint16_t* addresses, int word_count)
 {
+    int index = start_index;
     for (int pos = 0; pos < word_count; pos += kDisplayGroup) {
         const int n = std::min(kDisplayGroup, word_count - pos);
-        QByteArray p = payload({kCodeDisplayAdd, e.flags().display_index & 0xFF});
+        QByteArray p = payload({kCodeDisplayAdd, index & 0xFF});
         for (int i = 0; i < n; ++i)
             put_word_hi(p, addresses[pos + i]);
         e.queue_frame(p);
         if (n == kDisplayGroup)
-            e.flags().display_index += kDisplayGroup;
+            index += kDisplayGroup;
     }
     return true;
 }
@@ -141,11 +136,11 @@ bool rs232_queue_display_delete(FrameEngine& e, const uint8_t* pairs, int pair_c
     return true;
 }
 
-bool rs232_queue_read_addresses(FrameEngine& e, const uint16_t* addresses, int count)
+bool rs232_queue_read_addresses(FrameEngine& e, uint8_t space, const uint16_t* addresses, int count)
 {
     for (int pos = 0; pos < count; pos += kReadGroup) {
         const int n = std::min(kReadGroup, count - pos);
-        QByteArray p = payload({kCodeRead, e.flags().read_space & 0xFF});
+        QByteArray p = payload({kCodeRead, space});
         for (int i = 0; i < n; ++i)
             put_word_hi(p, addresses[pos + i]);
         e.queue_frame(p);

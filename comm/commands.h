@@ -1,8 +1,8 @@
 #pragma once
 // Command set of the link: one builder per command code that the PC sends, and the table of
 // receive handlers of the codes that the processor sends. A builder queues its frames on the
-// given engine, reads and sets the builder marks among the engine's link flags
-// (request_waits, display_index, read_space) and returns true. The handlers are members of
+// given engine and returns true; what a frame depends on besides its data (waiting for the
+// reply, the display index, the read space) the caller passes. The handlers are members of
 // the link object (LinkSession); facts about the codes live in the const tables below.
 #include "comm/frame_engine.h"
 
@@ -12,12 +12,12 @@
 
 // ---------------------------------------------------------------- builders
 
-// A0 [a, b]; takes wait_for_reply when request_waits is set (and clears it).
-bool rs232_queue_a0_request(FrameEngine& e, uint8_t a, uint8_t b);
+// A0 [a, b]; with wait_for_reply its sequence becomes the engine's wait sequence.
+bool rs232_queue_a0_request(FrameEngine& e, uint8_t a, uint8_t b, bool wait_for_reply = false);
 bool rs232_queue_identify(FrameEngine& e);
 bool rs232_queue_ack(FrameEngine& e, uint8_t sequence, uint8_t error);
 // C4 [p0, value], or C4 [0x40, value, p1] when p0 is 0x40 (never waiting).
-bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1 = 0);
+bool rs232_queue_control(FrameEngine& e, uint8_t p0, uint8_t value, uint8_t p1 = 0, bool wait_for_reply = false);
 // D0 [n]; n = 2 (off line): the link closes on the acknowledgement of this frame, after
 // the frames queued before it.
 bool rs232_queue_mode(FrameEngine& e, uint8_t n);
@@ -26,12 +26,12 @@ bool rs232_queue_table_mark(FrameEngine& e, uint8_t space, uint8_t sub);
 bool rs232_queue_table_data(FrameEngine& e, const QByteArray& data);
 bool rs232_queue_dsp_code_mark(FrameEngine& e, uint8_t a, uint8_t b);
 bool rs232_queue_dsp_code_data(FrameEngine& e, const QByteArray& data);
-// E8 frames from display_index on; display_index grows by 5 per full frame.
-bool rs232_queue_display_add(FrameEngine& e, const uint16_t* addresses, int word_count);
+// E8 frames from start_index on; the index grows by 5 per full frame.
+bool rs232_queue_display_add(FrameEngine& e, int start_index, const uint16_t* addresses, int word_count);
 // EA frames of (start, length) byte pairs.
 bool rs232_queue_display_delete(FrameEngine& e, const uint8_t* pairs, int pair_count);
-// F0 frames with read_space.
-bool rs232_queue_read_addresses(FrameEngine& e, const uint16_t* addresses, int count);
+// F0 frames with the space byte.
+bool rs232_queue_read_addresses(FrameEngine& e, uint8_t space, const uint16_t* addresses, int count);
 // F2 [block]: space, then one or two (address, value) pairs high first.
 bool rs232_queue_write_addresses(FrameEngine& e, const QByteArray& block);
 // F4 [space, address, count].

@@ -548,7 +548,7 @@ void DesignSync::on_table_header(const QByteArray& record)
         link_.set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
         (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
         QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
-        if (link_.upload_table_show) {
+        if (link_.upload_table_show()) {
             emit link_.connect_memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
                  + QString::number(u.table_length));
             const int end = dsp ? u.table_length : u.table_length - 2;
@@ -567,7 +567,7 @@ void DesignSync::on_table_header(const QByteArray& record)
             else
                 (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
             (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
-            if (link_.connection_messages)
+            if (link_.connection_messages())
                 emit link_.connect_memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
         } else {
             match = false;

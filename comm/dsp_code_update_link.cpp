@@ -19,7 +19,7 @@ void SerialLinkDspUpdate::attach(DspCodeUpdate& update)
 
 bool SerialLinkDspUpdate::device_on_line() const { return link_.device_on_line(); }
 
-void SerialLinkDspUpdate::open_link() { link_.go_on_line(link_.scanner().port_name); }
+void SerialLinkDspUpdate::open_link() { link_.go_on_line(link_.scanner().port_name()); }
 
 void SerialLinkDspUpdate::send_dsp_code(const QByteArray& image)
 {

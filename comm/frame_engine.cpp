@@ -112,7 +112,7 @@ bool FrameEngine::drop_head_frame()
 
 void FrameEngine::log(const QString& line)
 {
-    if (frame_log_on)
+    if (frame_log_on_)
         host_.link_log(line);
 }
 
@@ -120,7 +120,7 @@ void FrameEngine::write_frame(const QByteArray& bytes)
 {
     ++frames_written_;
     host_.link_write(bytes);
-    if (frame_log_on)
+    if (frame_log_on_)
         log(QStringLiteral("A   P=>")
             + hex_with_code(reinterpret_cast<const uint8_t*>(bytes.constData()) + 1, int(bytes.size()) - 1, 2));
 }
@@ -154,7 +154,7 @@ void FrameEngine::transmit(bool may_repeat)
         const uint8_t seq = static_cast<uint8_t>(tx_sequence);
         QByteArray bytes = build(seq, head.payload);
         if (head.wait_for_reply)
-            flags_.wait_sequence = seq;
+            wait_sequence_ = seq;
         if (is_off_line_frame(head.payload)) {
             // The frames queued before D0 02 have gone out: the close waits for the
             // acknowledgement of this very frame.
@@ -283,6 +283,9 @@ void FrameEngine::reset()
     rx_buf_.clear();
     rx_pos_ = 0;
     end_stream();
+    last_ack_status_ = 0;
+    no_preset_count_ = 0;
+    no_preset_reported_ = false;
 }
 
 // ---------------------------------------------------------------- receive
@@ -316,7 +319,7 @@ void FrameEngine::log_skipped()
 
 void FrameEngine::log_bad_length(uint8_t length)
 {
-    if (!frame_log_on)
+    if (!frame_log_on_)
         return;
     const uint8_t bytes[] = {kStart, length};
     log(QStringLiteral("MCU=>") + hex_with_code(bytes, 2, -1) + QStringLiteral("dropped: length out of range"));
@@ -335,7 +338,7 @@ int FrameEngine::parse_received(int count)
         const uint8_t b = read_byte();
         --count;
         if (b != kStart) {
-            if (frame_log_on) {
+            if (frame_log_on_) {
                 if (rx_skipped_.size() < kMaxSkippedLogged)
                     rx_skipped_.append(char(b));
                 ++rx_skipped_count_;
@@ -414,7 +417,7 @@ void FrameEngine::check_record(const QByteArray& record, bool completed_from_par
         sum += p[i];
     const uint8_t computed = static_cast<uint8_t>(sum & 0xFF);
     rx_checksum_error = computed != p[n];
-    if (frame_log_on) {
+    if (frame_log_on_) {
         QString line = QStringLiteral("MCU=>") + hex_with_code(p, n + 1, 2);
         if (!rx_checksum_error)
             line += completed_from_partial ? QStringLiteral(" CHS OK!!") : QStringLiteral(" CHS OK");
@@ -495,7 +498,7 @@ void FrameEngine::handle_ack(const QByteArray& record)
     const uint8_t echo = static_cast<uint8_t>(record[4]);
     if (!last_frame.isEmpty() && echo == last_frame_sequence()) {
         if (ack_accepted(status)) {
-            flags_.last_ack_status = status;
+            last_ack_status_ = status;
             if (disconnect_after_ack) {
                 host_.link_timer(LinkTimer::AckWait, false);
                 rx_ack_pending = false;
@@ -504,20 +507,18 @@ void FrameEngine::handle_ack(const QByteArray& record)
                 host_.link_closed(status);
                 return;
             }
-            if (status == kAckNoPreset && !flags_.no_preset_notice_shown) {
-                if (flags_.no_preset_count > kNoPresetNoticeAfter) {
-                    flags_.no_preset_notice_shown = 1;
-                    flags_.last_ack_status = 0;
-                    flags_.no_preset_count = 0;
+            if (status == kAckNoPreset && !no_preset_reported_) {
+                if (no_preset_count_ > kNoPresetNoticeAfter) {
+                    no_preset_reported_ = true;
+                    last_ack_status_ = 0;
+                    no_preset_count_ = 0;
                     host_.link_no_preset();
                 } else {
-                    ++flags_.no_preset_count;
+                    ++no_preset_count_;
                 }
             }
-            if (host_.link_declares_on_line()) {
-                flags_.device_on_line = 1;
+            if (host_.link_declares_on_line())
                 host_.link_on_line();
-            }
             busy_answer = false;
             busy_count = 0;
             send_again_count = 0;

@@ -81,7 +81,7 @@ public:
 };
 
 // One queued frame: the payload (code followed by data) and whether the sequence number it
-// goes out under is to be remembered as wait_sequence.
+// goes out under is to be remembered as the wait sequence.
 struct frame_node_s {
     QByteArray payload;
     bool wait_for_reply = false;
@@ -89,12 +89,8 @@ struct frame_node_s {
 
 class FrameEngine {
 public:
-    // The engine reads and sets the link's flags (wait_sequence, device_on_line, the
-    // no-preset marks ...); host and flags outlive it.
-    FrameEngine(LinkHost& host, link_flags_s& flags) : host_(host), flags_(flags) {}
-
-    link_flags_s& flags() { return flags_; }
-    const link_flags_s& flags() const { return flags_; }
+    // The host outlives its engine.
+    explicit FrameEngine(LinkHost& host) : host_(host) {}
 
     // --- transmit queue
     void queue_frame(const QByteArray& payload, bool wait_for_reply = false);
@@ -121,8 +117,18 @@ public:
     void receive(const QByteArray& bytes);
     // Prepares a fresh connection (keep-alive starts with the first acknowledgement).
     void prepare_connection();
-    // Engine part of the return to off line: queues, counters, parser, sequence.
+    // Engine part of the return to off line: queues, counters, parser, sequence, the last
+    // accepted status and the no-preset count.
     void reset();
+
+    // Sequence number of the last frame sent with wait_for_reply (0xFFFF: none); the request
+    // that waits for its acknowledgement forgets it once answered.
+    uint16_t wait_sequence() const { return wait_sequence_; }
+    void forget_wait_sequence() { wait_sequence_ = 0xFFFF; }
+    // Status of the last accepted acknowledgement (0x00, 0x21 or 0x42; 0 after a reset or
+    // once the "No preset" notice was reported).
+    int last_ack_status() const { return last_ack_status_; }
+    void clear_last_ack_status() { last_ack_status_ = 0; }
 
     // --- state (read by the host, tests and the command layer)
     int32_t tx_sequence = 0;
@@ -136,12 +142,15 @@ public:
     bool keepalive_sent = false;
     // The next accepted acknowledgement closes the link: set when D0 02 goes out (the
     // frames queued before it are sent first), or at once by a refusal that ends the
-    // connection without D0 02.
+    // connection without D0 02 (close_at_next_ack).
     bool disconnect_after_ack = false;
+    void close_at_next_ack() { disconnect_after_ack = true; }
     // D0 02 waits in the transmit queue.
     bool off_line_queued = false;
     bool closing() const { return disconnect_after_ack || off_line_queued; }
-    bool frame_log_on = false;
+    // Frame logging: every frame and dropped byte goes to the host's log.
+    bool frame_log_on() const { return frame_log_on_; }
+    void set_frame_log_on(bool on) { frame_log_on_ = on; }
     // A table the processor was asked for is expected (a C4 40 went out) or streams (its
     // begin came, its end not yet): only acknowledgements go out meanwhile.
     bool table_stream_expected() const { return stream_expected_; }
@@ -179,7 +188,11 @@ private:
     static constexpr qsizetype kMaxSkippedLogged = 64; // bytes shown of one run outside a frame
 
     LinkHost& host_;
-    link_flags_s& flags_;
+    bool frame_log_on_ = false;
+    uint16_t wait_sequence_ = 0xFFFF;
+    int32_t last_ack_status_ = 0;
+    uint8_t no_preset_count_ = 0;  // accepted 0x21 acknowledgements not reported yet
+    bool no_preset_reported_ = false; // once per connection
     std::deque<frame_node_s> tx_queue_;
     std::deque<QByteArray> rx_queue_;
 

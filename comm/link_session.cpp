@@ -25,7 +25,7 @@ QString connect_text()
 } // namespace
 
 LinkSession::LinkSession(QObject* parent)
-    : QObject(parent), engine_(*this, flags), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
+    : QObject(parent), engine_(*this), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
       sync_(new DesignSync(*this)), table_store_(*this, engine_),
       third_party_store_(*this)
 {
@@ -68,9 +68,8 @@ void LinkSession::start()
 {
     scanner_->update_port_list();
     emit scanner_->port_list_changed(scanner_->port_list.port_names);
-    if (scanner_->port_name.isEmpty() && !scanner_->port_list.empty()) {
-        scanner_->port_name = scanner_->port_list.nodes.front().name;
-        emit scanner_->port_chosen(scanner_->port_name);
+    if (scanner_->port_name().isEmpty() && !scanner_->port_list.empty()) {
+        scanner_->remember_port(scanner_->port_list.nodes.front().name);
     }
     scanner_->scan_active = false;
     scanner_->Connect_Timer->set_enabled(true);
@@ -85,7 +84,7 @@ LinkState LinkSession::computed_state() const
     if (Series_Comm->is_open()) {
         if (engine_.closing())
             return LinkState::Closing;
-        return flags.device_on_line ? LinkState::OnLine : LinkState::Connecting;
+        return device_on_line_ ? LinkState::OnLine : LinkState::Connecting;
     }
     if (scanner_->scan_active)
         return LinkState::Scanning;
@@ -147,7 +146,7 @@ void LinkSession::Writ_TimerTimer()
 void LinkSession::Series_CommRxChar(const QByteArray& bytes)
 {
     engine_.receive(bytes);
-    if (engine_.frame_log_on)
+    if (engine_.frame_log_on())
         emit receive_event(int(bytes.size()));
     update_state();
 }
@@ -167,7 +166,7 @@ void LinkSession::link_on_line() { come_on_line(); }
 
 void LinkSession::come_on_line()
 {
-    flags.device_on_line = 1;
+    device_on_line_ = true;
     set_led(LinkLed::OnLine, true);
     emit on_line_changed(true);
     update_state();
@@ -181,9 +180,9 @@ void LinkSession::resume_on_line()
 
 bool LinkSession::link_declares_on_line()
 {
-    if (!flags.link_just_opened && third_party_store_.was_on_line())
+    if (!opened_for_sequence_ && third_party_store_.was_on_line())
         return false;
-    flags.link_just_opened = 0;
+    opened_for_sequence_ = false;
     return true;
 }
 
@@ -193,7 +192,7 @@ void LinkSession::link_no_preset()
     if (sync_->versions_for_window() || busy(LinkBusy::Store) || busy(LinkBusy::Background) || busy(LinkBusy::DspUpdate)
         || busy(LinkBusy::Retrieve)) {
         if (busy(LinkBusy::Retrieve))
-            flags.retrieve_failed = 1;
+            emit no_preset_during_retrieve();
         return;
     }
     emit status_dialog_requested(QStringLiteral("Status"),
@@ -258,12 +257,11 @@ void LinkSession::link_dispatch(const QByteArray& record) { rs232_dispatch(recor
 
 void LinkSession::reset_off_line()
 {
-    // 1. Marks of the sequences.
-    flags.retrieve_failed = 0;
+    // 1. Marks of the sequences (a retrieve's failure is cleared by off_line_reset).
     sync_->set_hardware_kind_requested(false);
     sync_->set_in_progress(false);
     sync_->set_preset_change_pending(false);
-    flags.link_just_opened = 0;
+    opened_for_sequence_ = false;
     sync_->set_versions_for_window(false);
     sync_->set_versions_complete(false);
     set_busy(LinkBusy::Store, false);
@@ -283,8 +281,7 @@ void LinkSession::reset_off_line()
     emit off_line_reset();
     scanner_->mark_series_port(false);
     // 5. Off line.
-    flags.no_preset_count = 0;
-    flags.device_on_line = 0;
+    device_on_line_ = false;
     set_led(LinkLed::OnLine, false);
     emit on_line_changed(false);
     // 6. Store and upload state, engine.
@@ -292,9 +289,8 @@ void LinkSession::reset_off_line()
     sync_->reset_off_line();
     if (first_reset_done_)
         emit param_menus_visible(false);
-    flags.last_ack_status = 0;
-    flags.no_preset_notice_shown = 0;
     writes_held_ = false;
+    // The engine forgets the last accepted status and the no-preset count.
     engine_.reset();
     // 7. Frame log.
     emit frame_log_reset();
@@ -310,7 +306,7 @@ void LinkSession::reset_off_line()
 
 void LinkSession::log_line(const QString& text)
 {
-    if (!engine_.frame_log_on)
+    if (!engine_.frame_log_on())
         return;
     frame_log_lines << text;
     emit frame_logged(text);
@@ -318,7 +314,7 @@ void LinkSession::log_line(const QString& text)
 
 bool LinkSession::save_frame_log() const
 {
-    if (!engine_.frame_log_on)
+    if (!engine_.frame_log_on())
         return false;
     QSaveFile f(platform::program_file(QStringLiteral("CMD_MSG.TXT")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -330,7 +326,7 @@ bool LinkSession::save_frame_log() const
 
 void LinkSession::clear_frame_log()
 {
-    if (engine_.frame_log_on)
+    if (engine_.frame_log_on())
         frame_log_lines.clear();
 }
 
@@ -389,11 +385,18 @@ void LinkSession::go_off_line(const QString& frame_log_text)
     update_state();
 }
 
+bool LinkSession::go_on_line_for_sequence(const QString& port)
+{
+    const bool ok = go_on_line(port);
+    opened_for_sequence_ = ok;
+    return ok;
+}
+
 void LinkSession::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }
 
 void LinkSession::close_at_next_ack()
 {
-    engine_.disconnect_after_ack = true;
+    engine_.close_at_next_ack();
     update_state();
 }
 
@@ -401,12 +404,12 @@ void LinkSession::connect_and_change_preset()
 {
     scanner_->set_probe_suspended(true);
     sync_->set_in_progress(true);
-    if (go_on_line(scanner_->port_name)) {
+    if (go_on_line(scanner_->port_name())) {
         sync_->start_preset_change();
     } else {
         sync_->set_in_progress(false);
         // go_on_line shows nothing; the user learns which port failed.
-        emit status_line(QStringLiteral("Com port can't open: ") + scanner_->port_name, kStatusColourRed);
+        emit status_line(QStringLiteral("Com port can't open: ") + scanner_->port_name(), kStatusColourRed);
     }
     scanner_->set_probe_suspended(false);
 }
@@ -415,7 +418,7 @@ void LinkSession::connect_and_change_preset()
 
 bool LinkSession::writes_allowed(int count)
 {
-    if (!flags.device_on_line || count <= 0 || writes_held_)
+    if (!device_on_line_ || count <= 0 || writes_held_)
         return false;
     // A write after "Communication off" would be dropped when the link closes.
     if (engine_.closing()) {
@@ -445,16 +448,15 @@ int LinkSession::write_mcu_values(int unit, const uint16_t* addresses, int count
 
 bool LinkSession::may_register_meters() const
 {
-    return !sync_->in_progress() && flags.device_on_line && !sync_->preset_change_pending() && !writes_held_
+    return !sync_->in_progress() && device_on_line_ && !sync_->preset_change_pending() && !writes_held_
            && !engine_.closing();
 }
 
 void LinkSession::send_display_add(int start_index, int word_count, const uint16_t* addresses)
 {
-    flags.display_index = start_index;
     // The list is sent whole again once the preset is known to match.
     if (word_count > 0 && !writes_held_)
-        rs232_queue_display_add(engine_, addresses, word_count);
+        rs232_queue_display_add(engine_, start_index, addresses, word_count);
 }
 
 void LinkSession::send_display_delete(int pair_count, const uint8_t* pairs)

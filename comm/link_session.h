@@ -1,6 +1,6 @@
 #pragma once
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
-// the frame engine, the engine timers and the link flags, with three clients of its own: the
+// the frame engine, the engine timers and the on-line mark, with three clients of its own: the
 // port scanner (port list, probe, power port), address access (with the request queue) and
 // design synchronisation (versions, table uploads, the open design's port). The shell makes one and
 // passes it by reference; windows call its operations and follow its signals (they set their
@@ -56,7 +56,9 @@ public:
     const platform::TimerClock& clock() const { return clock_; }
 
     LinkState state() const { return state_; }
-    bool device_on_line() const { return flags.device_on_line != 0; }
+    // The processor acknowledged on the open port (or a sequence that held the link gave it
+    // back on line).
+    bool device_on_line() const { return device_on_line_; }
     FrameEngine& engine() { return engine_; }
     const FrameEngine& engine() const { return engine_; }
 
@@ -67,13 +69,13 @@ public:
     void Writ_TimerTimer();
     // Receive event of Series_Comm with the bytes that arrived.
     void Series_CommRxChar(const QByteArray& bytes);
-    // Returns everything to the off-line state: flags, queues, upload state, timers; the
+    // Returns everything to the off-line state: marks, queues, upload state, timers; the
     // windows follow off_line_reset() and the other signals.
     void reset_off_line();
     // One line of the frame log (only while frame logging is on).
     void log_line(const QString& text);
-    bool frame_log_on() const { return engine_.frame_log_on; }
-    void set_frame_log_on(bool on) { engine_.frame_log_on = on; }
+    bool frame_log_on() const { return engine_.frame_log_on(); }
+    void set_frame_log_on(bool on) { engine_.set_frame_log_on(on); }
     // "SAVE CMD": frame_log_lines as CMD_MSG.TXT in the program folder (only while logging).
     bool save_frame_log() const;
     // "CMD CLEAR" (only while logging).
@@ -84,6 +86,13 @@ public:
     // Opens the protocol link on the port and queues D0 01; false when the port cannot be
     // opened (probing resumes, nothing is shown).
     bool go_on_line(const QString& port);
+    // go_on_line for a window's sequence (a store, an operation that acquires the link): the
+    // processor's first acknowledgement declares it on line even while a 3rd Party store that
+    // found the link on line runs. The mark lasts until that acknowledgement, the return to
+    // off line or forget_sequence_opening().
+    bool go_on_line_for_sequence(const QString& port);
+    void forget_sequence_opening() { opened_for_sequence_ = false; }
+    bool opened_for_sequence() const { return opened_for_sequence_; }
     // Queues D0 02; the port closes when the processor acknowledges it, or by the failure
     // rules (time-outs, busy and send-again answers are all bounded). Nothing while the port
     // is closed.
@@ -166,8 +175,6 @@ public:
     void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
     void send_display_delete(int pair_count, const uint8_t* pairs) override;
 
-    // --- state
-    link_flags_s flags;
     // Lamps of the "System State Flag" panel.
     struct led_s {
         bool lit = false;
@@ -178,8 +185,10 @@ public:
     void set_led_type(LinkLed which, int type);
     // Check boxes of the link window: port dumps and table checks ("connection messages") and
     // uploaded tables ("Upload table show") go to the connection memo.
-    bool connection_messages = false;
-    bool upload_table_show = false;
+    bool connection_messages() const { return connection_messages_; }
+    void set_connection_messages(bool on) { connection_messages_ = on; }
+    bool upload_table_show() const { return upload_table_show_; }
+    void set_upload_table_show(bool on) { upload_table_show_ = on; }
 
     // Components and timers.
     platform::SerialPort* Series_Comm;
@@ -222,6 +231,8 @@ signals:
     void off_line_reset();
     // The preset window's preset selector.
     void preset_selector_enabled(bool on);
+    // The processor holds no preset while a retrieve runs: the retrieve fails.
+    void no_preset_during_retrieve();
     // The main window's sample-rate combo box.
     void sample_rate_enabled(bool on);
     // Panel windows back to edit mode, meters reset, parameter menus for on-line use.
@@ -318,6 +329,10 @@ private:
     std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
     bool writes_held_ = false;
+    bool device_on_line_ = false;
+    bool connection_messages_ = false;
+    bool upload_table_show_ = false;
+    bool opened_for_sequence_ = false;
     // Whether a parameter write may go out now; a write while the link closes is refused
     // with a status-log line.
     bool writes_allowed(int count);

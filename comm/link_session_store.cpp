@@ -81,9 +81,9 @@ void LinkSession::third_party_TimerTimer()
     update_state();
 }
 
-bool LinkSession::third_party_on_line() const { return flags.device_on_line != 0; }
+bool LinkSession::third_party_on_line() const { return device_on_line_; }
 
-bool LinkSession::third_party_open_link() { return go_on_line(scanner_->port_name); }
+bool LinkSession::third_party_open_link() { return go_on_line(scanner_->port_name()); }
 
 void LinkSession::third_party_close_link() { go_off_line(QStringLiteral("OFF-Line !!")); }
 

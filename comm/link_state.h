@@ -1,7 +1,6 @@
 #pragma once
-// The state of the serial link: the state enum, the flags that the frame engine, the
-// command handlers, the request supervision and the connect paths set and read, and the
-// table-upload state. The link object owns one of each; a test builds a fresh one.
+// The state of the serial link: the state enum, what the link is busy with, its lamps and
+// the table-upload state.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -26,9 +25,11 @@ inline bool link_holds_port(LinkState s)
 
 // The longer sequences that hold the link, which its acknowledgement and reply handling
 // ask about: a store (and "Store all presets"), a retrieve (and "Retrieve all presets"), a
-// window's operation on the link (background), a DSP code update.
-enum class LinkBusy { Store, StoreAll, Retrieve, RetrieveAll, Background, DspUpdate };
-constexpr int kLinkBusyKinds = 6;
+// window's operation on the link (background), a DSP code update; and the rebuild of the open
+// design from the processor's tables (from a retrieve's start, or the status dialog's
+// Retrieve, until the rebuild ends), which the document commands ask about.
+enum class LinkBusy { Store, StoreAll, Retrieve, RetrieveAll, Background, DspUpdate, Rebuild };
+constexpr int kLinkBusyKinds = 7;
 
 // A lamp of the link window's "System State Flag" panel.
 enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };
@@ -40,30 +41,6 @@ enum class LinkIcon { None, Warning, Stop };
 struct pending_address_s {
     uint16_t address = 0;
     uint16_t value = 0;
-};
-
-// Flags of the link, by their program-wide names. All are cleared by a fresh object; the
-// return to off line clears the ones it names.
-struct link_flags_s {
-    // --- frame protocol
-    uint8_t device_on_line = 0;       // the processor acknowledged on the open port
-    uint16_t wait_sequence = 0xFFFF;  // sequence of the last frame sent with wait_for_reply
-    int32_t last_ack_status = 0;      // 0x00, 0x21 or 0x42
-    uint8_t no_preset_count = 0;      // accepted 0x21 acknowledgements not acted upon
-    uint8_t no_preset_notice_shown = 0;
-
-    // --- marks of the longer sequences (version check, store, retrieve, DSP code
-    // update, 3rd Party Control store) that the acknowledgement handling reads
-    uint8_t retrieve_in_progress = 0; // the open preset is being rebuilt from the processor's tables
-    uint8_t retrieve_failed = 0;
-    uint8_t link_just_opened = 0;
-
-    // --- request supervision (the access marks themselves are the address access's)
-    uint8_t request_waits = 0;        // the next A0 or C4 goes out with wait_for_reply
-
-    // --- builders
-    int32_t display_index = 0;        // E8 index, set by the display-list sender
-    int32_t read_space = 0;           // F0 space byte, set by the read starters
 };
 
 // The processor's DSP or MCU table as it arrives after a C4 0x40 request.

@@ -77,7 +77,7 @@ void McuUpdate::version_timerTimer()
         if (!link_.device_on_line()) {
             version_timer->set_enabled(false);
             link_.scanner().rs232_stop_probing();
-            transfer_->start_transfer(link_.scanner().port_name, segments_, target_);
+            transfer_->start_transfer(link_.scanner().port_name(), segments_, target_);
         } else if (version_ticks_ >= kVersionWaitTicks) {
             version_timer->set_enabled(false);
             link_.access().rs232_release_link();

@@ -63,9 +63,9 @@ void PortScanner::mark_series_port(bool on_line)
 
 void PortScanner::dump_port_list()
 {
-    if (!link_.connection_messages)
+    if (!link_.connection_messages())
         return;
-    memo(QStringLiteral("PortName:") + port_name);
+    memo(QStringLiteral("PortName:") + port_name_);
     memo(QStringLiteral("list lth:") + QString::number(port_count));
     memo(QStringLiteral("node map:"));
     for (const port_node_s& n : port_list.nodes) {
@@ -81,10 +81,10 @@ void PortScanner::update_port_list()
 {
     QStringList fresh;
     enumerate_ports(fresh);
-    QString remembered = port_name;
+    QString remembered = port_name_;
     const QString before = remembered;
     const bool changed = port_list.update(fresh, &remembered);
-    port_name = remembered;
+    port_name_ = remembered;
     if (changed) {
         emit port_list_changed(port_list.port_names);
         if (remembered != before)
@@ -219,7 +219,7 @@ void PortScanner::Connect_TimerTimer()
         // Only the remembered port is probed; the port list is read by PortList_Timer.
         if (port_list.empty())
             emit device_not_found(QString());
-        const int i = port_list.find(port_name);
+        const int i = port_list.find(port_name_);
         if (i >= 0)
             start_probe(i);
         link_.update_state();
@@ -287,8 +287,7 @@ void PortScanner::Test_TimerTimer()
     emit device_found(name);
     emit connect_status(QStringLiteral("Device on ") + name);
     if (scan_active) {
-        port_name = name;
-        emit port_chosen(name);
+        remember_port(name);
         scan_active = false;
         emit scan_changed(false);
     }
@@ -314,7 +313,7 @@ void PortScanner::select_port(const QString& name)
 {
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
-    port_name = name;
+    port_name_ = name;
     emit port_checking(name);
     emit connect_status(QStringLiteral("Check ") + name);
     emit port_chosen(name);
@@ -336,7 +335,7 @@ void PortScanner::rs232_stop_probing()
 bool PortScanner::write_power_frame(bool on)
 {
     Connect_Comm->close();
-    Connect_Comm->set_port_name(port_name);
+    Connect_Comm->set_port_name(port_name_);
     if (!Connect_Comm->open())
         return false;
     for (char c : on ? kPowerOnFrame : kPowerOffFrame)
@@ -344,3 +343,9 @@ bool PortScanner::write_power_frame(bool on)
     return true;
 }
 
+
+void PortScanner::remember_port(const QString& port)
+{
+    port_name_ = port;
+    emit port_chosen(port);
+}

@@ -67,7 +67,12 @@ public:
     // Probing, or scanning, runs.
     bool probing() const;
 
-    QString port_name;         // the remembered port
+    // The remembered port.
+    const QString& port_name() const { return port_name_; }
+    // Remembers a port without probing it (the next connection opens it).
+    void set_port_name(const QString& port) { port_name_ = port; }
+    // Remembers the port a sequence opens: the port combo boxes show it (port_chosen).
+    void remember_port(const QString& port);
     PortList port_list;
     int port_count = 0;
     int probe_port = -1;
@@ -109,6 +114,7 @@ signals:
     void probing_stopped();
 
 private:
+    QString port_name_;
     bool probe_suspended_ = false;
     // The probe's sleep between ticks (real clock only).
     void schedule_probe_wait();

@@ -21,6 +21,8 @@ RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent) : QObject(paren
     setObjectName(QStringLiteral("retrieve_steps"));
     link_.ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });
     link_.Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });
+    connect(&link_, &LinkSession::no_preset_during_retrieve, this, [this] { failed_ = true; });
+    connect(&link_, &LinkSession::off_line_reset, this, [this] { failed_ = false; });
 }
 
 RetrieveSteps::~RetrieveSteps()
@@ -57,7 +59,7 @@ int RetrieveSteps::table_wait_ticks() const
 void RetrieveSteps::retrieve_one()
 {
     link_.set_busy(LinkBusy::RetrieveAll, false);
-    link_.flags.retrieve_in_progress = 1;
+    link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
     start_retrieve();
     link_.ReStore_Timer->set_enabled(true);
@@ -65,7 +67,6 @@ void RetrieveSteps::retrieve_one()
 
 void RetrieveSteps::start_retrieve()
 {
-    link_flags_s& f = link_.flags;
     if (link_.device_on_line()) {
         link_.sync().rs232_read_versions();
     } else {
@@ -73,8 +74,7 @@ void RetrieveSteps::start_retrieve()
         // processor has acknowledged, not when the port opens.
         const QString port = identified_port();
         if (!port.isEmpty()) {
-            link_.scanner().port_name = port;
-            emit link_.scanner().port_chosen(port);
+            link_.scanner().remember_port(port);
             if (link_.go_on_line(port))
                 link_.sync().rs232_read_versions();
         }
@@ -84,7 +84,7 @@ void RetrieveSteps::start_retrieve()
     retrieve_done = retrieve_requested = retrieve_dsp_done = retrieve_mcu_done = 0;
     link_.sync().clear_retrieve_marks();
     link_.sync().set_versions_complete(false);
-    f.retrieve_failed = 0;
+    failed_ = false;
     link_.sync().set_versions_for_window(true);
     emit sample_rate_enabled(false);
 }
@@ -99,7 +99,7 @@ void RetrieveSteps::end_failed(const QString& log_line)
 {
     retrieve_ticks = 0;
     emit status_line(log_line, 0);
-    link_.flags.retrieve_failed = 1;
+    failed_ = true;
     retrieve_done = 1;
     clear_marks();
 }
@@ -107,7 +107,6 @@ void RetrieveSteps::end_failed(const QString& log_line)
 void RetrieveSteps::ReStore_TimerTimer()
 {
     link_.ReStore_Timer->set_enabled(false);
-    link_flags_s& f = link_.flags;
     const table_upload_s& u = link_.sync().upload();
     const uint8_t slot = uint8_t(link_.sync().current_preset_slot());
     if (!retrieve_requested) {
@@ -140,7 +139,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             clear_marks();
             link_.sync().set_versions_for_window(false);
             if (link_.Series_Comm->is_open())
-                f.retrieve_failed = 1;
+                failed_ = true;
         }
     } else if (!retrieve_dsp_done) {
         if (u.retrieve_dsp_received) {
@@ -174,9 +173,9 @@ void RetrieveSteps::ReStore_TimerTimer()
     }
     link_.set_busy(LinkBusy::Retrieve, false);
     // However it ended, the retrieve no longer runs.
-    f.retrieve_in_progress = 0;
-    if (f.retrieve_failed) {
-        f.retrieve_failed = 0;
+    link_.set_busy(LinkBusy::Rebuild, false);
+    if (failed_) {
+        failed_ = false;
         link_.go_off_line();
     }
     if (!link_.device_on_line() || link_.engine().closing())
@@ -196,8 +195,7 @@ void RetrieveSteps::rebuild()
         // The MCU table without its end word; one too short to hold it is refused.
         ok = mcu.size() >= kMcuEndWordBytes && link_.sync().reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
     }
-    link_flags_s& f = link_.flags;
-    f.retrieve_in_progress = 0;
+    link_.set_busy(LinkBusy::Rebuild, false);
     if (ok) {
         if (!link_.busy(LinkBusy::RetrieveAll)) {
             link_.sync().set_forward_preset_report(true);
@@ -228,7 +226,6 @@ void RetrieveSteps::retrieve_all(int current_slot)
 void RetrieveSteps::Preset_All_TimerTimer()
 {
     link_.Preset_All_Timer->set_enabled(false);
-    link_flags_s& f = link_.flags;
     if (!link_.busy(LinkBusy::RetrieveAll))
         return;
     if (link_.busy(LinkBusy::Retrieve) || running()) {
@@ -253,7 +250,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
             return;
         }
     }
-    f.retrieve_in_progress = 1;
+    link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
     start_retrieve();
     link_.ReStore_Timer->set_enabled(true);

@@ -27,7 +27,7 @@ public:
     explicit RetrieveSteps(LinkSession& link, QObject* parent = nullptr);
     ~RetrieveSteps() override;
 
-    // "Retrieve preset": retrieve_in_progress set, the save question asked, the retrieve
+    // "Retrieve preset": the link busy with the rebuild, the save question asked, the retrieve
     // started with its timer.
     void retrieve_one();
     // "Retrieve all presets" (after the user's Yes): from the current slot through the others.
@@ -72,4 +72,7 @@ private:
     void rebuild();
 
     LinkSession& link_;
+    // The retrieve failed (a table did not come, the processor holds no preset): the link
+    // goes off line at its end. Cleared by the return to off line.
+    bool failed_ = false;
 };

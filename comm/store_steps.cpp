@@ -149,11 +149,9 @@ void StoreSteps::start_store(int slot)
     if (!link_.device_on_line()) {
         const QString port = identified_port();
         if (!port.isEmpty()) {
-            link_.scanner().port_name = port;
-            emit link_.scanner().port_chosen(port);
+            link_.scanner().remember_port(port);
             link_.set_busy(LinkBusy::Store, true);
-            const bool opened = link_.go_on_line(port);
-            link_.flags.link_just_opened = opened ? 1 : 0;
+            link_.go_on_line_for_sequence(port);
         }
     }
     // 7.
@@ -319,11 +317,10 @@ void StoreSteps::end_run()
 
 void StoreSteps::reset_run()
 {
-    link_flags_s& f = link_.flags;
     link_.set_busy(LinkBusy::Store, false);
     link_.sync().set_versions_complete(false);
     link_.sync().set_versions_for_window(false);
-    f.link_just_opened = 0;
+    link_.forget_sequence_opening();
     step_dots = 0;
     tick_count = 0;
     waiting_for_link = checking_versions = storing_dsp = storing_mcu = 0;

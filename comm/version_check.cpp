@@ -64,7 +64,7 @@ void VersionCheck::check()
         return;
     link_.sync().set_versions_for_window(true);
     emit check_enabled(false);
-    if (!link_.go_on_line(link_.scanner().port_name)) {
+    if (!link_.go_on_line(link_.scanner().port_name())) {
         link_.sync().set_versions_for_window(false);
         emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
         emit check_enabled(true);

@@ -86,8 +86,8 @@ TCOM_Form::TCOM_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::W
         led(which)->set_type(link_.led(which).type);
         led(which)->set_lit(link_.led(which).lit);
     }
-    CheckBox1->setChecked(link_.connection_messages);
-    CheckBox2->setChecked(link_.upload_table_show);
+    CheckBox1->setChecked(link_.connection_messages());
+    CheckBox2->setChecked(link_.upload_table_show());
     RzCheckBox2->setChecked(link_.access().access_check());
 }
 
@@ -118,8 +118,8 @@ void TCOM_Form::follow_link()
     connect(l, &LinkSession::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
     connect(l, &LinkSession::receive_event, this,
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.connection_messages = on; });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.upload_table_show = on; });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.set_connection_messages(on); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.set_upload_table_show(on); });
     connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.access().set_access_check(on); });
 }
 

@@ -90,7 +90,7 @@ TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent) : QWidget(paren
     lock_.add(RzComboBox1);
     follow_link();
     set_port_items(link_.scanner().port_list.port_names);
-    show_port(link_.scanner().port_name);
+    show_port(link_.scanner().port_name());
 }
 
 void TConnect_Form::follow_link()
@@ -192,7 +192,7 @@ void TConnect_Form::RzComboBox1Select(int)
 void TConnect_Form::RzComboBox1Exit()
 {
     if (link_.scanner().port_list.find(RzComboBox1->currentText()) < 0)
-        show_port(link_.scanner().port_name);
+        show_port(link_.scanner().port_name());
 }
 
 void TConnect_Form::Timer1Timer()

@@ -271,9 +271,9 @@ TEST_F(MonitorOnLine, save_machine_parameters_sends_c4_20_00)
     finish_splash();
     show_monitor();
     LinkSession& link = *shell.link;
-    ASSERT_EQ(link.scanner().port_name, sim_pty->device_path());
-    EXPECT_EQ(monitor()->RzComboBox1->currentText(), link.scanner().port_name);
-    ASSERT_TRUE(Connect_Form->go_on_line(link.scanner().port_name));
+    ASSERT_EQ(link.scanner().port_name(), sim_pty->device_path());
+    EXPECT_EQ(monitor()->RzComboBox1->currentText(), link.scanner().port_name());
+    ASSERT_TRUE(Connect_Form->go_on_line(link.scanner().port_name()));
     ASSERT_TRUE(pump_until([&] { return link.device_on_line(); }));
     const size_t before = payloads().size();
 

@@ -24,7 +24,7 @@ protected:
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         StartedProgram::SetUp();
         shell.link->clock().set_manual(true);
-        shell.link->access().access_start_delay_ms = 0;
+        shell.link->access().set_access_start_delay_ms(0);
         finish_splash();
     }
     void TearDown() override

@@ -20,8 +20,8 @@ protected:
         StartedProgram::SetUp();
         finish_splash();
         link().clock().set_manual(true);
-        link().access().access_start_delay_ms = 0;
-        ASSERT_EQ(link().scanner().port_name, sim_pty->device_path());
+        link().access().set_access_start_delay_ms(0);
+        ASSERT_EQ(link().scanner().port_name(), sim_pty->device_path());
     }
     void TearDown() override
     {

@@ -585,7 +585,7 @@ TEST_F(StoreProgram, StatusDialogRetrieveReplacesTheOpenDesign)
     EXPECT_TRUE(log.contains("Reverse MCU Table.")) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains("Reverse success."));
     EXPECT_TRUE(link().device_on_line());
-    EXPECT_EQ(link().flags.retrieve_in_progress, 0);
+    EXPECT_FALSE(link().busy(LinkBusy::Rebuild));
 }
 
 // The design of 20 module types across the families goes into the processor and comes back
@@ -682,7 +682,7 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
     run_retrieve();
-    EXPECT_EQ(link().flags.retrieve_in_progress, 0);
+    EXPECT_FALSE(link().busy(LinkBusy::Rebuild));
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFileInfo(saved).size() > 0) << "the open design is saved before anything replaces it";
     const QString box = QString::fromUtf8(c.box);

@@ -93,7 +93,7 @@ protected:
     }
     void go_on_line()
     {
-        ASSERT_TRUE(link().go_on_line(link().scanner().port_name));
+        ASSERT_TRUE(link().go_on_line(link().scanner().port_name()));
         ASSERT_TRUE(run_until([this] { return link().device_on_line(); }));
     }
     // The values written to DSP word `address` (space 1, or 2 for an address with bit 15 set), in

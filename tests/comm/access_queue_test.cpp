@@ -34,7 +34,7 @@ protected:
     }
     void on_line()
     {
-        ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+        ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
         ASSERT_TRUE(wait_on_line());
     }
     // Lets the transmit timer carry the queue until the condition holds.
@@ -90,7 +90,7 @@ TEST_F(Access, ReadCompletesWithTheFirstReplyAndLaterRepliesStillArrive)
 TEST_F(Access, AccessStartsAfterItsPauseTimer)
 {
     on_line();
-    link->access().access_start_delay_ms = kAccessStartDelayMs;
+    link->access().set_access_start_delay_ms(kAccessStartDelayMs);
     const uint16_t a[] = {0x1012};
     const uint16_t v[] = {9};
     ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 1), 0);
@@ -172,7 +172,7 @@ TEST_F(Access, AcquireWhileOnLineKeepsTheLinkOpen)
 
 TEST_F(Access, AcquireOnAPortThatCannotOpen)
 {
-    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
     EXPECT_EQ(link->access().rs232_acquire_link(), 1);
     EXPECT_EQ(link->busy(LinkBusy::Background), 0);
 }
@@ -203,7 +203,7 @@ TEST_F(Queue, FlushFailsEveryRequestOldestFirstAndOtherCodesDoNotComplete)
     comm_client_s b{0xA0, [&] { order.push_back("b fail"); }, [&] { order.push_back("b done"); }, 0};
     const int sa = queue().comm_interface_register(&a);
     const int sb = queue().comm_interface_register(&b);
-    link.flags.device_on_line = 1; // the requests go straight to the sender
+    link.resume_on_line(); // the requests go straight to the sender
     const uint8_t p[2] = {1, 2};
     queue().comm_interface_request(sa, p, 2);
     queue().comm_interface_request(sb, p, 2);
@@ -224,7 +224,7 @@ TEST_F(Queue, MalformedRequestFailsAloneAndTheNextGoesOut)
     std::vector<std::string> order;
     comm_client_s a{0xC4, [&] { order.push_back("a fail"); }, [&] { order.push_back("a done"); }, 0};
     const int sa = queue().comm_interface_register(&a);
-    link.flags.device_on_line = 1;
+    link.resume_on_line();
     const uint8_t three[3] = {1, 2, 3};
     const uint8_t two[2] = {0x20, 0};
     queue().comm_interface_request(sa, three, 3);

@@ -43,8 +43,7 @@ QByteArray counting_bytes(int n)
 class CommandBytes : public ::testing::Test {
 protected:
     NullHost host;
-    link_flags_s flags;
-    FrameEngine e{host, flags};
+    FrameEngine e{host};
 };
 
 } // namespace
@@ -55,7 +54,7 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
     const uint8_t pairs[] = {0, 1, 2, 2, 5, 1, 9, 3, 20, 1, 30, 2, 40, 4};
     const uint16_t five[] = {0x1012, 0x1014, 0x1016, 0x0002, 0xABCD};
     const std::vector<BuilderCase> cases = {
-        {"A0 client request", [](FrameEngine& e) { rs232_queue_a0_request(e, 3, 1); }, {"a0 03 01"}},
+        {"A0 client request", [](FrameEngine& e) { rs232_queue_a0_request(e, 3, 1, true); }, {"a0 03 01"}},
         {"B0 identify", [](FrameEngine& e) { rs232_queue_identify(e); }, {"b0"}},
         {"C0 acknowledgement", [](FrameEngine& e) { rs232_queue_ack(e, 0x17, 1); }, {"c0 01 17"}},
         {"C4 commit", [](FrameEngine& e) { rs232_queue_control(e, 0x20, 0x00); }, {"c4 20 00"}},
@@ -71,18 +70,12 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
          [](FrameEngine& e) { rs232_queue_dsp_code_data(e, counting_bytes(12)); },
          {"e6 00 0100 0302 0504 0706 0908", "e6 01 0b0a"}},
         {"E8 seven addresses from 3",
-         [&](FrameEngine& e) {
-             e.flags().display_index = 3;
-             rs232_queue_display_add(e, seven, 7);
-         },
+         [&](FrameEngine& e) { rs232_queue_display_add(e, 3, seven, 7); },
          {"e8 03 0101 0202 0303 0404 0505", "e8 08 8606 0707"}},
         {"EA seven pairs", [&](FrameEngine& e) { rs232_queue_display_delete(e, pairs, 7); },
          {"ea 0001 0202 0501 0903 1401", "ea 1e02 2804"}},
         {"F0 five MCU addresses",
-         [&](FrameEngine& e) {
-             e.flags().read_space = 4;
-             rs232_queue_read_addresses(e, five, 5);
-         },
+         [&](FrameEngine& e) { rs232_queue_read_addresses(e, 4, five, 5); },
          {"f0 04 1012 1014 1016 0002", "f0 04 abcd"}},
         {"F2 two pairs", [](FrameEngine& e) { rs232_queue_write_addresses(e, hex("04 1012 0005 1014 0007")); },
          {"f2 04 1012 0005 1014 0007"}},
@@ -90,8 +83,7 @@ TEST_F(CommandBytes, EveryBuilderQueuesItsExactPayloads)
     };
     for (const BuilderCase& c : cases) {
         NullHost h;
-        link_flags_s f;
-        FrameEngine engine(h, f);
+        FrameEngine engine(h);
         c.build(engine);
         std::vector<QByteArray> want;
         for (const char* x : c.expected)
@@ -104,11 +96,11 @@ TEST_F(CommandBytes, SideEffectsOfBuilders)
 {
     const uint16_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
     LinkSession link;
-    link.send_display_add(10, 0, seven); // no addresses: only the index
-    EXPECT_EQ(link.flags.display_index, 10);
-    flags.display_index = 3;
-    rs232_queue_display_add(e, seven, 7);
-    EXPECT_EQ(flags.display_index, 8) << "grows by 5 per full frame only";
+    link.send_display_add(10, 0, seven); // no addresses: nothing goes out
+    EXPECT_TRUE(link.engine().tx_queue().empty());
+    link.send_display_add(10, 7, seven);
+    const std::vector<QByteArray> display = {hex("e8 0a 0001 0002 0003 0004 0005"), hex("e8 0f 0006 0007")};
+    EXPECT_EQ(payloads(link.engine()), display) << "from the index the list sender gives, 5 more per full frame";
 
     // D0 02 marks the link as closing; the close itself waits for the acknowledgement of
     // D0 02, after the frames queued before it.
@@ -116,14 +108,15 @@ TEST_F(CommandBytes, SideEffectsOfBuilders)
     EXPECT_TRUE(e.closing());
     EXPECT_FALSE(e.disconnect_after_ack);
 
-    // A request waiting for its acknowledgement takes the next A0 or C4, but never C4 40.
-    flags.request_waits = 1;
-    rs232_queue_control(e, 0x40, 0, 1);
+    // A request waiting for its acknowledgement marks its A0 or C4, but never C4 40.
+    rs232_queue_control(e, 0x40, 0, 1, true);
     EXPECT_FALSE(e.tx_queue().back().wait_for_reply);
-    EXPECT_EQ(flags.request_waits, 1);
-    rs232_queue_control(e, 0x20, 0);
+    rs232_queue_control(e, 0x20, 0, 0, true);
     EXPECT_TRUE(e.tx_queue().back().wait_for_reply);
-    EXPECT_EQ(flags.request_waits, 0);
+    rs232_queue_control(e, 0x22, 1);
+    EXPECT_FALSE(e.tx_queue().back().wait_for_reply);
+    rs232_queue_a0_request(e, 1, 2, true);
+    EXPECT_TRUE(e.tx_queue().back().wait_for_reply);
 
     // The acknowledgement goes to the head of the queue.
     rs232_queue_ack(e, 9, 0);
@@ -143,7 +136,7 @@ TEST_F(CommandBytes, WholeFramesAndRawProbeAndPowerFrames)
 TEST_F(CommandBytes, ParameterWritesPairByBit15)
 {
     LinkSession link;
-    link.flags.device_on_line = 1;
+    link.resume_on_line();
     const uint16_t a1[] = {0x8010};
     const uint16_t v1[] = {0x1234};
     link.write_dsp_values(0, a1, 1, v1);
@@ -161,18 +154,19 @@ TEST_F(CommandBytes, ParameterWritesPairByBit15)
     };
     EXPECT_EQ(payloads(link.engine()), want);
 
-    link.flags.device_on_line = 0;
+    link.reset_off_line();
     link.write_dsp_values(0, a1, 1, v1);
-    EXPECT_EQ(payloads(link.engine()).size(), want.size()) << "nothing is sent off line";
+    EXPECT_TRUE(payloads(link.engine()).empty()) << "nothing is sent off line";
 }
 
 TEST_F(CommandBytes, McuAccessWriteOfThreeWordsEndsWithAWaitingCommit)
 {
     LinkSession link;
+    link.clock().set_manual(true);
     const uint16_t a[] = {0x1012, 0x1014, 0x1016};
     const uint16_t v[] = {1, 2, 3};
-    link.flags.request_waits = 1;
-    link.access().rs232_queue_mcu_access(a, v, 3, 1);
+    link.access().set_access_start_delay_ms(0);
+    ASSERT_EQ(link.access().rs232_address_access(a, v, 3, 1), 0) << "a supervised write";
     const std::vector<QByteArray> want = {
         hex("f2 04 1016 0003 1014 0002"),
         hex("f2 04 1012 0001"),
@@ -280,7 +274,7 @@ TEST_F(Handlers, AddressRepliesAreRoutedByWhatWasAsked)
 
 TEST_F(Handlers, McuReadInSystemRangeCompletesTheAccess)
 {
-    link.access().access_start_delay_ms = 0;
+    link.access().set_access_start_delay_ms(0);
     const uint16_t a[] = {0x0010};
     const uint16_t v[] = {0};
     ASSERT_EQ(link.access().rs232_address_access(a, v, 1, 0), 0);

@@ -70,7 +70,7 @@ TEST_F(ConnectWindow, DataSynchronizeOnAPortThatCannotOpenStaysOff)
     design.kind = 1;
     design.window_open = true;
     design.compiled = true;
-    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
     QStringList log;
     QObject::connect(link.get(), &LinkSession::status_line, link.get(), [&](const QString& t, int) { log << t; });
     connect_window->on_RzBitBtn->click();
@@ -106,7 +106,7 @@ TEST_F(ConnectWindow, PowerButtonsWriteTheirRawFramesOffLineAndTheControlFrameOn
     EXPECT_EQ(sim().received.back(), hex("aa c5 00 c4 00 00 89"));
     EXPECT_FALSE(sim().powered);
 
-    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(wait_on_line());
     const size_t before = received();
     connect_window->PWN_RzButtonClick(); // nothing while on line

@@ -33,7 +33,13 @@ protected:
         set_on_line(true);
     }
     void TearDown() override { shell.online.link = shell.writer.link = shell.display_sync.link = nullptr; }
-    void set_on_line(bool on) { link.flags.device_on_line = on ? 1 : 0; }
+    void set_on_line(bool on)
+    {
+        if (on)
+            link.resume_on_line();
+        else
+            link.reset_off_line();
+    }
     // The display list and the senders on the shell's design data and link interfaces.
     void add_display_items(DisplayList& list, const std::vector<int>& rows)
     {
@@ -198,10 +204,11 @@ TEST_F(Sending, SendersActOnlyForTheirTargetAndOnLine)
     EXPECT_TRUE(sent().empty()) << "an MCU row is not sent to the DSP";
     send_mcu_parameter(0);
     EXPECT_EQ(sent(), std::vector<QByteArray>{hex("f2 04 1012 0003")});
-    set_on_line(false);
+    set_on_line(false); // the return to off line empties the transmit queue
+    ASSERT_TRUE(sent().empty());
     send_mcu_parameter(0);
     send_dsp_parameter(7);
-    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_TRUE(sent().empty()) << "nothing is queued off line";
 }
 
 TEST_F(Sending, ValuesTheScaledWordCannotHoldAreNotSentButLogged)

@@ -158,7 +158,7 @@ TEST_F(DspCodeUpdateTest, NoResultWithinTheLimitFromTheFirstFrame)
 
 TEST_F(DspCodeUpdateTest, RefusedOnLineAndEmptyImageFails)
 {
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(wait_on_line());
     update->start_update(hex("0100"));
     EXPECT_EQ(ended, DspUpdateState::Refused);

@@ -240,7 +240,7 @@ TEST_F(FirmwareWindowTest, UpdateWhileOnLineIsRefusedByTheLink)
 {
     write("mcu_update", mcu_text("@8000", pattern(4, 0)));
     make(false);
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(wait_on_line());
     QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
     ASSERT_TRUE(pump_until([&] { return boxes.saw("Update not successful. Please try again. "); })) << boxes.describe();

@@ -179,7 +179,7 @@ TEST_F(FmAmxWindow, StoreOnLinePutsTheTableAtMcuAddress2000)
     ctx.current_file_name = QStringLiteral("/designs/Hall.orv");
     for (int p : {0, 1, 2, 3})
         click_select(p);
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
 
     QTest::mouseClick(window->Bt_store, Qt::LeftButton);
@@ -212,12 +212,12 @@ TEST_F(FmAmxWindow, FailedStoreBlinksItsReasonAndClearsTheOrders)
 {
     use_rows({dsp_row(0x31), mcu_row(0x400)});
     click_select(0);
-    const QString port = link->scanner().port_name;
-    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    const QString port = link->scanner().port_name();
+    link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
     QTest::mouseClick(window->Bt_store, Qt::LeftButton);
     EXPECT_EQ(window->RzSG_amx->item(0, 15)->text(), "0");
     tick(link->third_party_Timer);
-    link->scanner().port_name = port;
+    link->scanner().set_port_name(port);
     ASSERT_FALSE(window->table().storing());
 
     EXPECT_EQ(window->RzLb_stored->text(), "No");

@@ -29,7 +29,7 @@ TEST_F(Engine, FirstFrameIsOnLineAndItsAcknowledgementDeclaresTheLinkOnLine)
     open(w);
     ASSERT_FALSE(w.written.empty());
     EXPECT_EQ(w.written.front(), hex("aa c4 00 d0 01 95"));
-    EXPECT_EQ(w.flags.device_on_line, 1);
+    EXPECT_TRUE(w.on_line);
     EXPECT_FALSE(w.engine.awaiting_ack);
     EXPECT_FALSE(w.running(LinkTimer::AckWait));
     EXPECT_TRUE(w.running(LinkTimer::KeepAlive)) << "keep-alive starts with the first acknowledgement";
@@ -190,7 +190,7 @@ TEST_F(Engine, SendAgainAnswersArePacedByTheTransmitTickAndBounded)
     EXPECT_EQ(sent_in_receive, 0);
     EXPECT_EQ(w.failed, 1);
     EXPECT_EQ(ticks, kMaxSendAgainAnswers - 1) << "the first send and 199 repeats";
-    EXPECT_EQ(w.flags.device_on_line, 1) << "the reset is the host's";
+    EXPECT_TRUE(w.on_line) << "the reset is the host's";
 }
 
 TEST_F(Engine, ReceiveParserAssemblesSplitFramesAndHandlesBoth)
@@ -247,7 +247,7 @@ TEST_F(Engine, DroppedBytesAreLoggedWithTheReasonWhileFrameLoggingIsOn)
         EXPECT_EQ(w.dispatched.size(), 1u) << "the frame after the dropped bytes is taken";
 
         Wire quiet;
-        quiet.engine.frame_log_on = false;
+        quiet.engine.set_frame_log_on(false);
         for (const QByteArray& e : c.events)
             quiet.engine.receive(e);
         EXPECT_TRUE(quiet.log.isEmpty());
@@ -273,11 +273,11 @@ TEST_F(Engine, DamagedFramesAreAcknowledgedWithErrorAndNotHandled)
     rs232_queue_mode(v.engine, 1);
     v.engine.transmit_next();
     v.settle();
-    EXPECT_EQ(v.flags.device_on_line, 0);
+    EXPECT_FALSE(v.on_line);
     EXPECT_TRUE(v.engine.awaiting_ack);
     v.engine.on_ack_timeout();
     v.settle();
-    EXPECT_EQ(v.flags.device_on_line, 1);
+    EXPECT_TRUE(v.on_line);
 }
 
 TEST_F(Engine, AcknowledgementRulesOfReceivedFrames)
@@ -296,7 +296,8 @@ TEST_F(Engine, AcknowledgementRulesOfReceivedFrames)
     };
     for (const Case& c : cases) {
         Wire w;
-        w.engine.disconnect_after_ack = c.disconnect;
+        if (c.disconnect)
+            w.engine.close_at_next_ack();
         w.engine.receive(frame::build(1, hex(c.payload)));
         EXPECT_EQ(!w.written.empty(), c.acknowledged) << c.payload << " disconnect " << c.disconnect;
     }
@@ -356,7 +357,7 @@ TEST_F(Engine, FuzzedReceiveBytes)
     QRandomGenerator rng(0x7E55A1);
     for (int round = 0; round < 2000; ++round) {
         Wire w;
-        w.engine.frame_log_on = (round % 3) == 0;
+        w.engine.set_frame_log_on((round % 3) == 0);
         const int events = 1 + int(rng.bounded(6));
         for (int e = 0; e < events; ++e) {
             QByteArray b(int(rng.bounded(40)), '\0');

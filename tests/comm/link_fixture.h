@@ -34,7 +34,7 @@ protected:
         set_ports({sim_pty->device_path()});
         link = std::make_unique<LinkSession>();
         link->clock().set_manual(true);
-        link->access().access_start_delay_ms = 0;
+        link->access().set_access_start_delay_ms(0);
         connect_window = std::make_unique<TConnect_Form>(*link);
         link_window = std::make_unique<TCOM_Form>(*link);
         windows.com = link_window.get();
@@ -42,7 +42,7 @@ protected:
         make_windows();
         shell = std::make_unique<LinkWindowWiring>(*link, windows);
         link->start();
-        ASSERT_EQ(link->scanner().port_name, sim_pty->device_path());
+        ASSERT_EQ(link->scanner().port_name(), sim_pty->device_path());
     }
     void TearDown() override
     {

@@ -140,7 +140,7 @@ TEST_F(Probe, PortListIsReadEveryFewSecondsAndWhenAComboOpens)
     EXPECT_LT(connect_window->RzComboBox1->findText(other.device_path()), 0);
 
     // On line the list stays as it is.
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(tick(link->scanner().PortList_Timer));
     EXPECT_EQ(link->scanner().port_enumerations(), at_start + 2);
 }
@@ -150,7 +150,7 @@ TEST_F(Probe, PortThatCannotOpenFillsTheConnectionMemoOnlyToItsLimit)
     const QString missing = QStringLiteral("/dev/tessaly-no-such-port");
     set_ports({missing});
     link->scanner().update_port_list();
-    link->scanner().port_name = missing;
+    link->scanner().set_port_name(missing);
     for (int i = 0; i < kMemoLineLimit + 100; ++i)
         ASSERT_TRUE(tick(link->scanner().Connect_Timer)) << i;
     EXPECT_EQ(link_window->Connect_Memo->document()->blockCount(), kMemoLineLimit);
@@ -173,7 +173,7 @@ TEST_F(Probe, DetectFindsTheProcessorAmongSeveralPorts)
     silent.sim().faults.silent = true;
     set_ports({QStringLiteral("/dev/tessaly-no-such-port"), silent.device_path(), sim_pty->device_path()});
     link->scanner().update_port_list();
-    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
 
     connect_window->start_port_detect();
     EXPECT_EQ(connect_window->status_line(), "Detecting port, please wait");
@@ -191,7 +191,7 @@ TEST_F(Probe, DetectFindsTheProcessorAmongSeveralPorts)
         }
     }
     EXPECT_FALSE(link->scanner().scan_active);
-    EXPECT_EQ(link->scanner().port_name, sim_pty->device_path());
+    EXPECT_EQ(link->scanner().port_name(), sim_pty->device_path());
     EXPECT_EQ(connect_window->RzLabel3->text(), "Yes");
     EXPECT_EQ(connect_window->RzComboBox1->currentText(), sim_pty->device_path());
     EXPECT_TRUE(connect_window->RzPanel1->isEnabled());
@@ -215,7 +215,7 @@ TEST_F(Probe, DetectWithoutAnyProcessorWarns)
     EXPECT_FALSE(link->scanner().scan_active);
     QCoreApplication::processEvents(); // the box opens once the timer's handler has returned
     EXPECT_TRUE(boxes.saw("No device on com port or communication unstable."));
-    EXPECT_EQ(link->scanner().port_name, sim_pty->device_path()) << "the remembered port stays";
+    EXPECT_EQ(link->scanner().port_name(), sim_pty->device_path()) << "the remembered port stays";
 }
 
 // ---------------------------------------------------------------- on line
@@ -224,7 +224,7 @@ class OnLine : public LinkFixture {
 protected:
     void go_on_line()
     {
-        ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+        ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
         ASSERT_TRUE(wait_received(1));
     }
     // The protocol timers for `ms` of time as the event loop runs them: the transmit tick
@@ -319,7 +319,7 @@ TEST_F(OnLine, StateFollowsProbingConnectingOnLineClosingAndBack)
             on_line.push_back(on);
     });
     EXPECT_EQ(link->state(), LinkState::Probing);
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     EXPECT_EQ(link->state(), LinkState::Connecting);
     ASSERT_TRUE(wait_on_line());
     EXPECT_EQ(link->state(), LinkState::OnLine);
@@ -345,7 +345,7 @@ TEST_F(OnLine, NoProbeGoesToThePortOfTheLiveConnection)
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"the port chosen again in a port combo box", [this] { link->scanner().select_port(link->scanner().port_name); }},
+        {"the port chosen again in a port combo box", [this] { link->scanner().select_port(link->scanner().port_name()); }},
         {"the probe timer enabled", [this] { link->scanner().Connect_Timer->set_enabled(true); }},
         {"a detect started", [this] { link->scanner().start_port_detect(); }},
     };
@@ -586,7 +586,7 @@ TEST_F(OnLine, GoingOnLineAgainReopensAndKeepsTheSynchronisation)
     go_on_line();
     ASSERT_TRUE(wait_on_line());
     link->sync().set_in_progress(true);
-    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
     EXPECT_EQ(link->sync().in_progress(), 1);
     EXPECT_EQ(link->engine().tx_sequence, 1) << "the sequence starts again";
     link->sync().set_in_progress(false);
@@ -812,7 +812,7 @@ TEST_F(SaveMachineParameters, TwoRequestsOpenTheLinkOnceAndCloseItAfterTheSecond
 // the request waiting, and the accepted repeat completes it once.
 TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
 {
-    connect_window->go_on_line(link->scanner().port_name);
+    connect_window->go_on_line(link->scanner().port_name());
     ASSERT_TRUE(wait_on_line());
     struct Case {
         const char* answer;
@@ -849,7 +849,7 @@ TEST_F(SaveMachineParameters, OnlyAnAcceptedAcknowledgementCompletesTheRequest)
 
 TEST_F(SaveMachineParameters, RequestRefusedByABusySenderGoesOutAfterward)
 {
-    connect_window->go_on_line(link->scanner().port_name);
+    connect_window->go_on_line(link->scanner().port_name());
     ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
     const uint16_t a[] = {0x1012};
     const uint16_t v[] = {7};

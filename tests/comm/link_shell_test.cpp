@@ -19,8 +19,14 @@ class StatusDialog : public LinkFixture {
 // "Communication off" does, and closing the dialog clears last_ack_status.
 TEST_F(StatusDialog, DisconnectGoesOffLine)
 {
-    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(wait_on_line());
+    sim().faults.no_preset = true; // the processor's acknowledgements say 0x21 from now on
+    ASSERT_TRUE(pump_until([this] {
+        tick(link->Timer_200ms); // a keep-alive
+        tick(link->Tx_Witch);
+        return link->engine().last_ack_status() == 0x21;
+    }));
     dialogs.rs232_status_dialog(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."),
                         kStatusCancelDisconnect);
     TMSGBX_Form* dialog = dialogs.status_dialog();
@@ -28,10 +34,9 @@ TEST_F(StatusDialog, DisconnectGoesOffLine)
     auto* disconnect = dialog->findChild<QPushButton*>(QStringLiteral("Disconnect_Btn"));
     ASSERT_NE(disconnect, nullptr);
     ASSERT_TRUE(disconnect->isEnabled());
-    link->flags.last_ack_status = 0x21;
     disconnect->click();
     EXPECT_EQ(dialogs.status_dialog(), nullptr);
-    EXPECT_EQ(link->flags.last_ack_status, 0);
+    EXPECT_EQ(link->engine().last_ack_status(), 0);
     ASSERT_TRUE(pump_until([this] {
         tick(link->Tx_Witch);
         return !link->Series_Comm->is_open();
@@ -64,13 +69,13 @@ TEST_F(MainWindowPort, SelectingAPortMakesItTheRememberedPortAndProbesIt)
 {
     finish_splash();
     LinkSession& link = Connect_Form->link();
-    ASSERT_EQ(link.scanner().port_name, QString::fromLatin1(kOther)) << "the first port is remembered at start";
+    ASSERT_EQ(link.scanner().port_name(), QString::fromLatin1(kOther)) << "the first port is remembered at start";
     QComboBox* combo = MainForm->RzComboBox1;
     const int i = combo->findText(sim.device_path());
     ASSERT_GE(i, 0);
     combo->setCurrentIndex(i);
     emit combo->activated(i);
-    EXPECT_EQ(link.scanner().port_name, sim.device_path());
+    EXPECT_EQ(link.scanner().port_name(), sim.device_path());
     EXPECT_EQ(Connect_Form->RzComboBox1->currentText(), sim.device_path());
     EXPECT_EQ(Connect_Form->RzLabel3->text(), "Check");
     EXPECT_EQ(Connect_Form->status_line(), "Check " + sim.device_path());

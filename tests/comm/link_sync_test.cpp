@@ -78,7 +78,7 @@ protected:
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         link = std::make_unique<LinkSession>();
         link->clock().set_manual(true);
-        link->access().access_start_delay_ms = 0;
+        link->access().set_access_start_delay_ms(0);
         design.kind = 1;
         design.window_open = true;
         design.compiled = true;
@@ -431,7 +431,7 @@ TEST_F(Sync, SystemFileNameIsBuiltAfreshAndEmptyAfterOffLine)
 TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
 {
     hold(0, dsp, mcu);
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     link->sync().set_versions_for_window(true);
     link->sync().rs232_read_versions();
@@ -453,7 +453,7 @@ TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
 // "Data synchronize" on a port that cannot be opened: one line naming the port, off line.
 TEST_F(Sync, PortThatCannotOpenIsNamedInTheStatusLog)
 {
-    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
     link->connect_and_change_preset();
     EXPECT_EQ(log, QStringList{"Com port can't open: /dev/tessaly-no-such-port"});
     EXPECT_FALSE(link->sync().in_progress());
@@ -468,19 +468,19 @@ TEST_F(Sync, WindowMarksLastUntilOffLineAndSurviveAReopen)
 {
     link->sync().set_versions_for_window(true);
     link->set_busy(LinkBusy::Store, true);
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name)) << "reopened over the open port";
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
+    ASSERT_TRUE(link->go_on_line_for_sequence(link->scanner().port_name())) << "reopened over the open port";
+    EXPECT_TRUE(link->opened_for_sequence());
     EXPECT_EQ(link->sync().versions_for_window(), 1);
     EXPECT_EQ(link->busy(LinkBusy::Store), 1);
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     link->sync().set_versions_complete(true);
-    link->flags.link_just_opened = 1;
     link->go_off_line();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(link->sync().versions_for_window(), 0);
     EXPECT_EQ(link->sync().versions_complete(), 0);
     EXPECT_EQ(link->busy(LinkBusy::Store), 0);
-    EXPECT_EQ(link->flags.link_just_opened, 0);
+    EXPECT_FALSE(link->opened_for_sequence());
     EXPECT_FALSE(link->engine().disconnect_after_ack);
     EXPECT_EQ(link->sync().attempt().phase, SyncPhase::Idle);
 }
@@ -491,7 +491,7 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
         SCOPED_TRACE(advanced ? "advanced" : "standard");
         sim().set_hardware(advanced);
         if (!link->device_on_line()) {
-            ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+            ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
         }
         link->sync().rs232_read_hardware_kind();
@@ -506,7 +506,7 @@ TEST_F(Sync, HardwareKindWordIsReadForTheVersionCheck)
 // keep-alive runs; a queued frame starts it again, so it still goes out within one tick.
 TEST_F(Sync, IdleLinkRestsItsTransmitTimerUntilAFrameIsQueued)
 {
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     EXPECT_TRUE(link->Tx_Witch->enabled());
     ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
     ASSERT_TRUE(link->clock().tick(link->Tx_Witch));
@@ -622,7 +622,7 @@ TEST_F(Sync, DamagedVersionFrameIsAskedForAgainNotTakenAsAMismatch)
         hold(0, dsp, mcu);
         sim().faults.damaged_reply_address = c.damaged_address;
         if (c.for_window) {
-            ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+            ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
             ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
             link->sync().set_versions_for_window(true);
             link->sync().set_versions_complete(false);

@@ -100,7 +100,7 @@ TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
     w.engine.transmit_next();
     w.settle();
     const uint16_t meter[1] = {0x0040};
-    rs232_queue_display_add(w.engine, meter, 1);
+    rs232_queue_display_add(w.engine, 0, meter, 1);
     w.engine.transmit_next();
     w.settle();
     ASSERT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040});
@@ -117,7 +117,7 @@ TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
     w.engine.on_ack_timeout();
     w.settle();
     EXPECT_EQ(w.last_written(), hex("aa c4 00 d0 01 95"));
-    EXPECT_EQ(w.flags.device_on_line, 1);
+    EXPECT_TRUE(w.on_line);
     EXPECT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040}) << "neither is a new connection";
 }
 

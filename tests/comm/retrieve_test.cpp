@@ -130,7 +130,7 @@ TEST_F(Retrieve, TablesAreAskedForInTurnAndHandedToTheRebuild)
     identify();
     retrieve->retrieve_one();
     EXPECT_EQ(save_questions, 1);
-    EXPECT_EQ(link->flags.retrieve_in_progress, 1);
+    EXPECT_TRUE(link->busy(LinkBusy::Rebuild));
     EXPECT_EQ(link->busy(LinkBusy::Retrieve), 1);
     EXPECT_FALSE(sample_rate_on);
     EXPECT_FALSE(link->device_on_line()) << "on line only once the processor answered";
@@ -150,7 +150,7 @@ TEST_F(Retrieve, TablesAreAskedForInTurnAndHandedToTheRebuild)
     ASSERT_EQ(design.mcu_in.size(), 1u);
     EXPECT_EQ(design.mcu_in[0], mcu_sent_back(1).left(200)) << "without the end word";
     EXPECT_EQ(control_mode, 1);
-    EXPECT_EQ(link->flags.retrieve_in_progress, 0);
+    EXPECT_FALSE(link->busy(LinkBusy::Rebuild));
     EXPECT_EQ(link->busy(LinkBusy::Retrieve), 0);
     EXPECT_EQ(link->sync().versions_for_window(), 0);
     EXPECT_TRUE(link->device_on_line());
@@ -235,7 +235,7 @@ TEST_F(Retrieve, FailuresEndTheRetrieveOffLine)
         EXPECT_EQ(int(design.dsp_in.size()), c.dsp_rebuilds);
         EXPECT_EQ(int(design.mcu_in.size()), c.mcu_rebuilds);
         EXPECT_EQ(control_mode, 0);
-        EXPECT_EQ(link->flags.retrieve_in_progress, 0);
+        EXPECT_FALSE(link->busy(LinkBusy::Rebuild));
         EXPECT_EQ(link->busy(LinkBusy::Retrieve), 0);
         ASSERT_TRUE(run_until([this] { return !link->Series_Comm->is_open(); }));
         EXPECT_TRUE(sample_rate_on);

@@ -350,7 +350,7 @@ TEST_F(StoreWindow, NoDesignIsRefused)
 // Started on line: the link is not opened again and store_active stays clear.
 TEST_F(StoreWindow, StoreWhileOnLineUsesTheOpenLink)
 {
-    ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     form->Store_Btn->click();
     EXPECT_EQ(link->busy(LinkBusy::Store), 0);

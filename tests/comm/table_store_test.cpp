@@ -29,7 +29,7 @@ protected:
         design.mcu = mcu_image(1);
         link->sync().set_design_port(design);
         QObject::connect(link.get(), &LinkSession::status_line, link.get(), [this](const QString& t, int) { log << t; });
-        ASSERT_TRUE(link->go_on_line(link->scanner().port_name));
+        ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
         ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     }
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)

@@ -37,7 +37,7 @@ protected:
     }
     bool go_on_line()
     {
-        return link->go_on_line(link->scanner().port_name) && run_until([this] { return link->device_on_line(); });
+        return link->go_on_line(link->scanner().port_name()) && run_until([this] { return link->device_on_line(); });
     }
     bool link_idle() const { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }
     // Ticks of third_party_Timer, each once the link has done its part, until a result came.
@@ -136,9 +136,9 @@ TEST_F(ThirdPartyStoreLink, UnconfirmedStoresReportTheirResult)
         sim().faults.silent = c.silent;
         sim().faults.no_third_party_answer = c.no_answer;
         sim().faults.refuse_tables = c.refuse;
-        const QString port = link->scanner().port_name;
+        const QString port = link->scanner().port_name();
         if (c.bad_port)
-            link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+            link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
         link->rs232_store_third_party(block(21));
         int ticks = 0;
         for (int i = 0; i < 60; ++i) {
@@ -156,7 +156,7 @@ TEST_F(ThirdPartyStoreLink, UnconfirmedStoresReportTheirResult)
                 ASSERT_TRUE(run_until([this] { return !link->Series_Comm->is_open(); }));
             }
         }
-        link->scanner().port_name = port;
+        link->scanner().set_port_name(port);
         ASSERT_EQ(results, (std::vector<int>{c.result}));
         if (c.ticks > 0)
             EXPECT_EQ(ticks, c.ticks);

@@ -231,7 +231,7 @@ TEST_F(VersionWindow, DifferingRowsAreRedAndTheOthersBlack)
 
 TEST_F(VersionWindow, PortThatCannotOpenEndsTheCheckAtOnce)
 {
-    link->scanner().port_name = QStringLiteral("/dev/tessaly-no-such-port");
+    link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
     form->RzBitBtn1->click();
     pump_until([] { return false; }, 20);
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
@@ -324,7 +324,7 @@ TEST_F(VersionWindow, MissingHardwareKindShowsStandard)
 // A check while on line ends the running connection, and the program is off line afterwards.
 TEST_F(VersionWindow, CheckWhileOnLineEndsOffLine)
 {
-    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(wait_on_line());
     form->RzBitBtn1->click();
     EXPECT_EQ(link->sync().versions_for_window(), 1) << "kept across the reopening of the port";

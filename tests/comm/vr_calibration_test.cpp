@@ -121,7 +121,7 @@ TEST_F(VrWindow, EachButtonSendsItsRequestOffLine)
 
 TEST_F(VrWindow, PressWhileOnLineUsesTheOpenLinkAndLeavesItOpen)
 {
-    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+    ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(wait_on_line());
     form->RzSpinEdit1->setValue(3);
     form->RzBitBtn1->click();
@@ -191,12 +191,12 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         {"connecting",
          [this] {
              sim().faults.silent = true;
-             ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+             ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
          },
          LinkState::Connecting},
         {"closing",
          [this] {
-             ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+             ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
              ASSERT_TRUE(wait_on_line());
              sim().faults.no_ack = -1;
              connect_window->go_off_line();

@@ -14,8 +14,7 @@
 #include <vector>
 
 struct Wire : LinkHost {
-    link_flags_s flags;
-    FrameEngine engine{*this, flags};
+    FrameEngine engine{*this};
     ProcSim sim;
     QByteArray pending;               // simulator output not yet delivered
     std::vector<QByteArray> written;  // every frame the engine wrote
@@ -24,13 +23,14 @@ struct Wire : LinkHost {
     int failed = 0;
     int closed = 0;
     int on_line_calls = 0;
+    bool on_line = false; // the engine declared the processor on line
     int no_preset_notices = 0;
     QStringList log;
 
     Wire()
     {
         sim.output = [this](const QByteArray& b) { pending.append(b); };
-        engine.frame_log_on = true;
+        engine.set_frame_log_on(true);
     }
     void link_write(const QByteArray& b) override
     {
@@ -39,7 +39,11 @@ struct Wire : LinkHost {
     }
     void link_timer(LinkTimer t, bool on) override { timers[t] = on; }
     void link_log(const QString& l) override { log << l; }
-    void link_on_line() override { ++on_line_calls; }
+    void link_on_line() override
+    {
+        ++on_line_calls;
+        on_line = true;
+    }
     void link_no_preset() override { ++no_preset_notices; }
     void link_failed(LinkFailure) override
     {

@@ -313,7 +313,7 @@ TEST_F(Offline, CheckOffline)
     auto check_offline = [&online](int, bool warn) { return online.check_offline(warn); };
     EXPECT_TRUE(check_offline(0, true));
     EXPECT_EQ(status_dialog(), nullptr);
-    link.flags.device_on_line = 1;
+    link.resume_on_line();
     EXPECT_FALSE(check_offline(0, false));
     EXPECT_EQ(status_dialog(), nullptr);
     EXPECT_FALSE(check_offline(0, true));

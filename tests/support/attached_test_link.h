@@ -21,7 +21,13 @@ public:
     AttachedTestLink& operator=(const AttachedTestLink&) = delete;
 
     // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { link.flags.device_on_line = on ? 1 : 0; }
+    void set_on_line(bool on)
+    {
+        if (on)
+            link.resume_on_line();
+        else if (link.device_on_line())
+            link.reset_off_line();
+    }
 
     LinkSession link;
 

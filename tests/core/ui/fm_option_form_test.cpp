@@ -263,7 +263,7 @@ TEST_F(OptionsWindow, EqualPinsAreRefusedWithAWarning)
 // Each handler words the port it cannot open in its own way, in a box or in the status.
 TEST_F(OptionsWindow, PortThatCannotOpenIsReportedByEachHandler)
 {
-    link->scanner().port_name = QLatin1String(kNoSuchPort);
+    link->scanner().set_port_name(QLatin1String(kNoSuchPort));
     form->show();
     EXPECT_EQ(form->Status_lab->text(), "Com port can't opemn, please choose right com port");
     EXPECT_EQ(options().option_request_state, option_none);
@@ -352,7 +352,7 @@ TEST_F(OptionsWindow, AccessRefusedWhileAnotherHoldsTheLink)
     // Another window's read holds the link.
     const uint16_t other[] = {0x0100};
     const uint16_t none[] = {0};
-    link->access().access_start_delay_ms = 1000;
+    link->access().set_access_start_delay_ms(1000);
     ASSERT_EQ(link->access().rs232_address_access(other, none, 1, 0), 0);
 
     form->RzPC_option->setCurrentIndex(0);
@@ -367,7 +367,7 @@ TEST_F(OptionsWindow, AccessRefusedWhileAnotherHoldsTheLink)
     EXPECT_EQ(form->Status_lab->text(), "before") << "the poll tries again on its next tick";
     EXPECT_TRUE(options().Timer1->enabled());
 
-    link->access().access_start_delay_ms = 0;
+    link->access().set_access_start_delay_ms(0);
     ASSERT_TRUE(tick(link->access().Access_Timer));
     ASSERT_TRUE(settle());
     EXPECT_EQ(sent().size(), frames + 1) << "only the other read went out";
@@ -404,7 +404,7 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     // Another access holds the link and does not end: the write gives up at the bound.
     const uint16_t other[] = {0x0100};
     const uint16_t none[] = {0};
-    link->access().access_start_delay_ms = 60000;
+    link->access().set_access_start_delay_ms(60000);
     ASSERT_EQ(link->access().rs232_address_access(other, none, 1, 0), 0);
     form->Set_edit->setText(QStringLiteral("31"));
     form->Save_btn->click();
@@ -428,7 +428,7 @@ TEST_F(OptionsWindow, ClosingLeavesALinkTheWindowDidNotOpen)
         if (acquired_elsewhere) {
             ASSERT_EQ(link->access().rs232_acquire_link(), 0);
         } else {
-            ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name));
+            ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
         }
         ASSERT_TRUE(wait_on_line());
         show_and_settle();

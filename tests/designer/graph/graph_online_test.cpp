@@ -82,7 +82,7 @@ TEST_F(EqOnLine, ADraggedBandMarkerMovesTheKnobAndReachesTheProcessor)
     qputenv("TESSALY_PORTS", pty.device_path().toLocal8Bit());
     link = std::make_unique<LinkSession>();
     link->clock().set_manual(true);
-    link->access().access_start_delay_ms = 0;
+    link->access().set_access_start_delay_ms(0);
     link->start();
     shell.online.link = shell.writer.link = shell.display_sync.link = link.get();
     ASSERT_TRUE(link->go_on_line(pty.device_path()));
