@@ -1,10 +1,13 @@
 #include "comm/dsp_code_update.h"
 
+#include "comm/commands.h"
+#include "comm/link_session.h"
 #include "platform/debug_log.h"
 #include "platform/vcl_timer.h"
 
-DspCodeUpdate::DspCodeUpdate(DspUpdateLink& link, QObject* parent) : QObject(parent), link_(link)
+DspCodeUpdate::DspCodeUpdate(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
+    connect(&link_, &LinkSession::dsp_update_status, this, &DspCodeUpdate::on_result);
     Update_Timer = new platform::VclTimer(this, kDspUpdateTimerMs, false, &link_.clock());
     Update_Timer->setObjectName(QStringLiteral("Update_Timer"));
     Update_Timer->set_handler([this] { Update_TimerTimer(); });
@@ -23,8 +26,9 @@ void DspCodeUpdate::start_update(const QByteArray& image)
         return;
     }
     state_ = DspUpdateState::Running;
-    link_.set_update_running(true);
-    link_.open_link();
+    link_.set_busy(LinkBusy::DspUpdate, true);
+    // A port that does not open shows as no connection.
+    link_.go_on_line(link_.scanner().port_name());
     step_ = Step::Connecting;
     update_ticks_ = 0;
     Update_Timer->set_enabled(true);
@@ -48,7 +52,7 @@ void DspCodeUpdate::Update_TimerTimer()
             end(DspUpdateState::Failed, true);
             return;
         }
-        link_.send_dsp_code(image_);
+        send_code();
         step_ = Step::AwaitingResult;
         update_ticks_ = 0; // the limit counts from the first frame
         break;
@@ -79,10 +83,18 @@ void DspCodeUpdate::end(DspUpdateState state, bool close_link)
     step_ = Step::None;
     image_.clear();
     if (close_link)
-        link_.close_link_at_once();
-    link_.set_update_running(false);
+        link_.close_at_once();
+    link_.set_busy(LinkBusy::DspUpdate, false);
     state_ = state;
     emit ended(state);
+}
+
+void DspCodeUpdate::send_code()
+{
+    FrameEngine& e = link_.engine();
+    rs232_queue_dsp_code_mark(e, 0x02, 0x00);
+    rs232_queue_dsp_code_data(e, image_);
+    rs232_queue_dsp_code_mark(e, 0x02, 0x01);
 }
 
 QString dsp_update_end_text(DspUpdateState state)

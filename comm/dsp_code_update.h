@@ -3,37 +3,20 @@
 // E6 data frames and E4 02 01, and the processor's C2 42 status reports the result. Either way
 // the link then closes at once, without D0 02, and probing stays off so that an MCU update
 // can take the port. Update_Timer (200 ms) runs the steps; its timer runs on the link's clock.
+// A client of the link session: it holds the link busy with the update while it runs.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+class LinkSession;
+
 namespace platform {
-class TimerClock;
 class VclTimer;
 } // namespace platform
 
 constexpr int kDspUpdateTimerMs = 200;
 constexpr int kDspConnectTicks = 10; // the eleventh tick without a connection ends the update
 constexpr int kDspResultTicks = 600; // ticks after the first frame for the result (120 s)
-
-// What the update needs of the main link.
-class DspUpdateLink {
-public:
-    virtual ~DspUpdateLink() = default;
-    virtual bool device_on_line() const = 0;
-    // Opens the link on the remembered port (a port that does not open shows as no connection).
-    virtual void open_link() = 0;
-    // Queues E4 02 00, the image in E6 frames and E4 02 01.
-    virtual void send_dsp_code(const QByteArray& image) = 0;
-    // Closes the port at once, without D0 02, returns the link to off line and stops probing.
-    virtual void close_link_at_once() = 0;
-    // Starts the port probing again.
-    virtual void resume_probing() = 0;
-    // The link's dsp_update_running mark (no "no preset" notice while it is set).
-    virtual void set_update_running(bool running) = 0;
-    // The clock of the update's timer.
-    virtual const platform::TimerClock& clock() const = 0;
-};
 
 // dsp_update_state.
 enum class DspUpdateState : uint8_t {
@@ -48,7 +31,8 @@ enum class DspUpdateState : uint8_t {
 class DspCodeUpdate : public QObject {
     Q_OBJECT
 public:
-    explicit DspCodeUpdate(DspUpdateLink& link, QObject* parent = nullptr);
+    // The link outlives the update; its C2 42 results reach on_result().
+    explicit DspCodeUpdate(LinkSession& link, QObject* parent = nullptr);
     ~DspCodeUpdate() override;
 
     // Starts an update of the image (two bytes per code word, low byte first). An empty image
@@ -70,8 +54,10 @@ signals:
 private:
     enum class Step { None, Connecting, Sending, AwaitingResult };
     void end(DspUpdateState state, bool close_link);
+    // Queues E4 02 00, the image in E6 frames and E4 02 01.
+    void send_code();
 
-    DspUpdateLink& link_;
+    LinkSession& link_;
     QByteArray image_;
     Step step_ = Step::None;
     DspUpdateState state_ = DspUpdateState::Done;

@@ -400,6 +400,17 @@ void LinkSession::close_at_next_ack()
     update_state();
 }
 
+void LinkSession::close_at_once()
+{
+    engine_.rx_ack_pending = false;
+    engine_.disconnect_after_ack = false;
+    engine_.resend_pending = false;
+    Writ_Timer->set_enabled(false);
+    Series_Comm->close();
+    reset_off_line();
+    scanner_->rs232_stop_probing();
+}
+
 void LinkSession::connect_and_change_preset()
 {
     scanner_->set_probe_suspended(true);

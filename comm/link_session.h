@@ -101,6 +101,9 @@ public:
     // Ends the connection without D0 02: the next accepted acknowledgement closes the port
     // (a refused preset change, a version mismatch).
     void close_at_next_ack();
+    // Closes the port at once, without D0 02 (the end of a DSP code update), returns to off
+    // line and stops probing, so that an MCU update can take the port.
+    void close_at_once();
     // Start of a user synchronisation: on line on port_name and the preset change; the
     // synchronisation (design_sync.cpp) follows the processor's answers.
     void connect_and_change_preset();

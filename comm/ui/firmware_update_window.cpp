@@ -1,6 +1,5 @@
 #include "comm/ui/firmware_update_window.h"
 
-#include "comm/dsp_code_update_link.h"
 #include "comm/link_session.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -105,9 +104,7 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
     wait_timer->setObjectName(QStringLiteral("wait_timer"));
     wait_timer->set_handler([this] { wait_timerTimer(); });
 
-    dsp_link_ = std::make_unique<SerialLinkDspUpdate>(link_);
-    dsp_update_ = std::make_unique<DspCodeUpdate>(*dsp_link_);
-    dsp_link_->attach(*dsp_update_);
+    dsp_update_ = std::make_unique<DspCodeUpdate>(link_);
     loader_port_ = std::make_unique<SerialLoaderPort>();
     mcu_update_ = std::make_unique<McuUpdate>(link_, *loader_port_);
     connect(mcu_update_.get(), &McuUpdate::ended, this, &FirmwareUpdateWindow::mcu_update_ended);

@@ -19,7 +19,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class LinkSession;
-class SerialLinkDspUpdate;
 
 namespace platform {
 class VclTimer;
@@ -87,7 +86,6 @@ private:
 
     LinkSession& link_;
     const firmware_variant_s& variant_;
-    std::unique_ptr<SerialLinkDspUpdate> dsp_link_;
     std::unique_ptr<DspCodeUpdate> dsp_update_;
     std::unique_ptr<SerialLoaderPort> loader_port_;
     std::unique_ptr<McuUpdate> mcu_update_;

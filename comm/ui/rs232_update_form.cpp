@@ -2,7 +2,9 @@
 #include "comm/ui/rs232_update_form.h"
 
 #include "comm/dsp_code_update.h"
-#include "comm/dsp_code_update_link.h"
+#include "comm/link_session.h"
+#include "comm/port_scanner.h"
+#include "platform/vcl_timer.h"
 #include "comm/firmware_files.h"
 #include "platform/msgbox.h"
 
@@ -10,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window)
+TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
 {
     setObjectName(QStringLiteral("RS232_Update_Form"));
     setWindowTitle(QStringLiteral("DSP Update"));
@@ -18,14 +20,12 @@ TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent) : QWi
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(RzBitBtn1);
-    adapter_ = std::make_unique<SerialLinkDspUpdate>(link);
-    update_ = std::make_unique<DspCodeUpdate>(*adapter_);
-    adapter_->attach(*update_);
+    update_ = std::make_unique<DspCodeUpdate>(link);
     OpenDialog1 = [this] { return QFileDialog::getOpenFileName(this); };
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(update_.get(), &DspCodeUpdate::ended, this, [this](DspUpdateState state) {
         // Nothing else waits for the port: probing goes on.
-        adapter_->resume_probing();
+        link_.scanner().Connect_Timer->set_enabled(true);
         if (state == DspUpdateState::Refused || state == DspUpdateState::NoConnection)
             platform::message_box(QStringLiteral("Error"), dsp_update_end_text(state), platform::MsgIcon::Stop,
                                   platform::MsgButtons::OK, this);

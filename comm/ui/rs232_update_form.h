@@ -8,7 +8,6 @@
 
 class QPushButton;
 class LinkSession;
-class SerialLinkDspUpdate;
 class DspCodeUpdate;
 
 class TRS232_Update_Form : public QWidget {
@@ -27,6 +26,6 @@ public:
     QPushButton* RzBitBtn1;
 
 private:
-    std::unique_ptr<SerialLinkDspUpdate> adapter_;
+    LinkSession& link_;
     std::unique_ptr<DspCodeUpdate> update_;
 };

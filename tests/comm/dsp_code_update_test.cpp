@@ -2,7 +2,6 @@
 // pseudo-terminal: the exact frames of a code image, the split into E6 frames, the
 // processor's results, and the ends without a connection, without a result and on line.
 #include "comm/dsp_code_update.h"
-#include "comm/dsp_code_update_link.h"
 #include "comm/firmware_files.h"
 #include "link_fixture.h"
 
@@ -16,16 +15,13 @@ protected:
     void SetUp() override
     {
         LinkFixture::SetUp();
-        adapter = std::make_unique<SerialLinkDspUpdate>(*link);
-        update = std::make_unique<DspCodeUpdate>(*adapter);
-        adapter->attach(*update);
+        update = std::make_unique<DspCodeUpdate>(*link);
         QObject::connect(update.get(), &DspCodeUpdate::ended, [this](DspUpdateState s) { ended = s; });
         sim().received.clear();
     }
     void TearDown() override
     {
         update.reset();
-        adapter.reset();
         LinkFixture::TearDown();
     }
     // Ticks Update_Timer each time the link has done what the step waits for.
@@ -42,7 +38,6 @@ protected:
         }
     }
 
-    std::unique_ptr<SerialLinkDspUpdate> adapter;
     std::unique_ptr<DspCodeUpdate> update;
     std::optional<DspUpdateState> ended;
 };
@@ -117,7 +112,7 @@ TEST_F(DspCodeUpdateTest, ResultsOtherThanOneAreFailures)
         EXPECT_EQ(*ended, c.state);
         EXPECT_FALSE(link->Series_Comm->is_open());
         EXPECT_EQ(count_sent(hex("D0 02")), 0);
-        adapter->resume_probing();
+        link->scanner().Connect_Timer->set_enabled(true); // as the window does at the end
     }
     EXPECT_EQ(dsp_update_end_text(DspUpdateState::Failed), "Communication UNstable.\nPlease Click update to try again.");
 }
