@@ -29,12 +29,12 @@ public:
     bool reverse_dsp_table() override
     {
         const QByteArray t = link_.sync().uploaded_dsp_table();
-        return link_.sync().reverse_dsp_table(t, int(t.size()));
+        return link_.open_design().reverse_dsp_table(t, int(t.size()));
     }
     bool reverse_mcu_table() override
     {
         const QByteArray t = link_.sync().uploaded_mcu_table();
-        return t.size() >= 2 && link_.sync().reverse_mcu_table(t, int(t.size()) - 2);
+        return t.size() >= 2 && link_.open_design().reverse_mcu_table(t, int(t.size()) - 2);
     }
     void resume_on_line_after_retrieve() override
     {
@@ -45,7 +45,7 @@ public:
     void store_open_preset() override
     {
         if (store_)
-            store_->store_on_line(link_.sync().current_preset_slot());
+            store_->store_on_line(link_.open_design().current_preset_slot());
     }
 
 private:

@@ -298,8 +298,8 @@ bool ProgramShell::create_startup_windows(QString* error)
     context.init_globals();
     start_window_placer();
     link = std::make_unique<LinkSession>();
-    link->sync().set_design_port(link_design);
-    link->sync().set_user_port(&link_design);
+    link->open_design().set_design_port(link_design);
+    link->open_design().set_user_port(&link_design);
     online.link = writer.link = display_sync.link = link.get();
     retrieve = std::make_unique<RetrieveSteps>(*link);
     startup_windows_s& w = windows;

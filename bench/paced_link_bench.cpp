@@ -68,7 +68,7 @@ bool capture_store(std::vector<sent_frame_s>& out)
     };
     bench::FixedTablesDesign design;
     LinkSession link;
-    link.sync().set_design_port(design);
+    link.open_design().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
@@ -122,7 +122,7 @@ double program_store()
         return -1.0;
     bench::FixedTablesDesign design;
     LinkSession link;
-    link.sync().set_design_port(design);
+    link.open_design().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();

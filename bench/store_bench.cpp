@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
     bench::FixedTablesDesign design;
     LinkSession link;
-    link.sync().set_design_port(design);
+    link.open_design().set_design_port(design);
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();

@@ -344,7 +344,7 @@ void AddressAccess::AdrTimerTimer()
         v.push_back(n.value);
     }
     marks.dsp_read_done.clear();
-    link_.sync().forward_dsp_values(0, a.data(), v.data(), int(a.size()));
+    link_.open_design().forward_dsp_values(0, a.data(), v.data(), int(a.size()));
     emit link_.status_line(QStringLiteral("Read function values success "), 0);
     emit link_.preset_selector_enabled(true);
 }

@@ -232,7 +232,7 @@ void LinkSession::rs232_rx_display_values(const QByteArray& record)
     if (bytes < 2 || bytes > 10)
         return;
     const QByteArray values = record.mid(4, bytes);
-    sync_->forward_display_values(bytes / 2, data_byte(record, 1), values);
+    open_design_.forward_display_values(bytes / 2, data_byte(record, 1), values);
 }
 
 void LinkSession::rs232_rx_address_values(const QByteArray& record)
@@ -283,7 +283,7 @@ void LinkSession::rs232_rx_address_values(const QByteArray& record)
             return;
         if (access_->reading())
             access_->rs232_access_on_reply(addresses, count);
-        sync_->forward_mcu_values(unit, addresses, values, count);
+        open_design_.forward_mcu_values(unit, addresses, values, count);
         return;
     }
     // DSP reply (read space 2 or 3).

@@ -15,8 +15,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kSingleDesign = 1;
-constexpr int kNoDesign = 2;
 constexpr uint8_t kTableRequest = 0x40;
 constexpr uint8_t kDspTable = 0x01;
 constexpr uint8_t kMcuTable = 0x00;
@@ -26,7 +24,6 @@ const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 const char* const kOfferText = "This preset does not match what is stored in the processor.\nWhat would you like to do?";
 const char* const kRefusalText = "This preset does not match what is stored in the process.\nYou can't connect this device.";
 
-QList<quint16> words(const uint16_t* p, int n) { return n > 0 ? QList<quint16>(p, p + n) : QList<quint16>(); }
 int record_n(const QByteArray& r) { return r.isEmpty() ? 0 : static_cast<uint8_t>(r[0]); }
 // Data byte k (1-based) of a record.
 uint8_t data_byte(const QByteArray& r, int k) { return frame::byte_at(r, 2 + k); }
@@ -170,13 +167,13 @@ void DesignSync::rs232_read_hardware_kind()
 
 void DesignSync::request_device_tables()
 {
-    if (!design_ || design_->editor_kind() != kSingleDesign) {
+    if (!link_.open_design().single_design_kind()) {
         stop();
         return;
     }
     link_.set_led_type(LinkLed::DspUpload, 1);
     link_.set_led_type(LinkLed::McuUpload, 1);
-    const uint8_t slot = uint8_t(current_preset_slot());
+    const uint8_t slot = uint8_t(link_.open_design().current_preset_slot());
     rs232_queue_control(link_.engine(), kTableRequest, kDspTable, slot);
     rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
     rs232_queue_read_block(link_.engine(), kMcuSpace, kSystemFirstAddress, kSystemReadCount);
@@ -233,11 +230,11 @@ void DesignSync::decide()
         link_.hold_writes(false);
         link_.set_communication_on();
         emit link_.meters_reset();
-        forward_read_variables();
+        link_.open_design().forward_read_variables();
         in_progress_ = false;
-        forward_display_resend(system_file_name_);
+        link_.open_design().forward_display_resend(system_file_name_);
         emit link_.panels_control_mode();
-    } else if (!user_ || user_->may_modify_design()) {
+    } else if (link_.open_design().user_may_modify_design()) {
         emit link_.status_dialog_requested(QStringLiteral("Warning"), QLatin1String(kOfferText), 1);
     } else {
         in_progress_ = false;
@@ -247,143 +244,14 @@ void DesignSync::decide()
     link_.update_state();
 }
 
-// ---------------------------------------------------------------- the open design
-
-bool DesignSync::single_design() const
-{
-    return design_ && design_->editor_kind() == kSingleDesign && design_->design_window_open();
-}
-
-int DesignSync::values_gate()
-{
-    const int kind = design_ ? design_->editor_kind() : kNoDesign;
-    if (kind != kNoDesign)
-        no_design_reported_ = false;
-    if (kind == kSingleDesign)
-        return 1;
-    if (kind == kNoDesign) {
-        // Once while values keep coming without a design, not once per reply.
-        if (!no_design_reported_) {
-            no_design_reported_ = true;
-            emit link_.error(QStringLiteral("Error"), QStringLiteral("No working edit window."), LinkIcon::Stop);
-        }
-        return -1;
-    }
-    return 0;
-}
-
-int DesignSync::forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count)
-{
-    if (values_gate() != 1)
-        return 0;
-    if (unit != 0)
-        return -1;
-    emit link_.mcu_values_received(unit, words(addresses, count), words(values, count));
-    for (int i = 0; i < count; ++i)
-        design_->mcu_value(addresses[i], values[i]);
-    return 0;
-}
-
-int DesignSync::forward_display_values(int count, int first_position, const QByteArray& values)
-{
-    if (values_gate() != 1)
-        return 0;
-    emit link_.display_values_received(count, first_position, values);
-    design_->display_values(count, first_position, values);
-    return 0;
-}
-
-int DesignSync::forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count)
-{
-    if (values_gate() != 1 || unit != 0)
-        return 0;
-    if (design_->dsp_test_running()) {
-        QList<quint16> swapped;
-        for (int i = 0; i < count; ++i)
-            swapped.append(quint16((values[i] >> 8) | (values[i] << 8)));
-        emit link_.dsp_values_received(words(addresses, count), swapped);
-        return 0;
-    }
-    design_->set_variables(addresses, values, count);
-    return 0;
-}
-
-bool DesignSync::forward_build_dsp_table(int, QByteArray* out)
-{
-    if (single_design())
-        design_->build_dsp_table(out);
-    return true;
-}
-
-bool DesignSync::forward_build_mcu_table(QByteArray* out)
-{
-    if (single_design())
-        design_->build_mcu_table(out);
-    return true;
-}
-
-bool DesignSync::forward_build_display_table(QByteArray* out)
-{
-    if (single_design())
-        design_->build_display_table(out);
-    return true;
-}
-
-bool DesignSync::forward_compare_dsp_table(int dsp, const QByteArray& table, int length)
-{
-    if (!design_ || design_->editor_kind() != kSingleDesign)
-        return false;
-    const bool same = design_->design_window_open() && design_->compare_dsp_table(dsp, table, length);
-    platform::debug_log(QStringLiteral("call dsp compare = ") + (same ? QStringLiteral("True") : QStringLiteral("False")));
-    return same;
-}
-
-bool DesignSync::forward_compare_mcu_table(const QByteArray& table, int length)
-{
-    return single_design() && design_->compare_mcu_table(table, length);
-}
-
-// Whatever the open document, the rebuild opens a new single-processor design for the tables.
-bool DesignSync::reverse_dsp_table(const QByteArray& table, int length)
-{
-    return design_ && design_->reverse_dsp_table(table, length);
-}
-
-bool DesignSync::reverse_mcu_table(const QByteArray& table, int length)
-{
-    return design_ && design_->reverse_mcu_table(table, length);
-}
-
-void DesignSync::forward_display_resend(const QString& name)
-{
-    if (single_design())
-        design_->display_resend(name);
-}
-
-void DesignSync::forward_clear_display_list()
-{
-    if (single_design())
-        design_->clear_display_list();
-}
-
-void DesignSync::forward_read_variables()
-{
-    if (!single_design())
-        return;
-    const variable_reads_s reads = design_->read_variables();
-    link_.access().rs232_read_dsp_values(0, reads.dsp_addresses.data(), int(reads.dsp_addresses.size()));
-    if (!reads.mcu_addresses.empty()) {
-        const std::vector<uint16_t> zeros(reads.mcu_addresses.size(), 0);
-        link_.access().rs232_queue_mcu_access(reads.mcu_addresses.data(), zeros.data(), int(reads.mcu_addresses.size()), 0);
-    }
-}
+void DesignSync::resend_display() { link_.open_design().forward_display_resend(system_file_name_); }
 
 // ---------------------------------------------------------------- preset change
 
 void DesignSync::rs232_request_preset_change()
 {
     preset_change_pending_ = true;
-    rs232_queue_control(link_.engine(), 0x22, uint8_t(current_preset_slot()));
+    rs232_queue_control(link_.engine(), 0x22, uint8_t(link_.open_design().current_preset_slot()));
 }
 
 void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
@@ -435,7 +303,7 @@ void DesignSync::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t 
         refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
         break;
     case 2:
-        if (preset == current_preset_slot())
+        if (preset == link_.open_design().current_preset_slot())
             read_versions();
         else
             refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),
@@ -479,7 +347,6 @@ void DesignSync::on_damaged_frame()
 void DesignSync::reset_off_line()
 {
     upload_ = table_upload_s{};
-    no_design_reported_ = false;
     versions_reading_ = versions_reask_outstanding_ = false;
     system_file_name_.clear();
     system_file_name_bytes_.clear();
@@ -492,7 +359,7 @@ void DesignSync::request_dsp_table_upload()
 {
     link_.set_led_type(LinkLed::DspUpload, 1);
     link_.set_led_type(LinkLed::McuUpload, 1);
-    rs232_queue_control(link_.engine(), 0x40, 0x01, uint8_t(current_preset_slot()));
+    rs232_queue_control(link_.engine(), 0x40, 0x01, uint8_t(link_.open_design().current_preset_slot()));
 }
 
 void DesignSync::free_uploaded_table(bool dsp)
@@ -562,8 +429,8 @@ void DesignSync::on_table_header(const QByteArray& record)
         if (u.table_received == u.table_length) {
             const QByteArray exact = table.left(u.table_length);
             if (!link_.busy(LinkBusy::Retrieve))
-                match = dsp ? forward_compare_dsp_table(0, exact, u.table_length)
-                            : forward_compare_mcu_table(exact, u.table_length - 2);
+                match = dsp ? link_.open_design().forward_compare_dsp_table(0, exact, u.table_length)
+                            : link_.open_design().forward_compare_mcu_table(exact, u.table_length - 2);
             else
                 (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
             (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;

@@ -1,10 +1,9 @@
 #pragma once
 // Design synchronisation, a client of the link: the preset change, the processor's version
 // words, the upload of its DSP and MCU tables with their compare, the system words (file
-// name, sample rate) and the decision once all are in; and the open design's side of the link
-// (its port, the values read back for it, its images, compares and rebuilds). It owns the
-// state of one synchronisation and its supervision timer Sync_Timer (on the link's clock).
-#include "comm/link_design_port.h"
+// name, sample rate) and the decision once all are in, comparing with and rebuilding the open
+// design through the link's OpenDesignLink. It owns the state of one synchronisation and its
+// supervision timer Sync_Timer (on the link's clock).
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
 
@@ -25,39 +24,8 @@ public:
     explicit DesignSync(LinkSession& link);
     ~DesignSync() override;
 
-    // --- the open design
-    // The shell hands over its design right after making the link; until then the link
-    // acts as if no design were open.
-    void set_design_port(LinkDesignPort& port) { design_ = &port; }
-    LinkDesignPort* design_port() const { return design_; }
-    // The user the mismatch decision asks about; none: allowed.
-    void set_user_port(const LinkUserPort* user) { user_ = user; }
-    // The preset slot of the open design (0 without one).
-    int current_preset_slot() const { return design_ ? design_->current_preset_slot() : 0; }
-    // A single-processor design has its window open.
-    bool single_design() const;
-
-    // Values for the open single-processor design: MCU words of unit 0 (-1 for another
-    // unit), display values, DSP words read back. With no design open the link reports
-    // "No working edit window." (once until a design opens or the link goes off line); a
-    // BRIX system drops them silently. Result 0 otherwise.
-    int forward_mcu_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
-    int forward_display_values(int count, int first_position, const QByteArray& values);
-    int forward_dsp_values(int unit, const uint16_t* addresses, const uint16_t* values, int count);
-    // Images, compares and rebuilds of the single-processor design whose window is open
-    // (nothing, or false, otherwise).
-    bool forward_build_dsp_table(int dsp, QByteArray* out);
-    bool forward_build_mcu_table(QByteArray* out);
-    bool forward_build_display_table(QByteArray* out);
-    bool forward_compare_dsp_table(int dsp, const QByteArray& table, int length);
-    bool forward_compare_mcu_table(const QByteArray& table, int length);
-    bool reverse_dsp_table(const QByteArray& table, int length);
-    bool reverse_mcu_table(const QByteArray& table, int length);
-    void forward_display_resend(const QString& system_file_name);
     // The display list again under the processor's system file name.
-    void resend_display() { forward_display_resend(system_file_name_); }
-    void forward_clear_display_list();
-    void forward_read_variables();
+    void resend_display();
 
     // --- one synchronisation
     // Start of a user synchronisation on the open link: writes are held and the preset
@@ -152,12 +120,8 @@ private:
     void in_step();
     void decide();
     void reask_versions();
-    // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
-    int values_gate();
 
     LinkSession& link_;
-    LinkDesignPort* design_ = nullptr;
-    const LinkUserPort* user_ = nullptr;
     sync_s sync_;
     table_upload_s upload_;
     QString system_file_name_;      // the processor's system file, from the system words
@@ -171,7 +135,6 @@ private:
     bool versions_reading_ = false;
     bool versions_reask_outstanding_ = false;
     int version_reasks_ = 0;
-    bool no_design_reported_ = false;
     bool in_progress_ = false;
     bool versions_for_window_ = false;
     bool versions_complete_ = false;

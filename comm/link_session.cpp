@@ -25,7 +25,7 @@ QString connect_text()
 } // namespace
 
 LinkSession::LinkSession(QObject* parent)
-    : QObject(parent), engine_(*this), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
+    : QObject(parent), engine_(*this), open_design_(*this), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
       sync_(new DesignSync(*this)), table_store_(*this, engine_),
       third_party_store_(*this)
 {
@@ -205,7 +205,7 @@ void LinkSession::close_series_and_reset()
     scanner_->mark_series_port(false);
     Series_Comm->close();
     reset_off_line();
-    sync_->forward_clear_display_list();
+    open_design_.forward_clear_display_list();
 }
 
 void LinkSession::link_failed(LinkFailure why)
@@ -287,6 +287,7 @@ void LinkSession::reset_off_line()
     // 6. Store and upload state, engine.
     table_store_.reset();
     sync_->reset_off_line();
+    open_design_.reset_off_line();
     if (first_reset_done_)
         emit param_menus_visible(false);
     writes_held_ = false;

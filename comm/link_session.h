@@ -1,8 +1,9 @@
 #pragma once
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
 // the frame engine, the engine timers and the on-line mark, with three clients of its own: the
-// port scanner (port list, probe, power port), address access (with the request queue) and
-// design synchronisation (versions, table uploads, the open design's port). The shell makes one and
+// port scanner (port list, probe, power port), address access (with the request queue),
+// design synchronisation (versions, table uploads) and the open design's side (its port, the
+// values read for it). The shell makes one and
 // passes it by reference; windows call its operations and follow its signals (they set their
 // own controls, and only they show message boxes). Every timer runs on the link's clock, on
 // which tests tick them.
@@ -13,6 +14,7 @@
 #include "comm/link_design_port.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
+#include "comm/open_design_link.h"
 #include "comm/port_scanner.h"
 #include "platform/probe_port.h"
 #include "comm/table_store.h"
@@ -140,9 +142,12 @@ public:
     bool busy(LinkBusy what) const { return busy_[size_t(what)]; }
     void set_busy(LinkBusy what, bool on) { busy_[size_t(what)] = on; }
 
-    // --- synchronisation with the open design (DesignSync)
+    // --- synchronisation with the open design (DesignSync) and the design's side of the
+    // link (OpenDesignLink)
     DesignSync& sync() { return *sync_; }
     const DesignSync& sync() const { return *sync_; }
+    OpenDesignLink& open_design() { return open_design_; }
+    const OpenDesignLink& open_design() const { return open_design_; }
     // On line for operation: "Communication on", the log lines, the parameter menus.
     void set_communication_on();
     // A sequence that held the link (a store, a retrieve the user chose) gives it back on
@@ -322,6 +327,7 @@ private:
     LinkState computed_state() const;
 
     FrameEngine engine_;
+    OpenDesignLink open_design_;
     AddressAccess* access_;
     PortScanner* scanner_;
     DesignSync* sync_;

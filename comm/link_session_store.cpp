@@ -14,20 +14,20 @@ LinkLed lamp_of(StoreTable t) { return t == StoreTable::Dsp ? LinkLed::DspCfg : 
 
 void LinkSession::send_configuration()
 {
-    if (!sync_->design_port() || sync_->design_port()->editor_kind() != kSingleDesign)
+    if (!open_design_.design_port() || open_design_.design_port()->editor_kind() != kSingleDesign)
         return;
     table_store_.start();
 }
 
-bool LinkSession::store_design_open() const { return sync_->single_design(); }
+bool LinkSession::store_design_open() const { return open_design_.single_design(); }
 
 QByteArray LinkSession::store_image(StoreTable table)
 {
     QByteArray image;
     if (table == StoreTable::Dsp)
-        sync_->forward_build_dsp_table(0, &image);
+        open_design_.forward_build_dsp_table(0, &image);
     else
-        sync_->forward_build_mcu_table(&image);
+        open_design_.forward_build_mcu_table(&image);
     return image;
 }
 

@@ -108,7 +108,7 @@ void RetrieveSteps::ReStore_TimerTimer()
 {
     link_.ReStore_Timer->set_enabled(false);
     const table_upload_s& u = link_.sync().upload();
-    const uint8_t slot = uint8_t(link_.sync().current_preset_slot());
+    const uint8_t slot = uint8_t(link_.open_design().current_preset_slot());
     if (!retrieve_requested) {
         if (link_.device_on_line() && link_.sync().versions_complete()) {
             if (const uint8_t code = link_.sync().rs232_version_mismatch()) {
@@ -189,11 +189,11 @@ void RetrieveSteps::rebuild()
     const QByteArray dsp = sync.uploaded_dsp_table();
     const QByteArray mcu = sync.uploaded_mcu_table();
     sync.free_uploaded_tables();
-    bool ok = link_.sync().reverse_dsp_table(dsp, int(dsp.size()));
+    bool ok = link_.open_design().reverse_dsp_table(dsp, int(dsp.size()));
     if (ok) {
         emit status_line(QStringLiteral("Reverse MCU Table"), 0);
         // The MCU table without its end word; one too short to hold it is refused.
-        ok = mcu.size() >= kMcuEndWordBytes && link_.sync().reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
+        ok = mcu.size() >= kMcuEndWordBytes && link_.open_design().reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
     }
     link_.set_busy(LinkBusy::Rebuild, false);
     if (ok) {
@@ -240,7 +240,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
     }
     if (all_presets_slot != all_presets_start_slot) {
         emit preset_select_requested(all_presets_slot);
-        const LinkDesignPort* design = link_.sync().design_port();
+        const LinkDesignPort* design = link_.open_design().design_port();
         if (!design || design->current_preset_slot() != all_presets_slot) {
             // Retrieving now would rebuild another slot's design in its place.
             link_.set_busy(LinkBusy::RetrieveAll, false);

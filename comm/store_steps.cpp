@@ -116,7 +116,7 @@ void StoreSteps::start_store(int slot)
     set_running(true);
 
     // 3.
-    const LinkDesignPort* design = link_.sync().design_port();
+    const LinkDesignPort* design = link_.open_design().design_port();
     const int kind = design ? design->editor_kind() : kNoDesign;
     if (kind != kSingleDesign && kind != kBrixSystem) {
         emit error(QStringLiteral("Error"), QStringLiteral("No working edit window"), LinkIcon::Stop);
@@ -183,7 +183,7 @@ void StoreSteps::store_on_line(int slot)
     for (StoreRow r : {StoreRow::Communication, StoreRow::Dsp, StoreRow::Mcu})
         set_row(r, QLatin1String(kRowIdle));
     emit buttons_enabled(false);
-    const LinkDesignPort* design = link_.sync().design_port();
+    const LinkDesignPort* design = link_.open_design().design_port();
     if (!design || !design->design_compiled()) {
         set_row(StoreRow::Compile, QLatin1String(kError));
         emit never_compiled_question();
@@ -352,7 +352,7 @@ void StoreSteps::AllStoreTimerTimer()
         } else {
             if (all_presets_slot != all_presets_start_slot) {
                 emit preset_select_requested(all_presets_slot);
-                const LinkDesignPort* design = link_.sync().design_port();
+                const LinkDesignPort* design = link_.open_design().design_port();
                 if (!design || design->current_preset_slot() != all_presets_slot) {
                     // The program could not move to the slot: storing now would store
                     // another slot's design in its place.

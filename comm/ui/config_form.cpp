@@ -146,7 +146,7 @@ QLabel* TConfigForm::status_label(int row) const
 
 void TConfigForm::Store_BtnClick()
 {
-    const LinkDesignPort* design = link_.sync().design_port();
+    const LinkDesignPort* design = link_.open_design().design_port();
     steps_->start_store(design ? design->current_preset_slot() : 0);
 }
 

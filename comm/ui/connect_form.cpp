@@ -165,7 +165,7 @@ void TConnect_Form::start_port_detect() { link_.scanner().start_port_detect(); }
 void TConnect_Form::on_RzBitBtnClick()
 {
     link_.scanner().set_probe_suspended(true);
-    const LinkDesignPort* design = link_.sync().design_port();
+    const LinkDesignPort* design = link_.open_design().design_port();
     if (!design || !design->any_design_open()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
     } else if (!design->design_compiled()) {

@@ -354,11 +354,11 @@ QByteArray TFm_test::link_build_table(int which) const
     QByteArray out;
     if (LinkSession* link = links_.link) {
         if (which == kBuildDsp)
-            link->sync().forward_build_dsp_table(0, &out);
+            link->open_design().forward_build_dsp_table(0, &out);
         else if (which == kBuildMcu)
-            link->sync().forward_build_mcu_table(&out);
+            link->open_design().forward_build_mcu_table(&out);
         else
-            link->sync().forward_build_display_table(&out);
+            link->open_design().forward_build_display_table(&out);
     }
     return out;
 }
@@ -400,9 +400,9 @@ void TFm_test::Button14Click()
         error_box(QStringLiteral("No tables kept: press \"tmp table\" first."));
         return;
     }
-    error_box(link->sync().forward_compare_dsp_table(0, kept_dsp_, int(kept_dsp_.size())) ? QStringLiteral("Same dsp table")
+    error_box(link->open_design().forward_compare_dsp_table(0, kept_dsp_, int(kept_dsp_.size())) ? QStringLiteral("Same dsp table")
                                                                                     : QStringLiteral("Different dsp table"));
-    error_box(link->sync().forward_compare_mcu_table(kept_mcu_, int(kept_mcu_compared_)) ? QStringLiteral("Same mcu table")
+    error_box(link->open_design().forward_compare_mcu_table(kept_mcu_, int(kept_mcu_compared_)) ? QStringLiteral("Same mcu table")
                                                                                 : QStringLiteral("Different mcu table"));
 }
 
@@ -416,16 +416,16 @@ void TFm_test::Button15Click()
     // The rebuild opens a new design; the kept tables stay for another try.
     const QByteArray dsp = kept_dsp_;
     const QByteArray mcu = kept_mcu_;
-    error_box(link->sync().reverse_dsp_table(dsp, int(dsp.size())) ? QStringLiteral("Reverse from table dsp success")
+    error_box(link->open_design().reverse_dsp_table(dsp, int(dsp.size())) ? QStringLiteral("Reverse from table dsp success")
                                                            : QStringLiteral("Reverse from table dsp failure"));
-    error_box(link->sync().reverse_mcu_table(mcu, int(mcu.size())) ? QStringLiteral("Reverse from table mcu success")
+    error_box(link->open_design().reverse_mcu_table(mcu, int(mcu.size())) ? QStringLiteral("Reverse from table mcu success")
                                                            : QStringLiteral("Reverse from table mcu failure"));
 }
 
 void TFm_test::Button16Click()
 {
     if (design_window() && links_.link)
-        links_.link->sync().forward_read_variables();
+        links_.link->open_design().forward_read_variables();
 }
 
 void TFm_test::mcu_access(QLineEdit* address_field, QLineEdit* value_field, int write)

@@ -74,7 +74,7 @@ protected:
     QByteArray mcu_image()
     {
         QByteArray out;
-        link().sync().forward_build_mcu_table(&out);
+        link().open_design().forward_build_mcu_table(&out);
         return out;
     }
     // Payloads the processor received since `from`.

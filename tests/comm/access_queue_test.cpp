@@ -21,7 +21,7 @@ protected:
     {
         LinkFixture::SetUp();
         design.kind = 1;
-        link->sync().set_design_port(design);
+        link->open_design().set_design_port(design);
         // The options window's side of an access.
         QObject::connect(&link->access(), &AddressAccess::address_write_done, link.get(),
                          [this](quint16 a) { written.push_back(a); });

@@ -199,7 +199,7 @@ protected:
     {
         design.kind = 1;
         link.clock().set_manual(true);
-        link.sync().set_design_port(design);
+        link.open_design().set_design_port(design);
         QObject::connect(&link, &LinkSession::system_words_received, &link,
                          [this](const QList<quint16>& a, const QList<quint16>&) {
                              for (quint16 x : a)

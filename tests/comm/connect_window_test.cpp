@@ -13,7 +13,7 @@ QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace
 
 class ConnectWindow : public LinkFixture {
 protected:
-    void make_windows() override { link->sync().set_design_port(design); }
+    void make_windows() override { link->open_design().set_design_port(design); }
     RecordingDesign design;
 };
 

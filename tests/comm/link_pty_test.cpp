@@ -396,7 +396,7 @@ TEST_F(OnLine, OffLineWithThePortClosedLeavesTheNextConnectionAlone)
 TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
 {
     RecordingDesign no_design;
-    link->sync().set_design_port(no_design);
+    link->open_design().set_design_port(no_design);
     go_on_line();
     ASSERT_TRUE(wait_on_line());
     int reports = 0;
@@ -602,7 +602,7 @@ protected:
     {
         OnLine::SetUp();
         design.kind = 1;
-        link->sync().set_design_port(design);
+        link->open_design().set_design_port(design);
     }
     // Payloads the processor got, without our acknowledgements of its frames.
     RecordingDesign design;

@@ -84,8 +84,8 @@ protected:
         design.compiled = true;
         design.compare_dsp = [this](int, const QByteArray& t, int n) { return t.left(n) == dsp; };
         design.compare_mcu = [this](const QByteArray& t, int n) { return n == kMcuUsed && t.left(n) == mcu.left(n); };
-        link->sync().set_design_port(design);
-        link->sync().set_user_port(&user);
+        link->open_design().set_design_port(design);
+        link->open_design().set_user_port(&user);
         LinkSession* l = link.get();
         QObject::connect(l, &LinkSession::status_line, l, [this](const QString& t, int) { log << t; });
         QObject::connect(l, &LinkSession::error, l,

@@ -54,7 +54,7 @@ protected:
         design.kind = 1;
         design.window_open = true;
         design.preset_slot = 1;
-        link->sync().set_design_port(design);
+        link->open_design().set_design_port(design);
         retrieve = std::make_unique<RetrieveSteps>(*link);
         RetrieveSteps* r = retrieve.get();
         QObject::connect(r, &RetrieveSteps::status_line, r, [this](const QString& t, int) { log << t; });

@@ -31,7 +31,7 @@ protected:
         design.compiled = true;
         design.preset_slot = 1;
         design.per_slot = true;
-        link->sync().set_design_port(design);
+        link->open_design().set_design_port(design);
         form = std::make_unique<TConfigForm>(*link);
         StoreSteps* s = &form->steps();
         QObject::connect(s, &StoreSteps::status_line, s, [this](const QString& t, int) { log << t; });

@@ -27,7 +27,7 @@ protected:
         design.preset_slot = 1;
         design.dsp = dsp_image(1, 100);
         design.mcu = mcu_image(1);
-        link->sync().set_design_port(design);
+        link->open_design().set_design_port(design);
         QObject::connect(link.get(), &LinkSession::status_line, link.get(), [this](const QString& t, int) { log << t; });
         ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
         ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));

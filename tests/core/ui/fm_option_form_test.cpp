@@ -29,7 +29,7 @@ protected:
         // Values reach the windows while a single-processor design is open.
         design.kind = 1;
         design.window_open = true;
-        link->sync().set_design_port(design);
+        link->open_design().set_design_port(design);
         form = std::make_unique<TFm_option>(*link);
     }
     void TearDown() override
