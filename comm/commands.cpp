@@ -330,7 +330,7 @@ void LinkSession::rs232_rx_status(const QByteArray& record)
 
 void LinkSession::rs232_rx_resend_display(const QByteArray&) { sync_->resend_display(); }
 
-const std::array<rx_handler_s, 8> rx_handler_info = {{
+const std::array<rx_handler_s, 8> LinkSession::rx_handler_info = {{
     {kCodeDisplayValues, "rs232_rx_display_values", &LinkSession::rs232_rx_display_values},
     {kCodeAddressValues, "rs232_rx_address_values", &LinkSession::rs232_rx_address_values},
     {kCodeIgnoreFC, "rs232_rx_ignore_fc", &LinkSession::rs232_rx_ignore_fc},
@@ -341,7 +341,7 @@ const std::array<rx_handler_s, 8> rx_handler_info = {{
     {kCodeTableUpload, "rs232_rx_table_data", &LinkSession::rs232_rx_table_data},
 }};
 
-const std::array<RxHandler, 256>& rx_handler_table()
+const std::array<RxHandler, 256>& LinkSession::rx_handler_table()
 {
     static const std::array<RxHandler, 256> table = [] {
         std::array<RxHandler, 256> t{};
@@ -359,3 +359,7 @@ void LinkSession::rs232_dispatch(const QByteArray& record)
     if (RxHandler h = rx_handler_table()[static_cast<uint8_t>(record[2])])
         (this->*h)(record);
 }
+
+void LinkSession::rs232_rx_table_header(const QByteArray& record) { sync_->on_table_header(record); }
+
+void LinkSession::rs232_rx_table_data(const QByteArray& record) { sync_->on_table_data(record); }

@@ -67,6 +67,5 @@ struct rx_handler_s {
     const char* name;
     RxHandler handler;
 };
-extern const std::array<rx_handler_s, 8> rx_handler_info;
-// 256 entries indexed by the code; empty entries drop the frame.
-const std::array<RxHandler, 256>& rx_handler_table();
+// The handlers by code are the link's (LinkSession::rx_handler_info, and rx_handler_table
+// with 256 entries indexed by the code; empty entries drop the frame).

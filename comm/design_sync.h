@@ -32,25 +32,16 @@ public:
     // change is asked for.
     void start_preset_change();
     const sync_s& attempt() const { return sync_; }
-    // The supervision of a synchronisation (500 ms): an answer that does not come within
-    // kSyncStepTicks ends it with a message and goes off line.
-    void Sync_TimerTimer();
     platform::VclTimer* Sync_Timer;
 
     // --- preset change
     void rs232_request_preset_change();
-    void rs232_on_preset_change_result(uint8_t status, uint8_t result, uint8_t preset);
-    void rs232_on_preset_report(uint8_t result, uint8_t preset);
 
     // --- versions
     // F4 block read of the 24 version words from 0x1020. The words of this read (and of the
     // reads that ask again for words a damaged frame lost) make a fresh set; the compare runs
     // once the set is complete.
     void rs232_read_versions();
-    // Version words 0x1020..0x104C: stored; after 0x104C the window that asked is told
-    // (versions_for_window), or a mismatch ends the connection ("MCU Firmware / Hardware
-    // mismatch."), or the tables are asked for (unless a store runs).
-    void rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count);
     // The version check window's read of the hardware-kind word 0x101E: its low byte becomes
     // hardware_kind() when the reply arrives.
     void rs232_read_hardware_kind();
@@ -60,18 +51,12 @@ public:
     // The mismatch that ended the last connection (0 none).
     uint8_t mismatch_code() const { return mismatch_code_; }
     void set_mismatch_code(uint8_t code) { mismatch_code_ = code; }
-    // A frame failed its checksum: a preset-change answer was damaged, or a version read
-    // lost words.
-    void on_damaged_frame();
 
     // --- tables and system words
     // C4 40 01 p, C4 40 00 p and the F4 read of the system words (single-processor design).
     void request_device_tables();
     // "UPLOAD-D" of the link window: the processor is asked for its DSP table.
     void request_dsp_table_upload();
-    // Table records of an upload (header with begin or end, data).
-    void on_table_header(const QByteArray& record);
-    void on_table_data(const QByteArray& record);
     const table_upload_s& upload() const { return upload_; }
     // The uploaded tables, each cut to the length that arrived.
     QByteArray uploaded_dsp_table() const { return upload_.uploaded_dsp_table.left(upload_.uploaded_dsp_table_length); }
@@ -80,9 +65,6 @@ public:
     void free_uploaded_tables();
     // A retrieve waits afresh for both tables.
     void clear_retrieve_marks() { upload_.retrieve_dsp_received = upload_.retrieve_mcu_received = false; }
-    // System words 0x0002..0x0023: the file name, the sample rate; the decision follows once
-    // both tables and the rate word are in, whatever their order.
-    void rs232_on_system_words(const uint16_t* addresses, const uint16_t* values, int count);
     const QString& system_file_name() const { return system_file_name_; }
     uint32_t device_96k() const { return device_96k_; }
 
@@ -103,17 +85,38 @@ public:
     void set_hardware_kind(uint8_t kind) { hardware_kind_ = kind; }
     // A preset change waits for the processor's report.
     bool preset_change_pending() const { return preset_change_pending_; }
-    void set_preset_change_pending(bool on) { preset_change_pending_ = on; }
     // The report of the next preset change goes to the preset window too (after a retrieve).
     void set_forward_preset_report(bool on) { forward_preset_report_ = on; }
 
     // --- return to off line
     // The attempt ends (its timer stops).
     void stop();
+
+private:
+    // What the link hands over from its receive path and its return to off line.
+    friend class LinkSession;
+    // The supervision of a synchronisation (500 ms): an answer that does not come within
+    // kSyncStepTicks ends it with a message and goes off line.
+    void Sync_TimerTimer();
+    void rs232_on_preset_change_result(uint8_t status, uint8_t result, uint8_t preset);
+    void rs232_on_preset_report(uint8_t result, uint8_t preset);
+    // Version words 0x1020..0x104C: stored; after 0x104C the window that asked is told
+    // (versions_for_window), or a mismatch ends the connection ("MCU Firmware / Hardware
+    // mismatch."), or the tables are asked for (unless a store runs).
+    void rs232_on_version_words(const uint16_t* addresses, const uint16_t* values, int count);
+    // A frame failed its checksum: a preset-change answer was damaged, or a version read
+    // lost words.
+    void on_damaged_frame();
+    // Table records of an upload (header with begin or end, data).
+    void on_table_header(const QByteArray& record);
+    void on_table_data(const QByteArray& record);
+    // System words 0x0002..0x0023: the file name, the sample rate; the decision follows once
+    // both tables and the rate word are in, whatever their order.
+    void rs232_on_system_words(const uint16_t* addresses, const uint16_t* values, int count);
+    void set_preset_change_pending(bool on) { preset_change_pending_ = on; }
     // The upload state, the version read and the system words are forgotten.
     void reset_off_line();
 
-private:
     void start(SyncPhase phase);
     void progress() { sync_.ticks = 0; }
     void table_in(bool dsp);

@@ -440,8 +440,6 @@ bool LinkSession::writes_allowed(int count)
     return true;
 }
 
-void LinkSession::hold_writes(bool held) { writes_held_ = held; }
-
 int LinkSession::write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values)
 {
     if (!writes_allowed(count))

@@ -64,13 +64,6 @@ public:
     FrameEngine& engine() { return engine_; }
     const FrameEngine& engine() const { return engine_; }
 
-    // --- link engine (frame protocol)
-    void transmit_next();
-    void Tx_WitchTimer();
-    void Timer_200msTimer();
-    void Writ_TimerTimer();
-    // Receive event of Series_Comm with the bytes that arrived.
-    void Series_CommRxChar(const QByteArray& bytes);
     // Returns everything to the off-line state: marks, queues, upload state, timers; the
     // windows follow off_line_reset() and the other signals.
     void reset_off_line();
@@ -115,13 +108,10 @@ public:
     void send_configuration();
     TableStore& table_store() { return table_store_; }
     const TableStore& table_store() const { return table_store_; }
-    // The table store's answer time-out (500 ms).
-    void Store_TimerTimer();
     // The "3rd Party Control" table store (link_session_store.cpp): opens the link when off
     // line, sends the block, waits for the processor's confirmation and reports the result
     // through third_party_result().
     void rs232_store_third_party(const QByteArray& block);
-    void third_party_TimerTimer();
     ThirdPartyStore& third_party_store() { return third_party_store_; }
 
     // --- ports and probing (PortScanner)
@@ -148,22 +138,12 @@ public:
     const DesignSync& sync() const { return *sync_; }
     OpenDesignLink& open_design() { return open_design_; }
     const OpenDesignLink& open_design() const { return open_design_; }
-    // On line for operation: "Communication on", the log lines, the parameter menus.
-    void set_communication_on();
     // A sequence that held the link (a store, a retrieve the user chose) gives it back on
     // line: writes go out again and the processor counts as on line.
     void resume_on_line();
 
-    // --- receive handlers (commands.cpp)
+    // A received record (n, sequence, code, data, checksum) to its handler (commands.cpp).
     void rs232_dispatch(const QByteArray& record);
-    void rs232_rx_display_values(const QByteArray& record);
-    void rs232_rx_address_values(const QByteArray& record);
-    void rs232_rx_ignore_fc(const QByteArray& record);
-    void rs232_rx_ignore_b0(const QByteArray& record);
-    void rs232_rx_status(const QByteArray& record);
-    void rs232_rx_resend_display(const QByteArray& record);
-    void rs232_rx_table_header(const QByteArray& record) { sync_->on_table_header(record); }
-    void rs232_rx_table_data(const QByteArray& record) { sync_->on_table_data(record); }
 
     // Asks for the hardware-kind word 0x101E for a firmware-update window: true when the
     // read started (the window then waits for the reply); otherwise the link reports why
@@ -175,11 +155,6 @@ public:
     int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
     int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
     bool may_register_meters() const override;
-    // While a synchronisation has not found the processor's preset to match (or the user
-    // has not chosen Overwrite or Retrieve), parameter writes and display-list frames are
-    // held back: the writers return 0 and nothing goes out.
-    void hold_writes(bool held);
-    bool writes_held() const { return writes_held_; }
     void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
     void send_display_delete(int pair_count, const uint8_t* pairs) override;
 
@@ -315,6 +290,37 @@ private:
     void third_party_send(const QByteArray& block) override;
     void third_party_timer(bool on) override;
     void third_party_report(uint8_t result) override;
+
+    // --- timer handlers (tests tick the timers on the manual clock)
+    void Tx_WitchTimer();
+    void Timer_200msTimer();
+    void Writ_TimerTimer();
+    // The table store's answer time-out (500 ms).
+    void Store_TimerTimer();
+    void third_party_TimerTimer();
+    void transmit_next();
+    // Receive event of Series_Comm with the bytes that arrived.
+    void Series_CommRxChar(const QByteArray& bytes);
+
+    // --- receive handlers by code (commands.cpp)
+    static const std::array<rx_handler_s, 8> rx_handler_info;
+    static const std::array<RxHandler, 256>& rx_handler_table();
+    void rs232_rx_display_values(const QByteArray& record);
+    void rs232_rx_address_values(const QByteArray& record);
+    void rs232_rx_ignore_fc(const QByteArray& record);
+    void rs232_rx_ignore_b0(const QByteArray& record);
+    void rs232_rx_status(const QByteArray& record);
+    void rs232_rx_resend_display(const QByteArray& record);
+    void rs232_rx_table_header(const QByteArray& record);
+    void rs232_rx_table_data(const QByteArray& record);
+
+    // --- for the synchronisation
+    // On line for operation: "Communication on", the log lines, the parameter menus.
+    void set_communication_on();
+    // While a synchronisation has not found the processor's preset to match (or the user
+    // has not chosen Overwrite or Retrieve), parameter writes and display-list frames are
+    // held back: the writers return 0 and nothing goes out.
+    void hold_writes(bool held) { writes_held_ = held; }
 
     void bind(platform::VclTimer* t, void (LinkSession::*handler)());
     void close_series_and_reset();
