@@ -55,14 +55,12 @@ public:
     // The clock of the link's timers and of its clients' (a test sets it manual and ticks
     // them).
     platform::TimerClock& clock() { return clock_; }
-    const platform::TimerClock& clock() const { return clock_; }
 
     LinkState state() const { return state_; }
     // The processor acknowledged on the open port (or a sequence that held the link gave it
     // back on line).
     bool device_on_line() const { return device_on_line_; }
     FrameEngine& engine() { return engine_; }
-    const FrameEngine& engine() const { return engine_; }
 
     // Returns everything to the off-line state: marks, queues, upload state, timers; the
     // windows follow off_line_reset() and the other signals.
@@ -107,7 +105,6 @@ public:
     // and failures.
     void send_configuration();
     TableStore& table_store() { return table_store_; }
-    const TableStore& table_store() const { return table_store_; }
     // The "3rd Party Control" table store (link_session_store.cpp): opens the link when off
     // line, sends the block, waits for the processor's confirmation and reports the result
     // through third_party_result().
@@ -116,14 +113,12 @@ public:
 
     // --- ports and probing (PortScanner)
     PortScanner& scanner() { return *scanner_; }
-    const PortScanner& scanner() const { return *scanner_; }
     // The control frame C4 00 00 (power off) on the protocol link.
     void queue_power_off();
 
 
     // --- address access, request supervision, link acquisition (AddressAccess)
     AddressAccess& access() { return *access_; }
-    const AddressAccess& access() const { return *access_; }
     // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked).
     void rs232_lock_ui(int restore);
     bool rs232_ui_locked() const { return ui_locked_; }
@@ -135,9 +130,7 @@ public:
     // --- synchronisation with the open design (DesignSync) and the design's side of the
     // link (OpenDesignLink)
     DesignSync& sync() { return *sync_; }
-    const DesignSync& sync() const { return *sync_; }
     OpenDesignLink& open_design() { return open_design_; }
-    const OpenDesignLink& open_design() const { return open_design_; }
     // A sequence that held the link (a store, a retrieve the user chose) gives it back on
     // line: writes go out again and the processor counts as on line.
     void resume_on_line();
