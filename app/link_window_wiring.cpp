@@ -1,5 +1,5 @@
 #include "app/link_window_wiring.h"
-#include "comm/ui/link_box_icon.h"
+#include "comm/ui/link_error_box.h"
 
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -72,9 +72,7 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
     // Boxes are shown from the event loop once the handler has returned.
     connect(
         l, &LinkSession::error, this,
-        [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, link_box_icon(icon));
-        },
+        [](LinkError code, const QString& detail) { show_link_error(code, detail); },
         Qt::QueuedConnection);
     connect(l, &LinkSession::status_dialog_requested, this, open_status_dialog);
     connect(l, &LinkSession::status_line, this, &LinkWindowWiring::status_line);

@@ -5,7 +5,7 @@
 #include "app/design_windows.h"
 #include "app/open_design_for_link.h"
 #include "app/program_documents.h"
-#include "comm/ui/link_box_icon.h"
+#include "comm/ui/link_error_box.h"
 #include "app/link_window_wiring.h"
 #include "app/lang_shell.h"
 #include "designer/image_form.h"
@@ -267,9 +267,7 @@ void connect_retrieve(ProgramShell& shell)
                          [status](const QString& text, int colour) { status->add_log_line(text, colour); });
     QObject::connect(
         r, &RetrieveSteps::error, r,
-        [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, link_box_icon(icon));
-        },
+        [](LinkError code, const QString& detail) { show_link_error(code, detail); },
         Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
         QObject::connect(r, &RetrieveSteps::sample_rate_enabled, main->RzCB_sample_rate, &QWidget::setEnabled);

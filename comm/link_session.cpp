@@ -500,15 +500,15 @@ bool LinkSession::request_update_version()
 {
     const uint16_t addresses[1] = {0x101E};
     const uint16_t values[1] = {0};
-    QString failure;
+    LinkError failure;
     if (access_->rs232_acquire_link() != 0)
-        failure = QStringLiteral("Update not successful. Please try again. ");
+        failure = LinkError::UpdateNotSuccessful;
     else if (access_->rs232_address_access(addresses, values, 1, 0) != 0)
-        failure = QStringLiteral("Read address error. Please try again. ");
-    if (failure.isEmpty())
+        failure = LinkError::ReadAddressError;
+    else
         return true;
     access_->rs232_release_link();
-    emit error(QStringLiteral("Error"), failure, LinkIcon::None);
+    emit error(failure);
     emit update_refused();
     return false;
 }

@@ -11,6 +11,7 @@
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
+#include "comm/link_errors.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
 #include "comm/port_scanner.h"
@@ -204,7 +205,7 @@ signals:
     void lock_changed(bool locked);
     // A message for a window to show in a box. It comes from receive and timer handlers:
     // connect it queued, so that the box opens after the handler has returned.
-    void error(const QString& caption, const QString& text, LinkIcon icon);
+    void error(LinkError code, const QString& detail = QString());
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
 
