@@ -91,13 +91,14 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
         connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
         connect(l, &LinkSession::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
+    // The panels and controls outlive the windows: their connections end with this wiring.
     if (PanelActions* panels = w.panels) {
-        connect(l, &LinkSession::panels_edit_mode, panels, [panels] { panels->set_operate_mode(0); });
-        connect(l, &LinkSession::panels_control_mode, panels, &PanelActions::enter_on_line_operation);
+        connect(l, &LinkSession::panels_edit_mode, this, [panels] { panels->set_operate_mode(0); });
+        connect(l, &LinkSession::panels_control_mode, this, [panels] { panels->enter_on_line_operation(); });
     }
     if (ControlRegistry* controls = w.controls) {
-        connect(l, &LinkSession::meters_reset, controls, &ControlRegistry::reset_meters);
-        connect(l, &LinkSession::param_menus_visible, controls,
+        connect(l, &LinkSession::meters_reset, this, [controls] { controls->reset_meters(); });
+        connect(l, &LinkSession::param_menus_visible, this,
                 [controls](bool on) { controls->set_param_menus_visible(on ? 1 : 0); });
     }
     if (TFm_preset* p = w.preset) {

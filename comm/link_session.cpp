@@ -59,6 +59,25 @@ LinkSession::~LinkSession()
     Series_Comm->close();
 }
 
+bool LinkSession::check_offline(bool warn)
+{
+    if (!device_on_line())
+        return true;
+    if (warn)
+        emit status_dialog_requested(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."), 0);
+    return false;
+}
+
+void LinkSession::stop()
+{
+    Series_Comm->close();
+    reset_off_line();
+    scanner_->rs232_stop_probing();
+    // The clients' timers too (they are the link's children).
+    for (platform::VclTimer* t : findChildren<platform::VclTimer*>())
+        t->set_enabled(false);
+}
+
 void LinkSession::bind(platform::VclTimer* t, void (LinkSession::*handler)())
 {
     t->set_handler([this, handler] { (this->*handler)(); });

@@ -18,6 +18,7 @@
 #include "platform/probe_port.h"
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
+#include "core/online_state.h"
 #include "core/parameter_writer.h"
 #include "platform/vcl_timer.h"
 
@@ -39,7 +40,7 @@ class SerialPort;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
-class LinkSession : public QObject, public ParameterWriter, public DisplayListSync, private LinkHost,
+class LinkSession : public QObject, public OnlineState, public ParameterWriter, public DisplayListSync, private LinkHost,
                    private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
     platform::TimerClock clock_; // before the timers that run on it
@@ -57,7 +58,13 @@ public:
     const platform::TimerClock& clock() const { return clock_; }
 
     LinkState state() const { return state_; }
-    bool device_on_line() const { return flags.device_on_line != 0; }
+    bool device_on_line() const override { return flags.device_on_line != 0; }
+    // Off line: true. On line: false, and with `warn` the status dialog "Warning" / "You must
+    // first disconnect from the device." is asked for.
+    bool check_offline(bool warn) override;
+    // The end of the windows that followed it: the port closes, probing stops, the link is off
+    // line with its timers stopped (start() begins again).
+    void stop();
     FrameEngine& engine() { return engine_; }
     const FrameEngine& engine() const { return engine_; }
 
