@@ -1,5 +1,5 @@
 #include "app/link_window_wiring.h"
-#include "comm/ui/link_box_icon.h"
+#include "comm/ui/link_error_box.h"
 
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -72,9 +72,7 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
     // Boxes are shown from the event loop once the handler has returned.
     connect(
         l, &LinkSession::error, this,
-        [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, link_box_icon(icon));
-        },
+        [](LinkError code, const QString& detail) { show_link_error(code, detail); },
         Qt::QueuedConnection);
     connect(l, &LinkSession::status_dialog_requested, this, open_status_dialog);
     connect(l, &LinkSession::status_line, this, &LinkWindowWiring::status_line);
@@ -93,13 +91,14 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
         connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
         connect(l, &LinkSession::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
+    // The panels and controls outlive the windows: their connections end with this wiring.
     if (PanelActions* panels = w.panels) {
-        connect(l, &LinkSession::panels_edit_mode, panels, [panels] { panels->set_operate_mode(0); });
-        connect(l, &LinkSession::panels_control_mode, panels, &PanelActions::enter_on_line_operation);
+        connect(l, &LinkSession::panels_edit_mode, this, [panels] { panels->set_operate_mode(0); });
+        connect(l, &LinkSession::panels_control_mode, this, [panels] { panels->enter_on_line_operation(); });
     }
     if (ControlRegistry* controls = w.controls) {
-        connect(l, &LinkSession::meters_reset, controls, &ControlRegistry::reset_meters);
-        connect(l, &LinkSession::param_menus_visible, controls,
+        connect(l, &LinkSession::meters_reset, this, [controls] { controls->reset_meters(); });
+        connect(l, &LinkSession::param_menus_visible, this,
                 [controls](bool on) { controls->set_param_menus_visible(on ? 1 : 0); });
     }
     if (TFm_preset* p = w.preset) {

@@ -589,7 +589,7 @@ DesignContext& TMainForm::design_context()
 
 OnlineState& TMainForm::online()
 {
-    return shell_.online;
+    return shell_.link;
 }
 
 void TMainForm::RzCB_sample_rateChange(int index)
@@ -753,7 +753,7 @@ void TMainForm::act_show_img_controlExecute()
     shell_.context.monitor_window_shown = 1;
     if (TModeForm* tool = shell_.windows.ModeForm) {
         move_window_frame(tool, QPoint(window_frame(monitor_window_).right() + 1, top));
-        if (!shell_.online.device_on_line()) {
+        if (!shell_.link.device_on_line()) {
             show_window(tool);
             add_window_menu(tool);
         }

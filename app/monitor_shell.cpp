@@ -75,9 +75,7 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     // design context, also back to the open slot when the switch is refused.
     QObject::connect(m, &TImageForm::preset_chosen, m, [s](int slot) { s->documents->choose_preset(slot); });
 
-    LinkSession* link = shell.link.get();
-    if (!link)
-        return;
+    LinkSession* link = &shell.link;
     QObject::connect(m, &TImageForm::port_chosen, m, [link](const QString& port) { link->scanner().select_port(port); });
     QObject::connect(m, &TImageForm::port_combo_left, m, [link, m] {
         if (link->scanner().port_list.find(m->RzComboBox1->currentText()) < 0)

@@ -33,8 +33,8 @@ ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
         return QFileDialog::getOpenFileName(parent, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
                                             QFileDialog::HideNameFilterDetails);
     };
-    hooks.retrieve_in_progress = [s] { return s->link && s->link->busy(LinkBusy::Rebuild); };
-    commands_ = std::make_unique<DocumentCommands>(shell.context, shell.online, *host_, std::move(hooks));
+    hooks.retrieve_in_progress = [s] { return s->link.busy(LinkBusy::Rebuild); };
+    commands_ = std::make_unique<DocumentCommands>(shell.context, shell.link, *host_, std::move(hooks));
     commands_->set_edition(build::edition());
     slots_ = std::make_unique<PresetSlotCommands>(*commands_);
     manager_ = std::make_unique<PresetManager>(*commands_, *slots_);

@@ -10,7 +10,8 @@
 
 ProgramShell::ProgramShell()
 {
-    online.dialogs = &status_dialogs;
+    link.open_design().set_design_port(link_design);
+    link.open_design().set_user_port(&link_design);
     output_queue.set_sender([this](int row) { output_in_use->send_dsp_parameter(row); });
     // A value the user set goes to the processor: DSP rows through the 50 ms queue, a
     // selector's MCU row at once. Values the processor reported never go back to it.
@@ -51,9 +52,9 @@ shell_objects_s ProgramShell::objects() const
     o.module_windows = &self->module_windows;
     o.output_queue = &self->output_queue;
     o.output = self->output_in_use;
-    o.online = &self->online;
-    o.writer = &self->writer;
-    o.display_sync = &self->display_sync;
+    o.online = &self->link;
+    o.writer = &self->link;
+    o.display_sync = &self->link;
     o.menu = self->windows.MainForm;
     o.services = &self->services;
     return o;

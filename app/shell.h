@@ -9,12 +9,12 @@
 // Start-up creates the program's 40 long-lived windows in their fixed order into `windows`,
 // hands each window that needs them the shell's objects and the windows it works with, and
 // connects the windows' signals to one another.
-#include "app/link_adapters.h"
 #include "app/open_design_for_link.h"
 #include "app/msgbx_form.h"
 #include "app/shell_design_services.h"
 #include "app/startup_windows.h"
 #include "admin/ath_state.h"
+#include "comm/link_session.h"
 #include "controls/control_registry.h"
 #include "core/design_context.h"
 #include "core/design_lock.h"
@@ -39,7 +39,6 @@ class ProgramDocuments;
 class RetrieveSteps;
 class QWidget;
 class WindowPlacer;
-class LinkSession;
 
 class ProgramShell {
 public:
@@ -64,23 +63,22 @@ public:
     UserSession session;
     // The status dialog, through which the link asks its questions.
     StatusDialogHost status_dialogs;
-    LinkOnlineState online;
-    LinkParameterWriter writer;
-    LinkDisplaySync display_sync;
-    ParameterOutput output{context, writer};
+    // The link to the processor, for the whole run: the model's on-line state, parameter writer
+    // and display-list sync. The windows that follow it are wired at start-up; at their end
+    // it stops.
+    LinkSession link;
+    ParameterOutput output{context, link};
     // The send path the program uses (the shell's own unless a test puts its in place).
     ParameterOutput* output_in_use = &output;
     OutputQueue output_queue;
-    ShellDesignServices services{context, online, &module_windows, &windows};
+    ShellDesignServices services{context, link, &module_windows, &windows};
     // What the link asks of the open design and of the logged-in user.
     OpenDesignForLink link_design{*this};
     // The actions on all panel windows (meters, edit and operate modes).
     PanelActions panel_actions;
     // Clicks on the channel submenus of the module windows' controls.
     ChannelMenus channel_menus;
-    // The link object, made before the first window and freed after the last; the shell's
-    // wiring of it to the windows (made once the windows it serves exist).
-    std::unique_ptr<LinkSession> link;
+    // The shell's wiring of the link to the windows (made once the windows it serves exist).
     std::unique_ptr<LinkWindowWiring> link_wiring;
     // Fits every window that shows into the screen, clear of the main window's bars (from the
     // start of start-up to the end).

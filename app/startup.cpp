@@ -5,7 +5,7 @@
 #include "app/design_windows.h"
 #include "app/open_design_for_link.h"
 #include "app/program_documents.h"
-#include "comm/ui/link_box_icon.h"
+#include "comm/ui/link_error_box.h"
 #include "app/link_window_wiring.h"
 #include "app/lang_shell.h"
 #include "designer/image_form.h"
@@ -109,7 +109,7 @@ startup_window_s entry(const char* name, window_member<T> member)
 template <class T>
 startup_window_s link_entry(const char* name, window_member<T> member)
 {
-    return made_by(name, member, [](ProgramShell& shell) { return new T(*shell.link, nullptr); });
+    return made_by(name, member, [](ProgramShell& shell) { return new T(shell.link, nullptr); });
 }
 
 #define WINDOW(name) entry(#name, &startup_windows_s::name)
@@ -145,7 +145,7 @@ const std::vector<startup_window_s>& startup_table()
         WINDOW(Font_Form),
         WINDOW(Language_Main),
         made_by("Fm_test", &startup_windows_s::Fm_test, [](ProgramShell& shell) {
-            fm_test_links_s links{&shell.context, &shell.design_windows, &shell.library, &shell.output, shell.link.get()};
+            fm_test_links_s links{&shell.context, &shell.design_windows, &shell.library, &shell.output, &shell.link};
             links.preset_request_slot = [&shell] { return shell.windows.Fm_preset ? shell.windows.Fm_preset->request_slot : -1; };
             links.close_elements = [&shell] { close_module_windows(shell); };
             links.show_debug_view = [&shell] {
@@ -161,13 +161,13 @@ const std::vector<startup_window_s>& startup_table()
         WINDOW(AboutForm),
         made_by("Fm_dsp_test", &startup_windows_s::Fm_dsp_test, [](ProgramShell& shell) {
             return new TFm_dsp_test(
-                fm_dsp_test_links_s{&shell.context, &shell.design_windows, &shell.output, shell.link.get()});
+                fm_dsp_test_links_s{&shell.context, &shell.design_windows, &shell.output, &shell.link});
         }),
         WINDOW(PropertyForm),
         WINDOW(Grp_form),
         WINDOW(Progress_Form),
         made_by("Fm_amx", &startup_windows_s::Fm_amx,
-                [](ProgramShell& shell) { return new TFm_amx(shell.context, *shell.link, nullptr); }),
+                [](ProgramShell& shell) { return new TFm_amx(shell.context, shell.link, nullptr); }),
         made_by("freeze_form", &startup_windows_s::freeze_form,
                 [](ProgramShell& shell) { return new Tfreeze_form(shell.design_lock); }),
         made_by("password_form", &startup_windows_s::password_form,
@@ -180,7 +180,7 @@ const std::vector<startup_window_s>& startup_table()
         made_by("Fm_preset", &startup_windows_s::Fm_preset,
                 [](ProgramShell& shell) {
                     const startup_windows_s& w = shell.windows;
-                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.online, shell.documents.get(),
+                    return new TFm_preset(preset_window_links_s{&shell.context, &shell.link, shell.documents.get(),
                                                                 w.MainForm, w.MSGForm, w.TreeForm});
                 }),
         LINK_WINDOW(Fm_option),
@@ -190,7 +190,7 @@ const std::vector<startup_window_s>& startup_table()
         made_by("RS232_adj_Fm", &startup_windows_s::RS232_adj_Fm,
                 [](ProgramShell& shell) {
                     const TMainForm* main = shell.windows.MainForm;
-                    return new TRS232_adj_Fm(*shell.link, main ? main->request_slot() : -1, nullptr);
+                    return new TRS232_adj_Fm(shell.link, main ? main->request_slot() : -1, nullptr);
                 }),
     };
     return table;
@@ -267,9 +267,7 @@ void connect_retrieve(ProgramShell& shell)
                          [status](const QString& text, int colour) { status->add_log_line(text, colour); });
     QObject::connect(
         r, &RetrieveSteps::error, r,
-        [](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, link_box_icon(icon));
-        },
+        [](LinkError code, const QString& detail) { show_link_error(code, detail); },
         Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
         QObject::connect(r, &RetrieveSteps::sample_rate_enabled, main->RzCB_sample_rate, &QWidget::setEnabled);
@@ -297,11 +295,7 @@ bool ProgramShell::create_startup_windows(QString* error)
 {
     context.init_globals();
     start_window_placer();
-    link = std::make_unique<LinkSession>();
-    link->open_design().set_design_port(link_design);
-    link->open_design().set_user_port(&link_design);
-    online.link = writer.link = display_sync.link = link.get();
-    retrieve = std::make_unique<RetrieveSteps>(*link);
+    retrieve = std::make_unique<RetrieveSteps>(link);
     startup_windows_s& w = windows;
     for (const auto& entry : startup_table()) {
         QWidget* made = entry.create(*this);
@@ -309,7 +303,7 @@ bool ProgramShell::create_startup_windows(QString* error)
         // Creation handlers that others rely on, and the shell's objects for the windows that
         // keep them.
         if (made == w.MainForm) {
-            w.MainForm->set_link(*link);
+            w.MainForm->set_link(link);
             refresh_objects();
             if (!w.MainForm->FormCreate(error))
                 return false;
@@ -364,14 +358,14 @@ bool ProgramShell::create_startup_windows(QString* error)
                     panels.set_edit_mode();
             });
             link_wiring = std::make_unique<LinkWindowWiring>(
-                *link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
+                link, link_windows_s{w.MainForm, w.MSGForm, w.Fm_preset, w.COM_Form, &status_dialogs, &panel_actions,
                                       &controls, w.ConfigForm ? &w.ConfigForm->steps() : nullptr});
             // "Communication off" sends the rows the output queue still holds first.
-            QObject::connect(link.get(), &LinkSession::closing_soon, link.get(), [this] {
+            QObject::connect(&link, &LinkSession::closing_soon, link_wiring.get(), [this] {
                 if (!output_queue.empty())
                     output_queue.tick();
             });
-            link->start();
+            link.start();
         }
         if (made == w.DecipherForm)
             wire_design_lock(*this);
@@ -468,8 +462,7 @@ void ProgramShell::destroy_startup_windows()
     link_wiring.reset();
     window_placer.reset();
     retrieve.reset();
-    online.link = writer.link = display_sync.link = nullptr;
-    link.reset();
+    link.stop();
     refresh_objects();
     context.init_globals();
     context.app_closing = 0;

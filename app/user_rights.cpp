@@ -153,7 +153,7 @@ void apply_menu_pass(ProgramShell& shell, int32_t rights)
     TMainForm* main = shell.windows.MainForm;
     if (!main)
         return;
-    const enabled_set_s set = rights_enabled_set(rights, shell.online.device_on_line());
+    const enabled_set_s set = rights_enabled_set(rights, shell.link.device_on_line());
     RightsGuard& guard = rights_guard(*main);
     auto rule_of = [&set](const QString& name) -> const rights_target_s* {
         for (const rights_target_s& t : set.menu_items)
@@ -206,7 +206,7 @@ void apply_monitor_mode(ProgramShell& shell, int32_t rights)
     if (!shell.context.monitor_window_shown)
         return;
     if (rights & right_edit_monitor) {
-        if (!shell.online.device_on_line())
+        if (!shell.link.device_on_line())
             shell.panel_actions.set_panels_control_mode(0);
         return;
     }
@@ -278,13 +278,13 @@ void open_login_dialog(ProgramShell& shell, bool log_out_first)
     if (!main)
         return;
     ProgramShell* s = &shell;
-    if (log_out_first && !shell.online.device_on_line()) {
+    if (log_out_first && !shell.link.device_on_line()) {
         // Nothing the last user could do stays live behind the dialog.
         shell.session.log_out();
         apply_user_rights(shell, 0);
     }
     auto* dialog = new TAut_LoginForm(shell.session, main);
-    dialog->device_on_line = [s] { return s->online.device_on_line(); };
+    dialog->device_on_line = [s] { return s->link.device_on_line(); };
     QObject::connect(dialog, &TAut_LoginForm::on_line_refused, main, [s] {
         s->status_dialogs.rs232_status_dialog(QStringLiteral("Warning"),
                                               QStringLiteral("You must first disconnect from the device. Please try again."),

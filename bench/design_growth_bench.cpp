@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ProgramShell shell;
-    QuietServices services(shell.context, shell.online);
+    QuietServices services(shell.context, shell.link);
     shell.library.load_catalogue_bytes(QByteArray(kCatalogue), QStringLiteral("Fun_Obj_table"));
     shell.library.init_dsp_function_lib();
     shell.context.editor_kind = document_kind::single_design;

@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "simulator program did not start\n");
         return 1;
     }
-    LinkSession& link = *shell.link;
+    LinkSession& link = shell.link;
     link.scanner().set_port_name(QString::fromLocal8Bit(peer.readLine()).trimmed());
     const auto in_sync = [&] {
         return shell.panel_actions.control_radio_checked() && link.device_on_line() && !link.sync().in_progress()

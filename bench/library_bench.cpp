@@ -182,7 +182,7 @@ int main(int argc, char** argv)
 
     // 2. Compile of the largest mixed design against the 60-module design.
     ProgramShell shell;
-    QuietServices services(shell.context, shell.online);
+    QuietServices services(shell.context, shell.link);
     shell.library.load_catalogue();
     shell.library.init_dsp_function_lib();
     shell.context.editor_kind = document_kind::single_design;

@@ -16,6 +16,7 @@
 #include "comm/table_store.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
+#include "platform/raw_line.h"
 #include "platform/serial_port.h"
 #include "platform/vcl_timer.h"
 #include "tools/procsim/procsim_pty.h"
@@ -27,7 +28,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 
 namespace {
 constexpr int kRounds = 5;
@@ -253,13 +253,7 @@ int open_raw(const QString& path)
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
-    termios t{};
-    if (tcgetattr(fd, &t) == 0) {
-        cfmakeraw(&t);
-        cfsetispeed(&t, B115200);
-        cfsetospeed(&t, B115200);
-        tcsetattr(fd, TCSANOW, &t);
-    }
+    platform::make_raw_line(fd);
     return fd;
 }
 

@@ -71,7 +71,7 @@ struct QuietServices : ShellDesignServices {
 bool compiler_alone(timing_s& capacity, timing_s& strip, int& capacity_modules)
 {
     ProgramShell shell;
-    QuietServices services(shell.context, shell.online);
+    QuietServices services(shell.context, shell.link);
     shell.library.load_catalogue();
     shell.library.init_dsp_function_lib();
     shell.context.editor_kind = document_kind::single_design;

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ProgramShell shell;
-    QuietServices services(shell.context, shell.online);
+    QuietServices services(shell.context, shell.link);
     load_catalogue(shell.library);
     shell.library.init_dsp_function_lib();
     shell.context.editor_kind = document_kind::single_design;

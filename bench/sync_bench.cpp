@@ -206,7 +206,7 @@ int main(int argc, char** argv)
     for (dsp_node_s* m : metered)
         shell.module_windows.show(m);
 
-    LinkSession& link = *shell.link;
+    LinkSession& link = shell.link;
     // The end of a synchronisation: panels in control mode, "Sample Rate:" logged.
     const auto in_sync = [&] {
         return shell.panel_actions.control_radio_checked() && link.device_on_line() && !link.sync().in_progress()

@@ -326,8 +326,7 @@ void AddressAccess::AdrTimerTimer()
     if (marks.adr_ticks > kDspReadTicks) {
         AdrTimer->set_enabled(false);
         link_.go_off_line();
-        emit link_.error(QStringLiteral("Error"), QStringLiteral("Read function values error, please try again."),
-                   LinkIcon::Stop);
+        emit link_.error(LinkError::ReadFunctionValues);
         return;
     }
     if (marks.adr_ticks == 0)

@@ -20,9 +20,7 @@ constexpr uint8_t kDspTable = 0x01;
 constexpr uint8_t kMcuTable = 0x00;
 constexpr uint8_t kMcuSpace = 4;
 
-const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 const char* const kOfferText = "This preset does not match what is stored in the processor.\nWhat would you like to do?";
-const char* const kRefusalText = "This preset does not match what is stored in the process.\nYou can't connect this device.";
 
 int record_n(const QByteArray& r) { return r.isEmpty() ? 0 : static_cast<uint8_t>(r[0]); }
 // Data byte k (1-based) of a record.
@@ -97,7 +95,7 @@ void DesignSync::Sync_TimerTimer()
     in_progress_ = false;
     emit link_.status_line(text, kStatusColourRed);
     link_.go_off_line();
-    emit link_.error(QStringLiteral("Error"), text, LinkIcon::Stop);
+    emit link_.error(LinkError::SyncTimedOut, text);
     link_.update_state();
 }
 
@@ -147,7 +145,7 @@ void DesignSync::rs232_on_version_words(const uint16_t* addresses, const uint16_
         stop();
         link_.close_at_next_ack();
         mismatch_code_ = code;
-        emit link_.error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
+        emit link_.error(LinkError::FirmwareMismatch);
         return;
     }
     if (!link_.busy(LinkBusy::Store))
@@ -239,7 +237,7 @@ void DesignSync::decide()
     } else {
         in_progress_ = false;
         link_.go_off_line();
-        emit link_.error(QStringLiteral("Error"), QLatin1String(kRefusalText), LinkIcon::Stop);
+        emit link_.error(LinkError::PresetDiffers);
     }
     link_.update_state();
 }
@@ -284,11 +282,11 @@ void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
 
 void DesignSync::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t preset)
 {
-    auto refuse = [this](const QString& caption, const QString& text, LinkIcon icon) {
+    auto refuse = [this](LinkError why) {
         link_.close_at_next_ack();
         in_progress_ = false;
         stop();
-        emit link_.error(caption, text, icon);
+        emit link_.error(why);
     };
     auto read_versions = [this] {
         rs232_read_versions();
@@ -300,14 +298,13 @@ void DesignSync::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t 
         read_versions();
         break;
     case 0:
-        refuse(QStringLiteral("Warning"), QStringLiteral("Change preset fail."), LinkIcon::Warning);
+        refuse(LinkError::ChangePresetFail);
         break;
     case 2:
         if (preset == link_.open_design().current_preset_slot())
             read_versions();
         else
-            refuse(QStringLiteral("Error"), QStringLiteral("Preset change function already set to TTL IN"),
-                   LinkIcon::Stop);
+            refuse(LinkError::PresetChangeSetToTtlIn);
         break;
     default:
         break;

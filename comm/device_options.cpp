@@ -189,10 +189,10 @@ void DeviceOptions::port_message(OptionAccess who)
 {
     switch (who) {
     case OptionAccess::Set:
-        emit message(QString(), QStringLiteral("Com port can't opten, please choose right com port"), LinkIcon::Warning);
+        emit message(LinkError::OptionsSetPortCantOpen);
         break;
     case OptionAccess::ReadValue:
-        emit message(QString(), QStringLiteral("Com port can't open, please choose right com port"), LinkIcon::Warning);
+        emit message(LinkError::OptionsReadPortCantOpen);
         break;
     case OptionAccess::Save:
         set_status(QStringLiteral("Com port can't open, please choose right com port"));
@@ -268,8 +268,7 @@ void DeviceOptions::save_interval(const QString& text, bool auto_save_disabled)
         }
         int32_t minutes = 0;
         if (!text_to_int32(text.toLatin1(), &minutes)) {
-            emit message(QStringLiteral("Error"), QStringLiteral("'%1' is not a valid integer value").arg(text),
-                         LinkIcon::Stop);
+            emit message(LinkError::OptionsNotAnInteger, text);
             return;
         }
         // Below the range (0 or negative) becomes 1 minute, above it 600.
@@ -315,7 +314,7 @@ void DeviceOptions::set_pins(bool preset_control, int a_pin, int b_pin)
     uint16_t value = 0;
     if (preset_control) {
         if (a_pin == b_pin) {
-            emit message(QString(), QStringLiteral("Hi pin can't be the same with low pin"), LinkIcon::Warning);
+            emit message(LinkError::OptionsHiPinIsLowPin);
             return;
         }
         if (a_pin < kFirstTtlInput || a_pin > kLastTtlInput || b_pin < kFirstTtlInput || b_pin > kLastTtlInput) {

@@ -7,6 +7,7 @@
 // the texts the window shows and reports each change by a signal; the window shows them and
 // forwards its controls' values. Timer1 polls the flash-save count; its handler calls
 // Timer1Timer(), which tests run through the link's manual clock.
+#include "comm/link_errors.h"
 #include "comm/link_state.h"
 
 #include <QObject>
@@ -132,7 +133,7 @@ signals:
     // their values).
     void preset_control_read(bool on, int a_pin, int b_pin);
     // A message box (shown by the window during the handler that caused it).
-    void message(const QString& caption, const QString& text, LinkIcon icon);
+    void message(LinkError code, const QString& detail = QString());
 
 private:
     // Opens the link when off line, then starts the access and marks the request pending.

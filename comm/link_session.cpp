@@ -59,6 +59,25 @@ LinkSession::~LinkSession()
     Series_Comm->close();
 }
 
+bool LinkSession::check_offline(bool warn)
+{
+    if (!device_on_line())
+        return true;
+    if (warn)
+        emit status_dialog_requested(QStringLiteral("Warning"), QStringLiteral("You must first disconnect from the device."), 0);
+    return false;
+}
+
+void LinkSession::stop()
+{
+    Series_Comm->close();
+    reset_off_line();
+    scanner_->rs232_stop_probing();
+    // The clients' timers too (they are the link's children).
+    for (platform::VclTimer* t : findChildren<platform::VclTimer*>())
+        t->set_enabled(false);
+}
+
 void LinkSession::bind(platform::VclTimer* t, void (LinkSession::*handler)())
 {
     t->set_handler([this, handler] { (this->*handler)(); });
@@ -512,15 +531,15 @@ bool LinkSession::request_update_version()
 {
     const uint16_t addresses[1] = {0x101E};
     const uint16_t values[1] = {0};
-    QString failure;
+    LinkError failure;
     if (access_->rs232_acquire_link() != 0)
-        failure = QStringLiteral("Update not successful. Please try again. ");
+        failure = LinkError::UpdateNotSuccessful;
     else if (access_->rs232_address_access(addresses, values, 1, 0) != 0)
-        failure = QStringLiteral("Read address error. Please try again. ");
-    if (failure.isEmpty())
+        failure = LinkError::ReadAddressError;
+    else
         return true;
     access_->rs232_release_link();
-    emit error(QStringLiteral("Error"), failure, LinkIcon::None);
+    emit error(failure);
     emit update_refused();
     return false;
 }

@@ -12,6 +12,7 @@
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
 #include "comm/link_design_port.h"
+#include "comm/link_errors.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
 #include "comm/open_design_link.h"
@@ -19,6 +20,7 @@
 #include "platform/probe_port.h"
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
+#include "core/online_state.h"
 #include "core/parameter_writer.h"
 #include "platform/vcl_timer.h"
 
@@ -40,7 +42,7 @@ class SerialPort;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
-class LinkSession : public QObject, public ParameterWriter, public DisplayListSync, private LinkHost,
+class LinkSession : public QObject, public OnlineState, public ParameterWriter, public DisplayListSync, private LinkHost,
                    private TableStoreHost, private ThirdPartyHost {
     Q_OBJECT
     platform::TimerClock clock_; // before the timers that run on it
@@ -59,7 +61,13 @@ public:
     LinkState state() const { return state_; }
     // The processor acknowledged on the open port (or a sequence that held the link gave it
     // back on line).
-    bool device_on_line() const { return device_on_line_; }
+    bool device_on_line() const override { return device_on_line_; }
+    // Off line: true. On line: false, and with `warn` the status dialog "Warning" / "You must
+    // first disconnect from the device." is asked for.
+    bool check_offline(bool warn) override;
+    // The end of the windows that followed it: the port closes, probing stops, the link is off
+    // line with its timers stopped (start() begins again).
+    void stop();
     FrameEngine& engine() { return engine_; }
 
     // Returns everything to the off-line state: marks, queues, upload state, timers; the
@@ -130,6 +138,7 @@ public:
     // --- synchronisation with the open design (DesignSync) and the design's side of the
     // link (OpenDesignLink)
     DesignSync& sync() { return *sync_; }
+    const DesignSync& sync() const { return *sync_; }
     OpenDesignLink& open_design() { return open_design_; }
     // A sequence that held the link (a store, a retrieve the user chose) gives it back on
     // line: writes go out again and the processor counts as on line.
@@ -189,7 +198,7 @@ signals:
     void lock_changed(bool locked);
     // A message for a window to show in a box. It comes from receive and timer handlers:
     // connect it queued, so that the box opens after the handler has returned.
-    void error(const QString& caption, const QString& text, LinkIcon icon);
+    void error(LinkError code, const QString& detail = QString());
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
 

@@ -35,9 +35,6 @@ constexpr int kLinkBusyKinds = 7;
 enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };
 constexpr int kLinkLedCount = 5;
 
-// Icon of a message the link asks a window to show.
-enum class LinkIcon { None, Warning, Stop };
-
 struct pending_address_s {
     uint16_t address = 0;
     uint16_t value = 0;

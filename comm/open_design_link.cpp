@@ -31,7 +31,7 @@ int OpenDesignLink::values_gate()
         // Once while values keep coming without a design, not once per reply.
         if (!no_design_reported_) {
             no_design_reported_ = true;
-            emit link_.error(QStringLiteral("Error"), QStringLiteral("No working edit window."), LinkIcon::Stop);
+            emit link_.error(LinkError::NoWorkingEditWindow);
         }
         return -1;
     }

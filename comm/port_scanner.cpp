@@ -232,8 +232,7 @@ void PortScanner::Connect_TimerTimer()
         emit connect_status(QString());
         emit scan_changed(false);
         link_.update_state();
-        emit link_.error(QStringLiteral("Warning"), QStringLiteral("No device on com port or communication unstable."),
-                   LinkIcon::Warning);
+        emit link_.error(LinkError::NoDeviceOrUnstable);
         return;
     }
     emit scan_probe_busy(true);

@@ -110,13 +110,12 @@ void RequestQueue::comm_interface_flush()
 
 void RequestQueue::comm_interface_port_error()
 {
-    emit link_.error(QStringLiteral("Error"), QStringLiteral("Com port can't open, please choose right com port"),
-                     LinkIcon::Stop);
+    emit link_.error(LinkError::PortCantOpen);
     comm_interface_flush();
 }
 
 void RequestQueue::comm_interface_connect_error()
 {
-    emit link_.error(QStringLiteral("Error"), QStringLiteral("Can't connect to device"), LinkIcon::Stop);
+    emit link_.error(LinkError::CantConnect);
     comm_interface_flush();
 }

@@ -12,7 +12,6 @@ constexpr uint8_t kDspTable = 0x01;
 constexpr uint8_t kMcuTable = 0x00;
 constexpr int kMcuEndWordBytes = 2;
 
-const char* const kNotFound = "Device not found.\nCheck port settings and connection cable.";
 const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 } // namespace
 
@@ -119,7 +118,7 @@ void RetrieveSteps::ReStore_TimerTimer()
                 link_.close_at_next_ack();
                 link_.sync().set_mismatch_code(code);
                 emit status_line(QLatin1String(kMismatch), 0);
-                emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
+                emit error(LinkError::FirmwareMismatch);
             } else {
                 link_.sync().set_versions_complete(false);
                 link_.sync().set_versions_for_window(false);
@@ -134,7 +133,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             // No processor, or one that never sends its versions.
             retrieve_ticks = 0;
             emit status_line(QStringLiteral("Can't connect to device "), 0);
-            emit error(QStringLiteral("Error"), QLatin1String(kNotFound), LinkIcon::Stop);
+            emit error(LinkError::DeviceNotFound);
             retrieve_done = 1;
             clear_marks();
             link_.sync().set_versions_for_window(false);

@@ -9,6 +9,7 @@
 //
 // A model of the link layer: it runs on the link's two retrieve timers (tests tick them with
 // the link's clock), reports log lines, messages and requests to other windows by signals.
+#include "comm/link_errors.h"
 #include "comm/link_state.h"
 
 #include <QObject>
@@ -53,7 +54,7 @@ signals:
     // A line of the "System Status" log.
     void status_line(const QString& text, int colour);
     // A message for a box (shown once the tick has returned).
-    void error(const QString& caption, const QString& text, LinkIcon icon);
+    void error(LinkError code, const QString& detail = QString());
     void sample_rate_enabled(bool on);
     // The rebuilt design is on line: panels to control mode, the mode window's "Control".
     void operation_started();

@@ -15,7 +15,6 @@ const char* const kRowClosed = "-";
 const char* const kProceeding = "Proceeding";
 const char* const kSuccessful = "Successful";
 const char* const kError = "Error";
-const char* const kNotFound = "Device not found.\nCheck port settings and connection cable.";
 const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 const char* const kBrixNotStored = "A BRIX system cannot be stored in a processor.";
 } // namespace
@@ -119,7 +118,7 @@ void StoreSteps::start_store(int slot)
     const LinkDesignPort* design = link_.open_design().design_port();
     const int kind = design ? design->editor_kind() : kNoDesign;
     if (kind != kSingleDesign && kind != kBrixSystem) {
-        emit error(QStringLiteral("Error"), QStringLiteral("No working edit window"), LinkIcon::Stop);
+        emit error(LinkError::StoreNoEditWindow);
         end_run();
         reset_run();
         return;
@@ -130,7 +129,7 @@ void StoreSteps::start_store(int slot)
     if (kind == kBrixSystem) {
         set_row(StoreRow::Compile, QLatin1String(kError));
         add_details(QLatin1String(kBrixNotStored));
-        emit error(QStringLiteral("Error"), QLatin1String(kBrixNotStored), LinkIcon::Stop);
+        emit error(LinkError::BrixNotStored);
         end_run();
         reset_run();
         return;
@@ -216,7 +215,7 @@ void StoreSteps::fail_link()
 {
     set_row(StoreRow::Communication, QLatin1String(kError));
     add_details(QStringLiteral("Can't connect to device"));
-    emit error(QStringLiteral("Error"), QLatin1String(kNotFound), LinkIcon::Stop);
+    emit error(LinkError::DeviceNotFound);
     finished = 1;
 }
 
@@ -245,7 +244,7 @@ void StoreSteps::Timer1Timer()
         } else if (link_.sync().rs232_version_mismatch() != 0) {
             set_row(StoreRow::Communication, QLatin1String(kError));
             add_details(QLatin1String(kMismatch));
-            emit error(QStringLiteral("Error"), QLatin1String(kMismatch), LinkIcon::Stop);
+            emit error(LinkError::FirmwareMismatch);
             link_.close_at_next_ack();
             finished = 1;
         } else {

@@ -11,6 +11,7 @@
 // lines) and reports every change by a signal; the window shows them and asks the questions
 // it is told to. Timer handlers call Timer1Timer() and AllStoreTimerTimer(), which tests call
 // through the link's manual clock.
+#include "comm/link_errors.h"
 #include "comm/link_state.h"
 
 #include <QObject>
@@ -100,7 +101,7 @@ signals:
     // The Compile dialog is to be shown.
     void compile_dialog_requested();
     // A message for a box (the window shows it once the tick has returned).
-    void error(const QString& caption, const QString& text, LinkIcon icon);
+    void error(LinkError code, const QString& detail = QString());
     // A line of the "System Status" log.
     void status_line(const QString& text, int colour);
     // The main window's sample-rate selector.

@@ -5,10 +5,6 @@
 #include "platform/vcl_timer.h"
 
 
-namespace {
-const char* const kCantConnect = "Can't connect to device";
-} // namespace
-
 QString version_words_text(const std::array<uint16_t, 3>& words)
 {
     return QStringLiteral("%1.%2.%3").arg(words[0]).arg(words[1]).arg(words[2]);
@@ -66,7 +62,7 @@ void VersionCheck::check()
     emit check_enabled(false);
     if (!link_.go_on_line(link_.scanner().port_name())) {
         link_.sync().set_versions_for_window(false);
-        emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
+        emit error(LinkError::CantConnect);
         emit check_enabled(true);
         return;
     }
@@ -92,7 +88,7 @@ void VersionCheck::Timer1Timer()
     if (link_.sync().versions_complete() && wait_ticks < kVersionCheckTicks)
         show_current_versions();
     else
-        emit error(QStringLiteral("Error"), QLatin1String(kCantConnect), LinkIcon::Stop);
+        emit error(LinkError::CantConnect);
     finish();
 }
 

@@ -8,6 +8,7 @@
 // The model holds the texts of both columns and reports by signals; the window shows them and
 // the messages. Timer1's handler calls Timer1Timer(), which tests run through the link's
 // manual clock.
+#include "comm/link_errors.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
 
@@ -80,7 +81,7 @@ signals:
     // The "Current" column has new texts.
     void current_changed();
     // A message for a box.
-    void error(const QString& caption, const QString& text, LinkIcon icon);
+    void error(LinkError code, const QString& detail = QString());
 
 private:
     void finish();

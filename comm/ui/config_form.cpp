@@ -1,6 +1,6 @@
 // The store window (TConfigForm): "Store to processor" and its steps.
 #include "comm/ui/config_form.h"
-#include "comm/ui/link_box_icon.h"
+#include "comm/ui/link_error_box.h"
 
 #include "comm/link_session.h"
 #include "comm/store_steps.h"
@@ -126,9 +126,7 @@ TConfigForm::TConfigForm(LinkSession& link, QWidget* parent)
     // Messages of the timer steps open once the step has returned.
     connect(
         s, &StoreSteps::error, this,
-        [this](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, link_box_icon(icon), platform::MsgButtons::OK, this);
-        },
+        [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
         Qt::QueuedConnection);
 }
 

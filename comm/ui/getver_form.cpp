@@ -1,6 +1,6 @@
 // The "Version Check" window (TGetVer_Form).
 #include "comm/ui/getver_form.h"
-#include "comm/ui/link_box_icon.h"
+#include "comm/ui/link_error_box.h"
 
 #include "comm/version_check.h"
 #include "platform/msgbox.h"
@@ -137,9 +137,7 @@ TGetVer_Form::TGetVer_Form(LinkSession& link, QWidget* parent)
     // Messages of the timer step open once the step has returned.
     connect(
         check_, &VersionCheck::error, this,
-        [this](const QString& caption, const QString& text, LinkIcon icon) {
-            platform::message_box(caption, text, link_box_icon(icon), platform::MsgButtons::OK, this);
-        },
+        [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
         Qt::QueuedConnection);
 
     // Centred on the desktop.

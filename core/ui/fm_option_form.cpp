@@ -1,6 +1,6 @@
 // The "Options" window (TFm_option): the processor's device options.
 #include "core/ui/fm_option_form.h"
-#include "comm/ui/link_box_icon.h"
+#include "comm/ui/link_error_box.h"
 
 #include "comm/device_options.h"
 #include "platform/msgbox.h"
@@ -145,9 +145,8 @@ TFm_option::TFm_option(LinkSession& link, QWidget* parent)
         RzCB_set_controlClick();
     });
     // Only the window's own handlers raise messages, so the box opens within the click.
-    connect(o, &DeviceOptions::message, this, [this](const QString& caption, const QString& text, LinkIcon icon) {
-        platform::message_box(caption, text, link_box_icon(icon), platform::MsgButtons::OK, this);
-    });
+    connect(o, &DeviceOptions::message, this,
+            [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); });
 }
 
 TFm_option::~TFm_option() = default;

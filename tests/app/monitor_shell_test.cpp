@@ -134,7 +134,7 @@ TEST_F(MonitorProgram, the_tool_bar_opens_the_windows_it_names_and_the_palette_s
     EXPECT_TRUE(monitor()->EditModel1->isChecked());
     EXPECT_EQ(monitor()->windowTitle(), QStringLiteral("EditMode"));
     // The port combo box lists the link's ports.
-    EXPECT_EQ(monitor()->RzComboBox1->count(), shell.link->scanner().port_list.count());
+    EXPECT_EQ(monitor()->RzComboBox1->count(), shell.link.scanner().port_list.count());
 }
 
 TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_same_bytes)
@@ -248,7 +248,7 @@ protected:
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         MonitorProgram::SetUp();
-        shell.link->clock().set_manual(true);
+        shell.link.clock().set_manual(true);
     }
     void TearDown() override
     {
@@ -270,7 +270,7 @@ TEST_F(MonitorOnLine, save_machine_parameters_sends_c4_20_00)
 {
     finish_splash();
     show_monitor();
-    LinkSession& link = *shell.link;
+    LinkSession& link = shell.link;
     ASSERT_EQ(link.scanner().port_name(), sim_pty->device_path());
     EXPECT_EQ(monitor()->RzComboBox1->currentText(), link.scanner().port_name());
     ASSERT_TRUE(Connect_Form->go_on_line(link.scanner().port_name()));

@@ -102,7 +102,7 @@ protected:
         ASSERT_EQ(current_preset_slot, slot);
     }
 
-    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link->device_on_line() && !shell.link->sync().in_progress(); }
+    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link.device_on_line() && !shell.link.sync().in_progress(); }
     std::vector<QByteArray> sent() const
     {
         std::vector<QByteArray> out;

@@ -23,8 +23,8 @@ protected:
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
         StartedProgram::SetUp();
-        shell.link->clock().set_manual(true);
-        shell.link->access().set_access_start_delay_ms(0);
+        shell.link.clock().set_manual(true);
+        shell.link.access().set_access_start_delay_ms(0);
         finish_splash();
     }
     void TearDown() override
@@ -35,7 +35,7 @@ protected:
     }
     bool run_until(const std::function<bool()>& done)
     {
-        LinkSession& link = *shell.link;
+        LinkSession& link = shell.link;
         return pump_until([&] {
             link.clock().tick(link.Tx_Witch);
             return done();
@@ -56,10 +56,10 @@ TEST_F(OptionsInProgram, MenuOpensTheWindowAndSaveMachineParametersHoldsItsPoll)
     ASSERT_TRUE(form->isVisible());
     ASSERT_TRUE(run_until([&] { return options.option_request_state == option_none; }));
     EXPECT_EQ(form->Set_edit->text(), "90");
-    ASSERT_TRUE(shell.link->clock().tick(options.Timer1));
+    ASSERT_TRUE(shell.link.clock().tick(options.Timer1));
     ASSERT_TRUE(run_until([&] { return options.option_request_state == option_none; }));
     EXPECT_EQ(form->Lab_times->text(), "5");
-    LinkSession& link = *shell.link;
+    LinkSession& link = shell.link;
     ASSERT_TRUE(run_until([&] { return !link.access().marks.access_busy; }));
 
     MainForm->RzToolbarButton4->click();

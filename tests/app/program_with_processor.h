@@ -30,7 +30,7 @@ protected:
         qunsetenv("TESSALY_PORTS");
     }
 
-    LinkSession& link() { return *shell.link; }
+    LinkSession& link() { return shell.link; }
     ProcSim& sim() { return sim_pty->sim(); }
     // Pumps events, sending queued frames, until done or the limit.
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)

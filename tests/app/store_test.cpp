@@ -237,8 +237,8 @@ protected:
     }
     bool in_sync() const
     {
-        return shell.panel_actions.control_radio_checked() && shell.link->device_on_line()
-               && !shell.link->sync().in_progress();
+        return shell.panel_actions.control_radio_checked() && shell.link.device_on_line()
+               && !shell.link.sync().in_progress();
     }
 
 };

@@ -29,10 +29,8 @@ protected:
     void SetUp() override
     {
         link.clock().set_manual(true);
-        shell.online.link = shell.writer.link = shell.display_sync.link = &link;
         set_on_line(true);
     }
-    void TearDown() override { shell.online.link = shell.writer.link = shell.display_sync.link = nullptr; }
     void set_on_line(bool on)
     {
         if (on)
@@ -43,11 +41,11 @@ protected:
     // The display list and the senders on the shell's design data and link interfaces.
     void add_display_items(DisplayList& list, const std::vector<int>& rows)
     {
-        ::add_display_items(list, shell.context, shell.display_sync, rows);
+        ::add_display_items(list, shell.context, shell.link, rows);
     }
     void del_display_items(DisplayList& list, const std::vector<int>& rows)
     {
-        ::del_display_items(list, shell.context, shell.online, shell.display_sync, rows);
+        ::del_display_items(list, shell.context, shell.link, shell.link, rows);
     }
     void send_dsp_parameter(int row) { output.send_dsp_parameter(row); }
     void send_mcu_parameter(int row) { output.send_mcu_parameter(row); }
@@ -56,7 +54,8 @@ protected:
     const std::vector<int>& sent_dsp_rows() const { return output.dsp_rows; }
 
     ProgramShell shell;
-    RecordingOutput output{shell.context, shell.writer};
+    LinkSession& link = shell.link;
+    RecordingOutput output{shell.context, shell.link};
     std::vector<parameterlist>& parameter_table = shell.context.parameter_table;
     document_kind& editor_kind = shell.context.editor_kind;
     // A DSP meter row at an address.
@@ -75,7 +74,6 @@ protected:
             out.push_back(n.payload);
         return out;
     }
-    LinkSession link;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 // supervision of a processor that stops answering.
 #include "comm/link_sync.h"
 #include "comm/link_session.h"
+#include "comm/ui/link_error_box.h"
 #include "image_design.h"
 #include "link_fixture.h"
 #include "recording_design.h"
@@ -54,7 +55,7 @@ struct UserRights : LinkUserPort {
 struct box_s {
     QString caption;
     QString text;
-    LinkIcon icon;
+    platform::MsgIcon icon;
 };
 struct dialog_s {
     QString caption;
@@ -89,7 +90,10 @@ protected:
         LinkSession* l = link.get();
         QObject::connect(l, &LinkSession::status_line, l, [this](const QString& t, int) { log << t; });
         QObject::connect(l, &LinkSession::error, l,
-                         [this](const QString& c, const QString& t, LinkIcon i) { boxes.push_back({c, t, i}); });
+                         [this](LinkError code, const QString& detail) {
+                             const link_error_text_s b = link_error_text(code, detail);
+                             boxes.push_back({b.caption, b.text, b.icon});
+                         });
         QObject::connect(l, &LinkSession::status_dialog_requested, l,
                          [this](const QString& c, const QString& t, int type) { dialogs.push_back({c, t, type}); });
         QObject::connect(l, &LinkSession::panels_control_mode, l, [this] { ++control_mode; });
@@ -248,7 +252,7 @@ TEST_F(Sync, DifferentPresetIsOfferedToADesignerAndRefusedToOthers)
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].caption, "Error");
             EXPECT_EQ(boxes[0].text, "This preset does not match what is stored in the process.\nYou can't connect this device.");
-            EXPECT_EQ(boxes[0].icon, LinkIcon::Stop);
+            EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
             EXPECT_TRUE(dialogs.empty());
             EXPECT_FALSE(link->sync().in_progress());
             // The refusal closes the link: D0 02 is the last frame once it has arrived.
@@ -299,7 +303,7 @@ TEST_F(Sync, ControlFirmwareOfTheOtherHardwareEndsTheConnection)
     ASSERT_TRUE(run_until([this] { return !boxes.empty(); }));
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "MCU Firmware / Hardware mismatch.");
-    EXPECT_EQ(boxes[0].icon, LinkIcon::Stop);
+    EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
     EXPECT_EQ(link->sync().mismatch_code(), 0x01);
     EXPECT_FALSE(link->sync().in_progress());
     EXPECT_FALSE(sent_frame(hex("c4 40 01 00"))) << "no tables asked for";
@@ -315,12 +319,12 @@ TEST_F(Sync, PresetChangeRefusalsEndTheConnectionAtTheNextAcknowledgement)
         int ttl_preset;
         const char* caption;
         const char* text;
-        LinkIcon icon;
+        platform::MsgIcon icon;
     };
     const case_s cases[] = {
-        {"refused", true, -1, "Warning", "Change preset fail.", LinkIcon::Warning},
+        {"refused", true, -1, "Warning", "Change preset fail.", platform::MsgIcon::Warning},
         {"TTL control on another preset", false, 2, "Error", "Preset change function already set to TTL IN",
-         LinkIcon::Stop},
+         platform::MsgIcon::Stop},
     };
     bool first = true;
     for (const case_s& c : cases) {

@@ -5,6 +5,7 @@
 #include "comm/link_sync.h"
 #include "comm/retrieve_steps.h"
 #include "comm/link_session.h"
+#include "comm/ui/link_error_box.h"
 #include "image_design.h"
 #include "link_fixture.h"
 
@@ -59,7 +60,7 @@ protected:
         RetrieveSteps* r = retrieve.get();
         QObject::connect(r, &RetrieveSteps::status_line, r, [this](const QString& t, int) { log << t; });
         QObject::connect(r, &RetrieveSteps::error, r,
-                         [this](const QString&, const QString& t, LinkIcon) { errors << t; });
+                         [this](LinkError code, const QString& detail) { errors << link_error_text(code, detail).text; });
         QObject::connect(r, &RetrieveSteps::operation_started, r, [this] { ++control_mode; });
         QObject::connect(r, &RetrieveSteps::save_question, r, [this] { ++save_questions; });
         QObject::connect(r, &RetrieveSteps::sample_rate_enabled, r, [this](bool on) { sample_rate_on = on; });

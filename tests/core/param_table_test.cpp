@@ -1,7 +1,7 @@
 // Parameter table operations and channel bindings of the design context, with the control
 // registry that follows them, against small fake controls that carry the class names of the
 // real ones.
-#include "app/link_adapters.h"
+#include "comm/link_session.h"
 #include "app/msgbx_form.h"
 #include "controls/control_registry.h"
 #include "controls/param_control.h"
@@ -306,9 +306,12 @@ TEST_F(Offline, CheckOffline)
 {
     LinkSession link;
     StatusDialogHost dialogs;
-    LinkOnlineState online;
-    online.link = &link;
-    online.dialogs = &dialogs;
+    // As the shell wires it: the link's questions open the status dialog.
+    QObject::connect(&link, &LinkSession::status_dialog_requested, &link,
+                     [&dialogs](const QString& caption, const QString& text, int type) {
+                         dialogs.rs232_status_dialog(caption, text, type);
+                     });
+    OnlineState& online = link;
     auto status_dialog = [&dialogs] { return dialogs.status_dialog(); };
     auto check_offline = [&online](int, bool warn) { return online.check_offline(warn); };
     EXPECT_TRUE(check_offline(0, true));

@@ -283,7 +283,7 @@ protected:
     AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
     void set_on_line(bool on) { test_link.set_on_line(on); }
-    RecordingOutput output{shell.context, shell.writer};
+    RecordingOutput output{shell.context, shell.link};
     DesignContext& ctx = shell.context;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
     document_kind& editor_kind = ctx.editor_kind;

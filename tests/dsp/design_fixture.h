@@ -89,7 +89,7 @@ protected:
     AttachedTestLink test_link{shell};
     // The processor acknowledged (true) or the link is off line (false).
     void set_on_line(bool on) { test_link.set_on_line(on); }
-    TestDesignServices services{shell.context, shell.online, nullptr, &shell.windows};
+    TestDesignServices services{shell.context, shell.link, nullptr, &shell.windows};
     // The status window, as the shell holds it.
     TMSGForm*& MSGForm = shell.windows.MSGForm;
     DesignContext& ctx = shell.context;

@@ -1,22 +1,12 @@
 #pragma once
-// A link object attached to a shell's link interfaces, so that a test puts the program on
-// line or off line without a port: the shell's on-line state, parameter writer and display
-// sync reach this link while it lives.
+// The shell's link on the manual clock, so that a test puts the program on line or off line
+// without a port.
 #include "app/shell.h"
 #include "comm/link_session.h"
 
 class AttachedTestLink {
 public:
-    explicit AttachedTestLink(ProgramShell& shell) : shell_(shell)
-    {
-        link.clock().set_manual(true);
-        shell_.online.link = shell_.writer.link = shell_.display_sync.link = &link;
-    }
-    ~AttachedTestLink()
-    {
-        if (shell_.online.link == &link)
-            shell_.online.link = shell_.writer.link = shell_.display_sync.link = nullptr;
-    }
+    explicit AttachedTestLink(ProgramShell& shell) : link(shell.link) { link.clock().set_manual(true); }
     AttachedTestLink(const AttachedTestLink&) = delete;
     AttachedTestLink& operator=(const AttachedTestLink&) = delete;
 
@@ -29,8 +19,5 @@ public:
             link.reset_off_line();
     }
 
-    LinkSession link;
-
-private:
-    ProgramShell& shell_;
+    LinkSession& link;
 };

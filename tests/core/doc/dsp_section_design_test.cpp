@@ -224,7 +224,7 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
     QString answer;
     hooks.file_dialog = [&](const file_dialog_request_s&) { return answer; };
     use_message_boxes(hooks);
-    DocumentCommands commands(ctx, shell.online, host, hooks);
+    DocumentCommands commands(ctx, shell.link, host, hooks);
     ASSERT_TRUE(commands.file_new());
     build(*host.design());
     const uint32_t invert_id = host.design()->modules()[1]->id;

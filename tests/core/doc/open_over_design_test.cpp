@@ -27,7 +27,7 @@ public:
         ASSERT_TRUE(dir.isValid());
         hooks.file_dialog = [this](const file_dialog_request_s&) { return answer; };
         use_message_boxes(hooks);
-        commands = std::make_unique<DocumentCommands>(ctx, shell.online, host, hooks);
+        commands = std::make_unique<DocumentCommands>(ctx, shell.link, host, hooks);
     }
     void TearDown() override
     {

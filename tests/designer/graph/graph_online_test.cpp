@@ -23,10 +23,7 @@ class EqOnLine : public GraphWindowTest {
 protected:
     void TearDown() override
     {
-        if (link) {
-            shell.online.link = shell.writer.link = shell.display_sync.link = &test_link.link;
-            link.reset();
-        }
+        link.stop();
         qunsetenv("TESSALY_PORTS");
         GraphWindowTest::TearDown();
     }
@@ -50,7 +47,7 @@ protected:
     }
 
     ProcSimPty pty;
-    std::unique_ptr<LinkSession> link;
+    LinkSession& link = shell.link;
 };
 
 } // namespace
@@ -80,13 +77,11 @@ TEST_F(EqOnLine, ADraggedBandMarkerMovesTheKnobAndReachesTheProcessor)
     // On line through the real serial code.
     ASSERT_TRUE(pty.open()) << pty.error_text().toStdString();
     qputenv("TESSALY_PORTS", pty.device_path().toLocal8Bit());
-    link = std::make_unique<LinkSession>();
-    link->clock().set_manual(true);
-    link->access().set_access_start_delay_ms(0);
-    link->start();
-    shell.online.link = shell.writer.link = shell.display_sync.link = link.get();
-    ASSERT_TRUE(link->go_on_line(pty.device_path()));
-    ASSERT_TRUE(pump_until([this] { return link->device_on_line(); }));
+    link.clock().set_manual(true);
+    link.access().set_access_start_delay_ms(0);
+    link.start();
+    ASSERT_TRUE(link.go_on_line(pty.device_path()));
+    ASSERT_TRUE(pump_until([this] { return link.device_on_line(); }));
     output.dsp_rows.clear();
     shell.output_queue.clear();
     const uint16_t before = pty.sim().dsp_word(address);
@@ -104,7 +99,7 @@ TEST_F(EqOnLine, ADraggedBandMarkerMovesTheKnobAndReachesTheProcessor)
     shell.output_queue.tick();
     EXPECT_EQ(output.dsp_rows, (std::vector<int>{freq, gain}));
     ASSERT_TRUE(pump_until([&] {
-        link->clock().tick(link->Tx_Witch);
+        link.clock().tick(link.Tx_Witch);
         for (const QByteArray& p : frames(0xF2))
             if (p.size() >= 6 && uint8_t(p[2]) == (address >> 8) && uint8_t(p[3]) == (address & 0xFF))
                 return true;
