@@ -107,6 +107,28 @@ TEST_F(Access, AccessStartsAfterItsPauseTimer)
     EXPECT_EQ(sim().mcu_word(0x1012), 9);
 }
 
+// Only the write's own C4 20 00 waits for its acknowledgement: another C4 queued while the
+// write waits for its pause (a preset change, a power-off) neither completes the write nor
+// takes its wait (the write would then never see its acknowledgement and fail).
+TEST_F(Access, AnotherControlFrameDuringTheWritesPauseDoesNotCompleteIt)
+{
+    on_line();
+    link->access().set_access_start_delay_ms(kAccessStartDelayMs);
+    const uint16_t a[] = {0x1012};
+    const uint16_t v[] = {7};
+    ASSERT_EQ(link->access().rs232_address_access(a, v, 1, 1), 0);
+    link->sync().rs232_request_preset_change();
+    ASSERT_TRUE(carry([&] {
+        return count_sent(hex("c4 22 00")) == 1 && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
+    }));
+    EXPECT_TRUE(written.empty()) << "the preset change's acknowledgement is not the write's";
+    EXPECT_EQ(link->access().marks.access_busy, 1);
+    ASSERT_TRUE(tick(link->access().Access_Timer));
+    ASSERT_TRUE(carry([&] { return !written.empty(); }));
+    EXPECT_EQ(written, std::vector<uint16_t>{0x1012});
+    EXPECT_EQ(sim().mcu_word(0x1012), 7);
+}
+
 TEST_F(Access, RefusalsByResultCode)
 {
     const uint16_t a[] = {0x1012};
