@@ -169,8 +169,8 @@ void DesignSync::request_device_tables()
         stop();
         return;
     }
-    link_.set_led_type(LinkLed::DspUpload, 1);
-    link_.set_led_type(LinkLed::McuUpload, 1);
+    link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
+    link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
     const uint8_t slot = uint8_t(link_.open_design().current_preset_slot());
     rs232_queue_control(link_.engine(), kTableRequest, kDspTable, slot);
     rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
@@ -354,8 +354,8 @@ void DesignSync::reset_off_line()
 
 void DesignSync::request_dsp_table_upload()
 {
-    link_.set_led_type(LinkLed::DspUpload, 1);
-    link_.set_led_type(LinkLed::McuUpload, 1);
+    link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
+    link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
     rs232_queue_control(link_.engine(), 0x40, 0x01, uint8_t(link_.open_design().current_preset_slot()));
 }
 
@@ -386,14 +386,14 @@ void DesignSync::on_table_header(const QByteArray& record)
             return; // a begin without its length
         const int length = (data_byte(record, 3) << 8) | data_byte(record, 4);
         if (space == 2 && !u.dsp_upload_running) {
-            link_.set_led(LinkLed::DspUpload, true);
+            link_.diagnostics().set_led(LinkLed::DspUpload, true);
             u.dsp_upload_running = true;
             u.uploaded_dsp_table = QByteArray((length + 1) & ~1, '\0');
             u.table_length = length;
             u.dsp_table_match = false;
             u.dsp_table_expected = true;
         } else if (space == 4 && !u.mcu_upload_running) {
-            link_.set_led(LinkLed::McuUpload, true);
+            link_.diagnostics().set_led(LinkLed::McuUpload, true);
             u.mcu_upload_running = true;
             u.uploaded_mcu_table = QByteArray((length + 1) & ~1, '\0');
             u.table_length = length;
@@ -409,10 +409,10 @@ void DesignSync::on_table_header(const QByteArray& record)
     const bool dsp = space == 2 && u.dsp_table_expected;
     const bool mcu = space == 4 && u.mcu_table_expected;
     if (dsp || mcu) {
-        link_.set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
+        link_.diagnostics().set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
         (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
         QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
-        if (link_.upload_table_show()) {
+        if (link_.diagnostics().upload_table_show()) {
             emit link_.connect_memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
                  + QString::number(u.table_length));
             const int end = dsp ? u.table_length : u.table_length - 2;
@@ -431,7 +431,7 @@ void DesignSync::on_table_header(const QByteArray& record)
             else
                 (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
             (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
-            if (link_.connection_messages())
+            if (link_.diagnostics().connection_messages())
                 emit link_.connect_memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
         } else {
             match = false;

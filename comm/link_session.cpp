@@ -25,7 +25,7 @@ QString connect_text()
 } // namespace
 
 LinkSession::LinkSession(QObject* parent)
-    : QObject(parent), engine_(*this), open_design_(*this), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
+    : QObject(parent), engine_(*this), diagnostics_(new LinkDiagnostics(engine_, this)), open_design_(*this), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
       sync_(new DesignSync(*this)), table_store_(*this, engine_),
       third_party_store_(*this)
 {
@@ -122,20 +122,6 @@ void LinkSession::enter(LinkState s)
     emit state_changed(s);
 }
 
-void LinkSession::set_led(LinkLed which, bool lit)
-{
-    led_s& l = leds_[size_t(which)];
-    l.lit = lit;
-    emit led_changed(which, l.lit, l.type);
-}
-
-void LinkSession::set_led_type(LinkLed which, int type)
-{
-    led_s& l = leds_[size_t(which)];
-    l.type = type;
-    emit led_changed(which, l.lit, l.type);
-}
-
 // ---------------------------------------------------------------- frame protocol
 
 void LinkSession::transmit_next()
@@ -179,14 +165,14 @@ void LinkSession::link_timer(LinkTimer timer, bool on)
     t->set_enabled(on);
 }
 
-void LinkSession::link_log(const QString& line) { log_line(line); }
+void LinkSession::link_log(const QString& line) { diagnostics_->log_line(line); }
 
 void LinkSession::link_on_line() { come_on_line(); }
 
 void LinkSession::come_on_line()
 {
     device_on_line_ = true;
-    set_led(LinkLed::OnLine, true);
+    diagnostics_->set_led(LinkLed::OnLine, true);
     emit on_line_changed(true);
     update_state();
 }
@@ -301,7 +287,7 @@ void LinkSession::reset_off_line()
     scanner_->mark_series_port(false);
     // 5. Off line.
     device_on_line_ = false;
-    set_led(LinkLed::OnLine, false);
+    diagnostics_->set_led(LinkLed::OnLine, false);
     emit on_line_changed(false);
     // 6. Store and upload state, engine.
     table_store_.reset();
@@ -313,7 +299,7 @@ void LinkSession::reset_off_line()
     // The engine forgets the last accepted status and the no-preset count.
     engine_.reset();
     // 7. Frame log.
-    emit frame_log_reset();
+    emit diagnostics_->frame_log_reset();
     // 8. Transmit timers, sample rate.
     Tx_Witch->set_enabled(false);
     Timer_200ms->set_enabled(false);
@@ -323,32 +309,6 @@ void LinkSession::reset_off_line()
 }
 
 // ---------------------------------------------------------------- frame log
-
-void LinkSession::log_line(const QString& text)
-{
-    if (!engine_.frame_log_on())
-        return;
-    frame_log_lines << text;
-    emit frame_logged(text);
-}
-
-bool LinkSession::save_frame_log() const
-{
-    if (!engine_.frame_log_on())
-        return false;
-    QSaveFile f(platform::program_file(QStringLiteral("CMD_MSG.TXT")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    for (const QString& l : frame_log_lines)
-        f.write(l.toLatin1() + '\n');
-    return f.commit();
-}
-
-void LinkSession::clear_frame_log()
-{
-    if (engine_.frame_log_on())
-        frame_log_lines.clear();
-}
 
 // ---------------------------------------------------------------- on and off line
 
@@ -380,7 +340,7 @@ bool LinkSession::go_on_line(const QString& port)
     rs232_queue_mode(engine_, 1);
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();
-    log_line(QStringLiteral("ON-Line."));
+    diagnostics_->log_line(QStringLiteral("ON-Line."));
     engine_.arm_transmit(true);
     Timer_200ms->set_enabled(false);
     emit status_line(connect_text(), kStatusColourBlue);
@@ -400,7 +360,7 @@ void LinkSession::go_off_line(const QString& frame_log_text)
     rs232_queue_mode(engine_, 2);
     if (!engine_.tx_queue().empty())
         engine_.transmit_next();
-    log_line(frame_log_text);
+    diagnostics_->log_line(frame_log_text);
     emit off_line_requested();
     update_state();
 }

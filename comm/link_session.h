@@ -11,6 +11,7 @@
 #include "comm/design_sync.h"
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
+#include "comm/link_diagnostics.h"
 #include "comm/link_design_port.h"
 #include "comm/link_errors.h"
 #include "comm/link_state.h"
@@ -73,15 +74,8 @@ public:
     // Returns everything to the off-line state: marks, queues, upload state, timers; the
     // windows follow off_line_reset() and the other signals.
     void reset_off_line();
-    // One line of the frame log (only while frame logging is on).
-    void log_line(const QString& text);
-    bool frame_log_on() const { return engine_.frame_log_on(); }
-    void set_frame_log_on(bool on) { engine_.set_frame_log_on(on); }
-    // "SAVE CMD": frame_log_lines as CMD_MSG.TXT in the program folder (only while logging).
-    bool save_frame_log() const;
-    // "CMD CLEAR" (only while logging).
-    void clear_frame_log();
-    QStringList frame_log_lines;
+    // The frame log, the lamps and the link window's check boxes.
+    LinkDiagnostics& diagnostics() { return *diagnostics_; }
 
     // --- going on and off line
     // Opens the protocol link on the port and queues D0 01; false when the port cannot be
@@ -160,20 +154,6 @@ public:
     void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
     void send_display_delete(int pair_count, const uint8_t* pairs) override;
 
-    // Lamps of the "System State Flag" panel.
-    struct led_s {
-        bool lit = false;
-        int type = 1;
-    };
-    const led_s& led(LinkLed which) const { return leds_[size_t(which)]; }
-    void set_led(LinkLed which, bool lit);
-    void set_led_type(LinkLed which, int type);
-    // Check boxes of the link window: port dumps and table checks ("connection messages") and
-    // uploaded tables ("Upload table show") go to the connection memo.
-    bool connection_messages() const { return connection_messages_; }
-    void set_connection_messages(bool on) { connection_messages_ = on; }
-    bool upload_table_show() const { return upload_table_show_; }
-    void set_upload_table_show(bool on) { upload_table_show_ = on; }
 
     // Components and timers.
     platform::SerialPort* Series_Comm;
@@ -256,10 +236,7 @@ signals:
 
     // Diagnostics of the link window.
     void connect_memo(const QString& line);
-    void frame_logged(const QString& line);
-    void frame_log_reset();
     void receive_event(int count);
-    void led_changed(LinkLed led, bool lit, int type);
 
 private:
     friend class AddressAccess;
@@ -335,20 +312,18 @@ private:
     LinkState computed_state() const;
 
     FrameEngine engine_;
+    LinkDiagnostics* diagnostics_;
     OpenDesignLink open_design_;
     AddressAccess* access_;
     PortScanner* scanner_;
     DesignSync* sync_;
     TableStore table_store_;
     ThirdPartyStore third_party_store_;
-    std::array<led_s, kLinkLedCount> leds_{};
     LinkState state_ = LinkState::OffLine;
     std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
     bool writes_held_ = false;
     bool device_on_line_ = false;
-    bool connection_messages_ = false;
-    bool upload_table_show_ = false;
     bool opened_for_sequence_ = false;
     // Whether a parameter write may go out now; a write while the link closes is refused
     // with a status-log line.

@@ -33,8 +33,8 @@ QByteArray LinkSession::store_image(StoreTable table)
 
 void LinkSession::store_led(StoreTable table, bool lit, int type)
 {
-    set_led_type(lamp_of(table), type);
-    set_led(lamp_of(table), lit);
+    diagnostics_->set_led_type(lamp_of(table), type);
+    diagnostics_->set_led(lamp_of(table), lit);
 }
 
 void LinkSession::store_timer(bool on) { Store_Timer->set_enabled(on); }
@@ -44,7 +44,7 @@ void LinkSession::store_failed(StoreTable table, StoreFailure why)
     const QString name = table == StoreTable::Dsp ? QStringLiteral("DSP") : QStringLiteral("MCU");
     switch (why) {
     case StoreFailure::Refused:
-        log_line(QStringLiteral("Store ") + name + QStringLiteral(" table refused."));
+        diagnostics_->log_line(QStringLiteral("Store ") + name + QStringLiteral(" table refused."));
         break;
     case StoreFailure::NoAnswer:
         emit status_line(QStringLiteral("The processor did not answer the ") + name + QStringLiteral(" table."),

@@ -63,7 +63,7 @@ void PortScanner::mark_series_port(bool on_line)
 
 void PortScanner::dump_port_list()
 {
-    if (!link_.connection_messages())
+    if (!link_.diagnostics().connection_messages())
         return;
     memo(QStringLiteral("PortName:") + port_name_);
     memo(QStringLiteral("list lth:") + QString::number(port_count));

@@ -124,8 +124,8 @@ void RetrieveSteps::ReStore_TimerTimer()
                 link_.sync().set_versions_for_window(false);
                 retrieve_requested = 1;
                 retrieve_ticks = 0;
-                link_.set_led_type(LinkLed::DspUpload, 1);
-                link_.set_led_type(LinkLed::McuUpload, 1);
+                link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
+                link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
                 rs232_queue_control(link_.engine(), kTableRequest, kDspTable, slot);
                 emit status_line(QStringLiteral("Reverse DSP table"), 0);
             }
@@ -145,8 +145,8 @@ void RetrieveSteps::ReStore_TimerTimer()
             retrieve_ticks = 0;
             emit status_line(QStringLiteral("Reverse DSP table success"), 0);
             retrieve_dsp_done = 1;
-            link_.set_led_type(LinkLed::DspUpload, 1);
-            link_.set_led_type(LinkLed::McuUpload, 1);
+            link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
+            link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
             rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
             emit status_line(QStringLiteral("Reverse MCU table"), 0);
         } else if (++retrieve_ticks >= table_wait_ticks()) {

@@ -83,11 +83,11 @@ TCOM_Form::TCOM_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::W
     follow_link();
     for (int i = 0; i < kLinkLedCount; ++i) {
         const auto which = LinkLed(i);
-        led(which)->set_type(link_.led(which).type);
-        led(which)->set_lit(link_.led(which).lit);
+        led(which)->set_type(link_.diagnostics().led(which).type);
+        led(which)->set_lit(link_.diagnostics().led(which).lit);
     }
-    CheckBox1->setChecked(link_.connection_messages());
-    CheckBox2->setChecked(link_.upload_table_show());
+    CheckBox1->setChecked(link_.diagnostics().connection_messages());
+    CheckBox2->setChecked(link_.diagnostics().upload_table_show());
     RzCheckBox2->setChecked(link_.access().access_check());
 }
 
@@ -106,7 +106,7 @@ TLinkLed* TCOM_Form::led(LinkLed which) const
 void TCOM_Form::follow_link()
 {
     LinkSession* l = &link_;
-    connect(l, &LinkSession::led_changed, this, [this](LinkLed which, bool lit, int type) {
+    connect(&l->diagnostics(), &LinkDiagnostics::led_changed, this, [this](LinkLed which, bool lit, int type) {
         TLinkLed* lamp = led(which);
         if (lamp->type() != type)
             lamp->set_type(type);
@@ -114,12 +114,12 @@ void TCOM_Form::follow_link()
             lamp->set_lit(lit);
     });
     connect(l, &LinkSession::connect_memo, this, [this](const QString& line) { Connect_Memo->appendPlainText(line); });
-    connect(l, &LinkSession::frame_logged, this, &TCOM_Form::log_line);
-    connect(l, &LinkSession::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
+    connect(&l->diagnostics(), &LinkDiagnostics::frame_logged, this, &TCOM_Form::log_line);
+    connect(&l->diagnostics(), &LinkDiagnostics::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
     connect(l, &LinkSession::receive_event, this,
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.set_connection_messages(on); });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.set_upload_table_show(on); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.diagnostics().set_connection_messages(on); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.diagnostics().set_upload_table_show(on); });
     connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.access().set_access_check(on); });
 }
 
@@ -235,11 +235,11 @@ void TCOM_Form::build_controls()
     connect(RzButton4, &QPushButton::toggled, this, [this](bool on) {
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
     });
-    connect(Button8, &QPushButton::clicked, this, [this] { link_.set_frame_log_on(!link_.frame_log_on()); });
+    connect(Button8, &QPushButton::clicked, this, [this] { link_.diagnostics().set_frame_log_on(!link_.diagnostics().frame_log_on()); });
     connect(RzButton2, &QPushButton::clicked, this, [this] { link_.scanner().write_power_frame(true); });
     connect(RzButton3, &QPushButton::clicked, this, [this] { link_.queue_power_off(); });
-    connect(Save_CMD_RzBtn, &QPushButton::clicked, this, [this] { link_.save_frame_log(); });
-    connect(RzButton1, &QPushButton::clicked, this, [this] { link_.clear_frame_log(); });
+    connect(Save_CMD_RzBtn, &QPushButton::clicked, this, [this] { link_.diagnostics().save_frame_log(); });
+    connect(RzButton1, &QPushButton::clicked, this, [this] { link_.diagnostics().clear_frame_log(); });
     connect(RzButton5, &QPushButton::clicked, this, [this] { save_connect_memo(); });
     connect(RzButton6, &QPushButton::clicked, this, [this] { Connect_Memo->clear(); });
     connect(RzButton8, &QPushButton::clicked, this, [this] {

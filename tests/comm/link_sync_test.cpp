@@ -672,13 +672,13 @@ TEST_F(Sync, LargestTableSynchronisesAtLineSpeed)
     ASSERT_EQ(dsp.size(), 17958);
     hold(0, dsp, mcu);
     sim_pty->set_line_rate(kLineBytesPerSecond);
-    link->set_frame_log_on(true);
+    link->diagnostics().set_frame_log_on(true);
     link->clock().set_manual(false);
     link->connect_and_change_preset();
     ASSERT_TRUE(pump_until([this] { return control_mode > 0 || !boxes.empty() || port_closed(); }, 30000));
     EXPECT_EQ(control_mode, 1) << log.join('\n').toStdString();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_FALSE(link->frame_log_lines.contains(QStringLiteral("Time Out "))) << "no acknowledgement overdue";
+    EXPECT_FALSE(link->diagnostics().frame_log_lines().contains(QStringLiteral("Time Out "))) << "no acknowledgement overdue";
     // Between the request of a table and the next request only acknowledgements went out, one
     // for each frame of the table's stream.
     struct Stream {

@@ -12,7 +12,7 @@ protected:
     {
         link.clock().set_manual(true);
         window.resize(720, 700);
-        link.set_frame_log_on(true);
+        link.diagnostics().set_frame_log_on(true);
     }
     // The marker column beside a row is black.
     bool marker(int row) const
@@ -46,7 +46,7 @@ protected:
 TEST_F(LinkWindow, FrameLogRowsFifteenPixelsApartMarkerBesideTheNewestWrapAfterSixteen)
 {
     for (int i = 0; i < 3; ++i)
-        link.log_line(QStringLiteral("MCU=>05 00 @C0 00 00 85  CHS OK %1").arg(i));
+        link.diagnostics().log_line(QStringLiteral("MCU=>05 00 @C0 00 00 85  CHS OK %1").arg(i));
     EXPECT_EQ(window.frame_log_bitmap.height(), kFrameLogHeight);
     EXPECT_EQ(window.frame_log_bitmap.width(), 720) << "as wide as the window";
     EXPECT_EQ(window.frame_log_row, 3);
@@ -57,20 +57,20 @@ TEST_F(LinkWindow, FrameLogRowsFifteenPixelsApartMarkerBesideTheNewestWrapAfterS
     EXPECT_FALSE(marker(1)) << "only the newest row is marked";
 
     for (int i = 3; i < kFrameLogRows; ++i)
-        link.log_line(QStringLiteral("line %1").arg(i));
+        link.diagnostics().log_line(QStringLiteral("line %1").arg(i));
     EXPECT_EQ(window.frame_log_row, 0) << "back to 0 after 15";
     EXPECT_TRUE(marker(15));
-    link.log_line(QStringLiteral("seventeenth"));
+    link.diagnostics().log_line(QStringLiteral("seventeenth"));
     EXPECT_EQ(window.frame_log_row, 1);
     EXPECT_TRUE(marker(0));
     EXPECT_FALSE(marker(15));
-    EXPECT_EQ(link.frame_log_lines.size(), 17) << "every line stays for SAVE CMD";
+    EXPECT_EQ(link.diagnostics().frame_log_lines().size(), 17) << "every line stays for SAVE CMD";
 
     // Logging off: nothing is drawn.
-    link.set_frame_log_on(false);
-    link.log_line(QStringLiteral("not logged"));
+    link.diagnostics().set_frame_log_on(false);
+    link.diagnostics().log_line(QStringLiteral("not logged"));
     EXPECT_EQ(window.frame_log_row, 1);
-    EXPECT_EQ(link.frame_log_lines.size(), 17);
+    EXPECT_EQ(link.diagnostics().frame_log_lines().size(), 17);
 
     // The return to off line starts again at row 0 on a white bitmap.
     link.reset_off_line();

@@ -169,14 +169,14 @@ TEST_F(Retrieve, LargestTableIsRetrievedAtLineSpeed)
     sim().presets[1].dsp_table = largest;
     sim_pty->set_line_rate(kLineBytesPerSecond);
     identify();
-    link->set_frame_log_on(true);
+    link->diagnostics().set_frame_log_on(true);
     link->clock().set_manual(false);
     retrieve->retrieve_one();
     ASSERT_TRUE(pump_until([this] { return !retrieve->running(); }, 40000));
     EXPECT_TRUE(log.contains("Reverse success")) << log.join('\n').toStdString();
     ASSERT_EQ(design.dsp_in.size(), 1u);
     EXPECT_EQ(design.dsp_in[0], largest);
-    EXPECT_FALSE(link->frame_log_lines.contains(QStringLiteral("Time Out ")));
+    EXPECT_FALSE(link->diagnostics().frame_log_lines().contains(QStringLiteral("Time Out ")));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(link->device_on_line());
 }

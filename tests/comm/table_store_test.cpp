@@ -91,8 +91,8 @@ TEST_F(TableStoreLink, AcceptedTablesGoOutInOrderAndTheProcessorKeepsThem)
     EXPECT_EQ(link->table_store().sends(StoreTable::Mcu), 1);
     EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
     EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 0);
-    EXPECT_FALSE(link->led(LinkLed::DspCfg).lit);
-    EXPECT_FALSE(link->led(LinkLed::McuCfg).lit);
+    EXPECT_FALSE(link->diagnostics().led(LinkLed::DspCfg).lit);
+    EXPECT_FALSE(link->diagnostics().led(LinkLed::McuCfg).lit);
     EXPECT_FALSE(link->Store_Timer->enabled());
     EXPECT_TRUE(link->device_on_line()) << "the link stays up";
 }
@@ -134,10 +134,10 @@ TEST_F(TableStoreLink, RefusedTablesAreSentAgainAtMostFourTimesEach)
         EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 0);
         EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 0);
         EXPECT_EQ(link->table_store().resend_count(), 0);
-        EXPECT_EQ(link->led(LinkLed::DspCfg).lit, c.dsp_failed);
-        EXPECT_EQ(link->led(LinkLed::DspCfg).type, c.dsp_failed ? 2 : 1);
-        EXPECT_EQ(link->led(LinkLed::McuCfg).lit, c.mcu_failed);
-        EXPECT_EQ(link->led(LinkLed::McuCfg).type, c.mcu_failed ? 2 : 1);
+        EXPECT_EQ(link->diagnostics().led(LinkLed::DspCfg).lit, c.dsp_failed);
+        EXPECT_EQ(link->diagnostics().led(LinkLed::DspCfg).type, c.dsp_failed ? 2 : 1);
+        EXPECT_EQ(link->diagnostics().led(LinkLed::McuCfg).lit, c.mcu_failed);
+        EXPECT_EQ(link->diagnostics().led(LinkLed::McuCfg).type, c.mcu_failed ? 2 : 1);
         EXPECT_FALSE(link->Store_Timer->enabled());
         EXPECT_TRUE(link->device_on_line());
     }

@@ -87,7 +87,7 @@ TEST_F(ThirdPartyStoreLink, StoredWhileOnLineKeepsTheLink)
 
 TEST_F(ThirdPartyStoreLink, StoredFromOffLineOpensAndClosesTheLink)
 {
-    link->set_frame_log_on(true);
+    link->diagnostics().set_frame_log_on(true);
     link->rs232_store_third_party(block(21));
     run_store();
     ASSERT_EQ(results, (std::vector<int>{0}));
@@ -99,8 +99,8 @@ TEST_F(ThirdPartyStoreLink, StoredFromOffLineOpensAndClosesTheLink)
     EXPECT_EQ(s.back(), hex("d0 02"));
     EXPECT_EQ(sim().mcu_word(0x2000), 0x2028);
     // The store's own line for closing the link it opened.
-    EXPECT_EQ(link->frame_log_lines.count(QStringLiteral("OFF-Line !!")), 1) << link->frame_log_lines.join('\n').toStdString();
-    EXPECT_FALSE(link->frame_log_lines.contains(QStringLiteral("OFF-Line.")));
+    EXPECT_EQ(link->diagnostics().frame_log_lines().count(QStringLiteral("OFF-Line !!")), 1) << link->diagnostics().frame_log_lines().join('\n').toStdString();
+    EXPECT_FALSE(link->diagnostics().frame_log_lines().contains(QStringLiteral("OFF-Line.")));
 }
 
 // Every way a store ends without a confirmation, and its result.
