@@ -1,6 +1,7 @@
 // Address accesses, their supervision, link acquisition, the request queue and the lock
 // of the user interface.
 #include "comm/commands.h"
+#include "comm/link_sync.h"
 #include "comm/ui/link_lock.h"
 #include "link_fixture.h"
 #include "recording_design.h"
@@ -112,6 +113,8 @@ TEST_F(Access, AccessStartsAfterItsPauseTimer)
 // takes its wait (the write would then never see its acknowledgement and fail).
 TEST_F(Access, AnotherControlFrameDuringTheWritesPauseDoesNotCompleteIt)
 {
+    // The preset change goes on to the version read: the processor this build works with.
+    sim().set_hardware(build_has_advanced_hardware());
     on_line();
     link->access().set_access_start_delay_ms(kAccessStartDelayMs);
     const uint16_t a[] = {0x1012};
