@@ -70,9 +70,7 @@ bool LinkSession::check_offline(bool warn)
 
 void LinkSession::stop()
 {
-    Series_Comm->close();
-    reset_off_line();
-    scanner_->rs232_stop_probing();
+    close_at_once();
     // The clients' timers too (they are the link's children).
     for (platform::VclTimer* t : findChildren<platform::VclTimer*>())
         t->set_enabled(false);

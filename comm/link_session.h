@@ -1,12 +1,11 @@
 #pragma once
 // The serial link to the processor: one object that owns the protocol port `Series_Comm`,
-// the frame engine, the engine timers and the on-line mark, with three clients of its own: the
-// port scanner (port list, probe, power port), address access (with the request queue),
-// design synchronisation (versions, table uploads) and the open design's side (its port, the
-// values read for it). The shell makes one and
-// passes it by reference; windows call its operations and follow its signals (they set their
-// own controls, and only they show message boxes). Every timer runs on the link's clock, on
-// which tests tick them.
+// the frame engine, the engine timers and the on-line mark, with clients of its own: the port
+// scanner (port list, probe, power port), address access (with the request queue), design
+// synchronisation (versions, table uploads), the open design's side (its port, the values read
+// for it) and the link window's diagnostics. The shell holds one for the whole run; windows
+// call its operations and follow its signals (they set their own controls, and only they show
+// message boxes). Every timer runs on the link's clock, on which tests tick them.
 #include "comm/address_access.h"
 #include "comm/design_sync.h"
 #include "comm/commands.h"
