@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
+#include "platform/runtime_dir.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ void raise_main_window(TMainForm* main)
 
 int main(int argc, char** argv)
 {
+    platform::ensure_runtime_dir();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // The title names the single-instance lock only: a display name would be appended to

@@ -23,6 +23,7 @@
 #include "comm/store_steps.h"
 #include "core/doc/document_commands.h"
 #include "platform/msgbox.h"
+#include "platform/debug_log.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
@@ -397,6 +398,7 @@ TLogoForm* ProgramShell::create_splash()
             windows.MainForm->setVisible(true);
         if (windows.MSGForm)
             windows.MSGForm->setVisible(true);
+        platform::debug_log(QStringLiteral("main window shown"));
         if (windows.LogoForm == splash)
             windows.LogoForm = nullptr; // the splash frees itself
     });

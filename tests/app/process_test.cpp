@@ -3,15 +3,19 @@
 // failure exit code; on a real window system its captions are its own.
 #include "core/build_config.h"
 #include "core/doc/document_commands.h"
+#include "platform/runtime_dir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 constexpr int kStartTimeoutMs = 20000;
@@ -223,4 +227,72 @@ TEST(ProgramProcess, WindowCaptionsOnTheWindowSystemAreExactlyThePrograms)
     second.waitForFinished();
     first.kill();
     first.waitForFinished();
+}
+
+// A session without a runtime folder (a bare X server, a service): the program takes a private
+// folder of its own, says nothing about it on its output, and the single-instance lock still
+// holds in it.
+TEST(ProgramProcess, WithoutARuntimeFolderTheProgramTakesAPrivateOneQuietly)
+{
+    ASSERT_TRUE(QFile::exists(program())) << "build the tessaly target first";
+    ProgramRun run;
+    ASSERT_TRUE(make_home(run.home.path()));
+    QTemporaryDir tmp;
+    auto without_runtime = [&tmp](QProcess& p) {
+        QProcessEnvironment env = p.processEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", tmp.path());
+        p.setProcessEnvironment(env);
+    };
+    const QString log1 = run.home.filePath("first.log");
+    QProcess first;
+    run.setup(first, log1);
+    without_runtime(first);
+    first.start();
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(wait_for_log(log1, "start-up complete")) << read_log(log1).toStdString();
+
+    const QString folder = tmp.filePath(QStringLiteral("tessaly-runtime-%1").arg(::getuid()));
+    const QFileInfo info(folder);
+    ASSERT_TRUE(info.isDir()) << folder.toStdString();
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+
+    QProcess second;
+    run.setup(second, run.home.filePath("second.log"));
+    without_runtime(second);
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(kStartTimeoutMs));
+    EXPECT_TRUE(read_log(run.home.filePath("second.log")).contains("This application is runing ."));
+
+    first.kill();
+    first.waitForFinished();
+    const QString output = QString::fromUtf8(first.readAll() + second.readAll());
+    EXPECT_FALSE(output.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << output.toStdString();
+}
+
+// A runtime folder that others may enter is not taken: the lock would be theirs to break.
+TEST(ProgramProcess, ARuntimeFolderOthersMayEnterIsNotTaken)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath(QStringLiteral("tessaly-runtime-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QByteArray saved_runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray saved_tmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    EXPECT_FALSE(platform::ensure_runtime_dir());
+    EXPECT_TRUE(qgetenv("XDG_RUNTIME_DIR").isEmpty());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(platform::ensure_runtime_dir());
+    EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR"), folder.toLocal8Bit());
+    qputenv("TMPDIR", saved_tmp);
+    if (saved_runtime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved_runtime);
 }
