@@ -125,5 +125,8 @@ void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
     version_timer->set_enabled(false);
     running_ = false;
     link_.hold_port_for_update(false);
+    // Ended before its transfer: probing goes on (after a transfer it waits for the window).
+    if (end != McuUpdateEnd::Transfer)
+        link_.scanner().Connect_Timer->set_enabled(true);
     emit ended(end, text, error);
 }

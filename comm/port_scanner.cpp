@@ -210,7 +210,8 @@ void PortScanner::refresh_port_list()
 void PortScanner::Connect_TimerTimer()
 {
     // Probing waits while the link, or an MCU update, holds a port; the return to off line
-    // (the end of the update) starts it again.
+    // starts it again, and so does an update that ends before its transfer (after a transfer
+    // the firmware window does when it closes).
     if (link_.Series_Comm->is_open() || link_.port_held_for_update()) {
         Connect_Timer->set_enabled(false);
         link_.update_state();

@@ -240,6 +240,7 @@ TEST_F(FirmwareWindowTest, NoAnswerToTheKindRequestReleasesTheLink)
         return !link->Series_Comm->is_open();
     })) << "the link is released";
     EXPECT_EQ(count_sent(QByteArray::fromHex("D002")), 1);
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "probing goes on";
 }
 
 TEST_F(FirmwareWindowTest, UpdateWhileOnLineIsRefusedByTheLink)
@@ -538,4 +539,5 @@ TEST_F(FirmwareWindowTest, KindRepliesDamagedEveryTimeEndWithTheAccessTimeOut)
     })) << "the link is released";
     EXPECT_EQ(count_sent(QByteArray::fromHex("D002")), 1);
     EXPECT_TRUE(sim().loader.received.empty());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "probing goes on";
 }
