@@ -89,6 +89,7 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
         connect(l, &LinkSession::state_changed, m, &TMainForm::link_state_changed);
         connect(&l->scanner(), &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
         connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
+        connect(l, &LinkSession::port_held_changed, m, &TMainForm::link_port_held);
         connect(l, &LinkSession::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
     // The panels and controls outlive the windows: their connections end with this wiring.

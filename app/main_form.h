@@ -142,6 +142,9 @@ public:
     // wait; the preset manager waits while a port is probed.
     void link_scan_changed(bool active);
     void link_scan_probe_busy(bool busy);
+    // An MCU firmware update holds the port: "Options", "Clear MCU Data", "VR Calibration" and
+    // "Save machine parameters" wait too (the interface lock holds the rest).
+    void link_port_held(bool held);
 
     // Whether the first-showing duties have run.
     bool first_show_done() const { return first_show_done_; }
@@ -231,4 +234,5 @@ private:
     int request_slot_ = -1;
     LinkSession* link_ = nullptr;
     LinkLockedControls link_lock_;
+    LinkLockedControls update_lock_; // the actions that wait for an MCU update besides link_lock_
 };

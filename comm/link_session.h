@@ -120,9 +120,23 @@ public:
 
     // --- address access, request supervision, link acquisition (AddressAccess)
     AddressAccess& access() { return *access_; }
-    // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked).
+    // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked
+    // and no MCU update holds the port).
     void rs232_lock_ui(int restore);
     bool rs232_ui_locked() const { return ui_locked_; }
+
+    // --- an MCU firmware update holds the port
+    // From the end of its hardware-kind request (the update's own use of the link) to its end,
+    // an MCU firmware update holds the remembered port, which its loader transfer opens on a
+    // port of its own: nothing else opens, probes or writes it. Meanwhile go_on_line and
+    // rs232_acquire_link refuse (a status line says why), probing and "Detect" do nothing,
+    // parameter writes and power frames are refused, the synchronisation, "Detect", a port
+    // choice and the power frames are refused with PortHeldByUpdate, and the interface lock
+    // stays on. port_held_changed tells the windows that disable further actions.
+    void hold_port_for_update(bool on);
+    bool port_held_for_update() const { return port_held_; }
+    // An action that would use the port while the update holds it: the message, and true.
+    bool refuse_while_port_held();
 
     // What the link is busy with besides a synchronisation (set by the sequence that runs).
     bool busy(LinkBusy what) const { return busy_[size_t(what)]; }
@@ -175,6 +189,8 @@ signals:
     // The interface lock: every window disables its part of the locked controls (saving
     // their own enabled states) or gives them their states back.
     void lock_changed(bool locked);
+    // An MCU firmware update took the port (true) or gave it back.
+    void port_held_changed(bool held);
     // A message for a window to show in a box. It comes from receive and timer handlers:
     // connect it queued, so that the box opens after the handler has returned.
     void error(LinkError code, const QString& detail = QString());
@@ -321,6 +337,9 @@ private:
     LinkState state_ = LinkState::OffLine;
     std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
+    bool link_locked_ = false; // rs232_lock_ui's own part of the lock
+    bool port_held_ = false;
+    void apply_lock();
     bool writes_held_ = false;
     bool device_on_line_ = false;
     bool opened_for_sequence_ = false;
