@@ -150,6 +150,8 @@ void FirmwareUpdateWindow::dsp_load_btnClick()
 
 void FirmwareUpdateWindow::dsp_update_btnClick()
 {
+    if (!permitted())
+        return;
     const QString path = RzEdit1->text();
     if (!QFileInfo(path).isFile()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Can't fine ") + path, platform::MsgIcon::Stop,
@@ -223,6 +225,8 @@ void FirmwareUpdateWindow::mcu_load_btnClick()
 
 void FirmwareUpdateWindow::mcu_update_btnClick()
 {
+    if (!permitted())
+        return;
     enable_controls(false);
     if (!file_parsed) {
         QByteArray text;
@@ -342,9 +346,23 @@ void FirmwareUpdateWindow::reset_update()
     }
 }
 
+bool FirmwareUpdateWindow::permitted()
+{
+    if (!update_permitted || update_permitted())
+        return true;
+    if (isVisible())
+        close();
+    return false;
+}
+
 void FirmwareUpdateWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // However it is reached, the window does not stay open for a user without the right.
+    if (update_permitted && !update_permitted()) {
+        QMetaObject::invokeMethod(this, [this] { permitted(); }, Qt::QueuedConnection);
+        return;
+    }
     // A missing default file is named once, when the window opens.
     const QString path = clear_mode ? mcu_clear_file_path : mcu_file_path;
     if (!QFileInfo(path).isFile())
