@@ -594,7 +594,7 @@ TEST_F(RoleProgram, AtAChangeOfUserEveryWindowTheNewUserMayNotUseCloses)
             const bool allowed = (role.rights & d.needs) != 0;
             if (!allowed)
                 EXPECT_FALSE(d.window && d.window->isVisible()) << d.name << " is left open";
-            else if (qstrcmp(d.name, "Tool") != 0 && qstrcmp(d.name, "firmware") != 0)
+            else if (qstrcmp(d.name, "Tool") != 0) // the operator layout and the mode decide the tool window
                 EXPECT_TRUE(d.window && d.window->isVisible()) << d.name << " closed for a user who may use it";
         }
         for (const dialog_s& d : dialogs)
