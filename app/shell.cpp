@@ -32,6 +32,8 @@ ProgramShell::ProgramShell()
     // The panel windows see the design lock; their mode switches reach every mirror.
     panels.design_locked = [this] { return context.locked != 0; };
     panels.mode_changed = [this](bool edit_mode) { controls.set_mirrors_drag(edit_mode ? 0 : 1); };
+    // Only a user with the right to edit the Monitor window puts the panels into edit mode.
+    panels.edit_permitted = [this] { return (session.logged_user.rights & right_edit_monitor) != 0; };
     // A channel submenu item of a module-window control binds or unbinds it.
     channel_menus.set_panels(&panels);
     QObject::connect(&module_windows, &ModuleWindowTable::channel_item_clicked, &channel_menus,

@@ -6,6 +6,7 @@
 #include "controls/param_control.h"
 #include "controls/simple_controls.h"
 #include "core/design_context.h"
+#include "core/ui/text_entry.h"
 #include "designer/mirror_builder.h"
 #include "designer/module_window_display.h"
 #include "designer/panel/panel_records.h"
@@ -15,6 +16,7 @@
 #include "platform/native_files.h"
 #include "platform/paths.h"
 #include "platform/picture_file.h"
+#include "platform/text8.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -504,7 +506,18 @@ TBrixEdit* PanelWidgets::make_label_edit(int32_t label)
     f.setPointSize(kLabelEditFont);
     edit->setFont(f);
     connect(edit, &QLineEdit::textEdited, this,
-            [this, label](const QString& text) { editor_.label_text_changed(label, text.toLatin1()); });
+            [this, label, edit](const QString& text) {
+                // A character the document cannot hold is refused as it is typed: the label keeps
+                // its text.
+                if (!accept_8bit_entry(surface_, QStringLiteral("Error"), QStringLiteral("A label"), text)) {
+                    const panel_label_s* l = editor_.model().label(label);
+                    const int at = std::max(0, edit->cursorPosition() - 1);
+                    edit->setText(l ? platform::from_8bit(l->text) : QString());
+                    edit->setCursorPosition(at);
+                    return;
+                }
+                editor_.label_text_changed(label, platform::to_8bit(text));
+            });
     connect(edit, &QLineEdit::returnPressed, this, [this, label] { apply(editor_.label_enter(label)); });
     edits_[label] = edit;
     return edit;
@@ -534,8 +547,8 @@ void PanelWidgets::sync_labels()
         }
         const rect_s r = model.to_client(l.edit);
         edit->setGeometry(r.left, r.top, std::max(1, rect_width(r)), std::max(1, rect_height(r)));
-        if (edit->text().toLatin1() != l.text)
-            edit->setText(QString::fromLatin1(l.text));
+        if (edit->text() != platform::from_8bit(l.text))
+            edit->setText(platform::from_8bit(l.text));
         edit->show();
     }
 }

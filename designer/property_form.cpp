@@ -1,9 +1,11 @@
 #include "designer/property_form.h"
 
+#include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/colour_combo.h"
 #include "designer/image_form.h"
 #include "designer/panel_painter.h"
+#include "platform/text8.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -174,7 +176,7 @@ void TPropertyForm::fill_from(const panel_label_s& label)
     font_name = c.font_name;
     select_font(c.font_name);
     select_font_colour(c.font_colour);
-    Edit2->setText(QString::fromLatin1(c.word));
+    Edit2->setText(platform::from_8bit(c.word));
     font_styleCombo->setCurrentIndex(c.standard_style ? 0 : c.style_kind + 1);
     style_kind = c.style_kind;
     show_sample_style();
@@ -200,7 +202,7 @@ label_choice_s TPropertyForm::choice() const
     c.font_colour = font_colour();
     c.standard_style = font_styleCombo->currentIndex() <= 0;
     c.style_kind = style_kind;
-    c.word = Edit2->text().toLatin1();
+    c.word = platform::to_8bit(Edit2->text());
     c.framed = fram_Radio->isChecked();
     c.line_width = line_width;
     c.transparent = transparent;
@@ -297,6 +299,9 @@ void TPropertyForm::RzBitBtn1Click() { transparent = RzBitBtn1->isChecked(); }
 
 void TPropertyForm::ok_ButtonClick()
 {
+    // The window stays open with the text as typed.
+    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The label's text"), Edit2->text()))
+        return;
     if (owner_window && owner_panel_) {
         owner_panel_->editor().apply_label_properties(choice());
         owner_panel_->sync();

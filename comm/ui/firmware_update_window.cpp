@@ -151,6 +151,8 @@ void FirmwareUpdateWindow::dsp_load_btnClick()
 
 void FirmwareUpdateWindow::dsp_update_btnClick()
 {
+    if (!permitted())
+        return;
     const QString path = RzEdit1->text();
     // A path that names nothing is not found; a folder, FIFO or device is named as such below.
     if (!QFileInfo(path).exists()) {
@@ -225,6 +227,8 @@ void FirmwareUpdateWindow::mcu_load_btnClick()
 
 void FirmwareUpdateWindow::mcu_update_btnClick()
 {
+    if (!permitted())
+        return;
     enable_controls(false);
     if (!file_parsed) {
         QByteArray text;
@@ -346,9 +350,23 @@ void FirmwareUpdateWindow::reset_update()
     }
 }
 
+bool FirmwareUpdateWindow::permitted()
+{
+    if (!update_permitted || update_permitted())
+        return true;
+    if (isVisible())
+        close();
+    return false;
+}
+
 void FirmwareUpdateWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // However it is reached, the window does not stay open for a user without the right.
+    if (update_permitted && !update_permitted()) {
+        QMetaObject::invokeMethod(this, [this] { permitted(); }, Qt::QueuedConnection);
+        return;
+    }
     // A missing default file is named once, when the window opens.
     const QString path = clear_mode ? mcu_clear_file_path : mcu_file_path;
     QString error;

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 
 #include "app/monitor_shell.h"
+#include "app/user_rights.h"
 
 #include "comm/device_options.h"
 #include "comm/link_fixture.h"
@@ -44,6 +45,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -451,4 +454,146 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     ASSERT_EQ(first_doc.monitor.levels.size(), 1u);
     EXPECT_EQ(first_doc.monitor.levels[0][0].members.size(), 1u);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// A group's name, a group button's new name and a label's text are 8-bit in the document: a
+// character it cannot hold is refused as it is entered, naming it, and nothing changes.
+TEST_F(MonitorProgram, texts_the_document_cannot_hold_are_refused_at_entry_and_nothing_changes)
+{
+    finish_splash();
+    show_monitor();
+    TImageForm* m = monitor();
+    GroupWindows& groups = m->groups();
+    TGroupForm* dialog = shell.windows.GroupForm;
+    m->editor().mouse_down(panel_button::right, {20, 20});
+    m->Add_AreaBox->trigger();
+    dialog->Edit1->setText(QStringLiteral("Präsentation"));
+    dialog->Button1->click();
+    ASSERT_EQ(groups.levels().all_buttons().size(), 1u);
+    TCont_Button* b = groups.button(groups.levels().all_buttons()[0]);
+    EXPECT_EQ(b->Caption_Text(), QStringLiteral("Präsentation1")) << "Latin-1 is kept";
+    PanelEditor& editor = m->editor();
+    const int32_t label = editor.model().add_label({30, 140, 90, 158});
+    editor.label_text_changed(label, "Gain");
+    editor.label_enter(label);
+    const QByteArray before = m->editor().model().label(label)->text;
+
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+        QString refused;
+    } cases[] = {
+        {"group dialog", [&] {
+             m->editor().mouse_down(panel_button::right, {20, 60});
+             m->Add_AreaBox->trigger();
+             dialog->Edit1->setText(QStringLiteral("Zone €"));
+             dialog->Button1->click();
+         }, QStringLiteral("\"€\"")},
+        {"name dialog", [&] {
+             b->Change_name->trigger();
+             shell.windows.Name_Form->Edit1->setText(QStringLiteral("音量"));
+             shell.windows.Name_Form->Button1->click();
+         }, QStringLiteral("\"音\", \"量\"")},
+        {"label properties", [&] {
+             editor.mouse_down(panel_button::right, {32, 142});
+             editor.mouse_up(panel_button::right, {32, 142});
+             m->property1->trigger();
+             shell.windows.PropertyForm->Edit2->setText(QStringLiteral("Заголовок"));
+             shell.windows.PropertyForm->ok_Button->click();
+         }, QStringLiteral("\"З\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.calls.clear();
+        c.enter();
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].caption, "Error");
+        EXPECT_TRUE(boxes.calls[0].text.contains(c.refused)) << boxes.describe();
+        EXPECT_EQ(groups.levels().all_buttons().size(), 1u);
+        EXPECT_EQ(b->Caption_Text(), QStringLiteral("Präsentation1"));
+        EXPECT_EQ(editor.model().label(label)->text, before);
+    }
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open with the name as typed";
+    EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("Zone €"));
+    dialog->close();
+    shell.windows.Name_Form->close();
+    shell.windows.PropertyForm->close();
+
+    // Typed into a new label's own edit box, the character is refused as it is typed.
+    m->editor().mouse_down(panel_button::right, {40, 200});
+    m->AddLabelClick();
+    const int32_t typed = m->editor().model().labels().back().id;
+    TBrixEdit* edit = m->label_edit(typed);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("Stage"));
+    boxes.calls.clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Ж"));
+    QApplication::sendEvent(edit, &key);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"Ж\""))) << boxes.describe();
+    EXPECT_EQ(edit->text(), QStringLiteral("Stage"));
+    EXPECT_EQ(editor.model().label(typed)->text, QByteArray("Stage"));
+}
+
+// A user without the right to edit the Monitor window (words 175 and 0x0BF) finds every way into
+// edit mode closed: the Window menu's "Tool", the palette's Edit radio, the windows' mode items,
+// "Add Group"; a word without bits 6 and 7 also loses the group tree.
+TEST_F(MonitorProgram, a_user_who_may_not_edit_the_monitor_window_reaches_no_way_into_edit_mode)
+{
+    finish_splash();
+    show_monitor();
+    TImageForm* m = monitor();
+    ASSERT_TRUE(ModeForm->isVisible());
+    auto tool_entry = [&]() -> QAction* {
+        for (QAction* a : MainForm->MI_Window->actions())
+            if (a->text() == ModeForm->windowTitle())
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(tool_entry(), nullptr);
+    ModeForm->Edit_Radio->click();
+    ASSERT_TRUE(shell.panels.palette().edit_mode());
+    for (int32_t word : {kTechnicianRights, 0x0BF}) {
+        SCOPED_TRACE(word);
+        logged_user.rights = word;
+        apply_user_rights(shell, 0);
+        EXPECT_FALSE(ModeForm->isVisible());
+        EXPECT_FALSE(shell.panels.palette().edit_mode());
+        // The Monitor window's command lists the tool window again before the rights apply.
+        MainForm->ShowImageControlWindow1->trigger();
+        EXPECT_FALSE(ModeForm->isVisible());
+        if (QAction* entry = tool_entry()) {
+            EXPECT_FALSE(entry->isEnabled());
+            entry->trigger();
+            MainForm->MI_Win_Click(entry);
+        }
+        EXPECT_FALSE(ModeForm->isVisible()) << "the Window menu brings the tool window back";
+        ModeForm->Edit_Radio->click();
+        EXPECT_FALSE(shell.panels.palette().edit_mode()) << "the palette's Edit";
+        m->EditModel1->trigger();
+        EXPECT_FALSE(shell.panels.palette().edit_mode()) << "the Monitor window's EditMode";
+        m->editor().mouse_down(panel_button::right, {20, 20});
+        m->Add_AreaBox->trigger();
+        EXPECT_FALSE(shell.windows.GroupForm->isVisible()) << "Add Group";
+        EXPECT_FALSE(shell.panels.palette().edit_mode());
+        EXPECT_TRUE(MainForm->GroupTreeView1->isEnabled()) << "bit 7 keeps the group tree";
+        EXPECT_EQ(MainForm->Cleanmcudata1->isEnabled(), (word & right_modify_design) != 0) << "Clear MCU Data";
+    }
+    // Without bits 6 and 7 the group tree goes as the Monitor window's item does.
+    shell.windows.GroupTree->show();
+    logged_user.rights = 0x03F;
+    apply_user_rights(shell, 0);
+    EXPECT_FALSE(MainForm->GroupTreeView1->isEnabled());
+    EXPECT_FALSE(shell.windows.GroupTree->isVisible());
+
+    // The designer gets them all back.
+    logged_user.rights = kDesignerRights;
+    apply_user_rights(shell, 0);
+    MainForm->ShowImageControlWindow1->trigger();
+    ASSERT_NE(tool_entry(), nullptr);
+    EXPECT_TRUE(tool_entry()->isEnabled());
+    EXPECT_TRUE(ModeForm->isVisible());
+    ModeForm->Edit_Radio->click();
+    EXPECT_TRUE(shell.panels.palette().edit_mode());
+    EXPECT_TRUE(MainForm->GroupTreeView1->isEnabled());
 }
