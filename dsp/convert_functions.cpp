@@ -84,9 +84,13 @@ std::optional<uint16_t> dsp_row_word(const parameterlist& row, float v, bool sin
         return scaled_row_word(row, v);
     if (row.dsp_bit == -1)
         return whole_row_word(v);
-    if (single_design && word_at)
-        return word_at(row.dsp_address);
-    return uint16_t{0};
+    if (!single_design)
+        return uint16_t{0};
+    // Without the word of its address a one-bit row is not sent: 0 would clear every other
+    // field of the word.
+    if (!word_at)
+        return std::nullopt;
+    return word_at(row.dsp_address);
 }
 
 std::optional<uint16_t> mcu_row_word(const parameterlist& row, float v)

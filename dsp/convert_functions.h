@@ -51,7 +51,7 @@ uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count);
 // The word sent for a DSP row: the scaled value word when the row has digits (none when the
 // encoder refuses v), the truncated value for a whole-word row (dsp_bit -1), else the
 // composed word of its DSP address from `word_at` in a single-processor design
-// (`single_design`; 0 otherwise or when `word_at` is empty).
+// (`single_design`; none when `word_at` is empty) and 0 in any other document.
 std::optional<uint16_t> dsp_row_word(const parameterlist& row, float v, bool single_design,
                                      const std::function<uint16_t(int32_t dsp_address)>& word_at);
 // The word sent for an MCU row: scaled value word with digits (none when the encoder refuses

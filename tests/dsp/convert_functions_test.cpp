@@ -80,7 +80,8 @@ TEST(RowWords, ThreeEncodings)
     single_design = false; // a BRIX system
     EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, word_at), 0);
     single_design = true;
-    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, {}), 0);
+    // Without the composed word nothing is sent: 0 would clear the word's other fields.
+    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, {}), std::nullopt);
 }
 
 TEST(RowWords, ComposedWordKeepsFixedBitsAndEveryVariableField)
