@@ -296,7 +296,8 @@ void mixer(Builder& b, int id, int size, int number)
                 if (knobs)
                     l.knob(c);
                 else
-                    l.combo(c, "0 dB/-3 dB/-6 dB/-10 dB/-20 dB/Off", "0/-3/-6/-10/-20/-60", 60, 22);
+                    l.combo(c, "+12 dB/+6 dB/+3 dB/0 dB/-3 dB/-6 dB/-10 dB/-20 dB/-40 dB/Off",
+                            "12/6/3/0/-3/-6/-10/-20/-40/-60", 60, 22);
             }
         }
         for (int o = 0; o < size; ++o)
