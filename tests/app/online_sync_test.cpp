@@ -344,6 +344,10 @@ TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
     synchronise();
     ASSERT_TRUE(shell.status_dialogs.status_dialog_open);
     const size_t at_offer = sent().size();
+    // The processor answers, but nothing the user does reaches it: the link does not show as on.
+    EXPECT_TRUE(link().device_on_line());
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 0);
 
     // A knob turned, an F2 write asked for directly, a module window with meters opened.
     shell.module_windows.show(in);
