@@ -6,15 +6,23 @@
 
 #include "app/msg_form.h"
 #include "comm/link_session.h"
+#include "comm/retrieve_steps.h"
+#include "comm/store_steps.h"
+#include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
+#include "controls/orv_combo_box.h"
 #include "controls/scheck_button.h"
+#include "core/doc/document_commands.h"
 #include "designer/component_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/device_images.h"
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/probe_port.h"
+#include "platform/serial_port.h"
 #include "tools/procsim/procsim_pty.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +32,8 @@ namespace {
 constexpr int32_t kInputType = 49;
 constexpr int32_t kOutputType = 52;
 constexpr int32_t kMixer4Type = 32;
+constexpr int32_t kDelayType = 4;
+constexpr int32_t kHighLowPassType = 72;
 
 // The word at a DSP0 parameter address in a DSP image (memory order).
 uint16_t image_word(const QByteArray& image, uint16_t address)
@@ -43,20 +53,34 @@ protected:
 
     // Input -> module -> Output over every pin the Input and Output offer, compiled, held by the
     // processor in the open slot.
-    dsp_node_s* compile_with(int32_t type)
+    dsp_node_s* compile_with(std::initializer_list<int32_t> types)
     {
         DspDesign& d = design();
         dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-        dsp_node_s* m = d.add_module(type, QByteArray(), false, 0, 160, 20);
-        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 400, 20);
-        if (!in || !m || !out)
+        if (!in)
             return nullptr;
-        for (dsp_node_s* n : {in, m, out})
-            d.create_component_form(n, QByteArray());
-        for (int i = 0; i < m->input_count; ++i)
-            d.connect(in, i % in->output_count, m, i);
-        for (int o = 0; o < m->output_count && o < out->input_count; ++o)
-            d.connect(m, o, out, o);
+        d.create_component_form(in, QByteArray());
+        dsp_node_s* prev = in;
+        dsp_node_s* first = nullptr;
+        int x = 160;
+        for (int32_t type : types) {
+            dsp_node_s* m = d.add_module(type, QByteArray(), false, 0, x, 20);
+            if (!m)
+                return nullptr;
+            x += 140;
+            d.create_component_form(m, QByteArray());
+            for (int i = 0; i < m->input_count; ++i)
+                d.connect(prev, i % prev->output_count, m, i);
+            prev = m;
+            if (!first)
+                first = m;
+        }
+        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, x, 20);
+        if (!out)
+            return nullptr;
+        d.create_component_form(out, QByteArray());
+        for (int o = 0; o < prev->output_count && o < out->input_count; ++o)
+            d.connect(prev, o, out, o);
         d.design_changed(0);
         ctx.current_file_name = QStringLiteral("/tmp/processor_words.orv");
         QString error;
@@ -69,7 +93,7 @@ protected:
         shell.link_design.build_mcu_table(&mcu);
         sim().presets[size_t(current_preset_slot)] = ProcSim::Preset{compiled, mcu, {}, true};
         sim().apply_preset_system_words();
-        return m;
+        return first;
     }
     bool in_sync() const
     {
@@ -108,6 +132,66 @@ protected:
         return nullptr;
     }
 
+    // The module window's combo box bound to the row with this display text.
+    TORVComboBox* combo_of(dsp_node_s* m, const char* text)
+    {
+        TComponentForm* w = shell.module_windows.window_of(m);
+        if (!w)
+            return nullptr;
+        for (auto* c : w->findChildren<TORVComboBox*>())
+            if (const parameterlist* r = ctx.row(c->para_idx()); r && r->display_text == text)
+                return c;
+        return nullptr;
+    }
+    // Opens the list, picks an entry and closes it, as the user does.
+    static void pick(TORVComboBox* c, int index)
+    {
+        c->showPopup();
+        c->setCurrentIndex(index);
+        c->hidePopup();
+    }
+    // A module of the open design by its type.
+    dsp_node_s* module_of(int32_t type)
+    {
+        for (dsp_node_s* m : design().modules())
+            if (m->type && m->type->type_id == type)
+                return m;
+        return nullptr;
+    }
+    // The probe finds the processor on its port (where a retrieve or store off line looks).
+    void identify()
+    {
+        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
+        while (link().clock().tick(link().scanner().Test_Timer)) {
+        }
+    }
+    // The link off line, a new empty design (nothing of the old one left in the program), then
+    // "Retrieve preset" until it ended.
+    void retrieve_into_a_fresh_design()
+    {
+        link().go_off_line();
+        ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+        design_modified = 0;
+        ASSERT_TRUE(MainForm->documents().file_new());
+        ASSERT_TRUE(ctx.parameter_table.empty());
+        shell.panel_actions.set_control_radio(false);
+        identify();
+        MainForm->findChild<QAction*>("Reverse1")->trigger();
+        RetrieveSteps& r = *shell.retrieve;
+        for (int i = 0; i < 60 && r.running(); ++i) {
+            run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
+            run_until([this] {
+                const table_upload_s& u = link().sync().upload();
+                return !u.dsp_upload_running && !u.mcu_upload_running;
+            }, 300);
+            link().clock().tick(link().ReStore_Timer);
+        }
+        ASSERT_FALSE(r.running());
+        ASSERT_TRUE(MSGForm->MSG_RzRichEdit->toPlainText().contains(QStringLiteral("Reverse success")))
+            << MSGForm->MSG_RzRichEdit->toPlainText().toStdString();
+    }
+
     QByteArray compiled; // the DSP image the processor holds
 };
 
@@ -115,7 +199,7 @@ protected:
 // second press clears it again.
 TEST_F(ProcessorWords, OneBitButtonWritesItsWholeWord)
 {
-    dsp_node_s* mixer = compile_with(kMixer4Type);
+    dsp_node_s* mixer = compile_with({kMixer4Type});
     ASSERT_NE(mixer, nullptr);
     shell.module_windows.show(mixer);
     synchronise();
@@ -137,4 +221,43 @@ TEST_F(ProcessorWords, OneBitButtonWritesItsWholeWord)
     ASSERT_FALSE(mute->Down());
     send_queued();
     EXPECT_EQ(sim().dsp_word(address), word);
+}
+
+// A filter's response (a two-bit field) and a delay's bypass set on line reach the processor
+// in words of their own; a design retrieved into a program that never saw it shows them.
+TEST_F(ProcessorWords, RetrievedDesignShowsWhatTheProcessorRuns)
+{
+    ASSERT_NE(compile_with({kHighLowPassType, kDelayType}), nullptr);
+    synchronise();
+    dsp_node_s* filter = module_of(kHighLowPassType);
+    dsp_node_s* delay = module_of(kDelayType);
+    TORVComboBox* kind = combo_of(filter, "Kind");
+    TSCheckButton* bypass = button_of(delay, "Bypass", -1);
+    ASSERT_TRUE(kind && bypass);
+    const parameterlist& kind_row = *ctx.row(kind->para_idx());
+    const parameterlist& bypass_row = *ctx.row(bypass->para_idx());
+    ASSERT_EQ(kind_row.dsp_bit, -1);
+    ASSERT_GE(bypass_row.dsp_bit, 0);
+    const uint16_t kind_address = uint16_t(kind_row.dsp_address);
+    const uint16_t bypass_address = uint16_t(bypass_row.dsp_address);
+    const uint16_t bypass_word = image_word(compiled, bypass_address);
+    const uint16_t bit = uint16_t(1u << bypass_row.dsp_bit);
+    ASSERT_EQ(bypass_word & bit, 0);
+
+    pick(kind, 2); // "Bessel"
+    QTest::mouseClick(bypass, Qt::LeftButton);
+    send_queued();
+    EXPECT_EQ(sim().dsp_word(kind_address), 2);
+    EXPECT_EQ(sim().dsp_word(bypass_address), bypass_word | bit);
+
+    retrieve_into_a_fresh_design();
+    filter = module_of(kHighLowPassType);
+    delay = module_of(kDelayType);
+    ASSERT_TRUE(filter && delay);
+    kind = combo_of(filter, "Kind");
+    bypass = button_of(delay, "Bypass", -1);
+    ASSERT_TRUE(kind && bypass);
+    EXPECT_EQ(kind->currentText(), "Bessel");
+    EXPECT_FLOAT_EQ(ctx.row(kind->para_idx())->value, 2.0f);
+    EXPECT_TRUE(bypass->Down());
 }
