@@ -110,7 +110,14 @@ LinkState LinkSession::computed_state() const
     return LinkState::OffLine;
 }
 
-void LinkSession::update_state() { enter(computed_state()); }
+void LinkSession::update_state()
+{
+    enter(computed_state());
+    if (writes_go_out() != writing_) {
+        writing_ = !writing_;
+        emit writing_changed(writing_);
+    }
+}
 
 void LinkSession::enter(LinkState s)
 {

@@ -62,6 +62,10 @@ public:
     // The processor acknowledged on the open port (or a sequence that held the link gave it
     // back on line).
     bool device_on_line() const override { return device_on_line_; }
+    // What the user sets now goes to the processor: on line, writes not held by a
+    // synchronisation that has not found the processor's preset to match, not closing. The
+    // status window shows "Communication on" for it.
+    bool writes_go_out() const { return device_on_line_ && !writes_held_ && !engine_.closing(); }
     // Off line: true. On line: false, and with `warn` the status dialog "Warning" / "You must
     // first disconnect from the device." is asked for.
     bool check_offline(bool warn) override;
@@ -182,8 +186,10 @@ signals:
     // The link's state changed (enter()): the windows set their own controls from it.
     void state_changed(LinkState state);
     // device_on_line was set by an accepted acknowledgement (true) or cleared by the return
-    // to off line (false): the on-line lamp and the status window's link pane follow.
+    // to off line (false): the on-line lamp follows.
     void on_line_changed(bool on_line);
+    // writes_go_out() changed: the status window's link pane follows.
+    void writing_changed(bool on);
     // A line of the "System Status" log in a colour (0 normal).
     void status_line(const QString& text, int colour);
     // The interface lock: every window disables its part of the locked controls (saving
@@ -314,7 +320,11 @@ private:
     // While a synchronisation has not found the processor's preset to match (or the user
     // has not chosen Overwrite or Retrieve), parameter writes and display-list frames are
     // held back: the writers return 0 and nothing goes out.
-    void hold_writes(bool held) { writes_held_ = held; }
+    void hold_writes(bool held)
+    {
+        writes_held_ = held;
+        update_state();
+    }
 
     void bind(platform::VclTimer* t, void (LinkSession::*handler)());
     void close_series_and_reset();
@@ -341,6 +351,7 @@ private:
     bool port_held_ = false;
     void apply_lock();
     bool writes_held_ = false;
+    bool writing_ = false; // writes_go_out() as last announced
     bool device_on_line_ = false;
     bool opened_for_sequence_ = false;
     // Whether a parameter write may go out now; a write while the link closes is refused
