@@ -436,12 +436,19 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     EXPECT_EQ(tree->root()->childCount(), 0);
     EXPECT_TRUE(shell.controls.mirrors(knob_row).empty());
     ASSERT_TRUE(MainForm->documents().load_design_file(path));
-    ASSERT_EQ(groups.windows().size(), 2u);
+    // Only the window saved open is made; the other waits until it is first opened.
+    ASSERT_EQ(groups.windows().size(), 1u);
     TBoxForm* reopened = groups.windows()[0];
     EXPECT_TRUE(reopened->isVisible()) << "saved open, it opens again";
     ASSERT_EQ(reopened->widgets().placed_controls().size(), 1u);
     EXPECT_EQ(shell.controls.mirrors(knob_row).size(), 1u);
     EXPECT_EQ(tree->root()->childCount(), 2);
+    // Saved before and after the other window is made: the same bytes.
+    ASSERT_TRUE(MainForm->documents().file_save());
+    EXPECT_EQ(file_bytes(path), saved);
+    const panel_control_id other = groups.levels().level(0)[1].button;
+    ASSERT_NE(groups.make_window(other), nullptr);
+    EXPECT_EQ(groups.windows().size(), 2u);
     ASSERT_TRUE(MainForm->documents().file_save());
     design_document_s first_doc, again_doc;
     doc_error_s error;

@@ -217,6 +217,38 @@ TEST_F(GroupTest, edges_resize_the_window_and_its_row_and_the_grip_moves_the_row
     EXPECT_NE(window_of(other[0])->pos(), w->pos());
 }
 
+// The grip looks only at mouse events: every other event it gets (enter, hover, wheel,
+// keys, a context menu, a resize) passes on and moves nothing, also while the grip is held.
+// (Taking them for mouse events was undefined behaviour that the sanitizer build reports.)
+TEST_F(GroupTest, the_move_grip_passes_on_every_event_that_is_no_mouse_event)
+{
+    TBoxForm* w = open(add_row(nullptr, {10, 10}, 1)[0]);
+    const QPoint g0 = w->Image1->mapToGlobal(QPoint(5, 5));
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        if (held)
+            send_at(w->Image1, QEvent::MouseButtonPress, {5, 5}, g0, Qt::LeftButton, Qt::LeftButton);
+        const QPoint start = w->pos();
+        QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(g0));
+        QEvent leave(QEvent::Leave);
+        QHoverEvent hover(QEvent::HoverMove, QPointF(9, 9), QPointF(g0 + QPoint(40, 40)), QPointF(3, 3));
+        QWheelEvent wheel(QPointF(3, 3), QPointF(g0), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 3), g0);
+        QResizeEvent resize(QSize(14, 15), QSize(14, 15));
+        QEvent polish(QEvent::PolishRequest);
+        QEvent* events[] = {&enter, &leave, &hover, &wheel, &key, &menu, &resize, &polish};
+        for (QEvent* e : events) {
+            QApplication::sendEvent(w->Image1, e);
+            EXPECT_EQ(w->pos(), start) << e->type();
+        }
+        EXPECT_EQ(w->window_moving(), held);
+    }
+    send_at(w->Image1, QEvent::MouseButtonRelease, {5, 5}, g0, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w->window_moving());
+}
+
 TEST_F(GroupTest, pasted_controls_are_mirrors_and_members_and_leave_with_their_group)
 {
     home.table(QStringLiteral("T_All"), kAllTable);
