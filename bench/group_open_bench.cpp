@@ -1,9 +1,9 @@
 // Opening the largest panel the program accepts: documents of 4096 group buttons (the most a
 // design may hold), on the Monitor window alone (rows of ten) and nested three levels deep,
 // with 1024 and 2048 buttons beside them to show how the times grow. Fresh child processes of
-// this benchmark run the program's start-up (offscreen) with the Monitor window showing, then
-// File Open of a document, timed until the event loop has drawn the Monitor window again, and
-// then File > New, timed the same way. Medians of several children. Goals: an open under 1 s
+// this benchmark run the program's start-up (offscreen), then
+// File Open of a document and the Monitor window shown, timed until the event loop has drawn
+// it, and then File > New, timed until the new design's windows are drawn. Medians of several children. Goals: an open under 1 s
 // and a New under 1 s for 4096 buttons, each growing in proportion to the buttons (4096
 // against 2048: under 2.5 times).
 #include "bench_support.h"
@@ -123,21 +123,26 @@ int maker(int argc, char** argv, const QString& folder)
     return 0;
 }
 
-// Runs the event loop until the window has been drawn once more.
+// Notes when the window watched (any window when none is named) is drawn.
 struct PaintWatch : QObject {
+    QWidget* window = nullptr;
     bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
-            painted = true;
+        if (e->type() == QEvent::Paint) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && (window ? w->window() == window : w->isWindow()))
+                painted = true;
+        }
         return false;
     }
 };
 
-double until_drawn(QWidget* w, PaintWatch& watch, const QElapsedTimer& t)
+// Runs the event loop until the watched window has been drawn; the seconds since t started.
+double until_drawn(PaintWatch& watch, const QElapsedTimer& t)
 {
-    w->update();
-    bench::run_until([&] { return watch.painted; }, 60000);
+    if (!bench::run_until([&] { return watch.painted; }, 60000))
+        return -1;
     return double(t.nsecsElapsed()) / 1e9;
 }
 
@@ -150,12 +155,12 @@ int opener(int argc, char** argv, const QString& path)
         return 1;
     TMainForm* main = shell.windows.MainForm;
     TImageForm* monitor = main->monitor_window();
-    main->ShowImageControlWindow1->trigger();
     PaintWatch watch;
-    monitor->installEventFilter(&watch);
-    bench::run_until([&] { return monitor->isVisible(); }, 10000);
-    QCoreApplication::processEvents();
+    qApp->installEventFilter(&watch);
+    bench::run_for(200);
 
+    // Open, then the Monitor window (which a new design closes) shown with its buttons.
+    watch.window = monitor;
     watch.painted = false;
     QElapsedTimer t;
     t.start();
@@ -163,18 +168,24 @@ int opener(int argc, char** argv, const QString& path)
         std::fprintf(stderr, "open failed: %s\n", boxes.describe().c_str());
         return 1;
     }
-    const double open_s = until_drawn(monitor, watch, t);
+    const double read_s = double(t.nsecsElapsed()) / 1e9;
+    main->ShowImageControlWindow1->trigger();
+    const double open_s = until_drawn(watch, t);
     const int buttons = monitor->groups().levels().button_count();
     const size_t windows = monitor->groups().windows().size();
 
+    // New, until the new design's windows are drawn.
+    bench::run_for(200);
+    watch.window = nullptr;
     watch.painted = false;
     t.restart();
     if (!main->documents().file_new()) {
         std::fprintf(stderr, "New failed: %s\n", boxes.describe().c_str());
         return 1;
     }
-    const double new_s = until_drawn(monitor, watch, t);
-    std::printf("open_s=%.6f\nnew_s=%.6f\nbuttons=%d\nwindows=%zu\n", open_s, new_s, buttons, windows);
+    const double new_s = until_drawn(watch, t);
+    std::printf("read_s=%.6f\nopen_s=%.6f\nnew_s=%.6f\nbuttons=%d\nwindows=%zu\n", read_s, open_s, new_s, buttons,
+                windows);
     std::fflush(stdout);
     shell.destroy_startup_windows();
     return 0;
