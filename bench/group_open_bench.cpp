@@ -1,11 +1,12 @@
 // Opening the largest panel the program accepts: documents of 4096 group buttons (the most a
 // design may hold), on the Monitor window alone (rows of ten) and nested three levels deep,
 // with 1024 and 2048 buttons beside them to show how the times grow. Fresh child processes of
-// this benchmark run the program's start-up (offscreen), then
-// File Open of a document and the Monitor window shown, timed until the event loop has drawn
-// it, and then File > New, timed until the new design's windows are drawn. Medians of several children. Goals: an open under 1 s
-// and a New under 1 s for 4096 buttons, each growing in proportion to the buttons (4096
-// against 2048: under 2.5 times).
+// this benchmark run the program's start-up (offscreen), then File Open of a document and the
+// Monitor window shown, timed until the event loop has drawn it, and then File > New, timed
+// until the new design's windows are drawn. Medians of several children; the open also in
+// processor time of the program's thread, which other work on a shared machine does not
+// lengthen. Goals: an open under 1 s and a New under 1 s for 4096 buttons, each growing in
+// proportion to the buttons (4096 against 2048: under 2.5 times).
 #include "bench_support.h"
 
 #include "app/main_form.h"
@@ -164,6 +165,7 @@ int opener(int argc, char** argv, const QString& path)
     watch.painted = false;
     QElapsedTimer t;
     t.start();
+    const double cpu0 = bench::thread_cpu_ms();
     if (!main->documents().load_design_file(path)) {
         std::fprintf(stderr, "open failed: %s\n", boxes.describe().c_str());
         return 1;
@@ -171,6 +173,7 @@ int opener(int argc, char** argv, const QString& path)
     const double read_s = double(t.nsecsElapsed()) / 1e9;
     main->ShowImageControlWindow1->trigger();
     const double open_s = until_drawn(watch, t);
+    const double open_cpu_s = (bench::thread_cpu_ms() - cpu0) / 1e3;
     const int buttons = monitor->groups().levels().button_count();
     const size_t windows = monitor->groups().windows().size();
 
@@ -184,8 +187,8 @@ int opener(int argc, char** argv, const QString& path)
         return 1;
     }
     const double new_s = until_drawn(watch, t);
-    std::printf("read_s=%.6f\nopen_s=%.6f\nnew_s=%.6f\nbuttons=%d\nwindows=%zu\n", read_s, open_s, new_s, buttons,
-                windows);
+    std::printf("read_s=%.6f\nopen_s=%.6f\nopen_cpu_s=%.6f\nnew_s=%.6f\nbuttons=%d\nwindows=%zu\n", read_s, open_s,
+                open_cpu_s, new_s, buttons, windows);
     std::fflush(stdout);
     shell.destroy_startup_windows();
     return 0;
@@ -205,21 +208,23 @@ bool run_child(const QProcessEnvironment& env, const QStringList& args, QByteArr
 }
 
 struct figures_s {
-    double open_s = 0, new_s = 0;
+    double open_s = 0, open_cpu_s = 0, new_s = 0;
 };
 
 bool measure(const QProcessEnvironment& env, const QString& path, const char* name, figures_s& f)
 {
-    std::vector<double> opens, news;
+    std::vector<double> opens, cpus, news;
     for (int i = 0; i < kRuns; ++i) {
         QByteArray out;
         if (!run_child(env, {QStringLiteral("--open"), path}, &out))
             return false;
-        double o = -1, n = -1;
+        double o = -1, c = -1, n = -1;
         int buttons = 0, windows = 0;
         for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("open_s="))
                 o = line.mid(7).toDouble();
+            else if (line.startsWith("open_cpu_s="))
+                c = line.mid(11).toDouble();
             else if (line.startsWith("new_s="))
                 n = line.mid(6).toDouble();
             else if (line.startsWith("buttons="))
@@ -228,11 +233,13 @@ bool measure(const QProcessEnvironment& env, const QString& path, const char* na
                 windows = line.mid(8).toInt();
         }
         opens.push_back(o);
+        cpus.push_back(c);
         news.push_back(n);
-        std::printf("%s run %d: %d buttons, %d windows made; open %.3f s, New %.3f s\n", name, i + 1, buttons, windows, o,
-                    n);
+        std::printf("%s run %d: %d buttons, %d windows made; open %.3f s (processor %.3f s), New %.3f s\n", name, i + 1,
+                    buttons, windows, o, c, n);
     }
     f.open_s = bench::median(opens);
+    f.open_cpu_s = bench::median(cpus);
     f.new_s = bench::median(news);
     return true;
 }
@@ -267,6 +274,8 @@ int main(int argc, char** argv)
     const figures_s& nested = f[QStringLiteral("nested_4096")];
     bench::report("open of 4096 group buttons on the Monitor window, until drawn", flat.open_s, "s", "< 1 s",
                   flat.open_s < kGoalSeconds);
+    bench::report("the same, processor time of the program's thread", flat.open_cpu_s, "s", "< 1 s",
+                  flat.open_cpu_s < kGoalSeconds);
     bench::report("open of 4096 group buttons nested three levels deep, until drawn", nested.open_s, "s", "< 1 s",
                   nested.open_s < kGoalSeconds);
     bench::report("File > New after 4096 buttons on the Monitor window, until drawn", flat.new_s, "s", "< 1 s",
