@@ -454,6 +454,11 @@ void GroupWindows::free_entry(panel_control_id id, bool later)
 
 void GroupWindows::free_groups(const std::vector<std::pair<panel_control_id, PanelWidgets*>>& order, bool one_group)
 {
+    // The buttons leave the windows that hold them first, each window's at once.
+    std::map<PanelWidgets*, std::vector<QWidget*>> taken;
+    for (const auto& [x, h] : order)
+        if (const entry_s* e = entry(x); e && h && e->button)
+            taken[h].push_back(e->button);
     // The deepest first: a window is emptied once the groups inside it are gone.
     for (const auto& [x, h] : order) {
         const entry_s* e = entry(x);
@@ -467,8 +472,10 @@ void GroupWindows::free_groups(const std::vector<std::pair<panel_control_id, Pan
         }
         if (one_group)
             emit button_removed(x);
-        if (h && e->button)
-            h->take(e->button);
+        if (const auto t = taken.find(h); t != taken.end()) {
+            h->take(t->second);
+            taken.erase(t);
+        }
         free_entry(x, one_group);
     }
 }

@@ -29,6 +29,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -200,6 +201,26 @@ void PanelWidgets::take(QWidget* placed)
                 placed_gone(id);
             return;
         }
+}
+
+void PanelWidgets::take(const std::vector<QWidget*>& widgets)
+{
+    const std::unordered_set<const QWidget*> taking(widgets.begin(), widgets.end());
+    std::vector<panel_control_id> ids;
+    std::erase_if(placed_, [&](const placed_s& p) {
+        if (!taking.count(p.widget))
+            return false;
+        disconnect(p.widget, &QObject::destroyed, this, nullptr);
+        p.widget->removeEventFilter(this);
+        if (p.control != p.widget)
+            p.control->removeEventFilter(this);
+        ids.push_back(p.id);
+        return true;
+    });
+    editor_.model().remove_objects(ids);
+    if (placed_gone)
+        for (panel_control_id id : ids)
+            placed_gone(id);
 }
 
 // A placed control freed elsewhere (its module's rows went): its record goes with it.

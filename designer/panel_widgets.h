@@ -71,6 +71,8 @@ public:
     panel_control_id control_id(const QWidget* placed) const;
     // Takes a control off the panel without freeing it (its record goes).
     void take(QWidget* placed);
+    // The same for several controls, in one pass however many.
+    void take(const std::vector<QWidget*>& placed);
     // Unbinds and frees a placed mirror (a combo box's panel with its combo box).
     void delete_widget(QWidget* placed);
     // Deletes every placed control and label box and empties the editor (a new or loaded design).
