@@ -4,6 +4,7 @@
 #include "controls/control_registry.h"
 #include "controls/ledbar.h"
 #include "controls/param_control.h"
+#include "controls/shared_pictures.h"
 #include "controls/simple_controls.h"
 #include "core/design_context.h"
 #include "core/ui/text_entry.h"
@@ -30,6 +31,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -201,6 +203,26 @@ void PanelWidgets::take(QWidget* placed)
                 placed_gone(id);
             return;
         }
+}
+
+void PanelWidgets::take(const std::vector<QWidget*>& widgets)
+{
+    const std::unordered_set<const QWidget*> taking(widgets.begin(), widgets.end());
+    std::vector<panel_control_id> ids;
+    std::erase_if(placed_, [&](const placed_s& p) {
+        if (!taking.count(p.widget))
+            return false;
+        disconnect(p.widget, &QObject::destroyed, this, nullptr);
+        p.widget->removeEventFilter(this);
+        if (p.control != p.widget)
+            p.control->removeEventFilter(this);
+        ids.push_back(p.id);
+        return true;
+    });
+    editor_.model().remove_objects(ids);
+    if (placed_gone)
+        for (panel_control_id id : ids)
+            placed_gone(id);
 }
 
 // A placed control freed elsewhere (its module's rows went): its record goes with it.
@@ -451,9 +473,9 @@ void PanelWidgets::open_picture_dialog()
 
 void PanelWidgets::load_picture_file(const QString& path)
 {
-    QImage image;
     QString error;
-    if (!platform::read_picture_file(path, image, &error)) {
+    const QImage image = shared_pictures::panel_picture(path, &error);
+    if (image.isNull()) {
         message(error);
         return;
     }
@@ -470,18 +492,23 @@ void PanelWidgets::save_items(std::vector<picture_record_s>& pictures, std::vect
 }
 
 QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictures,
-                                     const std::vector<label_record_s>& labels, const QString& document_path)
+                                     const std::vector<label_record_s>& labels, const QString& document_path,
+                                     QStringList* refused)
 {
     QStringList missing;
     for (const picture_record_s& record : pictures) {
         const QString stored = platform::path_from_bytes(record.path);
         const QString file = find_picture_file(stored, document_path);
         QImage image;
+        QString error;
         if (!file.isEmpty())
-            platform::read_picture_file(file, image);
+            image = shared_pictures::panel_picture(file, &error);
         const QSize size(record.right - record.left, record.bottom - record.top);
         if (image.isNull()) {
-            missing << platform::file_name_part(stored);
+            if (file.isEmpty())
+                missing << platform::file_name_part(stored);
+            else if (refused)
+                *refused << error;
             image = missing_picture_image(size);
         }
         const int32_t id = add_picture_record(editor_.model(), record, image.size());
@@ -489,6 +516,17 @@ QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictur
     }
     for (const label_record_s& record : labels)
         add_label_record(editor_.model(), record, measure_);
+    return missing;
+}
+
+QStringList PanelWidgets::missing_pictures(const std::vector<picture_record_s>& pictures, const QString& document_path)
+{
+    QStringList missing;
+    for (const picture_record_s& record : pictures) {
+        const QString stored = platform::path_from_bytes(record.path);
+        if (find_picture_file(stored, document_path).isEmpty())
+            missing << platform::file_name_part(stored);
+    }
     return missing;
 }
 

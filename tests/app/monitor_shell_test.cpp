@@ -140,6 +140,51 @@ TEST_F(MonitorProgram, the_tool_bar_opens_the_windows_it_names_and_the_palette_s
     EXPECT_EQ(monitor()->RzComboBox1->count(), shell.link.scanner().port_list.count());
 }
 
+// The EQ graph button of an "EQ 4 Band" module, pasted on the Monitor window and into a group
+// window, is written with the band count of its EQ window (4), and a document read and saved
+// again keeps it, turn after turn.
+TEST_F(MonitorProgram, an_eq_button_keeps_its_band_count_through_saves_and_reopenings)
+{
+    finish_splash();
+    QTemporaryDir dir;
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->editor().drop_module(66, "Eq_4_Band", 200, 20), nullptr);
+    show_monitor();
+    TImageForm* m = monitor();
+    const int row = row_of_class(shell, "TEQGrp_Btn");
+    ASSERT_GE(row, 0);
+    ctx.control_clipboard.push_back({row, "TEQGrp_Btn"});
+    m->editor().mouse_down(panel_button::right, {10, 30});
+    m->Paste1Click();
+    ASSERT_EQ(m->groups().create_row(nullptr, 1, "Eq", 0x0000FF), row_result::made);
+    TBoxForm* w = m->groups().make_window(m->groups().levels().level(0)[0].button);
+    ASSERT_NE(w, nullptr);
+    ctx.control_clipboard.push_back({row, "TEQGrp_Btn"});
+    w->editor().mouse_down(panel_button::right, {20, 40});
+    w->PasteClick();
+
+    const QString path = dir.filePath(QStringLiteral("eq.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        design_document_s doc;
+        doc_error_s error;
+        ASSERT_TRUE(read_design_document(file_bytes(path), doc, error)) << error.message().toStdString();
+        ASSERT_EQ(doc.monitor.controls.size(), 1u);
+        EXPECT_EQ(doc.monitor.controls[0].kind, kind_eq_graph_button);
+        EXPECT_EQ(doc.monitor.controls[0].band_count, 4);
+        ASSERT_EQ(doc.monitor.levels.size(), 1u);
+        ASSERT_EQ(doc.monitor.levels[0][0].members.size(), 1u);
+        EXPECT_EQ(doc.monitor.levels[0][0].members[0].control.band_count, 4);
+        ASSERT_TRUE(MainForm->documents().file_new());
+        ASSERT_TRUE(MainForm->documents().load_design_file(path));
+        ASSERT_TRUE(MainForm->documents().file_save());
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
 TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_same_bytes)
 {
     finish_splash();
@@ -439,12 +484,19 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     EXPECT_EQ(tree->root()->childCount(), 0);
     EXPECT_TRUE(shell.controls.mirrors(knob_row).empty());
     ASSERT_TRUE(MainForm->documents().load_design_file(path));
-    ASSERT_EQ(groups.windows().size(), 2u);
+    // Only the window saved open is made; the other waits until it is first opened.
+    ASSERT_EQ(groups.windows().size(), 1u);
     TBoxForm* reopened = groups.windows()[0];
     EXPECT_TRUE(reopened->isVisible()) << "saved open, it opens again";
     ASSERT_EQ(reopened->widgets().placed_controls().size(), 1u);
     EXPECT_EQ(shell.controls.mirrors(knob_row).size(), 1u);
     EXPECT_EQ(tree->root()->childCount(), 2);
+    // Saved before and after the other window is made: the same bytes.
+    ASSERT_TRUE(MainForm->documents().file_save());
+    EXPECT_EQ(file_bytes(path), saved);
+    const panel_control_id other = groups.levels().level(0)[1].button;
+    ASSERT_NE(groups.make_window(other), nullptr);
+    EXPECT_EQ(groups.windows().size(), 2u);
     ASSERT_TRUE(MainForm->documents().file_save());
     design_document_s first_doc, again_doc;
     doc_error_s error;
