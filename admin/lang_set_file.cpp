@@ -114,7 +114,7 @@ bool file_name_ok(LangSetReader& r, const QByteArray& name)
 {
     if (lang_name_safe_for_file(name))
         return true;
-    return r.fail(QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromLatin1(name)));
+    return r.fail(QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromUtf8(platform::utf8_from_text_file(name))));
 }
 
 } // namespace

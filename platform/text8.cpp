@@ -92,4 +92,9 @@ QByteArray utf8_from_text_file(const QByteArray& bytes)
     return is_valid_utf8(bytes) ? bytes : from_8bit(bytes).toUtf8();
 }
 
+QString shown_file_name(const QByteArray& bytes)
+{
+    return is_valid_utf8(bytes) ? QString::fromUtf8(bytes) : from_8bit(bytes);
+}
+
 } // namespace platform

@@ -22,6 +22,11 @@ QString from_8bit(const QByteArray& bytes);
 // message box at entry.
 QString not_storable_message(const QString& what, const QString& chars);
 
+// A file name stored as bytes (the processor's preset file, the name in a table image), as
+// shown: UTF-8 when the bytes are valid UTF-8 (this program stores the file system's bytes),
+// else Windows-ANSI (a name an older installation stored).
+QString shown_file_name(const QByteArray& bytes);
+
 // Whether the bytes are valid UTF-8.
 bool is_valid_utf8(const QByteArray& bytes);
 // The text of our own text file as UTF-8 bytes: kept when valid UTF-8, else read as

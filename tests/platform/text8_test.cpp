@@ -60,3 +60,12 @@ TEST(Text8, OwnTextFilesAreUtf8OrElseWindowsAnsi)
     EXPECT_EQ(QString::fromUtf8(platform::utf8_from_text_file("Caf\xE9 \x80 \x9F \x81")),
               QStringLiteral("Café € Ÿ \u0081"));
 }
+
+// A file name stored as bytes: this program's names are the file system's UTF-8, an older
+// installation's are Windows-ANSI.
+TEST(Text8, StoredFileNamesShowAsUtf8OrElseWindowsAnsi)
+{
+    EXPECT_EQ(platform::shown_file_name("Pr\xC3\xA4sentation.orv"), QStringLiteral("Präsentation.orv"));
+    EXPECT_EQ(platform::shown_file_name("Pr\xE4sentation \x80.orv"), QStringLiteral("Präsentation €.orv"));
+    EXPECT_EQ(platform::shown_file_name("show.orv"), QStringLiteral("show.orv"));
+}
