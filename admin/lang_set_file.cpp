@@ -45,7 +45,7 @@ void texts_to_utf8(lang_table_s& t)
     bool utf8 = true;
     for_each_text(t, [&utf8](QByteArray& s) { utf8 = utf8 && platform::is_valid_utf8(s); });
     if (!utf8)
-        for_each_text(t, [](QByteArray& s) { s = platform::from_windows_ansi(s).toUtf8(); });
+        for_each_text(t, [](QByteArray& s) { s = platform::from_8bit(s).toUtf8(); });
 }
 
 class LangSetReader {
@@ -114,7 +114,7 @@ bool file_name_ok(LangSetReader& r, const QByteArray& name)
 {
     if (lang_name_safe_for_file(name))
         return true;
-    return r.fail(QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromLatin1(name)));
+    return r.fail(QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromUtf8(platform::utf8_from_text_file(name))));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "designer/panel_widgets.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
+#include "platform/text8.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,7 +34,7 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
     : session_(session), monitor_(monitor), monitor_widgets_(monitor_widgets)
 {
     caption_width = [](const QByteArray& text) {
-        return vcl::text_width(vcl::default_font(), QString::fromLatin1(text));
+        return vcl::text_width(vcl::default_font(), platform::from_8bit(text));
     };
     screen_geometry = [this] {
         const QScreen* s = monitor_.screen();
@@ -166,7 +167,7 @@ TCont_Button* GroupWindows::make_button(entry_s& e, const group_record_s& r)
     const rect_s& rect = e.rect;
     auto* b = new TCont_Button(h->surface());
     b->setGeometry(rect.left, rect.top, rect_width(rect), rect_height(rect));
-    b->SetCaptionText(QString::fromLatin1(r.caption));
+    b->SetCaptionText(platform::from_8bit(r.caption));
     b->SetColor(r.colour);
     b->level = r.level;
     b->group_id = r.group;
@@ -527,7 +528,7 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
     if (!id)
         return;
     b->resize(width, b->height());
-    b->SetCaptionText(QString::fromLatin1(caption));
+    b->SetCaptionText(platform::from_8bit(caption));
     b->init_back_bmps();
     b->update();
     levels_.rename(id, caption);
@@ -632,7 +633,7 @@ QStringList GroupWindows::load(const std::vector<std::vector<group_button_record
                 const group_record_s* p = levels_.find_window(static_cast<int>(c) - 1, b.parent_window_number);
                 if (!p) {
                     platform::debug_log(QStringLiteral("group windows: \"%1\" names parent window %2, which does not exist")
-                                            .arg(QString::fromLatin1(b.caption))
+                                            .arg(platform::from_8bit(b.caption))
                                             .arg(b.parent_window_number));
                     continue;
                 }

@@ -16,6 +16,7 @@
 #include "designer/module_window_graph.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
+#include "platform/text8.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -265,7 +266,7 @@ mirror_s make_combo(const mirror_env_s& env, const mirror_source_s& s)
     if (s.record) {
         std::vector<combo_s> items;
         for (const combo_item_record_s& i : s.record->items)
-            items.push_back({QString::fromLatin1(i.name), i.value});
+            items.push_back({platform::from_8bit(i.name), i.value});
         c->assign_items(items);
     } else {
         c->assign_items(main->items());
@@ -497,7 +498,7 @@ bool mirror_record(const QWidget* placed, QPoint at, control_record_s& out)
         out.band_count = eq->document_band_count >= 0 ? eq->document_band_count : window ? window->band_count() : 0;
     } else if (const auto* combo = qobject_cast<const TORVComboBox*>(control)) {
         for (const combo_s& i : combo->items())
-            out.items.push_back({i.name.toLatin1(), i.value});
+            out.items.push_back({platform::to_8bit(i.name), i.value});
     } else if (const auto* sel = qobject_cast<const TOrv_radio*>(control)) {
         out.panel_type = sel->panel_type();
     }

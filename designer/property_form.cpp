@@ -109,7 +109,7 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     Edit1->setAutoFillBackground(true);
     {
         QFont f = Edit1->font();
-        f.setFamily(QString::fromLatin1(font_name));
+        f.setFamily(platform::from_8bit(font_name));
         Edit1->setFont(f);
     }
     (new QVBoxLayout(GroupBox1))->addWidget(Edit1);
@@ -216,10 +216,10 @@ void TPropertyForm::select_font_colour(uint32_t colour) { select_combo_colour(Fo
 
 void TPropertyForm::select_font(const QByteArray& name)
 {
-    const QList<QListWidgetItem*> found = RzFontListBox1->findItems(QString::fromLatin1(name), Qt::MatchFixedString);
+    const QList<QListWidgetItem*> found = RzFontListBox1->findItems(platform::from_8bit(name), Qt::MatchFixedString);
     RzFontListBox1->setCurrentItem(found.isEmpty() ? nullptr : found.front());
     QFont f = Edit1->font();
-    f.setFamily(QString::fromLatin1(name));
+    f.setFamily(platform::from_8bit(name));
     Edit1->setFont(f);
 }
 
@@ -246,7 +246,13 @@ void TPropertyForm::show_sample_style()
 void TPropertyForm::RzFontListBox1Click()
 {
     if (const QListWidgetItem* item = RzFontListBox1->currentItem()) {
-        font_name = item->text().toLatin1();
+        // The document keeps the font's name in 8 bits: a name it cannot hold is refused and the
+        // font chosen before stays.
+        if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The font name"), item->text())) {
+            select_font(font_name);
+            return;
+        }
+        font_name = platform::to_8bit(item->text());
         select_font(font_name);
     }
 }

@@ -12,6 +12,7 @@
 #include "dsp/online_values.h"
 #include "platform/binio.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <QSignalBlocker>
 
@@ -270,7 +271,7 @@ private:
                 return refuse(QStringLiteral("Invalid dsp id <%1>").arg(index));
             if (const dsp_node_s* there = end_module_taken(*type))
                 return refuse(rebuild_text::cant_create,
-                              QStringLiteral("a second %1 beside %2").arg(QString::fromLatin1(type->catalogue_name),
+                              QStringLiteral("a second %1 beside %2").arg(platform::from_8bit(type->catalogue_name),
                                                                           CompileContext::module_text(there)));
             dsp_node_s* m = d_.add_module(type->type_id, QByteArray(), false, 0, word(h + 1), word(h + 2));
             if (!m)

@@ -3,6 +3,7 @@
 #include "core/orv.h"
 #include "dsp/fundef_walker.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <array>
 #include <bit>
@@ -146,7 +147,7 @@ bool is_top_level_only(fn_keyword k)
 
 QString quoted(const QByteArray& t)
 {
-    return QStringLiteral("\"") + QString::fromLatin1(t) + QStringLiteral("\"");
+    return QStringLiteral("\"") + platform::from_8bit(t) + QStringLiteral("\"");
 }
 
 fundef_error_s fail(const fundef_row_s& row, const QString& text)

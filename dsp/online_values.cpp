@@ -5,6 +5,7 @@
 #include "dsp/convert_functions.h"
 #include "dsp/dsp_design.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -378,7 +379,7 @@ QStringList show_node_ids(const std::vector<dsp_node_s*>& modules)
     for (const dsp_node_s* m : modules)
         if (m)
             lines << QStringLiteral("name=%1 id=%2")
-                         .arg(QString::fromLatin1(m->title),
+                         .arg(platform::from_8bit(m->title),
                               QStringLiteral("%1").arg(m->id, 8, 16, QLatin1Char('0')).toUpper());
     return lines;
 }

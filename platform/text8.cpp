@@ -6,12 +6,28 @@
 namespace platform {
 
 namespace {
-// Code page 1252 at 0x80 to 0x9F; the five unassigned bytes keep their own code.
+// Code page 1252 at 0x80 to 0x9F; the five undefined bytes keep their own code. Every other
+// byte is the character of the same code.
 constexpr char16_t kAnsiHigh[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+constexpr int kNoByte = -1;
+
+QChar char_of_byte(unsigned char b) { return b >= 0x80 && b < 0xA0 ? QChar(kAnsiHigh[b - 0x80]) : QChar(b); }
+
+// The byte that holds `c`, or kNoByte.
+int byte_of_char(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (kAnsiHigh[i] == u)
+            return 0x80 + i;
+    return kNoByte;
+}
 } // namespace
 
 QString chars_outside_8bit(const QString& text)
@@ -21,11 +37,32 @@ QString chars_outside_8bit(const QString& text)
         QString ch(text[i]);
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ch += text[++i];
-        if (ch.size() == 1 && ch[0].unicode() <= 0xFF)
+        if (ch.size() == 1 && byte_of_char(ch[0]) != kNoByte)
             continue;
         if (!out.contains(ch))
             out += ch;
     }
+    return out;
+}
+
+QByteArray to_8bit(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = byte_of_char(text[i]);
+        out += b == kNoByte ? '?' : static_cast<char>(b);
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return out;
+}
+
+QString from_8bit(const QByteArray& bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = char_of_byte(static_cast<unsigned char>(bytes[i]));
     return out;
 }
 
@@ -50,20 +87,14 @@ bool is_valid_utf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-QString from_windows_ansi(const QByteArray& bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        out += u >= 0x80 && u < 0xA0 ? QChar(kAnsiHigh[u - 0x80]) : QChar(u);
-    }
-    return out;
-}
-
 QByteArray utf8_from_text_file(const QByteArray& bytes)
 {
-    return is_valid_utf8(bytes) ? bytes : from_windows_ansi(bytes).toUtf8();
+    return is_valid_utf8(bytes) ? bytes : from_8bit(bytes).toUtf8();
+}
+
+QString shown_file_name(const QByteArray& bytes)
+{
+    return is_valid_utf8(bytes) ? QString::fromUtf8(bytes) : from_8bit(bytes);
 }
 
 } // namespace platform

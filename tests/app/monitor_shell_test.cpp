@@ -25,7 +25,11 @@
 #include "designer/group_windows.h"
 #include "designer/mode_form.h"
 #include "designer/name_form.h"
+#include "designer/panel/group_levels.h"
+#include "designer/panel/panel_labels.h"
+#include "designer/panel_painter.h"
 #include "designer/property_form.h"
+#include "controls/vcl_canvas.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "tools/procsim/procsim_pty.h"
@@ -538,9 +542,9 @@ TEST_F(MonitorProgram, texts_the_document_cannot_hold_are_refused_at_entry_and_n
         {"group dialog", [&] {
              m->editor().mouse_down(panel_button::right, {20, 60});
              m->Add_AreaBox->trigger();
-             dialog->Edit1->setText(QStringLiteral("Zone €"));
+             dialog->Edit1->setText(QStringLiteral("Zone Пётр"));
              dialog->Button1->click();
-         }, QStringLiteral("\"€\"")},
+         }, QStringLiteral("\"П\", \"ё\", \"т\", \"р\"")},
         {"name dialog", [&] {
              b->Change_name->trigger();
              shell.windows.Name_Form->Edit1->setText(QStringLiteral("音量"));
@@ -566,7 +570,7 @@ TEST_F(MonitorProgram, texts_the_document_cannot_hold_are_refused_at_entry_and_n
         EXPECT_EQ(editor.model().label(label)->text, before);
     }
     EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open with the name as typed";
-    EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("Zone €"));
+    EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("Zone Пётр"));
     dialog->close();
     shell.windows.Name_Form->close();
     shell.windows.PropertyForm->close();
@@ -585,6 +589,111 @@ TEST_F(MonitorProgram, texts_the_document_cannot_hold_are_refused_at_entry_and_n
     EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"Ж\""))) << boxes.describe();
     EXPECT_EQ(edit->text(), QStringLiteral("Stage"));
     EXPECT_EQ(editor.model().label(typed)->text, QByteArray("Stage"));
+}
+
+// Group names, group button names and label texts are Windows-ANSI (code page 1252) in the
+// document: "€", "–" and "‰" are kept as typed, saved as their bytes, read back and shown as
+// they were; a document of an older installation shows its bytes 0x80 to 0x9F as the code
+// page's characters and saves them back unchanged.
+TEST_F(MonitorProgram, windows_ansi_texts_are_kept_saved_and_shown_exactly)
+{
+    finish_splash();
+    show_monitor();
+    TImageForm* m = monitor();
+    GroupWindows& groups = m->groups();
+    TGroupForm* dialog = shell.windows.GroupForm;
+    m->editor().mouse_down(panel_button::right, {20, 20});
+    m->Add_AreaBox->trigger();
+    dialog->Edit1->setText(QStringLiteral("Zone €"));
+    dialog->ComboBox1->setCurrentIndex(1);
+    dialog->Button1->click();
+    ASSERT_EQ(groups.levels().all_buttons().size(), 2u) << boxes.describe();
+    TCont_Button* first = groups.button(groups.levels().all_buttons()[0]);
+    TCont_Button* second = groups.button(groups.levels().all_buttons()[1]);
+    EXPECT_EQ(second->Caption_Text(), QStringLiteral("Zone €2"));
+    EXPECT_EQ(second->width(), vcl::text_width(vcl::default_font(), QStringLiteral("Zone €2")) + kGroupButtonTextMargin);
+    first->Change_name->trigger();
+    EXPECT_EQ(shell.windows.Name_Form->Edit1->text(), QStringLiteral("Zone €1"));
+    shell.windows.Name_Form->Edit1->setText(QStringLiteral("Zone €"));
+    shell.windows.Name_Form->Button1->click();
+    EXPECT_EQ(first->Caption_Text(), QStringLiteral("Zone €"));
+
+    const QString label_text = QStringLiteral("– 5 ‰");
+    m->editor().mouse_down(panel_button::right, {40, 200});
+    m->AddLabelClick();
+    const int32_t label = m->editor().model().labels().back().id;
+    TBrixEdit* edit = m->label_edit(label);
+    ASSERT_NE(edit, nullptr);
+    for (const QChar c : label_text) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &key);
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(m->editor().model().label(label)->text, QByteArray("\x96 5 \x89"));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ansi.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+    design_document_s saved;
+    doc_error_s error;
+    ASSERT_TRUE(read_design_document(file_bytes(path), saved, error)) << error.message().toStdString();
+    ASSERT_EQ(saved.monitor.levels.size(), 1u);
+    ASSERT_EQ(saved.monitor.levels[0].size(), 2u);
+    EXPECT_EQ(saved.monitor.levels[0][0].caption, QByteArray("Zone \x80"));
+    EXPECT_EQ(saved.monitor.levels[0][1].caption, QByteArray("Zone \x80" "2"));
+    ASSERT_EQ(saved.monitor.labels.size(), 1u);
+    EXPECT_EQ(saved.monitor.labels[0].text, QByteArray("\x96 5 \x89"));
+
+    // Read back, the buttons, the group tree and the label show the texts as typed.
+    const auto shown = [&](const QString& caption_1, const QString& caption_2, const QString& text) {
+        ASSERT_EQ(groups.levels().all_buttons().size(), 2u);
+        TCont_Button* b1 = groups.button(groups.levels().all_buttons()[0]);
+        TCont_Button* b2 = groups.button(groups.levels().all_buttons()[1]);
+        EXPECT_EQ(b1->Caption_Text(), caption_1);
+        EXPECT_EQ(b2->Caption_Text(), caption_2);
+        ModeForm->Button1->click();
+        QTreeWidgetItem* root = shell.windows.GroupTree->root();
+        ASSERT_EQ(root->childCount(), 2);
+        EXPECT_EQ(root->child(0)->text(0), caption_1);
+        EXPECT_EQ(root->child(1)->text(0), caption_2);
+        shell.windows.GroupTree->close();
+        ASSERT_EQ(m->editor().model().labels().size(), 1u);
+        const panel_label_s& l = m->editor().model().labels()[0];
+        EXPECT_EQ(l.bitmap.width(), QFontMetrics(label_font(l.look)).horizontalAdvance(text) + kLabelBitmapMargin)
+            << "the label is drawn with its characters";
+        const QPoint at(l.rect.left + 2, l.rect.top + 2);
+        m->editor().mouse_down(panel_button::right, {at.x(), at.y()});
+        m->editor().mouse_up(panel_button::right, {at.x(), at.y()});
+        m->property1->trigger();
+        EXPECT_EQ(shell.windows.PropertyForm->Edit2->text(), text);
+        shell.windows.PropertyForm->close();
+    };
+    ASSERT_TRUE(MainForm->documents().file_new());
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+    shown(QStringLiteral("Zone €"), QStringLiteral("Zone €2"), label_text);
+
+    // An older installation's document holding every byte from 0x80 to 0x9F.
+    QByteArray high;
+    for (int b = 0x80; b < 0xA0; ++b)
+        high += static_cast<char>(b);
+    const QString high_text = QStringLiteral("€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ");
+    design_document_s older = saved;
+    older.monitor.levels[0][0].caption = "\x84" "Chor\x93";
+    older.monitor.levels[0][1].caption = "\x8A\x9A\x8C\x9C\x9F";
+    older.monitor.labels[0].text = high;
+    const QString older_path = dir.filePath(QStringLiteral("older.orv"));
+    QString save_error;
+    ASSERT_TRUE(save_file_bytes(older_path, write_design_document(older), &save_error)) << save_error.toStdString();
+    ASSERT_TRUE(MainForm->documents().load_design_file(older_path));
+    shown(QStringLiteral("„Chor“"), QStringLiteral("ŠšŒœŸ"), high_text);
+    ASSERT_TRUE(MainForm->documents().file_save());
+    design_document_s again;
+    ASSERT_TRUE(read_design_document(file_bytes(older_path), again, error)) << error.message().toStdString();
+    EXPECT_EQ(again.monitor.levels, older.monitor.levels);
+    EXPECT_EQ(again.monitor.labels, older.monitor.labels);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
 // A user without the right to edit the Monitor window (words 175 and 0x0BF) finds every way into

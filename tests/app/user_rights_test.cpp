@@ -666,6 +666,7 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
     } accounts[] = {
         {QStringLiteral("Jürgen"), dir.filePath(QStringLiteral("Präsentation.opm"))},
         {QStringLiteral("Zoë"), dir.filePath(QStringLiteral("шоу.opm"))},
+        {QStringLiteral("Müller–Ost"), QString()},
     };
     for (const auto& a : accounts) {
         editor = users->findChildren<TAut_EditForm*>().value(0);
@@ -684,12 +685,14 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
     }
     const account_read_result_s saved = read_account_bytes(read_file(account_file()));
     ASSERT_TRUE(saved.ok);
-    ASSERT_EQ(saved.file.accounts.size(), 5u);
+    ASSERT_EQ(saved.file.accounts.size(), 6u);
     EXPECT_EQ(saved.file.accounts[3].name, QByteArray("J\xFCrgen"));
     EXPECT_EQ(saved.file.accounts[3].linked_file, QFile::encodeName(accounts[0].path));
     EXPECT_EQ(saved.file.accounts[4].name, QByteArray("Zo\xEB"));
     EXPECT_EQ(saved.file.accounts[4].linked_file, QFile::encodeName(accounts[1].path));
+    EXPECT_EQ(saved.file.accounts[5].name, QByteArray("M\xFCller\x96Ost")) << "Windows-ANSI";
     EXPECT_EQ(users->User_RzListBox->item(2)->text(), QStringLiteral("Zoë   [Operator]"));
+    EXPECT_EQ(users->User_RzListBox->findItems(QStringLiteral("Müller–Ost   [Operator]"), Qt::MatchExactly).size(), 1);
     // Edited again, the path shows as it was chosen.
     users->User_RzListBox->setCurrentRow(2);
     users->Edit_RzBitBtn->click();
@@ -698,6 +701,30 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
     EXPECT_EQ(editor->FPRzEdit->text(), accounts[1].path);
     EXPECT_EQ(editor->Name_RzEdit->text(), QStringLiteral("Zoë"));
     editor->close();
+}
+
+// An older installation's AUD.DAT holds Windows-ANSI names and clear-text passwords: the name
+// shows and logs in as typed, with the password its bytes stand for.
+class AnsiAccountProgram : public LoginProgram {
+protected:
+    QByteArray account_file_bytes() const override
+    {
+        std::vector<account_s> list = four_accounts();
+        list.push_back({"M\xFCller\x96Ost", "Gr\xFC\xDF" "e \x80\x89", kDesignerRights, "Designer", ""});
+        return write_account_bytes(1, list);
+    }
+};
+
+TEST_F(AnsiAccountProgram, AWindowsAnsiNameAndPasswordLogInAsTyped)
+{
+    TAut_LoginForm* dialog = login_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Name_RzEdit->setEditText(QStringLiteral("Müller–Ost"));
+    dialog->PW_RzMEdit->setText(QStringLiteral("Grüße €‰"));
+    dialog->RzBitBtn1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(logged_user.rights, kDesignerRights);
 }
 
 // An older file's account "????" (the name a lost character left) is not the account of a name
