@@ -2,6 +2,7 @@
 
 #include "controls/cont_button.h"
 #include "designer/group_windows.h"
+#include "platform/text8.h"
 
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -78,7 +79,7 @@ void TGroupTree::add_group_button(panel_control_id id, panel_control_id parent)
     QTreeWidgetItem* under = parent == kNoControl ? root_ : node_of(parent);
     if (!under)
         return;
-    auto* node = new QTreeWidgetItem(under, {QString::fromLatin1(r->caption)});
+    auto* node = new QTreeWidgetItem(under, {platform::from_8bit(r->caption)});
     node->setData(0, kButtonRole, QVariant::fromValue<panel_control_id>(id));
     nodes_[id] = node;
 }
@@ -104,7 +105,7 @@ void TGroupTree::rename_group_button(panel_control_id id)
 {
     const group_record_s* r = groups_ ? groups_->levels().find(id) : nullptr;
     if (QTreeWidgetItem* node = node_of(id); node && r)
-        node->setText(0, QString::fromLatin1(r->caption));
+        node->setText(0, platform::from_8bit(r->caption));
 }
 
 void TGroupTree::RzTreeView1DblClick()
