@@ -9,7 +9,6 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/vcl_timer.h"
-#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
 
 #include <QCoreApplication>
@@ -55,13 +54,8 @@ protected:
     ProgramShell shell;
     // The design data's fields, by their own names.
     DesignContext& ctx = shell.context;
-    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    pm_file_modified_flag pm_file_modified{ctx};
     uint8_t& app_closing = ctx.app_closing;
-    current_preset_slot_flag current_preset_slot{ctx};
     uint8_t& monitor_window_shown = ctx.monitor_window_shown;
     QString& exe_dir = ctx.exe_dir;
     QStringList& picture_list = ctx.picture_list;

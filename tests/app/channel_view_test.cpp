@@ -69,8 +69,8 @@ TEST_F(StartedProgram, AChannelChosenInAModuleWindowIsListedAndTheDesignNeedsCom
               QStringList{QStringLiteral("1 ") + QString::fromLatin1(window->module_name) + QStringLiteral(" Gain1")});
     EXPECT_EQ(MSGForm->SzSP_compile->text(), QStringLiteral("Not Compiled"));
     EXPECT_EQ(MSGForm->SzSP_modify->text(), QStringLiteral("Modified"));
-    EXPECT_EQ(design_compiled, 0);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_compiled(), 0);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(gain->toolTip(), QStringLiteral("Set Analog Channel 1"));
 
     // The design closed: its bindings are gone from the window.

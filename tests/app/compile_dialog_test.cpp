@@ -64,7 +64,7 @@ TEST_F(StartedProgram, CompileKeepsTheProgramRunningAndHoldsEveryOtherWindowBack
     ASSERT_NE(design.connect(in, 0, invert, 0), nullptr);
     ASSERT_NE(design.connect(invert, 0, out, 0), nullptr);
     design.design_changed(0);
-    ASSERT_EQ(design_compiled, 0);
+    ASSERT_EQ(ctx.design_compiled(), 0);
 
     TFm_compile* dialog = shell.windows.Fm_compile;
     MainForm->Compile2->trigger();
@@ -112,7 +112,7 @@ TEST_F(StartedProgram, CompileKeepsTheProgramRunningAndHoldsEveryOtherWindowBack
 
     // One compile ran, to its end.
     EXPECT_FALSE(dialog->compiling());
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     EXPECT_EQ(dialog->RzLb_succ->text(), "Success");
     EXPECT_EQ(dialog->RzBt_2->text(), "OK");
 

@@ -82,8 +82,8 @@ protected:
         ctx.current_file_name = QStringLiteral("/tmp/online_sync.orv");
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(design_compiled, 1);
-        hold_current_design(current_preset_slot);
+        ASSERT_EQ(ctx.design_compiled(), 1);
+        hold_current_design(ctx.current_preset_slot());
     }
     void hold_current_design(int slot)
     {
@@ -99,7 +99,7 @@ protected:
     {
         Fm_preset->RzCB_preset->setCurrentIndex(slot);
         Fm_preset->RzCB_presetPropertiesCloseUp(slot);
-        ASSERT_EQ(current_preset_slot, slot);
+        ASSERT_EQ(ctx.current_preset_slot(), slot);
     }
 
     bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link.device_on_line() && !shell.link.sync().in_progress(); }
@@ -446,7 +446,7 @@ TEST_F(OnLineProgram, PresetChangedAtTheProcessorIsFollowed)
 
     sim().report_preset_change(2);
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
-    EXPECT_EQ(current_preset_slot, 2);
+    EXPECT_EQ(ctx.current_preset_slot(), 2);
     EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 3");
     EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
     EXPECT_EQ(count_sent(hex("d0 02")), 1u);
@@ -476,7 +476,7 @@ TEST_F(OnLineProgram, PresetWindowChangeWhileOnLineSynchronisesTheNewSlot)
 
     Fm_preset->RzCB_preset->setCurrentIndex(1);
     Fm_preset->RzCB_presetPropertiesCloseUp(1);
-    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(count_sent(hex("d0 02")), 1u);
     const auto closed_at = sent().size();
@@ -514,14 +514,14 @@ TEST_F(OnLineProgram, PresetReportsOfNoOtherSlotChangeNothing)
     for (const int p : {5, 3, 0}) {
         SCOPED_TRACE(p);
         Fm_preset->on_device_preset(QByteArray::fromHex("6201") + char(p));
-        EXPECT_EQ(current_preset_slot, 0);
+        EXPECT_EQ(ctx.current_preset_slot(), 0);
         EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 0);
         EXPECT_FALSE(Fm_preset->Tm_check_offline->enabled());
     }
     Fm_preset->on_device_preset(QByteArray::fromHex("62")); // too short: ignored
     EXPECT_EQ(off_line, 0);
     Fm_preset->on_device_preset(QByteArray::fromHex("620101"));
-    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
     EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 2");
     EXPECT_EQ(off_line, 1);
     EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
@@ -531,18 +531,18 @@ TEST_F(OnLineProgram, PresetReportsOfNoOtherSlotChangeNothing)
 // window's sample-rate selector follows the processor's table.
 TEST_F(OnLineProgram, NinetySixKilohertzProcessorMovesTheSelector)
 {
-    sample_rate_code = 1;
+    ctx.set_sample_rate_code(1);
     MainForm->set_sample_rate_combo(1);
     compile_in_current_slot();
     // The selector shows 48k again without touching the compiled design.
-    sample_rate_code = 0;
+    ctx.set_sample_rate_code(0);
     MainForm->set_sample_rate_combo(0);
     synchronise();
     ASSERT_TRUE(in_sync());
     EXPECT_TRUE(status_log().contains("Sample Rate: 96k"));
-    EXPECT_EQ(sample_rate_code, 1);
+    EXPECT_EQ(ctx.sample_rate_code(), 1);
     EXPECT_EQ(MainForm->RzCB_sample_rate->currentIndex(), 1);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
 }
 
 // A word read back from the processor for an equaliser row reaches the module's EQ window at

@@ -100,7 +100,7 @@ protected:
     {
         QByteArray mcu;
         shell.link_design.build_mcu_table(&mcu);
-        sim().presets[size_t(current_preset_slot)] = ProcSim::Preset{compiled, mcu, {}, true};
+        sim().presets[size_t(ctx.current_preset_slot())] = ProcSim::Preset{compiled, mcu, {}, true};
         sim().apply_preset_system_words();
     }
     // Input -> the types one after the other -> Output, every input of a module fed, compiled
@@ -203,7 +203,7 @@ protected:
     void retrieve_into_a_fresh_design()
     {
         go_off_line();
-        design_modified = 0;
+        ctx.set_design_modified(0);
         ASSERT_TRUE(MainForm->documents().file_new());
         ASSERT_TRUE(ctx.parameter_table.empty());
         shell.panel_actions.set_control_radio(false);

@@ -109,7 +109,7 @@ protected:
     void compile_in_current_slot()
     {
         DspDesign& d = current_dsp_window()->design();
-        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20 + 10 * current_preset_slot, 20);
+        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20 + 10 * ctx.current_preset_slot(), 20);
         ASSERT_NE(in, nullptr);
         d.create_component_form(in, QByteArray());
         dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
@@ -117,16 +117,16 @@ protected:
         d.create_component_form(out, QByteArray());
         ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
         d.design_changed(0);
-        ctx.current_file_name = QStringLiteral("/tmp/store_%1.orv").arg(current_preset_slot);
+        ctx.current_file_name = QStringLiteral("/tmp/store_%1.orv").arg(ctx.current_preset_slot());
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(design_compiled, 1);
+        ASSERT_EQ(ctx.design_compiled(), 1);
     }
     void switch_slot(int slot)
     {
         Fm_preset->RzCB_preset->setCurrentIndex(slot);
         Fm_preset->RzCB_presetPropertiesCloseUp(slot);
-        ASSERT_EQ(current_preset_slot, slot);
+        ASSERT_EQ(ctx.current_preset_slot(), slot);
     }
     // The probe finds the processor on its port.
     void identify()
@@ -305,7 +305,7 @@ TEST_F(StoreProgram, StorePresetSendsBothTablesAndComesOnLine)
 TEST_F(StoreProgram, UncompiledPresetIsNotStored)
 {
     compile_in_current_slot();
-    design_compiled = 0;
+    ctx.set_design_compiled(0);
     identify();
     boxes.answers = {platform::MsgAnswer::Cancel};
     MainForm->findChild<QToolButton*>("RzToolbarButton6")->click();
@@ -343,9 +343,9 @@ TEST_F(StoreProgram, StoreAllPresetsFromTheMiddleSlot)
         const size_t closes = count_sent(hex("d0 02"));
         ASSERT_TRUE(link().clock().tick(steps().AllStoreTimer));
         if (steps().running()) {
-            stored_slots.push_back(current_preset_slot);
+            stored_slots.push_back(ctx.current_preset_slot());
             off_line_before.push_back(closes);
-            EXPECT_EQ(store_window()->windowTitle(), QStringLiteral("Store preset %1 to processor").arg(current_preset_slot + 1));
+            EXPECT_EQ(store_window()->windowTitle(), QStringLiteral("Store preset %1 to processor").arg(ctx.current_preset_slot() + 1));
         }
         run_until([this] {
             return !link().Series_Comm->is_open() || (link().device_on_line() && !link().engine().closing());
@@ -459,7 +459,7 @@ TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
     link().go_off_line();
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
     // A new, empty design: nothing of the stored one is left in the program.
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
     ASSERT_TRUE(current_dsp_window()->design().modules().empty());
     ASSERT_TRUE(ctx.parameter_table.empty());
@@ -485,8 +485,8 @@ TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
     for (const dsp_node_s* m : form->design().modules())
         EXPECT_NE(shell.module_windows.window_of(m), nullptr) << (m->type ? m->type->type_id : -1);
     save_gallery(form, QStringLiteral("retrieved_design"));
-    EXPECT_EQ(design_compiled, 1);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     const ProcSim::Preset& p = sim().presets[0];
     EXPECT_TRUE(shell.link_design.compare_dsp_table(0, p.dsp_table, int(p.dsp_table.size())));
     EXPECT_TRUE(link().device_on_line());
@@ -510,7 +510,7 @@ TEST_F(StoreProgram, RefusedRetrieveKeepsTheOpenDesign)
     TDSPDForm* form = current_dsp_window();
     const design_view_s open = view_of(form->design(), ctx);
     const size_t rows = ctx.parameter_table.size();
-    design_modified = 0;
+    ctx.set_design_modified(0);
     identify();
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
@@ -524,7 +524,7 @@ TEST_F(StoreProgram, RefusedRetrieveKeepsTheOpenDesign)
     EXPECT_EQ(ctx.parameter_table.size(), rows);
     for (const dsp_node_s* m : form->design().modules())
         EXPECT_NE(shell.module_windows.window_of(m), nullptr);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
 }
 
@@ -540,9 +540,9 @@ TEST_F(StoreProgram, ARetrievedTableWithAnUnknownRateBringsTheDesignBack)
     put_word(dsp, 3, 2);
     sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
     sim().apply_preset_system_words();
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
-    sample_rate_code = 0;
+    ctx.set_sample_rate_code(0);
     identify();
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
@@ -554,7 +554,7 @@ TEST_F(StoreProgram, ARetrievedTableWithAnUnknownRateBringsTheDesignBack)
     EXPECT_GE(status_log().indexOf("Reverse success"), 0) << status_log().join('\n').toStdString();
     ASSERT_NE(current_dsp_window(), nullptr);
     EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), stored);
-    EXPECT_EQ(sample_rate_code, 0) << "the rate the selector shows";
+    EXPECT_EQ(ctx.sample_rate_code(), 0) << "the rate the selector shows";
 }
 
 // The processor holds another preset than the open one: the status dialog's "Retrieve" asks
@@ -564,10 +564,10 @@ TEST_F(StoreProgram, StatusDialogRetrieveReplacesTheOpenDesign)
     compile_three_modules();
     const design_view_s in_processor = view_of(current_dsp_window()->design(), ctx);
     put_in_processor(0);
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
     compile_in_current_slot();
-    design_modified = 1;
+    ctx.set_design_modified(1);
     ASSERT_NE(view_of(current_dsp_window()->design(), ctx), in_processor);
 
     shell.panel_actions.set_control_radio(false);
@@ -608,7 +608,7 @@ TEST_F(StoreProgram, TwentyTypeDesignIsStoredAndRetrieved)
     store_window()->close();
     link().go_off_line();
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
     ASSERT_TRUE(current_dsp_window()->design().modules().empty());
     shell.panel_actions.set_control_radio(false);
@@ -677,7 +677,7 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
         ++dialogs;
         return saved;
     };
-    ASSERT_EQ(design_modified, 1);
+    ASSERT_EQ(ctx.design_modified(), 1);
     identify();
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
@@ -704,7 +704,7 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
     EXPECT_EQ(current_dsp_window(), form);
     EXPECT_EQ(view_of(form->design(), ctx), stored);
     EXPECT_EQ(ctx.parameter_table.size(), rows);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     EXPECT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
 }
 

@@ -444,7 +444,7 @@ protected:
         QByteArray dsp, mcu;
         shell.link_design.build_dsp_table(&dsp);
         shell.link_design.build_mcu_table(&mcu);
-        sim().presets[size_t(current_preset_slot)] = ProcSim::Preset{dsp, mcu, {}, true};
+        sim().presets[size_t(ctx.current_preset_slot())] = ProcSim::Preset{dsp, mcu, {}, true};
         sim().apply_preset_system_words();
     }
     TAut_PW_CHKForm* password_check() const { return Connect_Form->findChild<TAut_PW_CHKForm*>(); }

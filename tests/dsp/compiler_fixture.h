@@ -12,7 +12,6 @@
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/fundef_table.h"
-#include "support/context_flags.h"
 #include "support/debug_log_recorder.h"
 #include "support/msgbox_recorder.h"
 #include "support/test_design_services.h"
@@ -211,9 +210,6 @@ public:
     DesignContext& ctx = shell.context;
     ModuleLibrary& library = shell.library;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
     IntrusiveRing<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
     IntrusiveRing<ttl_binding_s>& ttl_out_bindings = ctx.ttl_out_bindings;

@@ -10,7 +10,6 @@
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
-#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
 #include "support/test_design_services.h"
 
@@ -95,9 +94,6 @@ protected:
     DesignContext& ctx = shell.context;
     ModuleLibrary& library = shell.library;
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
     std::unique_ptr<DspDesign> design;
 

@@ -1,7 +1,6 @@
 #pragma once
 // Shared fixtures of the document tests: hex byte literals, a document that holds every record
 // kind, and a clean set of document globals per test.
-#include "support/context_flags.h"
 #include "app/document_prompts.h"
 #include "app/shell.h"
 #include "core/build_config.h"
@@ -287,12 +286,7 @@ protected:
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
     QStringList& picture_list = ctx.picture_list;
     QString& current_file_name = ctx.current_file_name;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    pm_file_modified_flag pm_file_modified{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    sample_rate_code_flag sample_rate_code{ctx};
-    current_preset_slot_flag current_preset_slot{ctx};
     std::array<preset_slot_s, kPresetSlots>& preset_slots = ctx.preset_slots;
     QString& pm_file_path = ctx.pm_file_path;
     IntrusiveRing<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
