@@ -94,28 +94,6 @@ protected:
         sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
         sim().apply_preset_system_words();
     }
-    // Switches the program's preset slot off line, as the preset window does.
-    void switch_slot(int slot)
-    {
-        Fm_preset->RzCB_preset->setCurrentIndex(slot);
-        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
-        ASSERT_EQ(ctx.current_preset_slot(), slot);
-    }
-
-    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link.device_on_line() && !shell.link.sync().in_progress(); }
-    std::vector<QByteArray> sent() const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray& f : sim_pty->sim().received)
-            if (uint8_t(f[3]) != 0xC0)
-                out.push_back(f.mid(3, f.size() - 4));
-        return out;
-    }
-    size_t count_sent(const QByteArray& p) const
-    {
-        const auto s = sent();
-        return size_t(std::count(s.begin(), s.end(), p));
-    }
     QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n'); }
     bool port_closed() { return !link().Series_Comm->is_open(); }
     TComponentForm* input_window() { return shell.module_windows.window_of(in); }
@@ -140,7 +118,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
 
     synchronise();
     ASSERT_TRUE(in_sync());
-    pump_until([] { return false; }, 50); // boxes are shown from the event loop
+    ASSERT_TRUE(wait_link_quiet(link())); // boxes are shown from the event loop
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
 
@@ -362,7 +340,8 @@ TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
     EXPECT_EQ(link().write_dsp_values(0, &a, 1, &v), 0);
     EXPECT_EQ(link().write_mcu_values(0, &a, 1, &v), 0);
     EXPECT_FALSE(link().may_register_meters());
-    run_until([] { return false; }, 200);
+    ASSERT_TRUE(run_until([this] { return link().engine().tx_queue().empty() && link_quiet(link()); }));
+    ASSERT_TRUE(wait_link_quiet(link()));
     const std::vector<QByteArray> all = sent();
     for (size_t i = at_offer; i < all.size(); ++i) {
         const uint8_t code = uint8_t(all[i][0]);

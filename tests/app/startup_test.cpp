@@ -3,6 +3,7 @@
 // and refusals when an installation file is missing.
 #include "app_fixture.h"
 #include "support/edition_texts.h"
+#include "support/pump.h"
 
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
@@ -163,8 +164,7 @@ TEST_F(StartedProgram, SplashTickArrivesFromTheMessageLoop)
 {
     ASSERT_NE(LogoForm, nullptr);
     // Nothing dispatched the timer during start-up; the loop delivers it now.
-    for (int i = 0; i < 200 && LogoForm; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(pump_until([this] { return LogoForm == nullptr; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LogoForm, nullptr);
     EXPECT_TRUE(MainForm->isVisible());

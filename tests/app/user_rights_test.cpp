@@ -462,7 +462,7 @@ TEST_F(LoginOnLine, DataSynchronizeAsksThePasswordAndAWrongOneStaysOffLine)
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].caption, "Error");
     EXPECT_EQ(boxes.calls[0].text, "Incorrect password");
-    pump_until([] { return false; }, 100);
+    deliver_posted();
     EXPECT_FALSE(link().Series_Comm->is_open());
     EXPECT_FALSE(link().device_on_line());
     EXPECT_EQ(Connect_Form->windowTitle(), "Communication off");
