@@ -122,51 +122,18 @@ protected:
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
         ASSERT_EQ(ctx.design_compiled(), 1);
     }
-    void switch_slot(int slot)
-    {
-        Fm_preset->RzCB_preset->setCurrentIndex(slot);
-        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
-        ASSERT_EQ(ctx.current_preset_slot(), slot);
-    }
-    // The probe finds the processor on its port.
+    // The probe finds the processor on its port; the probe's frames are not counted.
     void identify()
     {
-        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
-        while (link().clock().tick(link().scanner().Test_Timer)) {
-        }
+        ProgramWithProcessor::identify();
         ASSERT_EQ(link().scanner().port_list.nodes.front().device_type, QByteArray("ORV", 4));
         sim().received.clear();
     }
     // The store window's ticks, each once the link has done what the step waits for.
     void run_store()
     {
-        for (int i = 0; i < 40 && steps().running(); ++i) {
-            if (steps().waiting_for_link)
-                run_until([this] { return link().device_on_line(); }, 1000);
-            else if (steps().checking_versions)
-                run_until([this] { return link().sync().versions_complete() != 0; }, 1000);
-            else if (steps().storing_dsp)
-                run_until([this] { return !link().table_store().sending(StoreTable::Dsp); }, 3000);
-            else if (steps().storing_mcu)
-                run_until([this] { return !link().table_store().sending(StoreTable::Mcu); }, 3000);
-            link().clock().tick(steps().Timer1);
-        }
-        ASSERT_FALSE(steps().running());
-        pump_until([] { return false; }, 20);
-    }
-    std::vector<QByteArray> sent() const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray& f : sim_pty->sim().received)
-            if (uint8_t(f[3]) != 0xC0)
-                out.push_back(f.mid(3, f.size() - 4));
-        return out;
-    }
-    size_t count_sent(const QByteArray& p) const
-    {
-        const auto s = sent();
-        return size_t(std::count(s.begin(), s.end(), p));
+        run_store_steps(steps());
+        ASSERT_TRUE(wait_link_quiet(link()));
     }
     // Input -> Invert -> Output and Input -> Output on the second channel, Invert's switch
     // bound to TTL input 3; compiled.
@@ -204,18 +171,8 @@ protected:
     // ReStore_Timer ticks, each once the link has done its part, until the retrieve ended.
     void run_retrieve()
     {
-        RetrieveSteps& r = *shell.retrieve;
-        for (int i = 0; i < 60 && r.running(); ++i) {
-            run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
-            run_until([this] {
-                const table_upload_s& u = link().sync().upload();
-                return !u.dsp_upload_running && !u.mcu_upload_running;
-            }, 300);
-            pump_until([] { return false; }, 3);
-            link().clock().tick(link().ReStore_Timer);
-        }
-        ASSERT_FALSE(r.running());
-        pump_until([] { return false; }, 20);
+        run_retrieve_steps();
+        ASSERT_TRUE(wait_link_quiet(link()));
     }
     QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n'); }
     QStringList rows()
@@ -235,12 +192,6 @@ protected:
         EXPECT_TRUE(in_sync());
         EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
     }
-    bool in_sync() const
-    {
-        return shell.panel_actions.control_radio_checked() && shell.link.device_on_line()
-               && !shell.link.sync().in_progress();
-    }
-
 };
 
 TEST_F(StoreProgram, StorePresetSendsBothTablesAndComesOnLine)
@@ -411,7 +362,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     for (int i = 0; i < kSyncStepTicks + 1; ++i)
         link().clock().tick(link().sync().Sync_Timer);
     EXPECT_TRUE(in_sync());
-    pump_until([] { return false; }, 20);
+    ASSERT_TRUE(wait_link_quiet(link()));
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 // "12 00 ff" -> bytes; spaces and line breaks are ignored.
 inline QByteArray hex(const char* text)
@@ -316,6 +318,21 @@ inline QByteArray empty_document_bytes()
                "00000000 00000000 00000000 00000000"); // Monitor: controls, pictures, labels, levels
 }
 
+// A file dialog that answers from a script: it keeps each request in `requests` and gives the
+// next of `answers`, or no file (as Cancel does) once they are used up.
+inline std::function<QString(const file_dialog_request_s&)> scripted_file_dialog(
+    std::vector<file_dialog_request_s>& requests, std::deque<QString>& answers)
+{
+    return [&requests, &answers](const file_dialog_request_s& r) {
+        requests.push_back(r);
+        if (answers.empty())
+            return QString();
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    };
+}
+
 // The document, preset-slot and preset-manager commands over the fixture's design data, with a
 // scripted file dialog (`dialog_answers`, the requests in `dialogs`) and the slots selected.
 class PresetCommandsTest : public DocumentGlobalsTest {
@@ -323,13 +340,7 @@ protected:
     void SetUp() override
     {
         DocumentGlobalsTest::SetUp();
-        hooks.file_dialog = [this](const file_dialog_request_s& r) {
-            dialogs.push_back(r);
-            if (dialog_answers.empty()) return QString();
-            QString a = dialog_answers.front();
-            dialog_answers.pop_front();
-            return a;
-        };
+        hooks.file_dialog = scripted_file_dialog(dialogs, dialog_answers);
         // The slot the windows that show the current slot are told of.
         QObject::connect(&ctx, &DesignContext::current_preset_slot_changed, &ctx,
                          [this](int slot) { selected.push_back(slot); });

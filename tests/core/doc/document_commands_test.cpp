@@ -22,13 +22,7 @@ protected:
     void SetUp() override
     {
         DocumentGlobalsTest::SetUp();
-        hooks.file_dialog = [this](const file_dialog_request_s& r) {
-            dialogs.push_back(r);
-            if (dialog_answers.empty()) return QString();
-            QString a = dialog_answers.front();
-            dialog_answers.pop_front();
-            return a;
-        };
+        hooks.file_dialog = scripted_file_dialog(dialogs, dialog_answers);
         hook_retrieve_flag(hooks, retrieve_in_progress);
         commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         QObject::connect(commands.get(), &DocumentCommands::side_windows_enabled, commands.get(),
