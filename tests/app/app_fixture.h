@@ -8,13 +8,16 @@
 #include "designer/image_form.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "dsp/dsp_design.h"
 #include "platform/vcl_timer.h"
-#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 class StartedProgram : public ::testing::Test {
 protected:
@@ -48,6 +51,27 @@ protected:
     // The design window of slot 4 and its closing, as the shell holds them.
     TDSPDForm* current_dsp_window() { return shell.design_windows.current(); }
     void close_dsp_window() { ::close_dsp_window(shell); }
+    // Modules placed in the design at (x, 20), each with its module window, and wired output 0
+    // to input 0 one after the other; then the design's checks run. Empty when one of them
+    // cannot be placed or wired.
+    static std::vector<dsp_node_s*> place_chain(DspDesign& design,
+                                                std::initializer_list<std::pair<int32_t, int32_t>> type_and_x)
+    {
+        std::vector<dsp_node_s*> mods;
+        for (const auto& [type, x] : type_and_x) {
+            dsp_node_s* m = design.add_module(type, QByteArray(), false, 0, x, 20);
+            if (!m)
+                return {};
+            mods.push_back(m);
+        }
+        for (dsp_node_s* m : mods)
+            design.create_component_form(m, m->title);
+        for (size_t i = 1; i < mods.size(); ++i)
+            if (!design.connect(mods[i - 1], 0, mods[i], 0))
+                return {};
+        design.design_changed(0);
+        return mods;
+    }
     // The Monitor window of the main window.
     QWidget* monitor_window() const { return shell.windows.MainForm ? shell.windows.MainForm->monitor_window() : nullptr; }
 
@@ -55,13 +79,8 @@ protected:
     ProgramShell shell;
     // The design data's fields, by their own names.
     DesignContext& ctx = shell.context;
-    sample_rate_code_flag sample_rate_code{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    pm_file_modified_flag pm_file_modified{ctx};
     uint8_t& app_closing = ctx.app_closing;
-    current_preset_slot_flag current_preset_slot{ctx};
     uint8_t& monitor_window_shown = ctx.monitor_window_shown;
     QString& exe_dir = ctx.exe_dir;
     QStringList& picture_list = ctx.picture_list;

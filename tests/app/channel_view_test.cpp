@@ -44,13 +44,9 @@ TEST_F(StartedProgram, AChannelChosenInAModuleWindowIsListedAndTheDesignNeedsCom
     TDSPDForm* form = current_dsp_window();
     ASSERT_NE(form, nullptr);
     DspDesign& design = form->design();
-    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 200, 20);
-    ASSERT_TRUE(in && out);
-    for (dsp_node_s* m : {in, out})
-        design.create_component_form(m, m->title);
-    ASSERT_NE(design.connect(in, 0, out, 0), nullptr);
-    design.design_changed(0);
+    const std::vector<dsp_node_s*> chain = place_chain(design, {{kInputType, 20}, {kOutputType, 200}});
+    ASSERT_EQ(chain.size(), 2u);
+    dsp_node_s* in = chain[0];
     QString error;
     ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
     MSGForm->set_modified(0);
@@ -69,8 +65,8 @@ TEST_F(StartedProgram, AChannelChosenInAModuleWindowIsListedAndTheDesignNeedsCom
               QStringList{QStringLiteral("1 ") + QString::fromLatin1(window->module_name) + QStringLiteral(" Gain1")});
     EXPECT_EQ(MSGForm->SzSP_compile->text(), QStringLiteral("Not Compiled"));
     EXPECT_EQ(MSGForm->SzSP_modify->text(), QStringLiteral("Modified"));
-    EXPECT_EQ(design_compiled, 0);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_compiled(), 0);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(gain->toolTip(), QStringLiteral("Set Analog Channel 1"));
 
     // The design closed: its bindings are gone from the window.

@@ -55,16 +55,10 @@ TEST_F(StartedProgram, CompileKeepsTheProgramRunningAndHoldsEveryOtherWindowBack
     TDSPDForm* form = current_dsp_window();
     ASSERT_NE(form, nullptr);
     DspDesign& design = form->design();
-    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 140, 20);
-    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
-    ASSERT_TRUE(in && invert && out);
-    for (dsp_node_s* m : {in, invert, out})
-        design.create_component_form(m, m->title);
-    ASSERT_NE(design.connect(in, 0, invert, 0), nullptr);
-    ASSERT_NE(design.connect(invert, 0, out, 0), nullptr);
-    design.design_changed(0);
-    ASSERT_EQ(design_compiled, 0);
+    const std::vector<dsp_node_s*> chain = place_chain(design, {{kInputType, 20}, {kInvertType, 140}, {kOutputType, 260}});
+    ASSERT_EQ(chain.size(), 3u);
+    dsp_node_s* invert = chain[1];
+    ASSERT_EQ(ctx.design_compiled(), 0);
 
     TFm_compile* dialog = shell.windows.Fm_compile;
     MainForm->Compile2->trigger();
@@ -112,7 +106,7 @@ TEST_F(StartedProgram, CompileKeepsTheProgramRunningAndHoldsEveryOtherWindowBack
 
     // One compile ran, to its end.
     EXPECT_FALSE(dialog->compiling());
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     EXPECT_EQ(dialog->RzLb_succ->text(), "Success");
     EXPECT_EQ(dialog->RzBt_2->text(), "OK");
 
@@ -128,15 +122,7 @@ TEST_F(StartedProgram, TheTableDumpsOfACompileAreWrittenOnlyWhileADebugViewShows
 {
     finish_splash();
     DspDesign& design = current_dsp_window()->design();
-    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 140, 20);
-    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
-    ASSERT_TRUE(in && invert && out);
-    for (dsp_node_s* m : {in, invert, out})
-        design.create_component_form(m, m->title);
-    ASSERT_NE(design.connect(in, 0, invert, 0), nullptr);
-    ASSERT_NE(design.connect(invert, 0, out, 0), nullptr);
-    design.design_changed(0);
+    ASSERT_EQ(place_chain(design, {{kInputType, 20}, {kInvertType, 140}, {kOutputType, 260}}).size(), 3u);
 
     // Hidden views keep the compile's own lines; the dumps nobody reads are not made.
     ASSERT_EQ(compile_design(design, 1, nullptr), kCompiled);

@@ -413,7 +413,7 @@ protected:
 
         // The next design starts in a new empty one, off line.
         go_off_line();
-        design_modified = 0;
+        ctx.set_design_modified(0);
         ASSERT_TRUE(MainForm->documents().file_new());
     }
 

@@ -68,7 +68,7 @@ protected:
         ctx.current_file_name = files.filePath("design.orv");
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(design_compiled, 1);
+        ASSERT_EQ(ctx.design_compiled(), 1);
     }
     // One turn of the program as its timers would run it: the link's frames, the update's
     // wait for off line, and the port probing whenever it is switched on.

@@ -89,7 +89,7 @@ protected:
     TMDForm* md() const { return qobject_cast<TMDForm*>(shell.design_windows.slot(kDeploymentSlot)); }
     void brix_new()
     {
-        design_modified = 0;
+        ctx.set_design_modified(0);
         MainForm->BRIX_New->trigger();
         ASSERT_NE(md(), nullptr);
     }
@@ -142,8 +142,8 @@ TEST_F(MachineDeployment, OnlyItsActionStartsABrixSystem)
     EXPECT_EQ(md()->objectName(), "MDForm");
     EXPECT_TRUE(md()->isVisible());
     EXPECT_EQ(menu_entries(md()), 1);
-    EXPECT_EQ(design_compiled, 0);
-    EXPECT_EQ(design_modified, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
+    EXPECT_EQ(ctx.design_modified(), 0);
     EXPECT_TRUE(ctx.current_file_name.isEmpty());
     // The palette's system tree offers the two entries.
     QTreeWidget* tree = TreeForm->M_RTView;
@@ -294,7 +294,7 @@ TEST_F(MachineDeployment, ASavedSystemOpensAgainWithItsUnits)
     ASSERT_TRUE(is_brix_document(saved));
 
     // Open it over a new single design: four units, each with its modules, wires and place.
-    EXPECT_EQ(design_modified, 0);
+    EXPECT_EQ(ctx.design_modified(), 0);
     MainForm->ORV_NewExecute();
     ASSERT_EQ(md(), nullptr);
     ASSERT_TRUE(MainForm->documents().load_design_file(path)) << boxes.describe();
@@ -317,7 +317,7 @@ TEST_F(MachineDeployment, ASavedSystemOpensAgainWithItsUnits)
         ASSERT_NE(r.module, nullptr);
         EXPECT_EQ(md()->unit_window(r.dsp_index)->find_module(uint32_t(r.module_id)), r.module);
     }
-    EXPECT_EQ(design_modified, 0);
+    EXPECT_EQ(ctx.design_modified(), 0);
 
     // Saved again, the file has the same bytes.
     const QString again = dir.filePath(QStringLiteral("again.brx"));
@@ -332,7 +332,7 @@ TEST_F(MachineDeployment, ABrixSystemGoesThroughAnotherPresetSlotAndComesBack)
     place_four();
     fill_unit(1);
     const unit_view_s unit1 = view_of(*md(), 1);
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->change_preset(1));
     EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_EQ(md(), nullptr);

@@ -228,10 +228,10 @@ TEST_F(StartedProgram, SampleRateComboShowsCodesAndRefusesOthers)
     QComboBox* combo = MainForm->RzCB_sample_rate;
     EXPECT_EQ(combo->count(), 2);
     EXPECT_FALSE(combo->isEditable());
-    sample_rate_code = 0;
+    ctx.set_sample_rate_code(0);
     MainForm->set_sample_rate_combo(1);
     EXPECT_EQ(combo->currentText(), "96k");
-    EXPECT_EQ(sample_rate_code, 0) << "selecting by program does not run the change handler";
+    EXPECT_EQ(ctx.sample_rate_code(), 0) << "selecting by program does not run the change handler";
     MainForm->set_sample_rate_combo(0);
     EXPECT_EQ(combo->currentText(), "48k");
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
@@ -256,19 +256,19 @@ TEST_F(StartedProgram, ChoosingASampleRateMarksAnOpenDesignModifiedAndNotCompile
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(combo->currentText(), "96k");
-    EXPECT_EQ(sample_rate_code, 1);
-    EXPECT_EQ(design_modified, 0);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.sample_rate_code(), 1);
+    EXPECT_EQ(ctx.design_modified(), 0);
+    EXPECT_EQ(ctx.design_compiled(), 1);
 
     // A single-processor design open (the new design of the current slot): modified and not
     // compiled.
     ASSERT_NE(current_dsp_window(), nullptr);
     editor_kind = document_kind::single_design;
     QTest::keyClick(combo, Qt::Key_Up);
-    EXPECT_EQ(sample_rate_code, 0);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.sample_rate_code(), 0);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(MSGForm->SzSP_modify->text(), "Modified");
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_EQ(MSGForm->SzSP_compile->text(), "Not Compiled");
     EXPECT_TRUE(combo->isEnabled());
 }
@@ -280,17 +280,17 @@ TEST_F(StartedProgram, FlagSettersOwnTheFlagsAndEnableTheMatchingCommands)
     MainForm->RzTB_compile->setEnabled(false);
     MainForm->Compile2->setEnabled(false);
     MSGForm->set_compiled(0);
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_EQ(MSGForm->SzSP_compile->text(), "Not Compiled");
     EXPECT_TRUE(MainForm->RzTB_compile->isEnabled());
     EXPECT_TRUE(MainForm->Compile2->isEnabled());
     MSGForm->set_compiled(1);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     EXPECT_EQ(MSGForm->SzSP_compile->text(), "Compiled");
     EXPECT_TRUE(MainForm->RzTB_compile->isEnabled());
 
     MSGForm->set_modified(1);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(MSGForm->SzSP_modify->text(), "Modified");
     EXPECT_TRUE(MainForm->RzTB_save->isEnabled());
     EXPECT_TRUE(MainForm->SaveBRIXSystem1->isEnabled());
@@ -300,7 +300,7 @@ TEST_F(StartedProgram, FlagSettersOwnTheFlagsAndEnableTheMatchingCommands)
     EXPECT_FALSE(MainForm->SaveBRIXSystem1->isEnabled());
 
     MSGForm->set_pm_modified(1);
-    EXPECT_EQ(pm_file_modified, 1);
+    EXPECT_EQ(ctx.pm_file_modified(), 1);
     EXPECT_EQ(MSGForm->RzSP_pmfile->text(), "Pm file modified");
     EXPECT_TRUE(MainForm->MI_pm_save->isEnabled());
     MSGForm->set_pm_modified(0);
@@ -377,12 +377,12 @@ TEST_F(StartedProgram, PresetMenuItemsMoveTheCheckAndTheCurrentSlot)
 {
     finish_splash();
     MainForm->MI_preset3->trigger();
-    EXPECT_EQ(current_preset_slot, 2);
+    EXPECT_EQ(ctx.current_preset_slot(), 2);
     EXPECT_TRUE(MainForm->MI_preset3->isChecked());
     EXPECT_FALSE(MainForm->MI_preset1->isChecked());
     EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 3");
     MainForm->MI_preset1->trigger();
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_FALSE(MainForm->MI_preset3->isChecked());
 }
 
@@ -418,7 +418,7 @@ TEST_F(StartedProgram, RefusedPresetSwitchLeavesTheCheckAndThePresetWindowOnTheO
     MainForm->MI_preset2->trigger();
     ASSERT_EQ(boxes.calls.size(), 1u) << "the refusal names its cause";
     EXPECT_TRUE(boxes.calls[0].text.startsWith("Preset 2: ")) << boxes.describe();
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_EQ(current_dsp_window(), open) << "the old design stays open";
     const shown_slot_s shown = shown_slot(MainForm, Fm_preset);
     EXPECT_EQ(shown.checked, 0);
@@ -433,8 +433,8 @@ TEST_F(StartedProgram, CancelledCloseQueryReturnsToTheSlotThatWasOpen)
     MainForm->MI_preset2->trigger();
     MSGForm->set_modified(1);
     MainForm->MI_preset1->trigger();
-    ASSERT_EQ(current_preset_slot, 0);
-    ASSERT_EQ(design_modified, 0);
+    ASSERT_EQ(ctx.current_preset_slot(), 0);
+    ASSERT_EQ(ctx.design_modified(), 0);
 
     boxes.calls.clear();
     boxes.answers = {platform::MsgAnswer::Cancel};
@@ -442,8 +442,8 @@ TEST_F(StartedProgram, CancelledCloseQueryReturnsToTheSlotThatWasOpen)
     EXPECT_TRUE(MainForm->isVisible());
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].text, "File has been modified. Save changes?");
-    EXPECT_EQ(current_preset_slot, 0);
-    EXPECT_EQ(design_modified, 0) << "slot 1's own design is open again";
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
+    EXPECT_EQ(ctx.design_modified(), 0) << "slot 1's own design is open again";
     const shown_slot_s shown = shown_slot(MainForm, Fm_preset);
     EXPECT_EQ(shown.checked, 0);
     EXPECT_EQ(shown.selector, "Preset 1");

@@ -108,13 +108,13 @@ TEST_F(MonitorProgram, choosing_the_current_preset_does_nothing_another_one_chan
     QSignalSpy chosen(monitor(), &TImageForm::preset_chosen);
     monitor()->RzCobx_presetChange(0);
     EXPECT_EQ(chosen.count(), 0);
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_TRUE(MainForm->preset_menu_item(0)->isChecked());
 
     monitor()->RzCobx_preset->setCurrentIndex(1);
     monitor()->RzCobx_presetChange(1);
     EXPECT_EQ(chosen.count(), 1);
-    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
     EXPECT_TRUE(MainForm->preset_menu_item(1)->isChecked());
     EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 1);
     EXPECT_EQ(monitor()->M_lab_file_name->text(), QStringLiteral("New"));

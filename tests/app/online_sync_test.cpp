@@ -82,8 +82,8 @@ protected:
         ctx.current_file_name = QStringLiteral("/tmp/online_sync.orv");
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(design_compiled, 1);
-        hold_current_design(current_preset_slot);
+        ASSERT_EQ(ctx.design_compiled(), 1);
+        hold_current_design(ctx.current_preset_slot());
     }
     void hold_current_design(int slot)
     {
@@ -93,28 +93,6 @@ protected:
         ASSERT_FALSE(dsp.isEmpty());
         sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
         sim().apply_preset_system_words();
-    }
-    // Switches the program's preset slot off line, as the preset window does.
-    void switch_slot(int slot)
-    {
-        Fm_preset->RzCB_preset->setCurrentIndex(slot);
-        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
-        ASSERT_EQ(current_preset_slot, slot);
-    }
-
-    bool in_sync() const { return shell.panel_actions.control_radio_checked() && shell.link.device_on_line() && !shell.link.sync().in_progress(); }
-    std::vector<QByteArray> sent() const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray& f : sim_pty->sim().received)
-            if (uint8_t(f[3]) != 0xC0)
-                out.push_back(f.mid(3, f.size() - 4));
-        return out;
-    }
-    size_t count_sent(const QByteArray& p) const
-    {
-        const auto s = sent();
-        return size_t(std::count(s.begin(), s.end(), p));
     }
     QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n'); }
     bool port_closed() { return !link().Series_Comm->is_open(); }
@@ -140,7 +118,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
 
     synchronise();
     ASSERT_TRUE(in_sync());
-    pump_until([] { return false; }, 50); // boxes are shown from the event loop
+    ASSERT_TRUE(wait_link_quiet(link())); // boxes are shown from the event loop
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
 
@@ -362,7 +340,8 @@ TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
     EXPECT_EQ(link().write_dsp_values(0, &a, 1, &v), 0);
     EXPECT_EQ(link().write_mcu_values(0, &a, 1, &v), 0);
     EXPECT_FALSE(link().may_register_meters());
-    run_until([] { return false; }, 200);
+    ASSERT_TRUE(run_until([this] { return link().engine().tx_queue().empty() && link_quiet(link()); }));
+    ASSERT_TRUE(wait_link_quiet(link()));
     const std::vector<QByteArray> all = sent();
     for (size_t i = at_offer; i < all.size(); ++i) {
         const uint8_t code = uint8_t(all[i][0]);
@@ -446,7 +425,7 @@ TEST_F(OnLineProgram, PresetChangedAtTheProcessorIsFollowed)
 
     sim().report_preset_change(2);
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
-    EXPECT_EQ(current_preset_slot, 2);
+    EXPECT_EQ(ctx.current_preset_slot(), 2);
     EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 3");
     EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
     EXPECT_EQ(count_sent(hex("d0 02")), 1u);
@@ -476,7 +455,7 @@ TEST_F(OnLineProgram, PresetWindowChangeWhileOnLineSynchronisesTheNewSlot)
 
     Fm_preset->RzCB_preset->setCurrentIndex(1);
     Fm_preset->RzCB_presetPropertiesCloseUp(1);
-    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
     ASSERT_TRUE(run_until([this] { return port_closed(); }));
     EXPECT_EQ(count_sent(hex("d0 02")), 1u);
     const auto closed_at = sent().size();
@@ -514,14 +493,14 @@ TEST_F(OnLineProgram, PresetReportsOfNoOtherSlotChangeNothing)
     for (const int p : {5, 3, 0}) {
         SCOPED_TRACE(p);
         Fm_preset->on_device_preset(QByteArray::fromHex("6201") + char(p));
-        EXPECT_EQ(current_preset_slot, 0);
+        EXPECT_EQ(ctx.current_preset_slot(), 0);
         EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 0);
         EXPECT_FALSE(Fm_preset->Tm_check_offline->enabled());
     }
     Fm_preset->on_device_preset(QByteArray::fromHex("62")); // too short: ignored
     EXPECT_EQ(off_line, 0);
     Fm_preset->on_device_preset(QByteArray::fromHex("620101"));
-    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
     EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 2");
     EXPECT_EQ(off_line, 1);
     EXPECT_TRUE(Fm_preset->Tm_check_offline->enabled());
@@ -531,18 +510,18 @@ TEST_F(OnLineProgram, PresetReportsOfNoOtherSlotChangeNothing)
 // window's sample-rate selector follows the processor's table.
 TEST_F(OnLineProgram, NinetySixKilohertzProcessorMovesTheSelector)
 {
-    sample_rate_code = 1;
+    ctx.set_sample_rate_code(1);
     MainForm->set_sample_rate_combo(1);
     compile_in_current_slot();
     // The selector shows 48k again without touching the compiled design.
-    sample_rate_code = 0;
+    ctx.set_sample_rate_code(0);
     MainForm->set_sample_rate_combo(0);
     synchronise();
     ASSERT_TRUE(in_sync());
     EXPECT_TRUE(status_log().contains("Sample Rate: 96k"));
-    EXPECT_EQ(sample_rate_code, 1);
+    EXPECT_EQ(ctx.sample_rate_code(), 1);
     EXPECT_EQ(MainForm->RzCB_sample_rate->currentIndex(), 1);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
 }
 
 // A word read back from the processor for an equaliser row reaches the module's EQ window at

@@ -5,6 +5,7 @@
 #include "core/output_queue.h"
 #include "dsp/dsp_output.h"
 #include "support/debug_log_recorder.h"
+#include "support/pump.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,20 +82,17 @@ TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
     QElapsedTimer before;
     before.start();
     q.queue(4);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_LE(q.timer().remaining_ms(), 50);
     // Queuing more rows later in the period must not push the expiry back: the time left
     // keeps counting from the first queued row.
-    while (clock.elapsed() < 30)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const int waited = int(clock.elapsed());
+    ASSERT_TRUE(pump_until([&] { return !sent_dsp_rows().empty() || q.timer().remaining_ms() < 40; }));
+    const bool still_waiting = sent_dsp_rows().empty();
+    const int left = q.timer().remaining_ms();
     q.queue(5);
     q.queue(4);
-    if (q.timer().enabled() && sent_dsp_rows().empty())
-        EXPECT_LE(q.timer().remaining_ms(), 50 - waited + 1) << "the expiry counts from the first queued row";
-    while (sent_dsp_rows().empty() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (still_waiting)
+        EXPECT_LE(q.timer().remaining_ms(), left) << "the expiry counts from the first queued row";
+    ASSERT_TRUE(pump_until([&] { return !sent_dsp_rows().empty(); }));
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{4, 5}));
     EXPECT_GE(before.elapsed(), 45);
     EXPECT_FALSE(q.timer().enabled());

@@ -60,7 +60,7 @@ protected:
             ASSERT_TRUE(MainForm->documents().load_design_file(path)) << boxes.describe();
         }
         MainForm->preset_menu_item(0)->trigger();
-        ASSERT_EQ(current_preset_slot, 0);
+        ASSERT_EQ(ctx.current_preset_slot(), 0);
     }
 
     // The target's working file is damaged, so a switch to it is refused.
@@ -110,7 +110,7 @@ TEST_F(PresetWindowsWays, a_slot_chosen_in_any_window_shows_the_same_slot_and_fi
         for (int target : {1, 2, 0, 2}) {
             SCOPED_TRACE(testing::Message() << way.name << ", slot " << target);
             way.choose(target);
-            EXPECT_EQ(current_preset_slot, target);
+            EXPECT_EQ(ctx.current_preset_slot(), target);
             EXPECT_EQ(menu().slot, target);
             EXPECT_EQ(preset_window().slot, target);
             EXPECT_EQ(preset_window().file, files[target]);
@@ -128,7 +128,7 @@ TEST_F(PresetWindowsWays, refused_choices_leave_every_window_on_the_open_slot)
 {
     open_files_in_slots_1_and_2();
     MainForm->preset_menu_item(1)->trigger();
-    ASSERT_EQ(current_preset_slot, 1);
+    ASSERT_EQ(ctx.current_preset_slot(), 1);
     damage_working_file(0);
     damage_working_file(2);
     for (const way_s& way : ways()) {
@@ -137,7 +137,7 @@ TEST_F(PresetWindowsWays, refused_choices_leave_every_window_on_the_open_slot)
             boxes.calls.clear();
             way.choose(target);
             ASSERT_EQ(boxes.calls.size(), 1u) << "the refusal names its cause";
-            EXPECT_EQ(current_preset_slot, 1);
+            EXPECT_EQ(ctx.current_preset_slot(), 1);
             EXPECT_EQ(menu().slot, 1);
             EXPECT_EQ(preset_window().slot, 1);
             EXPECT_EQ(preset_window().file, QStringLiteral("second.orv"));

@@ -4,6 +4,7 @@
 #include "core/build_config.h"
 #include "core/doc/document_commands.h"
 #include "platform/runtime_dir.h"
+#include "support/pump.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -44,14 +44,7 @@ QString read_log(const QString& path)
 // Waits, without a fixed sleep, until the log holds `line` or the time runs out.
 bool wait_for_log(const QString& path, const QString& line, int timeout_ms = kStartTimeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeout_ms) {
-        if (read_log(path).contains(line))
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
+    return pump_until([&] { return read_log(path).contains(line); }, timeout_ms);
 }
 
 struct ProgramRun {
@@ -169,14 +162,8 @@ struct XServer {
     // Waits until a window named exactly `name` exists.
     bool wait_for_window(const QString& name) const
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < kStartTimeoutMs) {
-            if (window_tree().contains('"' + name + "\":"))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        // Each look asks the window system through a process of its own, which paces the loop.
+        return pump_until([&] { return window_tree().contains('"' + name + "\":"); }, kStartTimeoutMs);
     }
 };
 } // namespace

@@ -100,7 +100,7 @@ protected:
     {
         QByteArray mcu;
         shell.link_design.build_mcu_table(&mcu);
-        sim().presets[size_t(current_preset_slot)] = ProcSim::Preset{compiled, mcu, {}, true};
+        sim().presets[size_t(ctx.current_preset_slot())] = ProcSim::Preset{compiled, mcu, {}, true};
         sim().apply_preset_system_words();
     }
     // Input -> the types one after the other -> Output, every input of a module fed, compiled
@@ -139,11 +139,6 @@ protected:
         return first;
     }
 
-    bool in_sync() const
-    {
-        return shell.panel_actions.control_radio_checked() && shell.link.device_on_line()
-               && !shell.link.sync().in_progress();
-    }
     // "Data synchronize": on line in sync, the words read back in the rows.
     void synchronise()
     {
@@ -165,14 +160,6 @@ protected:
         ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
         MSGForm->MSG_RzRichEdit->clear();
     }
-    // The probe finds the processor on its port (where a retrieve or store off line looks).
-    void identify()
-    {
-        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
-        while (link().clock().tick(link().scanner().Test_Timer)) {
-        }
-    }
     // "Store preset" off line: the store window's steps until the program is on line in sync.
     void store_preset()
     {
@@ -181,19 +168,7 @@ protected:
         TConfigForm* w = shell.windows.ConfigForm;
         ASSERT_TRUE(w->isVisible());
         w->Store_Btn->click();
-        StoreSteps& steps = w->steps();
-        for (int i = 0; i < 40 && steps.running(); ++i) {
-            if (steps.waiting_for_link)
-                run_until([this] { return link().device_on_line(); }, 1000);
-            else if (steps.checking_versions)
-                run_until([this] { return link().sync().versions_complete() != 0; }, 1000);
-            else if (steps.storing_dsp)
-                run_until([this] { return !link().table_store().sending(StoreTable::Dsp); }, 3000);
-            else if (steps.storing_mcu)
-                run_until([this] { return !link().table_store().sending(StoreTable::Mcu); }, 3000);
-            link().clock().tick(steps.Timer1);
-        }
-        ASSERT_FALSE(steps.running());
+        run_store_steps(w->steps());
         EXPECT_EQ(w->STM_RzLabel->text(), "Successful") << status_log().toStdString();
         w->close();
         ASSERT_TRUE(in_sync());
@@ -203,22 +178,13 @@ protected:
     void retrieve_into_a_fresh_design()
     {
         go_off_line();
-        design_modified = 0;
+        ctx.set_design_modified(0);
         ASSERT_TRUE(MainForm->documents().file_new());
         ASSERT_TRUE(ctx.parameter_table.empty());
         shell.panel_actions.set_control_radio(false);
         identify();
         MainForm->findChild<QAction*>("Reverse1")->trigger();
-        RetrieveSteps& r = *shell.retrieve;
-        for (int i = 0; i < 60 && r.running(); ++i) {
-            run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
-            run_until([this] {
-                const table_upload_s& u = link().sync().upload();
-                return !u.dsp_upload_running && !u.mcu_upload_running;
-            }, 300);
-            link().clock().tick(link().ReStore_Timer);
-        }
-        ASSERT_FALSE(r.running());
+        run_retrieve_steps();
         ASSERT_TRUE(status_log().contains(QStringLiteral("Reverse success"))) << status_log().toStdString();
         ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
     }

@@ -114,7 +114,7 @@ TEST_F(ProcessorWords, SixteenBySixteenCrosspointsStepLikeTheirSiblingsAndShowTh
         const parameterlist& row = *ctx.row(combo->para_idx());
         uint32_t w = 0;
         ASSERT_TRUE(encode_scaled_value(row.scale_mode, c.held, row.digits, &w));
-        QByteArray& table = sim().presets[size_t(current_preset_slot)].dsp_table;
+        QByteArray& table = sim().presets[size_t(ctx.current_preset_slot())].dsp_table;
         const qsizetype k = device_image::kDspListStartWord + pool_layout::cmd_rt_size + pool_layout::cmd_nrt_size
                             + (row.dsp_address - qsizetype(pool_layout::dsp0_param));
         table[2 * k] = char(w & 0xFF);

@@ -3,11 +3,20 @@
 // processor this build works with); the link's timers run only when a test ticks them.
 #include "app_fixture.h"
 #include "comm/link_session.h"
+#include "comm/link_sync.h"
+#include "comm/retrieve_steps.h"
+#include "comm/store_steps.h"
+#include "comm/table_store.h"
+#include "core/ui/fm_preset_form.h"
+#include "support/link_quiet.h"
 #include "support/pump.h"
 #include "tools/procsim/procsim_pty.h"
 
+#include <QComboBox>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ProgramWithProcessor : public StartedProgram {
 protected:
@@ -39,6 +48,75 @@ protected:
             link().clock().tick(link().Tx_Witch);
             return done();
         }, limit_ms);
+    }
+
+    // On line for operation: the control radio on, the processor on line, no synchronisation
+    // running.
+    bool in_sync() const
+    {
+        return shell.panel_actions.control_radio_checked() && shell.link.device_on_line()
+               && !shell.link.sync().in_progress();
+    }
+    // Every frame the program sent except its acknowledgements, as payloads.
+    std::vector<QByteArray> sent() const
+    {
+        std::vector<QByteArray> out;
+        for (const QByteArray& f : sim_pty->sim().received)
+            if (uint8_t(f[3]) != 0xC0)
+                out.push_back(f.mid(3, f.size() - 4));
+        return out;
+    }
+    size_t count_sent(const QByteArray& p) const
+    {
+        const auto s = sent();
+        return size_t(std::count(s.begin(), s.end(), p));
+    }
+    // Switches the program's preset slot off line, as the preset window does.
+    void switch_slot(int slot)
+    {
+        Fm_preset->RzCB_preset->setCurrentIndex(slot);
+        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
+        ASSERT_EQ(ctx.current_preset_slot(), slot);
+    }
+    // The probe finds the processor on its port (where a retrieve or store off line looks).
+    void identify()
+    {
+        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
+        while (link().clock().tick(link().scanner().Test_Timer)) {
+        }
+    }
+    // The store window's ticks, each once the link has done what the step waits for, until the
+    // store ended.
+    void run_store_steps(StoreSteps& steps)
+    {
+        for (int i = 0; i < 40 && steps.running(); ++i) {
+            if (steps.waiting_for_link)
+                run_until([this] { return link().device_on_line(); }, 1000);
+            else if (steps.checking_versions)
+                run_until([this] { return link().sync().versions_complete() != 0; }, 1000);
+            else if (steps.storing_dsp)
+                run_until([this] { return !link().table_store().sending(StoreTable::Dsp); }, 3000);
+            else if (steps.storing_mcu)
+                run_until([this] { return !link().table_store().sending(StoreTable::Mcu); }, 3000);
+            link().clock().tick(steps.Timer1);
+        }
+        ASSERT_FALSE(steps.running());
+    }
+    // ReStore_Timer ticks, each once the link has done its part, until the retrieve ended.
+    void run_retrieve_steps()
+    {
+        RetrieveSteps& r = *shell.retrieve;
+        for (int i = 0; i < 60 && r.running(); ++i) {
+            run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
+            run_until([this] {
+                const table_upload_s& u = link().sync().upload();
+                return !u.dsp_upload_running && !u.mcu_upload_running;
+            }, 300);
+            wait_link_quiet(link(), 300);
+            link().clock().tick(link().ReStore_Timer);
+        }
+        ASSERT_FALSE(r.running());
     }
 
     std::unique_ptr<ProcSimPty> sim_pty;

@@ -3,6 +3,7 @@
 // and refusals when an installation file is missing.
 #include "app_fixture.h"
 #include "support/edition_texts.h"
+#include "support/pump.h"
 
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
@@ -163,8 +164,7 @@ TEST_F(StartedProgram, SplashTickArrivesFromTheMessageLoop)
 {
     ASSERT_NE(LogoForm, nullptr);
     // Nothing dispatched the timer during start-up; the loop delivers it now.
-    for (int i = 0; i < 200 && LogoForm; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(pump_until([this] { return LogoForm == nullptr; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LogoForm, nullptr);
     EXPECT_TRUE(MainForm->isVisible());
@@ -181,14 +181,14 @@ TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 0);
 
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_TRUE(MainForm->MI_preset1->isChecked());
     EXPECT_FALSE(MainForm->MI_preset2->isChecked());
     EXPECT_FALSE(MainForm->MI_preset3->isChecked());
     EXPECT_EQ(Fm_preset->RzCB_preset->currentText(), "Preset 1");
     EXPECT_EQ(Fm_preset->RzLb_pfilename->text(), "New");
     EXPECT_EQ(MSGForm->RzSP_pmfile->text(), "");
-    EXPECT_EQ(pm_file_modified, 0);
+    EXPECT_EQ(ctx.pm_file_modified(), 0);
     EXPECT_FALSE(MainForm->MI_pm_save->isEnabled());
     EXPECT_EQ(editor_kind, document_kind::single_design) << "the new design of the current slot is a single-processor design";
     EXPECT_FALSE(QApplication::windowIcon().isNull()) << "Cpu_bmp.Ico is the application icon";

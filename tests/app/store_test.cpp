@@ -109,7 +109,7 @@ protected:
     void compile_in_current_slot()
     {
         DspDesign& d = current_dsp_window()->design();
-        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20 + 10 * current_preset_slot, 20);
+        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20 + 10 * ctx.current_preset_slot(), 20);
         ASSERT_NE(in, nullptr);
         d.create_component_form(in, QByteArray());
         dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
@@ -117,56 +117,23 @@ protected:
         d.create_component_form(out, QByteArray());
         ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
         d.design_changed(0);
-        ctx.current_file_name = QStringLiteral("/tmp/store_%1.orv").arg(current_preset_slot);
+        ctx.current_file_name = QStringLiteral("/tmp/store_%1.orv").arg(ctx.current_preset_slot());
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(design_compiled, 1);
+        ASSERT_EQ(ctx.design_compiled(), 1);
     }
-    void switch_slot(int slot)
-    {
-        Fm_preset->RzCB_preset->setCurrentIndex(slot);
-        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
-        ASSERT_EQ(current_preset_slot, slot);
-    }
-    // The probe finds the processor on its port.
+    // The probe finds the processor on its port; the probe's frames are not counted.
     void identify()
     {
-        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
-        while (link().clock().tick(link().scanner().Test_Timer)) {
-        }
+        ProgramWithProcessor::identify();
         ASSERT_EQ(link().scanner().port_list.nodes.front().device_type, QByteArray("ORV", 4));
         sim().received.clear();
     }
     // The store window's ticks, each once the link has done what the step waits for.
     void run_store()
     {
-        for (int i = 0; i < 40 && steps().running(); ++i) {
-            if (steps().waiting_for_link)
-                run_until([this] { return link().device_on_line(); }, 1000);
-            else if (steps().checking_versions)
-                run_until([this] { return link().sync().versions_complete() != 0; }, 1000);
-            else if (steps().storing_dsp)
-                run_until([this] { return !link().table_store().sending(StoreTable::Dsp); }, 3000);
-            else if (steps().storing_mcu)
-                run_until([this] { return !link().table_store().sending(StoreTable::Mcu); }, 3000);
-            link().clock().tick(steps().Timer1);
-        }
-        ASSERT_FALSE(steps().running());
-        pump_until([] { return false; }, 20);
-    }
-    std::vector<QByteArray> sent() const
-    {
-        std::vector<QByteArray> out;
-        for (const QByteArray& f : sim_pty->sim().received)
-            if (uint8_t(f[3]) != 0xC0)
-                out.push_back(f.mid(3, f.size() - 4));
-        return out;
-    }
-    size_t count_sent(const QByteArray& p) const
-    {
-        const auto s = sent();
-        return size_t(std::count(s.begin(), s.end(), p));
+        run_store_steps(steps());
+        ASSERT_TRUE(wait_link_quiet(link()));
     }
     // Input -> Invert -> Output and Input -> Output on the second channel, Invert's switch
     // bound to TTL input 3; compiled.
@@ -204,18 +171,8 @@ protected:
     // ReStore_Timer ticks, each once the link has done its part, until the retrieve ended.
     void run_retrieve()
     {
-        RetrieveSteps& r = *shell.retrieve;
-        for (int i = 0; i < 60 && r.running(); ++i) {
-            run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
-            run_until([this] {
-                const table_upload_s& u = link().sync().upload();
-                return !u.dsp_upload_running && !u.mcu_upload_running;
-            }, 300);
-            pump_until([] { return false; }, 3);
-            link().clock().tick(link().ReStore_Timer);
-        }
-        ASSERT_FALSE(r.running());
-        pump_until([] { return false; }, 20);
+        run_retrieve_steps();
+        ASSERT_TRUE(wait_link_quiet(link()));
     }
     QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split('\n'); }
     QStringList rows()
@@ -235,12 +192,6 @@ protected:
         EXPECT_TRUE(in_sync());
         EXPECT_FALSE(shell.status_dialogs.status_dialog_open);
     }
-    bool in_sync() const
-    {
-        return shell.panel_actions.control_radio_checked() && shell.link.device_on_line()
-               && !shell.link.sync().in_progress();
-    }
-
 };
 
 TEST_F(StoreProgram, StorePresetSendsBothTablesAndComesOnLine)
@@ -305,7 +256,7 @@ TEST_F(StoreProgram, StorePresetSendsBothTablesAndComesOnLine)
 TEST_F(StoreProgram, UncompiledPresetIsNotStored)
 {
     compile_in_current_slot();
-    design_compiled = 0;
+    ctx.set_design_compiled(0);
     identify();
     boxes.answers = {platform::MsgAnswer::Cancel};
     MainForm->findChild<QToolButton*>("RzToolbarButton6")->click();
@@ -343,9 +294,9 @@ TEST_F(StoreProgram, StoreAllPresetsFromTheMiddleSlot)
         const size_t closes = count_sent(hex("d0 02"));
         ASSERT_TRUE(link().clock().tick(steps().AllStoreTimer));
         if (steps().running()) {
-            stored_slots.push_back(current_preset_slot);
+            stored_slots.push_back(ctx.current_preset_slot());
             off_line_before.push_back(closes);
-            EXPECT_EQ(store_window()->windowTitle(), QStringLiteral("Store preset %1 to processor").arg(current_preset_slot + 1));
+            EXPECT_EQ(store_window()->windowTitle(), QStringLiteral("Store preset %1 to processor").arg(ctx.current_preset_slot() + 1));
         }
         run_until([this] {
             return !link().Series_Comm->is_open() || (link().device_on_line() && !link().engine().closing());
@@ -411,7 +362,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
     for (int i = 0; i < kSyncStepTicks + 1; ++i)
         link().clock().tick(link().sync().Sync_Timer);
     EXPECT_TRUE(in_sync());
-    pump_until([] { return false; }, 20);
+    ASSERT_TRUE(wait_link_quiet(link()));
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
@@ -459,7 +410,7 @@ TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
     link().go_off_line();
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
     // A new, empty design: nothing of the stored one is left in the program.
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
     ASSERT_TRUE(current_dsp_window()->design().modules().empty());
     ASSERT_TRUE(ctx.parameter_table.empty());
@@ -485,8 +436,8 @@ TEST_F(StoreProgram, RetrievedDesignIsTheStoredOne)
     for (const dsp_node_s* m : form->design().modules())
         EXPECT_NE(shell.module_windows.window_of(m), nullptr) << (m->type ? m->type->type_id : -1);
     save_gallery(form, QStringLiteral("retrieved_design"));
-    EXPECT_EQ(design_compiled, 1);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     const ProcSim::Preset& p = sim().presets[0];
     EXPECT_TRUE(shell.link_design.compare_dsp_table(0, p.dsp_table, int(p.dsp_table.size())));
     EXPECT_TRUE(link().device_on_line());
@@ -510,7 +461,7 @@ TEST_F(StoreProgram, RefusedRetrieveKeepsTheOpenDesign)
     TDSPDForm* form = current_dsp_window();
     const design_view_s open = view_of(form->design(), ctx);
     const size_t rows = ctx.parameter_table.size();
-    design_modified = 0;
+    ctx.set_design_modified(0);
     identify();
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
@@ -524,7 +475,7 @@ TEST_F(StoreProgram, RefusedRetrieveKeepsTheOpenDesign)
     EXPECT_EQ(ctx.parameter_table.size(), rows);
     for (const dsp_node_s* m : form->design().modules())
         EXPECT_NE(shell.module_windows.window_of(m), nullptr);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
 }
 
@@ -540,9 +491,9 @@ TEST_F(StoreProgram, ARetrievedTableWithAnUnknownRateBringsTheDesignBack)
     put_word(dsp, 3, 2);
     sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
     sim().apply_preset_system_words();
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
-    sample_rate_code = 0;
+    ctx.set_sample_rate_code(0);
     identify();
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
@@ -554,7 +505,7 @@ TEST_F(StoreProgram, ARetrievedTableWithAnUnknownRateBringsTheDesignBack)
     EXPECT_GE(status_log().indexOf("Reverse success"), 0) << status_log().join('\n').toStdString();
     ASSERT_NE(current_dsp_window(), nullptr);
     EXPECT_EQ(view_of(current_dsp_window()->design(), ctx), stored);
-    EXPECT_EQ(sample_rate_code, 0) << "the rate the selector shows";
+    EXPECT_EQ(ctx.sample_rate_code(), 0) << "the rate the selector shows";
 }
 
 // The processor holds another preset than the open one: the status dialog's "Retrieve" asks
@@ -564,10 +515,10 @@ TEST_F(StoreProgram, StatusDialogRetrieveReplacesTheOpenDesign)
     compile_three_modules();
     const design_view_s in_processor = view_of(current_dsp_window()->design(), ctx);
     put_in_processor(0);
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
     compile_in_current_slot();
-    design_modified = 1;
+    ctx.set_design_modified(1);
     ASSERT_NE(view_of(current_dsp_window()->design(), ctx), in_processor);
 
     shell.panel_actions.set_control_radio(false);
@@ -608,7 +559,7 @@ TEST_F(StoreProgram, TwentyTypeDesignIsStoredAndRetrieved)
     store_window()->close();
     link().go_off_line();
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
     ASSERT_TRUE(current_dsp_window()->design().modules().empty());
     shell.panel_actions.set_control_radio(false);
@@ -677,7 +628,7 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
         ++dialogs;
         return saved;
     };
-    ASSERT_EQ(design_modified, 1);
+    ASSERT_EQ(ctx.design_modified(), 1);
     identify();
 
     MainForm->findChild<QAction*>("Reverse1")->trigger();
@@ -704,7 +655,7 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
     EXPECT_EQ(current_dsp_window(), form);
     EXPECT_EQ(view_of(form->design(), ctx), stored);
     EXPECT_EQ(ctx.parameter_table.size(), rows);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     EXPECT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
 }
 

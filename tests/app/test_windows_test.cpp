@@ -69,7 +69,7 @@ protected:
     {
         QString error;
         ASSERT_EQ(::compile_design(current_dsp_window()->design(), 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(design_compiled, 1);
+        ASSERT_EQ(ctx.design_compiled(), 1);
     }
     QByteArray mcu_image()
     {
@@ -205,7 +205,7 @@ TEST_F(TestWindows, RunDisplayTogglesItsTimerAndTheCheckBoxesReachTheValuePaths)
     EXPECT_TRUE(current_dsp_window()->online().debug.mcu_address_in);
     EXPECT_FALSE(current_dsp_window()->online().debug.address_in);
     // A design window made later takes the boxes as they stand.
-    design_modified = 0;
+    ctx.set_design_modified(0);
     MainForm->ORV_NewExecute();
     EXPECT_TRUE(current_dsp_window()->online().debug.mcu_address_in);
     test()->CB_mcu_address_in->setChecked(false);

@@ -38,15 +38,7 @@ TEST_F(StartedProgram, ThirdPartyTableFollowsCompileDocumentAndNew)
     TDSPDForm* form = current_dsp_window();
     ASSERT_NE(form, nullptr);
     DspDesign& design = form->design();
-    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-    dsp_node_s* invert = design.add_module(kInvertType, QByteArray(), false, 0, 140, 20);
-    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
-    ASSERT_TRUE(in && invert && out);
-    for (dsp_node_s* m : {in, invert, out})
-        design.create_component_form(m, m->title);
-    ASSERT_NE(design.connect(in, 0, invert, 0), nullptr);
-    ASSERT_NE(design.connect(invert, 0, out, 0), nullptr);
-    design.design_changed(0);
+    ASSERT_EQ(place_chain(design, {{kInputType, 20}, {kInvertType, 140}, {kOutputType, 260}}).size(), 3u);
     QString error;
     ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
 
@@ -105,13 +97,7 @@ TEST_F(StartedProgram, ThirdPartyTableShowsWindowsAnsiNamesOfTheDocument)
     TDSPDForm* form = current_dsp_window();
     ASSERT_NE(form, nullptr);
     DspDesign& design = form->design();
-    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
-    ASSERT_TRUE(in && out);
-    for (dsp_node_s* m : {in, out})
-        design.create_component_form(m, m->title);
-    ASSERT_NE(design.connect(in, 0, out, 0), nullptr);
-    design.design_changed(0);
+    ASSERT_EQ(place_chain(design, {{kInputType, 20}, {kOutputType, 260}}).size(), 2u);
     QString error;
     ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
     QTemporaryDir dir;

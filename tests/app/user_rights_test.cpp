@@ -444,7 +444,7 @@ protected:
         QByteArray dsp, mcu;
         shell.link_design.build_dsp_table(&dsp);
         shell.link_design.build_mcu_table(&mcu);
-        sim().presets[size_t(current_preset_slot)] = ProcSim::Preset{dsp, mcu, {}, true};
+        sim().presets[size_t(ctx.current_preset_slot())] = ProcSim::Preset{dsp, mcu, {}, true};
         sim().apply_preset_system_words();
     }
     TAut_PW_CHKForm* password_check() const { return Connect_Form->findChild<TAut_PW_CHKForm*>(); }
@@ -462,7 +462,7 @@ TEST_F(LoginOnLine, DataSynchronizeAsksThePasswordAndAWrongOneStaysOffLine)
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].caption, "Error");
     EXPECT_EQ(boxes.calls[0].text, "Incorrect password");
-    pump_until([] { return false; }, 100);
+    deliver_posted();
     EXPECT_FALSE(link().Series_Comm->is_open());
     EXPECT_FALSE(link().device_on_line());
     EXPECT_EQ(Connect_Form->windowTitle(), "Communication off");

@@ -84,7 +84,7 @@ TEST_F(StartedProgram, WindowsFitTheScreenClearOfTheMainBarsAfterStartAndAPreset
     expect_reachable(MainForm, "after a switch by the menu");
     Fm_preset->RzCB_preset->setCurrentIndex(2);
     emit Fm_preset->RzCB_preset->activated(2);
-    ASSERT_EQ(current_preset_slot, 2);
+    ASSERT_EQ(ctx.current_preset_slot(), 2);
     expect_reachable(MainForm, "after a switch by the preset window");
 }
 
@@ -176,7 +176,7 @@ TEST_F(StartedProgram, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesig
     QRect first;
     for (const step_s& step : steps) {
         SCOPED_TRACE(step.what);
-        design_modified = 0;
+        ctx.set_design_modified(0);
         step.run();
         QApplication::processEvents();
         TDSPDForm* form = current_dsp_window();
@@ -217,7 +217,7 @@ TEST_F(StartedProgram, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonit
     MainForm->ShowImageControlWindow1->trigger();
     ASSERT_TRUE(monitor_window()->isVisible());
     ASSERT_TRUE(ModeForm->isVisible());
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
     EXPECT_FALSE(monitor_window()->isVisible());
     EXPECT_FALSE(ModeForm->isVisible()) << "the palette went with the Monitor window";

@@ -66,21 +66,13 @@ protected:
         QTest::mouseClick(window->RzSG_amx->viewport(), Qt::LeftButton, Qt::NoModifier,
                           window->RzSG_amx->visualItemRect(item).center());
     }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
-    {
-        return pump_until([&] {
-            link->clock().tick(link->Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
-    bool link_idle() const { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }
     // Ticks of third_party_Timer, each once the link has done its part, until the store ended.
     void run_store()
     {
         for (int i = 0; i < 40 && window->table().storing(); ++i) {
             run_until([this] { return link_idle() && (link->device_on_line() || !link->Series_Comm->is_open()); },
                       300);
-            pump_until([] { return false; }, 5);
+            wait_link_quiet(*link, 300);
             tick(link->third_party_Timer);
         }
     }

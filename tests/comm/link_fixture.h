@@ -3,6 +3,7 @@
 // the real serial port, the real engine, the simulator answering from the other side, the
 // shell's wiring showing the link's messages. Timers run only when a test ticks them; the
 // event loop carries the bytes.
+#include "support/link_quiet.h"
 #include "support/pump.h"
 #include "app/link_window_wiring.h"
 #include "app/msgbx_form.h"
@@ -61,6 +62,25 @@ protected:
     bool wait_received(size_t n) { return pump_until([&] { return received() >= n; }); }
     bool tick(platform::VclTimer* t) { return link->clock().tick(t); }
     bool wait_on_line() { return pump_until([this] { return link->device_on_line(); }); }
+    // Runs the event loop, sending queued frames, until done or the limit.
+    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
+    {
+        return pump_until([&] {
+            link->clock().tick(link->Tx_Witch);
+            return done();
+        }, limit_ms);
+    }
+    // No frame queued or waiting for its acknowledgement.
+    bool link_idle() const { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }
+    // The probe finds the processor on its port; the probe's frame is not counted.
+    void identify()
+    {
+        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
+        while (tick(link->scanner().Test_Timer)) {
+        }
+        sim().received.clear();
+    }
     // Every frame the simulator got, as payloads.
     std::vector<QByteArray> payloads() const
     {

@@ -361,7 +361,7 @@ TEST_F(OnLine, NoProbeGoesToThePortOfTheLiveConnection)
             }
             QCoreApplication::processEvents();
         }
-        pump_until([] { return false; }, 50);
+        ASSERT_TRUE(wait_link_quiet(*link)) << c.name;
         for (const QByteArray& f : sim().received)
             EXPECT_NE(f, probe) << c.name;
         EXPECT_FALSE(link->scanner().probe_handle->is_open()) << c.name;
@@ -426,7 +426,7 @@ TEST_F(OnLine, ABoxAboutAReplyDoesNotStopReceiving)
         tick(link->Tx_Witch);
         return link->engine().tx_queue().empty() && !link->engine().awaiting_ack && received() >= 4;
     }));
-    pump_until([] { return false; }, 100);
+    ASSERT_TRUE(wait_link_quiet(*link));
     EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].text, "No working edit window.");
 }

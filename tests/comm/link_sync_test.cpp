@@ -447,8 +447,8 @@ TEST_F(Sync, VersionsForAWindowOrDuringAStoreAskForNoTables)
     link->set_busy(LinkBusy::Store, true);
     const size_t before = sim().received.size();
     link->sync().rs232_read_versions();
-    ASSERT_TRUE(run_until([&] { return sim().received.size() > before + 12; }));
-    pump_until([] { return false; }, 100);
+    ASSERT_TRUE(run_until([&] { return sim().received.size() > before + 12 && link->engine().tx_queue().empty() && link_quiet(*link); }));
+    ASSERT_TRUE(wait_link_quiet(*link));
     EXPECT_FALSE(sent_frame(hex("c4 40 01 00")));
     EXPECT_FALSE(sent_frame(hex("f4 04 00 02 00 12")));
     EXPECT_TRUE(boxes.empty());
@@ -585,7 +585,7 @@ TEST_F(Sync, EachStepThatGetsNoAnswerEndsTheAttemptWithItsMessage)
         ASSERT_TRUE(run_until([&] {
             return link->sync().attempt().phase == phase && link->engine().tx_queue().empty() && !link->engine().awaiting_ack;
         }));
-        pump_until([] { return false; }, 50);
+        ASSERT_TRUE(wait_link_quiet(*link));
         for (int t = 1; t < kSyncStepTicks; ++t)
             ASSERT_TRUE(link->clock().tick(link->sync().Sync_Timer));
         EXPECT_TRUE(boxes.empty());
@@ -720,7 +720,7 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
             return link->sync().attempt().phase == SyncPhase::PresetChange && link->engine().tx_queue().empty()
                    && !link->engine().awaiting_ack;
         }));
-        pump_until([] { return false; }, 50);
+        ASSERT_TRUE(wait_link_quiet(*link));
         for (int i = 0; i < kSyncStepTicks; ++i)
             link->clock().tick(link->sync().Sync_Timer);
     };

@@ -81,22 +81,6 @@ protected:
         retrieve.reset();
         LinkFixture::TearDown();
     }
-    void identify()
-    {
-        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
-        while (tick(link->scanner().Test_Timer)) {
-        }
-        sim().received.clear();
-    }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
-    {
-        return pump_until([&] {
-            link->clock().tick(link->Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
-    bool link_idle() const { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }
     // ReStore_Timer ticks, each once the link has done its part, until the retrieve ended.
     int run_retrieve()
     {
@@ -107,11 +91,11 @@ protected:
                 const table_upload_s& u = link->sync().upload();
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
-            pump_until([] { return false; }, 3);
+            wait_link_quiet(*link, 300);
             if (tick(link->ReStore_Timer))
                 ++ticks;
         }
-        pump_until([] { return false; }, 10);
+        EXPECT_TRUE(wait_link_quiet(*link));
         return ticks;
     }
 

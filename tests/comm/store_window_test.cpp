@@ -52,21 +52,9 @@ protected:
     // The probe finds the processor on its port (the store opens the first identified port).
     void identify()
     {
-        ASSERT_TRUE(tick(link->scanner().Connect_Timer));
-        ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
-        while (tick(link->scanner().Test_Timer)) {
-        }
+        LinkFixture::identify();
         ASSERT_EQ(link->scanner().port_list.nodes.front().device_type, QByteArray("ORV", 4));
-        sim().received.clear(); // the probe's frame
     }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
-    {
-        return pump_until([&] {
-            link->clock().tick(link->Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
-    bool link_idle() const { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }
     // Ticks of the step machine, each once the link has done what the step waits for, until
     // the run has ended.
     void run_store()
@@ -83,7 +71,7 @@ protected:
             tick(steps().Timer1);
         }
         ASSERT_FALSE(steps().running());
-        pump_until([] { return false; }, 20); // boxes open from the event loop
+        ASSERT_TRUE(wait_link_quiet(*link)); // boxes open from the event loop
     }
     QStringList rows() const
     {
@@ -240,7 +228,7 @@ TEST_F(StoreWindow, NoProcessorEndsTheCommunicationCheckAfterFiveSeconds)
         EXPECT_EQ(form->OLC_RzLabel->text().left(10), "Proceeding");
         ASSERT_TRUE(tick(steps().Timer1));
         EXPECT_FALSE(steps().running());
-        pump_until([] { return false; }, 20);
+        deliver_posted(); // the box opens from the event loop
         EXPECT_EQ(rows(), (QStringList{"Successful", "Error", kIdle, kIdle}));
         EXPECT_EQ(details(), "Can't connect to device");
         ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
@@ -340,7 +328,7 @@ TEST_F(StoreWindow, NoDesignIsRefused)
 {
     design.kind = 2;
     form->Store_Btn->click();
-    pump_until([] { return false; }, 20);
+    deliver_posted();
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, "No working edit window");
     EXPECT_FALSE(steps().running());

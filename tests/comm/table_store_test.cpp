@@ -32,13 +32,6 @@ protected:
         ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
         ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
     }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
-    {
-        return pump_until([&] {
-            link->clock().tick(link->Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
     // Stores and runs the link until the store has ended (accepted, refused or failed).
     void store()
     {
@@ -246,8 +239,9 @@ TEST_F(TableStoreLink, AnswersWithoutAStoreAreIgnored)
 {
     sim().send_frame(0xC2, hex("40 01"));
     sim().send_frame(0xC2, hex("20 00"));
-    ASSERT_TRUE(run_until([this] { return !sim().acks_received.empty(); }));
-    pump_until([] { return false; }, 50);
+    // Each answer is handled when it is acknowledged; what it made the program send goes out after.
+    ASSERT_TRUE(run_until([this] { return sim().acks_received.size() >= 2; }));
+    ASSERT_TRUE(wait_link_quiet(*link));
     EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
     EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 0);
     EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 0);

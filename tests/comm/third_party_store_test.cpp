@@ -28,25 +28,17 @@ protected:
         QObject::connect(link.get(), &LinkSession::third_party_result, link.get(),
                          [this](int r) { results.push_back(r); });
     }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
-    {
-        return pump_until([&] {
-            link->clock().tick(link->Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
     bool go_on_line()
     {
         return link->go_on_line(link->scanner().port_name()) && run_until([this] { return link->device_on_line(); });
     }
-    bool link_idle() const { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }
     // Ticks of third_party_Timer, each once the link has done its part, until a result came.
     void run_store(int max_ticks = 40)
     {
         for (int i = 0; i < max_ticks && results.empty(); ++i) {
             run_until([this] { return link_idle() && (link->device_on_line() || !link->Series_Comm->is_open()); },
                       300);
-            pump_until([] { return false; }, 5);
+            wait_link_quiet(*link, 300);
             tick(link->third_party_Timer);
         }
     }

@@ -114,13 +114,6 @@ protected:
         LinkFixture::TearDown();
     }
     VersionCheck& model() { return form->check(); }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 3000)
-    {
-        return pump_until([&] {
-            link->clock().tick(link->Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
     // Ticks of Timer1 until the check has ended; the words are waited for first (the
     // hardware kind, asked for before them, comes first).
     void finish_check()
@@ -129,7 +122,7 @@ protected:
         for (int i = 0; i <= kVersionCheckTicks && model().running(); ++i)
             ASSERT_TRUE(tick(model().Timer1));
         ASSERT_FALSE(model().running());
-        pump_until([] { return false; }, 20); // boxes open from the event loop
+        ASSERT_TRUE(wait_link_quiet(*link)); // boxes open from the event loop
     }
     // Ends the connection the check asked to end.
     void wait_closed()
@@ -233,7 +226,7 @@ TEST_F(VersionWindow, PortThatCannotOpenEndsTheCheckAtOnce)
 {
     link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
     form->RzBitBtn1->click();
-    pump_until([] { return false; }, 20);
+    deliver_posted();
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].caption, "Error");
@@ -275,7 +268,7 @@ TEST_F(VersionWindow, WordsArrivingAfterTheFiftiethTickCountAsATimeOut)
         ASSERT_TRUE(pump_until([this] { return link->sync().versions_complete() != 0; }));
         ASSERT_TRUE(tick(model().Timer1));
         EXPECT_FALSE(model().running());
-        pump_until([] { return false; }, 20);
+        ASSERT_TRUE(wait_link_quiet(*link));
         if (c.shown) {
             EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
             EXPECT_EQ(current_texts()[0],
@@ -301,7 +294,7 @@ TEST_F(VersionWindow, NoWordsWithinFiftyTicksClosesTheLinkAndReports)
     EXPECT_EQ(count_sent(hex("d0 02")), 0);
     ASSERT_TRUE(tick(model().Timer1));
     EXPECT_FALSE(model().Timer1->enabled());
-    pump_until([] { return false; }, 20);
+    ASSERT_TRUE(wait_link_quiet(*link));
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
     EXPECT_TRUE(form->RzBitBtn1->isEnabled());
     for (int r = 0; r < kVersionRows; ++r)

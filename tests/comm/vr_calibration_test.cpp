@@ -162,7 +162,7 @@ TEST_F(VrWindow, SilentProcessorFailsTheRequestAndEnablesTheButtons)
         tick(link->Writ_Timer);
     for (int i = 0; i <= kOnLineWaitTicks && link->access().cmdwait->enabled(); ++i)
         tick(link->access().cmdwait);
-    pump_until([] { return false; }, 20);
+    ASSERT_TRUE(wait_link_quiet(*link));
     EXPECT_TRUE(boxes.saw("Can't connect to device")) << boxes.describe();
     EXPECT_EQ(vr_log(), "VR adjust fail");
     EXPECT_TRUE(buttons_enabled());
@@ -212,7 +212,7 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         form->RzBitBtn2->click();
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(tick(model().Timer1)) << "still waiting " << i;
-            pump_until([] { return false; }, 10);
+            deliver_posted(); // the processor does not answer: nothing else can arrive
         }
         EXPECT_FALSE(buttons_enabled());
         EXPECT_EQ(count_sent(hex("a0 02 00")), 0);

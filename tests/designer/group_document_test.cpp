@@ -17,13 +17,6 @@ using namespace montest;
 
 namespace {
 
-QByteArray bytes_of(const monitor_section_s& s)
-{
-    QByteArray out;
-    write_monitor_section(out, s);
-    return out;
-}
-
 // What a group window shows of itself: title, place and size, open or not, its placed
 // controls by class with their places and rows, and whether each row lists its mirror.
 struct window_view_s {
@@ -124,14 +117,6 @@ protected:
             out.push_back(std::move(v));
         }
         return out;
-    }
-    monitor_section_s read_back(const QByteArray& bytes)
-    {
-        DocReader in(bytes);
-        monitor_section_s s;
-        EXPECT_TRUE(read_monitor_section(in, static_cast<int32_t>(parameter_table.size()), s))
-            << in.error().message().toStdString();
-        return s;
     }
 
     std::vector<TCont_Button*> top, second, nested, deep;

@@ -41,12 +41,7 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
-        MSGForm = new TMSGForm;
-        MSGForm->set_design_context(&ctx);
-        shell.windows.TreeForm = new TTreeForm;
-        shell.windows.TreeForm->set_library(&shell.library);
-        form = new_dsp_window(shell, true);
+        form = open_design_window();
         ASSERT_NE(form, nullptr);
         shell.windows.GroupForm = new TGroupForm;
         shell.windows.Name_Form = new TName_Form;
@@ -66,11 +61,7 @@ protected:
         shell.windows.GroupTree = nullptr;
         delete shell.windows.PropertyForm;
         shell.windows.PropertyForm = nullptr;
-        close_dsp_window(shell);
-        delete shell.windows.TreeForm;
-        shell.windows.TreeForm = nullptr;
-        delete MSGForm;
-        MSGForm = nullptr;
+        close_design_window();
         MonitorTest::TearDown();
     }
 

@@ -25,13 +25,6 @@ using namespace montest;
 
 namespace {
 
-QByteArray bytes_of(const monitor_section_s& s)
-{
-    QByteArray out;
-    write_monitor_section(out, s);
-    return out;
-}
-
 // What a placed control shows of itself: class, place and size, row, whether the row lists it.
 struct placed_view_s {
     QByteArray cls;
@@ -115,15 +108,6 @@ protected:
                            std::find(listed.begin(), listed.end(), control) != listed.end()});
         }
         return out;
-    }
-
-    monitor_section_s read_back(const QByteArray& bytes)
-    {
-        DocReader in(bytes);
-        monitor_section_s s;
-        EXPECT_TRUE(read_monitor_section(in, static_cast<int32_t>(parameter_table.size()), s))
-            << in.error().message().toStdString();
-        return s;
     }
 };
 

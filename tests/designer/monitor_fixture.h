@@ -4,8 +4,14 @@
 #include "module_tables.h"
 #include "module_window_fixture.h"
 
+#include "app/design_windows.h"
+#include "app/msg_form.h"
 #include "controls/bmp_knob.h"
+#include "core/ui/tree_form.h"
+#include "dsp/ui/dspd_form.h"
 #include "controls/control_registry.h"
+#include "core/doc/doc_panel_sections.h"
+#include "core/document_reader.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
 #include "designer/panel/panel_session.h"
@@ -18,6 +24,14 @@
 #include <QToolButton>
 
 namespace montest {
+
+// A Monitor section as the document writes it.
+inline QByteArray bytes_of(const monitor_section_s& s)
+{
+    QByteArray out;
+    write_monitor_section(out, s);
+    return out;
+}
 
 using namespace mwtest;
 
@@ -41,6 +55,38 @@ protected:
     }
 
     PanelSession& session() { return shell.panels; }
+
+    // A Monitor section read back from its bytes over the design's rows; what the reader
+    // complains of fails the test.
+    monitor_section_s read_back(const QByteArray& bytes)
+    {
+        DocReader in(bytes);
+        monitor_section_s s;
+        EXPECT_TRUE(read_monitor_section(in, static_cast<int32_t>(parameter_table.size()), s))
+            << in.error().message().toStdString();
+        return s;
+    }
+
+    // A design window of the single design, with the status window and the "Components" palette
+    // it reports to, as the main window makes them; null when it cannot be made.
+    TDSPDForm* open_design_window()
+    {
+        shell.design_windows.set_slot(kSingleDesignSlot, nullptr);
+        MSGForm = new TMSGForm;
+        MSGForm->set_design_context(&ctx);
+        shell.windows.TreeForm = new TTreeForm;
+        shell.windows.TreeForm->set_library(&shell.library);
+        return new_dsp_window(shell, true);
+    }
+    // Frees what open_design_window() made.
+    void close_design_window()
+    {
+        close_dsp_window(shell);
+        delete shell.windows.TreeForm;
+        shell.windows.TreeForm = nullptr;
+        delete MSGForm;
+        MSGForm = nullptr;
+    }
     PanelModel& model() { return monitor->editor().model(); }
     QWidget* canvas() const { return monitor->canvas(); }
 

@@ -71,8 +71,8 @@ TEST_F(CompileTest, InputInvertOutputDspTables)
     build_invert_chain();
     QString error;
     ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
-    EXPECT_EQ(design_compiled, 1);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
 
     // Headers in ascending id order: Input (66), Output (67), Invert (81); word 5 is the
     // offset of the module's first real-time block from the parameter area's start.
@@ -129,7 +129,7 @@ TEST_F(CompileTest, InputInvertOutputMcuTable)
         SCOPED_TRACE(rate);
         design = std::make_unique<DspDesign>(env());
         parameter_table.clear();
-        sample_rate_code = rate;
+        ctx.set_sample_rate_code(rate);
         build_invert_chain();
         QString error;
         ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
@@ -243,7 +243,7 @@ TEST_F(CompileTest, ADesignWithALoopIsNotCompiledAndItsCompileIsRefused)
     ASSERT_NE(third, nullptr);
     EXPECT_TRUE(design->design_changed(kResetCompiled));
     ASSERT_EQ(compile(), kCompiled);
-    ASSERT_EQ(design_compiled, 1);
+    ASSERT_EQ(ctx.design_compiled(), 1);
     const design_snapshot compiled = design_snapshot::of(*design);
 
     // Output 2 -> Invert -> mixer input 2 closes a loop: reported, and the design is no
@@ -255,13 +255,13 @@ TEST_F(CompileTest, ADesignWithALoopIsNotCompiledAndItsCompileIsRefused)
     EXPECT_FALSE(design->design_changed(kResetCompiled));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("System contain loop"));
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
 
     // Deleting output 3 -> Output input 2 keeps the loop; the marks follow the edit.
     design->delete_wire(third);
-    design_compiled = 1; // as a stale flag would be
+    ctx.set_design_compiled(1); // as a stale flag would be
     EXPECT_FALSE(design->design_changed(kResetCompiled));
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_EQ(mixer->used_output_mask & 0x4, 0) << "output 3 reaches no output module any more";
     EXPECT_EQ(output->used_input_mask, 0x1);
     EXPECT_EQ(mixer->used_input_mask, 0x3) << "input 2 lies on the loop's path to the Output";
@@ -272,7 +272,7 @@ TEST_F(CompileTest, ADesignWithALoopIsNotCompiledAndItsCompileIsRefused)
     EXPECT_EQ(compile(&error), kCompileRefused);
     EXPECT_EQ(error, QStringLiteral("System contain loop"));
     EXPECT_TRUE(boxes.calls.empty());
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     const design_snapshot refused = design_snapshot::of(*design);
     EXPECT_EQ(refused.data, compiled.data);
     EXPECT_EQ(refused.next_free, compiled.next_free);
@@ -281,15 +281,15 @@ TEST_F(CompileTest, ADesignWithALoopIsNotCompiledAndItsCompileIsRefused)
     EXPECT_EQ(error, QStringLiteral("System contain loop"));
 
     // A loaded design with a loop is not compiled either.
-    design_compiled = 1;
+    ctx.set_design_compiled(1);
     EXPECT_FALSE(design->design_changed(0));
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
 
     // Without the loop it compiles again.
     design->delete_wire(invert->inputs[0].wire);
     EXPECT_TRUE(design->design_changed(kResetCompiled));
     EXPECT_EQ(compile(), kCompiled);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
 }
 
 TEST_F(CompileTest, AValueTheWordCannotHoldFailsTheCompileNamingModuleAndRow)
@@ -310,7 +310,7 @@ TEST_F(CompileTest, AValueTheWordCannotHoldFailsTheCompileNamingModuleAndRow)
     parameterlist& knob = parameter_table[static_cast<size_t>(gain)];
     ASSERT_EQ(knob.digits, 1);
     knob.value = 1e6f;
-    design_modified = 0;
+    ctx.set_design_modified(0);
     QString error;
     EXPECT_EQ(compile(&error), kCompileRefused);
     EXPECT_TRUE(error.startsWith(QStringLiteral("BigMixer_1<1>, function table \"Fn_BigMixer_1\": row ")))
@@ -319,7 +319,7 @@ TEST_F(CompileTest, AValueTheWordCannotHoldFailsTheCompileNamingModuleAndRow)
                                               "value word with 1 digits cannot hold").arg(gain)))
         << error.toStdString();
     EXPECT_TRUE(design_snapshot::of(*design) == before);
-    EXPECT_EQ(design_modified, 0);
+    EXPECT_EQ(ctx.design_modified(), 0);
 
     // Back in range, it compiles, with the value's word in the block.
     knob.value = 6.0f;
@@ -333,7 +333,7 @@ TEST_F(CompileTest, EmptyDesignHasNoPath)
     QString error;
     EXPECT_EQ(compile(&error), kCompileRefused);
     EXPECT_EQ(error, QStringLiteral("No input-output path"));
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
 }
 
 TEST_F(CompileTest, TableErrorsFailTheCompileAndKeepThePreviousTables)
@@ -365,14 +365,14 @@ TEST_F(CompileTest, TableErrorsFailTheCompileAndKeepThePreviousTables)
         build_invert_chain();
         ASSERT_EQ(compile(), kCompiled);
         const design_snapshot before = design_snapshot::of(*design);
-        design_modified = 0;
+        ctx.set_design_modified(0);
         install_fundef_table("Fn_Invert", c.table);
         QString error;
         EXPECT_EQ(compile(&error), kCompileRefused);
         EXPECT_EQ(error, QString::fromLatin1(c.reason));
         EXPECT_TRUE(design_snapshot::of(*design) == before);
-        EXPECT_EQ(design_compiled, 1);
-        EXPECT_EQ(design_modified, 0);
+        EXPECT_EQ(ctx.design_compiled(), 1);
+        EXPECT_EQ(ctx.design_modified(), 0);
     }
     clear_fundef_cache();
 }
@@ -427,7 +427,7 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
     ASSERT_EQ(compile(), kCompiled);
     const QByteArray mcu = mcu_table();
     const std::vector<uint16_t> dsp = words(0, 0x0012, 0x0032);
-    design_compiled = 0;
+    ctx.set_design_compiled(0);
     design->tables.reset_mcu_pools();
     QString error;
     // Without the MCU table: the DSP tables come back, the MCU pools stay as they are.
@@ -435,7 +435,7 @@ TEST_F(CompileTest, SilentCompileAfterARebuild)
     EXPECT_EQ(words(0, 0x0012, 0x0032), dsp);
     EXPECT_EQ(mcu_table(), QByteArray(2048, 0));
     EXPECT_EQ(design->tables.hash.mcu_entry_count(), 0);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     ASSERT_EQ(compile_silent(*design, true, &error), kCompiled) << error.toStdString();
     EXPECT_EQ(mcu_table(), mcu);
 

@@ -145,7 +145,7 @@ TEST_F(CompiledTablesGolden, EveryDesignCompilesToTheSameBytes)
         SCOPED_TRACE(c.what);
         design.reset();
         parameter_table.clear();
-        sample_rate_code = c.rate;
+        ctx.set_sample_rate_code(c.rate);
         design = std::make_unique<DspDesign>(env());
         c.build(*design);
         design->design_changed(0);

@@ -12,9 +12,9 @@
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/fundef_table.h"
-#include "support/context_flags.h"
 #include "support/debug_log_recorder.h"
 #include "support/msgbox_recorder.h"
+#include "support/design_shell_fixture.h"
 #include "support/test_design_services.h"
 
 #include <QFile>
@@ -70,29 +70,18 @@ public:
     QStringList& second = second_log.lines;
 };
 
-class CompilerTest : public ::testing::Test {
+class CompilerTest : public DesignShellFixture {
 public:
     void SetUp() override
     {
         clear_fundef_cache();
-        services.set_module_windows(nullptr);
         library.load_catalogue();
         add_missing_starter_rows();
         library.init_dsp_function_lib();
-        editor_kind = document_kind::single_design;
-        set_on_line(false);
-        MSGForm = new TMSGForm;
-        MSGForm->set_design_context(&ctx);
-        design = std::make_unique<DspDesign>(env());
+        open_design();
     }
 
-    void TearDown() override
-    {
-        design.reset();
-        delete MSGForm;
-        MSGForm = nullptr;
-        set_on_line(false);
-    }
+    void TearDown() override { close_design(); }
 
     // The function-definition tables of the library, by their old names.
     void clear_fundef_cache() { library.fundef_tables.clear(); }
@@ -101,9 +90,6 @@ public:
         return library.fundef_tables.install(name, content);
     }
 
-    // What a design of the compiler tests works on.
-    design_env_s env() { return design_env_s{ctx, library, services}; }
-
     // Places a module with its parameter rows.
     dsp_node_s* place(int32_t type, int32_t x = 0, int32_t y = 0)
     {
@@ -111,11 +97,6 @@ public:
         if (m)
             design->create_component_form(m, QByteArray());
         return m;
-    }
-
-    dsp_wire_s* wire(dsp_node_s* from, int out, dsp_node_s* to, int in)
-    {
-        return design->connect(from, out, to, in);
     }
 
     // Loop check, active paths and estimate, as after an edit.
@@ -200,25 +181,9 @@ public:
         return -1;
     }
 
-    MsgBoxRecorder boxes;
-    ProgramShell shell;
-    AttachedTestLink test_link{shell};
-    // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { test_link.set_on_line(on); }
-    TestDesignServices services{shell.context, shell.link, nullptr, &shell.windows};
-    // The status window, as the shell holds it.
-    TMSGForm*& MSGForm = shell.windows.MSGForm;
-    DesignContext& ctx = shell.context;
-    ModuleLibrary& library = shell.library;
-    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    sample_rate_code_flag sample_rate_code{ctx};
-    document_kind& editor_kind = ctx.editor_kind;
     IntrusiveRing<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
     IntrusiveRing<ttl_binding_s>& ttl_out_bindings = ctx.ttl_out_bindings;
     IntrusiveRing<ttl_binding_s>& analog_bindings = ctx.analog_bindings;
-    std::unique_ptr<DspDesign> design;
 
 private:
     void add_missing_starter_rows()

@@ -275,7 +275,7 @@ TEST_F(EditingTest, PopupDeleteRunsTheSameChecksAsTheDeleteKey)
     on_line = false;
     editor->popup_delete();
     EXPECT_EQ(design->module_count(), 2);
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_EQ(status_text(), QStringLiteral("DSP: 0.0%   Line: 0/512")); // design_changed ran
 }
 
@@ -484,6 +484,6 @@ TEST_F(EditingTest, EditsThatChangeTheTablesMakeTheDesignNotCompiled)
         design->design_changed(0);
         services.set_compiled(1);
         c.edit(a, b);
-        EXPECT_EQ(design_compiled, c.compiled_after);
+        EXPECT_EQ(ctx.design_compiled(), c.compiled_after);
     }
 }

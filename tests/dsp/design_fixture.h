@@ -10,8 +10,8 @@
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
-#include "support/context_flags.h"
 #include "support/msgbox_recorder.h"
+#include "support/design_shell_fixture.h"
 #include "support/test_design_services.h"
 
 #include <QLabel>
@@ -42,64 +42,31 @@ inline QByteArray fixture_home()
     return QByteArray(TESSALY_SOURCE_DIR) + "/tests/dsp/fixtures";
 }
 
-class DesignTest : public ::testing::Test {
+class DesignTest : public DesignShellFixture {
 protected:
     void SetUp() override
     {
         old_home_ = qgetenv("TESSALY_HOME");
         qputenv("TESSALY_HOME", fixture_home());
-        services.set_module_windows(nullptr);
         shell.library.load_catalogue();
         shell.library.init_dsp_function_lib();
-        editor_kind = document_kind::single_design;
-        set_on_line(false);
-        MSGForm = new TMSGForm;
-        MSGForm->set_design_context(&ctx);
-        design = std::make_unique<DspDesign>(env());
+        open_design();
     }
 
     void TearDown() override
     {
-        design.reset();
-        delete MSGForm;
-        MSGForm = nullptr;
-        set_on_line(false);
+        close_design();
         qputenv("TESSALY_HOME", old_home_);
     }
 
     fn_descriptor_s* find_module_by_id(int32_t type_id) { return library.find_module_by_id(type_id); }
-
-    // What a design of the tests works on.
-    design_env_s env() { return design_env_s{ctx, library, services}; }
 
     dsp_node_s* place(int32_t type, int32_t x = 0, int32_t y = 0)
     {
         return design->add_module(type, QByteArray(), false, 0, x, y);
     }
 
-    dsp_wire_s* wire(dsp_node_s* from, int out, dsp_node_s* to, int in)
-    {
-        return design->connect(from, out, to, in);
-    }
-
     QString status_text() const { return MSGForm->SzSP_resource->text(); }
-
-    MsgBoxRecorder boxes;
-    ProgramShell shell;
-    AttachedTestLink test_link{shell};
-    // The processor acknowledged (true) or the link is off line (false).
-    void set_on_line(bool on) { test_link.set_on_line(on); }
-    TestDesignServices services{shell.context, shell.link, nullptr, &shell.windows};
-    // The status window, as the shell holds it.
-    TMSGForm*& MSGForm = shell.windows.MSGForm;
-    DesignContext& ctx = shell.context;
-    ModuleLibrary& library = shell.library;
-    std::vector<parameterlist>& parameter_table = ctx.parameter_table;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    sample_rate_code_flag sample_rate_code{ctx};
-    document_kind& editor_kind = ctx.editor_kind;
-    std::unique_ptr<DspDesign> design;
 
 private:
     QByteArray old_home_;

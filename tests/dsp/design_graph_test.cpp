@@ -57,12 +57,12 @@ TEST_F(GraphTest, ALoopThroughSeveralModulesMarksItsWires)
     EXPECT_EQ(feed->in_loop, 0);
     // design_changed reports the loop and does not stop there: the estimate is shown, the
     // marks are renewed and the design is not compiled.
-    design_compiled = 1;
+    ctx.set_design_compiled(1);
     EXPECT_TRUE(status_text().isEmpty());
     EXPECT_FALSE(design->design_changed(kResetCompiled));
     EXPECT_EQ(status_text(), QStringLiteral("DSP: 0.0%   Line: 0/512"));
     EXPECT_EQ(loop_boxes(), 2);
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_EQ(feed->active, 0) << "the loop reaches no output module";
     EXPECT_EQ(ab->in_loop, 1);
 }
@@ -111,7 +111,7 @@ TEST_F(GraphTest, RemovingThePathToTheOutputClearsEveryMarkAndResetsCompiled)
     design->delete_wire(last);
     services.set_compiled(1);
     EXPECT_TRUE(design->design_changed(kResetCompiled));
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_EQ(MSGForm->SzSP_compile->text(), QStringLiteral("Not Compiled"));
     for (dsp_node_s* m : {in, a, out}) {
         EXPECT_EQ(m->used_input_mask, 0);
@@ -128,11 +128,11 @@ TEST_F(GraphTest, AnUnchangedGraphKeepsTheCompiledState)
     ASSERT_TRUE(design->design_changed(0));
     services.set_compiled(1);
     EXPECT_TRUE(design->design_changed(kResetCompiled)); // paths unchanged
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     dsp_node_s* extra = place(kInvert);
     wire(in, 1, extra, 0);
     EXPECT_TRUE(design->design_changed(0)); // a load does not reset it
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
 }
 
 TEST_F(GraphTest, PinsLeftBehindLoseTheirMarksInTheSameCheck)

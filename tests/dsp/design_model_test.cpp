@@ -51,7 +51,7 @@ TEST_F(ModelTest, ModuleIsBuiltFromItsCatalogueRow)
     EXPECT_EQ(m->output_place(0).left, 100 + m->width - 8);
     EXPECT_EQ(m->output_place(0).right, 100 + m->width);
     EXPECT_EQ(design->module_count(), 1);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
 }
 
 TEST_F(ModelTest, TitleStarsBecomeLinesAndBlanks)
@@ -223,5 +223,5 @@ TEST_F(ModelTest, DeletingAModuleRemovesItsRowsAndRenumbersLaterGroups)
         EXPECT_EQ(r.module_id, static_cast<int32_t>(gate2->id));
     EXPECT_EQ(gate2->elements[0].first_row, 4);
     EXPECT_EQ(gate2->elements[1].first_row, 7);
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
 }

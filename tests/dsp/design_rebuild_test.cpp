@@ -156,7 +156,7 @@ public:
     {
         QString error;
         EXPECT_EQ(compile(&error), kCompiled) << error.toStdString();
-        return build_device_images(design->tables.pools, image_header_s{1, sample_rate_code, "/designs/studio.orv"});
+        return build_device_images(design->tables.pools, image_header_s{1, ctx.sample_rate_code(), "/designs/studio.orv"});
     }
 
     // The word index of a module's header in a DSP image.
@@ -268,7 +268,7 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         SCOPED_TRACE(c.what);
         design = std::make_unique<DspDesign>(env());
         ctx.clear_ttl_lists();
-        sample_rate_code = c.rate;
+        ctx.set_sample_rate_code(c.rate);
         c.build(*this);
         const device_images_s images = compile_images();
         const auto modules = modules_of(*design);
@@ -276,7 +276,7 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         const auto bindings = bindings_of(ctx.parameter_table, [this](int k) -> const IntrusiveRing<ttl_binding_s>& {
             return ctx.binding_ring(k);
         });
-        design_modified = 0;
+        ctx.set_design_modified(0);
         const open_state_s before = open_state(ctx);
 
         rebuild_failure_s f;
@@ -306,9 +306,9 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
         services.on_design_compiled = nullptr;
         ASSERT_NE(design, nullptr);
         EXPECT_EQ(refreshed, 1) << "what follows a compile is refreshed for the installed design";
-        EXPECT_EQ(design_compiled, 1);
-        EXPECT_EQ(design_modified, 1);
-        EXPECT_EQ(sample_rate_code, c.rate);
+        EXPECT_EQ(ctx.design_compiled(), 1);
+        EXPECT_EQ(ctx.design_modified(), 1);
+        EXPECT_EQ(ctx.sample_rate_code(), c.rate);
         EXPECT_EQ(bindings_of(ctx.parameter_table, [this](int k) -> const IntrusiveRing<ttl_binding_s>& {
                       return ctx.binding_ring(k);
                   }),
@@ -359,7 +359,7 @@ TEST_F(RebuildTest, RowsTakeTheValuesTheImageHolds)
             }
         EXPECT_TRUE(found) << v.text;
     }
-    EXPECT_EQ(build_device_images(r->design()->tables.pools, image_header_s{1, sample_rate_code, "/designs/studio.orv"}).dsp,
+    EXPECT_EQ(build_device_images(r->design()->tables.pools, image_header_s{1, ctx.sample_rate_code(), "/designs/studio.orv"}).dsp,
               images.dsp);
 }
 
@@ -477,7 +477,7 @@ TEST_F(RebuildTest, LeftOutLinesAndUnknownRatesAreRebuiltWithAMessage)
     wire(mix, 1, inv, 0);
     wire(inv, 0, out, 1);
     changed();
-    sample_rate_code = 1;
+    ctx.set_sample_rate_code(1);
     const device_images_s images = compile_images();
     const QByteArray& dsp = images.dsp;
     const uint16_t in_out0_line = word_at(dsp, line_word(dsp, in, false, 0));
@@ -512,7 +512,7 @@ TEST_F(RebuildTest, LeftOutLinesAndUnknownRatesAreRebuiltWithAMessage)
         SCOPED_TRACE(c.what);
         device_images_s mutated = images;
         c.mutate(mutated.dsp);
-        sample_rate_code = 1; // what the selector shows
+        ctx.set_sample_rate_code(1); // what the selector shows
         const open_state_s before = open_state(ctx);
         rebuild_failure_s f;
         std::unique_ptr<RebuiltDesign> r = rebuild(mutated, f);

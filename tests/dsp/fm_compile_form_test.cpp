@@ -150,7 +150,7 @@ TEST_F(CompileDialog, SuccessfulCompileShowsEveryStepAndBlinks)
     build_invert_chain();
     form->show();
     QTest::mouseClick(form->RzBitBtn1, Qt::LeftButton);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     EXPECT_EQ(form->RzLb_succ->text(), QStringLiteral("Success"));
     EXPECT_TRUE(form->success_blinking());
     EXPECT_EQ(form->RzBt_2->text(), QStringLiteral("OK"));
@@ -233,7 +233,7 @@ TEST_F(CompileDialog, RefusalsAndFailures)
         parameter_table.clear();
         clear_fundef_cache();
         set_on_line(false);
-        design_compiled = 0;
+        ctx.set_design_compiled(0);
         build_invert_chain();
         c.arrange(*this);
         form->show();
@@ -247,7 +247,7 @@ TEST_F(CompileDialog, RefusalsAndFailures)
         EXPECT_EQ(form->RzBt_2->text(), QStringLiteral("OK"));
         EXPECT_TRUE(form->RzBitBtn1->isEnabled());
         EXPECT_TRUE(form->RzBt_2->isEnabled());
-        EXPECT_EQ(design_compiled, 0);
+        EXPECT_EQ(ctx.design_compiled(), 0);
         form->hide();
         set_on_line(false);
     }
@@ -269,7 +269,7 @@ TEST_F(CompileDialog, DocumentKinds)
     build_invert_chain();
     form->RzBitBtn1Click();
     EXPECT_EQ(form->RzLb_proc_task0->text(), QString());
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_TRUE(form->RzBitBtn1->isEnabled());
 }
 

@@ -199,14 +199,14 @@ TEST_F(LibraryTest, CostFunctionsFollowTheirFormulasAndDoubleAt96k)
         SCOPED_TRACE(c.type_id);
         const fn_descriptor_s* d = find_module_by_id(c.type_id);
         ASSERT_NE(d, nullptr);
-        sample_rate_code = 0;
-        EXPECT_NEAR(d->blocks[0].cost(c.a, 7, c.b, 7, sample_rate_code), c.expected, 1e-4);
-        EXPECT_FLOAT_EQ(d->blocks[0].cost(c.a, 0, c.b, 0, sample_rate_code),
-                        d->blocks[0].cost(c.a, 9, c.b, 9, sample_rate_code));
-        sample_rate_code = 1;
-        EXPECT_NEAR(d->blocks[0].cost(c.a, 0, c.b, 0, sample_rate_code), 2 * c.expected, 2e-4);
+        ctx.set_sample_rate_code(0);
+        EXPECT_NEAR(d->blocks[0].cost(c.a, 7, c.b, 7, ctx.sample_rate_code()), c.expected, 1e-4);
+        EXPECT_FLOAT_EQ(d->blocks[0].cost(c.a, 0, c.b, 0, ctx.sample_rate_code()),
+                        d->blocks[0].cost(c.a, 9, c.b, 9, ctx.sample_rate_code()));
+        ctx.set_sample_rate_code(1);
+        EXPECT_NEAR(d->blocks[0].cost(c.a, 0, c.b, 0, ctx.sample_rate_code()), 2 * c.expected, 2e-4);
     }
-    sample_rate_code = 0;
+    ctx.set_sample_rate_code(0);
 }
 
 TEST_F(LibraryTest, BlocksCarryTheirNominalCounts)

@@ -178,7 +178,7 @@ TEST_F(EstimateGolden, EveryEstimateOfARunOfEditsStaysTheSame)
     for (const golden_case& c : cases) {
         SCOPED_TRACE(c.seed);
         design = std::make_unique<DspDesign>(env());
-        sample_rate_code = c.rate;
+        ctx.set_sample_rate_code(c.rate);
         const QByteArray digest = run(c.seed, c.modules);
         EXPECT_EQ(digest, QByteArray(c.digest)) << "seed " << c.seed << ": " << digest.constData();
     }
@@ -250,7 +250,7 @@ TEST_F(EstimateGolden, TheKeptEdgesEstimateAsADesignBuiltAfreshAfterEveryEdit)
     for (const edit_case& c : cases) {
         SCOPED_TRACE(c.seed);
         design = std::make_unique<DspDesign>(env());
-        sample_rate_code = c.rate;
+        ctx.set_sample_rate_code(c.rate);
         sample_designs::lcg_s rng(c.seed);
         std::vector<dsp_node_s*> placed{place(kInput, 0, 0), place(kExternalInputType, 0, 200)};
         dsp_node_s* out = place(kOutput, 2400, 0);
@@ -318,7 +318,7 @@ TEST_F(EstimateGolden, TheKeptEdgesEstimateAsADesignBuiltAfreshAfterEveryEdit)
                 }
             }
             if (step % 17 == 16) // the weights follow the sample rate
-                sample_rate_code = c.rate == 0 && step % 34 == 16 ? 1 : c.rate;
+                ctx.set_sample_rate_code(c.rate == 0 && step % 34 == 16 ? 1 : c.rate);
             std::unique_ptr<DspDesign> afresh = built_afresh(*design, env());
             ASSERT_EQ(afresh->wire_count(), design->wire_count());
             Digest kept, fresh;

@@ -55,7 +55,7 @@ TEST_F(EstimateTest, StatusTextsOfTheReferenceDesigns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         design = std::make_unique<DspDesign>(env());
-        sample_rate_code = c.rate;
+        ctx.set_sample_rate_code(c.rate);
         if (c.chain < 0) {
             build_delay_chain();
         } else {
@@ -76,7 +76,7 @@ TEST_F(EstimateTest, StatusTextsOfTheReferenceDesigns)
 
 TEST_F(EstimateTest, GrowthTakesTheHeaviestFrontierEdgeFirst)
 {
-    sample_rate_code = 1;
+    ctx.set_sample_rate_code(1);
     build_delay_chain();
     design->mark_active_paths();
     EXPECT_EQ(design->check_resource(1), resource_placed);

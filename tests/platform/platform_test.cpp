@@ -6,9 +6,9 @@
 #include "platform/vcl_timer.h"
 #include "support/debug_log_recorder.h"
 #include "support/msgbox_recorder.h"
+#include "support/pump.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,16 +92,15 @@ TEST(VclTimer, EnablingARunningTimerKeepsItsCount)
     platform::VclTimer t(nullptr, 50);
     int fired = 0;
     t.set_handler([&] { ++fired; });
-    QElapsedTimer clock;
-    clock.start();
     t.set_enabled(true);
-    while (clock.elapsed() < 30)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    t.set_enabled(true); // must not restart the 50 ms period
-    while (fired == 0 && clock.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Part of the period gone, enabling again must not start it over.
+    ASSERT_TRUE(pump_until([&] { return fired > 0 || t.remaining_ms() < 40; }));
+    const int left = t.remaining_ms();
+    t.set_enabled(true);
+    if (fired == 0)
+        EXPECT_LE(t.remaining_ms(), left) << "the 50 ms period started over";
+    ASSERT_TRUE(pump_until([&] { return fired > 0; }));
     EXPECT_EQ(fired, 1);
-    EXPECT_LT(clock.elapsed(), 75);
     t.tick();
     EXPECT_EQ(fired, 2);
 }
@@ -116,11 +115,7 @@ TEST(VclTimer, ManualClockRunsHandlersOnlyThroughTick)
     int held_runs = 0, free_runs = 0;
     held.set_handler([&] { ++held_runs; });
     free_running.set_handler([&] { ++free_runs; });
-    QElapsedTimer waited;
-    waited.start();
-    while (free_runs < 3 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_GE(free_runs, 3);
+    ASSERT_TRUE(pump_until([&] { return free_runs >= 3; }));
     EXPECT_EQ(held_runs, 0);
     EXPECT_TRUE(clock.tick(&held));
     EXPECT_EQ(held_runs, 1);
@@ -131,9 +126,7 @@ TEST(VclTimer, ManualClockRunsHandlersOnlyThroughTick)
     // Back on the real clock the expiries run the handler again.
     clock.set_manual(false);
     held.set_enabled(true);
-    while (held_runs < 2 && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_GE(held_runs, 2);
+    EXPECT_TRUE(pump_until([&] { return held_runs >= 2; }));
 }
 
 TEST(SingleInstance, SecondCopyIsRefusedAndRaisesTheFirst)
@@ -146,7 +139,5 @@ TEST(SingleInstance, SecondCopyIsRefusedAndRaisesTheFirst)
     EXPECT_FALSE(second.acquire());
     // The first copy answers from its event loop; ask from the same thread with a short wait.
     second.ask_running_copy_to_raise(200);
-    for (int i = 0; i < 50 && !raised; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(raised);
+    EXPECT_TRUE(pump_until([&] { return raised; }));
 }

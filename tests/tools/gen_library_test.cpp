@@ -1,40 +1,22 @@
 // The module library's generated files are those the generator writes: it runs into a fresh
 // folder and every file it writes must equal the committed one byte for byte, and the Data
 // folder holds no element or function table that the generator no longer writes.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QProcess>
+#include "generator_run.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(GenLibrary, CommittedTablesAreTheGeneratedOnes)
 {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    QProcess p;
-    p.start(QStringLiteral(TESSALY_BIN_DIR) + QStringLiteral("/gen_library"), {out.path()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const std::string failure = run_generator("gen_library", out.path());
+    ASSERT_TRUE(failure.empty()) << failure;
 
     const QString source = QStringLiteral(TESSALY_SOURCE_DIR);
-    QStringList written;
-    QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = QDir(out.path()).relativeFilePath(file);
-        written << relative;
-        EXPECT_EQ(read(file), read(source + QLatin1Char('/') + relative))
+    const QStringList written = files_below(out.path());
+    for (const QString& relative : written) {
+        EXPECT_EQ(read_file(out.filePath(relative)), read_file(source + QLatin1Char('/') + relative))
             << relative.toStdString() << " is not what the generator writes: run gen_library " << source.toStdString();
     }
     EXPECT_TRUE(written.contains(QStringLiteral("data/Data/Fun_Obj_table.csv")));

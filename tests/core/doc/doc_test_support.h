@@ -1,7 +1,6 @@
 #pragma once
 // Shared fixtures of the document tests: hex byte literals, a document that holds every record
 // kind, and a clean set of document globals per test.
-#include "support/context_flags.h"
 #include "app/document_prompts.h"
 #include "app/shell.h"
 #include "core/build_config.h"
@@ -18,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 // "12 00 ff" -> bytes; spaces and line breaks are ignored.
 inline QByteArray hex(const char* text)
@@ -287,12 +288,7 @@ protected:
     std::vector<parameterlist>& parameter_table = ctx.parameter_table;
     QStringList& picture_list = ctx.picture_list;
     QString& current_file_name = ctx.current_file_name;
-    design_compiled_flag design_compiled{ctx};
-    design_modified_flag design_modified{ctx};
-    pm_file_modified_flag pm_file_modified{ctx};
     document_kind& editor_kind = ctx.editor_kind;
-    sample_rate_code_flag sample_rate_code{ctx};
-    current_preset_slot_flag current_preset_slot{ctx};
     std::array<preset_slot_s, kPresetSlots>& preset_slots = ctx.preset_slots;
     QString& pm_file_path = ctx.pm_file_path;
     IntrusiveRing<ttl_binding_s>& ttl_in_bindings = ctx.ttl_in_bindings;
@@ -322,6 +318,21 @@ inline QByteArray empty_document_bytes()
                "00000000 00000000 00000000 00000000"); // Monitor: controls, pictures, labels, levels
 }
 
+// A file dialog that answers from a script: it keeps each request in `requests` and gives the
+// next of `answers`, or no file (as Cancel does) once they are used up.
+inline std::function<QString(const file_dialog_request_s&)> scripted_file_dialog(
+    std::vector<file_dialog_request_s>& requests, std::deque<QString>& answers)
+{
+    return [&requests, &answers](const file_dialog_request_s& r) {
+        requests.push_back(r);
+        if (answers.empty())
+            return QString();
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    };
+}
+
 // The document, preset-slot and preset-manager commands over the fixture's design data, with a
 // scripted file dialog (`dialog_answers`, the requests in `dialogs`) and the slots selected.
 class PresetCommandsTest : public DocumentGlobalsTest {
@@ -329,13 +340,7 @@ protected:
     void SetUp() override
     {
         DocumentGlobalsTest::SetUp();
-        hooks.file_dialog = [this](const file_dialog_request_s& r) {
-            dialogs.push_back(r);
-            if (dialog_answers.empty()) return QString();
-            QString a = dialog_answers.front();
-            dialog_answers.pop_front();
-            return a;
-        };
+        hooks.file_dialog = scripted_file_dialog(dialogs, dialog_answers);
         // The slot the windows that show the current slot are told of.
         QObject::connect(&ctx, &DesignContext::current_preset_slot_changed, &ctx,
                          [this](int slot) { selected.push_back(slot); });

@@ -22,13 +22,7 @@ protected:
     void SetUp() override
     {
         DocumentGlobalsTest::SetUp();
-        hooks.file_dialog = [this](const file_dialog_request_s& r) {
-            dialogs.push_back(r);
-            if (dialog_answers.empty()) return QString();
-            QString a = dialog_answers.front();
-            dialog_answers.pop_front();
-            return a;
-        };
+        hooks.file_dialog = scripted_file_dialog(dialogs, dialog_answers);
         hook_retrieve_flag(hooks, retrieve_in_progress);
         commands = std::make_unique<DocumentCommands>(ctx, online, host, hooks);
         QObject::connect(commands.get(), &DocumentCommands::side_windows_enabled, commands.get(),
@@ -39,10 +33,10 @@ protected:
     // A modified design with one parameter row.
     void make_modified_design()
     {
-        design_modified = 0; // drop what an earlier step left, without a prompt
+        ctx.set_design_modified(0); // drop what an earlier step left, without a prompt
         ASSERT_TRUE(commands->file_new());
         parameter_table = {make_row(0x10000, "Gain")};
-        design_modified = 1;
+        ctx.set_design_modified(1);
     }
 
     document_hooks_s hooks;
@@ -60,7 +54,7 @@ TEST_F(DocumentCommandsTest, NewDesignSavesAsTheEmptyDocument)
     ASSERT_TRUE(commands->file_new());
     EXPECT_EQ(commands->caption(), QStringLiteral("Corvanix System (new)"));
     EXPECT_EQ(preset_slots[0].state, slot_new);
-    EXPECT_EQ(pm_file_modified, 1);
+    EXPECT_EQ(ctx.pm_file_modified(), 1);
     dialog_answers = {path("new.orv")};
     ASSERT_TRUE(commands->file_save());
     EXPECT_EQ(file_bytes(path("new.orv")), empty_document_bytes());
@@ -79,9 +73,9 @@ TEST_F(DocumentCommandsTest, SaveOpenRoundTripKeepsTheDesign)
 {
     MsgBoxRecorder boxes;
     make_modified_design();
-    sample_rate_code = 1;
+    ctx.set_sample_rate_code(1);
     picture_list.append(QStringLiteral("/pictures/x.bmp"));
-    design_compiled = 1;
+    ctx.set_design_compiled(1);
     parameter_table[0].dsp_address = 0x200;
     parameter_table[0].output_target = 0;
     host.third_party.selected = {1};
@@ -90,12 +84,12 @@ TEST_F(DocumentCommandsTest, SaveOpenRoundTripKeepsTheDesign)
     dialog_answers = {path("a.orv")};
     ASSERT_TRUE(commands->file_save_as());
     EXPECT_EQ(commands->caption(), QStringLiteral("Corvanix System (") + path("a.orv") + QLatin1Char(')'));
-    EXPECT_EQ(design_modified, 0);
+    EXPECT_EQ(ctx.design_modified(), 0);
     const QByteArray saved = file_bytes(path("a.orv"));
 
     ASSERT_TRUE(commands->file_new());
     EXPECT_TRUE(parameter_table.empty());
-    sample_rate_code = 0;
+    ctx.set_sample_rate_code(0);
     dialog_answers = {path("a.orv")};
     ASSERT_TRUE(commands->file_open());
     EXPECT_EQ(dialogs.back().filter, QStringLiteral("ORV|*.orv"));
@@ -103,14 +97,14 @@ TEST_F(DocumentCommandsTest, SaveOpenRoundTripKeepsTheDesign)
     EXPECT_EQ(commands->caption(), QStringLiteral("Corvanix System (") + path("a.orv") + QLatin1Char(')'));
     ASSERT_EQ(parameter_table.size(), 1u);
     EXPECT_EQ(parameter_table[0].name, QByteArray("Gain"));
-    EXPECT_EQ(sample_rate_code, 1);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.sample_rate_code(), 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
     EXPECT_EQ(picture_list, (QStringList{default_picture_path(ctx), QStringLiteral("/pictures/x.bmp")}));
     EXPECT_EQ(host.monitor.controls.size(), 1u);
     EXPECT_EQ(host.third_party.selected, std::vector<uint8_t>{1});
     EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_EQ(preset_slots[0].state, slot_from_file);
-    EXPECT_EQ(pm_file_modified, 1);
+    EXPECT_EQ(ctx.pm_file_modified(), 1);
     // Saving the opened design again writes the same bytes.
     ASSERT_TRUE(commands->file_save());
     EXPECT_EQ(file_bytes(path("a.orv")), saved);
@@ -176,7 +170,7 @@ TEST_F(DocumentCommandsTest, EachEditionOpensWhatItSaves)
         const QString folder = path(QLatin1String(c.type));
         ASSERT_TRUE(QDir().mkpath(folder));
         commands->set_edition(c.edition);
-        design_modified = 0;
+        ctx.set_design_modified(0);
         ASSERT_TRUE(commands->file_new());
         MsgBoxRecorder boxes;
         // A name typed without a type gets the edition's.
@@ -233,7 +227,7 @@ TEST_F(DocumentCommandsTest, OpeningAnotherSlotsFileIsRefused)
 {
     MsgBoxRecorder boxes;
     make_modified_design();
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(save_file_bytes(path("third.orv"), empty_document_bytes(), nullptr));
     preset_slots[2].file_name = path("third.orv");
     dialog_answers = {path("third.orv")};
@@ -272,7 +266,7 @@ TEST_F(DocumentCommandsTest, AnotherSlotsFileIsRefusedWhateverItsSpelling)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        design_modified = 0;
+        ctx.set_design_modified(0);
         ASSERT_TRUE(commands->file_new());
         parameter_table = {make_row(0x10000, "Mine")};
         preset_slots[1].file_name = c.slot_file;
@@ -296,7 +290,7 @@ TEST_F(DocumentCommandsTest, AnotherSlotsFileIsRefusedWhateverItsSpelling)
         EXPECT_EQ(parameter_table[0].name, QByteArray("Mine"));
     }
     // Another file in the same folder, and the current slot's own file, are no one else's.
-    design_modified = 0;
+    ctx.set_design_modified(0);
     ASSERT_TRUE(commands->file_new());
     preset_slots[1].file_name = taken;
     MsgBoxRecorder boxes;
@@ -341,10 +335,10 @@ TEST_F(DocumentCommandsTest, SavePromptAnswers)
         EXPECT_EQ(QFile::exists(path("saved.orv")), c.file_written);
         if (c.new_proceeds) {
             EXPECT_TRUE(parameter_table.empty());
-            EXPECT_EQ(design_modified, 0);
+            EXPECT_EQ(ctx.design_modified(), 0);
         } else {
             EXPECT_EQ(parameter_table.size(), 1u);
-            EXPECT_EQ(design_modified, 1);
+            EXPECT_EQ(ctx.design_modified(), 1);
         }
     }
 }
@@ -384,7 +378,7 @@ TEST_F(DocumentCommandsTest, YesNoPromptKeepsTheFlagWhenTheDesignWasNotSaved)
         EXPECT_EQ(commands->ask_save_yes_no(), c.result);
         ASSERT_EQ(boxes.calls.size(), 1u);
         EXPECT_EQ(boxes.calls[0].buttons, MsgButtons::YesNo);
-        EXPECT_EQ(design_modified, c.modified_after);
+        EXPECT_EQ(ctx.design_modified(), c.modified_after);
         EXPECT_EQ(parameter_table.size(), 1u); // the prompt alone never drops the design
     }
 }
@@ -399,7 +393,7 @@ TEST_F(DocumentCommandsTest, DirectSaveLeavesSlotCaptionAndFlags)
     EXPECT_TRUE(commands->ask_save_direct());
     EXPECT_TRUE(QFile::exists(path("direct.orv")));
     EXPECT_EQ(commands->caption(), caption);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(preset_slots[0].state, slot_new);
     EXPECT_TRUE(current_file_name.isEmpty());
     // Yes with a cancelled dialog wrote nothing: the caller must not go on.
@@ -434,8 +428,8 @@ TEST_F(DocumentCommandsTest, RefusedFilesLeaveTheOpenDesign)
         boxes.answers = {MsgAnswer::Yes};
         ASSERT_TRUE(commands->file_save());
         parameter_table[0].value = 3.0f;
-        design_modified = 1;
-        sample_rate_code = 0;
+        ctx.set_design_modified(1);
+        ctx.set_sample_rate_code(0);
         const QString caption = commands->caption();
         const QString file = path(QStringLiteral("%1.orv").arg(QLatin1String(c.name)));
         QFile::remove(file);
@@ -452,11 +446,11 @@ TEST_F(DocumentCommandsTest, RefusedFilesLeaveTheOpenDesign)
         else EXPECT_TRUE(boxes.calls[1].text.startsWith(QStringLiteral("The design file is damaged (group windows")));
         ASSERT_EQ(parameter_table.size(), 1u);
         EXPECT_EQ(parameter_table[0].value, 3.0f);
-        EXPECT_EQ(design_modified, 1);
+        EXPECT_EQ(ctx.design_modified(), 1);
         EXPECT_EQ(current_file_name, path("keep.orv"));
         EXPECT_EQ(commands->caption(), caption);
         EXPECT_EQ(preset_slots[0].file_name, path("keep.orv"));
-        EXPECT_EQ(sample_rate_code, 0);
+        EXPECT_EQ(ctx.sample_rate_code(), 0);
     }
 }
 
@@ -471,7 +465,7 @@ TEST_F(DocumentCommandsTest, CancelledOpenDialogLosesNothing)
     boxes.answers = {MsgAnswer::No};
     EXPECT_FALSE(commands->file_open());
     EXPECT_EQ(parameter_table.size(), 1u);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(ttl_in_bindings.size(), 1u); // the channel bindings of the open design stay
     // A new design has no bindings.
     boxes.answers = {MsgAnswer::No};
@@ -484,16 +478,16 @@ TEST_F(DocumentCommandsTest, FailedWriteChangesNothing)
     MsgBoxRecorder boxes;
     make_modified_design();
     const QString caption = commands->caption();
-    pm_file_modified = 0;
+    ctx.set_pm_file_modified(0);
     dialog_answers = {path("no/such/folder/x.orv")};
     EXPECT_FALSE(commands->file_save_as());
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_TRUE(boxes.calls[0].text.startsWith(QStringLiteral("Cannot create file"))) << boxes.calls[0].text.toStdString();
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_TRUE(current_file_name.isEmpty());
     EXPECT_EQ(preset_slots[0].state, slot_new);
     EXPECT_EQ(commands->caption(), caption);
-    EXPECT_EQ(pm_file_modified, 0);
+    EXPECT_EQ(ctx.pm_file_modified(), 0);
 }
 
 TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile)
@@ -540,7 +534,7 @@ TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(boxes.calls[0].text.endsWith(reason)) << boxes.calls[0].text.toStdString();
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(file_bytes(file), QByteArray("old"));
 }
 
@@ -569,6 +563,6 @@ TEST_F(DocumentCommandsTest, OnLineRefusesNewAndOpenUnlessRetrieving)
     EXPECT_EQ(warned, (std::vector<bool>{true, true}));
     EXPECT_TRUE(boxes.calls.empty());
     retrieve_in_progress = 1;
-    design_modified = 0;
+    ctx.set_design_modified(0);
     EXPECT_TRUE(commands->file_new());
 }

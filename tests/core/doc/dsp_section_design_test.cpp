@@ -195,8 +195,8 @@ TEST_F(DspSectionDesignTest, BuildingADesignLeavesTheOpenOneAlone)
     for (size_t i = 0; i < parameter_table.size(); ++i)
         parameter_table[i].module_id = static_cast<int32_t>(design->modules()[i]->id);
     const size_t rows = parameter_table.size();
-    design_modified = 0;
-    design_compiled = 1;
+    ctx.set_design_modified(0);
+    ctx.set_design_compiled(1);
 
     dsp_section_s bad = section;
     bad.wires.push_back(bad.wires[0]);
@@ -204,14 +204,14 @@ TEST_F(DspSectionDesignTest, BuildingADesignLeavesTheOpenOneAlone)
     EXPECT_EQ(build_dsp_design(shell.design_env(), bad, &reason), nullptr);
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(parameter_table.size(), rows);
-    EXPECT_EQ(design_modified, 0);
-    EXPECT_EQ(design_compiled, 1);
+    EXPECT_EQ(ctx.design_modified(), 0);
+    EXPECT_EQ(ctx.design_compiled(), 1);
 
     auto built = build_dsp_design(shell.design_env(), section, &reason);
     ASSERT_NE(built, nullptr) << reason.toStdString();
     EXPECT_EQ(built->module_count(), 4);
     EXPECT_EQ(parameter_table.size(), rows);
-    EXPECT_EQ(design_modified, 0);
+    EXPECT_EQ(ctx.design_modified(), 0);
     parameter_table.clear();
 }
 

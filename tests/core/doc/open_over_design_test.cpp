@@ -177,5 +177,5 @@ TEST_F(OpenOverDesignTest, ALoadedDesignWithALoopIsNotCompiled)
     ASSERT_TRUE(commands->install_document(std::move(doc), error)) << error.message().toStdString();
     ASSERT_FALSE(boxes.calls.empty());
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("System contain loop"));
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_compiled(), 0);
 }

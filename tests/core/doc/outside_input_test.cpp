@@ -100,8 +100,8 @@ TEST_F(OutsideInputTest, FilesThatAreNoRegularFilesAreRefusedByNameWithoutBeingR
         ASSERT_TRUE(kind.make(odd));
         const QString refusal = QStringLiteral("Cannot open file \"%1\". %2").arg(odd, QLatin1String(kind.reason));
         parameter_table = {make_row(0x10000, "Keep")};
-        design_modified = 0;
-        pm_file_modified = 0;
+        ctx.set_design_modified(0);
+        ctx.set_pm_file_modified(0);
 
         // File > Open.
         {
@@ -131,7 +131,7 @@ TEST_F(OutsideInputTest, FilesThatAreNoRegularFilesAreRefusedByNameWithoutBeingR
             EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Preset 2: ") + refusal);
             EXPECT_EQ(preset_slots[1].state, slot_new);
             EXPECT_TRUE(preset_slots[1].file_name.isEmpty());
-            pm_file_modified = 0;
+            ctx.set_pm_file_modified(0);
         }
         // A working file that became such a file: the slot switch is refused, the open design stays.
         {
@@ -144,7 +144,7 @@ TEST_F(OutsideInputTest, FilesThatAreNoRegularFilesAreRefusedByNameWithoutBeingR
             ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
             EXPECT_EQ(boxes.calls[0].text,
                       QStringLiteral("Cannot open file \"%1\". %2").arg(working, QLatin1String(kind.reason)));
-            EXPECT_EQ(current_preset_slot, 0);
+            EXPECT_EQ(ctx.current_preset_slot(), 0);
             EXPECT_EQ(parameter_table.at(0).name, QByteArray("Keep"));
             remove_any(working);
             ASSERT_TRUE(save_file_bytes(working, working_file_bytes(0, 0, empty_document_bytes()), nullptr));
@@ -269,7 +269,7 @@ TEST_F(OutsideInputTest, SaveTargetsThatHoldAnotherDesignAreRefused)
         SCOPED_TRACE(c.what);
         const QByteArray before = file_bytes(c.target);
         parameter_table = {make_row(0x10000, "Unsaved")};
-        design_modified = 1;
+        ctx.set_design_modified(1);
         boxes.calls.clear();
         dialog_answers = {c.target};
         EXPECT_FALSE(commands->file_save_as());
@@ -278,7 +278,7 @@ TEST_F(OutsideInputTest, SaveTargetsThatHoldAnotherDesignAreRefused)
         EXPECT_TRUE(boxes.calls[0].caption.isEmpty());
         EXPECT_EQ(file_bytes(c.target), before);
         EXPECT_EQ(current_file_name, path("zero.orv"));
-        EXPECT_EQ(design_modified, 1);
+        EXPECT_EQ(ctx.design_modified(), 1);
     }
     const Case pm_cases[] = {
         {"the open slot's document", path("zero.orv"), same_as + "1"},
@@ -319,7 +319,7 @@ TEST_F(OutsideInputTest, APresetManagerFileGivesADocumentToOneSlotOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(save_file_bytes(path("twice.opm"), pm_bytes(a, c.second, {}), nullptr));
-        pm_file_modified = 0;
+        ctx.set_pm_file_modified(0);
         MsgBoxRecorder boxes;
         ASSERT_TRUE(manager->open_file(path("twice.opm")));
         ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
@@ -333,14 +333,14 @@ TEST_F(OutsideInputTest, APresetManagerFileGivesADocumentToOneSlotOnly)
     // b.orv for slot 2: slot 1 keeps the design under no name, so its Save cannot overwrite
     // slot 2's document.
     ASSERT_TRUE(save_file_bytes(path("b.orv"), document_with_row("B"), nullptr));
-    pm_file_modified = 0;
+    ctx.set_pm_file_modified(0);
     {
         MsgBoxRecorder boxes;
         dialog_answers.clear();
         ASSERT_TRUE(commands->load_design_file(path("b.orv")));
         parameter_table[0].value = 5.0f;
-        design_modified = 1;
-        pm_file_modified = 0;
+        ctx.set_design_modified(1);
+        ctx.set_pm_file_modified(0);
         ASSERT_TRUE(save_file_bytes(path("swap.opm"),
                                     pm_bytes(a, QFile::encodeName(path("b.orv")), {}), nullptr));
         boxes.answers = {MsgAnswer::Cancel};
@@ -352,10 +352,10 @@ TEST_F(OutsideInputTest, APresetManagerFileGivesADocumentToOneSlotOnly)
     EXPECT_EQ(preset_slots[1].file_name, path("b.orv"));
     EXPECT_EQ(preset_slots[0].state, slot_new);
     EXPECT_TRUE(preset_slots[0].file_name.isEmpty());
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     ASSERT_EQ(parameter_table.size(), 1u);
     EXPECT_EQ(parameter_table[0].value, 5.0f) << "the kept design";
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     const QByteArray b_before = file_bytes(path("b.orv"));
     {
         MsgBoxRecorder boxes;
@@ -390,7 +390,7 @@ TEST_F(OutsideInputTest, PathBytesOfAnotherEncodingAreKeptAsBytes)
 
     // File > Save writes the file of that name, and no other.
     parameter_table[0].value = 7.0f;
-    design_modified = 1;
+    ctx.set_design_modified(1);
     ASSERT_TRUE(commands->file_save());
     design_document_s saved;
     doc_error_s error;
@@ -410,7 +410,7 @@ TEST_F(OutsideInputTest, PathBytesOfAnotherEncodingAreKeptAsBytes)
     ASSERT_TRUE(commands->file_new());
     dialog_answers = {path("pictures.orv")};
     ASSERT_TRUE(commands->file_open());
-    design_modified = 1;
+    ctx.set_design_modified(1);
     ASSERT_TRUE(commands->file_save());
     EXPECT_EQ(file_bytes(path("pictures.orv")), first);
 }
@@ -421,7 +421,7 @@ TEST_F(OutsideInputTest, ThePictureListIsWrittenAsItStands)
     const QString def = default_picture_path(ctx);
     const QStringList list = {def, QStringLiteral("/p/a.bmp"), def, QStringLiteral("/p/b.bmp")};
     picture_list = list;
-    design_modified = 1;
+    ctx.set_design_modified(1);
     dialog_answers = {path("faces.orv")};
     MsgBoxRecorder boxes;
     ASSERT_TRUE(commands->file_save_as());

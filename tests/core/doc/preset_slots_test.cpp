@@ -27,9 +27,9 @@ TEST_F(PresetSlotsTest, StartLeavesThreeNewSlotsWithWorkingFiles)
         EXPECT_EQ(preset_slots[i].state, slot_new);
         EXPECT_EQ(file_bytes(preset_slots[i].working_file), expected);
     }
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_EQ(selected.back(), 0);
-    EXPECT_EQ(pm_file_modified, 0);
+    EXPECT_EQ(ctx.pm_file_modified(), 0);
     EXPECT_EQ(commands->caption(), QStringLiteral("Corvanix System (new)"));
     EXPECT_EQ(editor_kind, document_kind::single_design);
     EXPECT_TRUE(boxes.calls.empty());
@@ -46,28 +46,28 @@ TEST_F(PresetSlotsTest, SwitchingSlotsKeepsEachDesign)
     parameter_table = {make_row(0x10000, "Zero")};
     dialog_answers = {path("zero.orv")};
     ASSERT_TRUE(commands->file_save_as());
-    design_compiled = 1;
-    design_modified = 1;
+    ctx.set_design_compiled(1);
+    ctx.set_design_modified(1);
     ASSERT_TRUE(slot_commands->preset_manager_select(1));
-    EXPECT_EQ(current_preset_slot, 1);
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
     EXPECT_TRUE(parameter_table.empty());
     EXPECT_EQ(commands->caption(), QStringLiteral("Corvanix System (new)"));
     EXPECT_EQ(selected.back(), 1);
     // Slot 1: a new design with changes.
     parameter_table = {make_row(0x20000, "One")};
-    design_modified = 1;
+    ctx.set_design_modified(1);
     ASSERT_TRUE(slot_commands->preset_manager_select(0));
     ASSERT_EQ(parameter_table.size(), 1u);
     EXPECT_EQ(parameter_table[0].name, QByteArray("Zero"));
-    EXPECT_EQ(design_compiled, 1);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_compiled(), 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(current_file_name, path("zero.orv"));
     EXPECT_EQ(commands->caption(), QStringLiteral("ORV System (") + path("zero.orv") + QLatin1Char(')'));
     // The new design of slot 1 comes back with its changes still marked.
     ASSERT_TRUE(slot_commands->preset_manager_select(1));
     EXPECT_EQ(parameter_table.at(0).name, QByteArray("One"));
-    EXPECT_EQ(design_modified, 1);
-    EXPECT_EQ(design_compiled, 0);
+    EXPECT_EQ(ctx.design_modified(), 1);
+    EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_TRUE(current_file_name.isEmpty());
     EXPECT_TRUE(boxes.calls.empty());
 }
@@ -90,15 +90,15 @@ TEST_F(PresetSlotsTest, UnreadableWorkingFileKeepsTheOpenSlot)
 {
     start();
     parameter_table = {make_row(0x10000, "Zero")};
-    design_modified = 1;
+    ctx.set_design_modified(1);
     ASSERT_TRUE(save_file_bytes(preset_slots[1].working_file, hex("00 00 11000000"), nullptr));
     MsgBoxRecorder boxes;
     EXPECT_FALSE(slot_commands->preset_manager_select(1));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Preset 2: File version:17 is not match."));
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_EQ(parameter_table.size(), 1u);
-    EXPECT_EQ(design_modified, 1);
+    EXPECT_EQ(ctx.design_modified(), 1);
     EXPECT_EQ(selected.back(), 0);
 }
 
@@ -118,22 +118,22 @@ TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MsgBoxRecorder boxes;
-        current_preset_slot = 0;
-        design_modified = 0;
+        ctx.set_current_preset_slot(0);
+        ctx.set_design_modified(0);
         start();
         ASSERT_TRUE(slot_commands->preset_manager_select(2));
         parameter_table = {make_row(0x30000, "Two")};
-        design_modified = 1;
+        ctx.set_design_modified(1);
         ASSERT_TRUE(slot_commands->preset_manager_select(0));
-        EXPECT_EQ(design_modified, 0);
-        pm_file_modified = 1;
+        EXPECT_EQ(ctx.design_modified(), 0);
+        ctx.set_pm_file_modified(1);
         boxes.calls.clear();
         boxes.answers = std::deque<MsgAnswer>(c.answers.begin(), c.answers.end());
         EXPECT_EQ(slot_commands->query_close([&] { return manager->query_save(); }), c.closes);
         ASSERT_EQ(boxes.calls.size(), c.questions);
         EXPECT_EQ(boxes.calls[0].text, QStringLiteral("File has been modified. Save changes?"));
         if (c.questions > 1) EXPECT_EQ(boxes.calls[1].text, QStringLiteral("Preset manager file modified, save?"));
-        EXPECT_EQ(current_preset_slot, c.slot_after);
+        EXPECT_EQ(ctx.current_preset_slot(), c.slot_after);
         EXPECT_EQ(parameter_table.at(0).name, QByteArray("Two"));
     }
 }
@@ -182,7 +182,7 @@ TEST_F(PresetSlotsTest, SavingThePresetManagerFile)
     start();
     dialog_answers = {path("zero.orv")};
     ASSERT_TRUE(commands->file_save());
-    EXPECT_EQ(pm_file_modified, 1);
+    EXPECT_EQ(ctx.pm_file_modified(), 1);
     dialog_answers = {path("set.opm")};
     ASSERT_TRUE(manager->pm_save());
     EXPECT_EQ(dialogs.back().filter, QStringLiteral("PRESET MANAGER|*.opm"));
@@ -193,7 +193,7 @@ TEST_F(PresetSlotsTest, SavingThePresetManagerFile)
     expected += p0 + hex("00000000 00000000"); // slots 1 and 2 were never saved
     EXPECT_EQ(file_bytes(path("set.opm")), expected);
     EXPECT_EQ(pm_file_path, path("set.opm"));
-    EXPECT_EQ(pm_file_modified, 0);
+    EXPECT_EQ(ctx.pm_file_modified(), 0);
     // Save as with a cancelled dialog keeps the file's name.
     EXPECT_FALSE(manager->pm_save_as());
     EXPECT_EQ(pm_file_path, path("set.opm"));
@@ -215,8 +215,8 @@ TEST_F(PresetSlotsTest, OpeningAPresetManagerFile)
     dialog_answers = {path("own.orv")};
     ASSERT_TRUE(commands->file_save());
     parameter_table[0].value = 9.0f;
-    design_modified = 1;
-    pm_file_modified = 0;
+    ctx.set_design_modified(1);
+    ctx.set_pm_file_modified(0);
     boxes.answers = {MsgAnswer::OK, MsgAnswer::Yes};
     ASSERT_TRUE(manager->open_file(path("set.opm")));
     ASSERT_EQ(boxes.calls.size(), 2u);
@@ -229,7 +229,7 @@ TEST_F(PresetSlotsTest, OpeningAPresetManagerFile)
     ASSERT_TRUE(read_design_document(file_bytes(path("own.orv")), own, error));
     EXPECT_EQ(own.params.at(0).value, 9.0f);
 
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_EQ(preset_slots[0].state, slot_new);
     EXPECT_TRUE(preset_slots[0].file_name.isEmpty());
     EXPECT_EQ(preset_slots[1].state, slot_from_file);
@@ -237,7 +237,7 @@ TEST_F(PresetSlotsTest, OpeningAPresetManagerFile)
     EXPECT_EQ(preset_slots[2].state, slot_new);
     EXPECT_TRUE(parameter_table.empty());
     EXPECT_EQ(pm_file_path, path("set.opm"));
-    EXPECT_EQ(pm_file_modified, 0);
+    EXPECT_EQ(ctx.pm_file_modified(), 0);
     ASSERT_TRUE(slot_commands->preset_manager_select(1));
     EXPECT_EQ(parameter_table.at(0).name, QByteArray("From file one"));
 }
@@ -247,14 +247,14 @@ TEST_F(PresetSlotsTest, RefusedPresetManagerFilesChangeNothing)
     MsgBoxRecorder boxes;
     start();
     pm_file_path = path("current.opm");
-    pm_file_modified = 0;
+    ctx.set_pm_file_modified(0);
     ASSERT_TRUE(save_file_bytes(path("wrong.opm"), hex("00000000"), nullptr));
     EXPECT_FALSE(manager->open_file(path("wrong.opm")));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Not supported manager file format"));
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_EQ(pm_file_path, path("current.opm")); // a later Save cannot overwrite the refused file
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     for (const auto& s : preset_slots) EXPECT_EQ(s.state, slot_new);
 }
 
@@ -265,7 +265,7 @@ TEST_F(PresetSlotsTest, PresetManagerNewStartsEverySlotAgain)
     dialog_answers = {path("zero.orv")};
     ASSERT_TRUE(commands->file_save());
     pm_file_path = path("set.opm");
-    pm_file_modified = 1;
+    ctx.set_pm_file_modified(1);
     boxes.answers = {MsgAnswer::Cancel};
     EXPECT_FALSE(manager->pm_new());
     EXPECT_EQ(pm_file_path, path("set.opm"));
@@ -273,7 +273,7 @@ TEST_F(PresetSlotsTest, PresetManagerNewStartsEverySlotAgain)
     boxes.answers = {MsgAnswer::No};
     EXPECT_TRUE(manager->pm_new());
     EXPECT_TRUE(pm_file_path.isEmpty());
-    EXPECT_EQ(pm_file_modified, 0);
-    EXPECT_EQ(current_preset_slot, 0);
+    EXPECT_EQ(ctx.pm_file_modified(), 0);
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
     for (const auto& s : preset_slots) EXPECT_EQ(s.state, slot_new);
 }

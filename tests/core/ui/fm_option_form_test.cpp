@@ -38,13 +38,6 @@ protected:
         LinkFixture::TearDown();
     }
     DeviceOptions& options() { return form->options(); }
-    bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
-    {
-        return pump_until([&] {
-            link->clock().tick(link->Tx_Witch);
-            return done();
-        }, limit_ms);
-    }
     // Until the pending request has its reply and the link has nothing left to send.
     bool settle()
     {
@@ -160,7 +153,7 @@ TEST_F(OptionsWindow, IntervalThatIsNotANumberIsRefusedAndNothingIsWritten)
     EXPECT_EQ(boxes.calls[0].text, "'ten' is not a valid integer value");
     EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
     EXPECT_EQ(options().option_request_state, option_none);
-    pump_until([] { return false; }, 50);
+    ASSERT_TRUE(wait_link_quiet(*link));
     EXPECT_EQ(sent().size(), frames);
 }
 
@@ -185,7 +178,7 @@ TEST_F(OptionsWindow, ShowingWithAutoSaveDisabledReadsNothing)
 {
     form->CheckBox1->setChecked(true);
     form->show();
-    pump_until([] { return false; }, 50);
+    deliver_posted();
     EXPECT_EQ(options().option_request_state, option_none);
     EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_TRUE(sent().empty());
@@ -250,7 +243,7 @@ TEST_F(OptionsWindow, EqualPinsAreRefusedWithAWarning)
     EXPECT_EQ(boxes.calls[0].caption, "");
     EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Warning);
     EXPECT_EQ(options().option_request_state, option_none);
-    pump_until([] { return false; }, 50);
+    ASSERT_TRUE(wait_link_quiet(*link));
     EXPECT_EQ(sent().size(), frames);
     // Without preset control equal pins do not matter: 0 is written.
     form->RzCB_set_control->setChecked(false);
@@ -434,7 +427,7 @@ TEST_F(OptionsWindow, ClosingLeavesALinkTheWindowDidNotOpen)
         show_and_settle();
         EXPECT_EQ(form->Set_edit->text(), "10");
         form->close();
-        pump_until([] { return false; }, 50);
+        ASSERT_TRUE(wait_link_quiet(*link));
         EXPECT_TRUE(link->device_on_line());
         EXPECT_EQ(count_sent(hex("d0 02")), 0);
         link->go_off_line();
