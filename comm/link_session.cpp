@@ -10,9 +10,7 @@
 #include <QSaveFile>
 
 namespace {
-constexpr int kRestoreIntervalMs = 500;
 constexpr int kThirdPartyIntervalMs = 500;
-constexpr int kPresetAllIntervalMs = 1000;
 
 QString connect_text()
 {
@@ -41,9 +39,7 @@ LinkSession::LinkSession(QObject* parent)
     Tx_Witch = make_timer("Tx_Witch", kTransmitIntervalMs);
     Writ_Timer = make_timer("Writ_Timer", kAckWaitIntervalMs);
     Timer_200ms = make_timer("Timer_200ms", kKeepAliveIntervalMs);
-    ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
-    Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
     Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
     bind(Tx_Witch, &LinkSession::Tx_WitchTimer);
     bind(Writ_Timer, &LinkSession::Writ_TimerTimer);

@@ -177,9 +177,7 @@ public:
     platform::VclTimer* Tx_Witch;
     platform::VclTimer* Writ_Timer;
     platform::VclTimer* Timer_200ms;
-    platform::VclTimer* ReStore_Timer;
     platform::VclTimer* third_party_Timer;
-    platform::VclTimer* Preset_All_Timer;
     platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
 
 signals:

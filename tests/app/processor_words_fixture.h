@@ -216,7 +216,7 @@ protected:
                 const table_upload_s& u = link().sync().upload();
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
-            link().clock().tick(link().ReStore_Timer);
+            link().clock().tick(r.ReStore_Timer);
         }
         ASSERT_FALSE(r.running());
         ASSERT_TRUE(status_log().contains(QStringLiteral("Reverse success"))) << status_log().toStdString();

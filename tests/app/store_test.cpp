@@ -212,7 +212,7 @@ protected:
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             pump_until([] { return false; }, 3);
-            link().clock().tick(link().ReStore_Timer);
+            link().clock().tick(r.ReStore_Timer);
         }
         ASSERT_FALSE(r.running());
         pump_until([] { return false; }, 20);
