@@ -14,7 +14,8 @@ constexpr int kAdrIntervalMs = 10;
 constexpr uint8_t kMcuSpace = 4;
 } // namespace
 
-AddressAccess::AddressAccess(LinkSession& link) : QObject(&link), link_(link), requests_(*this, link)
+AddressAccess::AddressAccess(LinkSession& link, LinkReports& reports)
+    : QObject(&link), link_(link), reports_(reports), requests_(*this, link, reports)
 {
     setObjectName(QStringLiteral("address_access"));
     auto make_timer = [this](const char* name, int ms, void (AddressAccess::*handler)()) {
@@ -46,7 +47,7 @@ void AddressAccess::reset_off_line()
 void AddressAccess::trace(const QString& line)
 {
     if (access_check_)
-        emit link_.connect_memo(line);
+        reports_.report_memo(line);
 }
 
 void AddressAccess::clear_supervision()
@@ -308,7 +309,7 @@ void AddressAccess::Wait_On_Time()
         if (link_.device_on_line())
             link_.go_off_line();
         else if (link_.Series_Comm->is_open())
-            link_.link_failed(LinkFailure::NoAcknowledgement); // opened for the operation, never answered
+            emit operation_link_unanswered(); // opened for the operation, never answered
     }
     marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
     clear_supervision();
@@ -323,7 +324,6 @@ void AddressAccess::Wait_On_Time()
     marks.access_pending.clear();
     trace(QStringLiteral("2 wait time close"));
     requests_.comm_interface_sender_free();
-    link_.update_state();
 }
 
 void AddressAccess::rs232_read_dsp_values(int dsp, const uint16_t* addresses, int count)
@@ -340,11 +340,11 @@ void AddressAccess::AdrTimerTimer()
     if (marks.adr_ticks > kDspReadTicks) {
         AdrTimer->set_enabled(false);
         link_.go_off_line();
-        emit link_.error(LinkError::ReadFunctionValues);
+        reports_.report_error(LinkError::ReadFunctionValues);
         return;
     }
     if (marks.adr_ticks == 0)
-        emit link_.status_line(QStringLiteral("Read function values...."), 0);
+        reports_.report_status(QStringLiteral("Read function values...."), 0);
     if (!marks.dsp_read_pending.empty()) {
         ++marks.adr_ticks;
         return;
@@ -358,8 +358,8 @@ void AddressAccess::AdrTimerTimer()
     }
     marks.dsp_read_done.clear();
     link_.open_design().forward_dsp_values(0, a.data(), v.data(), int(a.size()));
-    emit link_.status_line(QStringLiteral("Read function values success "), 0);
-    emit link_.preset_selector_enabled(true);
+    reports_.report_status(QStringLiteral("Read function values success "), 0);
+    emit preset_selector_enabled(true);
 }
 
 // ---------------------------------------------------------------- link acquisition
@@ -368,7 +368,7 @@ uint8_t AddressAccess::rs232_acquire_link()
 {
     // The port is the MCU update's until it ends: the operation finds no connection.
     if (link_.port_held_for_update()) {
-        emit link_.status_line(QStringLiteral("The MCU firmware update is using the port: the operation waits "
+        reports_.report_status(QStringLiteral("The MCU firmware update is using the port: the operation waits "
                                               "until it has ended."),
                                kStatusColourRed);
         return 1;

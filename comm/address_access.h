@@ -4,6 +4,7 @@
 // supervision that ends each of them by success or time-out (cmdwait, 100 ms; AdrTimer,
 // 10 ms), and the link acquisition of a window's operation. It owns its marks and timers; the
 // link hands it the acknowledgements and replies it waits for.
+#include "comm/link_reports.h"
 #include "comm/link_state.h"
 #include "comm/request_queue.h"
 
@@ -50,8 +51,9 @@ struct access_marks_s {
 class AddressAccess : public QObject {
     Q_OBJECT
 public:
-    // The link outlives its address access; the timers run on the link's clock.
-    explicit AddressAccess(LinkSession& link);
+    // The link outlives its address access; the timers run on the link's clock, the
+    // messages go to `reports`.
+    AddressAccess(LinkSession& link, LinkReports& reports);
     ~AddressAccess() override;
 
     // 0 started, 2 bad write flag, 3 no addresses, 4 another operation holds the sender.
@@ -101,6 +103,10 @@ signals:
     // End of an address access: the write was acknowledged, or the access failed.
     void address_write_done(quint16 address);
     void address_access_failed();
+    // The read of the design's function values ended: the preset selector may be used again.
+    void preset_selector_enabled(bool on);
+    // The link opened for an operation never answered: the connection ends.
+    void operation_link_unanswered();
 
 private:
     bool access_check_ = false;
@@ -118,6 +124,7 @@ private:
     void clear_supervision();
 
     LinkSession& link_;
+    LinkReports& reports_;
     RequestQueue requests_;
     delayed_access_s delayed_access_;
 };

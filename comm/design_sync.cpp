@@ -29,7 +29,7 @@ uint8_t data_byte(const QByteArray& r, int k) { return frame::byte_at(r, 2 + k);
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 } // namespace
 
-DesignSync::DesignSync(LinkSession& link) : QObject(&link), link_(link)
+DesignSync::DesignSync(LinkSession& link, LinkReports& reports) : QObject(&link), link_(link), reports_(reports)
 {
     setObjectName(QStringLiteral("design_sync"));
     Sync_Timer = new platform::VclTimer(this, kSyncTimerMs, false, &link_.clock());
@@ -44,8 +44,8 @@ DesignSync::~DesignSync() { Sync_Timer->set_enabled(false); }
 void DesignSync::start_preset_change()
 {
     // Nothing is written to the processor until its preset is known to match.
-    link_.hold_writes(true);
-    emit link_.preset_selector_enabled(false);
+    emit writes_held(true);
+    emit preset_selector_enabled(false);
     // A user synchronisation, not a window's version check: the versions lead on to the
     // tables.
     versions_for_window_ = false;
@@ -94,10 +94,9 @@ void DesignSync::Sync_TimerTimer()
     }
     stop();
     in_progress_ = false;
-    emit link_.status_line(text, kStatusColourRed);
+    reports_.report_status(text, kStatusColourRed);
     link_.go_off_line();
-    emit link_.error(LinkError::SyncTimedOut, text);
-    link_.update_state();
+    reports_.report_error(LinkError::SyncTimedOut, text);
 }
 
 // ---------------------------------------------------------------- versions
@@ -146,7 +145,7 @@ void DesignSync::rs232_on_version_words(const uint16_t* addresses, const uint16_
         stop();
         link_.close_at_next_ack();
         mismatch_code_ = code;
-        emit link_.error(LinkError::FirmwareMismatch);
+        reports_.report_error(LinkError::FirmwareMismatch);
         return;
     }
     if (!link_.busy(LinkBusy::Store))
@@ -226,21 +225,19 @@ void DesignSync::decide()
     stop();
     if (upload_.dsp_table_match && upload_.mcu_table_match) {
         free_uploaded_tables();
-        link_.hold_writes(false);
-        link_.set_communication_on();
-        emit link_.meters_reset();
+        emit in_sync();
+        emit meters_reset();
         link_.open_design().forward_read_variables();
         in_progress_ = false;
         link_.open_design().forward_display_resend(system_file_name_);
-        emit link_.panels_control_mode();
+        emit panels_control_mode();
     } else if (link_.open_design().user_may_modify_design()) {
-        emit link_.status_dialog_requested(QStringLiteral("Warning"), QLatin1String(kOfferText), 1);
+        emit status_dialog_requested(QStringLiteral("Warning"), QLatin1String(kOfferText), 1);
     } else {
         in_progress_ = false;
         link_.go_off_line();
-        emit link_.error(LinkError::PresetDiffers);
+        reports_.report_error(LinkError::PresetDiffers);
     }
-    link_.update_state();
 }
 
 void DesignSync::resend_display() { link_.open_design().forward_display_resend(system_file_name_); }
@@ -259,14 +256,14 @@ void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
     // The answer to a preset change whose wait ran out: the connection is ending.
     if (preset_change_pending_ && link_.engine().closing() && sync_.phase == SyncPhase::Idle) {
         preset_change_pending_ = false;
-        emit link_.status_line(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
+        reports_.report_status(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
         return;
     }
     if (preset_change_pending_ || result == 2) {
         preset_change_pending_ = false;
         if (forward_preset_report_ && result != 2) {
             forward_preset_report_ = false;
-            emit link_.preset_report(report);
+            emit preset_report(report);
         } else {
             forward_preset_report_ = false;
         }
@@ -276,7 +273,7 @@ void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
     if (link_.busy(LinkBusy::StoreAll) || link_.busy(LinkBusy::RetrieveAll))
         return;
     if (!link_.busy(LinkBusy::Store) && !link_.busy(LinkBusy::Retrieve))
-        emit link_.preset_report(report);
+        emit preset_report(report);
     else
         rs232_request_preset_change();
 }
@@ -287,7 +284,7 @@ void DesignSync::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t 
         link_.close_at_next_ack();
         in_progress_ = false;
         stop();
-        emit link_.error(why);
+        reports_.report_error(why);
     };
     auto read_versions = [this] {
         rs232_read_versions();
@@ -414,13 +411,13 @@ void DesignSync::on_table_header(const QByteArray& record)
         (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
         QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
         if (link_.diagnostics().upload_table_show()) {
-            emit link_.connect_memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
+            reports_.report_memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
                  + QString::number(u.table_length));
             const int end = dsp ? u.table_length : u.table_length - 2;
             for (int k = 0; k + 1 < end && k + 1 < table.size(); k += 2) {
                 const uint8_t b0 = static_cast<uint8_t>(table[k]);
                 const uint8_t b1 = static_cast<uint8_t>(table[k + 1]);
-                emit link_.connect_memo(dsp ? hex2(b1) + hex2(b0) : hex2(b0) + hex2(b1));
+                reports_.report_memo(dsp ? hex2(b1) + hex2(b0) : hex2(b0) + hex2(b1));
             }
         }
         bool& match = dsp ? u.dsp_table_match : u.mcu_table_match;
@@ -433,18 +430,18 @@ void DesignSync::on_table_header(const QByteArray& record)
                 (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
             (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
             if (link_.diagnostics().connection_messages())
-                emit link_.connect_memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
+                reports_.report_memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
         } else {
             match = false;
         }
         const bool compared = !link_.busy(LinkBusy::Retrieve);
         if (compared) {
             if (match) {
-                emit link_.status_line(dsp ? QStringLiteral("DSP table check success.")
+                reports_.report_status(dsp ? QStringLiteral("DSP table check success.")
                                      : QStringLiteral("MCU table check success."),
                                  0);
             } else {
-                emit link_.status_line(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."),
+                reports_.report_status(dsp ? QStringLiteral("DSP table check fail.") : QStringLiteral("MCU table check fail."),
                                  0);
                 in_progress_ = false;
             }

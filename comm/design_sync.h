@@ -4,6 +4,7 @@
 // name, sample rate) and the decision once all are in, comparing with and rebuilding the open
 // design through the link's OpenDesignLink. It owns the state of one synchronisation and its
 // supervision timer Sync_Timer (on the link's clock).
+#include "comm/link_reports.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
 
@@ -20,8 +21,8 @@ class VclTimer;
 class DesignSync : public QObject {
     Q_OBJECT
 public:
-    // The link outlives its synchronisation.
-    explicit DesignSync(LinkSession& link);
+    // The link outlives its synchronisation; its messages go to `reports`.
+    DesignSync(LinkSession& link, LinkReports& reports);
     ~DesignSync() override;
 
     // The display list again under the processor's system file name.
@@ -92,6 +93,23 @@ public:
     // The attempt ends (its timer stops).
     void stop();
 
+signals:
+    // Nothing the user sets goes to the processor until its preset is known to match (true).
+    void writes_held(bool held);
+    // The processor's preset and tables match the open design: writes go out, the link is on
+    // line for operation.
+    void in_sync();
+    // The preset window's preset selector (disabled while the preset change runs).
+    void preset_selector_enabled(bool on);
+    void meters_reset();
+    // In sync: the open panels register their meters and switch to control mode.
+    void panels_control_mode();
+    // The program's status dialog (caption, text, button set): the offer to retrieve or
+    // overwrite a preset that differs.
+    void status_dialog_requested(const QString& caption, const QString& text, int type);
+    // A preset report (status 0x62, result, preset) for the preset window.
+    void preset_report(const QByteArray& data);
+
 private:
     // What the link hands over from its receive path and its return to off line.
     friend class LinkSession;
@@ -125,6 +143,7 @@ private:
     void reask_versions();
 
     LinkSession& link_;
+    LinkReports& reports_;
     sync_s sync_;
     table_upload_s upload_;
     QString system_file_name_;      // the processor's system file, from the system words

@@ -145,6 +145,14 @@ public:
     // connection without D0 02 (close_at_next_ack).
     bool disconnect_after_ack = false;
     void close_at_next_ack() { disconnect_after_ack = true; }
+    // The port closes at once, without D0 02: no acknowledgement is awaited, none closes the
+    // link, no repeat is due.
+    void abandon_connection()
+    {
+        rx_ack_pending = false;
+        disconnect_after_ack = false;
+        resend_pending = false;
+    }
     // D0 02 waits in the transmit queue.
     bool off_line_queued = false;
     bool closing() const { return disconnect_after_ack || off_line_queued; }

@@ -10,9 +10,7 @@
 #include <QSaveFile>
 
 namespace {
-constexpr int kRestoreIntervalMs = 500;
 constexpr int kThirdPartyIntervalMs = 500;
-constexpr int kPresetAllIntervalMs = 1000;
 
 QString connect_text()
 {
@@ -25,9 +23,9 @@ QString connect_text()
 } // namespace
 
 LinkSession::LinkSession(QObject* parent)
-    : QObject(parent), engine_(*this), diagnostics_(new LinkDiagnostics(engine_, this)), open_design_(*this), access_(new AddressAccess(*this)), scanner_(new PortScanner(*this)),
-      sync_(new DesignSync(*this)), table_store_(*this, engine_),
-      third_party_store_(*this)
+    : QObject(parent), engine_(*this), diagnostics_(new LinkDiagnostics(engine_, this)), open_design_(*this, *this),
+      access_(new AddressAccess(*this, *this)), scanner_(new PortScanner(*this, *this)),
+      sync_(new DesignSync(*this, *this)), table_store_(*this, engine_), third_party_store_(*this)
 {
     setObjectName(QStringLiteral("link_session"));
     Series_Comm = new platform::SerialPort(this);
@@ -41,17 +39,42 @@ LinkSession::LinkSession(QObject* parent)
     Tx_Witch = make_timer("Tx_Witch", kTransmitIntervalMs);
     Writ_Timer = make_timer("Writ_Timer", kAckWaitIntervalMs);
     Timer_200ms = make_timer("Timer_200ms", kKeepAliveIntervalMs);
-    ReStore_Timer = make_timer("ReStore_Timer", kRestoreIntervalMs);
     third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
-    Preset_All_Timer = make_timer("Preset_All_Timer", kPresetAllIntervalMs);
     Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
     bind(Tx_Witch, &LinkSession::Tx_WitchTimer);
     bind(Writ_Timer, &LinkSession::Writ_TimerTimer);
     bind(Timer_200ms, &LinkSession::Timer_200msTimer);
     bind(Store_Timer, &LinkSession::Store_TimerTimer);
     bind(third_party_Timer, &LinkSession::third_party_TimerTimer);
+    relay_client_signals();
 
     reset_off_line();
+}
+
+void LinkSession::relay_client_signals()
+{
+    // What the scanner does is the link's state while the port is closed.
+    connect(scanner_, &PortScanner::activity_changed, this, [this] {
+        if (!Series_Comm->is_open())
+            update_state();
+    });
+    connect(sync_, &DesignSync::writes_held, this, [this](bool held) { hold_writes(held); });
+    connect(sync_, &DesignSync::in_sync, this, [this] {
+        hold_writes(false);
+        set_communication_on();
+    });
+    connect(sync_, &DesignSync::preset_selector_enabled, this, &LinkSession::preset_selector_enabled);
+    connect(sync_, &DesignSync::meters_reset, this, &LinkSession::meters_reset);
+    connect(sync_, &DesignSync::panels_control_mode, this, &LinkSession::panels_control_mode);
+    connect(sync_, &DesignSync::status_dialog_requested, this, &LinkSession::status_dialog_requested);
+    connect(sync_, &DesignSync::preset_report, this, &LinkSession::preset_report);
+    connect(access_, &AddressAccess::preset_selector_enabled, this, &LinkSession::preset_selector_enabled);
+    // The link opened for an operation never answered.
+    connect(access_, &AddressAccess::operation_link_unanswered, this,
+            [this] { link_failed(LinkFailure::NoAcknowledgement); });
+    connect(&open_design_, &OpenDesignLink::mcu_values_received, this, &LinkSession::mcu_values_received);
+    connect(&open_design_, &OpenDesignLink::display_values_received, this, &LinkSession::display_values_received);
+    connect(&open_design_, &OpenDesignLink::dsp_values_received, this, &LinkSession::dsp_values_received);
 }
 
 LinkSession::~LinkSession()
@@ -83,14 +106,7 @@ void LinkSession::bind(platform::VclTimer* t, void (LinkSession::*handler)())
 
 void LinkSession::start()
 {
-    scanner_->update_port_list();
-    emit scanner_->port_list_changed(scanner_->port_list.port_names);
-    if (scanner_->port_name().isEmpty() && !scanner_->port_list.empty()) {
-        scanner_->remember_port(scanner_->port_list.nodes.front().name);
-    }
-    scanner_->scan_active = false;
-    scanner_->Connect_Timer->set_enabled(true);
-    scanner_->PortList_Timer->set_enabled(true);
+    scanner_->start();
     update_state();
 }
 
@@ -103,11 +119,7 @@ LinkState LinkSession::computed_state() const
             return LinkState::Closing;
         return device_on_line_ ? LinkState::OnLine : LinkState::Connecting;
     }
-    if (scanner_->scan_active)
-        return LinkState::Scanning;
-    if (scanner_->Connect_Timer->enabled() || scanner_->Test_Timer->enabled())
-        return LinkState::Probing;
-    return LinkState::OffLine;
+    return scanner_->activity();
 }
 
 void LinkSession::update_state()
@@ -235,7 +247,7 @@ void LinkSession::link_failed(LinkFailure why)
     }
     emit link_ended();
     close_series_and_reset();
-    scanner_->Connect_Timer->set_enabled(true);
+    scanner_->resume_probing();
     update_state();
 }
 
@@ -243,7 +255,7 @@ void LinkSession::link_closed(uint8_t status)
 {
     if (status == frame::kAckDspUpdate)
         emit status_line(QLatin1String(device_error(status)->log_text), kStatusColourRed);
-    scanner_->Connect_Timer->set_enabled(true);
+    scanner_->resume_probing();
     emit link_ended();
     close_series_and_reset();
     update_state();
@@ -340,7 +352,7 @@ bool LinkSession::go_on_line(const QString& port)
     Series_Comm->set_port_name(port);
     rs232_lock_ui(0);
     if (!Series_Comm->open()) {
-        scanner_->Connect_Timer->set_enabled(true);
+        scanner_->resume_probing();
         // The lock saved the connect window's combo disabled: unlock first, then enable it.
         rs232_lock_ui(1);
         emit port_open_failed();
@@ -398,9 +410,7 @@ void LinkSession::close_at_next_ack()
 
 void LinkSession::close_at_once()
 {
-    engine_.rx_ack_pending = false;
-    engine_.disconnect_after_ack = false;
-    engine_.resend_pending = false;
+    engine_.abandon_connection();
     Writ_Timer->set_enabled(false);
     Series_Comm->close();
     reset_off_line();
@@ -502,16 +512,11 @@ void LinkSession::hold_port_for_update(bool on)
     if (on == port_held_)
         return;
     port_held_ = on;
-    if (on) {
-        // A probe under way goes; the next probe waits for the end of the update.
-        scanner_->scan_active = false;
-        scanner_->Connect_Timer->set_enabled(false);
-        scanner_->Test_Timer->set_enabled(false);
-        scanner_->close_probe();
-        scanner_->Connect_Comm->close();
-    }
     apply_lock();
     emit port_held_changed(on);
+    // A probe under way goes; the next probe waits for the end of the update.
+    if (on)
+        scanner_->give_port_to_update();
     update_state();
 }
 

@@ -13,6 +13,7 @@
 #include "comm/link_diagnostics.h"
 #include "comm/link_design_port.h"
 #include "comm/link_errors.h"
+#include "comm/link_reports.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
 #include "comm/open_design_link.h"
@@ -43,7 +44,7 @@ constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
 class LinkSession : public QObject, public OnlineState, public ParameterWriter, public DisplayListSync, private LinkHost,
-                   private TableStoreHost, private ThirdPartyHost {
+                   private TableStoreHost, private ThirdPartyHost, private LinkReports {
     Q_OBJECT
     platform::TimerClock clock_; // before the timers that run on it
 public:
@@ -177,9 +178,7 @@ public:
     platform::VclTimer* Tx_Witch;
     platform::VclTimer* Writ_Timer;
     platform::VclTimer* Timer_200ms;
-    platform::VclTimer* ReStore_Timer;
     platform::VclTimer* third_party_Timer;
-    platform::VclTimer* Preset_All_Timer;
     platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
 
 signals:
@@ -260,9 +259,12 @@ signals:
     void receive_event(int count);
 
 private:
-    friend class AddressAccess;
-    friend class PortScanner;
-    friend class DesignSync;
+    // LinkReports: the clients' messages leave as status_line, error and connect_memo.
+    void report_status(const QString& text, int colour) override { emit status_line(text, colour); }
+    void report_error(LinkError code, const QString& detail) override { emit error(code, detail); }
+    void report_memo(const QString& line) override { emit connect_memo(line); }
+    // The clients' facts that the windows follow through the link.
+    void relay_client_signals();
     // LinkHost
     void link_write(const QByteArray& bytes) override;
     void link_timer(LinkTimer timer, bool on) override;

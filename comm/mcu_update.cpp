@@ -127,6 +127,6 @@ void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
     link_.hold_port_for_update(false);
     // Ended before its transfer: probing goes on (after a transfer it waits for the window).
     if (end != McuUpdateEnd::Transfer)
-        link_.scanner().Connect_Timer->set_enabled(true);
+        link_.scanner().resume_probing();
     emit ended(end, text, error);
 }

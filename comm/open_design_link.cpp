@@ -31,7 +31,7 @@ int OpenDesignLink::values_gate()
         // Once while values keep coming without a design, not once per reply.
         if (!no_design_reported_) {
             no_design_reported_ = true;
-            emit link_.error(LinkError::NoWorkingEditWindow);
+            reports_.report_error(LinkError::NoWorkingEditWindow);
         }
         return -1;
     }
@@ -44,7 +44,7 @@ int OpenDesignLink::forward_mcu_values(int unit, const uint16_t* addresses, cons
         return 0;
     if (unit != 0)
         return -1;
-    emit link_.mcu_values_received(unit, words(addresses, count), words(values, count));
+    emit mcu_values_received(unit, words(addresses, count), words(values, count));
     for (int i = 0; i < count; ++i)
         design_->mcu_value(addresses[i], values[i]);
     return 0;
@@ -54,7 +54,7 @@ int OpenDesignLink::forward_display_values(int count, int first_position, const 
 {
     if (values_gate() != 1)
         return 0;
-    emit link_.display_values_received(count, first_position, values);
+    emit display_values_received(count, first_position, values);
     design_->display_values(count, first_position, values);
     return 0;
 }
@@ -67,7 +67,7 @@ int OpenDesignLink::forward_dsp_values(int unit, const uint16_t* addresses, cons
         QList<quint16> swapped;
         for (int i = 0; i < count; ++i)
             swapped.append(quint16((values[i] >> 8) | (values[i] << 8)));
-        emit link_.dsp_values_received(words(addresses, count), swapped);
+        emit dsp_values_received(words(addresses, count), swapped);
         return 0;
     }
     design_->set_variables(addresses, values, count);

@@ -4,17 +4,21 @@
 // the "No working edit window." gate), and the design's images, compares, rebuilds and
 // display-list steps, asked for only while a single-processor design has its window open.
 #include "comm/link_design_port.h"
+#include "comm/link_reports.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 
 class LinkSession;
 
-class OpenDesignLink {
+class OpenDesignLink : public QObject {
+    Q_OBJECT
 public:
-    // The link outlives its design side.
-    explicit OpenDesignLink(LinkSession& link) : link_(link) {}
+    // The link outlives its design side; its messages go to `reports`.
+    OpenDesignLink(LinkSession& link, LinkReports& reports) : link_(link), reports_(reports) {}
 
     // The shell hands over its design right after making the link; until then the link
     // acts as if no design were open.
@@ -54,11 +58,20 @@ public:
     // The return to off line: "No working edit window." may be reported again.
     void reset_off_line() { no_design_reported_ = false; }
 
+signals:
+    // Values read for the design, for the windows that asked for them (the developer test
+    // window, the options window): MCU words of unit 0; display values; DSP words read back
+    // while the DSP test runs (bytes exchanged, as that window reads them).
+    void mcu_values_received(int unit, const QList<quint16>& addresses, const QList<quint16>& values);
+    void display_values_received(int count, int first_position, const QByteArray& values);
+    void dsp_values_received(const QList<quint16>& addresses, const QList<quint16>& values);
+
 private:
     // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
     int values_gate();
 
     LinkSession& link_;
+    LinkReports& reports_;
     LinkDesignPort* design_ = nullptr;
     const LinkUserPort* user_ = nullptr;
     bool no_design_reported_ = false;

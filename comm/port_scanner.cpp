@@ -18,7 +18,7 @@ constexpr int kConnectIntervalMs = 50;
 constexpr int kTestIntervalMs = 1;
 } // namespace
 
-PortScanner::PortScanner(LinkSession& link) : QObject(&link), link_(link)
+PortScanner::PortScanner(LinkSession& link, LinkReports& reports) : QObject(&link), link_(link), reports_(reports)
 {
     setObjectName(QStringLiteral("port_scanner"));
     Connect_Comm = new platform::SerialPort(this);
@@ -46,7 +46,7 @@ PortScanner::~PortScanner()
 
 bool PortScanner::probing() const { return Connect_Timer->enabled() || Test_Timer->enabled(); }
 
-void PortScanner::memo(const QString& line) { emit link_.connect_memo(line); }
+void PortScanner::memo(const QString& line) { reports_.report_memo(line); }
 
 void PortScanner::enumerate_ports(QStringList& list)
 {
@@ -214,7 +214,7 @@ void PortScanner::Connect_TimerTimer()
     // the firmware window does when it closes).
     if (link_.Series_Comm->is_open() || link_.port_held_for_update()) {
         Connect_Timer->set_enabled(false);
-        link_.update_state();
+        settle();
         return;
     }
     if (!scan_active) {
@@ -224,7 +224,7 @@ void PortScanner::Connect_TimerTimer()
         const int i = port_list.find(port_name_);
         if (i >= 0)
             start_probe(i);
-        link_.update_state();
+        settle();
         return;
     }
     ++scan_port;
@@ -233,13 +233,13 @@ void PortScanner::Connect_TimerTimer()
         link_.rs232_lock_ui(1);
         emit connect_status(QString());
         emit scan_changed(false);
-        link_.update_state();
-        emit link_.error(LinkError::NoDeviceOrUnstable);
+        settle();
+        reports_.report_error(LinkError::NoDeviceOrUnstable);
         return;
     }
     emit scan_probe_busy(true);
     start_probe(scan_port);
-    link_.update_state();
+    settle();
 }
 
 void PortScanner::Test_TimerTimer()
@@ -247,12 +247,12 @@ void PortScanner::Test_TimerTimer()
     if (link_.port_held_for_update()) {
         Test_Timer->set_enabled(false);
         close_probe();
-        link_.update_state();
+        settle();
         return;
     }
     if (probe_suspended_) {
         Test_Timer->set_enabled(false);
-        link_.update_state();
+        settle();
         return;
     }
     if (probe.in_frame() && probe_tick_limit == kProbeTickLimit)
@@ -277,7 +277,7 @@ void PortScanner::Test_TimerTimer()
         Connect_Timer->set_enabled(true);
         if (!scan_active)
             emit connect_status(QStringLiteral("No Device on ") + name);
-        link_.update_state();
+        settle();
         return;
     }
     uint8_t byte = 0;
@@ -301,7 +301,7 @@ void PortScanner::Test_TimerTimer()
     Test_Timer->set_enabled(false);
     close_probe();
     Connect_Timer->set_enabled(true);
-    link_.update_state();
+    settle();
 }
 
 void PortScanner::start_port_detect()
@@ -313,7 +313,7 @@ void PortScanner::start_port_detect()
     emit scan_changed(true);
     emit connect_status(QStringLiteral("Detecting port, please wait"));
     link_.rs232_lock_ui(0);
-    link_.update_state();
+    settle();
 }
 
 void PortScanner::select_port(const QString& name)
@@ -331,7 +331,53 @@ void PortScanner::select_port(const QString& name)
     emit port_chosen(name);
     if (!link_.Series_Comm->is_open())
         Connect_Timer->set_enabled(true);
-    link_.update_state();
+    settle();
+}
+
+void PortScanner::start()
+{
+    update_port_list();
+    emit port_list_changed(port_list.port_names);
+    if (port_name_.isEmpty() && !port_list.empty())
+        remember_port(port_list.nodes.front().name);
+    scan_active = false;
+    Connect_Timer->set_enabled(true);
+    PortList_Timer->set_enabled(true);
+    settle();
+}
+
+void PortScanner::give_port_to_update()
+{
+    scan_active = false;
+    Connect_Timer->set_enabled(false);
+    Test_Timer->set_enabled(false);
+    close_probe();
+    Connect_Comm->close();
+    settle();
+}
+
+void PortScanner::resume_probing()
+{
+    Connect_Timer->set_enabled(true);
+    settle();
+}
+
+LinkState PortScanner::activity() const
+{
+    if (scan_active)
+        return LinkState::Scanning;
+    if (Connect_Timer->enabled() || Test_Timer->enabled())
+        return LinkState::Probing;
+    return LinkState::OffLine;
+}
+
+void PortScanner::settle()
+{
+    const LinkState now = activity();
+    if (now == announced_)
+        return;
+    announced_ = now;
+    emit activity_changed(now);
 }
 
 void PortScanner::rs232_stop_probing()
@@ -341,7 +387,7 @@ void PortScanner::rs232_stop_probing()
     close_probe();
     emit probing_stopped();
     Connect_Comm->close();
-    link_.update_state();
+    settle();
 }
 
 bool PortScanner::write_power_frame(bool on)

@@ -3,6 +3,8 @@
 // scan of every port ("Detect") and the raw power frames on the power port. It owns the probe
 // port, the power port `Connect_Comm` and their timers (Connect_Timer, Test_Timer,
 // PortList_Timer, on the link's clock); probing waits while the link holds a port.
+#include "comm/link_reports.h"
+#include "comm/link_state.h"
 #include "comm/port_probe.h"
 #include "platform/probe_port.h"
 
@@ -26,8 +28,8 @@ constexpr int kProbeTickLimitInFrame = 100;
 class PortScanner : public QObject {
     Q_OBJECT
 public:
-    // The link outlives its scanner.
-    explicit PortScanner(LinkSession& link);
+    // The link outlives its scanner; its messages go to `reports`.
+    PortScanner(LinkSession& link, LinkReports& reports);
     ~PortScanner() override;
 
     void enumerate_ports(QStringList& list);
@@ -39,6 +41,9 @@ public:
     // Times the probe's answer timer woke the program (diagnostics and benchmarks).
     quint64 probe_wakes() const { return probe_wakes_; }
     void update_port_list();
+    // Start of the run: reads the port list, remembers its first port when none is remembered
+    // yet, and probes it; the port list is read again every kPortListRefreshMs.
+    void start();
     // update_port_list while off line and not scanning (PortList_Timer, a combo box opening).
     void refresh_port_list();
     void start_probe(int node);
@@ -54,6 +59,12 @@ public:
     // A port chosen in a port combo box (connect window or main window): it becomes
     // port_name, the connect window shows "Check" and "Check <port>", and it is probed.
     void select_port(const QString& name);
+    // Probing of the remembered port goes on (whoever held the port or stopped probing has
+    // ended).
+    void resume_probing();
+    // An MCU update takes the port: a probe or scan under way goes, the power port closes;
+    // resume_probing() starts again once it has ended.
+    void give_port_to_update();
     // Stops probing, closes the probe's port and the power port.
     void rs232_stop_probing();
     void close_probe();
@@ -66,6 +77,9 @@ public:
     void dump_port_list();
     // Probing, or scanning, runs.
     bool probing() const;
+    // What the scanner does: Scanning, Probing (the remembered port's timer or a probe runs)
+    // or OffLine.
+    LinkState activity() const;
 
     // The remembered port.
     const QString& port_name() const { return port_name_; }
@@ -112,6 +126,8 @@ signals:
     void scan_probe_busy(bool busy);
     // Probing stopped for a connection or an update: the connect window's port combo waits.
     void probing_stopped();
+    // activity() changed in a step of the scanner.
+    void activity_changed(LinkState activity);
 
 private:
     QString port_name_;
@@ -120,8 +136,12 @@ private:
     void schedule_probe_wait();
     void set_probe_notifier(bool on);
     void memo(const QString& line);
+    // Announces activity() when it differs from the one last announced.
+    void settle();
+    LinkState announced_ = LinkState::OffLine;
 
     LinkSession& link_;
+    LinkReports& reports_;
     QSocketNotifier* probe_ready_ = nullptr;
     QElapsedTimer probe_clock_;
     qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due

@@ -110,12 +110,12 @@ void RequestQueue::comm_interface_flush()
 
 void RequestQueue::comm_interface_port_error()
 {
-    emit link_.error(LinkError::PortCantOpen);
+    reports_.report_error(LinkError::PortCantOpen);
     comm_interface_flush();
 }
 
 void RequestQueue::comm_interface_connect_error()
 {
-    emit link_.error(LinkError::CantConnect);
+    reports_.report_error(LinkError::CantConnect);
     comm_interface_flush();
 }

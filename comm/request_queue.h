@@ -11,6 +11,7 @@
 #include <functional>
 
 class AddressAccess;
+class LinkReports;
 class LinkSession;
 
 struct comm_client_s {
@@ -24,8 +25,12 @@ constexpr int kMaxCommClients = 255;
 
 class RequestQueue {
 public:
-    // Part of the link's address access; both outlive it.
-    RequestQueue(AddressAccess& access, LinkSession& link) : access_(access), link_(link) {}
+    // Part of the link's address access; both outlive it, as does `reports`, where its
+    // messages go.
+    RequestQueue(AddressAccess& access, LinkSession& link, LinkReports& reports)
+        : access_(access), link_(link), reports_(reports)
+    {
+    }
 
     // Empties the queue (main window creation).
     void comm_interface_init();
@@ -58,6 +63,7 @@ private:
 
     AddressAccess& access_;
     LinkSession& link_;
+    LinkReports& reports_;
     std::array<comm_client_s*, kMaxCommClients> slots_{};
     int client_count_ = 0;
     std::deque<comm_request_s> requests_;

@@ -18,21 +18,23 @@ const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("retrieve_steps"));
-    link_.ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });
-    link_.Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });
+    ReStore_Timer = new platform::VclTimer(this, kRetrieveStepMs, false, &link_.clock());
+    ReStore_Timer->setObjectName(QStringLiteral("ReStore_Timer"));
+    Preset_All_Timer = new platform::VclTimer(this, kPresetAllStepMs, false, &link_.clock());
+    Preset_All_Timer->setObjectName(QStringLiteral("Preset_All_Timer"));
+    ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });
+    Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });
     connect(&link_, &LinkSession::no_preset_during_retrieve, this, [this] { failed_ = true; });
     connect(&link_, &LinkSession::off_line_reset, this, [this] { failed_ = false; });
 }
 
 RetrieveSteps::~RetrieveSteps()
 {
-    link_.ReStore_Timer->set_enabled(false);
-    link_.Preset_All_Timer->set_enabled(false);
-    link_.ReStore_Timer->set_handler({});
-    link_.Preset_All_Timer->set_handler({});
+    ReStore_Timer->set_enabled(false);
+    Preset_All_Timer->set_enabled(false);
 }
 
-bool RetrieveSteps::running() const { return link_.ReStore_Timer->enabled(); }
+bool RetrieveSteps::running() const { return ReStore_Timer->enabled(); }
 
 QString RetrieveSteps::identified_port() const
 {
@@ -61,7 +63,7 @@ void RetrieveSteps::retrieve_one()
     link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
     start_retrieve();
-    link_.ReStore_Timer->set_enabled(true);
+    ReStore_Timer->set_enabled(true);
 }
 
 void RetrieveSteps::start_retrieve()
@@ -105,7 +107,7 @@ void RetrieveSteps::end_failed(const QString& log_line)
 
 void RetrieveSteps::ReStore_TimerTimer()
 {
-    link_.ReStore_Timer->set_enabled(false);
+    ReStore_Timer->set_enabled(false);
     const table_upload_s& u = link_.sync().upload();
     const uint8_t slot = uint8_t(link_.open_design().current_preset_slot());
     if (!retrieve_requested) {
@@ -167,7 +169,7 @@ void RetrieveSteps::ReStore_TimerTimer()
         rebuild();
     }
     if (!retrieve_done) {
-        link_.ReStore_Timer->set_enabled(true);
+        ReStore_Timer->set_enabled(true);
         return;
     }
     link_.set_busy(LinkBusy::Retrieve, false);
@@ -219,22 +221,22 @@ void RetrieveSteps::retrieve_all(int current_slot)
         return;
     link_.set_busy(LinkBusy::RetrieveAll, true);
     all_presets_slot = all_presets_start_slot = current_slot;
-    link_.Preset_All_Timer->set_enabled(true);
+    Preset_All_Timer->set_enabled(true);
 }
 
 void RetrieveSteps::Preset_All_TimerTimer()
 {
-    link_.Preset_All_Timer->set_enabled(false);
+    Preset_All_Timer->set_enabled(false);
     if (!link_.busy(LinkBusy::RetrieveAll))
         return;
     if (link_.busy(LinkBusy::Retrieve) || running()) {
-        link_.Preset_All_Timer->set_enabled(true);
+        Preset_All_Timer->set_enabled(true);
         return;
     }
     if (link_.Series_Comm->is_open()) {
         if (!link_.engine().closing())
             link_.go_off_line();
-        link_.Preset_All_Timer->set_enabled(true);
+        Preset_All_Timer->set_enabled(true);
         return;
     }
     if (all_presets_slot != all_presets_start_slot) {
@@ -252,11 +254,11 @@ void RetrieveSteps::Preset_All_TimerTimer()
     link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
     start_retrieve();
-    link_.ReStore_Timer->set_enabled(true);
+    ReStore_Timer->set_enabled(true);
     all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
     if (all_presets_slot == all_presets_start_slot) {
         link_.set_busy(LinkBusy::RetrieveAll, false);
         return;
     }
-    link_.Preset_All_Timer->set_enabled(true);
+    Preset_All_Timer->set_enabled(true);
 }

@@ -7,8 +7,8 @@
 // "Retrieve all presets" runs one retrieve per preset slot from the current one
 // (Preset_All_Timer, 1000 ms), off line between them.
 //
-// A model of the link layer: it runs on the link's two retrieve timers (tests tick them with
-// the link's clock), reports log lines, messages and requests to other windows by signals.
+// A model of the link layer: it owns its two timers, on the link's clock (tests tick them), and
+// reports log lines, messages and requests to other windows by signals.
 #include "comm/link_errors.h"
 #include "comm/link_state.h"
 
@@ -17,14 +17,19 @@
 
 class LinkSession;
 
+namespace platform {
+class VclTimer;
+} // namespace platform
+
 constexpr int kRetrieveLinkTicks = 10;   // 5 s
 constexpr int kRetrieveTableTicks = 15;  // 7.5 s, and a streaming table's time on the line
 constexpr int kRetrieveStepMs = 500;     // ReStore_Timer
+constexpr int kPresetAllStepMs = 1000;   // Preset_All_Timer
 
 class RetrieveSteps : public QObject {
     Q_OBJECT
 public:
-    // Takes over the link's ReStore_Timer and Preset_All_Timer; the link outlives the model.
+    // The link outlives the model.
     explicit RetrieveSteps(LinkSession& link, QObject* parent = nullptr);
     ~RetrieveSteps() override;
 
@@ -49,6 +54,10 @@ public:
     uint8_t retrieve_mcu_done = 0;
     int all_presets_slot = 0;
     int all_presets_start_slot = 0;
+
+    // The retrieve's steps and the pause between the presets of "Retrieve all presets".
+    platform::VclTimer* ReStore_Timer;
+    platform::VclTimer* Preset_All_Timer;
 
 signals:
     // A line of the "System Status" log.

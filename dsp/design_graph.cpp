@@ -17,7 +17,7 @@ bool DspDesign::check_system_loop()
 {
     const bool found = find_system_loop();
     if (found)
-        services_.message(QStringLiteral("Error"), design_text::loop, design_box_icon::stop);
+        services_->message(QStringLiteral("Error"), design_text::loop, design_box_icon::stop);
     return found;
 }
 
@@ -194,13 +194,13 @@ bool DspDesign::design_changed(int flags)
     const bool structure_changed = structure_changes_ != structure_checked_;
     structure_checked_ = structure_changes_;
     if (loop || ((paths_changed || structure_changed) && (flags & kResetCompiled)))
-        services_.set_compiled(0);
+        services_->set_compiled(0);
     update_resource_status();
     return !loop;
 }
 
 void DspDesign::update_resource_status()
 {
-    check_resource(static_cast<int>(context_.editor_kind));
-    services_.show_dsp_usage(usage_[0], usage_[1]);
+    check_resource(static_cast<int>(context_->editor_kind));
+    services_->show_dsp_usage(usage_[0], usage_[1]);
 }

@@ -14,8 +14,6 @@
 #include "platform/debug_log.h"
 #include "platform/text8.h"
 
-#include <QSignalBlocker>
-
 #include <algorithm>
 #include <bit>
 #include <map>
@@ -44,14 +42,6 @@ void move_ring(ring& from, ring& to)
     }
 }
 
-void swap_rings(ring& a, ring& b)
-{
-    ring t;
-    move_ring(a, t);
-    move_ring(b, a);
-    move_ring(t, b);
-}
-
 void set_failure(rebuild_failure_s* failure, const QString& caption, const QString& text, const QString& detail)
 {
     platform::debug_log(QStringLiteral("rebuild refused: ") + text + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')')));
@@ -78,83 +68,26 @@ QString pin_text(const char* side, int32_t pin, const dsp_node_s* m)
 
 } // namespace
 
-// While a rebuild step runs: the rebuilt design's rows, binding rings and sample rate stand in
-// the context, the document is a single-processor design, the controls layer is detached (the
-// rows have no controls yet) and the context's signals are held back (nobody outside follows
-// these rows). The open design's state and flags return when the step ends.
-class RebuildScope {
-public:
-    explicit RebuildScope(RebuiltDesign& r)
-        : r_(r), ctx_(r.design_->context()), services_(r.design_->services()), blocker_(&ctx_),
-          compiled_(ctx_.design_compiled()), modified_(ctx_.design_modified()), kind_(ctx_.editor_kind),
-          controls_(ctx_.row_controls_source())
-    {
-        ctx_.set_row_controls(nullptr);
-        exchange();
-        ctx_.editor_kind = document_kind::single_design;
-    }
-    ~RebuildScope()
-    {
-        exchange();
-        ctx_.editor_kind = kind_;
-        ctx_.set_row_controls(controls_);
-        services_.set_compiled(compiled_);
-        services_.set_modified(modified_);
-    }
-    RebuildScope(const RebuildScope&) = delete;
-    RebuildScope& operator=(const RebuildScope&) = delete;
-
-private:
-    void exchange()
-    {
-        ctx_.parameter_table.swap(r_.rows_);
-        swap_rings(ctx_.ttl_in_bindings, r_.ttl_in_);
-        swap_rings(ctx_.ttl_out_bindings, r_.ttl_out_);
-        swap_rings(ctx_.analog_bindings, r_.analog_);
-        const uint8_t open_rate = ctx_.sample_rate_code();
-        ctx_.set_sample_rate_code(r_.sample_rate_code_);
-        r_.sample_rate_code_ = open_rate;
-    }
-
-    RebuiltDesign& r_;
-    DesignContext& ctx_;
-    DesignServices& services_;
-    QSignalBlocker blocker_;
-    uint8_t compiled_, modified_;
-    document_kind kind_;
-    const RowControls* controls_;
-};
-
 // ---- RebuiltDesign --------------------------------------------------------------------------------
 
-RebuiltDesign::RebuiltDesign(const design_env_s& env) : design_(std::make_unique<DspDesign>(env)) {}
-
-RebuiltDesign::~RebuiltDesign()
+RebuiltDesign::RebuiltDesign(const design_env_s& env, uint8_t sample_rate_code)
+    : open_context_(env.context), open_services_(env.services), own_services_(env.services, own_context_)
 {
-    if (!design_)
-        return;
-    // Its modules go with an empty table in the context: they remove no row of the open design
-    // and renumber nothing; the flags their removal touches are put back.
-    DesignContext& ctx = design_->context();
-    DesignServices& services = design_->services();
-    const uint8_t compiled = ctx.design_compiled(), modified = ctx.design_modified();
-    std::vector<parameterlist> none;
-    ctx.parameter_table.swap(none);
-    {
-        QSignalBlocker blocker(&ctx);
-        design_.reset();
-    }
-    ctx.parameter_table.swap(none);
-    services.set_compiled(compiled);
-    services.set_modified(modified);
+    own_context_.setObjectName(QStringLiteral("rebuilt_design_context"));
+    own_context_.editor_kind = document_kind::single_design;
+    own_context_.set_sample_rate_code(sample_rate_code);
+    design_ = std::make_unique<DspDesign>(design_env_s{own_context_, env.library, own_services_});
 }
+
+// Its modules go with its own rows: nothing of the open design is renumbered or announced.
+RebuiltDesign::~RebuiltDesign() { design_.reset(); }
 
 const IntrusiveRing<ttl_binding_s>& RebuiltDesign::bindings(int kind) const
 {
     switch (kind) {
-    case channel_ttl_in: return ttl_in_;
-    case channel_ttl_out: return ttl_out_;
-    default: return analog_;
+    case channel_ttl_in: return own_context_.ttl_in_bindings;
+    case channel_ttl_out: return own_context_.ttl_out_bindings;
+    default: return own_context_.analog_bindings;
     }
 }
 
@@ -162,19 +95,20 @@ std::unique_ptr<DspDesign> RebuiltDesign::install()
 {
     if (!design_)
         return nullptr;
-    DesignContext& ctx = design_->context();
-    ctx.reset_rows(std::move(rows_));
-    rows_.clear();
+    DesignContext& ctx = open_context_;
+    ctx.reset_rows(std::move(own_context_.parameter_table));
+    own_context_.parameter_table.clear();
     ctx.clear_ttl_lists();
-    move_ring(ttl_in_, ctx.ttl_in_bindings);
-    move_ring(ttl_out_, ctx.ttl_out_bindings);
-    move_ring(analog_, ctx.analog_bindings);
-    ctx.set_sample_rate_code(sample_rate_code_);
+    move_ring(own_context_.ttl_in_bindings, ctx.ttl_in_bindings);
+    move_ring(own_context_.ttl_out_bindings, ctx.ttl_out_bindings);
+    move_ring(own_context_.analog_bindings, ctx.analog_bindings);
+    ctx.set_sample_rate_code(own_context_.sample_rate_code());
     ctx.editor_kind = document_kind::single_design;
-    design_->services().set_compiled(dsp_rebuilt ? 1 : 0);
-    design_->services().set_modified(1);
+    design_->move_to(ctx, open_services_);
+    open_services_.set_compiled(dsp_rebuilt ? 1 : 0);
+    open_services_.set_modified(1);
     if (mcu_rebuilt)
-        design_->services().design_compiled(*design_);
+        open_services_.design_compiled(*design_);
     return std::move(design_);
 }
 
@@ -502,15 +436,14 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
         set_failure(failure, check.caption, check.text, {});
         return nullptr;
     }
-    auto rebuilt = std::make_unique<RebuiltDesign>(env);
     // A code other than 48 kHz or 96 kHz is the selector's to report; the design keeps the rate
     // the selector shows.
-    rebuilt->retrieved_sample_rate_code = check.sample_rate_code;
     const bool known_rate = check.sample_rate_code == 0 || check.sample_rate_code == 1; // 48 kHz, 96 kHz
-    rebuilt->sample_rate_code_ = known_rate ? static_cast<uint8_t>(check.sample_rate_code) : env.context.sample_rate_code();
+    auto rebuilt = std::make_unique<RebuiltDesign>(
+        env, known_rate ? static_cast<uint8_t>(check.sample_rate_code) : env.context.sample_rate_code());
+    rebuilt->retrieved_sample_rate_code = check.sample_rate_code;
     bool ok = false;
     {
-        RebuildScope scope(*rebuilt);
         DspRebuild r(*rebuilt->design(), table_view_s{reinterpret_cast<const uint8_t*>(image.data()), length}, check);
         ok = r.run();
         if (!ok)
@@ -671,7 +604,6 @@ bool reverse_mcu_table(RebuiltDesign& rebuilt, QByteArrayView table, qsizetype l
     }
     bool ok = false;
     {
-        RebuildScope scope(rebuilt);
         McuRebind r(*rebuilt.design(), table_view_s{reinterpret_cast<const uint8_t*>(table.data()), length});
         ok = r.run(check);
         if (!ok) {

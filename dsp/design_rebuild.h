@@ -4,13 +4,12 @@
 // blocks), the wires (found again from the line words of the real-time blocks, laid out by the
 // compiler's own walker) and the sample rate; the MCU table gives the channel bindings.
 //
-// The rebuild works apart from the open design. A RebuiltDesign owns the new design, its
-// parameter rows and its three binding rings; while a step runs they stand in the design
-// context in place of the open design's (rows, rings, sample rate; the controls layer
-// detached and the context's signals held back), and the open design's rows, rings and flags
-// are back in place when the step returns, whatever its outcome. On success the caller
-// closes the open design and installs the rebuilt one (`install`); on failure it drops the
-// RebuiltDesign and the open design stays as it was.
+// The rebuild works apart from the open design. A RebuiltDesign owns the new design and a design
+// context of its own for it: its parameter rows, its three binding rings, its sample rate and
+// flags, no controls layer, and nobody following its signals. The open design's context is not
+// touched while a step runs, whatever its outcome. On success the caller closes the open
+// design and installs the rebuilt one (`install`: the rows, rings and rate move into the open
+// design's context); on failure it drops the RebuiltDesign and the open design stays as it was.
 //
 // Every read of a retrieved table is checked against its length: the headers, each module's
 // line words, the channel blocks of the MCU table and their item lists; a pin on two lines is
@@ -21,7 +20,9 @@
 // for the selector to report, and the design keeps the rate the selector shows. An MCU item
 // naming no parameter is refused (it never reaches a binder).
 // Plain code (QtCore).
+#include "core/design_context.h"
 #include "core/globe.h"
+#include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 
 #include <QByteArrayView>
@@ -53,16 +54,18 @@ struct rebuild_failure_s {
 // A design rebuilt from the processor's tables, with what it brings into the design context.
 class RebuiltDesign {
 public:
-    explicit RebuiltDesign(const design_env_s& env);
+    // A new design in a context of its own, at the sample rate of `sample_rate_code`, beside the
+    // open design of `env`.
+    RebuiltDesign(const design_env_s& env, uint8_t sample_rate_code);
     // Drops a design that was not installed without touching the rows of the open design.
     ~RebuiltDesign();
     RebuiltDesign(const RebuiltDesign&) = delete;
     RebuiltDesign& operator=(const RebuiltDesign&) = delete;
 
     DspDesign* design() const { return design_.get(); }
-    const std::vector<parameterlist>& rows() const { return rows_; }
+    const std::vector<parameterlist>& rows() const { return own_context_.parameter_table; }
     const IntrusiveRing<ttl_binding_s>& bindings(int kind) const;
-    uint8_t sample_rate_code() const { return sample_rate_code_; }
+    uint8_t sample_rate_code() const { return own_context_.sample_rate_code(); }
 
     // Steps done, and whether the recompiled tables equal the retrieved ones under the usage
     // masks (a difference is not a failure: the tables may come from other function tables).
@@ -85,15 +88,39 @@ public:
     std::unique_ptr<DspDesign> install();
 
 private:
-    friend class RebuildScope;
-    friend std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteArrayView image,
-                                                            qsizetype length, rebuild_failure_s* failure);
+    // The open design's services, but the flags are the rebuilt design's own.
+    class OwnServices : public DesignServices {
+    public:
+        OwnServices(DesignServices& open, DesignContext& own) : open_(open), own_(own) {}
+        void message(const QString& caption, const QString& text, design_box_icon icon) override
+        {
+            open_.message(caption, text, icon);
+        }
+        void show_dsp_usage(const dsp_usage_s& dsp0, const dsp_usage_s& dsp1) override
+        {
+            open_.show_dsp_usage(dsp0, dsp1);
+        }
+        void set_compiled(int flag) override { own_.set_design_compiled(flag); }
+        void set_modified(int flag) override { own_.set_design_modified(flag); }
+        bool check_offline(bool warn) override { return open_.check_offline(warn); }
+        // Its module windows are made once it is installed.
+        void create_module_window(DspDesign&, dsp_node_s*, const QByteArray&, bool) override {}
+        void show_module_window(dsp_node_s*) override {}
+        void compile_started() override { open_.compile_started(); }
+        void design_compiled(DspDesign&) override {}
+        int title_text_width(const QByteArray& text) const override { return open_.title_text_width(text); }
+
+    private:
+        DesignServices& open_;
+        DesignContext& own_;
+    };
+
+    DesignContext& open_context_;
+    DesignServices& open_services_;
+    // Before the design, which works on them until it is gone.
+    DesignContext own_context_;
+    OwnServices own_services_;
     std::unique_ptr<DspDesign> design_;
-    std::vector<parameterlist> rows_;
-    IntrusiveRing<ttl_binding_s> ttl_in_;
-    IntrusiveRing<ttl_binding_s> ttl_out_;
-    IntrusiveRing<ttl_binding_s> analog_;
-    uint8_t sample_rate_code_ = 0;
 };
 
 // Rebuilds modules, wires and the compiled DSP tables from DSP0's image (its first `length`

@@ -59,14 +59,21 @@ bool wire_crosses_box(const dsp_wire_s& w, double cx, double cy, double box_w, d
 }
 
 DspDesign::DspDesign(const design_env_s& env)
-    : context_(env.context), library_(env.library), services_(env.services)
+    : context_(&env.context), library_(env.library), services_(&env.services)
+{
+    follow_rows();
+    init_partition_lists();
+}
+
+void DspDesign::follow_rows()
 {
     // Element groups hold row numbers: they follow the rows when the rows of one of this
     // design's modules (or of a partner's, see set_row_partner_key) are removed. The removals of another design (the open one closing while
     // this one was built from a document) are not this design's: its rows are not yet in the
     // table, and its groups already hold the numbers they will have there.
-    renumber_ = QObject::connect(&context_, &DesignContext::rows_moved, [this](const RowMap& map,
-                                                                              dsp_node_s* module) {
+    QObject::disconnect(renumber_);
+    renumber_ = QObject::connect(context_, &DesignContext::rows_moved, [this](const RowMap& map,
+                                                                             dsp_node_s* module) {
         if (!module || !module->owner || module->owner->row_key_ != row_key_)
             return;
         for (auto* m : modules_)
@@ -76,7 +83,13 @@ DspDesign::DspDesign(const design_env_s& env)
                     g.first_row = row;
             }
     });
-    init_partition_lists();
+}
+
+void DspDesign::move_to(DesignContext& context, DesignServices& services)
+{
+    context_ = &context;
+    services_ = &services;
+    follow_rows();
 }
 
 DspDesign::~DspDesign()
@@ -96,7 +109,7 @@ DspDesign::~DspDesign()
 
 void DspDesign::set_modified_pane() const
 {
-    services_.set_modified(1);
+    services_->set_modified(1);
 }
 
 namespace {
@@ -162,7 +175,7 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
         if (refusal)
             *refusal = text;
         else
-            services_.message(QStringLiteral("Error"), text, design_box_icon::stop);
+            services_->message(QStringLiteral("Error"), text, design_box_icon::stop);
         return nullptr;
     };
     catalogue_columns_s c;
@@ -224,7 +237,7 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
     type->build_dependencies(*m);
 
     layout_module_picture(*m, c.title, c.min_height,
-                          [this](const QByteArray& text) { return services_.title_text_width(text); });
+                          [this](const QByteArray& text) { return services_->title_text_width(text); });
     m->title.replace('*', ' ');
     m->selected = 0;
     modules_.push_back(m);
@@ -253,16 +266,16 @@ void DspDesign::create_component_form(dsp_node_s* m, const QByteArray& name)
     if (!m)
         return;
     QStringList errors;
-    build_block_parameters(context_, *m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit), &errors);
+    build_block_parameters(*context_, *m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit), &errors);
     for (const QString& e : errors)
-        services_.message(QStringLiteral("Error"), e, design_box_icon::stop);
-    services_.create_module_window(*this, m, name, false);
+        services_->message(QStringLiteral("Error"), e, design_box_icon::stop);
+    services_->create_module_window(*this, m, name, false);
 }
 
 void DspDesign::create_component_forms()
 {
     for (auto* m : modules_)
-        services_.create_module_window(*this, m, m->type ? m->type->description : QByteArray(), true);
+        services_->create_module_window(*this, m, m->type ? m->type->description : QByteArray(), true);
 }
 
 dsp_node_s* DspDesign::find_module(uint32_t id) const
@@ -368,7 +381,7 @@ void DspDesign::delete_module(dsp_node_s* m)
     if (!m)
         return;
     // Its rows go (the controls layer follows); its control window goes with module_released.
-    context_.remove_module_params(m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit));
+    context_->remove_module_params(m, static_cast<int32_t>(m->id), static_cast<int32_t>(brix_unit));
     m->elements.clear();
     delete_module_wires(m);
     remove_module_edges(m);
@@ -386,7 +399,7 @@ void DspDesign::delete_module(dsp_node_s* m)
     if (editor_)
         editor_->forget_module(m);
     delete m;
-    services_.set_compiled(0);
+    services_->set_compiled(0);
 }
 
 void DspDesign::delete_all_modules()

@@ -205,10 +205,13 @@ public:
     DspDesign(const DspDesign&) = delete;
     DspDesign& operator=(const DspDesign&) = delete;
 
-    DesignContext& context() const { return context_; }
+    DesignContext& context() const { return *context_; }
     ModuleLibrary& library() const { return library_; }
-    DesignServices& services() const { return services_; }
-    design_env_s env() const { return design_env_s{context_, library_, services_}; }
+    DesignServices& services() const { return *services_; }
+    design_env_s env() const { return design_env_s{*context_, library_, *services_}; }
+    // The design moves, with its rows, to another context and its services (a design built
+    // apart is installed as the open one); the caller moves the rows.
+    void move_to(DesignContext& context, DesignServices& services);
 
     // ---- modules and wires --------------------------------------------------------------
     // Builds a module from the catalogue row of `type_id`; keep_id true uses `id` unchanged.
@@ -384,9 +387,10 @@ private:
     edit_mode mode_ = edit_mode::edit;
     DesignEditor* editor_ = nullptr;
 
-    DesignContext& context_;
+    DesignContext* context_;
     ModuleLibrary& library_;
-    DesignServices& services_;
+    DesignServices* services_;
     QMetaObject::Connection renumber_;
+    void follow_rows();
     const void* row_key_ = this;
 };

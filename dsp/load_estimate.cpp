@@ -202,7 +202,7 @@ void DspDesign::place_edge(group_edge_s* e, uint32_t count)
 void DspDesign::weigh_edges()
 {
     // An edge's weight depends only on its count, its two blocks and the sample rate.
-    const int rate = context_.sample_rate_code();
+    const int rate = context_->sample_rate_code();
     for (auto* e : edge_lists_[grp_none]) {
         if (e->weighed_count == e->count && e->weighed_rate == rate)
             continue;
@@ -442,7 +442,7 @@ void DspDesign::renew_block_cost(node_block_s* b)
         return;
     int32_t c[4];
     count_block_signals(b->module, b, c);
-    b->cost = b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code());
+    b->cost = b->cost_block->cost(c[0], c[1], c[2], c[3], context_->sample_rate_code());
     b->counted_group = static_cast<int8_t>(b->group);
     running_load_[b->group] += b->cost;
     running_magnitude_[b->group] += std::fabs(b->cost);
@@ -570,7 +570,7 @@ int DspDesign::compute_usage()
                 continue;
             int32_t c[4];
             count_block_signals(m, b.get(), c);
-            usage_[b->group].load += b->cost_block->cost(c[0], c[1], c[2], c[3], context_.sample_rate_code());
+            usage_[b->group].load += b->cost_block->cost(c[0], c[1], c[2], c[3], context_->sample_rate_code());
         }
     }
     count_lines();

@@ -330,7 +330,7 @@ void FirmwareUpdateWindow::set_normal_mode()
 void FirmwareUpdateWindow::reset_update()
 {
     mcu_update_->stop();
-    link_.scanner().Connect_Timer->set_enabled(true);
+    link_.scanner().resume_probing();
     ProgressBar1->setValue(0);
     RzLabel1->clear();
     enable_controls(true);

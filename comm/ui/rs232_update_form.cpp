@@ -25,7 +25,7 @@ TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent) : QWi
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(update_.get(), &DspCodeUpdate::ended, this, [this](DspUpdateState state) {
         // Nothing else waits for the port: probing goes on.
-        link_.scanner().Connect_Timer->set_enabled(true);
+        link_.scanner().resume_probing();
         if (state == DspUpdateState::Refused || state == DspUpdateState::NoConnection)
             platform::message_box(QStringLiteral("Error"), dsp_update_end_text(state), platform::MsgIcon::Stop,
                                   platform::MsgButtons::OK, this);

@@ -114,7 +114,7 @@ protected:
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             wait_link_quiet(link(), 300);
-            link().clock().tick(link().ReStore_Timer);
+            link().clock().tick(r.ReStore_Timer);
         }
         ASSERT_FALSE(r.running());
     }

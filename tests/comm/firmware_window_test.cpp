@@ -156,6 +156,7 @@ TEST_F(FirmwareWindowTest, McuUpdateWritesTheFileIntoTheLoadersFlash)
     EXPECT_EQ(sim().loader.updates_completed, 2);
     window->close();
     EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
+    EXPECT_EQ(link->state(), LinkState::Probing) << "the windows that follow the link's state see it probe";
 }
 
 TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
@@ -422,6 +423,7 @@ TEST_F(FirmwareWindowTest, ClosingDuringATransferAsksFirst)
     EXPECT_FALSE(window->mcu_update().transfer().Timer1->enabled());
     EXPECT_TRUE(controls_enabled());
     EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
+    EXPECT_EQ(link->state(), LinkState::Probing);
 }
 
 TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain)
@@ -440,6 +442,7 @@ TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain
     EXPECT_EQ(form.update().state(), DspUpdateState::Done);
     EXPECT_EQ(sim().dsp_code, QByteArray::fromHex("07000800"));
     EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
+    EXPECT_EQ(link->state(), LinkState::Probing);
 }
 
 TEST_F(FirmwareWindowTest, RefusedFirstLineBringsBackTheDefaultFileAndItsTarget)

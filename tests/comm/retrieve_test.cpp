@@ -92,7 +92,7 @@ protected:
                 return !u.dsp_upload_running && !u.mcu_upload_running;
             }, 300);
             wait_link_quiet(*link, 300);
-            if (tick(link->ReStore_Timer))
+            if (tick(retrieve->ReStore_Timer))
                 ++ticks;
         }
         EXPECT_TRUE(wait_link_quiet(*link));
@@ -258,7 +258,7 @@ TEST_F(Retrieve, RetrieveAllPresetsFromTheLastSlot)
             continue;
         }
         const int closes = count_sent(hex("d0 02"));
-        ASSERT_TRUE(tick(link->Preset_All_Timer));
+        ASSERT_TRUE(tick(retrieve->Preset_All_Timer));
         if (retrieve->running()) {
             requested.push_back(design.preset_slot);
             closes_before.push_back(closes);
@@ -278,5 +278,5 @@ TEST_F(Retrieve, RetrieveAllPresetsFromTheLastSlot)
     EXPECT_EQ(design.dsp_in[1], image_design::dsp_image(0, 100));
     EXPECT_EQ(design.dsp_in[2], image_design::dsp_image(1, 100));
     EXPECT_EQ(link->busy(LinkBusy::RetrieveAll), 0);
-    EXPECT_FALSE(link->Preset_All_Timer->enabled());
+    EXPECT_FALSE(retrieve->Preset_All_Timer->enabled());
 }

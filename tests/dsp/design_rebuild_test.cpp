@@ -461,6 +461,106 @@ TEST_F(RebuildTest, MalformedDspImagesAreRefusedAndTheOpenDesignStays)
     EXPECT_EQ(f.detail, QStringLiteral("a second Input module beside Input module<1>"));
 }
 
+// Design services that look at the open design's context each time a rebuild step calls them.
+class WatchingServices : public DesignServices {
+public:
+    WatchingServices(DesignServices& inner, const DesignContext& ctx) : inner_(inner), ctx_(ctx) {}
+    void message(const QString& caption, const QString& text, design_box_icon icon) override
+    {
+        look();
+        inner_.message(caption, text, icon);
+    }
+    void show_dsp_usage(const dsp_usage_s& dsp0, const dsp_usage_s& dsp1) override
+    {
+        look();
+        inner_.show_dsp_usage(dsp0, dsp1);
+    }
+    void set_compiled(int flag) override
+    {
+        look();
+        inner_.set_compiled(flag);
+    }
+    void set_modified(int flag) override
+    {
+        look();
+        inner_.set_modified(flag);
+    }
+    bool check_offline(bool warn) override
+    {
+        look();
+        return inner_.check_offline(warn);
+    }
+    void create_module_window(DspDesign& design, dsp_node_s* module, const QByteArray& name, bool loaded) override
+    {
+        look();
+        inner_.create_module_window(design, module, name, loaded);
+    }
+    void show_module_window(dsp_node_s* module) override { inner_.show_module_window(module); }
+    void compile_started() override
+    {
+        look();
+        inner_.compile_started();
+    }
+    void design_compiled(DspDesign& design) override
+    {
+        look();
+        inner_.design_compiled(design);
+    }
+    int title_text_width(const QByteArray& text) const override { return inner_.title_text_width(text); }
+
+    std::vector<open_state_s> seen;
+    int blocked = 0; // calls that found the context's signals held back
+
+private:
+    void look()
+    {
+        seen.push_back(open_state(ctx_));
+        if (ctx_.signalsBlocked())
+            ++blocked;
+    }
+    DesignServices& inner_;
+    const DesignContext& ctx_;
+};
+
+// While a rebuild runs, the open design's rows, bindings, rate and flags stay in its context and
+// the context keeps announcing (the rebuilt design has rows of its own); dropping a rebuilt
+// design announces nothing to the open one.
+TEST_F(RebuildTest, TheOpenDesignKeepsItsRowsWhileARebuildRuns)
+{
+    const auto mods = chain({kCompressor, kDelay});
+    bind(channel_ttl_in, mods[2], "Mute", -2, -2, -2, 2);
+    sample_rate_code = 1;
+    const device_images_s images = compile_images();
+    // The open design differs from the one in the images.
+    place(kInvert, 500, 300);
+    sample_rate_code = 0;
+    design_modified = 0;
+    const open_state_s before = open_state(ctx);
+
+    WatchingServices watching(services, ctx);
+    const design_env_s watched{ctx, library, watching};
+    rebuild_failure_s f;
+    std::unique_ptr<RebuiltDesign> r = reverse_dsp_table(watched, images.dsp, images.dsp.size(), &f);
+    ASSERT_NE(r, nullptr) << f.text.toStdString();
+    ASSERT_TRUE(reverse_mcu_table(*r, images.mcu, images.mcu.size(), &f)) << f.text.toStdString();
+    EXPECT_TRUE(r->dsp_matches);
+    EXPECT_TRUE(r->mcu_matches);
+    ASSERT_FALSE(watching.seen.empty());
+    for (const open_state_s& s : watching.seen)
+        EXPECT_EQ(s, before);
+    EXPECT_EQ(watching.blocked, 0);
+    EXPECT_EQ(open_state(ctx), before);
+
+    int announced = 0;
+    QObject::connect(&ctx, &DesignContext::rows_reset, [&announced] { ++announced; });
+    QObject::connect(&ctx, &DesignContext::rows_removing, [&announced] { ++announced; });
+    QObject::connect(&ctx, &DesignContext::module_released, [&announced] { ++announced; });
+    r.reset();
+    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(open_state(ctx), before);
+    EXPECT_EQ(design->module_count(), 5);
+}
+
 // What the processor's tables hold but a design cannot: a line without a driver or reader ends
 // the wiring there with "Internal datastruct error: invalid line_entry table", a line with
 // several drivers keeps its first, and a sample-rate code other than 0 or 1 is left to the
