@@ -245,8 +245,8 @@ void TFm_compile::RzBitBtn1Click()
         QCoreApplication::instance()->removeEventFilter(this);
         compiling_ = false;
         RzBt_2->setText(QStringLiteral("OK"));
-    } else if (kind != document_kind::brix_system) {
-        show_compile_error(compile_text::no_window);
+    } else {
+        show_compile_error(kind == document_kind::brix_system ? compile_text::brix_system : compile_text::no_window);
     }
     enable_buttons();
 }
