@@ -139,7 +139,8 @@ const QImage& TBMPKnob::face()
         face_loaded_ = true;
         // A face that is no readable regular file (a FIFO would block the paint) is drawn plain.
         if (!platform::read_picture_file(path, face_, nullptr, "BMP")) face_ = plain_face();
-        face_ = face_.convertToFormat(QImage::Format_RGB32);
+        // The picture's background (its bottom-left pixel's colour) lets the panel show.
+        face_ = vcl::keyed_transparent(face_.convertToFormat(QImage::Format_RGB32));
     }
     return face_;
 }
