@@ -91,10 +91,16 @@ void WindowPlacer::follow_title(QWidget* w) const
     const int needed = title_bar_width(title) - window_frame_margins(w).left() - window_frame_margins(w).right();
     if (w->width() >= needed)
         return;
-    if (w->minimumWidth() == w->maximumWidth())
+    if (w->minimumWidth() == w->maximumWidth()) {
         w->setFixedWidth(needed);
-    else
+    } else if (!w->layout()) {
+        // A window laid out by hand (a module window that scrolls) keeps the title's width.
+        w->setMinimumWidth(needed);
+        w->setMaximumWidth(std::max(w->maximumWidth(), needed));
+        w->resize(needed, w->height());
+    } else {
         w->resize(std::min(needed, w->maximumWidth()), w->height());
+    }
 }
 
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)

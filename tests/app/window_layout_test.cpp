@@ -15,7 +15,9 @@
 #include "designer/freeze_form.h"
 #include "designer/mode_form.h"
 #include "designer/password_form.h"
+#include "core/ui/window_scroller.h"
 #include "dsp/dsp_design.h"
+#include "dsp/fn_library.h"
 #include "dsp/ui/dspd_form.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -266,4 +269,57 @@ TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
     }
     EXPECT_GE(checked, 5);
     EXPECT_EQ(checked_late, 2) << "the Invert window and the store window were measured";
+}
+
+// Every module's control window opens inside the available screen, below the main window's
+// bars; one that needs more room than the screen has keeps a smaller size and scrolls: its
+// bars reach every control.
+TEST_F(StartedProgram, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
+{
+    finish_splash();
+    DspDesign& design = current_dsp_window()->design();
+    int scrolled = 0;
+    for (int index : registration_order()) {
+        const fn_descriptor_s& type = fn_catalogue()[static_cast<size_t>(index)];
+        SCOPED_TRACE(type.name.toStdString());
+        dsp_node_s* m = design.add_module(type.type_id, QByteArray(), false, 0, 600, 500);
+        if (!m)
+            continue; // a type this document kind does not offer
+        design.create_component_form(m, m->title);
+        TComponentForm* w = shell.module_windows.window_of(m);
+        ASSERT_NE(w, nullptr);
+        // The controls' extent, as built.
+        QRect controls;
+        for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!c->isWindow() && !qobject_cast<QScrollBar*>(c))
+                controls = controls.united(c->geometry());
+        shell.module_windows.show(m);
+        QApplication::processEvents();
+        expect_reachable(MainForm, "module window");
+        const WindowScroller* scroller = WindowScroller::of(w);
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_GE(scroller->content().width(), controls.right() + 1);
+        EXPECT_GE(scroller->content().height(), controls.bottom() + 1);
+        const QScrollBar* v = scroller->vertical();
+        const QScrollBar* h = scroller->horizontal();
+        if (!v || !h) {
+            EXPECT_GE(w->width(), scroller->content().width());
+            EXPECT_GE(w->height(), scroller->content().height());
+            w->close();
+            design.delete_module(m);
+            continue;
+        }
+        const int view_h = w->height() - (h->isVisible() ? h->height() : 0);
+        const int view_w = w->width() - (v->isVisible() ? v->width() : 0);
+        EXPECT_EQ(v->isVisible() ? v->maximum() + view_h : view_h, std::max(view_h, scroller->content().height()))
+            << "the vertical bar reaches the last control";
+        EXPECT_EQ(h->isVisible() ? h->maximum() + view_w : view_w, std::max(view_w, scroller->content().width()))
+            << "the horizontal bar reaches the last control";
+        scrolled += v->isVisible() || h->isVisible();
+        w->close();
+        design.delete_module(m);
+    }
+    // At 800 x 600 (the offscreen screen) and at 1366 x 768 the 8 x 8 mixer's window scrolls.
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() < 900)
+        EXPECT_GT(scrolled, 0);
 }
