@@ -826,7 +826,7 @@ FirmwareUpdateWindow* firmware_update_window(const startup_windows_s& windows)
 void place_update_window(QWidget* w)
 {
     const QRect r = screen_rect();
-    w->move(r.width() / 2, r.height() / 3);
+    move_window_frame(w, QPoint(r.width() / 2, r.height() / 3));
 }
 } // namespace
 

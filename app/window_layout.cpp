@@ -22,8 +22,30 @@ bool is_placed_window(const QWidget* w)
     if (!w->isWindow())
         return false;
     const Qt::WindowType type = w->windowType();
-    return type == Qt::Window || type == Qt::Dialog;
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
+
+// Windows whose descriptions give them a place.
+struct described_window_s {
+    const char* name;
+    described_place place;
+};
+constexpr described_window_s kDescribedWindows[] = {
+    {"Aut_MainForm", described_place::screen_centre},      // "User Management"
+    {"Aut_EditForm", described_place::main_window_centre}, // "Account Properties"
+    {"Aut_PW_CHKForm", described_place::screen_centre},    // "Password  check"
+    {"Font_Form", described_place::main_window_centre},
+    {"Progress_Form", described_place::screen_centre},
+    {"RS232_adj_Fm", described_place::screen_centre},      // "VR Calibration"
+    {"GetVer_Form", described_place::screen_centre},       // "Version Check"
+    {"RS232_Update_Form", described_place::screen_centre}, // "DSP Update"
+    {"MSGBX_Form", described_place::screen_centre},        // the status dialog
+    {"AboutForm", described_place::screen_centre},
+};
+
+// A window that has opened once keeps the place it had (or the user gave it) when it opens
+// again, unless its description places it.
+constexpr const char* kOpenedOnce = "tessaly_opened_once";
 
 // Shrinks one extent toward its minimum so that it fits `room`.
 int fitted_extent(int extent, int room, int minimum)
@@ -49,7 +71,50 @@ QRect fitted_window_frame(QRect frame, const QRect& area, int top_limit, const Q
     return frame;
 }
 
+described_place described_place_of(const QString& object_name)
+{
+    for (const described_window_s& d : kDescribedWindows)
+        if (object_name == QLatin1String(d.name))
+            return d.place;
+    return described_place::none;
+}
+
 WindowPlacer::WindowPlacer(const startup_windows_s& windows, QObject* parent) : QObject(parent), windows_(windows) {}
+
+QRect WindowPlacer::centre_area_of(const QWidget* parent) const
+{
+    const QWidget* main = windows_.MainForm;
+    if (!parent || parent == main) {
+        const QRect area = available_screen_area(main ? main : parent);
+        if (!main || !main->isVisible())
+            return area;
+        const QRect bar = window_frame(main);
+        return QRect(bar.left(), bar.bottom() + 1, bar.width(), std::max(1, area.bottom() - bar.bottom()));
+    }
+    return window_frame(parent);
+}
+
+void WindowPlacer::place_opening(QWidget* w) const
+{
+    if (!w || !is_placed_window(w) || w == windows_.MainForm)
+        return;
+    const bool first = !w->property(kOpenedOnce).toBool();
+    w->setProperty(kOpenedOnce, true);
+    switch (described_place_of(w->objectName())) {
+    case described_place::screen_centre:
+        centre_window_frame(w, available_screen_area(w));
+        return;
+    case described_place::main_window_centre:
+        centre_window_frame(w, centre_area_of(windows_.MainForm));
+        return;
+    case described_place::none:
+        break;
+    }
+    if (!first || w->testAttribute(Qt::WA_Moved))
+        return;
+    const QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    centre_window_frame(w, centre_area_of(parent));
+}
 
 int WindowPlacer::top_limit_for(const QWidget* w) const
 {
@@ -112,6 +177,8 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
         follow_title(w);
     if (event->type() == QEvent::Show) {
         follow_title(w);
+        if (!event->spontaneous())
+            place_opening(w);
         fit(w);
     }
     return QObject::eventFilter(watched, event);

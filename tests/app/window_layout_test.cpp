@@ -10,7 +10,19 @@
 #include "comm/ui/config_form.h"
 #include "core/ui/fm_preset_form.h"
 #include "core/ui/window_frames.h"
+#include "admin/ui/aut_main_form.h"
+#include "admin/ui/language_main_form.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/getver_form.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_adj_form.h"
+#include "core/ui/fm_option_form.h"
+#include "designer/view_form.h"
+#include "dsp/ui/fm_compile_form.h"
+#include "comm/ui/update_form.h"
 #include "designer/component_form.h"
+#include "designer/group_form.h"
+#include "designer/image_form.h"
 #include "designer/decipher_form.h"
 #include "designer/freeze_form.h"
 #include "designer/mode_form.h"
@@ -322,4 +334,79 @@ TEST_F(StartedProgram, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
     // At 800 x 600 (the offscreen screen) and at 1366 x 768 the 8 x 8 mixer's window scrolls.
     if (QGuiApplication::primaryScreen()->availableGeometry().height() < 900)
         EXPECT_GT(scrolled, 0);
+}
+
+// Where each window opens: where its description says (the screen's centre; the firmware
+// window at half the screen's width and a third of its height; the account editor centred on
+// the main window), else centred on the window it comes from; the main window being a bar
+// across the top of the screen, a window centred on it stands centred in the room below it.
+TEST_F(StartedProgram, WindowsOpenWhereTheyBelongElseCentredOnTheirWindow)
+{
+    finish_splash();
+    const QRect area = MainForm->screen()->availableGeometry();
+    const QRect main = window_frame(MainForm);
+    const QRect below_main(main.left(), main.bottom() + 1, main.width(), area.bottom() - main.bottom());
+    QWidget* users = shell.windows.Aut_MainForm;
+    auto editor = [users]() -> QWidget* {
+        for (QWidget* w : users->findChildren<QWidget*>(QStringLiteral("Aut_EditForm")))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+    struct place_case {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<QRect()> around; // the frame the window is centred on
+    };
+    const place_case cases[] = {
+        {"User Management", [&]() -> QWidget* { MainForm->UserManage1->trigger(); return users; }, [&] { return area; }},
+        {"Account Properties",
+         [&]() -> QWidget* {
+             static_cast<TAut_MainForm*>(users)->New_RzBitBtn->click();
+             return editor();
+         },
+         [&] { return below_main; }},
+        {"VR Calibration", [&]() -> QWidget* { MainForm->VRadjust1->trigger(); return shell.windows.RS232_adj_Fm; }, [&] { return area; }},
+        {"Version Check", [&]() -> QWidget* { MainForm->VerCheck1->trigger(); return shell.windows.GetVer_Form; }, [&] { return area; }},
+        {"Compile", [&]() -> QWidget* { MainForm->Compile2->trigger(); return shell.windows.Fm_compile; }, [&] { return below_main; }},
+        {"Store preset", [&]() -> QWidget* { MainForm->Configure1->trigger(); return shell.windows.ConfigForm; }, [&] { return below_main; }},
+        {"Options", [&]() -> QWidget* { MainForm->Open1->trigger(); return shell.windows.Fm_option; }, [&] { return below_main; }},
+        {"Lock / Unlock", [&]() -> QWidget* { MainForm->Freeze1->trigger(); return shell.windows.freeze_form; }, [&] { return below_main; }},
+        {"Logic / Analog", [&]() -> QWidget* { MainForm->ViewTable1->trigger(); return shell.windows.ViewForm; }, [&] { return below_main; }},
+        {"Connect to machine", [&]() -> QWidget* { MainForm->BRIXConnectonoff1->trigger(); return shell.windows.Connect_Form; },
+         [&] { return below_main; }},
+        {"Language Edit", [&]() -> QWidget* { MainForm->LanguageEdit1->trigger(); return shell.windows.Language_Main; },
+         [&] { return below_main; }},
+        {"Add Group on the Monitor window",
+         [&]() -> QWidget* {
+             MainForm->ShowImageControlWindow1->trigger();
+             emit static_cast<TImageForm*>(monitor_window())->group_dialog_requested();
+             return shell.windows.GroupForm;
+         },
+         [&] { return window_frame(monitor_window()); }},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* w = c.open();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        ASSERT_TRUE(w->isVisible());
+        const QRect f = window_frame(w);
+        const QPoint want = c.around().center();
+        EXPECT_NEAR(f.center().x(), want.x(), 2) << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        EXPECT_NEAR(f.center().y(), want.y(), 2) << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        w->close();
+    }
+    // The firmware update window: at half the screen's width and a third of its height.
+    MainForm->UpdateMCU1->trigger();
+    QApplication::processEvents();
+    QWidget* firmware = nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(shell.windows.MCU_std_fm), static_cast<QWidget*>(shell.windows.Update_form)})
+        if (w && w->isVisible())
+            firmware = w;
+    ASSERT_NE(firmware, nullptr);
+    // Moved in as far as the screen needs where it has less room than that.
+    const QRect placed(QPoint(area.width() / 2, area.height() / 3), window_frame(firmware).size());
+    const QRect fitted = fitted_window_frame(placed, area, window_frame(MainForm).bottom() + 1, QSize());
+    EXPECT_EQ(window_frame(firmware).topLeft(), fitted.topLeft());
 }
