@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLayout>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,6 +18,8 @@ namespace {
 // Beside its title a title bar holds the window icon and three buttons (minimise, maximise,
 // close), each about as wide as the bar is high, and some padding.
 constexpr int kTitleBarFurniture = 4 * kAssumedTitleBar + 16;
+// Window managers write titles in a bold font often larger than the application's.
+constexpr double kTitleFontScale = 1.2;
 
 // Windows that carry a frame and a place of their own (not popups, tool tips, splash screens).
 bool is_placed_window(const QWidget* w)
@@ -137,10 +142,38 @@ void WindowPlacer::fit(QWidget* w) const
         set_window_frame(w, fitted);
 }
 
+namespace {
+constexpr const char* kTitleStrut = "tessaly_title_strut";
+
+// An empty item of that width at the end of a layout whose size is fixed by its contents.
+void set_title_strut(QLayout& layout, int width)
+{
+    auto* strut = static_cast<QSpacerItem*>(layout.property(kTitleStrut).value<void*>());
+    bool present = false;
+    for (int i = 0; strut && i < layout.count(); ++i)
+        present = present || layout.itemAt(i) == strut;
+    if (!present) {
+        strut = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (auto* grid = qobject_cast<QGridLayout*>(&layout))
+            grid->addItem(strut, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+        else
+            layout.addItem(strut);
+        layout.setProperty(kTitleStrut, QVariant::fromValue<void*>(strut));
+    } else {
+        strut->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    layout.invalidate();
+}
+} // namespace
+
 int title_bar_width(const QString& title)
 {
     QFont font = QApplication::font();
     font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * kTitleFontScale);
+    else
+        font.setPixelSize(static_cast<int>(font.pixelSize() * kTitleFontScale + 0.5));
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarFurniture;
 }
 
@@ -156,7 +189,11 @@ void WindowPlacer::follow_title(QWidget* w) const
     const int needed = title_bar_width(title) - window_frame_margins(w).left() - window_frame_margins(w).right();
     if (w->width() >= needed)
         return;
-    if (w->minimumWidth() == w->maximumWidth()) {
+    if (QLayout* layout = w->layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        // The layout fixes the window's size at every change: a strut in it keeps the width.
+        set_title_strut(*layout, needed - layout->contentsMargins().left() - layout->contentsMargins().right());
+        layout->activate();
+    } else if (w->minimumWidth() == w->maximumWidth()) {
         w->setFixedWidth(needed);
     } else if (!w->layout()) {
         // A window laid out by hand (a module window that scrolls) keeps the title's width.

@@ -24,7 +24,8 @@ described_place described_place_of(const QString& object_name);
 QRect fitted_window_frame(QRect frame, const QRect& area, int top_limit, const QSize& min_frame);
 
 // The width a window's frame needs to show its whole title: the title in the title bar's font
-// (the application's font, bold) beside the window icon and three title buttons.
+// (the application's font, bold and a fifth larger, as window managers draw titles) beside the
+// window icon and three title buttons.
 int title_bar_width(const QString& title);
 
 class WindowPlacer : public QObject {

@@ -243,8 +243,11 @@ TEST_F(StartedProgram, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonit
 TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
 {
     finish_splash();
-    for (QAction* a : {MainForm->ViewTable1, MainForm->Freeze1, MainForm->Configure1, MainForm->MI_3rd_control})
+    for (QAction* a : {MainForm->ViewTable1, MainForm->Freeze1, MainForm->Configure1, MainForm->MI_3rd_control,
+                       MainForm->VRadjust1})
         a->trigger();
+    // The small tool window of the password check ("Password  check" read "Pass... eck").
+    emit shell.windows.Connect_Form->password_check_requested();
     // A module window of a small designed size ("Invert", 52 x 44), and the store window's caption
     // as it becomes when a store begins.
     DspDesign& design = current_dsp_window()->design();
@@ -268,19 +271,20 @@ TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
     int checked_late = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
-        if (type != Qt::Window && type != Qt::Dialog)
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
             continue;
         SCOPED_TRACE(describe(w));
         EXPECT_EQ(w->accessibleName(), w->windowTitle());
         if (!w->isVisible() || w->windowTitle().isEmpty() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
             continue;
         EXPECT_GE(w->frameGeometry().width(), fm.horizontalAdvance(w->windowTitle()) + 3 * 30) << "the whole title shows";
+        EXPECT_GE(window_frame(w).width(), title_bar_width(w->windowTitle())) << "as wide as its title bar needs";
         ++checked;
-        if (w == invert_window || w == store)
+        if (w == invert_window || w == store || w->objectName() == QLatin1String("Aut_PW_CHKForm"))
             ++checked_late;
     }
     EXPECT_GE(checked, 5);
-    EXPECT_EQ(checked_late, 2) << "the Invert window and the store window were measured";
+    EXPECT_EQ(checked_late, 3) << "the Invert window, the store window and the password check were measured";
 }
 
 // Every module's control window opens inside the available screen, below the main window's
