@@ -88,11 +88,16 @@ void WindowScroller::arrange()
         window_->setMaximumSize((content_ + QSize(bar_w, 0)).expandedTo(window_->minimumSize()));
         const int wanted = content_.width() + bar_w;
         const QRect area = available_screen_area(window_);
-        const int room = area.right() - window_frame(window_).right();
+        const QRect frame = window_frame(window_);
+        const int room = area.width() - frame.width(); // beside the window, left and right
         const int width = std::min(wanted, size.width() + std::max(0, room));
         if (width > size.width()) {
             window_->resize(width, size.height());
             size = window_->size();
+            // Moved left as far as its new right edge would leave the screen.
+            const int over = window_frame(window_).right() - area.right();
+            if (over > 0)
+                move_window_frame(window_, window_frame(window_).topLeft() - QPoint(over, 0));
         }
     }
     bool need_h = size.width() < content_.width() + (need_v ? bar_w : 0);

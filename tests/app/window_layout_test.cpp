@@ -3,6 +3,7 @@
 // window's menu and tool bars; after start-up, after a preset switch and when the commands of
 // the menus and tool bars open their windows.
 #include "app_fixture.h"
+#include "support/gallery.h"
 
 #include "app/msg_form.h"
 #include "app/window_layout.h"
@@ -39,6 +40,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -46,10 +48,16 @@
 
 #include <functional>
 
+// The tests of this file run on the offscreen platform's 800 x 600 screen and, as
+// ScreenLayout_1366x768 and ScreenLayout_1600x1000, on those screens (their pictures go to
+// gallery/<size>/).
+using ScreenLayout = StartedProgram;
+
 namespace {
 // The least height a title bar needs above a client area.
 constexpr int kTitleBarRoom = 20;
 constexpr int32_t kInvertType = 80;
+constexpr int32_t kMixer8x8 = 33;
 
 // The program's windows on show that carry a frame (no popups, tool tips or splash).
 std::vector<QWidget*> shown_windows()
@@ -90,7 +98,7 @@ void expect_reachable(const QWidget* main, const char* moment)
 }
 } // namespace
 
-TEST_F(StartedProgram, WindowsFitTheScreenClearOfTheMainBarsAfterStartAndAPresetSwitch)
+TEST_F(ScreenLayout, WindowsFitTheScreenClearOfTheMainBarsAfterStartAndAPresetSwitch)
 {
     finish_splash();
     expect_reachable(MainForm, "after start-up");
@@ -101,9 +109,10 @@ TEST_F(StartedProgram, WindowsFitTheScreenClearOfTheMainBarsAfterStartAndAPreset
     emit Fm_preset->RzCB_preset->activated(2);
     ASSERT_EQ(current_preset_slot, 2);
     expect_reachable(MainForm, "after a switch by the preset window");
+    save_screen_gallery(QStringLiteral("screen_after_start"), MainForm);
 }
 
-TEST_F(StartedProgram, WindowsOpenedByTheCommandsFitTheScreenClearOfTheMainBars)
+TEST_F(ScreenLayout, WindowsOpenedByTheCommandsFitTheScreenClearOfTheMainBars)
 {
     finish_splash();
     struct command_case {
@@ -165,7 +174,7 @@ TEST(WindowFit, FramesMoveInAndShrinkToTheirMinimum)
 // The design window fills the room between the main, palette and status windows by its own
 // frame: whatever frame the status window has, the design window ends above it, and every New,
 // Open and preset switch gives it the same place and size.
-TEST_F(StartedProgram, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesign)
+TEST_F(ScreenLayout, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesign)
 {
     finish_splash();
     // A status window without a title bar: its frame is not the one the design window gets.
@@ -206,7 +215,7 @@ TEST_F(StartedProgram, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesig
 
 // A dialog opens beside the window it belongs to, and the tool palette goes with the Monitor
 // window.
-TEST_F(StartedProgram, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonitor)
+TEST_F(ScreenLayout, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonitor)
 {
     finish_splash();
     Tfreeze_form* freeze = shell.windows.freeze_form;
@@ -240,7 +249,7 @@ TEST_F(StartedProgram, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonit
 
 // Every top-level window carries its caption as its accessible name and is at least as wide as
 // its title needs (the title in bold beside an icon and three title buttons).
-TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
+TEST_F(ScreenLayout, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
 {
     finish_splash();
     for (QAction* a : {MainForm->ViewTable1, MainForm->Freeze1, MainForm->Configure1, MainForm->MI_3rd_control,
@@ -290,7 +299,7 @@ TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
 // Every module's control window opens inside the available screen, below the main window's
 // bars; one that needs more room than the screen has keeps a smaller size and scrolls: its
 // bars reach every control.
-TEST_F(StartedProgram, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
+TEST_F(ScreenLayout, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
 {
     finish_splash();
     DspDesign& design = current_dsp_window()->design();
@@ -332,6 +341,10 @@ TEST_F(StartedProgram, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
         EXPECT_EQ(h->isVisible() ? h->maximum() + view_w : view_w, std::max(view_w, scroller->content().width()))
             << "the horizontal bar reaches the last control";
         scrolled += v->isVisible() || h->isVisible();
+        if (type.type_id == kMixer8x8) {
+            save_gallery(w, QStringLiteral("module_window_mixer_8x8"));
+            save_screen_gallery(QStringLiteral("screen_mixer_8x8"), MainForm, w);
+        }
         w->close();
         design.delete_module(m);
     }
@@ -344,7 +357,7 @@ TEST_F(StartedProgram, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
 // window at half the screen's width and a third of its height; the account editor centred on
 // the main window), else centred on the window it comes from; the main window being a bar
 // across the top of the screen, a window centred on it stands centred in the room below it.
-TEST_F(StartedProgram, WindowsOpenWhereTheyBelongElseCentredOnTheirWindow)
+TEST_F(ScreenLayout, WindowsOpenWhereTheyBelongElseCentredOnTheirWindow)
 {
     finish_splash();
     const QRect area = MainForm->screen()->availableGeometry();
@@ -396,6 +409,8 @@ TEST_F(StartedProgram, WindowsOpenWhereTheyBelongElseCentredOnTheirWindow)
         QApplication::processEvents();
         ASSERT_TRUE(w->isVisible());
         const QRect f = window_frame(w);
+        save_screen_gallery(QStringLiteral("screen_place_") + QString::fromLatin1(c.what).replace(QRegularExpression("[^A-Za-z]+"), "_"),
+                            MainForm, w);
         const QPoint want = c.around().center();
         EXPECT_NEAR(f.center().x(), want.x(), 2) << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
         EXPECT_NEAR(f.center().y(), want.y(), 2) << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();

@@ -18,6 +18,9 @@
 
 #include <functional>
 
+// Runs on each screen of the window layout tests too.
+using ScreenLayout = StartedProgram;
+
 namespace {
 
 constexpr double kLonger = 1.4;
@@ -132,7 +135,7 @@ void for_each_page(QWidget* window, const std::function<void(const QString&)>& c
 
 } // namespace
 
-TEST_F(StartedProgram, EveryTextFitsWithTheDefaultFontAndWithTranslationsFortyPercentLonger)
+TEST_F(ScreenLayout, EveryTextFitsWithTheDefaultFontAndWithTranslationsFortyPercentLonger)
 {
     finish_splash();
     // The windows made per use: the password check before "Data synchronize" and the log-in.
