@@ -2,6 +2,7 @@
 
 #include "core/ui/window_frames.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QWidget>
@@ -51,8 +52,15 @@ WindowScroller* WindowScroller::of(const QWidget* window)
 
 bool WindowScroller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched != window_)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
         arrange();
+    // The wheel over the window (and over controls that leave it) moves the vertical bar.
+    if (event->type() == QEvent::Wheel && vertical_ && vertical_->isVisible()) {
+        QCoreApplication::sendEvent(vertical_, event);
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -341,6 +342,14 @@ TEST_F(ScreenLayout, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
         EXPECT_EQ(h->isVisible() ? h->maximum() + view_w : view_w, std::max(view_w, scroller->content().width()))
             << "the horizontal bar reaches the last control";
         scrolled += v->isVisible() || h->isVisible();
+        if (v->isVisible()) {
+            // The wheel over the window scrolls it.
+            const int before = v->value();
+            QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+            EXPECT_GT(v->value(), before) << "the wheel scrolls down";
+        }
         if (type.type_id == kMixer8x8) {
             save_gallery(w, QStringLiteral("module_window_mixer_8x8"));
             save_screen_gallery(QStringLiteral("screen_mixer_8x8"), MainForm, w);
