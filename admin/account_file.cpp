@@ -2,10 +2,10 @@
 
 #include "admin/password_hash.h"
 #include "platform/binio.h"
+#include "platform/native_files.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 // The smallest account record: four empty strings and the rights word.
@@ -133,17 +133,5 @@ bool load_account_file_bytes(const QString& path, QByteArray& bytes, QString* er
 
 bool save_account_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return platform::write_file_atomically(path, bytes, error);
 }

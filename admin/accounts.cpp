@@ -4,6 +4,7 @@
 #include "admin/rights.h"
 #include "platform/debug_log.h"
 #include "platform/settings.h"
+#include "platform/text8.h"
 
 #include <QFileInfo>
 
@@ -49,6 +50,13 @@ AccountList::load_report_s AccountList::load_or_create(const QString& path, cons
             login_mode = r.file.login_mode;
             accounts_ = std::move(r.file.accounts);
             report.result = load_result::read;
+            // Clear-text passwords of an older file do not stay on disk: it is written again
+            // with hashes at once.
+            const bool clear_text = std::any_of(accounts_.begin(), accounts_.end(), [](const account_s& a) {
+                return !a.password.isEmpty() && !is_hashed_password(a.password);
+            });
+            if (clear_text && !save(login_mode, &error))
+                report.message = error + QStringLiteral(" Its passwords stay readable in the file.");
             return report;
         }
         error = QStringLiteral("The account file \"%1\" is damaged: %2 (at byte %3).")
@@ -94,7 +102,7 @@ bool AccountList::is_hidden(const QByteArray& name)
 
 QString AccountList::list_entry(const account_s& a)
 {
-    return QString::fromLatin1(a.name) + QStringLiteral("   [") + QString::fromLatin1(a.role) + QLatin1Char(']');
+    return platform::from_8bit(a.name) + QStringLiteral("   [") + platform::from_8bit(a.role) + QLatin1Char(']');
 }
 
 std::vector<int> AccountList::visible_indexes() const

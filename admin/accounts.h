@@ -52,7 +52,8 @@ public:
     // Reads the file at `path`, or creates the built-in accounts and writes it when there is
     // none. A file that exists but cannot be read or is damaged is refused: the built-in
     // accounts are used and the file is never written during this run. The log-in mode comes
-    // from the file (0 otherwise).
+    // from the file (0 otherwise). A file read with clear-text passwords is written again at once
+    // with hashes (message set when that fails).
     load_report_s load_or_create(const QString& path, const builtin_passwords_s& builtin, uint8_t& login_mode);
     // Writes the file; clear-text passwords are hashed first. False with *error (also when the
     // file was refused at start).

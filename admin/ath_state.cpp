@@ -40,3 +40,8 @@ bool UserSession::has_privilege_test(int index) const
 {
     return index >= 0 && index < kPrivilegeTests && static_cast<bool>(privilege_tests_[index]);
 }
+
+bool UserSession::privilege(int index) const
+{
+    return has_privilege_test(index) && privilege_tests_[static_cast<size_t>(index)]();
+}

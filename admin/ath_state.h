@@ -52,6 +52,10 @@ public:
     void init_privilege_tests();
     // True when the predicate slot `index` is filled; the predicate is not called.
     bool has_privilege_test(int index) const;
+    // The predicate of slot `index` for the logged-in user; false for an empty slot. Slot 1:
+    // the user may modify designs (and so update the firmware).
+    bool privilege(int index) const;
+    static constexpr int kModifyDesignPrivilege = 1;
 
 private:
     std::array<std::function<bool()>, kPrivilegeTests> privilege_tests_;

@@ -42,7 +42,7 @@ bool write_lng_file(const QString& program_dir, const lang_table_s& table, const
     const QString path = lang_file_path(program_dir, language);
     if (path.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromLatin1(language));
+            *error = QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromUtf8(language));
         return false;
     }
     IniFile ini = load_ini_file(path).value_or(IniFile());

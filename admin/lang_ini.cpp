@@ -1,28 +1,57 @@
 #include "admin/lang_ini.h"
 
 #include "admin/lang_names.h"
-
-#include <QSaveFile>
+#include "platform/native_files.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 bool same_name(const QByteArray& a, const QByteArray& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A value on one line: a backslash is written as two, a line feed as backslash "n", a carriage
+// return as backslash "r".
 QByteArray escape_value(const QByteArray& v)
 {
-    QByteArray out = v;
-    out.replace("\r\n", "\\n");
-    out.replace('\n', "\\n");
-    out.replace('\r', "\\n");
+    QByteArray out;
+    out.reserve(v.size());
+    for (char c : v) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
     return out;
 }
 
 QByteArray unescape_value(const QByteArray& v)
+{
+    QByteArray out;
+    out.reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char next = i + 1 < v.size() ? v[i + 1] : '\0';
+        if (v[i] == '\\' && (next == '\\' || next == 'n' || next == 'r')) {
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+            ++i;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+// Files written before the byte-order mark knew one escape: backslash "n" for any line break.
+QByteArray unescape_older_value(const QByteArray& v)
 {
     QByteArray out = v;
     out.replace("\\n", "\n");
@@ -31,8 +60,13 @@ QByteArray unescape_value(const QByteArray& v)
 
 } // namespace
 
-IniFile IniFile::parse(const QByteArray& text)
+IniFile IniFile::parse(const QByteArray& file_bytes)
 {
+    // A file of ours starts with the UTF-8 byte-order mark; an older one is UTF-8 or, when it
+    // is not valid UTF-8, Windows-ANSI, with the older escape.
+    const bool current = file_bytes.startsWith(kUtf8Mark);
+    const QByteArray text = current ? file_bytes.mid(qsizetype(sizeof(kUtf8Mark)) - 1)
+                                    : platform::utf8_from_text_file(file_bytes);
     IniFile ini;
     ini.sections_.push_back(section_s{QByteArray(), false, {}});
     qsizetype start = 0;
@@ -51,7 +85,7 @@ IniFile IniFile::parse(const QByteArray& text)
         }
         const qsizetype eq = line.indexOf('=');
         if (eq > 0 && !trimmed.startsWith(';') && !line.left(eq).trimmed().isEmpty())
-            ini.sections_.back().lines.push_back(line_s{line.left(eq).trimmed(), unescape_value(line.mid(eq + 1)), true});
+            ini.sections_.back().lines.push_back(line_s{line.left(eq).trimmed(), current ? unescape_value(line.mid(eq + 1)) : unescape_older_value(line.mid(eq + 1)), true});
         else
             ini.sections_.back().lines.push_back(line_s{QByteArray(), line, false});
     }
@@ -62,7 +96,7 @@ IniFile IniFile::parse(const QByteArray& text)
 
 QByteArray IniFile::to_bytes() const
 {
-    QByteArray out;
+    QByteArray out = kUtf8Mark;
     for (const section_s& s : sections_) {
         if (s.has_header)
             out += '[' + s.name + "]\r\n";
@@ -136,12 +170,5 @@ std::optional<IniFile> load_ini_file(const QString& path)
 
 bool save_ini_file(const QString& path, const IniFile& ini, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = ini.to_bytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return platform::write_file_atomically(path, ini.to_bytes(), error);
 }

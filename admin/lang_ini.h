@@ -1,9 +1,12 @@
 #pragma once
-// A small INI file of 8-bit text: "[section]" lines and "key=value" lines, looked up by section
-// and key without regard to case. Keys are kept as written (no escaping) and a value is the
-// exact text after the first '=' (spaces kept); a line break inside a value is written as the
-// two characters "\n" and read back as a line break. Lines that are neither (comments, blank
-// lines) are kept as they stand, so reading and writing a file changes only the keys set.
+// A small INI file: "[section]" lines and "key=value" lines, looked up by section and key
+// without regard to case. Texts are held as UTF-8. A file is written as UTF-8 behind a
+// byte-order mark; a value's backslashes, line feeds and carriage returns are escaped (two
+// backslashes, backslash "n", backslash "r"), so every value reads back byte for byte. A file
+// without the mark (an older one) is read as UTF-8, or as Windows-ANSI when it is not valid
+// UTF-8, with its one escape: backslash "n" for a line break. Keys are kept as written and a
+// value is the exact text after the first '=' (spaces kept). Lines that are neither (comments,
+// blank lines) are kept as they stand, so reading and writing a file changes only the keys set.
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +17,7 @@ class IniFile {
 public:
     // Reads the text of a file; never fails (a line without '=' outside brackets is kept as is).
     static IniFile parse(const QByteArray& text);
-    // The text of the file, lines ended by CR LF.
+    // The text of the file: the byte-order mark, then lines ended by CR LF.
     QByteArray to_bytes() const;
 
     // The value of a key, or nothing when the section or key is missing.
@@ -50,5 +53,6 @@ inline constexpr qint64 kLangFileMaxBytes = 16 * 1024 * 1024;
 // Loads a language file (a regular file of at most kLangFileMaxBytes); nothing when there is
 // no such file or it cannot be read.
 std::optional<IniFile> load_ini_file(const QString& path);
-// Writes a language file through a save file (the old file stays on failure).
+// Writes a language file in full or not at all (the old file stays on failure); false with
+// `error` naming the file and the system's reason.
 bool save_ini_file(const QString& path, const IniFile& ini, QString* error);

@@ -19,7 +19,7 @@ bool lang_name_safe_for_file(const QByteArray& name)
 
 bool lang_names_same_file(const QByteArray& a, const QByteArray& b)
 {
-    return QString::fromLatin1(a).compare(QString::fromLatin1(b), Qt::CaseInsensitive) == 0;
+    return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
 }
 
 bool lang_name_allowed(const QByteArray& name)
@@ -31,7 +31,7 @@ QString lang_file_path(const QString& program_dir, const QByteArray& name)
 {
     if (!lang_name_safe_for_file(name))
         return {};
-    return program_dir + QString::fromLatin1(name) + QLatin1String(kLangFileSuffix);
+    return program_dir + QString::fromUtf8(name) + QLatin1String(kLangFileSuffix);
 }
 
 bool read_bounded_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error)

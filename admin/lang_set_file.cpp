@@ -2,8 +2,8 @@
 
 #include "admin/lang_names.h"
 #include "platform/binio.h"
-
-#include <QSaveFile>
+#include "platform/native_files.h"
+#include "platform/text8.h"
 
 namespace {
 
@@ -16,6 +16,36 @@ void put_string(QByteArray& out, const QByteArray& s)
 {
     platform::put_i32le(out, static_cast<int32_t>(s.size()));
     out.append(s);
+}
+
+// Calls fn on every text of a table.
+template <class Fn>
+void for_each_text(lang_table_s& t, Fn fn)
+{
+    fn(t.default_font_name);
+    fn(t.current_language);
+    for (lang_entry_s& l : t.languages) {
+        fn(l.name);
+        fn(l.font_name);
+    }
+    for (lang_item_s& item : t.items) {
+        for (QByteArray* s : {&item.form, &item.key, &item.default_text, &item.class_name})
+            fn(*s);
+        for (lang_text_s& text : item.texts) {
+            fn(text.language);
+            fn(text.text);
+        }
+    }
+}
+
+// Texts are kept as UTF-8; a file whose texts are not all valid UTF-8 was written by an older
+// installation in Windows-ANSI, and all its texts are read that way.
+void texts_to_utf8(lang_table_s& t)
+{
+    bool utf8 = true;
+    for_each_text(t, [&utf8](QByteArray& s) { utf8 = utf8 && platform::is_valid_utf8(s); });
+    if (!utf8)
+        for_each_text(t, [](QByteArray& s) { s = platform::from_8bit(s).toUtf8(); });
 }
 
 class LangSetReader {
@@ -84,7 +114,7 @@ bool file_name_ok(LangSetReader& r, const QByteArray& name)
 {
     if (lang_name_safe_for_file(name))
         return true;
-    return r.fail(QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromLatin1(name)));
+    return r.fail(QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromUtf8(platform::utf8_from_text_file(name))));
 }
 
 } // namespace
@@ -165,6 +195,7 @@ bool read_lang_set(const QByteArray& bytes, lang_table_s& table, lang_file_error
         r.fail(QStringLiteral("The file has bytes after its last item."));
     if (!r.ok())
         return false;
+    texts_to_utf8(t);
     table = std::move(t);
     return true;
 }
@@ -189,12 +220,5 @@ bool load_lang_set(const QString& path, lang_table_s& table, lang_file_error_s& 
 
 bool save_lang_set(const QString& path, const lang_table_s& table, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = write_lang_set(table);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return platform::write_file_atomically(path, write_lang_set(table), error);
 }

@@ -1,4 +1,5 @@
 #include "admin/password_hash.h"
+#include "platform/text8.h"
 
 #include <QCryptographicHash>
 #include <QList>
@@ -98,7 +99,7 @@ bool password_matches(const QByteArray& field, const QString& typed)
     if (field.isEmpty())
         return typed.isEmpty();
     if (!is_hashed_password(field))
-        return QString::fromLatin1(field) == typed;
+        return platform::from_8bit(field) == typed;
     hash_parts_s parts;
     if (!split_hash(field, parts, nullptr))
         return false;
@@ -109,5 +110,5 @@ QByteArray password_field_for_saving(const QByteArray& field)
 {
     if (field.isEmpty() || is_hashed_password(field))
         return field;
-    return hash_password(QString::fromLatin1(field));
+    return hash_password(platform::from_8bit(field));
 }

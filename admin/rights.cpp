@@ -5,13 +5,13 @@
 namespace {
 // One row of the menu pass: a main-menu item, the bits of which any enables it, whether it
 // also needs the program off line, the tool buttons that follow it and the windows closed
-// while it is disabled.
+// while it is disabled: the item's own window and every dialog opened from it.
 struct rights_rule_s {
     const char* item;
     int32_t any_of;
     bool needs_off_line;
     std::array<const char*, 2> buttons;
-    std::array<const char*, 3> windows;
+    std::array<const char*, 6> windows;
 };
 
 constexpr rights_rule_s kRules[] = {
@@ -21,14 +21,46 @@ constexpr rights_rule_s kRules[] = {
     {"LoadBRIXSystem1", right_load_design, false, {"RzTB_load", nullptr}, {}},
     {"Exit1", right_shut_down, false, {}, {}},
     {"ShowImageControlWindow1", right_edit_monitor | right_adjust_monitor, false, {}, {}},
-    {"UserManage1", right_manage_users, false, {}, {"Aut_MainForm", nullptr, nullptr}},
-    {"Compile2", right_modify_design, true, {"RzTB_compile", nullptr}, {"Fm_compile", nullptr, nullptr}},
-    {"Configure1", right_modify_design, true, {"RzToolbarButton6", "RzToolbarButton2"}, {"ConfigForm", nullptr, nullptr}},
-    {"BRIXConnectonoff1", right_connect, false, {"RzToolbarButton5", nullptr}, {"Connect_Form", nullptr, nullptr}},
-    {"LanguageEdit1", right_change_language, false, {}, {"Language_Main", nullptr, nullptr}},
-    {"MI_3rd_control", right_modify_design, false, {}, {"Fm_amx", nullptr, nullptr}},
+    // The group tree opens the Monitor window's groups: it goes with the Monitor window's item.
+    {"GroupTreeView1", right_edit_monitor | right_adjust_monitor, false, {}, {"GroupTree"}},
+    {"UserManage1", right_manage_users, false, {}, {"Aut_MainForm", "Aut_EditForm"}},
+    {"Compile2", right_modify_design, true, {"RzTB_compile", nullptr}, {"Fm_compile"}},
+    {"Configure1", right_modify_design, true, {"RzToolbarButton6", "RzToolbarButton2"}, {"ConfigForm"}},
+    {"BRIXConnectonoff1", right_connect, false, {"RzToolbarButton5", nullptr},
+     {"Connect_Form", "Aut_PW_CHKForm", "COM_Form"}},
+    {"LanguageEdit1", right_change_language, false, {},
+     {"Language_Main", "Add_Form", "Eidt_Form", "Dele_Form", "ACT_Form", "Font_Form"}},
+    {"MI_3rd_control", right_modify_design, false, {}, {"Fm_amx"}},
     {"DSPUPDate1", right_modify_design, false, {}, {"RS232_Update_Form", "Update_form", "MCU_std_fm"}},
     {"UpdateMCU1", right_modify_design, false, {}, {"RS232_Update_Form", "Update_form", "MCU_std_fm"}},
+    // "Clear MCU Data" opens the same firmware window as "Update ".
+    {"Cleanmcudata1", right_modify_design, false, {}, {"Update_form", "MCU_std_fm"}},
+};
+
+// Windows that no item of their own opens, closed while the word lacks every bit of theirs:
+// the tool window and the dialogs that edit the Monitor window and its groups.
+struct rights_windows_s {
+    int32_t any_of;
+    std::array<const char*, 4> windows;
+};
+
+constexpr rights_windows_s kWindowRules[] = {
+    {right_edit_monitor, {"ModeForm", "GroupForm", "Name_Form", "PropertyForm"}},
+};
+
+// The Window menu's entries by the object name of their window: the bits of which any enables
+// the entry (the entry of a window of no row is always enabled).
+struct window_menu_rule_s {
+    const char* window;
+    int32_t any_of;
+};
+
+constexpr window_menu_rule_s kWindowMenuRules[] = {
+    {"DSPDForm", right_modify_design},
+    {"MDForm", right_modify_design},
+    {"ModeForm", right_edit_monitor},
+    {"ImageForm", right_edit_monitor | right_adjust_monitor},
+    {"BoxForm", right_edit_monitor | right_adjust_monitor},
 };
 
 template <class T>
@@ -99,5 +131,18 @@ enabled_set_s rights_enabled_set(int32_t rights, bool on_line)
                 if (w)
                     add_once(set.windows_to_close, QString::fromLatin1(w));
     }
+    for (const rights_windows_s& r : kWindowRules)
+        if (!(rights & r.any_of))
+            for (const char* w : r.windows)
+                if (w)
+                    add_once(set.windows_to_close, QString::fromLatin1(w));
     return set;
+}
+
+bool window_menu_entry_allowed(int32_t rights, const QString& window_name)
+{
+    for (const window_menu_rule_s& r : kWindowMenuRules)
+        if (window_name == QLatin1String(r.window))
+            return (rights & r.any_of) != 0;
+    return true;
 }

@@ -57,10 +57,16 @@ struct enabled_set_s {
     std::vector<rights_target_s> menu_items;
     // The main window's tool buttons that follow them.
     std::vector<rights_target_s> tool_buttons;
-    // Windows (object names) closed because their item is disabled.
+    // Windows (object names) closed because their item is disabled, with the dialogs opened
+    // from them, and the windows that edit the Monitor window when the word may not.
     std::vector<QString> windows_to_close;
 };
 
 // The enabled set of a rights word; Compile and "Store preset" (with their tool buttons)
 // also need the program off line.
 enabled_set_s rights_enabled_set(int32_t rights, bool on_line);
+
+// Whether the Window menu's entry of a window (by its object name) is enabled for a word: the
+// design and Machine Deployment windows need bit 4, the tool window bit 6, the Monitor and
+// group windows bit 6 or 7; any other window's entry is enabled.
+bool window_menu_entry_allowed(int32_t rights, const QString& window_name);

@@ -76,10 +76,11 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
         Qt::QueuedConnection);
     connect(l, &LinkSession::status_dialog_requested, this, open_status_dialog);
     connect(l, &LinkSession::status_line, this, &LinkWindowWiring::status_line);
-    // The status window's link pane shows whether the processor counts as on line.
-    connect(l, &LinkSession::state_changed, this, [this, l] {
+    // The status window's link pane shows "Communication on" while what the user sets goes to
+    // the processor (not while a synchronisation holds the writes back).
+    connect(l, &LinkSession::writing_changed, this, [this](bool on) {
         if (status_)
-            status_->set_link_state(l->device_on_line());
+            status_->set_link_state(on);
     });
 
     if (TMainForm* m = w.main) {
@@ -89,6 +90,7 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
         connect(l, &LinkSession::state_changed, m, &TMainForm::link_state_changed);
         connect(&l->scanner(), &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
         connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
+        connect(l, &LinkSession::port_held_changed, m, &TMainForm::link_port_held);
         connect(l, &LinkSession::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
     // The panels and controls outlive the windows: their connections end with this wiring.

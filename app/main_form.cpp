@@ -504,6 +504,7 @@ void TMainForm::add_window_menu(QWidget* window)
             return;
     auto* item = new QAction(window->windowTitle(), this);
     connect(item, &QAction::triggered, this, [this, item] { MI_Win_Click(item); });
+    item->setEnabled(window_menu_entry_allowed(shell_.session.logged_user.rights, window->objectName()));
     window_menu_.push_back({item, window});
     MI_Window->addAction(item);
 }
@@ -514,7 +515,9 @@ void TMainForm::MI_Win_Click(QAction* item)
         if (it->item != item)
             continue;
         if (it->window) {
-            show_window(it->window);
+            // A disabled entry opens nothing, however it is reached.
+            if (item->isEnabled())
+                show_window(it->window);
         } else {
             // The window is gone without removing itself: drop its entry.
             MI_Window->removeAction(item);
@@ -556,6 +559,14 @@ void TMainForm::enable_dsp_window_menu()
             return;
         }
     }
+}
+
+void TMainForm::enable_window_menu_by_rights()
+{
+    const int32_t rights = shell_.session.logged_user.rights;
+    for (auto& n : window_menu_)
+        if (n.window)
+            n.item->setEnabled(window_menu_entry_allowed(rights, n.window->objectName()));
 }
 
 QList<QWidget*> TMainForm::window_menu_windows() const
@@ -749,7 +760,8 @@ void TMainForm::act_show_img_controlExecute()
     shell_.context.monitor_window_shown = 1;
     if (TModeForm* tool = shell_.windows.ModeForm) {
         move_window_frame(tool, QPoint(window_frame(monitor_window_).right() + 1, top));
-        if (!shell_.link.device_on_line()) {
+        // The tool window is only for a user who may edit the Monitor window.
+        if (!shell_.link.device_on_line() && (shell_.session.logged_user.rights & right_edit_monitor)) {
             show_window(tool);
             add_window_menu(tool);
         }

@@ -60,12 +60,16 @@ public:
     // request queue, module catalogue. False with *error naming the file that failed.
     bool FormCreate(QString* error);
 
-    // Window menu: list a window once (caption taken now); remove every entry of a window.
+    // Window menu: list a window once (caption taken now, enabled as the logged-in user's rights
+    // allow); remove every entry of a window.
     void add_window_menu(QWidget* window) override;
     void remove_window_menu(QWidget* window) override;
     void MI_Win_Click(QAction* item);
     // Enables the design window's entry when the user may modify designs (first entry only).
     void enable_dsp_window_menu();
+    // Every entry enabled as the logged-in user's rights allow its window (the tool window, the
+    // Monitor and group windows, the design windows).
+    void enable_window_menu_by_rights();
     // The windows listed, in menu order (for tests and the language editor).
     QList<QWidget*> window_menu_windows() const;
 
@@ -142,6 +146,9 @@ public:
     // wait; the preset manager waits while a port is probed.
     void link_scan_changed(bool active);
     void link_scan_probe_busy(bool busy);
+    // An MCU firmware update holds the port: "Options", "Clear MCU Data", "VR Calibration" and
+    // "Save machine parameters" wait too (the interface lock holds the rest).
+    void link_port_held(bool held);
 
     // Whether the first-showing duties have run.
     bool first_show_done() const { return first_show_done_; }
@@ -231,4 +238,5 @@ private:
     int request_slot_ = -1;
     LinkSession* link_ = nullptr;
     LinkLockedControls link_lock_;
+    LinkLockedControls update_lock_; // the actions that wait for an MCU update besides link_lock_
 };

@@ -24,7 +24,12 @@ void TMainForm::set_link(LinkSession& link)
     link_lock_.add(Compile1);
     for (QAction* a : {Compile2, Configure1, Storeall1, Reverse1, Reverseall1, DSPUPDate1, UpdateMCU1})
         link_lock_.add(a);
+    for (QAction* a : {Open1, Cleanmcudata1, VRadjust1})
+        update_lock_.add(a);
+    update_lock_.add(RzToolbarButton4);
 }
+
+void TMainForm::link_port_held(bool held) { update_lock_.set_locked(held); }
 
 void TMainForm::link_lock_changed(bool locked) { link_lock_.set_locked(locked); }
 
@@ -36,6 +41,8 @@ void TMainForm::link_port_chosen(const QString& port)
 
 void TMainForm::link_port_controls_enabled(bool on)
 {
+    // While an MCU update holds the port they stay locked; its end gives them back.
+    on = on && !(link_ && link_->port_held_for_update());
     RzToolbarButton3->setEnabled(on);
     RzComboBox1->setEnabled(on);
 }

@@ -194,6 +194,7 @@ void StatusDialogHost::rs232_status_dialog(const QString& caption, const QString
     auto* d = new TMSGBX_Form(*this, nullptr);
     dialog_ = d;
     d->build(caption, message, type);
+    emit dialog_made(d);
     d->show();
 }
 

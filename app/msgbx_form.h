@@ -101,6 +101,8 @@ signals:
     void log_line(const QString& text);
     // Store or retrieve was chosen: the preset window's slot selector is enabled again.
     void preset_selector_released();
+    // A dialog was made and is about to show (the shell translates it).
+    void dialog_made(QWidget* dialog);
 
 private:
     StatusDialogHooks none_;

@@ -7,12 +7,20 @@
 #include "app/main_form.h"
 #include "app/program_documents.h"
 #include "app/window_layout.h"
+#include "dsp/ui/design_online.h"
+#include "dsp/ui/dspd_form.h"
 
 ProgramShell::ProgramShell()
 {
     link.open_design().set_design_port(link_design);
     link.open_design().set_user_port(&link_design);
     output_queue.set_sender([this](int row) { output_in_use->send_dsp_parameter(row); });
+    // A one-bit row goes out as the whole word of its address: the compiled fields of the
+    // current design window with every row's value.
+    output.set_dsp_word_source([this](int32_t address) -> uint16_t {
+        TDSPDForm* w = design_windows.current();
+        return w ? w->online().dsp_word_value(uint16_t(address)) : 0;
+    });
     // A value the user set goes to the processor: DSP rows through the 50 ms queue, a
     // selector's MCU row at once. Values the processor reported never go back to it.
     QObject::connect(&context, &DesignContext::row_value_changed, &controls,
@@ -32,6 +40,8 @@ ProgramShell::ProgramShell()
     // The panel windows see the design lock; their mode switches reach every mirror.
     panels.design_locked = [this] { return context.locked != 0; };
     panels.mode_changed = [this](bool edit_mode) { controls.set_mirrors_drag(edit_mode ? 0 : 1); };
+    // Only a user with the right to edit the Monitor window puts the panels into edit mode.
+    panels.edit_permitted = [this] { return (session.logged_user.rights & right_edit_monitor) != 0; };
     // A channel submenu item of a module-window control binds or unbinds it.
     channel_menus.set_panels(&panels);
     QObject::connect(&module_windows, &ModuleWindowTable::channel_item_clicked, &channel_menus,

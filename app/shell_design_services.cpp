@@ -9,6 +9,7 @@
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
+#include "platform/text8.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -37,7 +38,7 @@ int ShellDesignServices::title_text_width(const QByteArray& text) const
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return DesignServices::title_text_width(text);
-    return QFontMetrics(QFont()).horizontalAdvance(QString::fromLatin1(text));
+    return QFontMetrics(QFont()).horizontalAdvance(platform::from_8bit(text));
 }
 
 void ShellDesignServices::show_dsp_usage(const dsp_usage_s& d0, const dsp_usage_s& d1)

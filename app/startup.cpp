@@ -314,6 +314,9 @@ bool ProgramShell::create_startup_windows(QString* error)
             status->set_design_context(&context);
             QObject::connect(&status_dialogs, &StatusDialogHost::log_line, status,
                              [status](const QString& text) { status->add_log_line(text); });
+            ProgramShell* self = this;
+            QObject::connect(&status_dialogs, &StatusDialogHost::dialog_made, status,
+                             [self](QWidget* dialog) { translate_new_window(*self, dialog); });
         }
         if (made == w.TreeForm)
             w.TreeForm->set_library(&library);
@@ -321,6 +324,13 @@ bool ProgramShell::create_startup_windows(QString* error)
             connect_channel_view(*this);
         if (made == w.Connect_Form)
             w.Connect_Form->set_logged_user(&session.logged_user);
+        // The firmware windows ask the accounts' privilege test of design changes themselves.
+        for (FirmwareUpdateWindow* fw : {static_cast<FirmwareUpdateWindow*>(w.Update_form),
+                                         static_cast<FirmwareUpdateWindow*>(w.MCU_std_fm)})
+            if (fw && made == fw) {
+                const UserSession* user = &session;
+                fw->update_permitted = [user] { return user->privilege(UserSession::kModifyDesignPrivilege); };
+            }
         if (made == w.ModeForm) {
             w.ModeForm->set_window_menu(w.MainForm);
             ProgramShell* self = this;

@@ -5,6 +5,7 @@
 #include "admin/ui/aut_login_form.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/aut_pw_chk_form.h"
+#include "app/lang_shell.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
@@ -17,6 +18,7 @@
 #include "core/ui/fm_preset_form.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
+#include "platform/native_files.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -178,9 +181,16 @@ void apply_menu_pass(ProgramShell& shell, int32_t rights)
             guard.set_forbidden(b, !t.allowed);
             b->setEnabled(t.enabled);
         }
+    // Every showing window the word forbids closes, also the dialogs made per use (which free
+    // themselves when closed, so the list is taken first).
+    QList<QPointer<QWidget>> showing;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && std::find(set.windows_to_close.begin(), set.windows_to_close.end(), w->objectName())
-                                  != set.windows_to_close.end())
+        if (w->isVisible())
+            showing.append(w);
+    for (const QPointer<QWidget>& w : showing)
+        if (w && w->isVisible()
+            && std::find(set.windows_to_close.begin(), set.windows_to_close.end(), w->objectName())
+                   != set.windows_to_close.end())
             w->close();
 }
 
@@ -196,31 +206,36 @@ void apply_design_window(ProgramShell& shell, int32_t rights)
         rights_guard(*main).set_forbidden(main->RzCB_sample_rate, !modify);
         main->RzCB_sample_rate->setEnabled(modify);
     }
-    if (main)
+    if (main) {
         main->enable_dsp_window_menu();
+        main->enable_window_menu_by_rights();
+    }
 }
 
-// Step 5: the Monitor window's mode, once it was opened.
+// Step 5: the Monitor window's mode, once it was opened. A user who may not edit the Monitor
+// window leaves no panel in edit mode and no tool window, opened or not (a document or the group
+// tree may show group windows without it).
 void apply_monitor_mode(ProgramShell& shell, int32_t rights)
 {
-    if (!shell.context.monitor_window_shown)
-        return;
-    if (rights & right_edit_monitor) {
-        if (!shell.link.device_on_line())
-            shell.panel_actions.set_panels_control_mode(0);
+    if (!(rights & right_edit_monitor)) {
+        set_visible(shell.windows.ModeForm, false);
+        if (shell.context.monitor_window_shown)
+            shell.panel_actions.set_panels_control_mode(1);
+        shell.panel_actions.set_control_radio(true);
+        if (shell.panels.palette().edit_mode())
+            shell.panels.set_control_mode();
         return;
     }
-    set_visible(shell.windows.ModeForm, false);
-    shell.panel_actions.set_panels_control_mode(1);
-    shell.panel_actions.set_control_radio(true);
-    if (shell.panels.palette().edit_mode())
-        shell.panels.set_control_mode();
+    if (shell.context.monitor_window_shown && !shell.link.device_on_line())
+        shell.panel_actions.set_panels_control_mode(0);
 }
 
 void open_linked_file(ProgramShell& shell)
 {
-    const QString path = QString::fromLocal8Bit(shell.session.logged_user.linked_file);
-    if (!path.isEmpty() && QFileInfo(path).isFile() && shell.windows.MainForm)
+    // The path is kept as the bytes it was stored as.
+    const QString path = platform::path_from_bytes(shell.session.logged_user.linked_file);
+    if (!path.isEmpty() && platform::check_regular_file(path, std::numeric_limits<qint64>::max(), nullptr)
+        && shell.windows.MainForm)
         shell.windows.MainForm->run_pm_file(path);
 }
 
@@ -284,6 +299,7 @@ void open_login_dialog(ProgramShell& shell, bool log_out_first)
         apply_user_rights(shell, 0);
     }
     auto* dialog = new TAut_LoginForm(shell.session, main);
+    translate_new_window(shell, dialog);
     dialog->device_on_line = [s] { return s->link.device_on_line(); };
     QObject::connect(dialog, &TAut_LoginForm::on_line_refused, main, [s] {
         s->status_dialogs.rs232_status_dialog(QStringLiteral("Warning"),
@@ -307,12 +323,15 @@ void wire_user_windows(ProgramShell& shell)
         });
         QObject::connect(users, &TAut_MainForm::startup_login_due, users,
                          [s] { apply_user_rights(*s, kApplyRightsStartup); });
+        QObject::connect(users, &TAut_MainForm::editor_made, users,
+                         [s](QWidget* editor) { translate_new_window(*s, editor); });
     }
     if (TMainForm* main = w.MainForm)
         QObject::connect(main->Logour, &QAction::triggered, main, [s] { open_login_dialog(*s, true); });
     if (TConnect_Form* connect = w.Connect_Form)
         QObject::connect(connect, &TConnect_Form::password_check_requested, connect, [s, connect] {
             auto* check = new TAut_PW_CHKForm(s->session, connect);
+            translate_new_window(*s, check);
             // The right password starts the synchronisation as "Data synchronize" does.
             QObject::connect(check, &TAut_PW_CHKForm::password_accepted, connect,
                              [connect] { connect->connect_and_change_preset(); });

@@ -85,6 +85,7 @@ uint8_t AddressAccess::rs232_address_access(const uint16_t* addresses, const uin
     marks.access_read_pending = marks.access_write_pending = 0;
     clear_supervision();
     request_waits_ = false;
+    reasks_ = 0;
     link_.engine().forget_wait_sequence();
     marks.online_wait_ticks = marks.reply_wait_ticks = 0;
     marks.access_mode = 1;
@@ -232,6 +233,19 @@ bool AddressAccess::rs232_access_on_reply(const uint16_t* addresses, int count)
     return false;
 }
 
+void AddressAccess::on_damaged_frame()
+{
+    // Only once the read's frames are out (a delayed access has sent nothing yet).
+    if (!reading() || marks.access_pending.empty() || Access_Timer->enabled() || reasks_ >= kAccessReasks)
+        return;
+    ++reasks_;
+    std::vector<uint16_t> addresses;
+    for (auto it = marks.access_pending.rbegin(); it != marks.access_pending.rend(); ++it)
+        addresses.push_back(it->address);
+    trace(QStringLiteral("4 read asked again (%1)").arg(reasks_));
+    rs232_queue_read_addresses(link_.engine(), kMcuSpace, addresses.data(), int(addresses.size()));
+}
+
 void AddressAccess::rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count)
 {
     for (int i = 0; i < count && i < 2; ++i) {
@@ -352,6 +366,13 @@ void AddressAccess::AdrTimerTimer()
 
 uint8_t AddressAccess::rs232_acquire_link()
 {
+    // The port is the MCU update's until it ends: the operation finds no connection.
+    if (link_.port_held_for_update()) {
+        emit link_.status_line(QStringLiteral("The MCU firmware update is using the port: the operation waits "
+                                              "until it has ended."),
+                               kStatusColourRed);
+        return 1;
+    }
     link_.set_busy(LinkBusy::Background, true);
     if (marks.link_opened_for_operation && marks.link_was_on_line) {
         marks.link_opened_for_operation = 0;

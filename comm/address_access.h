@@ -23,6 +23,7 @@ constexpr int kOnLineWaitTicks = 30;   // cmdwait ticks (100 ms) for the process
 constexpr int kReplyWaitTicks = 70;    // cmdwait ticks for the acknowledgement or reply
 constexpr int kDspReadTicks = 2999;    // AdrTimer ticks (10 ms) for a DSP read-back
 constexpr int kAccessStartDelayMs = 200;
+constexpr int kAccessReasks = 3;       // reads that ask again for words a damaged frame lost
 
 // The marks of the operation under way (written by AddressAccess only).
 struct access_marks_s {
@@ -68,6 +69,11 @@ public:
     bool rs232_access_reads(uint16_t address) const;
     // An MCU read of this access is under way.
     bool reading() const { return marks.access_busy && marks.access_read_pending; }
+    // A frame from the processor failed its checksum: while an MCU read waits for its reply,
+    // the words still pending are asked for again (at most kAccessReasks times an access),
+    // within the same supervision time.
+    void on_damaged_frame();
+    int reasks() const { return reasks_; }
     void rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count);
     // Clears the access and read-back state.
     void rs232_clear_access_state();
@@ -98,6 +104,7 @@ signals:
 
 private:
     bool access_check_ = false;
+    int reasks_ = 0;
     int access_start_delay_ms_ = kAccessStartDelayMs;
     // The supervised write's C4 20 00 goes out with wait_for_reply.
     bool request_waits_ = false;

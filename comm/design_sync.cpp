@@ -10,6 +10,7 @@
 #include "comm/commands.h"
 #include "comm/link_session.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 #include "platform/vcl_timer.h"
 
 #include <cstdlib>
@@ -205,7 +206,7 @@ void DesignSync::rs232_on_system_words(const uint16_t* addresses, const uint16_t
         }
     }
     const qsizetype end = system_file_name_bytes_.indexOf('\0');
-    system_file_name_ = QString::fromLatin1(end < 0 ? system_file_name_bytes_ : system_file_name_bytes_.left(end));
+    system_file_name_ = platform::shown_file_name(end < 0 ? system_file_name_bytes_ : system_file_name_bytes_.left(end));
     if (sync_.phase != SyncPhase::Tables)
         return;
     progress();

@@ -48,6 +48,10 @@ void DspCodeUpdate::Update_TimerTimer()
         }
         break;
     case Step::Sending:
+        if (link_ended()) {
+            end(DspUpdateState::Failed, true);
+            return;
+        }
         if (image_.isEmpty()) {
             end(DspUpdateState::Failed, true);
             return;
@@ -57,7 +61,8 @@ void DspCodeUpdate::Update_TimerTimer()
         update_ticks_ = 0; // the limit counts from the first frame
         break;
     case Step::AwaitingResult:
-        if (++update_ticks_ > kDspResultTicks) {
+        // A link that ended (time-outs, busy or send-again answers) brings no result.
+        if (link_ended() || ++update_ticks_ > kDspResultTicks) {
             end(DspUpdateState::Failed, true);
             return;
         }
@@ -67,6 +72,8 @@ void DspCodeUpdate::Update_TimerTimer()
     }
     Update_Timer->set_enabled(true);
 }
+
+bool DspCodeUpdate::link_ended() const { return !link_.device_on_line(); }
 
 void DspCodeUpdate::on_result(int result)
 {

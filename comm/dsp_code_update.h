@@ -3,6 +3,7 @@
 // E6 data frames and E4 02 01, and the processor's C2 42 status reports the result. Either way
 // the link then closes at once, without D0 02, and probing stays off so that an MCU update
 // can take the port. Update_Timer (200 ms) runs the steps; its timer runs on the link's clock.
+// Once the code is sent, a link that ends ends the update at the next tick as a failure.
 // A client of the link session: it holds the link busy with the update while it runs.
 #include <QByteArray>
 #include <QObject>
@@ -56,6 +57,8 @@ private:
     void end(DspUpdateState state, bool close_link);
     // Queues E4 02 00, the image in E6 frames and E4 02 01.
     void send_code();
+    // The connection the update opened is gone: no result can come.
+    bool link_ended() const;
 
     LinkSession& link_;
     QByteArray image_;

@@ -1,9 +1,10 @@
 #include "comm/firmware_files.h"
 
+#include "platform/native_files.h"
 #include "platform/paths.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 int hex_digit(char c)
@@ -26,6 +27,10 @@ bool hex_text_to_int(const QByteArray& digits, int32_t* out)
     *out = v;
     return true;
 }
+
+// Fewer characters after "@" than this give no address.
+constexpr int kMinAddressDigits = 2;
+constexpr int kMaxAddressDigits = 4;
 
 constexpr firmware_variant_s kVariants[] = {
     {FirmwareTarget::Standard, "mcu_update", "mcu_update_clr"},
@@ -54,26 +59,28 @@ QList<QByteArray> split_text_lines(const QByteArray& text)
 
 bool firmware_text_to_int(const QByteArray& text, int32_t* out)
 {
-    const QByteArray t = text.trimmed();
+    const qsizetype n = text.size();
     qsizetype i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
     bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        negative = t[i] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
         ++i;
     }
     int base = 10;
-    if (i < t.size() && t[i] == '$') {
+    if (i < n && text[i] == '$') {
         base = 16;
         ++i;
-    } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         base = 16;
         i += 2;
     }
-    if (i >= t.size())
+    if (i >= n)
         return false;
     int64_t v = 0;
-    for (; i < t.size(); ++i) {
-        const int d = base == 16 ? hex_digit(t[i]) : (t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1);
+    for (; i < n; ++i) {
+        const int d = base == 16 ? hex_digit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (d < 0)
             return false;
         v = v * base + d;
@@ -91,9 +98,25 @@ bool firmware_text_to_int(const QByteArray& text, int32_t* out)
     return true;
 }
 
+QString shown_bytes(const QByteArray& bytes)
+{
+    QString out;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), kShownBytes);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = uint8_t(bytes[i]);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            out += QLatin1Char(char(b));
+        else
+            out += QLatin1String("\\x") + QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    if (bytes.size() > n)
+        out += QLatin1String("...");
+    return out;
+}
+
 QString invalid_integer_text(const QByteArray& text)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text));
+    return QStringLiteral("'%1' is not a valid integer value").arg(shown_bytes(text));
 }
 
 mcu_file_s parse_mcu_lines(const QList<QByteArray>& lines)
@@ -104,10 +127,11 @@ mcu_file_s parse_mcu_lines(const QList<QByteArray>& lines)
         out.error = lines.isEmpty() ? QStringLiteral("The MCU file is empty.")
                                     : QStringLiteral("The MCU file must begin with the line \"@8000\" or \"@1200\"; "
                                                      "its first line is \"%1\".")
-                                          .arg(QString::fromLatin1(first.left(40)));
+                                          .arg(shown_bytes(first));
         out.line = 1;
         return out;
     }
+    bool any_data = false;
     for (int n = 0; n < lines.size(); ++n) {
         QByteArray line = lines[n];
         line.replace(' ', QByteArray());
@@ -117,13 +141,17 @@ mcu_file_s parse_mcu_lines(const QList<QByteArray>& lines)
             return out;
         };
         if (line.startsWith('@')) {
+            // Characters 2 to 5 hold the address; fewer than two of them give none.
+            if (line.size() < 1 + kMinAddressDigits)
+                return fail(QStringLiteral("The address line \"%1\" gives no address: it needs at least %2 "
+                                           "hexadecimal digits after \"@\".")
+                                .arg(shown_bytes(line))
+                                .arg(kMinAddressDigits));
             firmware_segment_s s;
             s.index = int32_t(out.segments.size());
-            if (line.size() >= 2) {
-                const QByteArray digits = line.mid(1, 4);
-                if (!hex_text_to_int(digits, &s.address))
-                    return fail(invalid_integer_text("0x" + digits));
-            }
+            const QByteArray digits = line.mid(1, kMaxAddressDigits);
+            if (!hex_text_to_int(digits, &s.address))
+                return fail(invalid_integer_text("0x" + digits));
             out.segments.push_back(s);
             continue;
         }
@@ -140,9 +168,12 @@ mcu_file_s parse_mcu_lines(const QList<QByteArray>& lines)
                                 .arg(s.address, 4, 16, QLatin1Char('0'))
                                 .arg(kMaxSegmentBytes));
             s.bytes.append(char(v & 0xFF));
+            any_data = true;
         }
         s.byte_count = int32_t(s.bytes.size());
     }
+    if (!any_data)
+        out.error = QStringLiteral("The MCU file holds no data bytes.");
     return out;
 }
 
@@ -157,7 +188,7 @@ dsp_code_s dsp_code_from_lines(const QList<QByteArray>& lines)
     for (int n = 0; n < lines.size(); ++n) {
         int32_t v = 0;
         if (!firmware_text_to_int(lines[n], &v)) {
-            out.error = invalid_integer_text(lines[n].left(40));
+            out.error = invalid_integer_text(lines[n]);
             out.line = n + 1;
             out.image.clear();
             return out;
@@ -181,26 +212,12 @@ QString firmware_error_text(const QString& error, int line)
 
 bool read_firmware_file(const QString& path, QByteArray* out, QString* error)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
+    // A name that leads nowhere is missing; anything else must be a regular file.
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
         *error = QStringLiteral("Can't open %1: no such file.").arg(path);
         return false;
     }
-    if (info.size() > kMaxFirmwareFileBytes) {
-        *error = QStringLiteral("Can't open %1: the file is larger than %2 bytes.").arg(path).arg(kMaxFirmwareFileBytes);
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Can't open %1: %2.").arg(path, f.errorString());
-        return false;
-    }
-    *out = f.read(kMaxFirmwareFileBytes + 1);
-    if (out->size() > kMaxFirmwareFileBytes) {
-        *error = QStringLiteral("Can't open %1: the file is larger than %2 bytes.").arg(path).arg(kMaxFirmwareFileBytes);
-        return false;
-    }
-    return true;
+    return platform::read_regular_file(path, kMaxFirmwareFileBytes, *out, error);
 }
 
 const firmware_variant_s& firmware_variant(FirmwareTarget own)

@@ -40,29 +40,39 @@ struct dsp_code_s {
 // Splits a text into lines at CR, LF or CR LF; a final line end gives no empty last line.
 QList<QByteArray> split_text_lines(const QByteArray& text);
 
-// Integer text as the update windows read it: optional spaces around, a sign, then decimal
-// digits, or hexadecimal digits after "0x", "0X" or "$". False when the text is not one or
-// does not fit 32 bits.
+// Integer text as the update windows read it: leading spaces, a sign, then decimal digits, or
+// hexadecimal digits after "0x", "0X" or "$", and nothing after the digits (no space, tab or
+// control character). False when the text is not one or does not fit 32 bits.
 bool firmware_text_to_int(const QByteArray& text, int32_t* out);
-// The conversion's message for a text that is not an integer.
+// The conversion's message for a text that is not an integer (the text as shown_bytes
+// shows it).
 QString invalid_integer_text(const QByteArray& text);
 
+// Bytes of a file as a message shows them: printable ASCII characters as they are, every
+// other byte (and the backslash) as \xNN; at most kShownBytes bytes, then "...".
+constexpr int kShownBytes = 32;
+QString shown_bytes(const QByteArray& bytes);
+
 // Parses the lines of an MCU firmware file. The first line must be exactly "@8000" or
-// "@1200"; spaces are removed from every line; "q" lines carry nothing. A bad hexadecimal
-// pair or address, or a segment of more than kMaxSegmentBytes bytes, stops it with the
-// line's number; the segments read so far are kept.
+// "@1200"; spaces are removed from every line; "q" lines carry nothing. An address line
+// takes two to four hexadecimal digits after "@" (further characters are not read); a data
+// line is pairs of hexadecimal digits (the last one alone when the count is odd). Anything
+// else there (a tab, VT, FF or other control character included), a segment of more than
+// kMaxSegmentBytes bytes, or a file without a single data byte stops it with the line's
+// number (0 for the whole file); the segments read so far are kept.
 mcu_file_s parse_mcu_lines(const QList<QByteArray>& lines);
 
 // Converts the lines of a DSP code file into the code image (each value's 16 bits, low byte
 // first, negative values as two's complement). Refuses an empty file, a line that is not an
-// integer and a value outside -32768..65535, naming the line.
+// integer (firmware_text_to_int) and a value outside -32768..65535, naming the line.
 dsp_code_s dsp_code_from_lines(const QList<QByteArray>& lines);
 
 // An error of a reader as shown: "Line n: " and the text (the text alone without a line).
 QString firmware_error_text(const QString& error, int line);
 
 // Reads a regular file of at most kMaxFirmwareFileBytes into *out; false with *error
-// otherwise ("Can't open <path>" and the reason).
+// otherwise: "Can't open <path>: no such file." for a path that names nothing, the platform's
+// sentence for a folder, FIFO, device or larger file ("... It is not a regular file (a FIFO).").
 bool read_firmware_file(const QString& path, QByteArray* out, QString* error);
 
 // The two hardware variants of the update window.

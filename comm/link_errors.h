@@ -23,6 +23,7 @@ enum class LinkError {
     // Reads.
     ReadFunctionValues,
     UpdateNotSuccessful,    // the firmware window's read of the hardware kind
+    PortHeldByUpdate,       // an MCU firmware update holds the port
     ReadAddressError,
     // The options window.
     OptionsSetPortCantOpen,

@@ -110,7 +110,14 @@ LinkState LinkSession::computed_state() const
     return LinkState::OffLine;
 }
 
-void LinkSession::update_state() { enter(computed_state()); }
+void LinkSession::update_state()
+{
+    enter(computed_state());
+    if (writes_go_out() != writing_) {
+        writing_ = !writing_;
+        emit writing_changed(writing_);
+    }
+}
 
 void LinkSession::enter(LinkState s)
 {
@@ -312,6 +319,12 @@ void LinkSession::reset_off_line()
 
 bool LinkSession::go_on_line(const QString& port)
 {
+    if (port_held_) {
+        emit status_line(QStringLiteral("The MCU firmware update is using ") + port
+                             + QStringLiteral(": the connection waits until it has ended."),
+                         kStatusColourRed);
+        return false;
+    }
     scanner_->rs232_stop_probing();
     if (Series_Comm->is_open()) {
         Series_Comm->close();
@@ -370,7 +383,12 @@ bool LinkSession::go_on_line_for_sequence(const QString& port)
     return ok;
 }
 
-void LinkSession::queue_power_off() { rs232_queue_control(engine_, 0x00, 0x00); }
+void LinkSession::queue_power_off()
+{
+    if (refuse_while_port_held())
+        return;
+    rs232_queue_control(engine_, 0x00, 0x00);
+}
 
 void LinkSession::close_at_next_ack()
 {
@@ -391,6 +409,8 @@ void LinkSession::close_at_once()
 
 void LinkSession::connect_and_change_preset()
 {
+    if (refuse_while_port_held())
+        return;
     scanner_->set_probe_suspended(true);
     sync_->set_in_progress(true);
     if (go_on_line(scanner_->port_name())) {
@@ -407,7 +427,7 @@ void LinkSession::connect_and_change_preset()
 
 bool LinkSession::writes_allowed(int count)
 {
-    if (!device_on_line_ || count <= 0 || writes_held_)
+    if (!device_on_line_ || count <= 0 || writes_held_ || port_held_)
         return false;
     // A write after "Communication off" would be dropped when the link closes.
     if (engine_.closing()) {
@@ -436,39 +456,71 @@ int LinkSession::write_mcu_values(int unit, const uint16_t* addresses, int count
 bool LinkSession::may_register_meters() const
 {
     return !sync_->in_progress() && device_on_line_ && !sync_->preset_change_pending() && !writes_held_
-           && !engine_.closing();
+           && !engine_.closing() && !port_held_;
 }
 
 void LinkSession::send_display_add(int start_index, int word_count, const uint16_t* addresses)
 {
     // The list is sent whole again once the preset is known to match.
-    if (word_count > 0 && !writes_held_)
+    if (word_count > 0 && !writes_held_ && !port_held_)
         rs232_queue_display_add(engine_, start_index, addresses, word_count);
 }
 
 void LinkSession::send_display_delete(int pair_count, const uint8_t* pairs)
 {
-    if (pair_count > 0 && !writes_held_)
+    if (pair_count > 0 && !writes_held_ && !port_held_)
         rs232_queue_display_delete(engine_, pairs, pair_count);
 }
 
-void LinkSession::link_damaged_frame(uint8_t) { sync_->on_damaged_frame(); }
+void LinkSession::link_damaged_frame(uint8_t)
+{
+    sync_->on_damaged_frame();
+    access_->on_damaged_frame();
+}
 
 // ---------------------------------------------------------------- interface lock
 
 void LinkSession::rs232_lock_ui(int restore)
 {
-    if (restore == 0) {
-        if (ui_locked_)
-            return;
-        ui_locked_ = true;
-        emit lock_changed(true);
+    link_locked_ = restore == 0;
+    apply_lock();
+}
+
+void LinkSession::apply_lock()
+{
+    const bool locked = link_locked_ || port_held_;
+    if (locked == ui_locked_)
         return;
+    ui_locked_ = locked;
+    emit lock_changed(locked);
+}
+
+// ---------------------------------------------------------------- the port held by an MCU update
+
+void LinkSession::hold_port_for_update(bool on)
+{
+    if (on == port_held_)
+        return;
+    port_held_ = on;
+    if (on) {
+        // A probe under way goes; the next probe waits for the end of the update.
+        scanner_->scan_active = false;
+        scanner_->Connect_Timer->set_enabled(false);
+        scanner_->Test_Timer->set_enabled(false);
+        scanner_->close_probe();
+        scanner_->Connect_Comm->close();
     }
-    if (!ui_locked_)
-        return;
-    ui_locked_ = false;
-    emit lock_changed(false);
+    apply_lock();
+    emit port_held_changed(on);
+    update_state();
+}
+
+bool LinkSession::refuse_while_port_held()
+{
+    if (!port_held_)
+        return false;
+    emit error(LinkError::PortHeldByUpdate);
+    return true;
 }
 
 // ---------------------------------------------------------------- on line for operation

@@ -62,6 +62,10 @@ public:
     // The processor acknowledged on the open port (or a sequence that held the link gave it
     // back on line).
     bool device_on_line() const override { return device_on_line_; }
+    // What the user sets now goes to the processor: on line, writes not held by a
+    // synchronisation that has not found the processor's preset to match, not closing. The
+    // status window shows "Communication on" for it.
+    bool writes_go_out() const { return device_on_line_ && !writes_held_ && !engine_.closing(); }
     // Off line: true. On line: false, and with `warn` the status dialog "Warning" / "You must
     // first disconnect from the device." is asked for.
     bool check_offline(bool warn) override;
@@ -120,9 +124,23 @@ public:
 
     // --- address access, request supervision, link acquisition (AddressAccess)
     AddressAccess& access() { return *access_; }
-    // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked).
+    // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked
+    // and no MCU update holds the port).
     void rs232_lock_ui(int restore);
     bool rs232_ui_locked() const { return ui_locked_; }
+
+    // --- an MCU firmware update holds the port
+    // From the end of its hardware-kind request (the update's own use of the link) to its end,
+    // an MCU firmware update holds the remembered port, which its loader transfer opens on a
+    // port of its own: nothing else opens, probes or writes it. Meanwhile go_on_line and
+    // rs232_acquire_link refuse (a status line says why), probing and "Detect" do nothing,
+    // parameter writes and power frames are refused, the synchronisation, "Detect", a port
+    // choice and the power frames are refused with PortHeldByUpdate, and the interface lock
+    // stays on. port_held_changed tells the windows that disable further actions.
+    void hold_port_for_update(bool on);
+    bool port_held_for_update() const { return port_held_; }
+    // An action that would use the port while the update holds it: the message, and true.
+    bool refuse_while_port_held();
 
     // What the link is busy with besides a synchronisation (set by the sequence that runs).
     bool busy(LinkBusy what) const { return busy_[size_t(what)]; }
@@ -168,13 +186,17 @@ signals:
     // The link's state changed (enter()): the windows set their own controls from it.
     void state_changed(LinkState state);
     // device_on_line was set by an accepted acknowledgement (true) or cleared by the return
-    // to off line (false): the on-line lamp and the status window's link pane follow.
+    // to off line (false): the on-line lamp follows.
     void on_line_changed(bool on_line);
+    // writes_go_out() changed: the status window's link pane follows.
+    void writing_changed(bool on);
     // A line of the "System Status" log in a colour (0 normal).
     void status_line(const QString& text, int colour);
     // The interface lock: every window disables its part of the locked controls (saving
     // their own enabled states) or gives them their states back.
     void lock_changed(bool locked);
+    // An MCU firmware update took the port (true) or gave it back.
+    void port_held_changed(bool held);
     // A message for a window to show in a box. It comes from receive and timer handlers:
     // connect it queued, so that the box opens after the handler has returned.
     void error(LinkError code, const QString& detail = QString());
@@ -298,7 +320,11 @@ private:
     // While a synchronisation has not found the processor's preset to match (or the user
     // has not chosen Overwrite or Retrieve), parameter writes and display-list frames are
     // held back: the writers return 0 and nothing goes out.
-    void hold_writes(bool held) { writes_held_ = held; }
+    void hold_writes(bool held)
+    {
+        writes_held_ = held;
+        update_state();
+    }
 
     void bind(platform::VclTimer* t, void (LinkSession::*handler)());
     void close_series_and_reset();
@@ -321,7 +347,11 @@ private:
     LinkState state_ = LinkState::OffLine;
     std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
+    bool link_locked_ = false; // rs232_lock_ui's own part of the lock
+    bool port_held_ = false;
+    void apply_lock();
     bool writes_held_ = false;
+    bool writing_ = false; // writes_go_out() as last announced
     bool device_on_line_ = false;
     bool opened_for_sequence_ = false;
     // Whether a parameter write may go out now; a write while the link closes is refused

@@ -10,13 +10,26 @@ McuUpdate::McuUpdate(LinkSession& link, LoaderPort& port, QObject* parent)
     version_timer->setObjectName(QStringLiteral("version_timer"));
     version_timer->set_handler([this] { version_timerTimer(); });
     connect(&link_, &LinkSession::firmware_words_received, this, &McuUpdate::on_words);
+    // The kind read's supervision gave up (the reads that asked again included): the link is
+    // released by it, and the update ends now rather than at the wait's end.
+    connect(&link_.access(), &AddressAccess::address_access_failed, this, [this] {
+        if (!waiting_kind_)
+            return;
+        waiting_kind_ = false;
+        finish(McuUpdateEnd::NoKindAnswer, QStringLiteral("Update not successful. Please try again. "));
+    });
     connect(transfer_.get(), &McuTransfer::finished, this, [this](McuTransferEnd end) {
         transfer_end_ = end;
         finish(McuUpdateEnd::Transfer, mcu_transfer_end_text(end), end != McuTransferEnd::Success);
     });
 }
 
-McuUpdate::~McuUpdate() = default;
+McuUpdate::~McuUpdate()
+{
+    // The link outlives the update: it gets its port back.
+    if (running_)
+        link_.hold_port_for_update(false);
+}
 
 
 void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target)
@@ -31,6 +44,8 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
         finish(McuUpdateEnd::VersionRequest, QString());
         return;
     }
+    // The link is open for the kind read: from here nothing else takes the port.
+    link_.hold_port_for_update(true);
     waiting_kind_ = true;
     version_timer->set_enabled(true);
 }
@@ -100,6 +115,8 @@ void McuUpdate::stop()
     kind_accepted_ = false;
     if (transfer_->running())
         transfer_->stop_transfer();
+    if (running_)
+        link_.hold_port_for_update(false);
     running_ = false;
 }
 
@@ -107,5 +124,9 @@ void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
 {
     version_timer->set_enabled(false);
     running_ = false;
+    link_.hold_port_for_update(false);
+    // Ended before its transfer: probing goes on (after a transfer it waits for the window).
+    if (end != McuUpdateEnd::Transfer)
+        link_.scanner().Connect_Timer->set_enabled(true);
     emit ended(end, text, error);
 }

@@ -3,7 +3,11 @@
 // link (word 0x101E) and checked against the file's target, the wait until the main link is
 // off line, then the transfer through the loader on the window's own port (McuTransfer),
 // with the main link's probing stopped. version_timer (1000 ms) runs the wait on
-// the link's clock.
+// the link's clock. From the kind read on until it ends, the update holds the port
+// (LinkSession::hold_port_for_update): nothing else of the program opens, probes or writes it.
+// A damaged reply to the kind read is asked for again by the address access; when its
+// supervision gives up, the update ends at once with "Update not successful. Please try
+// again. ".
 #include "comm/firmware_files.h"
 #include "comm/mcu_transfer.h"
 

@@ -161,8 +161,8 @@ void PortScanner::start_probe(int node)
 {
     if (node < 0 || node >= port_list.count())
         return;
-    // Never into the port of the live connection.
-    if (link_.Series_Comm->is_open()) {
+    // Never into the port of the live connection, nor while an MCU update holds the port.
+    if (link_.Series_Comm->is_open() || link_.port_held_for_update()) {
         Connect_Timer->set_enabled(false);
         return;
     }
@@ -209,8 +209,10 @@ void PortScanner::refresh_port_list()
 
 void PortScanner::Connect_TimerTimer()
 {
-    // Probing waits while the link holds a port; the return to off line starts it again.
-    if (link_.Series_Comm->is_open()) {
+    // Probing waits while the link, or an MCU update, holds a port; the return to off line
+    // starts it again, and so does an update that ends before its transfer (after a transfer
+    // the firmware window does when it closes).
+    if (link_.Series_Comm->is_open() || link_.port_held_for_update()) {
         Connect_Timer->set_enabled(false);
         link_.update_state();
         return;
@@ -242,6 +244,12 @@ void PortScanner::Connect_TimerTimer()
 
 void PortScanner::Test_TimerTimer()
 {
+    if (link_.port_held_for_update()) {
+        Test_Timer->set_enabled(false);
+        close_probe();
+        link_.update_state();
+        return;
+    }
     if (probe_suspended_) {
         Test_Timer->set_enabled(false);
         link_.update_state();
@@ -298,7 +306,7 @@ void PortScanner::Test_TimerTimer()
 
 void PortScanner::start_port_detect()
 {
-    if (link_.Series_Comm->is_open())
+    if (link_.refuse_while_port_held() || link_.Series_Comm->is_open())
         return;
     scan_port = -1;
     scan_active = true;
@@ -310,6 +318,11 @@ void PortScanner::start_port_detect()
 
 void PortScanner::select_port(const QString& name)
 {
+    // The update's port stays the remembered one until the update has ended.
+    if (link_.refuse_while_port_held()) {
+        emit port_chosen(port_name_);
+        return;
+    }
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
     port_name_ = name;
@@ -333,6 +346,8 @@ void PortScanner::rs232_stop_probing()
 
 bool PortScanner::write_power_frame(bool on)
 {
+    if (link_.refuse_while_port_held())
+        return false;
     Connect_Comm->close();
     Connect_Comm->set_port_name(port_name_);
     if (!Connect_Comm->open())

@@ -4,7 +4,7 @@
 #include "controls/up_down.h"
 #include "controls/vcl_canvas.h"
 #include "core/value_text.h"
-#include "platform/picture_file.h"
+#include "controls/shared_pictures.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -137,10 +137,11 @@ const QImage& TBMPKnob::face()
     if (!face_loaded_ || path != face_path_) {
         face_path_ = path;
         face_loaded_ = true;
-        // A face that is no readable regular file (a FIFO would block the paint) is drawn plain.
-        if (!platform::read_picture_file(path, face_, nullptr, "BMP")) face_ = plain_face();
-        // The picture's background (its bottom-left pixel's colour) lets the panel show.
-        face_ = vcl::keyed_transparent(face_.convertToFormat(QImage::Format_RGB32));
+        // Decoded once per file and shared by every knob that shows it, cut to what a knob
+        // shows, its background see-through. A face that cannot be had (missing, no regular
+        // file, too large) is drawn plain.
+        face_ = shared_pictures::knob_face(path);
+        if (face_.isNull()) face_ = vcl::keyed_transparent(plain_face());
     }
     return face_;
 }
@@ -149,20 +150,19 @@ void TBMPKnob::paintEvent(QPaintEvent*)
 {
     const QImage& picture = face();
     if (picture.isNull()) return;
-    QImage img = picture.copy();
-    {
-        QPainter p(&img);
-        const float theta = knob_mark_angle(position_, min_, max_);
-        if (mark_style_ == msBLine) {
-            vcl::line(p, QPoint(17, 17), knob_line_end(theta), tick_color_, 2);
-        } else {
-            const QPoint c = knob_dot_centre(theta);
-            vcl::ellipse(p, c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3, tick_color_, tick_color_);
-        }
-        draw_badge(p, channel_analog, badge_analog_colour, kBadgeX, kBadgeY);
+    // The face, then the mark and the badge over it, both cut at the face's edge.
+    QPainter p(this);
+    p.drawImage(kFaceX, 0, picture);
+    p.setClipRect(QRect(kFaceX, 0, picture.width(), picture.height()));
+    p.translate(kFaceX, 0);
+    const float theta = knob_mark_angle(position_, min_, max_);
+    if (mark_style_ == msBLine) {
+        vcl::line(p, QPoint(17, 17), knob_line_end(theta), tick_color_, 2);
+    } else {
+        const QPoint c = knob_dot_centre(theta);
+        vcl::ellipse(p, c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3, tick_color_, tick_color_);
     }
-    QPainter w(this);
-    w.drawImage(kFaceX, 0, img);
+    draw_badge(p, channel_analog, badge_analog_colour, kBadgeX, kBadgeY);
 }
 
 // ---- mouse ---------------------------------------------------------------------------------

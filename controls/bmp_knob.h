@@ -62,6 +62,9 @@ public:
     void edit_exit();      // the edit box loses the focus
 
     const KnobDragTracker& drag_tracker() const { return tracker_; }
+    // The face picture as the knob keeps it (shared with every knob of the same file; null
+    // before the first paint or with an empty picture list).
+    const QImage& face_picture() const { return face_; }
     bool dragging() const { return dragging_; }
 
 protected:
@@ -91,7 +94,7 @@ private:
     ValueEditBox* edit_ = nullptr;
     TUpDown* up_down_ = nullptr;
 
-    QString face_path_;   // path of the cached face
-    QImage face_;
+    QString face_path_;   // path of the face shown
+    QImage face_;         // shared, cut to what the knob shows
     bool face_loaded_ = false;
 };

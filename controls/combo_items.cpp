@@ -46,3 +46,18 @@ int find_combo_value(const std::vector<combo_s>& items, float v)
         if (std::fabs(double(items[i].value) - double(v)) < 0.01) return int(i);
     return -1;
 }
+
+int nearest_combo_value(const std::vector<combo_s>& items, float v)
+{
+    if (std::isnan(v)) return -1;
+    int best = -1;
+    double best_distance = 0.0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const double d = std::fabs(double(items[i].value) - double(v));
+        if (best < 0 || d < best_distance) {
+            best = int(i);
+            best_distance = d;
+        }
+    }
+    return best;
+}

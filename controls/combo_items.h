@@ -18,6 +18,9 @@ std::vector<combo_s> parse_combo_items(const QString& names, const QString& valu
                                        int* extra_values = nullptr);
 // Index of the first entry whose value lies strictly within 0.01 of v, or -1.
 int find_combo_value(const std::vector<combo_s>& items, float v);
+// Index of the entry nearest to v (the first of equally near ones); -1 without entries or for
+// a v that is not a number.
+int nearest_combo_value(const std::vector<combo_s>& items, float v);
 // The longest leading decimal number of a text (blanks, sign, digits, point, exponent), with
 // "." as the decimal point whatever the locale; 0 when the text does not begin with one.
 double leading_decimal(const QString& text);

@@ -18,17 +18,26 @@ constexpr int kFontHeight = 13;
 const QColor kFaceGrey(0x80, 0x80, 0x80);
 const char* const kGripFile = "bmps/g_move.bmp";
 
+// The grip picture of the program folder, read once and shared by every button (read again
+// when the program folder changes).
 QImage load_grip()
 {
+    static QString read_path;
+    static QImage read;
     const QString path = platform::program_file(QString::fromLatin1(kGripFile));
+    if (path == read_path)
+        return read;
+    read_path = path;
     const QImage picture(path);
     if (picture.isNull()) {
         platform::debug_log(QStringLiteral("group button: cannot read \"%1\"; a plain grip is drawn").arg(path));
-        return {};
+        read = QImage();
+        return read;
     }
-    return picture.scaled(TCont_Button::kGripSize, TCont_Button::kGripSize, Qt::IgnoreAspectRatio,
+    read = picture.scaled(TCont_Button::kGripSize, TCont_Button::kGripSize, Qt::IgnoreAspectRatio,
                           Qt::FastTransformation)
-        .convertToFormat(QImage::Format_ARGB32);
+               .convertToFormat(QImage::Format_ARGB32);
+    return read;
 }
 } // namespace
 
@@ -77,12 +86,12 @@ TCont_Button::TCont_Button(QWidget* owner) : QWidget(owner)
     setFont(f);
     resize(kDefaultWidth, kDefaultHeight);
     setFocusPolicy(Qt::NoFocus);
-    popup_ = new QMenu(this);
-    Change_name = popup_->addAction(QStringLiteral("Change_name"));
+    // The items now; their menu when it is first shown (a panel may hold thousands of buttons).
+    Change_name = new QAction(QStringLiteral("Change_name"), this);
     Change_name->setObjectName(QStringLiteral("Change_name"));
-    Replace_color = popup_->addAction(QStringLiteral("Replace_color"));
+    Replace_color = new QAction(QStringLiteral("Replace_color"), this);
     Replace_color->setObjectName(QStringLiteral("Replace_color"));
-    Delete = popup_->addAction(QStringLiteral("Delete"));
+    Delete = new QAction(QStringLiteral("Delete"), this);
     Delete->setObjectName(QStringLiteral("Delete"));
     grip_ = load_grip();
     init_back_bmps();
@@ -92,8 +101,18 @@ TCont_Button::~TCont_Button() = default;
 
 void TCont_Button::init_back_bmps()
 {
-    up_face_ = draw_group_button_face(size(), colour_, caption_, false);
-    down_face_ = draw_group_button_face(size(), colour_, caption_, true);
+    // Drawn when first shown: a panel of thousands of buttons draws only those it shows.
+    face_spec_ = {size(), colour_, caption_};
+    up_face_ = QImage();
+    down_face_ = QImage();
+}
+
+const QImage& TCont_Button::face(bool down) const
+{
+    QImage& f = down ? down_face_ : up_face_;
+    if (f.isNull())
+        f = draw_group_button_face(face_spec_.size, face_spec_.colour, face_spec_.caption, down);
+    return f;
 }
 
 void TCont_Button::SetCaptionText(const QString& text)
@@ -150,15 +169,24 @@ void TCont_Button::set_popup_item_visible(const QString& caption, bool visible)
 {
     QString plain = caption;
     plain.remove(QLatin1Char('&'));
-    for (QAction* a : popup_->actions())
+    for (QAction* a : {Change_name, Replace_color, Delete})
         if (a->text() == plain)
             a->setVisible(visible);
+}
+
+QMenu* TCont_Button::popup_menu() const
+{
+    if (!popup_) {
+        popup_ = new QMenu(const_cast<TCont_Button*>(this));
+        popup_->addActions({Change_name, Replace_color, Delete});
+    }
+    return popup_;
 }
 
 void TCont_Button::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(0, 0, down_ ? down_face_ : up_face_);
+    p.drawImage(0, 0, face(down_));
     if (show_grip_)
         p.drawImage(width() - kGripFromRight, kGripTop, grip_.isNull() ? plain_group_grip() : grip_);
 }
@@ -186,5 +214,5 @@ void TCont_Button::mouseReleaseEvent(QMouseEvent* e)
 
 void TCont_Button::contextMenuEvent(QContextMenuEvent* e)
 {
-    popup_->popup(e->globalPos());
+    popup_menu()->popup(e->globalPos());
 }

@@ -56,8 +56,8 @@ public:
     bool Down() const { return down_; }
     uint32_t Color() const { return colour_; }
     const QString& Caption_Text() const { return caption_; }
-    const QImage& up_face() const { return up_face_; }
-    const QImage& down_face() const { return down_face_; }
+    const QImage& up_face() const { return face(false); }
+    const QImage& down_face() const { return face(true); }
 
     // The move grip.
     bool show_grip() const { return show_grip_; }
@@ -66,7 +66,8 @@ public:
     const QImage& grip_picture() const { return grip_; }
     QSize grip_size() const { return {kGripSize, kGripSize}; }
 
-    QMenu* popup_menu() const { return popup_; }
+    // The button's popup menu (made when first asked for).
+    QMenu* popup_menu() const;
     QAction* Change_name = nullptr;
     QAction* Replace_color = nullptr;
     QAction* Delete = nullptr;
@@ -104,6 +105,8 @@ protected:
 
 private:
     QImage draw_face(bool down) const;
+    // A face as the last init_back_bmps left it, drawn when first shown or asked for.
+    const QImage& face(bool down) const;
 
     bool allow_user_drag_ = true;
     bool down_ = false;
@@ -111,10 +114,16 @@ private:
     bool pressed_ = false;
     uint32_t colour_ = kDefaultColour;
     QString caption_ = QStringLiteral("Button");
-    QImage up_face_;
-    QImage down_face_;
+    // What the faces are drawn from: the size, colour and caption at the last init_back_bmps.
+    struct face_spec_s {
+        QSize size;
+        uint32_t colour = 0;
+        QString caption;
+    } face_spec_;
+    mutable QImage up_face_;
+    mutable QImage down_face_;
     QImage grip_;
-    QMenu* popup_ = nullptr;
+    mutable QMenu* popup_ = nullptr;
 };
 
 // The face of a group button of `size` (raised or sunken), with its caption in the canvas's

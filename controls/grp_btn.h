@@ -87,4 +87,7 @@ public:
     explicit TEQGrp_Btn(QWidget* owner = nullptr);
     // The EQ window lowers its band rows and its bypass-all row by `offset` (graph_rows_rebased).
     void rebase_graph_rows(int32_t offset) override { emit graph_rows_rebased(offset); }
+    // The band count a document gave this button (-1: none, it was pasted); the document
+    // gets it back as it was.
+    int32_t document_band_count = -1;
 };

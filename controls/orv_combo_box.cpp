@@ -49,7 +49,10 @@ void TORVComboBox::fill_items()
 
 void TORVComboBox::select_by_value(float v)
 {
-    const int i = find_combo_value(items_, v);
+    // A value between the entries (a word the processor holds, which the value word's rounding
+    // moved by a step; an analogue input) shows the nearest entry, never a stale one.
+    int i = find_combo_value(items_, v);
+    if (i < 0) i = nearest_combo_value(items_, v);
     if (i < 0) return;
     cur_value = v;
     const QSignalBlocker block(this);

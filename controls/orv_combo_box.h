@@ -1,7 +1,8 @@
 #pragma once
 // The value combo box: a fixed list of entries, each a display name and a parameter value.
 // Choosing an entry (the list closing) stores its value and raises on_value_changed; a value
-// from the model selects the first entry within 0.01 without raising it. While the row is
+// from the model selects the first entry within 0.01, else the entry nearest to it (the value
+// itself is kept as cur_value), without raising it. While the row is
 // bound to an analogue input the box is in automatic drag mode: a click does not open the
 // list and the keyboard and wheel do not change it. A choice made with the keys or the wheel
 // while the list is closed is applied as a choice from the list.

@@ -36,7 +36,7 @@ public:
     virtual void set_down(bool) {}         // check button
     virtual void set_position(float) {}    // level meter (clamped to the limits)
     virtual void set_checked(bool) {}      // lamp
-    virtual void select_by_value(float) {} // combo box: first item within 0.01; none: no change
+    virtual void select_by_value(float) {} // combo box: first item within 0.01, else the nearest
 
     // True makes the control operable by the user, false not.
     virtual void set_drag(bool) {}

@@ -1,6 +1,7 @@
 #include "core/channel_binding.h"
 
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 namespace {
 
@@ -115,13 +116,13 @@ void dump_module_list(const std::vector<module_dump_s>& modules)
 {
     int n = 0;
     for (const auto& m : modules) {
-        platform::debug_log(QStringLiteral("==========") + QString::fromLatin1(m.title)
+        platform::debug_log(QStringLiteral("==========") + platform::from_8bit(m.title)
                             + QStringLiteral("============"));
         for (const auto& g : m.groups) {
             platform::debug_log(QStringLiteral("%1: no=%2  name=%3")
                                     .arg(n++)
                                     .arg(g.first_row)
-                                    .arg(QString::fromLatin1(g.name)));
+                                    .arg(platform::from_8bit(g.name)));
         }
     }
 }

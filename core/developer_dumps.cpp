@@ -4,6 +4,7 @@
 #include "core/value_text.h"
 #include "core/value_word.h"
 #include "platform/binio.h"
+#include "platform/text8.h"
 
 #include <QLocale>
 
@@ -43,7 +44,7 @@ QString name_field(const QByteArray& image, qsizetype offset)
 {
     const QByteArray field = image.mid(offset, kNameField);
     const qsizetype zero = field.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? field : field.left(zero));
+    return platform::shown_file_name(zero < 0 ? field : field.left(zero));
 }
 
 QString two_decimals(float v) { return QString::number(static_cast<double>(v), 'f', 2); }
@@ -72,12 +73,12 @@ QStringList scaled_value_round_trip_lines()
 QString parameter_line(int index, const parameterlist& r, const QByteArray& module_name)
 {
     return QStringLiteral("[%1]").arg(index, 4) + QString::number(r.dsp_index) + QLatin1Char(':')
-           + QString::fromLatin1(module_name) + QStringLiteral(" Id=") + QString::number(r.module_id & 0xFFFF)
+           + platform::from_8bit(module_name) + QStringLiteral(" Id=") + QString::number(r.module_id & 0xFFFF)
            + QStringLiteral(" Value=") + two_decimals(r.value) + QStringLiteral(" da=") + hex4(uint32_t(r.dsp_address))
            + QStringLiteral(" db=") + QString::number(r.dsp_bit) + QStringLiteral(" ma=") + hex4(uint32_t(r.mcu_address))
            + QStringLiteral(" mb=") + QString::number(r.mcu_bit) + QStringLiteral(" C=") + QString::number(r.output_target)
            + QStringLiteral(" I=") + QString::number(r.level_link) + QStringLiteral(" O=")
-           + QString::number(r.level_channel) + QStringLiteral(" Name=") + QString::fromLatin1(r.display_text);
+           + QString::number(r.level_channel) + QStringLiteral(" Name=") + platform::from_8bit(r.display_text);
 }
 
 QStringList button_group_lines(const IntrusiveRing<button_group_s>& groups, const std::vector<parameterlist>& rows,
@@ -95,10 +96,10 @@ QStringList button_group_lines(const IntrusiveRing<button_group_s>& groups, cons
             continue;
         const QByteArray name = module_name ? module_name(r.dsp_index, r.module_id) : QByteArray();
         out << QStringLiteral("[%1]").arg(static_cast<int>(i), 4) + QString::number(r.dsp_index) + QLatin1Char(':')
-                   + QString::fromLatin1(name) + QStringLiteral(" Id=") + QString::number(r.module_id)
+                   + platform::from_8bit(name) + QStringLiteral(" Id=") + QString::number(r.module_id)
                    + QStringLiteral(" Value=") + two_decimals(r.value) + QStringLiteral(" group_id=")
                    + QString::number(g->group) + QStringLiteral(" group_num=") + QString::number(g->extra_members)
-                   + QStringLiteral(" Name=") + QString::fromLatin1(r.display_text);
+                   + QStringLiteral(" Name=") + platform::from_8bit(r.display_text);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "core/value_text.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
+#include "platform/text8.h"
 
 #include <QFile>
 
@@ -136,7 +137,7 @@ bool TOrv::convert_int_field(const QByteArray& field, int column, int32_t* out,
                      .arg(where)
                      .arg(cursor_ + 1)
                      .arg(column)
-                     .arg(QString::fromLatin1(field)));
+                     .arg(platform::from_8bit(field)));
     return false;
 }
 

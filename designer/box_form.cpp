@@ -312,22 +312,26 @@ void TBoxForm::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-// The move grip: the window follows the pointer while it is held.
+// The move grip: the window follows the pointer while it is held. Only mouse events are
+// looked at; every other event of the grip (paint, enter, hover, wheel ...) passes on.
 bool TBoxForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != Image1)
         return false;
-    auto* me = static_cast<QMouseEvent*>(e);
     switch (e->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        const auto* me = static_cast<const QMouseEvent*>(e);
         moving_ = true;
         grip_press_ = me->globalPosition().toPoint();
         grip_start_ = pos();
         return true;
-    case QEvent::MouseMove:
+    }
+    case QEvent::MouseMove: {
+        const auto* me = static_cast<const QMouseEvent*>(e);
         if (moving_)
             move(grip_start_ + me->globalPosition().toPoint() - grip_press_);
         return moving_;
+    }
     case QEvent::MouseButtonRelease:
         if (!moving_)
             return false;

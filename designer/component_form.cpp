@@ -20,6 +20,7 @@
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
+#include "platform/text8.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -189,7 +190,7 @@ void TComponentForm::ShowAllForm(int mode)
         const QByteArray text = ctx.row(l.row) ? ctx.row(l.row)->display_text : QByteArray();
         problems.add_text(QStringLiteral("Error in table \"%1\": the curve link of \"%2\" (curve %3, slot %4) "
                                          "has no graph window slot to bind.")
-                              .arg(layout_table, QString::fromLatin1(text))
+                              .arg(layout_table, platform::from_8bit(text))
                               .arg(l.curve)
                               .arg(l.parameter));
     }

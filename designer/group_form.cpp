@@ -1,9 +1,11 @@
 #include "designer/group_form.h"
 
 #include "controls/vcl_canvas.h"
+#include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/group_windows.h"
 #include "platform/msgbox.h"
+#include "platform/text8.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -81,9 +83,12 @@ void TGroupForm::RzBitBtn1Click()
 void TGroupForm::Button1Click()
 {
     const int count = ComboBox1->currentIndex() + 1;
+    // The dialog stays open with the name as typed.
+    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The group name"), Edit1->text()))
+        return;
     row_result result = row_result::no_target;
     if (groups_ && (target_ || !group_target_))
-        result = groups_->create_row(target_, count, Edit1->text().toLatin1(), colour);
+        result = groups_->create_row(target_, count, platform::to_8bit(Edit1->text()), colour);
     close();
     if (result == row_result::level_limit)
         platform::message_box(QStringLiteral("Error"), QStringLiteral("The group button a limit to twenty"),

@@ -2,23 +2,14 @@
 
 #include "controls/cont_button.h"
 #include "designer/group_windows.h"
+#include "platform/text8.h"
 
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kIndent = 19;
 constexpr int kButtonRole = Qt::UserRole;
-
-std::vector<QTreeWidgetItem*> nodes_of(QTreeWidget* tree, const TCont_Button* button)
-{
-    std::vector<QTreeWidgetItem*> out;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (TGroupTree::node_button(*it) == button)
-            out.push_back(*it);
-    return out;
-}
 } // namespace
 
 TGroupTree::TGroupTree(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -39,19 +30,25 @@ TGroupTree::TGroupTree(QWidget* parent) : QWidget(parent, Qt::Window)
 
 TGroupTree::~TGroupTree() = default;
 
-TCont_Button* TGroupTree::node_button(const QTreeWidgetItem* node)
+panel_control_id TGroupTree::node_id(const QTreeWidgetItem* node)
 {
-    return node ? static_cast<TCont_Button*>(node->data(0, kButtonRole).value<void*>()) : nullptr;
+    return node ? node->data(0, kButtonRole).value<panel_control_id>() : kNoControl;
+}
+
+QTreeWidgetItem* TGroupTree::node_of(panel_control_id id) const
+{
+    const auto it = nodes_.find(id);
+    return it == nodes_.end() ? nullptr : it->second;
 }
 
 QTreeWidgetItem* TGroupTree::node_of(const TCont_Button* button) const
 {
-    const std::vector<QTreeWidgetItem*> nodes = nodes_of(RzTreeView1, button);
-    return nodes.empty() ? nullptr : nodes.front();
+    return groups_ && button ? node_of(groups_->id_of(button)) : nullptr;
 }
 
 void TGroupTree::clear_tree()
 {
+    nodes_.clear();
     RzTreeView1->clear();
     root_ = new QTreeWidgetItem(RzTreeView1, {QStringLiteral("Monitor")});
 }
@@ -71,38 +68,51 @@ void TGroupTree::set_groups(GroupWindows* groups)
     const GroupLevels& levels = groups->levels();
     for (int l = 0; l < levels.used_levels(); ++l)
         for (const group_record_s& r : levels.level(l))
-            add_group_button(groups->button(r.button), groups->button(r.parent));
+            add_group_button(r.button, r.parent);
 }
 
-void TGroupTree::add_group_button(TCont_Button* button, TCont_Button* parent)
+void TGroupTree::add_group_button(panel_control_id id, panel_control_id parent)
 {
-    if (!button)
+    const group_record_s* r = groups_ ? groups_->levels().find(id) : nullptr;
+    if (!r || nodes_.count(id))
         return;
-    std::vector<QTreeWidgetItem*> under{root_};
-    if (parent)
-        under = nodes_of(RzTreeView1, parent);
-    for (QTreeWidgetItem* p : under) {
-        auto* node = new QTreeWidgetItem(p, {button->Caption_Text()});
-        node->setData(0, kButtonRole, QVariant::fromValue<void*>(button));
+    QTreeWidgetItem* under = parent == kNoControl ? root_ : node_of(parent);
+    if (!under)
+        return;
+    auto* node = new QTreeWidgetItem(under, {platform::from_8bit(r->caption)});
+    node->setData(0, kButtonRole, QVariant::fromValue<panel_control_id>(id));
+    nodes_[id] = node;
+}
+
+void TGroupTree::remove_group_button(panel_control_id id)
+{
+    QTreeWidgetItem* node = node_of(id);
+    if (!node)
+        return;
+    // The nodes below it go with it.
+    std::vector<QTreeWidgetItem*> stack{node};
+    while (!stack.empty()) {
+        QTreeWidgetItem* n = stack.back();
+        stack.pop_back();
+        nodes_.erase(node_id(n));
+        for (int i = 0; i < n->childCount(); ++i)
+            stack.push_back(n->child(i));
     }
+    delete node;
 }
 
-void TGroupTree::remove_group_button(TCont_Button* button)
+void TGroupTree::rename_group_button(panel_control_id id)
 {
-    delete node_of(button);
-}
-
-void TGroupTree::rename_group_button(TCont_Button* button)
-{
-    if (QTreeWidgetItem* node = node_of(button))
-        node->setText(0, button->Caption_Text());
+    const group_record_s* r = groups_ ? groups_->levels().find(id) : nullptr;
+    if (QTreeWidgetItem* node = node_of(id); node && r)
+        node->setText(0, platform::from_8bit(r->caption));
 }
 
 void TGroupTree::RzTreeView1DblClick()
 {
     QTreeWidgetItem* node = RzTreeView1->currentItem();
-    TCont_Button* button = node_button(node);
-    if (!button || !groups_)
+    const panel_control_id id = node_id(node);
+    if (id == kNoControl || !groups_)
         return;
-    groups_->open_from_tree(button);
+    groups_->open_from_tree(id);
 }

@@ -2,9 +2,14 @@
 // GroupTree: every group button as a node of a tree whose root is "Monitor", nested as the
 // buttons are nested; a double click on a button's node opens its group. Created once at start
 // (the shell's `GroupTree`); it follows the group windows it is given (buttons added, removed,
-// renamed, all cleared).
+// renamed, all cleared). A node stands for a button's record, made or not: it opens the group
+// (making its window) on demand.
+#include "designer/panel/panel_model.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <unordered_map>
 
 class GroupWindows;
 class QTreeWidget;
@@ -20,20 +25,21 @@ public:
     // Shows the buttons of `groups` and follows them from now on.
     void set_groups(GroupWindows* groups);
 
-    // A child node (the button's caption) under every node of `parent`, or under the root.
-    void add_group_button(TCont_Button* button, TCont_Button* parent);
-    // Deletes the first node of the button with its children.
-    void remove_group_button(TCont_Button* button);
-    // The first node of the button takes its caption.
-    void rename_group_button(TCont_Button* button);
+    // A child node (the button's caption) under the node of `parent`, or under the root.
+    void add_group_button(panel_control_id id, panel_control_id parent);
+    // Deletes the node of the button with its children.
+    void remove_group_button(panel_control_id id);
+    // The node of the button takes its caption.
+    void rename_group_button(panel_control_id id);
     // Only the root "Monitor" stays.
     void clear_tree();
 
     void RzTreeView1DblClick();
 
-    // The button a node stands for (null for the root).
-    static TCont_Button* node_button(const QTreeWidgetItem* node);
+    // The button a node stands for (kNoControl for the root).
+    static panel_control_id node_id(const QTreeWidgetItem* node);
     QTreeWidgetItem* root() const { return root_; }
+    QTreeWidgetItem* node_of(panel_control_id id) const;
     QTreeWidgetItem* node_of(const TCont_Button* button) const;
 
     QTreeWidget* RzTreeView1;
@@ -41,4 +47,5 @@ public:
 private:
     QPointer<GroupWindows> groups_;
     QTreeWidgetItem* root_ = nullptr;
+    std::unordered_map<panel_control_id, QTreeWidgetItem*> nodes_;
 };

@@ -11,6 +11,8 @@
 #include "designer/panel/panel_session.h"
 #include "designer/panel_widgets.h"
 #include "platform/debug_log.h"
+#include "platform/msgbox.h"
+#include "platform/text8.h"
 
 #include <QAction>
 #include <QMenu>
@@ -32,7 +34,7 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
     : session_(session), monitor_(monitor), monitor_widgets_(monitor_widgets)
 {
     caption_width = [](const QByteArray& text) {
-        return vcl::text_width(vcl::default_font(), QString::fromLatin1(text));
+        return vcl::text_width(vcl::default_font(), platform::from_8bit(text));
     };
     screen_geometry = [this] {
         const QScreen* s = monitor_.screen();
@@ -43,23 +45,28 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
 
 GroupWindows::~GroupWindows()
 {
+    QObject::disconnect(rows_connection_);
     monitor_widgets_.delete_own = nullptr;
     monitor_widgets_.placed_gone = nullptr;
-    for (const entry_s& e : entries_) {
-        e.button->toggle_group_window = nullptr;
-        e.button->on_line = nullptr;
-        e.button->disconnect(this);
-        e.window->disconnect(this);
-        e.window->widgets().delete_own = nullptr;
-        e.window->widgets().placed_gone = nullptr;
+    std::vector<TBoxForm*> windows;
+    for (auto& [id, e] : entries_) {
+        if (e.button) {
+            e.button->toggle_group_window = nullptr;
+            e.button->on_line = nullptr;
+            e.button->disconnect(this);
+        }
+        if (e.window) {
+            e.window->disconnect(this);
+            e.window->widgets().delete_own = nullptr;
+            e.window->widgets().placed_gone = nullptr;
+            windows.push_back(e.window);
+        }
     }
     // The buttons go with the windows that hold them; the windows are the keeper's.
-    std::vector<TBoxForm*> windows;
-    for (const entry_s& e : entries_)
-        windows.push_back(e.window);
     entries_.clear();
-    for (TBoxForm* w : windows)
-        delete w;
+    ids_.clear();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        delete *it;
     levels_.clear();
     publish();
 }
@@ -67,18 +74,27 @@ GroupWindows::~GroupWindows()
 void GroupWindows::set_shell_objects(const shell_objects_s& objects)
 {
     objects_ = objects;
-    for (const entry_s& e : entries_)
-        e.window->set_shell_objects(objects);
+    QObject::disconnect(rows_connection_);
+    if (objects_.context)
+        rows_connection_ = connect(objects_.context, &DesignContext::rows_moved, this,
+                                   [this](const RowMap& map, dsp_node_s*) { follow_rows(map); });
+    for (auto& [id, e] : entries_)
+        if (e.window)
+            e.window->set_shell_objects(objects);
 }
 
 // ---- buttons and windows ------------------------------------------------------------------------
 
 const GroupWindows::entry_s* GroupWindows::entry(panel_control_id id) const
 {
-    for (const entry_s& e : entries_)
-        if (e.id == id)
-            return &e;
-    return nullptr;
+    const auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+GroupWindows::entry_s* GroupWindows::entry(panel_control_id id)
+{
+    const auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second;
 }
 
 TCont_Button* GroupWindows::button(panel_control_id id) const
@@ -95,25 +111,22 @@ TBoxForm* GroupWindows::window(panel_control_id id) const
 
 panel_control_id GroupWindows::id_of(const TCont_Button* button) const
 {
-    for (const entry_s& e : entries_)
-        if (e.button == button)
-            return e.id;
-    return kNoControl;
+    const auto it = ids_.find(button);
+    return it == ids_.end() ? kNoControl : it->second;
 }
 
 panel_control_id GroupWindows::id_of(const TBoxForm* window) const
 {
-    for (const entry_s& e : entries_)
-        if (e.window == window)
-            return e.id;
-    return kNoControl;
+    const auto it = ids_.find(window);
+    return it == ids_.end() ? kNoControl : it->second;
 }
 
 std::vector<TBoxForm*> GroupWindows::windows() const
 {
     std::vector<TBoxForm*> out;
-    for (const entry_s& e : entries_)
-        out.push_back(e.window);
+    for (const auto& [id, e] : entries_)
+        if (e.window)
+            out.push_back(e.window);
     return out;
 }
 
@@ -146,18 +159,21 @@ void GroupWindows::wire_window_widgets(PanelWidgets& widgets)
     };
 }
 
-TCont_Button* GroupWindows::make_button(const group_record_s& r, const rect_s& rect)
+TCont_Button* GroupWindows::make_button(entry_s& e, const group_record_s& r)
 {
-    PanelWidgets* h = r.parent == kNoControl ? &monitor_widgets_ : &window(r.parent)->widgets();
+    PanelWidgets* h = holder(r.button);
+    if (!h)
+        return nullptr;
+    const rect_s& rect = e.rect;
     auto* b = new TCont_Button(h->surface());
     b->setGeometry(rect.left, rect.top, rect_width(rect), rect_height(rect));
-    b->SetCaptionText(QString::fromLatin1(r.caption));
+    b->SetCaptionText(platform::from_8bit(r.caption));
     b->SetColor(r.colour);
     b->level = r.level;
     b->group_id = r.group;
     b->member_number = r.member;
     b->init_back_bmps();
-    b->set_show_grip(true);
+    b->set_show_grip(panel_menus_mode_ != 1);
     b->on_line = [this] { return objects_.online && objects_.online->device_on_line(); };
     b->toggle_group_window = [this](TCont_Button* x) { toggle_window(x); };
     connect(b, &TCont_Button::clicked, this, [this, b] { group_button_click(b); });
@@ -169,11 +185,19 @@ TCont_Button* GroupWindows::make_button(const group_record_s& r, const rect_s& r
         objects_.controls->set_mirror_drag(b, control_mode() ? 1 : 0);
     else
         b->set_drag(control_mode());
+    if (r.down)
+        b->SetDown(true);
     h->place(b, panel_control_role::group_button, r.button);
+    e.button = b;
+    ids_[b] = e.id;
+    if (e.window) {
+        e.window->group_button = b;
+        b->group_window = e.window;
+    }
     return b;
 }
 
-TBoxForm* GroupWindows::make_window(const group_record_s& r)
+TBoxForm* GroupWindows::new_window(const group_record_s& r)
 {
     auto* w = new TBoxForm(session_);
     w->set_shell_objects(objects_);
@@ -211,6 +235,74 @@ TBoxForm* GroupWindows::make_window(const group_record_s& r)
     return w;
 }
 
+TBoxForm* GroupWindows::make_window(panel_control_id id)
+{
+    entry_s* e = entry(id);
+    const group_record_s* r = levels_.find(id);
+    if (!e || !r)
+        return nullptr;
+    if (e->window)
+        return e->window;
+    // The button first, with the windows that hold it.
+    if (!e->button && r->parent != kNoControl && !make_window(r->parent))
+        return nullptr;
+    e = entry(id);
+    if (!e->button && !make_button(*e, *levels_.find(id)))
+        return nullptr;
+    TBoxForm* w = new_window(*levels_.find(id));
+    e->window = w;
+    ids_[w] = id;
+    w->group_button = e->button;
+    e->button->group_window = w;
+    fill_window(*e);
+    publish();
+    return w;
+}
+
+void GroupWindows::show_refused(const QStringList& reasons)
+{
+    platform::message_box(QStringLiteral("Error"), reasons.join(QLatin1Char('\n')), platform::MsgIcon::Stop,
+                          platform::MsgButtons::OK, &monitor_);
+}
+
+void GroupWindows::fill_window(entry_s& e)
+{
+    TBoxForm* w = e.window;
+    const bool was_loading = loading_;
+    loading_ = true;
+    // What the document gave it, then the buttons of the rows made inside it (as a document
+    // read at once places them).
+    if (const std::unique_ptr<pending_s> pending = std::move(e.pending)) {
+        QStringList refused;
+        w->widgets().load_items(pending->pictures, pending->labels, document_path_, &refused);
+        for (const control_record_s& c : pending->members) {
+            const mirror_s mirror = read_mirror(w->widgets().mirror_env(), c);
+            if (!mirror) {
+                platform::debug_log(QStringLiteral("group window %1: control record of kind %2 (row %3) makes no control")
+                                        .arg(w->serial)
+                                        .arg(c.kind)
+                                        .arg(c.row));
+                continue;
+            }
+            levels_.add_member(e.id, w->widgets().add_placed(mirror));
+        }
+        // Missing files were named when the document was read; a picture refused is told now,
+        // or with the document's other pictures while it is read.
+        if (was_loading)
+            refused_ += refused;
+        else if (!refused.isEmpty())
+            show_refused(refused);
+    }
+    const std::vector<panel_control_id> members = levels_.find(e.id)->members;
+    for (panel_control_id m : members)
+        if (entry_s* child = entry(m); child && !child->button)
+            make_button(*child, *levels_.find(m));
+    w->widgets().sync();
+    if (panel_menus_mode_ != 0)
+        apply_panel_menus_mode(e);
+    loading_ = was_loading;
+}
+
 // ---- rows ----------------------------------------------------------------------------------------
 
 row_result GroupWindows::create_row(TBoxForm* target, int count, const QByteArray& name, uint32_t colour)
@@ -233,15 +325,14 @@ row_result GroupWindows::create_row(TBoxForm* target, int count, const QByteArra
     }
     if (result != row_result::made)
         return result;
-    TCont_Button* parent = target ? target->group_button.data() : nullptr;
+    // A row made by the user gets its windows at once (hidden).
     for (const new_button_s& nb : made) {
-        const group_record_s& rec = *levels_.find(nb.id);
-        TCont_Button* b = make_button(rec, nb.rect);
-        TBoxForm* w = make_window(rec);
-        w->group_button = b;
-        b->group_window = w;
-        entries_.push_back({nb.id, b, w});
-        emit button_added(b, parent);
+        entry_s& e = entries_[nb.id];
+        e.id = nb.id;
+        e.rect = nb.rect;
+        make_button(e, *levels_.find(nb.id));
+        make_window(nb.id);
+        emit button_added(nb.id, r.parent);
     }
     publish();
     return result;
@@ -251,8 +342,8 @@ row_result GroupWindows::create_row(TBoxForm* target, int count, const QByteArra
 
 void GroupWindows::open_at_place(panel_control_id id)
 {
+    TBoxForm* w = make_window(id);
     group_record_s* r = levels_.find(id);
-    TBoxForm* w = window(id);
     if (!r || !w)
         return;
     // A window stored off the screen opens 50 pixels in on that axis.
@@ -267,7 +358,7 @@ void GroupWindows::open_at_place(panel_control_id id)
 void GroupWindows::toggle_window(TCont_Button* b)
 {
     const panel_control_id id = id_of(b);
-    TBoxForm* w = window(id);
+    TBoxForm* w = make_window(id);
     if (!w)
         return;
     if (w->isVisible())
@@ -314,11 +405,11 @@ void GroupWindows::close_window(TBoxForm* w, bool with_groups_below)
         group_button_click(b);
 }
 
-void GroupWindows::open_from_tree(TCont_Button* b)
+void GroupWindows::open_from_tree(panel_control_id id)
 {
-    const panel_control_id id = id_of(b);
-    if (!id)
+    if (!make_window(id))
         return;
+    TCont_Button* b = button(id);
     b->SetDrag(true);
     b->SetDown(true);
     open_at_place(id);
@@ -329,44 +420,63 @@ void GroupWindows::open_from_tree(TCont_Button* b)
 
 void GroupWindows::free_entry(panel_control_id id, bool later)
 {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [id](const entry_s& e) { return e.id == id; });
+    const auto it = entries_.find(id);
     if (it == entries_.end())
         return;
-    const entry_s e = *it;
+    TCont_Button* b = it->second.button;
+    TBoxForm* w = it->second.window;
     entries_.erase(it);
-    e.button->toggle_group_window = nullptr;
-    e.button->disconnect(this);
-    e.window->disconnect(this);
-    e.window->widgets().delete_own = nullptr;
-    e.window->widgets().placed_gone = nullptr;
+    if (b) {
+        ids_.erase(b);
+        b->toggle_group_window = nullptr;
+        b->disconnect(this);
+    }
+    if (w) {
+        ids_.erase(w);
+        w->disconnect(this);
+        w->widgets().delete_own = nullptr;
+        w->widgets().placed_gone = nullptr;
+    }
     // A button deleted from its own popup item goes once its menu has returned.
     if (later) {
-        e.button->hide();
-        e.button->deleteLater();
-        e.window->retire();
-        e.window->deleteLater();
+        if (b) {
+            b->hide();
+            b->deleteLater();
+        }
+        if (w) {
+            w->retire();
+            w->deleteLater();
+        }
     } else {
-        delete e.button;
-        delete e.window;
+        delete b;
+        delete w;
     }
 }
 
 void GroupWindows::free_groups(const std::vector<std::pair<panel_control_id, PanelWidgets*>>& order, bool one_group)
 {
+    // The buttons leave the windows that hold them first, each window's at once.
+    std::map<PanelWidgets*, std::vector<QWidget*>> taken;
+    for (const auto& [x, h] : order)
+        if (const entry_s* e = entry(x); e && h && e->button)
+            taken[h].push_back(e->button);
     // The deepest first: a window is emptied once the groups inside it are gone.
     for (const auto& [x, h] : order) {
         const entry_s* e = entry(x);
         if (!e)
             continue;
-        TBoxForm* w = e->window;
-        w->close();
-        for (QWidget* placed : w->widgets().placed_controls())
-            if (!qobject_cast<TCont_Button*>(placed))
-                w->widgets().delete_widget(placed);
+        if (TBoxForm* w = e->window) {
+            w->close();
+            for (QWidget* placed : w->widgets().placed_controls())
+                if (!qobject_cast<TCont_Button*>(placed))
+                    w->widgets().delete_widget(placed);
+        }
         if (one_group)
-            emit button_removed(e->button);
-        if (h)
-            h->take(e->button);
+            emit button_removed(x);
+        if (const auto t = taken.find(h); t != taken.end()) {
+            h->take(t->second);
+            taken.erase(t);
+        }
         free_entry(x, one_group);
     }
 }
@@ -386,12 +496,23 @@ void GroupWindows::delete_group(TCont_Button* b)
 
 void GroupWindows::clear()
 {
+    // The last made first: each goes from the end of its holder's lists.
     std::vector<std::pair<panel_control_id, PanelWidgets*>> order;
-    for (const group_record_s& r : levels_.level(0))
-        for (panel_control_id x : levels_.removal_of(r.button).buttons)
-            order.push_back({x, holder(x)});
+    const std::vector<group_record_s>& top = levels_.level(0);
+    for (auto r = top.rbegin(); r != top.rend(); ++r) {
+        const std::vector<panel_control_id> buttons = levels_.removal_of(r->button).buttons;
+        for (auto x = buttons.rbegin(); x != buttons.rend(); ++x)
+            order.push_back({*x, holder(*x)});
+    }
+    // Deepest first within each group, as removal_of gives them.
+    std::stable_sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+        return levels_.find(a.first)->level > levels_.find(b.first)->level;
+    });
     levels_.clear();
     free_groups(order, false);
+    entries_.clear();
+    ids_.clear();
+    document_path_.clear();
     // What was copied belongs to the design that goes.
     if (objects_.context)
         objects_.context->control_clipboard.clear();
@@ -407,11 +528,11 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
     if (!id)
         return;
     b->resize(width, b->height());
-    b->SetCaptionText(QString::fromLatin1(caption));
+    b->SetCaptionText(platform::from_8bit(caption));
     b->init_back_bmps();
     b->update();
     levels_.rename(id, caption);
-    emit button_renamed(b);
+    emit button_renamed(id);
     if (PanelWidgets* h = holder(id)) {
         const QRect g = b->geometry();
         h->editor().model().set_object_client_rect(id, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
@@ -439,13 +560,16 @@ std::vector<std::vector<group_button_record_s>> GroupWindows::save() const
     for (size_t l = 0; l < out.size(); ++l)
         for (const group_record_s& rec : levels_.level(static_cast<int>(l))) {
             const entry_s* e = entry(rec.button);
-            PanelWidgets* h = holder(rec.button);
-            if (!e || !h)
+            if (!e)
                 continue;
             group_button_record_s b;
-            const panel_object_s* o = h->editor().model().object(rec.button);
-            const QRect g = e->button->geometry();
-            const rect_s r = o ? o->rect : rect_s{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+            rect_s r = e->rect;
+            if (e->button) {
+                PanelWidgets* h = holder(rec.button);
+                const panel_object_s* o = h ? h->editor().model().object(rec.button) : nullptr;
+                const QRect g = e->button->geometry();
+                r = o ? o->rect : rect_s{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+            }
             b.top = r.top;
             b.left = r.left;
             b.width = rect_width(r);
@@ -466,7 +590,18 @@ std::vector<std::vector<group_button_record_s>> GroupWindows::save() const
             b.window_top = rec.window.top;
             b.window_width = rec.window.width;
             b.window_height = rec.window.height;
-            b.down = e->button->Down() ? 1 : 0;
+            b.down = (e->button ? e->button->Down() : rec.down) ? 1 : 0;
+            if (!e->window) {
+                // Never made: what the document gave it.
+                if (e->pending) {
+                    b.pictures = e->pending->pictures;
+                    b.labels = e->pending->labels;
+                    for (const control_record_s& c : e->pending->members)
+                        b.members.push_back({rec.level, rec.group, rec.member, rec.serial, c});
+                }
+                out[l].push_back(std::move(b));
+                continue;
+            }
             PanelWidgets& contents = e->window->widgets();
             contents.save_items(b.pictures, b.labels);
             for (panel_control_id m : rec.members) {
@@ -484,10 +619,11 @@ std::vector<std::vector<group_button_record_s>> GroupWindows::save() const
 }
 
 QStringList GroupWindows::load(const std::vector<std::vector<group_button_record_s>>& levels,
-                               const QString& document_path)
+                               const QString& document_path, QStringList* refused)
 {
     clear();
     loading_ = true;
+    document_path_ = document_path;
     QStringList missing;
     for (size_t c = 0; c < levels.size() && c < size_t(kBoxLevels); ++c) {
         for (const group_button_record_s& b : levels[c]) {
@@ -497,7 +633,7 @@ QStringList GroupWindows::load(const std::vector<std::vector<group_button_record
                 const group_record_s* p = levels_.find_window(static_cast<int>(c) - 1, b.parent_window_number);
                 if (!p) {
                     platform::debug_log(QStringLiteral("group windows: \"%1\" names parent window %2, which does not exist")
-                                            .arg(QString::fromLatin1(b.caption))
+                                            .arg(platform::from_8bit(b.caption))
                                             .arg(b.parent_window_number));
                     continue;
                 }
@@ -513,66 +649,87 @@ QStringList GroupWindows::load(const std::vector<std::vector<group_button_record
             rec.down = b.down != 0;
             if (!levels_.add_loaded(rec))
                 continue;
-            TCont_Button* parent = rec.parent ? button(rec.parent) : nullptr;
-            TCont_Button* btn = make_button(rec, {b.left, b.top, b.left + b.width, b.top + b.height});
-            TBoxForm* w = make_window(rec);
-            w->group_button = btn;
-            btn->group_window = w;
-            entries_.push_back({rec.button, btn, w});
-            missing += w->widgets().load_items(b.pictures, b.labels, document_path);
-            emit button_added(btn, parent);
+            entry_s& e = entries_[rec.button];
+            e.id = rec.button;
+            e.rect = {b.left, b.top, b.left + b.width, b.top + b.height};
+            e.pending = std::make_unique<pending_s>();
+            e.pending->pictures = b.pictures;
+            e.pending->labels = b.labels;
+            missing += PanelWidgets::missing_pictures(b.pictures, document_path);
+            // The Monitor window's buttons now; the others with the window that holds them.
+            if (c == 0)
+                make_button(e, *levels_.find(rec.button));
+            emit button_added(rec.button, rec.parent);
         }
         for (const group_button_record_s& b : levels[c])
             for (const member_record_s& m : b.members) {
                 const group_record_s* owner = levels_.find_window(m.level, m.window_number);
-                TBoxForm* w = owner ? window(owner->button) : nullptr;
-                if (!w)
+                entry_s* e = owner ? entry(owner->button) : nullptr;
+                if (!e || !e->pending)
                     continue;
-                const panel_control_id owner_id = owner->button;
-                const mirror_s mirror = read_mirror(w->widgets().mirror_env(), m.control);
-                if (!mirror) {
-                    platform::debug_log(QStringLiteral("group window %1: control record of kind %2 (row %3) makes no control")
-                                            .arg(m.window_number)
-                                            .arg(m.control.kind)
-                                            .arg(m.control.row));
-                    continue;
-                }
-                levels_.add_member(owner_id, w->widgets().add_placed(mirror));
+                e->pending->members.push_back(m.control);
             }
     }
-    // The windows saved open open again.
+    // The windows saved open open again (made with the windows above them).
     for (const panel_control_id id : levels_.all_buttons())
-        if (levels_.find(id)->down) {
+        if (levels_.find(id)->down && make_window(id)) {
             button(id)->SetDown(true);
             open_at_place(id);
         }
     loading_ = false;
+    if (refused)
+        *refused += refused_;
+    else if (!refused_.isEmpty())
+        show_refused(refused_);
+    refused_.clear();
     publish();
     return missing;
 }
 
 // ---- panel actions -------------------------------------------------------------------------------
 
+void GroupWindows::apply_panel_menus_mode(entry_s& e)
+{
+    const int mode = panel_menus_mode_;
+    const bool show = mode != 1;
+    if (e.button)
+        e.button->set_show_grip(show);
+    TBoxForm* w = e.window;
+    if (!w)
+        return;
+    for (QMenu* menu : {w->PopupMenu1, w->PopupMenu2})
+        for (QAction* a : menu->actions())
+            a->setVisible(show && a != w->DeleteModel);
+    if (objects_.controls)
+        for (QWidget* control : w->widgets().bound_controls())
+            objects_.controls->set_widget_menus_mode(control, 2, mode);
+}
+
 void GroupWindows::set_panel_menus_mode(int mode)
 {
-    const bool show = mode != 1;
-    for (const entry_s& e : entries_) {
-        e.button->set_show_grip(show);
-        TBoxForm* w = e.window;
-        for (QMenu* menu : {w->PopupMenu1, w->PopupMenu2})
-            for (QAction* a : menu->actions())
-                a->setVisible(show && a != w->DeleteModel);
-        if (objects_.controls)
-            for (QWidget* control : w->widgets().bound_controls())
-                objects_.controls->set_widget_menus_mode(control, 2, mode);
-    }
+    panel_menus_mode_ = mode;
+    for (auto& [id, e] : entries_)
+        apply_panel_menus_mode(e);
 }
 
 void GroupWindows::add_display_items()
 {
-    for (const entry_s& e : entries_)
-        if (e.window->isVisible())
+    for (const auto& [id, e] : entries_)
+        if (e.window && e.window->isVisible())
             register_window_meters(objects_, e.window);
+}
+
+void GroupWindows::follow_rows(const RowMap& map)
+{
+    for (auto& [id, e] : entries_)
+        if (e.pending)
+            std::erase_if(e.pending->members, [&map](control_record_s& c) {
+                const int to = map(c.row);
+                if (to < 0)
+                    return true;
+                c.row = to;
+                return false;
+            });
 }
 
 // ---- the shared design data ----------------------------------------------------------------------

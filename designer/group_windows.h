@@ -1,11 +1,16 @@
 #pragma once
 // The group buttons and group windows of the open design, kept for the Monitor window: it
-// makes the rows the group dialog asks for (buttons on the Monitor window or in a group window,
-// each with its hidden group window), opens and closes groups as the buttons, the title strips
-// and the group tree ask, deletes a group with everything below it, keeps the windows of a row
-// on one place and size, renames and recolours buttons, and turns the whole set into the
-// document's group-window records and back. The bookkeeping (levels, rows, members, counters)
-// is the plain `GroupLevels`; this class holds the widgets and does what the records say.
+// makes the rows the group dialog asks for (buttons on the Monitor window or in a group window),
+// opens and closes groups as the buttons, the title strips and the group tree ask, deletes a
+// group with everything below it, keeps the windows of a row on one place and size, renames
+// and recolours buttons, and turns the whole set into the document's group-window records and
+// back. The bookkeeping (levels, rows, members, counters) is the plain `GroupLevels`; this class
+// holds the widgets and does what the records say.
+//
+// A group window is made when it is first opened (or first asked for), with what a document
+// gave it: until then its pictures, labels and mirrors wait as the document's records (their
+// rows follow the parameter table), and the buttons of the rows inside it are made with it.
+// So a document of thousands of groups opens with only its Monitor window's buttons made.
 //
 // The shared design data sees the result: the context's `box_levels`, `group_count` and
 // `box_window_count`, and the control registry's group-button widgets (which the mode switches
@@ -19,10 +24,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class PanelWidgets;
+class RowMap;
 class TBoxForm;
 class TCont_Button;
 class PanelSession;
@@ -48,10 +57,15 @@ public:
     std::function<QRect()> screen_geometry;
 
     // ---- buttons and windows
+    // The button and the window of a button's record as made so far (null: not made yet).
     TCont_Button* button(panel_control_id id) const;
     TBoxForm* window(panel_control_id id) const;
+    // The window of a button's record, made now (with the windows above it) when it is not made
+    // yet; null for an unknown id.
+    TBoxForm* make_window(panel_control_id id);
     panel_control_id id_of(const TCont_Button* button) const;
     panel_control_id id_of(const TBoxForm* window) const;
+    // The windows made so far.
     std::vector<TBoxForm*> windows() const;
     // The window that holds a button (the Monitor window's for level 0).
     PanelWidgets* holder(panel_control_id id) const;
@@ -66,7 +80,8 @@ public:
     // A title-strip button: the window closes (with every group open below it when asked).
     void close_window(TBoxForm* window, bool with_groups_below);
     // A double click in the group tree: the button made operable and pressed, its window shown.
-    void open_from_tree(TCont_Button* button);
+    void open_from_tree(panel_control_id id);
+    void open_from_tree(TCont_Button* button) { open_from_tree(id_of(button)); }
     // Deletes a button with every group below it: their mirrors are unbound, their windows
     // closed and freed, their tree nodes removed.
     void delete_group(TCont_Button* button);
@@ -78,8 +93,11 @@ public:
     // The group-window records, level by level.
     std::vector<std::vector<group_button_record_s>> save() const;
     // Rebuilds the groups from read records (the open ones are cleared first); windows saved
-    // open are shown. Returns the file names of pictures not found.
-    QStringList load(const std::vector<std::vector<group_button_record_s>>& levels, const QString& document_path);
+    // open are shown. Returns the file names of pictures not found (every window's, made or
+    // not); the reasons of pictures found but refused go to `refused` (those of a window not
+    // made yet are told when it is made).
+    QStringList load(const std::vector<std::vector<group_button_record_s>>& levels, const QString& document_path,
+                     QStringList* refused = nullptr);
     // Frees every group button and group window; the counters return to 0 and the control
     // clipboard is emptied (a new or loaded design).
     void clear();
@@ -92,9 +110,11 @@ public:
     void add_display_items();
 
 signals:
-    void button_added(TCont_Button* button, TCont_Button* parent);
-    void button_removed(TCont_Button* button);
-    void button_renamed(TCont_Button* button);
+    // A button's record came (parent: the button whose window holds it, none on the Monitor
+    // window), went, or took a new caption; the records are in levels().
+    void button_added(panel_control_id id, panel_control_id parent);
+    void button_removed(panel_control_id id);
+    void button_renamed(panel_control_id id);
     void cleared();
     // "Add Group" of a group window.
     void group_dialog_requested(TBoxForm* target);
@@ -104,15 +124,31 @@ signals:
     void label_properties_requested(TBoxForm* window, int32_t label);
 
 private:
+    // What a window read from a document holds until it is made.
+    struct pending_s {
+        std::vector<picture_record_s> pictures;
+        std::vector<label_record_s> labels;
+        std::vector<control_record_s> members;
+    };
     struct entry_s {
         panel_control_id id = kNoControl;
-        TCont_Button* button = nullptr;
-        TBoxForm* window = nullptr;
+        TCont_Button* button = nullptr; // null while the window that holds it is not made
+        TBoxForm* window = nullptr;     // null until it is first needed
+        rect_s rect;                    // the button's place while it is not made
+        std::unique_ptr<pending_s> pending;
     };
 
     const entry_s* entry(panel_control_id id) const;
-    TCont_Button* make_button(const group_record_s& record, const rect_s& rect);
-    TBoxForm* make_window(const group_record_s& record);
+    entry_s* entry(panel_control_id id);
+    TCont_Button* make_button(entry_s& e, const group_record_s& record);
+    TBoxForm* new_window(const group_record_s& record);
+    // Fills a window just made: the buttons of the rows inside it, then what the document
+    // gave it.
+    void fill_window(entry_s& e);
+    // Mode 1 (operate) hides the popup items of a window and the edit items of its controls
+    // and hides its button's grip; any other mode shows them.
+    void apply_panel_menus_mode(entry_s& e);
+    void show_refused(const QStringList& reasons);
     void wire_window_widgets(PanelWidgets& widgets);
     void close_released(const std::vector<panel_control_id>& released);
     void open_at_place(panel_control_id id);
@@ -122,6 +158,8 @@ private:
     // (rather than all of them) tells the tree of each button and frees them once their menus
     // have returned.
     void free_groups(const std::vector<std::pair<panel_control_id, PanelWidgets*>>& order, bool one_group);
+    // The rows moved: the mirrors waiting in windows not made follow (those of removed rows go).
+    void follow_rows(const RowMap& map);
     bool control_mode() const;
     // Brings the shared design data up to date.
     void publish();
@@ -131,6 +169,11 @@ private:
     PanelWidgets& monitor_widgets_;
     shell_objects_s objects_;
     GroupLevels levels_;
-    std::vector<entry_s> entries_;
+    std::map<panel_control_id, entry_s> entries_; // by id: in the order they were made
+    std::unordered_map<const QObject*, panel_control_id> ids_; // buttons and windows made
+    QString document_path_;  // where the pictures of windows not made yet are looked for
+    int panel_menus_mode_ = 0;
+    QStringList refused_; // pictures refused while a document is read
+    QMetaObject::Connection rows_connection_;
     bool loading_ = false;
 };

@@ -48,15 +48,21 @@ void TImageForm::load_section(const monitor_section_s& section, const QString& d
                                     .arg(record.kind)
                                     .arg(record.row));
     }
-    QStringList missing = widgets_.load_items(section.pictures, section.labels, document_path);
+    QStringList refused;
+    QStringList missing = widgets_.load_items(section.pictures, section.labels, document_path, &refused);
     sync();
-    missing += groups_->load(section.levels, document_path);
+    missing += groups_->load(section.levels, document_path, &refused);
     if (!missing.isEmpty())
         platform::message_box(QStringLiteral("Error"),
                               QStringLiteral("The picture file \"%1\" was not found; the panel shows a placeholder in "
                                              "its place.")
                                   .arg(missing.join(QStringLiteral("\", \""))),
                               platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
+    // Pictures found but not readable (damaged, or larger than a picture may be) show the
+    // placeholder too.
+    if (!refused.isEmpty())
+        platform::message_box(QStringLiteral("Error"), refused.join(QLatin1Char('\n')), platform::MsgIcon::Stop,
+                              platform::MsgButtons::OK, this);
 }
 
 // ---- display list --------------------------------------------------------------------------------

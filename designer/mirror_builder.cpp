@@ -16,6 +16,7 @@
 #include "designer/module_window_graph.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
+#include "platform/text8.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -265,7 +266,7 @@ mirror_s make_combo(const mirror_env_s& env, const mirror_source_s& s)
     if (s.record) {
         std::vector<combo_s> items;
         for (const combo_item_record_s& i : s.record->items)
-            items.push_back({QString::fromLatin1(i.name), i.value});
+            items.push_back({platform::from_8bit(i.name), i.value});
         c->assign_items(items);
     } else {
         c->assign_items(main->items());
@@ -372,9 +373,11 @@ mirror_s make_eq_button(const mirror_env_s& env, const mirror_source_s& s)
     b->setText(s.record && !env.group_window ? QStringLiteral("View graphic") : QStringLiteral("Graphic"));
     finish_graph_button(env, s, b, main);
     fit_caption(b);
+    if (s.record)
+        b->document_band_count = s.record->band_count;
     if (s.record && main) {
         // The band count the document stored is the EQ window's own; the window keeps the one
-        // its module's table gave it.
+        // its module's table gave it, and the document gets its own back.
         auto* eq = qobject_cast<TEQGrp_Form*>(main->graph_window());
         if (eq && eq->band_count() != s.record->band_count)
             platform::debug_log(QStringLiteral("Monitor: EQ button of row %1 stored %2 bands, its window has %3")
@@ -492,10 +495,10 @@ bool mirror_record(const QWidget* placed, QPoint at, control_record_s& out)
         out.lamp_type = lamp->Type();
     } else if (const auto* eq = qobject_cast<const TEQGrp_Btn*>(control)) {
         auto* window = qobject_cast<TEQGrp_Form*>(eq->graph_window());
-        out.band_count = window ? window->band_count() : 0;
+        out.band_count = eq->document_band_count >= 0 ? eq->document_band_count : window ? window->band_count() : 0;
     } else if (const auto* combo = qobject_cast<const TORVComboBox*>(control)) {
         for (const combo_s& i : combo->items())
-            out.items.push_back({i.name.toLatin1(), i.value});
+            out.items.push_back({platform::to_8bit(i.name), i.value});
     } else if (const auto* sel = qobject_cast<const TOrv_radio*>(control)) {
         out.panel_type = sel->panel_type();
     }

@@ -18,6 +18,7 @@
 #include "designer/component_form.h"
 #include "designer/module_window_graph.h"
 #include "platform/paths.h"
+#include "platform/text8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@ QFont small_font(const QWidget* w)
 
 QString module_caption(const TComponentForm* w)
 {
-    return QString::fromLatin1(w->module_name) + QStringLiteral("(%1)").arg((w->module_id & 0xFFFF) + 1);
+    return platform::from_8bit(w->module_name) + QStringLiteral("(%1)").arg((w->module_id & 0xFFFF) + 1);
 }
 
 // Popup "Copy" / "&Copy", the mouse hook and a hidden "Delete" of a panel control.
@@ -107,7 +108,7 @@ void report_bad_number(module_build_s& b, const layout_line_s& l, int column, co
 {
     b.problems->add(l.line, QStringLiteral("column %1 \"%2\" is not %3")
                                 .arg(column)
-                                .arg(QString::fromLatin1(l.text[static_cast<size_t>(column)]))
+                                .arg(platform::from_8bit(l.text[static_cast<size_t>(column)]))
                                 .arg(QString::fromLatin1(what)));
 }
 
@@ -118,7 +119,7 @@ int name_digit(module_build_s& b, const layout_line_s& l, const QByteArray& text
     if (!second_char_digit(text, &d)) {
         b.problems->add(l.line, QStringLiteral("column %1 \"%2\" has no digit as its second character")
                                     .arg(column)
-                                    .arg(QString::fromLatin1(text)));
+                                    .arg(platform::from_8bit(text)));
         return 0;
     }
     return d;
@@ -147,8 +148,8 @@ Control* new_panel_control(module_build_s& b, const layout_line_s& l)
 {
     auto* c = new Control(b.parent);
     c->move(l.left(), l.top());
-    c->control_name = QString::fromLatin1(l.text[2]);
-    c->module_name = QString::fromLatin1(b.window->module_name);
+    c->control_name = platform::from_8bit(l.text[2]);
+    c->module_name = platform::from_8bit(b.window->module_name);
     c->set_module_id(static_cast<int32_t>(b.window->module_id));
     return c;
 }
@@ -178,7 +179,7 @@ QWidget* build_knob(module_build_s& b, const layout_line_s& l, bool second_level
             k->picture_index = d;
         else
             b.problems->add(l.line, QStringLiteral("the parameter name \"%1\" has no digit as its second character")
-                                        .arg(QString::fromLatin1(r->name)));
+                                        .arg(platform::from_8bit(r->name)));
     }
     if (second_level || b.mode == 1) {
         k->SetCurValue(r ? r->value : 0.0f);
@@ -227,14 +228,14 @@ QWidget* build_meter(module_build_s& b, const layout_line_s& l, int32_t row)
     auto* m = new_panel_control<TLedBar>(b, l);
     const QByteArray& c9 = l.text[9];
     const qsizetype slash = c9.indexOf('/');
-    m->unit_text = QString::fromLatin1(slash < 0 ? c9 : c9.left(slash));
+    m->unit_text = platform::from_8bit(slash < 0 ? c9 : c9.left(slash));
     const qsizetype hash = c9.indexOf('#');
     if (hash >= 0) {
         QByteArray mark = c9.mid(hash + 1);
         const qsizetype end = mark.indexOf('/');
         if (end >= 0)
             mark.truncate(end);
-        m->zero_mark = QString::fromLatin1(mark);
+        m->zero_mark = platform::from_8bit(mark);
     }
     m->SetMinValue(layout_decimal(l.text[7]));
     m->SetMaxValue(layout_decimal(l.text[8]));
@@ -340,7 +341,7 @@ void add_check_button_labels(module_build_s& b, const layout_line_s& l, TSCheckB
         auto* lab = new TPanLabel(b.parent);
         lab->SetFont(small_font(lab));
         lab->SetAutoSize(true);
-        lab->SetCaption(QString::fromLatin1(rest.left(cut)));
+        lab->SetCaption(platform::from_8bit(rest.left(cut)));
         rest.remove(0, cut + 1);
         const int k = static_cast<int>(labels.size());
         lab->move(k == 0 ? 0 : l.left() + btn->width() + 5, l.top());
@@ -426,7 +427,7 @@ QWidget* build_combo(module_build_s& b, const layout_line_s& l, int32_t row)
     auto* c = new_panel_control<TORVComboBox>(b, l);
     c->resize(l.width(), l.height());
     c->setEditable(false);
-    c->set_items(QString::fromLatin1(l.text[7]), QString::fromLatin1(l.text[8]));
+    c->set_items(platform::from_8bit(l.text[7]), platform::from_8bit(l.text[8]));
     wire_common(b, c, c, "&Copy");
     TComponentForm* w = b.window;
     c->on_value_changed = [w](QWidget* s) { w->ComboChange(s); };
@@ -529,14 +530,14 @@ QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
         w->graph_window = graph;
     } else {
         b.problems->add(l.line, QStringLiteral("column 7 \"%1\" names no graph type 0 to 8 after \"@\"")
-                                    .arg(QString::fromLatin1(l.text[7])));
+                                    .arg(platform::from_8bit(l.text[7])));
     }
     auto* btn = new TGrp_Btn(b.parent);
     QObject::connect(btn, &TGraphButtonBase::graph_rows_rebased, btn, [btn](int32_t offset) {
         if (auto* g = qobject_cast<TGrp_form*>(btn->graph_window()))
             module_graph::rebase_para_idx(g, offset);
     });
-    return place_graph_button(b, l, btn, QString::fromLatin1(l.text[2]), graph, row);
+    return place_graph_button(b, l, btn, platform::from_8bit(l.text[2]), graph, row);
 }
 
 QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
@@ -564,7 +565,7 @@ QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row
 
 QWidget* build_group_box(module_build_s& b, const layout_line_s& l)
 {
-    auto* g = new QGroupBox(QString::fromLatin1(l.text[7]), b.parent);
+    auto* g = new QGroupBox(platform::from_8bit(l.text[7]), b.parent);
     g->setGeometry(l.left(), l.top(), l.width(), l.height());
     return g;
 }
@@ -583,7 +584,7 @@ QWidget* build_pan_label(module_build_s& b, const layout_line_s& l)
     lab->move(l.left(), l.top());
     lab->SetFont(small_font(lab));
     lab->SetAutoSize(true);
-    lab->SetCaption(QString::fromLatin1(l.text[7]));
+    lab->SetCaption(platform::from_8bit(l.text[7]));
     return lab;
 }
 
@@ -591,7 +592,7 @@ QWidget* build_check_box(module_build_s& b, const layout_line_s& l, bool second_
 {
     auto* cb = new TBrixCheckBox(b.parent);
     cb->move(l.left(), l.top());
-    cb->setText(QString::fromLatin1(l.text[7]));
+    cb->setText(platform::from_8bit(l.text[7]));
     cb->resize(l.width(), second_level ? l.height() : cb->sizeHint().height());
     cb->set_module_id(static_cast<int32_t>(b.window->module_id));
     bind_control_row(controls_of(b), cb, cb, row, b.window->module_id);
@@ -606,7 +607,7 @@ QWidget* build_brix_button(module_build_s& b, const layout_line_s& l)
 {
     auto* btn = new TBRIX_Button(b.parent);
     btn->setGeometry(l.left(), l.top(), l.width(), l.height());
-    btn->setText(QString::fromLatin1(l.text[7]));
+    btn->setText(platform::from_8bit(l.text[7]));
     // The dialog belongs to the program, not to the window; it goes when the program ends.
     auto* dialog = new TBus_Form(nullptr);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, &QObject::deleteLater);
@@ -621,7 +622,7 @@ QWidget* build_level_button(module_build_s& b, const layout_line_s& l)
 {
     auto* btn = new Tleve_button(b.parent);
     btn->setGeometry(l.left(), l.top(), l.width(), l.height());
-    btn->setText(QString::fromLatin1(l.text[7]));
+    btn->setText(platform::from_8bit(l.text[7]));
     TComponentForm* w = b.window;
     QObject::connect(btn, &QPushButton::clicked, w, [w, btn] { w->LevelClick(btn); });
     return btn;
@@ -647,7 +648,7 @@ int32_t module_build_s::take_row(const layout_line_s& line)
 {
     if (next_row > last_row) {
         problems->add(line.line, QStringLiteral("\"%1\" binds no row of the module, which has %2 rows")
-                                     .arg(QString::fromLatin1(line.keyword()))
+                                     .arg(platform::from_8bit(line.keyword()))
                                      .arg(module_rows));
         return -1;
     }
@@ -656,7 +657,7 @@ int32_t module_build_s::take_row(const layout_line_s& line)
 
 QString unbound_hint(const QByteArray& module_name, const char* separator, const QByteArray& name)
 {
-    return QString::fromLatin1(module_name) + QString::fromLatin1(separator) + QString::fromLatin1(name);
+    return platform::from_8bit(module_name) + QString::fromLatin1(separator) + platform::from_8bit(name);
 }
 
 void bind_control_row(ControlRegistry& controls, QWidget* control, ParamControl* pc, int32_t row,

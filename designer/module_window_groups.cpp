@@ -6,6 +6,7 @@
 #include "core/value_text.h"
 #include "designer/module_window_graph.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <QWidget>
 
@@ -83,7 +84,7 @@ void dump_curve_links(const DesignContext& ctx, const std::vector<curve_link_s>&
         if (const parameterlist* r = ctx.row(l.row))
             text = r->display_text;
         platform::debug_log(QStringLiteral("  %1: curve_no=%2 para_no=%3")
-                                .arg(QString::fromLatin1(text))
+                                .arg(platform::from_8bit(text))
                                 .arg(l.curve)
                                 .arg(l.parameter));
     }

@@ -6,6 +6,7 @@
 #include "dsp/design_editor.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/design_window_table.h"
+#include "platform/text8.h"
 
 #include <QWidget>
 
@@ -48,7 +49,7 @@ TComponentForm* ModuleWindowTable::create(DspDesign& design, dsp_node_s* module,
     w->move(module_place(design, *module, form, 0));
     w->replace_flag = 0;
     // One rule after a drop and after a load: the module's title and its instance number + 1.
-    w->setWindowTitle(QString::fromLatin1(module->title) + QStringLiteral("(%1)").arg(module->instance() + 1));
+    w->setWindowTitle(platform::from_8bit(module->title) + QStringLiteral("(%1)").arg(module->instance() + 1));
     windows_[module] = w;
     w->ShowAllForm(loaded ? 1 : 0);
     if (loaded)

@@ -2,7 +2,9 @@
 
 #include "controls/cont_button.h"
 #include "controls/vcl_canvas.h"
+#include "core/ui/text_entry.h"
 #include "designer/group_windows.h"
+#include "platform/text8.h"
 
 #include <QColorDialog>
 #include <QGroupBox>
@@ -77,8 +79,10 @@ void TName_Form::Button1Click()
     if (!target_ || !groups_ || Edit1->text().isEmpty())
         return;
     const QString text = Edit1->text();
+    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The group button's name"), text))
+        return;
     const int width = vcl::text_width(vcl::default_font(), text) + kGroupButtonTextMargin;
-    groups_->rename(target_, text.toLatin1(), width);
+    groups_->rename(target_, platform::to_8bit(text), width);
     close();
 }
 

@@ -1,4 +1,5 @@
 #include "designer/panel_painter.h"
+#include "platform/text8.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -28,7 +29,7 @@ QFont label_font(const label_look_s& look)
 {
     QFont f = QApplication::font();
     if (!look.font_name.isEmpty())
-        f.setFamily(QString::fromLatin1(look.font_name));
+        f.setFamily(platform::from_8bit(look.font_name));
     f.setPointSize(kLabelFontPoints);
     f.setBold(look.font_style == kLabelBold);
     f.setItalic(look.font_style == kLabelItalic);
@@ -48,7 +49,7 @@ uint32_t colour_number(const QColor& c)
 QSize FontLabelMeasure::text_size(const label_look_s& look, const QByteArray& text) const
 {
     const QFontMetrics fm(label_font(look));
-    return {fm.horizontalAdvance(QString::fromLatin1(text)), fm.height()};
+    return {fm.horizontalAdvance(platform::from_8bit(text)), fm.height()};
 }
 
 QImage render_label(const panel_label_s& label)
@@ -75,7 +76,7 @@ QImage render_label(const panel_label_s& label)
     p.setFont(font);
     p.setPen(colour_of(look.font_colour));
     const QFontMetrics fm(font);
-    p.drawText(QPoint(d.text_at.x(), d.text_at.y() + fm.ascent()), QString::fromLatin1(label_shown_text(label)));
+    p.drawText(QPoint(d.text_at.x(), d.text_at.y() + fm.ascent()), platform::from_8bit(label_shown_text(label)));
     return img;
 }
 

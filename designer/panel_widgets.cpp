@@ -4,8 +4,10 @@
 #include "controls/control_registry.h"
 #include "controls/ledbar.h"
 #include "controls/param_control.h"
+#include "controls/shared_pictures.h"
 #include "controls/simple_controls.h"
 #include "core/design_context.h"
+#include "core/ui/text_entry.h"
 #include "designer/mirror_builder.h"
 #include "designer/module_window_display.h"
 #include "designer/panel/panel_records.h"
@@ -15,6 +17,7 @@
 #include "platform/native_files.h"
 #include "platform/paths.h"
 #include "platform/picture_file.h"
+#include "platform/text8.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -199,6 +203,26 @@ void PanelWidgets::take(QWidget* placed)
                 placed_gone(id);
             return;
         }
+}
+
+void PanelWidgets::take(const std::vector<QWidget*>& widgets)
+{
+    const std::unordered_set<const QWidget*> taking(widgets.begin(), widgets.end());
+    std::vector<panel_control_id> ids;
+    std::erase_if(placed_, [&](const placed_s& p) {
+        if (!taking.count(p.widget))
+            return false;
+        disconnect(p.widget, &QObject::destroyed, this, nullptr);
+        p.widget->removeEventFilter(this);
+        if (p.control != p.widget)
+            p.control->removeEventFilter(this);
+        ids.push_back(p.id);
+        return true;
+    });
+    editor_.model().remove_objects(ids);
+    if (placed_gone)
+        for (panel_control_id id : ids)
+            placed_gone(id);
 }
 
 // A placed control freed elsewhere (its module's rows went): its record goes with it.
@@ -457,9 +481,9 @@ void PanelWidgets::open_picture_dialog()
 
 void PanelWidgets::load_picture_file(const QString& path)
 {
-    QImage image;
     QString error;
-    if (!platform::read_picture_file(path, image, &error)) {
+    const QImage image = shared_pictures::panel_picture(path, &error);
+    if (image.isNull()) {
         message(error);
         return;
     }
@@ -476,18 +500,23 @@ void PanelWidgets::save_items(std::vector<picture_record_s>& pictures, std::vect
 }
 
 QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictures,
-                                     const std::vector<label_record_s>& labels, const QString& document_path)
+                                     const std::vector<label_record_s>& labels, const QString& document_path,
+                                     QStringList* refused)
 {
     QStringList missing;
     for (const picture_record_s& record : pictures) {
         const QString stored = platform::path_from_bytes(record.path);
         const QString file = find_picture_file(stored, document_path);
         QImage image;
+        QString error;
         if (!file.isEmpty())
-            platform::read_picture_file(file, image);
+            image = shared_pictures::panel_picture(file, &error);
         const QSize size(record.right - record.left, record.bottom - record.top);
         if (image.isNull()) {
-            missing << platform::file_name_part(stored);
+            if (file.isEmpty())
+                missing << platform::file_name_part(stored);
+            else if (refused)
+                *refused << error;
             image = missing_picture_image(size);
         }
         const int32_t id = add_picture_record(editor_.model(), record, image.size());
@@ -495,6 +524,17 @@ QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictur
     }
     for (const label_record_s& record : labels)
         add_label_record(editor_.model(), record, measure_);
+    return missing;
+}
+
+QStringList PanelWidgets::missing_pictures(const std::vector<picture_record_s>& pictures, const QString& document_path)
+{
+    QStringList missing;
+    for (const picture_record_s& record : pictures) {
+        const QString stored = platform::path_from_bytes(record.path);
+        if (find_picture_file(stored, document_path).isEmpty())
+            missing << platform::file_name_part(stored);
+    }
     return missing;
 }
 
@@ -512,7 +552,18 @@ TBrixEdit* PanelWidgets::make_label_edit(int32_t label)
     f.setPointSize(kLabelEditFont);
     edit->setFont(f);
     connect(edit, &QLineEdit::textEdited, this,
-            [this, label](const QString& text) { editor_.label_text_changed(label, text.toLatin1()); });
+            [this, label, edit](const QString& text) {
+                // A character the document cannot hold is refused as it is typed: the label keeps
+                // its text.
+                if (!accept_8bit_entry(surface_, QStringLiteral("Error"), QStringLiteral("A label"), text)) {
+                    const panel_label_s* l = editor_.model().label(label);
+                    const int at = std::max(0, edit->cursorPosition() - 1);
+                    edit->setText(l ? platform::from_8bit(l->text) : QString());
+                    edit->setCursorPosition(at);
+                    return;
+                }
+                editor_.label_text_changed(label, platform::to_8bit(text));
+            });
     connect(edit, &QLineEdit::returnPressed, this, [this, label] { apply(editor_.label_enter(label)); });
     edit->installEventFilter(this); // Escape
     edits_[label] = edit;
@@ -543,8 +594,8 @@ void PanelWidgets::sync_labels()
         }
         const rect_s r = model.to_client(l.edit);
         edit->setGeometry(r.left, r.top, std::max(1, rect_width(r)), std::max(1, rect_height(r)));
-        if (edit->text().toLatin1() != l.text)
-            edit->setText(QString::fromLatin1(l.text));
+        if (edit->text() != platform::from_8bit(l.text))
+            edit->setText(platform::from_8bit(l.text));
         edit->show();
     }
 }

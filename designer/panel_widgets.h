@@ -71,6 +71,8 @@ public:
     panel_control_id control_id(const QWidget* placed) const;
     // Takes a control off the panel without freeing it (its record goes).
     void take(QWidget* placed);
+    // The same for several controls, in one pass however many.
+    void take(const std::vector<QWidget*>& placed);
     // Unbinds and frees a placed mirror (a combo box's panel with its combo box).
     void delete_widget(QWidget* placed);
     // Deletes every placed control and label box and empties the editor (a new or loaded design).
@@ -104,9 +106,12 @@ public:
     void save_items(std::vector<picture_record_s>& pictures, std::vector<label_record_s>& labels) const;
     // Adds pictures (looked up by their stored path, then by file name beside the document and
     // in the program folder) and labels. Returns the file names of the pictures not found;
-    // those show a placeholder and keep their stored path.
+    // those show a placeholder and keep their stored path, as do pictures found but refused
+    // (unreadable, or larger than a picture may be), whose reasons go to `refused`.
     QStringList load_items(const std::vector<picture_record_s>& pictures, const std::vector<label_record_s>& labels,
-                           const QString& document_path);
+                           const QString& document_path, QStringList* refused = nullptr);
+    // The file names of the pictures load_items would not find (nothing is read).
+    static QStringList missing_pictures(const std::vector<picture_record_s>& pictures, const QString& document_path);
     // A label's edit box (null when it has none yet).
     TBrixEdit* label_edit(int32_t label) const;
 

@@ -1,9 +1,11 @@
 #include "designer/property_form.h"
 
+#include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/colour_combo.h"
 #include "designer/image_form.h"
 #include "designer/panel_painter.h"
+#include "platform/text8.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -107,7 +109,7 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     Edit1->setAutoFillBackground(true);
     {
         QFont f = Edit1->font();
-        f.setFamily(QString::fromLatin1(font_name));
+        f.setFamily(platform::from_8bit(font_name));
         Edit1->setFont(f);
     }
     (new QVBoxLayout(GroupBox1))->addWidget(Edit1);
@@ -174,7 +176,7 @@ void TPropertyForm::fill_from(const panel_label_s& label)
     font_name = c.font_name;
     select_font(c.font_name);
     select_font_colour(c.font_colour);
-    Edit2->setText(QString::fromLatin1(c.word));
+    Edit2->setText(platform::from_8bit(c.word));
     font_styleCombo->setCurrentIndex(c.standard_style ? 0 : c.style_kind + 1);
     style_kind = c.style_kind;
     show_sample_style();
@@ -200,7 +202,7 @@ label_choice_s TPropertyForm::choice() const
     c.font_colour = font_colour();
     c.standard_style = font_styleCombo->currentIndex() <= 0;
     c.style_kind = style_kind;
-    c.word = Edit2->text().toLatin1();
+    c.word = platform::to_8bit(Edit2->text());
     c.framed = fram_Radio->isChecked();
     c.line_width = line_width;
     c.transparent = transparent;
@@ -214,10 +216,10 @@ void TPropertyForm::select_font_colour(uint32_t colour) { select_combo_colour(Fo
 
 void TPropertyForm::select_font(const QByteArray& name)
 {
-    const QList<QListWidgetItem*> found = RzFontListBox1->findItems(QString::fromLatin1(name), Qt::MatchFixedString);
+    const QList<QListWidgetItem*> found = RzFontListBox1->findItems(platform::from_8bit(name), Qt::MatchFixedString);
     RzFontListBox1->setCurrentItem(found.isEmpty() ? nullptr : found.front());
     QFont f = Edit1->font();
-    f.setFamily(QString::fromLatin1(name));
+    f.setFamily(platform::from_8bit(name));
     Edit1->setFont(f);
 }
 
@@ -244,7 +246,13 @@ void TPropertyForm::show_sample_style()
 void TPropertyForm::RzFontListBox1Click()
 {
     if (const QListWidgetItem* item = RzFontListBox1->currentItem()) {
-        font_name = item->text().toLatin1();
+        // The document keeps the font's name in 8 bits: a name it cannot hold is refused and the
+        // font chosen before stays.
+        if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The font name"), item->text())) {
+            select_font(font_name);
+            return;
+        }
+        font_name = platform::to_8bit(item->text());
         select_font(font_name);
     }
 }
@@ -297,6 +305,9 @@ void TPropertyForm::RzBitBtn1Click() { transparent = RzBitBtn1->isChecked(); }
 
 void TPropertyForm::ok_ButtonClick()
 {
+    // The window stays open with the text as typed.
+    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The label's text"), Edit2->text()))
+        return;
     if (owner_window && owner_panel_) {
         owner_panel_->editor().apply_label_properties(choice());
         owner_panel_->sync();

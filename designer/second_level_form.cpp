@@ -14,6 +14,7 @@
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 
@@ -66,7 +67,7 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
     w->dsp_number = first->dsp_number;
     w->layout_table = first->layout_table;
     btn->level_window = w;
-    const QByteArray group_name = btn->text().toLatin1();
+    const QByteArray group_name = platform::to_8bit(btn->text());
     first->level_windows.emplace_back(group_name, w);
 
     LayoutProblems problems(first->layout_table);
@@ -100,7 +101,7 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
                                          .arg(btn->text()));
             } else if (position >= rows_in_group) {
                 problems.add(l.line, QStringLiteral("\"%1\" binds no row of the level group \"%2\", which has %3 rows")
-                                         .arg(QString::fromLatin1(l.keyword()), QString::fromLatin1(group->name))
+                                         .arg(platform::from_8bit(l.keyword()), platform::from_8bit(group->name))
                                          .arg(rows_in_group));
             } else {
                 const int32_t r = group->first_row + position;
@@ -108,7 +109,7 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
                     row = r;
                 else
                     problems.add(l.line, QStringLiteral("\"%1\" binds no row of the module")
-                                             .arg(QString::fromLatin1(l.keyword())));
+                                             .arg(platform::from_8bit(l.keyword())));
             }
         }
         QWidget* control = build_second_level_line(b, l, row);

@@ -4,6 +4,7 @@
 #include "core/orv.h"
 #include "dsp/dsp_design.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 #include <limits>
@@ -36,7 +37,7 @@ int digit_after(const QByteArray& text, char marker)
         return -1;
     if (at + 1 >= text.size() || text[at + 1] < '0' || text[at + 1] > '9') {
         platform::debug_log(QStringLiteral("no digit after \"%1\" in \"%2\"")
-                                .arg(QLatin1Char(marker)).arg(QString::fromLatin1(text)));
+                                .arg(QLatin1Char(marker)).arg(platform::from_8bit(text)));
         return -1;
     }
     return text[at + 1] - '0';
@@ -242,7 +243,7 @@ void build_levelbutton_rows(DesignContext& ctx, dsp_node_s& m, const element_spa
         const QByteArray element = t.get_str(kElement, 7);
         auto span = std::find_if(spans.begin(), spans.end(), [&](const auto& s) { return s.first == element; });
         if (span == spans.end()) {
-            platform::debug_log(QStringLiteral("levelbutton \"%1\" names no element").arg(QString::fromLatin1(element)));
+            platform::debug_log(QStringLiteral("levelbutton \"%1\" names no element").arg(platform::from_8bit(element)));
             continue;
         }
         int32_t s = span->second.first;
@@ -254,7 +255,7 @@ void build_levelbutton_rows(DesignContext& ctx, dsp_node_s& m, const element_spa
                 continue;
             if (s >= end || s < 0 || s >= static_cast<int32_t>(parameter_table.size())) {
                 platform::debug_log(QStringLiteral("levelbutton \"%1\" has more sub-rows than rows")
-                                        .arg(QString::fromLatin1(element)));
+                                        .arg(platform::from_8bit(element)));
                 break;
             }
             parameterlist& row = parameter_table[static_cast<size_t>(s)];

@@ -84,9 +84,45 @@ std::optional<uint16_t> dsp_row_word(const parameterlist& row, float v, bool sin
         return scaled_row_word(row, v);
     if (row.dsp_bit == -1)
         return whole_row_word(v);
-    if (single_design && word_at)
-        return word_at(row.dsp_address);
-    return uint16_t{0};
+    if (!single_design)
+        return uint16_t{0};
+    // Without the word of its address a one-bit row is not sent: 0 would clear every other
+    // field of the word.
+    if (!word_at)
+        return std::nullopt;
+    return word_at(row.dsp_address);
+}
+
+float row_value_of_field(const parameterlist& row, uint16_t field)
+{
+    if (row.dsp_bit != -1)
+        return float(field);
+    if (row.digits != 0) {
+        float v = 0.0f;
+        if (!decode_scaled_value(field, row.digits, &v))
+            return 0.0f;
+        // The encoder (not in mode 1) adds one step to a non-negative value before truncating.
+        constexpr uint16_t kSign = 0x1000, kMagnitude = 0x0FFF;
+        const int code = field >> 13;
+        if (row.scale_mode != 1 && !(field & kSign) && (field & kMagnitude) != 0 && code == 3 - row.digits)
+            v = float(int(field & kMagnitude) - 1) * scale_table[size_t(code)].factor;
+        // The nearest float that encodes to the field: the scaling may land just below a whole
+        // step.
+        const float away = v < 0.0f ? -INFINITY : INFINITY;
+        float candidate = v;
+        for (int i = 0; i < 8; ++i) {
+            uint32_t w = 0;
+            if (encode_scaled_value(row.scale_mode, candidate, row.digits, &w) && w == field)
+                return candidate;
+            candidate = std::nextafter(candidate, away);
+        }
+        return v;
+    }
+    if (row.conversion_copy >= 0)
+        return row_input_value(row, float(field));
+    if (row.min_value < 0.0f && float(field) > row.max_value)
+        return float(int16_t(field));
+    return float(field);
 }
 
 std::optional<uint16_t> mcu_row_word(const parameterlist& row, float v)

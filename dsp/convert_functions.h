@@ -51,9 +51,17 @@ uint16_t compose_dsp_word(const dsp_word_field_s* fields, int count);
 // The word sent for a DSP row: the scaled value word when the row has digits (none when the
 // encoder refuses v), the truncated value for a whole-word row (dsp_bit -1), else the
 // composed word of its DSP address from `word_at` in a single-processor design
-// (`single_design`; 0 otherwise or when `word_at` is empty).
+// (`single_design`; none when `word_at` is empty) and 0 in any other document.
 std::optional<uint16_t> dsp_row_word(const parameterlist& row, float v, bool single_design,
                                      const std::function<uint16_t(int32_t dsp_address)>& word_at);
+// The row value a compiled DSP field came from, the inverse of what the compiler writes for a
+// row (a rebuild from the processor's table): `field` is the whole word for a whole-word row,
+// the field shifted down for a one-bit row. A scaled value word gives back the value that
+// encodes to it (for a non-negative value one step below the word's own reading, as the
+// encoder adds a step); a whole word the from-device conversion of the row, else the word,
+// read as negative for a row whose minimum is negative when it lies above the maximum.
+float row_value_of_field(const parameterlist& row, uint16_t field);
+
 // The word sent for an MCU row: scaled value word with digits (none when the encoder refuses
 // v), otherwise the truncated value.
 std::optional<uint16_t> mcu_row_word(const parameterlist& row, float v);

@@ -18,6 +18,18 @@ void DeploymentLayout::update_link(int n)
     links_[static_cast<size_t>(n)] = link_between(tiles_[static_cast<size_t>(from)], tiles_[static_cast<size_t>(n)]);
 }
 
+void DeploymentLayout::set_area(QSize area)
+{
+    area_ = QSize(std::clamp(area.width(), 0, kMaxDeploymentArea), std::clamp(area.height(), 0, kMaxDeploymentArea));
+}
+
+QPoint DeploymentLayout::place_inside(int64_t x, int64_t y) const
+{
+    const int64_t right = std::max(0, area_.width() - kTileWidth);
+    const int64_t bottom = std::max(0, area_.height() - kTileHeight);
+    return QPoint(static_cast<int>(std::clamp<int64_t>(x, 0, right)), static_cast<int>(std::clamp<int64_t>(y, 0, bottom)));
+}
+
 tile_drop DeploymentLayout::add_tile(const QString& text, int32_t x, int32_t y)
 {
     if (count_ >= kMaxDspTiles)
@@ -25,7 +37,7 @@ tile_drop DeploymentLayout::add_tile(const QString& text, int32_t x, int32_t y)
     if (text != kBrixUnitEntry)
         return tile_drop::not_a_unit;
     const int c = count_;
-    tiles_[static_cast<size_t>(c)] = QPoint(x, y);
+    tiles_[static_cast<size_t>(c)] = place_inside(x, y);
     if (c >= 1)
         update_link(c);
     if (c == kMaxDspTiles - 1)
@@ -39,7 +51,7 @@ void DeploymentLayout::move_tile(int n, int32_t dx, int32_t dy)
     if (n < 0 || n >= count_)
         return;
     QPoint& p = tiles_[static_cast<size_t>(n)];
-    p = QPoint(std::max(0, p.x() + dx), std::max(0, p.y() + dy));
+    p = place_inside(int64_t(p.x()) + dx, int64_t(p.y()) + dy);
     // The incoming link: from the tile before (the ring's link 0 only once it is closed).
     if (n != 0 || count_ == kMaxDspTiles)
         update_link(n);

@@ -6,8 +6,11 @@
 // at these positions and draws these lines.
 //
 // Coordinates are client coordinates of the window; a tile's position is its top-left corner.
+// A tile lies wholly inside the window's area: never left of or above 0, never past its right
+// or bottom edge (a window smaller than a tile holds it at 0).
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -22,6 +25,12 @@ inline constexpr int kTileLinkY = 195;
 // Two columns of 16 cells and two extra cells.
 inline constexpr int kTileCellRows = 16;
 inline constexpr int kTileCells = 2 * kTileCellRows + 2;
+
+// The largest window a layout knows: the range of window coordinates. A tile place beyond
+// kMaxTileLeft or kMaxTileTop can lie in no window.
+inline constexpr int kMaxDeploymentArea = 32767;
+inline constexpr int kMaxTileLeft = kMaxDeploymentArea - kTileWidth;
+inline constexpr int kMaxTileTop = kMaxDeploymentArea - kTileHeight;
 
 // The palette entry that places a DSP unit.
 inline const QString kBrixUnitEntry = QStringLiteral("BRIX System");
@@ -43,13 +52,21 @@ enum class tile_drop { placed, too_many, not_a_unit };
 
 class DeploymentLayout {
 public:
+    // The window's client size; tiles placed or moved from now on stay inside it (at most
+    // kMaxDeploymentArea on either axis). The tiles already placed stay where they are.
+    void set_area(QSize area);
+    QSize area() const { return area_; }
+    // The place nearest (x, y) at which a tile lies inside the area.
+    QPoint place_inside(int64_t x, int64_t y) const;
+
     // A drop of the palette entry `text` at (x, y): with fewer than four tiles and the text
-    // "BRIX System" a tile is placed there with the next number, joined to the tile before it
-    // (link n from tile n-1), and the fourth also to the first (link 0). Otherwise nothing
-    // changes and the result says why.
+    // "BRIX System" a tile is placed there (moved inside the area where it would stick out)
+    // with the next number, joined to the tile before it (link n from tile n-1), and the
+    // fourth also to the first (link 0). Otherwise nothing changes and the result says why.
     tile_drop add_tile(const QString& text, int32_t x, int32_t y);
-    // Moves tile n by (dx, dy); a negative left or top becomes 0. The links touching the tile
-    // follow it. Nothing for a number that is not a placed tile.
+    // Moves tile n by (dx, dy); a negative left or top becomes 0, and the tile stops at the
+    // area's right and bottom edges. The links touching the tile follow it. Nothing for a
+    // number that is not a placed tile.
     void move_tile(int n, int32_t dx, int32_t dy);
 
     int tile_count() const { return count_; }
@@ -66,6 +83,7 @@ public:
 private:
     void update_link(int n);
 
+    QSize area_{kMaxDeploymentArea, kMaxDeploymentArea};
     std::array<QPoint, kMaxDspTiles> tiles_{};
     std::array<tile_link_s, kMaxDspTiles> links_{};
     int count_ = 0;

@@ -8,12 +8,15 @@
 #include "dsp/dsp_compiler.h"
 #include "dsp/fundef_walker.h"
 #include "dsp/mcu_table.h"
+#include "dsp/convert_functions.h"
 #include "dsp/online_values.h"
 #include "platform/binio.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <unordered_map>
@@ -211,6 +214,28 @@ public:
         return create_modules() && scan_lines() && rebuild_wires() && check_loops() && check_paths() && compile();
     }
 
+    // The values the processor holds, once the rebuilt design has compiled to the image's
+    // layout (its tables compare equal): every row bound to a variable field of DSP0's
+    // parameter area takes the value that field was compiled from, within the row's limits, so
+    // the rebuilt design shows what runs, a one-bit row composes its word from it, and the
+    // compiles that follow write the same fields again.
+    void take_values()
+    {
+        for (const auto& bucket : d_.tables.hash.dsp)
+            for (const dsp_hash_entry_s& e : bucket) {
+                if (!e.variable || e.address < pool_layout::dsp0_param)
+                    continue;
+                const qsizetype k = check_.param_start + qsizetype(e.address - pool_layout::dsp0_param);
+                parameterlist* r = ctx_.row(e.row);
+                if (k >= words_ || !r)
+                    continue;
+                float v = row_value_of_field(*r, uint16_t((word(k) & e.mask) >> e.shift));
+                if (r->max_value > r->min_value)
+                    v = std::clamp(v, r->min_value, r->max_value);
+                r->value = v;
+            }
+    }
+
     QString text, detail;
     // Rebuilt with a message: a line without a driver or reader.
     std::vector<rebuild_failure_s> notices;
@@ -246,7 +271,7 @@ private:
                 return refuse(QStringLiteral("Invalid dsp id <%1>").arg(index));
             if (const dsp_node_s* there = end_module_taken(*type))
                 return refuse(rebuild_text::cant_create,
-                              QStringLiteral("a second %1 beside %2").arg(QString::fromLatin1(type->catalogue_name),
+                              QStringLiteral("a second %1 beside %2").arg(platform::from_8bit(type->catalogue_name),
                                                                           CompileContext::module_text(there)));
             dsp_node_s* m = d_.add_module(type->type_id, QByteArray(), false, 0, word(h + 1), word(h + 2));
             if (!m)
@@ -492,6 +517,8 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
             set_failure(failure, QStringLiteral("Error"), r.text, r.detail);
         else
             rebuilt->dsp_matches = compare_dsp_table(rebuilt->design()->tables.pools, 0, true, image, length).match;
+        if (ok && rebuilt->dsp_matches)
+            r.take_values();
         rebuilt->notices = std::move(r.notices);
     }
     if (!ok)

@@ -99,7 +99,10 @@ private:
 // Rebuilds modules, wires and the compiled DSP tables from DSP0's image (its first `length`
 // bytes): the image is checked, one module is placed per header at its stored position with
 // its parameter rows, the wires are made from the line words, the design is compiled silently
-// (without its MCU table). Null with `failure` set on any refusal.
+// (without its MCU table). When the rebuilt tables compare equal to the image, every row
+// bound to a variable field of the parameter area takes the value that field was compiled
+// from (row_value_of_field, within the row's limits), so the rebuilt design shows what the
+// processor runs and compiles to the same fields. Null with `failure` set on any refusal.
 std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteArrayView image, qsizetype length,
                                                  rebuild_failure_s* failure);
 

@@ -6,6 +6,7 @@
 #include "dsp/fn_library.h"
 #include "dsp/fundef_walker.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 
@@ -186,8 +187,8 @@ fundef_pins_s CompileContext::pins_of(const dsp_node_s* m) const
 QString CompileContext::module_name(const dsp_node_s* m)
 {
     if (!m->catalogue_name.isEmpty())
-        return QString::fromLatin1(m->catalogue_name);
-    return m->type ? QString::fromLatin1(m->type->name) : QString();
+        return platform::from_8bit(m->catalogue_name);
+    return m->type ? platform::from_8bit(m->type->name) : QString();
 }
 
 QString CompileContext::module_text(const dsp_node_s* m)
@@ -443,7 +444,7 @@ bool resolve_fixups(CompileContext& c)
         if (!found) {
             c.fail_module(x.module, table, QStringLiteral("row %1: label \"%2\" is not written for input %3, output %4, element %5")
                                                .arg(x.line)
-                                               .arg(QString::fromLatin1(x.target))
+                                               .arg(platform::from_8bit(x.target))
                                                .arg(x.input)
                                                .arg(x.output)
                                                .arg(x.element));
@@ -467,7 +468,7 @@ bool resolve_fixups(CompileContext& c)
             if (r < 0) {
                 c.fail_module(x.module, table, QStringLiteral("row %1: no parameter row \"%2\" (input %3, output %4, element %5)")
                                                    .arg(x.line)
-                                                   .arg(QString::fromLatin1(x.own_label))
+                                                   .arg(platform::from_8bit(x.own_label))
                                                    .arg(x.input)
                                                    .arg(x.output)
                                                    .arg(x.element));

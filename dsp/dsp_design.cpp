@@ -7,6 +7,7 @@
 #include "dsp/design_services.h"
 #include "dsp/module_picture.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,7 +189,7 @@ dsp_node_s* DspDesign::add_module(int32_t type_id, const QByteArray& /*table_nam
 
     const fn_descriptor_s* type = library_.find_module_by_id(type_id);
     if (!type)
-        return refuse(design_text::not_in_library.arg(QString::number(type_id), QString::fromLatin1(c.name)));
+        return refuse(design_text::not_in_library.arg(QString::number(type_id), platform::from_8bit(c.name)));
 
     auto* m = new dsp_node_s;
     m->type = type;

@@ -4,6 +4,7 @@
 #include "core/parameter_writer.h"
 #include "dsp/convert_functions.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void ParameterOutput::log_refused(const char* what, int32_t address, int row, co
     platform::debug_log(QLatin1String(what) + hex4(uint32_t(address))
                         + QStringLiteral(" row %1 \"%2\": value %3 cannot be written as a scaled value word "
                                          "with %4 digits; nothing sent")
-                              .arg(QString::number(row), QString::fromLatin1(p.name),
+                              .arg(QString::number(row), platform::from_8bit(p.name),
                                    QString::number(double(v), 'g', 9), QString::number(p.digits)));
 }
 

@@ -27,7 +27,7 @@ public:
     virtual void send_mcu_parameter(int row);
 
     // Where a one-bit row finds the whole DSP word of its address (the current design window's
-    // compiled fields and row values); unset: such a row sends 0.
+    // compiled fields and row values; the shell sets it); unset: such a row is not sent.
     void set_dsp_word_source(std::function<uint16_t(int32_t dsp_address)> f) { word_source_ = std::move(f); }
     // The developer test window's "address out" box: one debug line per value sent.
     void set_address_out_logging(bool on) { address_out_logging_ = on; }

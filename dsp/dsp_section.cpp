@@ -4,6 +4,7 @@
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "platform/binio.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 
@@ -290,7 +291,7 @@ bool read_dsp_section(DocReader& in, dsp_section_s& s, const dsp_section_read_op
         if (options.known_module_type && !options.known_module_type(m.type_id))
             return in.fail_at(at, QStringLiteral("module %1 (\"%2\"): type id %3 is not in the module catalogue")
                                       .arg(i)
-                                      .arg(QString::fromLatin1(m.name))
+                                      .arg(platform::from_8bit(m.name))
                                       .arg(m.type_id));
         uint32_t element_count = 0;
         if (!in.count_u32(element_count, 8, QStringLiteral("element count of module %1").arg(i))) return false;
@@ -351,7 +352,7 @@ bool check_dsp_section_rows(const dsp_section_s& s, int32_t row_count, QString* 
             if (e.first_row >= uint32_t(row_count))
                 return bad(QStringLiteral("module 0x%1: element \"%2\" starts at row %3 of %4")
                                .arg(m.id, 0, 16)
-                               .arg(QString::fromLatin1(e.name))
+                               .arg(platform::from_8bit(e.name))
                                .arg(e.first_row)
                                .arg(row_count));
     if (!s.compiled) return true;
@@ -554,7 +555,7 @@ bool apply_dsp_section(DspDesign& design, const dsp_section_s& s, QString* reaso
         dsp_node_s* m = design.add_module(static_cast<int32_t>(r.type_id), r.name, true, r.id, r.x, r.y, &why);
         if (!m)
             return refuse(QStringLiteral("module %1 (\"%2\", type id %3) cannot be placed: %4")
-                              .arg(QString::number(i), QString::fromLatin1(r.name),
+                              .arg(QString::number(i), platform::from_8bit(r.name),
                                    QString::number(r.type_id), why));
         m->x = r.x;
         m->y = r.y;

@@ -3,6 +3,7 @@
 #include "dsp/convert_functions.h"
 #include "dsp/fn_library.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ private:
         const int32_t r = c_.find_parameter_row(m_, row.label, in, out, el);
         if (r < 0)
             fail(row, QStringLiteral("no parameter row \"%1\" (%2)")
-                          .arg(QString::fromLatin1(row.label), pins_text(in, out, el)));
+                          .arg(platform::from_8bit(row.label), pins_text(in, out, el)));
         return r;
     }
 
@@ -162,7 +163,7 @@ private:
             if (!value)
                 return fail(row, QStringLiteral("parameter row %1 \"%2\" holds %3, which a scaled value word "
                                                 "with %4 digits cannot hold")
-                                     .arg(QString::number(r), QString::fromLatin1(p.name),
+                                     .arg(QString::number(r), platform::from_8bit(p.name),
                                           QString::number(double(row_output_value(p)), 'g', 9),
                                           QString::number(p.digits)));
             c_.bind_dsp_parameter(bit, width, r);
@@ -246,10 +247,10 @@ private:
 QString dump_row(const fundef_row_s& r)
 {
     return QStringLiteral("    field=%1 depend=%2 value=%3 length=%4 name=%5")
-        .arg(QString::fromLatin1(r.keyword_text), QString::fromLatin1(r.qualifier))
+        .arg(platform::from_8bit(r.keyword_text), platform::from_8bit(r.qualifier))
         .arg(r.integer)
         .arg(r.width)
-        .arg(QString::fromLatin1(r.label));
+        .arg(platform::from_8bit(r.label));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dsp/dsp_design.h"
 #include "dsp/library_check.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 
@@ -387,9 +388,9 @@ QStringList ModuleLibrary::dump_fn_tables() const
         lines << QStringLiteral("table=") + QString::fromLatin1(t->name)
                      + QStringLiteral("        ===============================");
         for (const auto& r : t->rows)
-            lines << QString::fromLatin1(r.word) + QStringLiteral(" : ") + QString::fromLatin1(r.argument)
+            lines << platform::from_8bit(r.word) + QStringLiteral(" : ") + platform::from_8bit(r.argument)
                          + QStringLiteral(" : ") + hex4(r.value) + QStringLiteral(" : ") + hex4(r.number)
-                         + QStringLiteral(" : ") + QString::fromLatin1(r.comment);
+                         + QStringLiteral(" : ") + platform::from_8bit(r.comment);
         lines << QString() << QString() << QString();
     }
     lines << QStringLiteral("< rt fn no >");

@@ -3,6 +3,7 @@
 #include "core/orv.h"
 #include "dsp/fundef_walker.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <array>
 #include <bit>
@@ -57,6 +58,60 @@ bool parse_decimal(const QByteArray& text, int32_t* out)
     return true;
 }
 
+// Collects the fields of a laid-out function word by word, to find a bound field wider than
+// one bit that shares its word: such a row is bound as a whole word (it has no bit number),
+// so its value would be written over every other field of the word and read back with them.
+class SharedWordSink : public FundefSink {
+public:
+    bool field(const fundef_field_s& f) override
+    {
+        const uint32_t width = fundef_row_bits(*f.row);
+        if (width == 0)
+            return true;
+        words_[f.bit / 16].push_back(placed_s{f.row, f.bit % 16, width});
+        return true;
+    }
+    bool reserve(uint32_t bit, uint32_t width) override
+    {
+        for (uint32_t b = bit; b < bit + width; ++b)
+            reserved_.insert(b / 16);
+        return true;
+    }
+
+    // The first bound field of 2..15 bits that does not have its word to itself (it begins
+    // the word and every other field of the word is a zero fill), or null.
+    const fundef_row_s* shared_bound_field() const
+    {
+        for (const auto& [word, fields] : words_) {
+            for (const placed_s& p : fields) {
+                if (!is_bound(*p.row) || p.width < 2 || p.width > 15)
+                    continue;
+                if (p.offset != 0 || reserved_.count(word))
+                    return p.row;
+                for (const placed_s& other : fields)
+                    if (&other != &p && !is_zero_fill(*other.row))
+                        return p.row;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    struct placed_s {
+        const fundef_row_s* row;
+        uint32_t offset; // bit within the word
+        uint32_t width;
+    };
+    static bool is_bound(const fundef_row_s& r)
+    {
+        return r.keyword == fn_keyword::variable || r.keyword == fn_keyword::variable_indirect;
+    }
+    static bool is_zero_fill(const fundef_row_s& r) { return r.keyword == fn_keyword::fixed && r.integer == 0; }
+
+    std::map<uint32_t, std::vector<placed_s>> words_;
+    std::set<uint32_t> reserved_;
+};
+
 fn_cycle_side side_of(const QByteArray& qualifier)
 {
     if (qualifier == "I")
@@ -92,7 +147,7 @@ bool is_top_level_only(fn_keyword k)
 
 QString quoted(const QByteArray& t)
 {
-    return QStringLiteral("\"") + QString::fromLatin1(t) + QStringLiteral("\"");
+    return QStringLiteral("\"") + platform::from_8bit(t) + QStringLiteral("\"");
 }
 
 fundef_error_s fail(const fundef_row_s& row, const QString& text)
@@ -456,7 +511,15 @@ private:
                     else
                         pins.used_outputs |= static_cast<uint16_t>(1u << (bits[b] - 16));
                 }
-                const fundef_walk_s w = walk_function(t_, fn, pins, nullptr, true);
+                SharedWordSink words;
+                const fundef_walk_s w = walk_function(t_, fn, pins, &words, true);
+                if (w.error.isEmpty()) {
+                    if (const fundef_row_s* r = words.shared_bound_field())
+                        return fail(*r, QStringLiteral("the field %1 of %2 bits shares its word: a field of 2 to 15 "
+                                                       "bits is bound as a whole word and needs a word of its own")
+                                            .arg(quoted(r->label))
+                                            .arg(r->width));
+                }
                 if (!w.error.isEmpty()) {
                     QString text = w.error;
                     if (!bits.empty())

@@ -31,7 +31,10 @@
 //     cycle over pins; a named one targets an "Out_Addr" label and, at top level, has width 0;
 //   - "Address"/"Value" are 16 bits wide and target a label of the table;
 //   - for every combination of the pins the conditions test, no field crosses a word and
-//     every function takes a whole number of words.
+//     every function takes a whole number of words;
+//   - a bound field ("Variable", "Variable_Iindirect") of 2 to 15 bits has a word of its own:
+//     it begins the word and the rest of the word is zero fill ("Fixed" 0). Such a row is
+//     bound as a whole word, so it is written and read back as one.
 // Plain code (QtCore).
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "dsp/fundef_walker.h"
 
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <bit>
 
@@ -20,7 +21,7 @@ void pins_of(uint16_t mask, int32_t count, int32_t first, int32_t last, std::vec
 
 QString row_text(const fundef_row_s& r)
 {
-    return QStringLiteral("row %1 (%2)").arg(r.line).arg(QString::fromLatin1(r.keyword_text));
+    return QStringLiteral("row %1 (%2)").arg(r.line).arg(platform::from_8bit(r.keyword_text));
 }
 
 class TableWalker {

@@ -3,6 +3,7 @@
 #include "core/orv.h"
 #include "dsp/fn_library.h"
 #include "dsp/fundef_table.h"
+#include "platform/text8.h"
 
 #include <QSet>
 
@@ -67,7 +68,7 @@ void check_reader(TOrv& t, const QByteArray& name, int inputs, int outputs, cons
             group_rows_open = rows;
             group_line = line;
         } else if (rows > 0) {
-            problem(line, QStringLiteral("\"%1\" binds no row but makes one").arg(QString::fromLatin1(keyword)));
+            problem(line, QStringLiteral("\"%1\" binds no row but makes one").arg(platform::from_8bit(keyword)));
         }
         if (binds || binds_2) {
             texts.insert(t.get_str(TOrv::kElementTable, 17));
@@ -82,7 +83,7 @@ void check_reader(TOrv& t, const QByteArray& name, int inputs, int outputs, cons
             const QByteArray pname = t.get_str(TOrv::kElementTable, 9);
             if (pname.size() < 2 || pname[1] < '0' || pname[1] > '9')
                 problem(line, QStringLiteral("the parameter name \"%1\" has no digit as its second character")
-                                  .arg(QString::fromLatin1(pname)));
+                                  .arg(platform::from_8bit(pname)));
         }
     }
     if (group_rows_open > 0)
@@ -97,7 +98,7 @@ void check_reader(TOrv& t, const QByteArray& name, int inputs, int outputs, cons
             problems << QStringLiteral("Function table \"%1\", row %2: no row of element table \"%3\" shows \"%4\"")
                             .arg(QString::fromLatin1(functions->name))
                             .arg(r.line)
-                            .arg(table, QString::fromLatin1(r.label));
+                            .arg(table, platform::from_8bit(r.label));
     }
 }
 

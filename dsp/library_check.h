@@ -1,6 +1,7 @@
 #pragma once
 // The start-up check of the installed tables of the registered module types: every
-// function-definition table passes the layout walker's rules (dsp/fundef_table.h), and every
+// function-definition table passes the layout walker's rules (dsp/fundef_table.h; among them,
+// a bound field of 2 to 15 bits has a word of its own), and every
 // element table agrees with its module type and its function table:
 //   - its integer columns read cleanly;
 //   - every line whose control binds a row makes exactly one row; a level group makes its

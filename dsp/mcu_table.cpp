@@ -3,6 +3,7 @@
 #include "core/design_context.h"
 #include "dsp/fn_library.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -226,7 +227,7 @@ private:
         const QString module = m ? CompileContext::module_text(m)
                                  : QStringLiteral("module id 0x%1").arg(static_cast<uint32_t>(row.module_id), 8, 16,
                                                                         QLatin1Char('0'));
-        return QStringLiteral("%1 row %2 \"%3\"").arg(module, QString::number(r), QString::fromLatin1(row.name));
+        return QStringLiteral("%1 row %2 \"%3\"").arg(module, QString::number(r), platform::from_8bit(row.name));
     }
 
     // The rows bound to channels 1..8 of a binding list whose pins are connected. A binding to

@@ -2,8 +2,10 @@
 
 #include "core/value_text.h"
 #include "core/value_word.h"
+#include "dsp/convert_functions.h"
 #include "dsp/dsp_design.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -73,7 +75,7 @@ float mcu_row_value(const OnlineRows& rows, int32_t row, const mcu_hash_entry_s&
 }
 
 // The row value of a whole DSP word.
-float dsp_word_value(const OnlineRows& rows, const online_row_facts_s& f, uint16_t v)
+float whole_word_value(const OnlineRows& rows, const online_row_facts_s& f, uint16_t v)
 {
     if (f.digits != 0) {
         float value = 0.0f;
@@ -226,7 +228,7 @@ bool display_value(const online_design_s& d, DisplayQueue& queue, uint16_t addre
             continue;
         const online_row_facts_s f = d.rows.facts(e.row);
         if (f.dsp_bit == -1) {
-            out.set_value(e.row, dsp_word_value(d.rows, f, v), address, false);
+            out.set_value(e.row, whole_word_value(d.rows, f, v), address, false);
             continue;
         }
         const uint16_t field = static_cast<uint16_t>((v & e.mask) >> (e.shift & 15));
@@ -349,13 +351,35 @@ constant_bits_s dsp_constant_bits(const address_hash_tables_s& hash, uint16_t ad
     return r;
 }
 
+uint16_t dsp_word_value(const address_hash_tables_s& hash, const OnlineRows& rows, uint16_t address)
+{
+    std::vector<dsp_word_field_s> fields;
+    bool seen = false;
+    for (const dsp_hash_entry_s& e : hash.dsp[size_t(bucket_of(address))]) {
+        if (e.address != address) {
+            if (seen)
+                break; // the entries of one address are adjacent
+            continue;
+        }
+        seen = true;
+        dsp_word_field_s f;
+        f.mask = e.mask;
+        f.shift = e.shift;
+        f.variable = e.variable != 0;
+        f.value = f.variable && row_valid(rows, e.row) ? rows.value(e.row) : 0.0f;
+        f.bits = e.value_bits;
+        fields.push_back(f);
+    }
+    return compose_dsp_word(fields.data(), int(fields.size()));
+}
+
 QStringList show_node_ids(const std::vector<dsp_node_s*>& modules)
 {
     QStringList lines;
     for (const dsp_node_s* m : modules)
         if (m)
             lines << QStringLiteral("name=%1 id=%2")
-                         .arg(QString::fromLatin1(m->title),
+                         .arg(platform::from_8bit(m->title),
                               QStringLiteral("%1").arg(m->id, 8, 16, QLatin1Char('0')).toUpper());
     return lines;
 }

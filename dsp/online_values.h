@@ -224,6 +224,12 @@ struct constant_bits_s {
 };
 constant_bits_s dsp_constant_bits(const address_hash_tables_s& hash, uint16_t address);
 
+// The whole word at a DSP address as the processor is to hold it: the fields of its entries in
+// bucket order, a variable field the low 16 bits of its row's value (truncated toward zero)
+// shifted into its mask, a constant field its compiled bits. A one-bit row is sent as this
+// word, so every other field of the word keeps its value.
+uint16_t dsp_word_value(const address_hash_tables_s& hash, const OnlineRows& rows, uint16_t address);
+
 // Debug lines of the modules: "name=<title> id=<8 hex digits>".
 QStringList show_node_ids(const std::vector<dsp_node_s*>& modules);
 

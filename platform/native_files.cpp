@@ -1,13 +1,16 @@
 #include "platform/native_files.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,17 +235,76 @@ bool check_regular_file(const QString& path, qint64 max_bytes, QString* error)
     return ok;
 }
 
+namespace {
+
+constexpr char kSaveTempPrefix[] = ".tessaly-save-";
+
+// A name for a temporary file beside the target: the prefix and six random letters.
+QByteArray temp_name(const QByteArray& folder)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = folder + kSaveTempPrefix;
+    for (int i = 0; i < 6; ++i)
+        name.append(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return name;
+}
+
+// Gives the open unnamed file a name in its folder (the file stays locked); empty on failure
+// with errno set.
+QByteArray name_unnamed_file(int fd, const QByteArray& folder)
+{
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray name = temp_name(folder);
+        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+            return name;
+        if (errno == EEXIST)
+            continue;
+        if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
+int remove_stale_save_files(const QString& folder)
+{
+    const QByteArray dir = path_bytes(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* d = ::opendir(dir.constData());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, kSaveTempPrefix, sizeof kSaveTempPrefix - 1) != 0) continue;
+        const QByteArray path = dir + '/' + e->d_name;
+        struct stat named {};
+        if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A save that is running holds its file locked; one whose program ended holds nothing.
+        struct stat opened {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino
+            && opened.st_dev == named.st_dev && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
+}
+
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray target = path_bytes(path);
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + ".tessaly-save-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
     const auto fail = [&](const char* what, int e) {
         if (error) *error = QStringLiteral("%1 file \"%2\". %3").arg(QLatin1String(what), path, system_reason(e));
         return false;
     };
-    if (fd < 0) return fail("Cannot create", errno);
+    // What saves cut short by the end of their program left in the folder goes first.
+    remove_stale_save_files(slash < 0 ? QString() : path_from_bytes(target.left(slash)));
     // The new file takes the old one's permissions, or those a new file gets.
     struct stat st {};
     mode_t mode = 0;
@@ -253,29 +315,38 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // An unnamed file while it is written, so a save cut short leaves nothing behind; where the
+    // file system has none, a named one, locked while it is written so that a later save knows
+    // it for a leftover only once its program has ended.
+    QByteArray temp;
+    int fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail("Cannot create", errno);
+        temp = folder + kSaveTempPrefix + "XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return fail("Cannot create", errno);
+    }
+    ::flock(fd, LOCK_EX);
     ::fchmod(fd, mode);
+    const auto give_up = [&](const char* what, int e) {
+        ::close(fd);
+        if (!temp.isEmpty()) ::unlink(temp.constData());
+        return fail(what, e);
+    };
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temp.constData());
-            return fail("Cannot write", e);
-        }
+        if (n <= 0) return give_up("Cannot write", n < 0 ? errno : ENOSPC);
         done += n;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        return fail("Cannot write", e);
+    if (::fsync(fd) != 0) return give_up("Cannot write", errno);
+    if (temp.isEmpty()) {
+        temp = name_unnamed_file(fd, folder);
+        if (temp.isEmpty()) return give_up("Cannot write", errno);
     }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        return fail("Cannot write", e);
-    }
+    if (::rename(temp.constData(), target.constData()) != 0) return give_up("Cannot write", errno);
+    if (::close(fd) != 0) return fail("Cannot write", errno);
     return true;
 }
 

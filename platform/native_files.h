@@ -31,9 +31,15 @@ bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& bytes,
 bool check_regular_file(const QString& path, qint64 max_bytes, QString* error);
 
 // Writes bytes to a file in full or not at all: a temporary file beside it is written and
-// renamed over it, so the old file stays when writing fails (a full disk too). On failure
-// returns false with a sentence naming the file and the system's reason.
+// renamed over it, so the old file stays when writing fails (a full disk too). The temporary
+// file has no name while it is written (where the file system allows; else it is named
+// ".tessaly-save-" and six letters, and locked), so a program ended during the save leaves
+// nothing behind; leftovers of such saves in the folder are removed first. On failure returns
+// false with a sentence naming the file and the system's reason.
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error);
+// Removes the temporary files of saves into `folder` (empty: the current folder) whose
+// program ended before they were done; those of saves still running stay. Returns how many.
+int remove_stale_save_files(const QString& folder);
 
 // The canonical path of a file by its bytes (symbolic links, "." and ".." resolved), or an
 // empty text when it does not exist.

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures named by documents and users (knob faces, panel pictures): read through
-// read_regular_file, so a FIFO, a device or an oversized file is refused instead of read.
+// read_regular_file, so a FIFO, a device or an oversized file is refused instead of read, and
+// refused before decoding when their header declares more pixels than their use allows.
 #include <QImage>
 #include <QString>
 
@@ -8,9 +9,14 @@ namespace platform {
 
 // Largest picture file read (a 4096 x 4096 bitmap of 32-bit pixels).
 constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024 + 1024;
+// Largest picture a header may declare, on either side: what a panel picture may be drawn at.
+constexpr int kMaxPictureSide = 4096;
 
-// Reads a picture file (format: a format name such as "BMP", or null to guess it). On failure
-// returns false with a null image and, when error is given, a sentence naming the file.
-bool read_picture_file(const QString& path, QImage& image, QString* error = nullptr, const char* format = nullptr);
+// Reads a picture file (format: a format name such as "BMP", or null to guess it). A picture
+// whose header declares more than max_side pixels on a side is refused without being decoded.
+// On failure returns false with a null image and, when error is given, a sentence naming the
+// file.
+bool read_picture_file(const QString& path, QImage& image, QString* error = nullptr, const char* format = nullptr,
+                       int max_side = kMaxPictureSide);
 
 } // namespace platform

@@ -3,10 +3,13 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
+#include "core/ui/text_entry.h"
 #include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
+#include "platform/native_files.h"
+#include "platform/text8.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -39,7 +42,8 @@ QPushButton* push(QWidget* parent, const char* name, const QString& text, const 
     return b;
 }
 
-QString latin1(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+// The user's linked file is kept as the bytes of its path.
+QString linked_path(const QByteArray& bytes) { return platform::path_from_bytes(bytes); }
 } // namespace
 
 TAut_EditForm::TAut_EditForm(QWidget* parent) : QWidget(parent, Qt::Dialog)
@@ -137,9 +141,9 @@ void TAut_EditForm::build()
 
 void TAut_EditForm::open_account(const account_s& account)
 {
-    Name_RzEdit->setText(latin1(account.name));
+    Name_RzEdit->setText(platform::from_8bit(account.name));
     Name_RzEdit->setEnabled(false);
-    FPRzEdit->setText(latin1(account.linked_file));
+    FPRzEdit->setText(linked_path(account.linked_file));
     working_rights_ = 0;
     set_privilege_checks(account.rights);
     if (account.name == "administrator") {
@@ -181,13 +185,17 @@ void TAut_EditForm::OK_RzBitBtnClick()
 {
     if (!session_ || !users_)
         return;
+    // The account file holds 8-bit names: a name it cannot hold is refused as typed.
+    if (!accept_8bit_entry(this, QStringLiteral("User Name Check"), QStringLiteral("The user name"),
+                           Name_RzEdit->text()))
+        return;
     account_edit_s edit;
     edit.is_new = Name_RzEdit->isEnabled();
-    edit.name = Name_RzEdit->text().toLatin1();
+    edit.name = platform::to_8bit(Name_RzEdit->text());
     edit.password1 = PW1_RMEdit->text();
     edit.password2 = PW2_RMEdit->text();
     edit.rights = working_rights_;
-    edit.linked_file = FPRzEdit->text().toLatin1();
+    edit.linked_file = platform::path_bytes(FPRzEdit->text());
     switch (session_->accounts.check_edit(edit)) {
     case account_edit_check::empty_name:
         platform::message_box(QStringLiteral("User Name Check"), QStringLiteral("You must enter a user name."),

@@ -6,6 +6,7 @@
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
+#include "platform/text8.h"
 #include "platform/vcl_timer.h"
 
 #include <QCloseEvent>
@@ -106,13 +107,15 @@ bool TAut_LoginForm::show_login()
     return true;
 }
 
-
-
 void TAut_LoginForm::RzBitBtn1Click()
 {
     if (!RzBitBtn1->isEnabled())
         return;
-    const int index = session_.accounts.find_login(Name_RzEdit->currentText().toLatin1(), PW_RzMEdit->text());
+    // A name with a character no account name can hold names no account.
+    const QString name = Name_RzEdit->currentText();
+    const int index = platform::chars_outside_8bit(name).isEmpty()
+                          ? session_.accounts.find_login(platform::to_8bit(name), PW_RzMEdit->text())
+                          : -1;
     if (index < 0) {
         session_.throttle.failed(monotonic_ms());
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Incorrect password."), platform::MsgIcon::Stop);

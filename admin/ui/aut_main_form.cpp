@@ -8,6 +8,7 @@
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/text8.h"
 #include "platform/vcl_timer.h"
 
 #include <QListWidget>
@@ -121,6 +122,7 @@ void TAut_MainForm::New_RzBitBtnClick()
     auto* editor = new TAut_EditForm(session_, *this);
     editor->set_privilege_checks(kOperatorRights);
     editor->setWindowTitle(QStringLiteral("Account Properties - Operator"));
+    emit editor_made(editor);
     editor->show();
 }
 
@@ -132,6 +134,7 @@ void TAut_MainForm::Edit_RzBitBtnClick()
     const account_s& a = session_.accounts.accounts()[static_cast<size_t>(index)];
     auto* editor = new TAut_EditForm(session_, *this);
     editor->open_account(a);
+    emit editor_made(editor);
     editor->show();
 }
 
@@ -143,7 +146,7 @@ void TAut_MainForm::Del_RzBitBtnClick()
     const QByteArray name = session_.accounts.accounts()[static_cast<size_t>(index)].name;
     const auto answer = platform::message_box(
         QStringLiteral("Account Properties"),
-        QStringLiteral("As you sure you want to delete user ") + QString::fromLatin1(name) + QLatin1Char('?'),
+        QStringLiteral("As you sure you want to delete user ") + platform::from_8bit(name) + QLatin1Char('?'),
         platform::MsgIcon::Warning, platform::MsgButtons::YesNo, this);
     if (answer != platform::MsgAnswer::Yes)
         return;

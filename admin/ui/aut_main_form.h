@@ -57,6 +57,8 @@ public:
 signals:
     // The start-up log-in is due (apply_user_rights with the start-up code).
     void startup_login_due();
+    // An account editor was made and is about to show (the shell translates it).
+    void editor_made(QWidget* editor);
 
 private:
     // The account of the selected entry, or -1.

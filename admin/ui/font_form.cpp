@@ -117,17 +117,17 @@ void TFont_Form::FormShow()
     List_RzCbBox->clear();
     QStringList names;
     for (const lang_entry_s& l : table.languages)
-        names << QString::fromLatin1(l.name);
+        names << QString::fromUtf8(l.name);
     names.sort();
     List_RzCbBox->addItems(names);
     if (table.current_language == kDefaultLanguage) {
         List_RzCbBox->setCurrentIndex(names.isEmpty() ? -1 : 0);
         Small_RzRBtn->setChecked(true);
     } else {
-        List_RzCbBox->setCurrentIndex(List_RzCbBox->findText(QString::fromLatin1(table.current_language)));
+        List_RzCbBox->setCurrentIndex(List_RzCbBox->findText(QString::fromUtf8(table.current_language)));
     }
-    if (const lang_entry_s* l = table.language(List_RzCbBox->currentText().toLatin1())) {
-        select_font(QString::fromLatin1(l->font_name));
+    if (const lang_entry_s* l = table.language(List_RzCbBox->currentText().toUtf8())) {
+        select_font(QString::fromUtf8(l->font_name));
         (l->font_size == kSmallSize ? Small_RzRBtn : Large_RzRBtn)->setChecked(true);
     }
     changed = 0;
@@ -142,7 +142,7 @@ void TFont_Form::store_font(const QByteArray& language)
     changed = 0;
     const QString face = selected_font();
     if (!face.isEmpty())
-        l->font_name = face.toLatin1();
+        l->font_name = face.toUtf8();
     l->font_size = Small_RzRBtn->isChecked() ? kSmallSize : kLargeSize;
     if (table.auto_save)
         editor_->save_lang_set();
@@ -156,9 +156,9 @@ void TFont_Form::store_font(const QByteArray& language)
 void TFont_Form::RzBitBtn1Click()
 {
     if (editor_) {
-        const QByteArray language = List_RzCbBox->currentText().toLatin1();
+        const QByteArray language = List_RzCbBox->currentText().toUtf8();
         if (const lang_entry_s* l = editor_->table().language(language))
-            if (l->font_name != selected_font().toLatin1() || changed)
+            if (l->font_name != selected_font().toUtf8() || changed)
                 store_font(language);
     }
     close();
@@ -168,9 +168,9 @@ void TFont_Form::List_RzCbBoxChange()
 {
     if (!editor_)
         return;
-    const QByteArray language = List_RzCbBox->currentText().toLatin1();
+    const QByteArray language = List_RzCbBox->currentText().toUtf8();
     const lang_entry_s* l = editor_->table().language(language);
-    if (!l || (l->font_name == selected_font().toLatin1() && !changed))
+    if (!l || (l->font_name == selected_font().toUtf8() && !changed))
         return;
     if (platform::message_box(QStringLiteral("Language Font Set"),
                               QStringLiteral("This language set is changed. Do you want save this set?"),

@@ -33,17 +33,11 @@ void refuse(const QString& text)
     platform::message_box(QStringLiteral("Error"), text, platform::MsgIcon::Stop);
 }
 
-// The 8-bit name of a typed text; empty (and *ok false) when it holds a character the table's
-// texts cannot keep.
+// The name of a typed text as the table keeps it (UTF-8: every character is kept).
 QByteArray name_of(const QString& typed, bool* ok)
 {
-    for (QChar c : typed)
-        if (c.unicode() > 0xFF) {
-            *ok = false;
-            return {};
-        }
     *ok = true;
-    return typed.toLatin1();
+    return typed.toUtf8();
 }
 
 // Another language whose file would be the same as that of `name`.
@@ -98,7 +92,7 @@ void list_languages(QComboBox* combo, const lang_table_s& table)
 {
     combo->clear();
     for (const lang_entry_s& l : table.languages)
-        combo->addItem(QString::fromLatin1(l.name));
+        combo->addItem(QString::fromUtf8(l.name));
 }
 
 } // namespace
@@ -200,12 +194,12 @@ void TEidt_Form::showEvent(QShowEvent* e)
 void TEidt_Form::RzButton2Click()
 {
     lang_table_s& table = editor_.table();
-    const QByteArray old_name = ComboBox1->currentText().toLatin1();
+    const QByteArray old_name = ComboBox1->currentText().toUtf8();
     auto empty_both = [this] {
         ComboBox1->setEditText(QString());
         RzEdit1->clear();
     };
-    if (!table.language_exists(old_name) || ComboBox1->currentText() != QString::fromLatin1(old_name)) {
+    if (!table.language_exists(old_name) || ComboBox1->currentText() != QString::fromUtf8(old_name)) {
         refuse(kInvalid);
         empty_both();
         return;
@@ -276,7 +270,7 @@ void TDele_Form::showEvent(QShowEvent* e)
 void TDele_Form::RzButton2Click()
 {
     lang_table_s& table = editor_.table();
-    const QByteArray name = ComboBox1->currentText().toLatin1();
+    const QByteArray name = ComboBox1->currentText().toUtf8();
     if (name.isEmpty())
         return;
     if (name == table.current_language) {
@@ -319,15 +313,15 @@ void TACT_Form::showEvent(QShowEvent* e)
     ComboBox1->clear();
     ComboBox1->addItem(QLatin1String(kDefaultLanguage));
     for (const lang_entry_s& l : table.languages)
-        ComboBox1->addItem(QString::fromLatin1(l.name));
-    ComboBox1->setEditText(QString::fromLatin1(table.current_language));
+        ComboBox1->addItem(QString::fromUtf8(l.name));
+    ComboBox1->setEditText(QString::fromUtf8(table.current_language));
     QWidget::showEvent(e);
 }
 
 void TACT_Form::RzButton2Click()
 {
     const QString chosen = ComboBox1->currentText();
-    if (chosen == QLatin1String(kDefaultLanguage) || editor_.table().language_exists(chosen.toLatin1())) {
+    if (chosen == QLatin1String(kDefaultLanguage) || editor_.table().language_exists(chosen.toUtf8())) {
         change_language();
         return;
     }
@@ -337,7 +331,7 @@ void TACT_Form::RzButton2Click()
 void TACT_Form::change_language()
 {
     lang_table_s& table = editor_.table();
-    const QByteArray chosen = ComboBox1->currentText().toLatin1();
+    const QByteArray chosen = ComboBox1->currentText().toUtf8();
     TProgress_Form* progress = editor_.progress_form();
     auto step = [progress] {
         if (!progress)

@@ -103,17 +103,18 @@ void collect(QObject* parent, std::vector<lang_component_s>& out)
     }
 }
 
-QByteArray latin1(const QString& s)
+// Texts and names of the language table are UTF-8.
+QByteArray utf8(const QString& s)
 {
-    return s.toLatin1();
+    return s.toUtf8();
 }
 
 // The name of a menu item: its submenu's name, else its own.
 QByteArray item_name(const QAction* a)
 {
     if (a->menu() && !a->menu()->objectName().isEmpty())
-        return latin1(a->menu()->objectName());
-    return latin1(a->objectName());
+        return utf8(a->menu()->objectName());
+    return utf8(a->objectName());
 }
 
 QList<QAction*> menu_items(QObject* menu)
@@ -172,7 +173,7 @@ void for_each_tree_item_backwards(QTreeWidget* tree, Fn fn)
 
 QByteArray node_entry(const QTreeWidgetItem* node)
 {
-    return latin1(node->data(0, kCatalogueNameRole).toString());
+    return utf8(node->data(0, kCatalogueNameRole).toString());
 }
 
 bool has_entry(const QTreeWidgetItem* node)
@@ -190,7 +191,7 @@ void harvest_menu(lang_table_s& table, QObject* menu, const QByteArray& section,
             continue;
         const QByteArray name = item_name(a);
         if (!name.isEmpty() && !table.item(section, name))
-            lang_add_item(table.items, section, name, latin1(a->text()), class_name, dynamic, 1);
+            lang_add_item(table.items, section, name, utf8(a->text()), class_name, dynamic, 1);
         if (a->menu())
             harvest_menu(table, a->menu(), section, dynamic, class_name);
     }
@@ -206,8 +207,8 @@ void apply_menu(const IniFile& ini, QObject* menu, const QByteArray& section)
         const QByteArray name = item_name(a);
         if (!name.isEmpty())
             if (std::optional<QByteArray> text = ini.value(section, name))
-                if (a->text() != QString::fromLatin1(*text))
-                    a->setText(QString::fromLatin1(*text));
+                if (a->text() != QString::fromUtf8(*text))
+                    a->setText(QString::fromUtf8(*text));
         if (a->menu())
             apply_menu(ini, a->menu(), section);
     }
@@ -223,7 +224,7 @@ void apply_font(const IniFile& ini, QWidget* w)
     QFont f = w->font();
     bool changed = false;
     if (std::optional<QByteArray> face = ini.value(kLangGlobeSection, kLangFontTypeKey)) {
-        const QString family = QString::fromLatin1(*face);
+        const QString family = QString::fromUtf8(*face);
         const QString installed =
             QFontDatabase::families().contains(family) ? family : platform::stand_in_family(family);
         if (!family.isEmpty() && f.family() != installed) {
@@ -252,7 +253,7 @@ lang_component_s lang_component(QObject* object)
 {
     lang_component_s c;
     c.object = object;
-    c.name = latin1(object->objectName());
+    c.name = utf8(object->objectName());
     for (const lang_alias_s& a : kAliases) {
         if (!object->inherits(a.qt_class))
             continue;
@@ -277,7 +278,7 @@ std::vector<lang_component_s> lang_window_components(QWidget* window)
 
 QByteArray lang_window_section(const QWidget* window)
 {
-    return latin1(window->objectName());
+    return utf8(window->objectName());
 }
 
 bool lang_window_is_dynamic(const QWidget* window)
@@ -336,14 +337,14 @@ void lang_harvest_window(lang_table_s& table, QWidget* window, uint8_t dynamic)
             [[fallthrough]];
         case lang_kind::button:
             if (!table.item(section, c.name))
-                lang_add_item(table.items, section, c.name, latin1(widget_text(c.object)), c.class_name, dynamic, 1);
+                lang_add_item(table.items, section, c.name, utf8(widget_text(c.object)), c.class_name, dynamic, 1);
             break;
         case lang_kind::tree:
             if (c.name == "Lng_RzTreeView")
                 break;
             for_each_tree_item_backwards(static_cast<QTreeWidget*>(c.object), [&](QTreeWidgetItem* node) {
                 if (has_entry(node) && !table.item(section, node_entry(node)))
-                    lang_add_item(table.items, section, node_entry(node), latin1(node->text(0)), c.class_name, dynamic, 1);
+                    lang_add_item(table.items, section, node_entry(node), utf8(node->text(0)), c.class_name, dynamic, 1);
             });
             break;
         case lang_kind::other:
@@ -371,7 +372,7 @@ void lang_apply_to_window(const IniFile& ini, QWidget* window, const QByteArray&
             auto* w = static_cast<QWidget*>(c.object);
             if (!c.name.isEmpty())
                 if (std::optional<QByteArray> text = ini.value(section, c.name))
-                    set_widget_text(w, QString::fromLatin1(*text));
+                    set_widget_text(w, QString::fromUtf8(*text));
             apply_font(ini, w);
             break;
         }
@@ -382,8 +383,8 @@ void lang_apply_to_window(const IniFile& ini, QWidget* window, const QByteArray&
                 if (!has_entry(node))
                     return;
                 if (std::optional<QByteArray> text = ini.value(section, node_entry(node)))
-                    if (node->text(0) != QString::fromLatin1(*text))
-                        node->setText(0, QString::fromLatin1(*text));
+                    if (node->text(0) != QString::fromUtf8(*text))
+                        node->setText(0, QString::fromUtf8(*text));
             });
             break;
         case lang_kind::other:

@@ -54,14 +54,15 @@ constexpr int kTypeRole = Qt::UserRole + 3;
 const QByteArray kAllItems = "All Items";
 const QByteArray kFrames = "Frames";
 
+// The table's texts are UTF-8.
 QString text(const QByteArray& b)
 {
-    return QString::fromLatin1(b);
+    return QString::fromUtf8(b);
 }
 
 QByteArray bytes(const QString& s)
 {
-    return s.toLatin1();
+    return s.toUtf8();
 }
 
 QTableWidgetItem* cell_item(const QString& s)
@@ -570,8 +571,8 @@ void TLanguage_Main::Lng_RzTreeViewMouseDown(QTreeWidgetItem* node)
     if (!node || node->text(0) == QLatin1String("Message String"))
         return;
     lang_tree_data_s data;
-    data.node_name = node->data(0, kNodeNameRole).toString().toLatin1();
-    data.search_name = node->data(0, kSearchNameRole).toString().toLatin1();
+    data.node_name = node->data(0, kNodeNameRole).toString().toUtf8();
+    data.search_name = node->data(0, kSearchNameRole).toString().toUtf8();
     data.level = node->data(0, kLevelRole).toInt();
     data.type = node->data(0, kTypeRole).toInt();
     RzMemo4->appendPlainText(QStringLiteral("Node Name: ") + text(data.node_name));

@@ -2,6 +2,7 @@
 
 #include "comm/link_session.h"
 #include "platform/msgbox.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
 #include "platform/vcl_timer.h"
 
@@ -150,8 +151,11 @@ void FirmwareUpdateWindow::dsp_load_btnClick()
 
 void FirmwareUpdateWindow::dsp_update_btnClick()
 {
+    if (!permitted())
+        return;
     const QString path = RzEdit1->text();
-    if (!QFileInfo(path).isFile()) {
+    // A path that names nothing is not found; a folder, FIFO or device is named as such below.
+    if (!QFileInfo(path).exists()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Can't fine ") + path, platform::MsgIcon::Stop,
                               platform::MsgButtons::OK, this);
         return;
@@ -223,6 +227,8 @@ void FirmwareUpdateWindow::mcu_load_btnClick()
 
 void FirmwareUpdateWindow::mcu_update_btnClick()
 {
+    if (!permitted())
+        return;
     enable_controls(false);
     if (!file_parsed) {
         QByteArray text;
@@ -296,6 +302,8 @@ void FirmwareUpdateWindow::use_default_file(bool clear)
         default_firmware_path(platform::program_dir(), clear ? variant_.clear_file : variant_.normal_file);
     (clear ? mcu_clear_file_path : mcu_file_path) = path;
     mcu_file_edit->setText(path);
+    // The target follows the file shown.
+    firmware_target = firmware_target_for_file(variant_, path);
     file_parsed = false;
     segments.clear();
 }
@@ -342,14 +350,32 @@ void FirmwareUpdateWindow::reset_update()
     }
 }
 
+bool FirmwareUpdateWindow::permitted()
+{
+    if (!update_permitted || update_permitted())
+        return true;
+    if (isVisible())
+        close();
+    return false;
+}
+
 void FirmwareUpdateWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    // However it is reached, the window does not stay open for a user without the right.
+    if (update_permitted && !update_permitted()) {
+        QMetaObject::invokeMethod(this, [this] { permitted(); }, Qt::QueuedConnection);
+        return;
+    }
     // A missing default file is named once, when the window opens.
     const QString path = clear_mode ? mcu_clear_file_path : mcu_file_path;
-    if (!QFileInfo(path).isFile())
-        platform::message_box(QStringLiteral("Error"), QStringLiteral("Can't open %1: no such file.").arg(path),
-                              platform::MsgIcon::Warning, platform::MsgButtons::OK, this);
+    QString error;
+    if (!QFileInfo(path).exists())
+        error = QStringLiteral("Can't open %1: no such file.").arg(path);
+    else
+        platform::check_regular_file(path, kMaxFirmwareFileBytes, &error);
+    if (!error.isEmpty())
+        platform::message_box(QStringLiteral("Error"), error, platform::MsgIcon::Warning, platform::MsgButtons::OK, this);
 }
 
 void FirmwareUpdateWindow::closeEvent(QCloseEvent* e)

@@ -53,6 +53,10 @@ public:
     McuUpdate& mcu_update() { return *mcu_update_; }
     const firmware_variant_s& variant() const { return variant_; }
 
+    // Whether the logged-in user may update the firmware (unset: may). Without it the window
+    // closes when it shows and starts no update.
+    std::function<bool()> update_permitted;
+
     // OpenDialog1: the chosen path, or empty (tests put their own chooser here).
     std::function<QString()> OpenDialog1;
 
@@ -82,6 +86,8 @@ protected:
 private:
     void mcu_update_ended(McuUpdateEnd end, const QString& text, bool error);
     void use_default_file(bool clear);
+    // False, and the window closed, for a user who may not update the firmware.
+    bool permitted();
     QString& current_file() { return clear_mode ? mcu_clear_file_path : mcu_file_path; }
 
     LinkSession& link_;

@@ -9,6 +9,7 @@
 #include "core/doc/document_commands.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
+#include "platform/text8.h"
 #include "platform/vcl_timer.h"
 
 #include <QFile>
@@ -240,7 +241,7 @@ void TFm_amx::show_row(int row)
             item = new QTableWidgetItem;
             RzSG_amx->setItem(row - 1, c, item);
         }
-        item->setText(QString::fromLatin1(table_->cell(row, c)));
+        item->setText(platform::from_8bit(table_->cell(row, c)));
         if (c == kThirdPartySelectColumn)
             item->setData(kSelectRole, !table_->has_selection(row) ? no_record
                                        : table_->selected(row)      ? checked

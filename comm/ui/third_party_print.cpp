@@ -1,6 +1,7 @@
 #include "comm/ui/third_party_print.h"
 
 #include "core/build_config.h"
+#include "platform/text8.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -36,7 +37,7 @@ third_party_page_header_s third_party_page_header(const QString& file_name, uint
 
 namespace {
 
-QString text_of(const QByteArray& b) { return QString::fromLatin1(b); }
+QString text_of(const QByteArray& b) { return platform::from_8bit(b); }
 
 // Text at x, vertically centred in the line from `top` with height h.
 void line_text(QPainter& p, int x, int top, int h, const QString& text)

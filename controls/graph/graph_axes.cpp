@@ -1,6 +1,7 @@
 #include "controls/graph/graph_axes.h"
 
 #include "core/value_text.h"
+#include "platform/text8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ QString layout_error(const QString& module, const QString& reason)
 // A layout text as an error quotes it.
 QString quoted(const QByteArray& text)
 {
-    return QLatin1Char('"') + QString::fromLatin1(text) + QLatin1Char('"');
+    return QLatin1Char('"') + platform::from_8bit(text) + QLatin1Char('"');
 }
 
 // The "/"-delimited group after the first `marker`, or nothing when the marker is missing.

@@ -1,6 +1,7 @@
 #include "core/doc/brix_document.h"
 
 #include "core/doc/doc_param_section.h"
+#include "dsp/deployment_layout.h"
 #include "platform/binio.h"
 
 using namespace platform;
@@ -56,7 +57,14 @@ bool read_brix_document(const QByteArray& data, brix_document_s& doc, doc_error_
         in.set_section(QStringLiteral("unit %1").arg(k));
         failed_unit = static_cast<int>(k);
         brix_unit_record_s u;
+        const qsizetype place_at = in.pos();
         ok = in.i32(u.left, "the tile's left") && in.i32(u.top, "the tile's top");
+        if (ok && (u.left < 0 || u.left > kMaxTileLeft || u.top < 0 || u.top > kMaxTileTop))
+            ok = in.fail_at(place_at, QStringLiteral("the tile's place (%1, %2) lies outside 0..%3, 0..%4")
+                                          .arg(u.left)
+                                          .arg(u.top)
+                                          .arg(kMaxTileLeft)
+                                          .arg(kMaxTileTop));
         const qsizetype section_at = in.pos();
         ok = ok && read_dsp_section(in, u.dsp, options);
         if (ok && u.dsp.compiled)
@@ -80,6 +88,12 @@ bool read_brix_document(const QByteArray& data, brix_document_s& doc, doc_error_
         }
     }
     ok = ok && read_monitor_section(in, static_cast<int32_t>(doc.params.size()), doc.monitor);
+    if (ok && !in.at_end()) {
+        in.set_section(QStringLiteral("BRIX system"));
+        const qsizetype n = in.remaining();
+        ok = in.fail(n == 1 ? QStringLiteral("1 byte follows the last section")
+                            : QStringLiteral("%1 bytes follow the last section").arg(n));
+    }
     if (!ok) {
         error = in.error();
         if (failed_unit >= 0 && !error.section.startsWith(QStringLiteral("unit ")))

@@ -11,12 +11,14 @@
 //   14      4     unit count n, u32, 0..4
 //   18      ...   picture list section (as in the design document)
 //                 n unit records, in tile order (unit k is tile k, number k):
-//                   i32 tile left, i32 tile top (client coordinates of the window)
+//                   i32 tile left, i32 tile top (client coordinates of the window,
+//                   0..kMaxTileLeft and 0..kMaxTileTop)
 //                   DSP section of the unit's design window (as in the design document;
 //                   its compiled flag is 0, a BRIX system is never compiled)
 //                 parameter-table section: the rows of every unit; a row's DSP index is its
 //                   unit number
 //                 Monitor window and group-window section (as in the design document)
+//                 nothing after it
 //
 // A design document holds its picture count at offset 10; a count that reads as the kind
 // tag ("BRIX" is 1481199170) cannot stand in a document, so the tag tells the two kinds apart.
@@ -60,8 +62,9 @@ QByteArray write_brix_document(const brix_document_s& doc);
 
 // Reads a whole BRIX document. On failure returns false with the reason in error (the header
 // refusals carry the design document's texts). Checks beyond the sections' own: the kind tag,
-// at most four units, no compiled unit, every parameter row's DSP index naming a unit, and the
-// rows each unit's section names.
+// at most four units, tile places within the range of window coordinates, no compiled unit,
+// every parameter row's DSP index naming a unit, the rows each unit's section names, and no
+// byte after the last section (a save would drop it).
 bool read_brix_document(const QByteArray& data, brix_document_s& doc, doc_error_s& error,
                         const document_read_options& options = {});
 

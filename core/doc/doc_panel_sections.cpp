@@ -3,6 +3,7 @@
 #include "core/value_word.h"
 #include "platform/binio.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 using namespace platform;
 
@@ -294,7 +295,7 @@ bool read_box_section(DocReader& in, int32_t row_count, monitor_section_s& s)
                 return in.fail_at(at, QStringLiteral("a group button of level %1 says level %2").arg(c).arg(b.level));
             if (c > 0 && !find_window(s.levels[static_cast<size_t>(c - 1)], b.parent_window_number))
                 return in.fail_at(at, QStringLiteral("group button \"%1\": parent window %2 does not exist on level %3")
-                                          .arg(QString::fromLatin1(b.caption))
+                                          .arg(platform::from_8bit(b.caption))
                                           .arg(b.parent_window_number)
                                           .arg(c - 1));
             if (!read_pictures_and_labels(in, b.pictures, b.labels,

@@ -6,6 +6,7 @@
 #include "core/orv.h"
 #include "core/value_text.h"
 #include "platform/debug_log.h"
+#include "platform/text8.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -168,8 +169,8 @@ void TTreeForm::load_component_tree(document_kind mode, TOrv* catalogue)
         if (!text_to_int32(table->get_str(TOrv::kCatalogue, 2), &level)) {
             platform::debug_log(QStringLiteral("Components: row %1 \"%2\": level \"%3\" is not a number")
                                     .arg(table->rec_no() + 1)
-                                    .arg(QString::fromLatin1(n.name),
-                                         QString::fromLatin1(table->get_str(TOrv::kCatalogue, 2))));
+                                    .arg(platform::from_8bit(n.name),
+                                         platform::from_8bit(table->get_str(TOrv::kCatalogue, 2))));
             continue;
         }
         n.level = level;
@@ -190,7 +191,7 @@ void TTreeForm::load_component_tree(document_kind mode, TOrv* catalogue)
         }
         if (n.level < 0 || n.level > kMaxLevel) {
             platform::debug_log(QStringLiteral("Components: \"%1\": level %2 out of range")
-                                    .arg(QString::fromLatin1(n.name))
+                                    .arg(platform::from_8bit(n.name))
                                     .arg(n.level));
             continue;
         }
@@ -201,19 +202,19 @@ void TTreeForm::load_component_tree(document_kind mode, TOrv* catalogue)
             QTreeWidgetItem* parent = last[static_cast<std::size_t>(n.level - 1)];
             if (!parent) {
                 platform::debug_log(QStringLiteral("Components: \"%1\": no entry of level %2 before it")
-                                        .arg(QString::fromLatin1(n.name))
+                                        .arg(platform::from_8bit(n.name))
                                         .arg(n.level - 1));
                 continue;
             }
             item = new QTreeWidgetItem(parent);
         }
-        item->setText(0, QString::fromLatin1(n.name));
+        item->setText(0, platform::from_8bit(n.name));
         item->setIcon(0, level_icon(n.level));
         item->setData(0, kTypeIdRole, n.type_id);
         item->setData(0, kCatalogueRowRole, n.row);
         item->setData(0, kLevelRole, n.level);
         item->setData(0, kFlagsRole, n.flags);
-        item->setData(0, kCatalogueNameRole, QString::fromLatin1(n.name));
+        item->setData(0, kCatalogueNameRole, platform::from_8bit(n.name));
         last[static_cast<std::size_t>(n.level)] = item;
         // A new entry ends the deeper branches of the one before it.
         for (int l = n.level + 1; l <= kMaxLevel; ++l)

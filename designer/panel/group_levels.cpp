@@ -15,6 +15,8 @@ void GroupLevels::clear()
 {
     for (auto& level : levels_)
         level.clear();
+    index_.clear();
+    index_valid_ = true;
     group_count_ = 0;
     window_count_ = 0;
 }
@@ -68,6 +70,7 @@ row_result GroupLevels::make_row(const row_request_s& r, const text_width_fn& te
         made.push_back({rec.button, {left, top, left + width, top + kGroupButtonHeight}});
         // The parent lies one level up: its record stays where it is.
         levels_[static_cast<size_t>(level)].push_back(std::move(rec));
+        index_record(levels_[static_cast<size_t>(level)].back());
         if (parent)
             parent->members.push_back(made.back().id);
     }
@@ -87,6 +90,7 @@ bool GroupLevels::add_loaded(const group_record_s& record)
         return false;
     }
     levels_[static_cast<size_t>(record.level)].push_back(record);
+    index_record(levels_[static_cast<size_t>(record.level)].back());
     window_count_ = std::max(window_count_, record.serial);
     if (parent) {
         parent = find(record.parent);
@@ -99,15 +103,31 @@ bool GroupLevels::add_loaded(const group_record_s& record)
     return true;
 }
 
+void GroupLevels::index_record(const group_record_s& record)
+{
+    if (index_valid_)
+        index_[record.button] = {record.level, levels_[static_cast<size_t>(record.level)].size() - 1};
+}
+
+void GroupLevels::rebuild_index() const
+{
+    index_.clear();
+    for (int l = 0; l < kBoxLevels; ++l) {
+        const auto& level = levels_[static_cast<size_t>(l)];
+        for (size_t i = 0; i < level.size(); ++i)
+            index_[level[i].button] = {l, i};
+    }
+    index_valid_ = true;
+}
+
 const group_record_s* GroupLevels::find(panel_control_id button) const
 {
     if (button == kNoControl)
         return nullptr;
-    for (const auto& level : levels_)
-        for (const group_record_s& r : level)
-            if (r.button == button)
-                return &r;
-    return nullptr;
+    if (!index_valid_)
+        rebuild_index();
+    const auto it = index_.find(button);
+    return it == index_.end() ? nullptr : &levels_[static_cast<size_t>(it->second.first)][it->second.second];
 }
 
 group_record_s* GroupLevels::find(panel_control_id button)
@@ -252,6 +272,7 @@ group_removal_s GroupLevels::remove_group(panel_control_id button)
     for (panel_control_id b : out.buttons)
         for (auto& level : levels_)
             std::erase_if(level, [b](const group_record_s& r) { return r.button == b; });
+    index_valid_ = false;
     return out;
 }
 

@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The deepest level; a window of a button of this level holds no row.
@@ -161,8 +163,13 @@ public:
 
 private:
     void close_below(const group_record_s& record, std::vector<panel_control_id>& released);
+    // Where each button's record stands (level, place in it); rebuilt after a record left.
+    void index_record(const group_record_s& record);
+    void rebuild_index() const;
 
     std::array<std::vector<group_record_s>, kBoxLevels> levels_;
+    mutable std::unordered_map<panel_control_id, std::pair<int, size_t>> index_;
+    mutable bool index_valid_ = true;
     int32_t group_count_ = 0;
     int32_t window_count_ = 0;
 };

@@ -73,8 +73,6 @@ bool GroupEdgeState::release(QPoint p, window_geometry_s& g, PanelModel& model)
         g.left += x;
         g.height += y - py;
         g.width += px - x;
-        shift_x = px - x;
-        shift_y = y - py;
         break;
     case edge_right:
         g.width += x - px;
@@ -83,8 +81,6 @@ bool GroupEdgeState::release(QPoint p, window_geometry_s& g, PanelModel& model)
     case edge_bottom_right:
         g.height += y - py;
         g.width += x - px;
-        shift_x = x - px;
-        shift_y = y - py;
         break;
     case edge_top:
         g.top += y;
@@ -96,15 +92,11 @@ bool GroupEdgeState::release(QPoint p, window_geometry_s& g, PanelModel& model)
         g.left += x;
         g.height += py - y;
         g.width += px - x;
-        shift_x = px - x;
-        shift_y = py - y;
         break;
     case edge_top_right:
         g.top += y;
         g.height += py - y;
         g.width += x - px;
-        shift_x = x - px;
-        shift_y = py - y;
         break;
     default:
         break;

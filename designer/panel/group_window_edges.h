@@ -45,9 +45,9 @@ public:
     // A press: records the press point; within 6 pixels of an edge (and not on a group button,
     // not while the window is moved by its grip) an edge drag starts. True when it started.
     bool press(QPoint p, QSize window, bool on_group_button = false, bool window_moving = false);
-    // The release: the window's new place and size by the edge code, at least 50 x 50, and the
-    // controls whose left or top is 0 or less moved along by what each dragged side gained (a
-    // corner moves them on both axes). Returns false (nothing changed) when no edge drag ran.
+    // The release: the window's new place and size by the edge code, at least 50 x 50; a side
+    // (codes 1, 2, 4, 8) also moves the controls whose left or top is 0 or less by what it
+    // gained, a corner moves none. Returns false (nothing changed) when no edge drag ran.
     // The drag and the edge code end.
     bool release(QPoint p, window_geometry_s& geometry, PanelModel& model);
 

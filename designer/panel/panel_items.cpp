@@ -236,6 +236,8 @@ std::vector<paste_placement_s> PanelEditor::paste(std::vector<panel_clip_entry_s
 panel_response_s PanelEditor::add_group_click()
 {
     panel_response_s r;
+    if (!session_.may_edit())
+        return r;
     // The Monitor window's rows are laid out in edit mode: every panel goes there, as with the
     // palette's Edit radio.
     if (kind_ == panel_kind::monitor && !session_.palette().edit_mode() && !locked())

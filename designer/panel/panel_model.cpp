@@ -1,5 +1,7 @@
 #include "designer/panel/panel_model.h"
 
+#include <unordered_set>
+
 #include <algorithm>
 #include <utility>
 
@@ -96,6 +98,14 @@ bool PanelModel::remove_object(panel_control_id id)
     erase_value(selected_objects_, id);
     erase_value(disabled_combos_, id);
     return true;
+}
+
+void PanelModel::remove_objects(const std::vector<panel_control_id>& ids)
+{
+    const std::unordered_set<panel_control_id> gone(ids.begin(), ids.end());
+    std::erase_if(objects_, [&gone](const panel_object_s& o) { return gone.count(o.control) != 0; });
+    std::erase_if(selected_objects_, [&gone](panel_control_id id) { return gone.count(id) != 0; });
+    std::erase_if(disabled_combos_, [&gone](panel_control_id id) { return gone.count(id) != 0; });
 }
 
 bool PanelModel::set_object_client_rect(panel_control_id id, const rect_s& client_bounds)

@@ -129,6 +129,8 @@ public:
     bool add_control_rect(panel_control_id id, panel_control_role role, const rect_s& client_bounds);
     // Removes a control's record and its selection node; false when it is not placed.
     bool remove_object(panel_control_id id);
+    // Removes the records of several controls at once (in one pass, however many).
+    void remove_objects(const std::vector<panel_control_id>& ids);
     // The control's new client bounds (an orientation change); false when it is not placed.
     bool set_object_client_rect(panel_control_id id, const rect_s& client_bounds);
     const panel_object_s* object(panel_control_id id) const;

@@ -26,6 +26,11 @@ PanelEditor* PanelSession::monitor() const
 
 void PanelSession::set_edit_mode()
 {
+    if (!may_edit()) {
+        // The palette and the windows' items show control mode again.
+        notify_palette();
+        return;
+    }
     if (PanelEditor* m = monitor())
         m->enter_edit_mode();
     palette_.enter_edit_mode();

@@ -41,7 +41,13 @@ public:
     std::function<void()> palette_changed;
     void notify_palette() { if (palette_changed) palette_changed(); }
 
+    // Whether the logged-in user may edit the panels (unset: may). Every way into edit mode
+    // asks it: the palette, the windows' mode items, a group button's grip, "Add Group".
+    std::function<bool()> edit_permitted;
+    bool may_edit() const { return !edit_permitted || edit_permitted(); }
+
     // ----- modes: the palette's radios, the Monitor window's and group windows' popup items
+    // Edit mode; nothing for a user who may not edit the panels.
     void set_edit_mode();
     void set_control_mode();
 

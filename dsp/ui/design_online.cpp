@@ -71,6 +71,13 @@ void DesignOnline::set_variables(const uint16_t* addresses, const uint16_t* valu
     window_.Tm_display->set_enabled(true);
 }
 
+uint16_t DesignOnline::dsp_word_value(uint16_t address) const
+{
+    const DspDesign& design = window_.design();
+    const ContextOnlineRows rows(design.context());
+    return ::dsp_word_value(design.tables.hash, rows, address);
+}
+
 bool DesignOnline::display_word(uint16_t address, uint16_t w)
 {
     DspDesign& design = window_.design();

@@ -26,6 +26,9 @@ public:
     // little-endian word) goes through the decoding of a meter value into its rows, which the
     // display timer refreshes. True when a variable entry matched.
     bool display_word(uint16_t address, uint16_t w);
+    // The whole word at a DSP address composed from the compiled fields and the rows' current
+    // values (what a one-bit row sends).
+    uint16_t dsp_word_value(uint16_t address) const;
     // What to read back after a synchronisation.
     read_variable_request_s read_variables() const;
     // The display timer's handler.

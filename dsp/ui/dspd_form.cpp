@@ -7,6 +7,7 @@
 #include "core/ui/window_frames.h"
 #include "dsp/design_services.h"
 #include "dsp/ui/design_online.h"
+#include "platform/text8.h"
 #include "platform/vcl_timer.h"
 
 #include <QAction>
@@ -372,10 +373,10 @@ void TDSPDForm::draw_transient(QPainter& p)
         p.setPen(kLime);
         p.drawLine(w->start_x - sx, w->start_y - sy, w->end_x - sx, w->end_y - sy);
         const QString label = QStringLiteral("(%1<%2>#%3  -->  %4<%5>#%6)")
-                                  .arg(QString::fromLatin1(w->source->title))
+                                  .arg(platform::from_8bit(w->source->title))
                                   .arg(w->source->instance() + 1)
                                   .arg(w->source_output + 1)
-                                  .arg(QString::fromLatin1(w->destination->title))
+                                  .arg(platform::from_8bit(w->destination->title))
                                   .arg(w->destination->instance() + 1)
                                   .arg(w->destination_input + 1);
         const QFontMetrics fm(p.font());

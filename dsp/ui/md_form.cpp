@@ -5,6 +5,7 @@
 #include "core/ui/window_menu.h"
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/debug_log.h"
 #include "platform/msgbox.h"
 
 #include <QDragEnterEvent>
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -123,6 +125,13 @@ TMDForm::TMDForm(const deployment_env_s& env, QWidget* parent) : QWidget(parent,
     setPalette(pal);
     setAcceptDrops(true);
     resize(kDesignWidth, kDesignHeight);
+    layout_.set_area(size());
+}
+
+void TMDForm::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    layout_.set_area(size());
 }
 
 TMDForm::~TMDForm() { close_unit_windows(); }
@@ -183,6 +192,13 @@ TBRXDSP* TMDForm::add_dsp_box(const QString& text, int x, int y)
         return nullptr;
     case tile_drop::placed: break;
     }
+    if (layout_.tile_position(c) != QPoint(x, y))
+        platform::debug_log(QStringLiteral("Machine Deployment: tile %1 placed at (%2, %3) inside the window instead of (%4, %5)")
+                                .arg(c)
+                                .arg(layout_.tile_position(c).x())
+                                .arg(layout_.tile_position(c).y())
+                                .arg(x)
+                                .arg(y));
     auto* t = new TBRXDSP(this);
     t->setObjectName(tile_name(c));
     t->SetUpText(tile_caption_up(c));

@@ -132,6 +132,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Tiles placed or dragged from now on stay inside the new size.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void draw_links();

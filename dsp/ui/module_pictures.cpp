@@ -2,6 +2,7 @@
 
 #include "dsp/dsp_design.h"
 #include "dsp/module_picture.h"
+#include "platform/text8.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -104,7 +105,7 @@ void ModulePictures::draw_plain(const dsp_node_s& m, entry_s& e)
     p.setPen(Qt::black);
     const int line_count = static_cast<int>(m.title_lines.size());
     for (int i = 0; i < line_count; ++i) {
-        const QString text = QString::fromLatin1(m.title_lines[i]);
+        const QString text = platform::from_8bit(m.title_lines[i]);
         const int x = (m.width - fm.horizontalAdvance(text)) / 2;
         const int y = i * kTitleLinePitch + (m.height - line_count * kTitleLinePitch) / 2 + 5 - 10;
         p.drawText(QRect(x, y, fm.horizontalAdvance(text) + 2, fm.height()), Qt::AlignLeft | Qt::AlignTop, text);

@@ -310,3 +310,36 @@ TEST(AccountFile, ClearTextFileOfAnOlderInstallationLogsInAndIsSavedWithHashes)
     EXPECT_EQ(again.accounts()[3].role, "Operator");
     EXPECT_EQ(again.accounts()[3].rights, 138);
 }
+
+// An older file's clear-text passwords do not wait for the next change: reading the file
+// writes it again with hashes at once (the program may be killed right after the log-in).
+TEST(AccountFile, ClearTextPasswordsAreHashedOnDiskAsSoonAsTheFileIsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("AUD.DAT");
+    QByteArray older = kBuiltinClearFile;
+    older[1] = 4;
+    older += hex("02000000 6F70 03000000 6F7031 00000000 08000000 4F70657261746F72 8A000000");
+    write_file(path, older);
+
+    AccountList list;
+    uint8_t login_mode = 0;
+    const AccountList::load_report_s report = list.load_or_create(path, builtin_passwords_s{}, login_mode);
+    ASSERT_EQ(report.result, AccountList::load_result::read);
+    EXPECT_TRUE(report.message.isEmpty()) << report.message.toStdString();
+    const QByteArray on_disk = read_file(path);
+    EXPECT_FALSE(on_disk.contains("op1"));
+    EXPECT_FALSE(on_disk.contains("57rovkal29"));
+    EXPECT_FALSE(on_disk.contains("731950qmv"));
+    const account_read_result_s saved = read_account_bytes(on_disk);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.file.login_mode, older[0]);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(is_hashed_password(saved.file.accounts[i].password)) << i;
+    EXPECT_EQ(list.find_login("op", QStringLiteral("op1")), 3);
+
+    // A file that holds hashes already is read and left as it is.
+    AccountList again;
+    again.load_or_create(path, builtin_passwords_s{}, login_mode);
+    EXPECT_EQ(read_file(path), on_disk);
+}

@@ -51,9 +51,57 @@ TEST(LangIni, SetWritesOverAndKeepsTheRest)
     ini.set("globe", "FontType", "Serif");
     ini.set("MainForm", "FILE1", "Datei");
     ini.set("New", "Key", "two\nlines");
-    EXPECT_EQ(ini.to_bytes(), QByteArray("; kept\r\n[Globe]\r\nFontSize=8\r\nFontType=Serif\r\n\r\n"
+    EXPECT_EQ(ini.to_bytes(), QByteArray("\xEF\xBB\xBF; kept\r\n[Globe]\r\nFontSize=8\r\nFontType=Serif\r\n\r\n"
                                          "[MainForm]\r\nFile1=Datei\r\n[New]\r\nKey=two\\nlines\r\n"));
     EXPECT_EQ(IniFile::parse(ini.to_bytes()).to_bytes(), ini.to_bytes());
+}
+
+// Every text comes back byte for byte: any script, a backslash before "n", CR LF and a lone CR.
+TEST(LangIni, EveryValueReadsBackByteForByte)
+{
+    const QString texts[] = {
+        QStringLiteral("Заголовок"), QStringLiteral("Τίτλος"), QStringLiteral("Tytuł"), QStringLiteral("5 €"),
+        QStringLiteral("音量"), QStringLiteral("C:\\new\\file"), QStringLiteral("a\\nb"), QStringLiteral("x\r\ny"),
+        QStringLiteral("System will not operate.\r If interrupted"), QStringLiteral("ends in \\"),
+        QStringLiteral("\\\\n"), QStringLiteral("two\n\nbreaks"), QStringLiteral("  spaces  "),
+    };
+    IniFile ini;
+    int i = 0;
+    for (const QString& t : texts)
+        ini.set("Form", "Key" + QByteArray::number(i++), t.toUtf8());
+    const QByteArray bytes = ini.to_bytes();
+    const IniFile back = IniFile::parse(bytes);
+    i = 0;
+    for (const QString& t : texts) {
+        const std::optional<QByteArray> v = back.value("Form", "Key" + QByteArray::number(i++));
+        ASSERT_TRUE(v) << t.toStdString();
+        EXPECT_EQ(QString::fromUtf8(*v), t);
+    }
+    EXPECT_EQ(IniFile::parse(bytes).to_bytes(), bytes);
+    // Each value stays on its line.
+    EXPECT_EQ(bytes.count("\r\n"), qsizetype(std::size(texts)) + 1);
+}
+
+// Files written before (no byte-order mark) read as they did: "\n" is a line break, and a file
+// that is not valid UTF-8 is Windows-ANSI.
+TEST(LangIni, OlderFilesReadAsBefore)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString want;
+    } cases[] = {
+        {"line break", "[F]\r\nK=line\\nbreak\r\n", QStringLiteral("line\nbreak")},
+        {"ascii", "[F]\r\nK=Sample rate\r\n", QStringLiteral("Sample rate")},
+        {"utf-8", "[F]\r\nK=Tytu\xC5\x82\r\n", QStringLiteral("Tytuł")},
+        {"windows-ansi", "[F]\r\nK=Caf\xE9 5 \x80\r\n", QStringLiteral("Café 5 €")},
+        {"windows-ansi quotes", "[F]\r\nK=\x93" "a\x94 \x85\r\n", QStringLiteral("\u201Ca\u201D \u2026")},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QByteArray> v = IniFile::parse(c.file).value("F", "K");
+        ASSERT_TRUE(v) << c.name;
+        EXPECT_EQ(QString::fromUtf8(*v), c.want) << c.name;
+    }
 }
 
 TEST(LangFiles, DefaultFileHoldsTheDesignedTextsAndFont)

@@ -222,3 +222,34 @@ TEST(LangTable, FilesAreWrittenAndRefusedOnlyAsRegularFiles)
     EXPECT_FALSE(why.message.isEmpty());
     EXPECT_FALSE(load_lang_set(dir.path() + "/missing", back, why));
 }
+
+// Translations and language names keep every character: the table file holds UTF-8, and a file
+// of an older installation (Windows-ANSI) reads as it was written.
+TEST(LangTable, EveryTextReadsBackAndOlderFilesReadAsWindowsAnsi)
+{
+    lang_table_s t = three_items();
+    lang_add_language(t.items, t.languages, QStringLiteral("Русский").toUtf8(), "Sans", 8);
+    const QString texts[] = {QStringLiteral("Заголовок"), QStringLiteral("Τίτλος"), QStringLiteral("5 €")};
+    int i = 0;
+    for (lang_item_s& item : t.items)
+        item.texts.front().text = texts[i++].toUtf8();
+    t.current_language = QStringLiteral("Русский").toUtf8();
+    lang_table_s back;
+    lang_file_error_s error;
+    ASSERT_TRUE(read_lang_set(write_lang_set(t), back, error)) << error.message.toStdString();
+    EXPECT_EQ(write_lang_set(back), write_lang_set(t));
+    i = 0;
+    for (const lang_item_s& item : back.items)
+        EXPECT_EQ(QString::fromUtf8(item.texts.front().text), texts[i++]);
+    EXPECT_EQ(QString::fromUtf8(back.languages.front().name), QStringLiteral("Русский"));
+
+    // An older file: one language "Fran\xE7ais" whose text of "File" reads "Fichier \x80".
+    lang_table_s older = three_items();
+    lang_add_language(older.items, older.languages, "Fran\xE7" "ais", "Sans", 8);
+    older.items.back().texts.front().text = "Fichier \x80";
+    ASSERT_TRUE(read_lang_set(write_lang_set(older), back, error)) << error.message.toStdString();
+    EXPECT_EQ(QString::fromUtf8(back.languages.front().name), QStringLiteral("Français"));
+    EXPECT_EQ(QString::fromUtf8(back.items.back().texts.front().language), QStringLiteral("Français"));
+    EXPECT_EQ(QString::fromUtf8(back.items.back().texts.front().text), QStringLiteral("Fichier €"));
+    EXPECT_EQ(back.items.front().default_text, "Delete");
+}

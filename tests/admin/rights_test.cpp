@@ -6,13 +6,22 @@
 
 namespace {
 const QStringList kAllItems = {"NewBRIXSystem1", "SaveBRIXSystem1", "SaveAsBRIXSystem1", "LoadBRIXSystem1",
-                               "Exit1",          "ShowImageControlWindow1", "UserManage1", "Compile2",
-                               "Configure1",     "BRIXConnectonoff1", "LanguageEdit1", "MI_3rd_control",
-                               "DSPUPDate1",     "UpdateMCU1"};
+                               "Exit1",          "ShowImageControlWindow1", "GroupTreeView1", "UserManage1",
+                               "Compile2",       "Configure1", "BRIXConnectonoff1", "LanguageEdit1",
+                               "MI_3rd_control", "DSPUPDate1", "UpdateMCU1", "Cleanmcudata1"};
 const QStringList kAllButtons = {"RzToolbarButton1", "RzTB_save", "RzTB_load", "RzTB_compile",
                                  "RzToolbarButton6", "RzToolbarButton2", "RzToolbarButton5"};
-const QStringList kAllWindows = {"Aut_MainForm", "Fm_compile", "ConfigForm", "Connect_Form", "Language_Main",
-                                 "Fm_amx", "RS232_Update_Form", "Update_form", "MCU_std_fm"};
+// The windows each right keeps open, with the dialogs opened from them.
+const QStringList kUserWindows = {"Aut_MainForm", "Aut_EditForm"};                                  // bit 8
+const QStringList kLanguageWindows = {"Language_Main", "Add_Form", "Eidt_Form", "Dele_Form", "ACT_Form",
+                                      "Font_Form"};                                                  // bit 10
+const QStringList kConnectWindows = {"Connect_Form", "Aut_PW_CHKForm", "COM_Form"};                  // bit 1
+const QStringList kDesignWindows = {"Fm_compile", "ConfigForm", "Fm_amx", "RS232_Update_Form", "Update_form",
+                                    "MCU_std_fm"};                                                   // bit 4
+const QStringList kMonitorEditWindows = {"ModeForm", "GroupForm", "Name_Form", "PropertyForm"};      // bit 6
+const QStringList kGroupTreeWindows = {"GroupTree"};                                                 // bit 6 or 7
+const QStringList kAllWindows =
+    kUserWindows + kLanguageWindows + kConnectWindows + kDesignWindows + kMonitorEditWindows + kGroupTreeWindows;
 
 QSet<QString> enabled_names(const std::vector<rights_target_s>& targets)
 {
@@ -49,27 +58,26 @@ TEST(Rights, EnabledSetOfAWord)
         {"nobody (0)", 0, false, {}, {}, kAllWindows},
         {"bits above 10 only", int32_t(0xFFFFF800), false, {}, {}, kAllWindows},
         {"operator (138: bits 1, 3, 7)", 138, false,
-         {"LoadBRIXSystem1", "ShowImageControlWindow1", "BRIXConnectonoff1"},
+         {"LoadBRIXSystem1", "ShowImageControlWindow1", "GroupTreeView1", "BRIXConnectonoff1"},
          {"RzTB_load", "RzToolbarButton5"},
-         {"Aut_MainForm", "Fm_compile", "ConfigForm", "Language_Main", "Fm_amx", "RS232_Update_Form", "Update_form",
-          "MCU_std_fm"}},
+         kUserWindows + kLanguageWindows + kDesignWindows + kMonitorEditWindows},
         {"technician (175)", 175, false,
          {"NewBRIXSystem1", "SaveBRIXSystem1", "SaveAsBRIXSystem1", "LoadBRIXSystem1", "Exit1",
-          "ShowImageControlWindow1", "BRIXConnectonoff1"},
+          "ShowImageControlWindow1", "GroupTreeView1", "BRIXConnectonoff1"},
          {"RzToolbarButton1", "RzTB_save", "RzTB_load", "RzToolbarButton5"},
-         {"Aut_MainForm", "Fm_compile", "ConfigForm", "Language_Main", "Fm_amx", "RS232_Update_Form", "Update_form",
-          "MCU_std_fm"}},
+         kUserWindows + kLanguageWindows + kDesignWindows + kMonitorEditWindows},
         {"supervisor (1455)", 1455, false,
          {"NewBRIXSystem1", "SaveBRIXSystem1", "SaveAsBRIXSystem1", "LoadBRIXSystem1", "Exit1",
-          "ShowImageControlWindow1", "UserManage1", "BRIXConnectonoff1", "LanguageEdit1"},
+          "ShowImageControlWindow1", "GroupTreeView1", "UserManage1", "BRIXConnectonoff1", "LanguageEdit1"},
          {"RzToolbarButton1", "RzTB_save", "RzTB_load", "RzToolbarButton5"},
-         {"Fm_compile", "ConfigForm", "Fm_amx", "RS232_Update_Form", "Update_form", "MCU_std_fm"}},
+         kDesignWindows + kMonitorEditWindows},
         {"designer (2047)", 2047, false, kAllItems, kAllButtons, {}},
         {"administrator (0x37FF)", 0x37FF, false, kAllItems, kAllButtons, {}},
         {"designer on line", 2047, true, all_but(kAllItems, {"Compile2", "Configure1"}).values(),
          all_but(kAllButtons, {"RzTB_compile", "RzToolbarButton6", "RzToolbarButton2"}).values(),
          {"Fm_compile", "ConfigForm"}},
-        {"edit monitor alone (bit 6)", 0x040, false, {"ShowImageControlWindow1"}, {}, kAllWindows},
+        {"edit monitor alone (bit 6)", 0x040, false, {"ShowImageControlWindow1", "GroupTreeView1"}, {},
+         kUserWindows + kLanguageWindows + kConnectWindows + kDesignWindows},
         {"language file alone (bit 9) changes nothing", 0x200, false, {}, {}, kAllWindows},
     };
     for (const auto& c : cases) {
@@ -123,4 +131,21 @@ TEST(Rights, CaptionsOfTheBits)
     EXPECT_STREQ(c[4], "Modify exist design window");
     EXPECT_STREQ(c[8], "Edit User list && File link");
     EXPECT_STREQ(c[10], "Change Language seting");
+}
+
+// The Window menu's entries follow the rights of their windows; a window of no rule is free.
+TEST(Rights, WindowMenuEntriesFollowTheRightsOfTheirWindows)
+{
+    const struct {
+        const char* window;
+        int32_t rights;
+        bool enabled;
+    } cases[] = {
+        {"ModeForm", 175, false},         {"ModeForm", 0x0BF, false},   {"ModeForm", 0x040, true},
+        {"ImageForm", 175, true},         {"ImageForm", 0x03F, false},  {"BoxForm", 0x080, true},
+        {"BoxForm", 0x00F, false},        {"DSPDForm", 1455, false},    {"DSPDForm", 0x010, true},
+        {"MDForm", 138, false},           {"MDForm", 2047, true},       {"GetVer_Form", 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_menu_entry_allowed(c.rights, QLatin1String(c.window)), c.enabled) << c.window << " " << c.rights;
 }

@@ -6,10 +6,13 @@
 #include "admin/lang_set_file.h"
 #include "admin/ui/lang_dialogs.h"
 #include "admin/ui/language_main_form.h"
+#include "admin/ui/aut_edit_form.h"
 #include "admin/ui/font_form.h"
 #include "admin/ui/progress_form.h"
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/md_form.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/update_form.h"
 #include "support/gallery.h"
 
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace {
@@ -157,6 +161,108 @@ TEST_F(LanguagesInTheProgram, ChosenLanguageTranslatesMenusNewDesignWindowsAndTh
     change_to("Default");
     EXPECT_EQ(MainForm->Tools1->title(), "Tools");
     EXPECT_EQ(MainForm->LanguageEdit1->text(), "Language Edit");
+}
+
+// Translations keep every character and every byte: any script, a backslash before "n", CR LF;
+// the next start reads them back as typed.
+TEST_F(LanguagesInTheProgram, TranslationsKeepEveryCharacterThroughTheFilesAndTheNextStart)
+{
+    finish_splash();
+    add_language(QStringLiteral("Русский"));
+    const struct {
+        const char* form;
+        const char* key;
+        QString text;
+    } cases[] = {
+        {"MainForm", "Tools1", QStringLiteral("Заголовок")},
+        {"MainForm", "LanguageEdit1", QStringLiteral("Τίτλος")},
+        {"MainForm", "File1", QStringLiteral("Tytuł")},
+        {"MainForm", "View1", QStringLiteral("5 €")},
+        {"MainForm", "Help1", QStringLiteral("a\\nb")},
+        {"MainForm", "User1", QStringLiteral("x\r\ny")},
+    };
+    for (const auto& c : cases) {
+        QTableWidget* grid = editor()->Lng_RzStringGrid;
+        int col = -1;
+        for (int k = 2; k < grid->columnCount(); ++k)
+            if (grid->horizontalHeaderItem(k)->text() == QStringLiteral("Русский"))
+                col = k;
+        ASSERT_GE(col, 0);
+        bool found = false;
+        for (int r = 0; r < grid->rowCount() && !found; ++r) {
+            const QTableWidgetItem* first = grid->item(r, 0);
+            if (first && first->text() == QLatin1String(c.form) && first->data(Qt::UserRole + 1).toByteArray() == c.key) {
+                grid->setCurrentCell(r, col);
+                editor()->Tr_RzEdit->setText(c.text);
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found) << c.key;
+    }
+    editor()->Lng_RzStringGrid->setCurrentCell(0, 1);
+    change_to(QStringLiteral("Русский"));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Русский.Lng"))));
+    auto check = [&](const char* when) {
+        EXPECT_EQ(MainForm->Tools1->title(), cases[0].text) << when;
+        EXPECT_EQ(MainForm->LanguageEdit1->text(), cases[1].text) << when;
+        EXPECT_EQ(MainForm->File1->title(), cases[2].text) << when;
+        EXPECT_EQ(MainForm->View1->title(), cases[3].text) << when;
+        EXPECT_EQ(MainForm->Help1->title(), cases[4].text) << when;
+        EXPECT_EQ(MainForm->User1->title(), cases[5].text) << when;
+    };
+    check("after the change");
+    ASSERT_TRUE(editor()->save_lang_set());
+
+    shell.destroy_startup_windows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QString error;
+    ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
+    finish_splash();
+    EXPECT_EQ(QString::fromUtf8(editor()->table().current_language), QStringLiteral("Русский"));
+    check("at the next start");
+    for (const auto& c : cases)
+        EXPECT_EQ(QString::fromUtf8(item(c.form, c.key)->text_in(QStringLiteral("Русский").toUtf8())->text), c.text);
+}
+
+// "Default" brings back the designed texts byte for byte: the two firmware windows' caution
+// labels hold a CR.
+TEST_F(LanguagesInTheProgram, DefaultRestoresEveryDesignedTextExactly)
+{
+    finish_splash();
+    std::vector<std::pair<QLabel*, QString>> labels;
+    for (QWidget* w : {static_cast<QWidget*>(shell.windows.MCU_std_fm), static_cast<QWidget*>(shell.windows.Update_form)}) {
+        ASSERT_NE(w, nullptr);
+        auto* label = w->findChild<QLabel*>(QStringLiteral("Label4"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->text().contains(QLatin1Char('\r')));
+        labels.push_back({label, label->text()});
+    }
+    add_language("X");
+    change_to("X");
+    change_to("Default");
+    for (const auto& [label, text] : labels)
+        EXPECT_EQ(label->text(), text) << label->window()->objectName().toStdString();
+}
+
+// Windows made while the program runs come up in the current language: an account editor of
+// "User Management".
+TEST_F(LanguagesInTheProgram, AnAccountEditorMadeLaterIsTranslated)
+{
+    finish_splash();
+    add_language("X");
+    translate("Aut_EditForm", "OK_RzBitBtn", QStringLiteral("Gut"));
+    translate("Aut_EditForm", "RzBitBtn5", QStringLiteral("Gestalter"));
+    editor()->Lng_RzStringGrid->setCurrentCell(0, 1);
+    change_to("X");
+    TAut_MainForm* users = shell.windows.Aut_MainForm;
+    MainForm->UserManage1->trigger();
+    users->New_RzBitBtn->click();
+    TAut_EditForm* account = users->findChildren<TAut_EditForm*>().value(0);
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->OK_RzBitBtn->text(), QStringLiteral("Gut"));
+    EXPECT_EQ(account->RzBitBtn5->text(), QStringLiteral("Gestalter"));
+    account->close();
 }
 
 TEST_F(LanguagesInTheProgram, GalleryOfTheLanguageWindows)

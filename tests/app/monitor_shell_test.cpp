@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 
 #include "app/monitor_shell.h"
+#include "app/user_rights.h"
 
 #include "comm/device_options.h"
 #include "comm/link_fixture.h"
@@ -24,7 +25,11 @@
 #include "designer/group_windows.h"
 #include "designer/mode_form.h"
 #include "designer/name_form.h"
+#include "designer/panel/group_levels.h"
+#include "designer/panel/panel_labels.h"
+#include "designer/panel_painter.h"
 #include "designer/property_form.h"
+#include "controls/vcl_canvas.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "tools/procsim/procsim_pty.h"
@@ -44,6 +49,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -135,6 +142,51 @@ TEST_F(MonitorProgram, the_tool_bar_opens_the_windows_it_names_and_the_palette_s
     EXPECT_EQ(monitor()->windowTitle(), QStringLiteral("EditMode"));
     // The port combo box lists the link's ports.
     EXPECT_EQ(monitor()->RzComboBox1->count(), shell.link.scanner().port_list.count());
+}
+
+// The EQ graph button of an "EQ 4 Band" module, pasted on the Monitor window and into a group
+// window, is written with the band count of its EQ window (4), and a document read and saved
+// again keeps it, turn after turn.
+TEST_F(MonitorProgram, an_eq_button_keeps_its_band_count_through_saves_and_reopenings)
+{
+    finish_splash();
+    QTemporaryDir dir;
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->editor().drop_module(66, "Eq_4_Band", 200, 20), nullptr);
+    show_monitor();
+    TImageForm* m = monitor();
+    const int row = row_of_class(shell, "TEQGrp_Btn");
+    ASSERT_GE(row, 0);
+    ctx.control_clipboard.push_back({row, "TEQGrp_Btn"});
+    m->editor().mouse_down(panel_button::right, {10, 30});
+    m->Paste1Click();
+    ASSERT_EQ(m->groups().create_row(nullptr, 1, "Eq", 0x0000FF), row_result::made);
+    TBoxForm* w = m->groups().make_window(m->groups().levels().level(0)[0].button);
+    ASSERT_NE(w, nullptr);
+    ctx.control_clipboard.push_back({row, "TEQGrp_Btn"});
+    w->editor().mouse_down(panel_button::right, {20, 40});
+    w->PasteClick();
+
+    const QString path = dir.filePath(QStringLiteral("eq.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        design_document_s doc;
+        doc_error_s error;
+        ASSERT_TRUE(read_design_document(file_bytes(path), doc, error)) << error.message().toStdString();
+        ASSERT_EQ(doc.monitor.controls.size(), 1u);
+        EXPECT_EQ(doc.monitor.controls[0].kind, kind_eq_graph_button);
+        EXPECT_EQ(doc.monitor.controls[0].band_count, 4);
+        ASSERT_EQ(doc.monitor.levels.size(), 1u);
+        ASSERT_EQ(doc.monitor.levels[0][0].members.size(), 1u);
+        EXPECT_EQ(doc.monitor.levels[0][0].members[0].control.band_count, 4);
+        ASSERT_TRUE(MainForm->documents().file_new());
+        ASSERT_TRUE(MainForm->documents().load_design_file(path));
+        ASSERT_TRUE(MainForm->documents().file_save());
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
 TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_same_bytes)
@@ -436,12 +488,19 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     EXPECT_EQ(tree->root()->childCount(), 0);
     EXPECT_TRUE(shell.controls.mirrors(knob_row).empty());
     ASSERT_TRUE(MainForm->documents().load_design_file(path));
-    ASSERT_EQ(groups.windows().size(), 2u);
+    // Only the window saved open is made; the other waits until it is first opened.
+    ASSERT_EQ(groups.windows().size(), 1u);
     TBoxForm* reopened = groups.windows()[0];
     EXPECT_TRUE(reopened->isVisible()) << "saved open, it opens again";
     ASSERT_EQ(reopened->widgets().placed_controls().size(), 1u);
     EXPECT_EQ(shell.controls.mirrors(knob_row).size(), 1u);
     EXPECT_EQ(tree->root()->childCount(), 2);
+    // Saved before and after the other window is made: the same bytes.
+    ASSERT_TRUE(MainForm->documents().file_save());
+    EXPECT_EQ(file_bytes(path), saved);
+    const panel_control_id other = groups.levels().level(0)[1].button;
+    ASSERT_NE(groups.make_window(other), nullptr);
+    EXPECT_EQ(groups.windows().size(), 2u);
     ASSERT_TRUE(MainForm->documents().file_save());
     design_document_s first_doc, again_doc;
     doc_error_s error;
@@ -451,4 +510,251 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     ASSERT_EQ(first_doc.monitor.levels.size(), 1u);
     EXPECT_EQ(first_doc.monitor.levels[0][0].members.size(), 1u);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// A group's name, a group button's new name and a label's text are 8-bit in the document: a
+// character it cannot hold is refused as it is entered, naming it, and nothing changes.
+TEST_F(MonitorProgram, texts_the_document_cannot_hold_are_refused_at_entry_and_nothing_changes)
+{
+    finish_splash();
+    show_monitor();
+    TImageForm* m = monitor();
+    GroupWindows& groups = m->groups();
+    TGroupForm* dialog = shell.windows.GroupForm;
+    m->editor().mouse_down(panel_button::right, {20, 20});
+    m->Add_AreaBox->trigger();
+    dialog->Edit1->setText(QStringLiteral("Präsentation"));
+    dialog->Button1->click();
+    ASSERT_EQ(groups.levels().all_buttons().size(), 1u);
+    TCont_Button* b = groups.button(groups.levels().all_buttons()[0]);
+    EXPECT_EQ(b->Caption_Text(), QStringLiteral("Präsentation1")) << "Latin-1 is kept";
+    PanelEditor& editor = m->editor();
+    const int32_t label = editor.model().add_label({30, 140, 90, 158});
+    editor.label_text_changed(label, "Gain");
+    editor.label_enter(label);
+    const QByteArray before = m->editor().model().label(label)->text;
+
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+        QString refused;
+    } cases[] = {
+        {"group dialog", [&] {
+             m->editor().mouse_down(panel_button::right, {20, 60});
+             m->Add_AreaBox->trigger();
+             dialog->Edit1->setText(QStringLiteral("Zone Пётр"));
+             dialog->Button1->click();
+         }, QStringLiteral("\"П\", \"ё\", \"т\", \"р\"")},
+        {"name dialog", [&] {
+             b->Change_name->trigger();
+             shell.windows.Name_Form->Edit1->setText(QStringLiteral("音量"));
+             shell.windows.Name_Form->Button1->click();
+         }, QStringLiteral("\"音\", \"量\"")},
+        {"label properties", [&] {
+             editor.mouse_down(panel_button::right, {32, 142});
+             editor.mouse_up(panel_button::right, {32, 142});
+             m->property1->trigger();
+             shell.windows.PropertyForm->Edit2->setText(QStringLiteral("Заголовок"));
+             shell.windows.PropertyForm->ok_Button->click();
+         }, QStringLiteral("\"З\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.calls.clear();
+        c.enter();
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].caption, "Error");
+        EXPECT_TRUE(boxes.calls[0].text.contains(c.refused)) << boxes.describe();
+        EXPECT_EQ(groups.levels().all_buttons().size(), 1u);
+        EXPECT_EQ(b->Caption_Text(), QStringLiteral("Präsentation1"));
+        EXPECT_EQ(editor.model().label(label)->text, before);
+    }
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open with the name as typed";
+    EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("Zone Пётр"));
+    dialog->close();
+    shell.windows.Name_Form->close();
+    shell.windows.PropertyForm->close();
+
+    // Typed into a new label's own edit box, the character is refused as it is typed.
+    m->editor().mouse_down(panel_button::right, {40, 200});
+    m->AddLabelClick();
+    const int32_t typed = m->editor().model().labels().back().id;
+    TBrixEdit* edit = m->label_edit(typed);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("Stage"));
+    boxes.calls.clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Ж"));
+    QApplication::sendEvent(edit, &key);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"Ж\""))) << boxes.describe();
+    EXPECT_EQ(edit->text(), QStringLiteral("Stage"));
+    EXPECT_EQ(editor.model().label(typed)->text, QByteArray("Stage"));
+}
+
+// Group names, group button names and label texts are Windows-ANSI (code page 1252) in the
+// document: "€", "–" and "‰" are kept as typed, saved as their bytes, read back and shown as
+// they were; a document of an older installation shows its bytes 0x80 to 0x9F as the code
+// page's characters and saves them back unchanged.
+TEST_F(MonitorProgram, windows_ansi_texts_are_kept_saved_and_shown_exactly)
+{
+    finish_splash();
+    show_monitor();
+    TImageForm* m = monitor();
+    GroupWindows& groups = m->groups();
+    TGroupForm* dialog = shell.windows.GroupForm;
+    m->editor().mouse_down(panel_button::right, {20, 20});
+    m->Add_AreaBox->trigger();
+    dialog->Edit1->setText(QStringLiteral("Zone €"));
+    dialog->ComboBox1->setCurrentIndex(1);
+    dialog->Button1->click();
+    ASSERT_EQ(groups.levels().all_buttons().size(), 2u) << boxes.describe();
+    TCont_Button* first = groups.button(groups.levels().all_buttons()[0]);
+    TCont_Button* second = groups.button(groups.levels().all_buttons()[1]);
+    EXPECT_EQ(second->Caption_Text(), QStringLiteral("Zone €2"));
+    EXPECT_EQ(second->width(), vcl::text_width(vcl::default_font(), QStringLiteral("Zone €2")) + kGroupButtonTextMargin);
+    first->Change_name->trigger();
+    EXPECT_EQ(shell.windows.Name_Form->Edit1->text(), QStringLiteral("Zone €1"));
+    shell.windows.Name_Form->Edit1->setText(QStringLiteral("Zone €"));
+    shell.windows.Name_Form->Button1->click();
+    EXPECT_EQ(first->Caption_Text(), QStringLiteral("Zone €"));
+
+    const QString label_text = QStringLiteral("– 5 ‰");
+    m->editor().mouse_down(panel_button::right, {40, 200});
+    m->AddLabelClick();
+    const int32_t label = m->editor().model().labels().back().id;
+    TBrixEdit* edit = m->label_edit(label);
+    ASSERT_NE(edit, nullptr);
+    for (const QChar c : label_text) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &key);
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(m->editor().model().label(label)->text, QByteArray("\x96 5 \x89"));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ansi.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+    design_document_s saved;
+    doc_error_s error;
+    ASSERT_TRUE(read_design_document(file_bytes(path), saved, error)) << error.message().toStdString();
+    ASSERT_EQ(saved.monitor.levels.size(), 1u);
+    ASSERT_EQ(saved.monitor.levels[0].size(), 2u);
+    EXPECT_EQ(saved.monitor.levels[0][0].caption, QByteArray("Zone \x80"));
+    EXPECT_EQ(saved.monitor.levels[0][1].caption, QByteArray("Zone \x80" "2"));
+    ASSERT_EQ(saved.monitor.labels.size(), 1u);
+    EXPECT_EQ(saved.monitor.labels[0].text, QByteArray("\x96 5 \x89"));
+
+    // Read back, the buttons, the group tree and the label show the texts as typed.
+    const auto shown = [&](const QString& caption_1, const QString& caption_2, const QString& text) {
+        ASSERT_EQ(groups.levels().all_buttons().size(), 2u);
+        TCont_Button* b1 = groups.button(groups.levels().all_buttons()[0]);
+        TCont_Button* b2 = groups.button(groups.levels().all_buttons()[1]);
+        EXPECT_EQ(b1->Caption_Text(), caption_1);
+        EXPECT_EQ(b2->Caption_Text(), caption_2);
+        ModeForm->Button1->click();
+        QTreeWidgetItem* root = shell.windows.GroupTree->root();
+        ASSERT_EQ(root->childCount(), 2);
+        EXPECT_EQ(root->child(0)->text(0), caption_1);
+        EXPECT_EQ(root->child(1)->text(0), caption_2);
+        shell.windows.GroupTree->close();
+        ASSERT_EQ(m->editor().model().labels().size(), 1u);
+        const panel_label_s& l = m->editor().model().labels()[0];
+        EXPECT_EQ(l.bitmap.width(), QFontMetrics(label_font(l.look)).horizontalAdvance(text) + kLabelBitmapMargin)
+            << "the label is drawn with its characters";
+        const QPoint at(l.rect.left + 2, l.rect.top + 2);
+        m->editor().mouse_down(panel_button::right, {at.x(), at.y()});
+        m->editor().mouse_up(panel_button::right, {at.x(), at.y()});
+        m->property1->trigger();
+        EXPECT_EQ(shell.windows.PropertyForm->Edit2->text(), text);
+        shell.windows.PropertyForm->close();
+    };
+    ASSERT_TRUE(MainForm->documents().file_new());
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+    shown(QStringLiteral("Zone €"), QStringLiteral("Zone €2"), label_text);
+
+    // An older installation's document holding every byte from 0x80 to 0x9F.
+    QByteArray high;
+    for (int b = 0x80; b < 0xA0; ++b)
+        high += static_cast<char>(b);
+    const QString high_text = QStringLiteral("€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ");
+    design_document_s older = saved;
+    older.monitor.levels[0][0].caption = "\x84" "Chor\x93";
+    older.monitor.levels[0][1].caption = "\x8A\x9A\x8C\x9C\x9F";
+    older.monitor.labels[0].text = high;
+    const QString older_path = dir.filePath(QStringLiteral("older.orv"));
+    QString save_error;
+    ASSERT_TRUE(save_file_bytes(older_path, write_design_document(older), &save_error)) << save_error.toStdString();
+    ASSERT_TRUE(MainForm->documents().load_design_file(older_path));
+    shown(QStringLiteral("„Chor“"), QStringLiteral("ŠšŒœŸ"), high_text);
+    ASSERT_TRUE(MainForm->documents().file_save());
+    design_document_s again;
+    ASSERT_TRUE(read_design_document(file_bytes(older_path), again, error)) << error.message().toStdString();
+    EXPECT_EQ(again.monitor.levels, older.monitor.levels);
+    EXPECT_EQ(again.monitor.labels, older.monitor.labels);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// A user without the right to edit the Monitor window (words 175 and 0x0BF) finds every way into
+// edit mode closed: the Window menu's "Tool", the palette's Edit radio, the windows' mode items,
+// "Add Group"; a word without bits 6 and 7 also loses the group tree.
+TEST_F(MonitorProgram, a_user_who_may_not_edit_the_monitor_window_reaches_no_way_into_edit_mode)
+{
+    finish_splash();
+    show_monitor();
+    TImageForm* m = monitor();
+    ASSERT_TRUE(ModeForm->isVisible());
+    auto tool_entry = [&]() -> QAction* {
+        for (QAction* a : MainForm->MI_Window->actions())
+            if (a->text() == ModeForm->windowTitle())
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(tool_entry(), nullptr);
+    ModeForm->Edit_Radio->click();
+    ASSERT_TRUE(shell.panels.palette().edit_mode());
+    for (int32_t word : {kTechnicianRights, 0x0BF}) {
+        SCOPED_TRACE(word);
+        logged_user.rights = word;
+        apply_user_rights(shell, 0);
+        EXPECT_FALSE(ModeForm->isVisible());
+        EXPECT_FALSE(shell.panels.palette().edit_mode());
+        // The Monitor window's command lists the tool window again before the rights apply.
+        MainForm->ShowImageControlWindow1->trigger();
+        EXPECT_FALSE(ModeForm->isVisible());
+        if (QAction* entry = tool_entry()) {
+            EXPECT_FALSE(entry->isEnabled());
+            entry->trigger();
+            MainForm->MI_Win_Click(entry);
+        }
+        EXPECT_FALSE(ModeForm->isVisible()) << "the Window menu brings the tool window back";
+        ModeForm->Edit_Radio->click();
+        EXPECT_FALSE(shell.panels.palette().edit_mode()) << "the palette's Edit";
+        m->EditModel1->trigger();
+        EXPECT_FALSE(shell.panels.palette().edit_mode()) << "the Monitor window's EditMode";
+        m->editor().mouse_down(panel_button::right, {20, 20});
+        m->Add_AreaBox->trigger();
+        EXPECT_FALSE(shell.windows.GroupForm->isVisible()) << "Add Group";
+        EXPECT_FALSE(shell.panels.palette().edit_mode());
+        EXPECT_TRUE(MainForm->GroupTreeView1->isEnabled()) << "bit 7 keeps the group tree";
+        EXPECT_EQ(MainForm->Cleanmcudata1->isEnabled(), (word & right_modify_design) != 0) << "Clear MCU Data";
+    }
+    // Without bits 6 and 7 the group tree goes as the Monitor window's item does.
+    shell.windows.GroupTree->show();
+    logged_user.rights = 0x03F;
+    apply_user_rights(shell, 0);
+    EXPECT_FALSE(MainForm->GroupTreeView1->isEnabled());
+    EXPECT_FALSE(shell.windows.GroupTree->isVisible());
+
+    // The designer gets them all back.
+    logged_user.rights = kDesignerRights;
+    apply_user_rights(shell, 0);
+    MainForm->ShowImageControlWindow1->trigger();
+    ASSERT_NE(tool_entry(), nullptr);
+    EXPECT_TRUE(tool_entry()->isEnabled());
+    EXPECT_TRUE(ModeForm->isVisible());
+    ModeForm->Edit_Radio->click();
+    EXPECT_TRUE(shell.panels.palette().edit_mode());
+    EXPECT_TRUE(MainForm->GroupTreeView1->isEnabled());
 }

@@ -344,6 +344,10 @@ TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
     synchronise();
     ASSERT_TRUE(shell.status_dialogs.status_dialog_open);
     const size_t at_offer = sent().size();
+    // The processor answers, but nothing the user does reaches it: the link does not show as on.
+    EXPECT_TRUE(link().device_on_line());
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");
+    EXPECT_EQ(MSGForm->CON_RzGlyphStatus->image_index(), 0);
 
     // A knob turned, an F2 write asked for directly, a module window with meters opened.
     shell.module_windows.show(in);
@@ -396,6 +400,8 @@ TEST_F(OnLineProgram, WritesAroundCommunicationOffAreSentOrRefusedAloud)
     EXPECT_TRUE(shell.output_queue.empty()) << "flushed ahead of D0 02";
     const uint16_t a = 0x0012;
     const uint16_t v = 9;
+    const uint16_t held = sim().dsp_word(a);
+    ASSERT_NE(held, v);
     EXPECT_EQ(link().write_dsp_values(0, &a, 1, &v), 0);
     EXPECT_TRUE(status_log().contains("Write refused: the connection to the processor is closing."))
         << status_log().join('\n').toStdString();
@@ -407,7 +413,7 @@ TEST_F(OnLineProgram, WritesAroundCommunicationOffAreSentOrRefusedAloud)
         if (uint8_t(p[0]) == 0xF2 && ((uint16_t(uint8_t(p[2])) << 8) | uint8_t(p[3])) == knob_address)
             ++knob_writes;
     EXPECT_EQ(knob_writes, 1);
-    EXPECT_EQ(sim().dsp_word(a), 0) << "the refused write never went out";
+    EXPECT_EQ(sim().dsp_word(a), held) << "the refused write never went out";
 }
 
 TEST_F(OnLineProgram, DifferentPresetRefusesAUserWhoMayNotModifyDesigns)

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 
 #include "comm/ui/fm_amx_form.h"
+#include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "dsp/compile_driver.h"
 #include "dsp/dsp_design.h"
@@ -17,6 +18,12 @@
 
 namespace {
 constexpr int32_t kInputType = 49, kInvertType = 80, kOutputType = 52;
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 } // namespace
 
 TEST_F(StartedProgram, ThirdPartyTableFollowsCompileDocumentAndNew)
@@ -87,5 +94,48 @@ TEST_F(StartedProgram, ThirdPartyTableFollowsCompileDocumentAndNew)
     for (int g : picked)
         EXPECT_FALSE(table.selected(g)) << g;
     EXPECT_EQ(amx->RzLb_stored->text(), "Yes");
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// The parameter names of an older installation's document are Windows-ANSI: the grid shows
+// "€" and "–" where the document holds 0x80 and 0x96, and the export keeps those bytes.
+TEST_F(StartedProgram, ThirdPartyTableShowsWindowsAnsiNamesOfTheDocument)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    DspDesign& design = form->design();
+    dsp_node_s* in = design.add_module(kInputType, QByteArray(), false, 0, 20, 20);
+    dsp_node_s* out = design.add_module(kOutputType, QByteArray(), false, 0, 260, 20);
+    ASSERT_TRUE(in && out);
+    for (dsp_node_s* m : {in, out})
+        design.create_component_form(m, m->title);
+    ASSERT_NE(design.connect(in, 0, out, 0), nullptr);
+    design.design_changed(0);
+    QString error;
+    ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ansi.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+
+    design_document_s doc;
+    doc_error_s doc_error;
+    ASSERT_TRUE(read_design_document(file_bytes(path), doc, doc_error)) << doc_error.message().toStdString();
+    for (parameterlist& r : doc.params)
+        r.display_text = "\x80\x96" + r.display_text;
+    ASSERT_TRUE(save_file_bytes(path, write_design_document(doc), &error)) << error.toStdString();
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+
+    TFm_amx* amx = shell.windows.Fm_amx;
+    MainForm->MI_3rd_control->trigger();
+    const int rows = amx->RzSG_amx->rowCount();
+    ASSERT_GT(rows, 0);
+    for (int g = 0; g < rows; ++g) {
+        const QTableWidgetItem* name = amx->RzSG_amx->item(g, 1);
+        ASSERT_NE(name, nullptr) << g;
+        EXPECT_TRUE(name->text().startsWith(QStringLiteral("€–"))) << g << ": " << name->text().toStdString();
+    }
+    EXPECT_TRUE(amx->table().export_bytes().contains("\x80\x96")) << "the export keeps the bytes";
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }

@@ -11,6 +11,15 @@
 #include "admin/ui/aut_login_form.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/aut_pw_chk_form.h"
+#include "admin/ui/aut_edit_form.h"
+#include "admin/ui/font_form.h"
+#include "admin/ui/lang_dialogs.h"
+#include "admin/ui/language_main_form.h"
+#include "comm/ui/firmware_update_window.h"
+#include "designer/group_form.h"
+#include "designer/group_tree_form.h"
+#include "designer/name_form.h"
+#include "designer/property_form.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
 #include "app/user_rights.h"
@@ -42,7 +51,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace {
 QString account_file() { return platform::program_file(QStringLiteral("AUD.DAT")); }
@@ -475,4 +487,288 @@ TEST_F(LoginOnLine, DataSynchronizeAsksThePasswordAndAWrongOneStaysOffLine)
     apply_user_rights(shell, 0);
     EXPECT_FALSE(MainForm->Compile2->isEnabled());
     EXPECT_FALSE(MainForm->Configure1->isEnabled());
+}
+
+// Accounts of every built-in role beside the administrator: the start-up asks for a log-in.
+class RoleProgram : public LoginProgram {
+protected:
+    QByteArray account_file_bytes() const override
+    {
+        return write_account_bytes(1, {{"administrator", "", 0x37FF, "Administrator", ""},
+                                       {"op", hash_password(QStringLiteral("op1")), kOperatorRights, "Operator", ""},
+                                       {"tech", hash_password(QStringLiteral("tech1")), kTechnicianRights, "Technician", ""},
+                                       {"sup", hash_password(QStringLiteral("sup1")), kSupervisorRights, "Supervisor", ""},
+                                       {"des", hash_password(QStringLiteral("des1")), kDesignerRights, "Designer", ""}});
+    }
+    struct dialog_s {
+        const char* name;
+        QPointer<QWidget> window;
+        int32_t needs; // any of these bits
+    };
+    // Opens every window and dialog a rights bit guards, each as its window opens it.
+    std::vector<dialog_s> open_everything()
+    {
+        std::vector<dialog_s> out;
+        TAut_MainForm* users = shell.windows.Aut_MainForm;
+        MainForm->UserManage1->trigger();
+        users->New_RzBitBtn->click();
+        out.push_back({"User Management", users, right_manage_users});
+        out.push_back({"account editor", users->findChildren<TAut_EditForm*>().value(0), right_manage_users});
+        TLanguage_Main* editor = shell.windows.Language_Main;
+        MainForm->LanguageEdit1->trigger();
+        out.push_back({"Language Edit", editor, right_change_language});
+        editor->BtnFont_SetClick();
+        out.push_back({"Language Font Set", editor->font_dialog(), right_change_language});
+        for (auto [name, open, cls] : {std::tuple{"Add Language", &TLanguage_Main::BtnAdd_LngClick, "TAdd_Form"},
+                                       std::tuple{"Language Rename", &TLanguage_Main::BtnEditClick, "TEidt_Form"},
+                                       std::tuple{"Delete Language", &TLanguage_Main::BtnDel_LangClick, "TDele_Form"},
+                                       std::tuple{"Change Language", &TLanguage_Main::BtnCh_LangClick, "TACT_Form"}}) {
+            (editor->*open)();
+            QWidget* made = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits(cls) && w->isVisible())
+                    made = w;
+            out.push_back({name, made, right_change_language});
+        }
+        MainForm->BRIXConnectonoff1->trigger();
+        out.push_back({"Connect", Connect_Form, right_connect});
+        emit Connect_Form->password_check_requested();
+        out.push_back({"Password check", Connect_Form->findChild<TAut_PW_CHKForm*>(), right_connect});
+        MainForm->ShowImageControlWindow1->trigger();
+        out.push_back({"Tool", shell.windows.ModeForm, right_edit_monitor});
+        for (QWidget* w : {static_cast<QWidget*>(shell.windows.GroupForm), static_cast<QWidget*>(shell.windows.Name_Form),
+                           static_cast<QWidget*>(shell.windows.PropertyForm)}) {
+            w->show();
+            out.push_back({"Monitor editing", w, right_edit_monitor});
+        }
+        MainForm->GroupTreeView1->trigger();
+        out.push_back({"GroupTree", shell.windows.GroupTree, right_edit_monitor | right_adjust_monitor});
+        MainForm->Cleanmcudata1->trigger();
+        out.push_back({"firmware", build::mcu_update_variant() == 2 ? static_cast<QWidget*>(shell.windows.Update_form)
+                                                                     : static_cast<QWidget*>(shell.windows.MCU_std_fm),
+                       right_modify_design});
+        for (const dialog_s& d : out) {
+            EXPECT_TRUE(d.window && d.window->isVisible()) << d.name << " did not open";
+        }
+        return out;
+    }
+};
+
+TEST_F(RoleProgram, AtAChangeOfUserEveryWindowTheNewUserMayNotUseCloses)
+{
+    const struct {
+        const char* name;
+        const char* password;
+        int32_t rights;
+    } roles[] = {
+        {"op", "op1", kOperatorRights},
+        {"tech", "tech1", kTechnicianRights},
+        {"sup", "sup1", kSupervisorRights},
+        {"des", "des1", kDesignerRights},
+        {"administrator", "", 0x37FF},
+    };
+    log_in("administrator", "");
+    ASSERT_EQ(logged_user.rights, 0x37FF);
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.name);
+        // Logout and the log-in of another user.
+        std::vector<dialog_s> dialogs = open_everything();
+        MainForm->Logour->trigger();
+        log_in(role.name, role.password);
+        ASSERT_EQ(logged_user.rights, role.rights);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        for (const dialog_s& d : dialogs)
+            if (!(role.rights & d.needs))
+                EXPECT_FALSE(d.window && d.window->isVisible()) << d.name << " is left open";
+
+        // The rights of the role applied while everything is open: what it may use stays.
+        MainForm->Logour->trigger();
+        log_in("administrator", "");
+        dialogs = open_everything();
+        logged_user.rights = role.rights;
+        apply_user_rights(shell, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        for (const dialog_s& d : dialogs) {
+            const bool allowed = (role.rights & d.needs) != 0;
+            if (!allowed)
+                EXPECT_FALSE(d.window && d.window->isVisible()) << d.name << " is left open";
+            else if (qstrcmp(d.name, "Tool") != 0) // the operator layout and the mode decide the tool window
+                EXPECT_TRUE(d.window && d.window->isVisible()) << d.name << " closed for a user who may use it";
+        }
+        for (const dialog_s& d : dialogs)
+            if (d.window)
+                d.window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainForm->Logour->trigger();
+        log_in("administrator", "");
+        ASSERT_EQ(logged_user.rights, 0x37FF);
+    }
+}
+
+// The firmware windows ask the accounts themselves: for a user who may not modify designs the
+// window does not stay open however it is shown, and starts no update.
+TEST_F(RightsProgram, FirmwareWindowsAskTheAccountsThemselves)
+{
+    finish_splash();
+    FirmwareUpdateWindow* firmware = build::mcu_update_variant() == 2
+                                         ? static_cast<FirmwareUpdateWindow*>(shell.windows.Update_form)
+                                         : static_cast<FirmwareUpdateWindow*>(shell.windows.MCU_std_fm);
+    ASSERT_NE(firmware, nullptr);
+    apply(kOperatorRights);
+    EXPECT_FALSE(MainForm->UpdateMCU1->isEnabled());
+    EXPECT_FALSE(MainForm->Cleanmcudata1->isEnabled()) << "Clear MCU Data opens the same window";
+    firmware->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(firmware->isVisible());
+    firmware->dsp_update_btnClick();
+    firmware->mcu_update_btnClick();
+    EXPECT_FALSE(firmware->dsp_update().running());
+    EXPECT_FALSE(firmware->mcu_update().running());
+    EXPECT_TRUE(firmware->dsp_load_btn->isEnabled()) << "no update started, the controls stay enabled";
+
+    apply(kDesignerRights);
+    MainForm->Cleanmcudata1->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(firmware->isVisible());
+    firmware->close();
+}
+
+// An account name the account file cannot hold is refused as typed, naming its characters; a
+// name typed at the log-in with such characters matches no account; the linked preset manager
+// file keeps the bytes of its path.
+TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheirBytes)
+{
+    finish_splash();
+    TAut_MainForm* users = shell.windows.Aut_MainForm;
+    MainForm->UserManage1->trigger();
+    const QByteArray file_before = read_file(account_file());
+    users->New_RzBitBtn->click();
+    TAut_EditForm* editor = users->findChildren<TAut_EditForm*>().value(0);
+    ASSERT_NE(editor, nullptr);
+    editor->Name_RzEdit->setText(QStringLiteral("Пётр"));
+    editor->PW1_RMEdit->setText("p");
+    editor->PW2_RMEdit->setText("p");
+    editor->OK_RzBitBtn->click();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "User Name Check");
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"П\", \"ё\", \"т\", \"р\""))) << boxes.describe();
+    EXPECT_EQ(shell.session.accounts.count(), 3);
+    EXPECT_EQ(read_file(account_file()), file_before);
+    EXPECT_TRUE(editor->isVisible()) << "the editor stays with the name as typed";
+
+    // Names of 8-bit characters are kept exactly; the linked files keep the bytes of their paths.
+    QTemporaryDir dir;
+    const struct {
+        QString name;
+        QString path;
+    } accounts[] = {
+        {QStringLiteral("Jürgen"), dir.filePath(QStringLiteral("Präsentation.opm"))},
+        {QStringLiteral("Zoë"), dir.filePath(QStringLiteral("шоу.opm"))},
+        {QStringLiteral("Müller–Ost"), QString()},
+    };
+    for (const auto& a : accounts) {
+        editor = users->findChildren<TAut_EditForm*>().value(0);
+        if (!editor || !editor->isVisible()) {
+            users->New_RzBitBtn->click();
+            editor = users->findChildren<TAut_EditForm*>().value(0);
+        }
+        boxes.calls.clear();
+        editor->Name_RzEdit->setText(a.name);
+        editor->PW1_RMEdit->setText("p");
+        editor->PW2_RMEdit->setText("p");
+        editor->FPRzEdit->setText(a.path);
+        editor->OK_RzBitBtn->click();
+        EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const account_read_result_s saved = read_account_bytes(read_file(account_file()));
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.file.accounts.size(), 6u);
+    EXPECT_EQ(saved.file.accounts[3].name, QByteArray("J\xFCrgen"));
+    EXPECT_EQ(saved.file.accounts[3].linked_file, QFile::encodeName(accounts[0].path));
+    EXPECT_EQ(saved.file.accounts[4].name, QByteArray("Zo\xEB"));
+    EXPECT_EQ(saved.file.accounts[4].linked_file, QFile::encodeName(accounts[1].path));
+    EXPECT_EQ(saved.file.accounts[5].name, QByteArray("M\xFCller\x96Ost")) << "Windows-ANSI";
+    EXPECT_EQ(users->User_RzListBox->item(2)->text(), QStringLiteral("Zoë   [Operator]"));
+    EXPECT_EQ(users->User_RzListBox->findItems(QStringLiteral("Müller–Ost   [Operator]"), Qt::MatchExactly).size(), 1);
+    // Edited again, the path shows as it was chosen.
+    users->User_RzListBox->setCurrentRow(2);
+    users->Edit_RzBitBtn->click();
+    editor = users->findChildren<TAut_EditForm*>().value(0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->FPRzEdit->text(), accounts[1].path);
+    EXPECT_EQ(editor->Name_RzEdit->text(), QStringLiteral("Zoë"));
+    editor->close();
+}
+
+// An older installation's AUD.DAT holds Windows-ANSI names and clear-text passwords: the name
+// shows and logs in as typed, with the password its bytes stand for.
+class AnsiAccountProgram : public LoginProgram {
+protected:
+    QByteArray account_file_bytes() const override
+    {
+        std::vector<account_s> list = four_accounts();
+        list.push_back({"M\xFCller\x96Ost", "Gr\xFC\xDF" "e \x80\x89", kDesignerRights, "Designer", ""});
+        return write_account_bytes(1, list);
+    }
+};
+
+TEST_F(AnsiAccountProgram, AWindowsAnsiNameAndPasswordLogInAsTyped)
+{
+    TAut_LoginForm* dialog = login_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Name_RzEdit->setEditText(QStringLiteral("Müller–Ost"));
+    dialog->PW_RzMEdit->setText(QStringLiteral("Grüße €‰"));
+    dialog->RzBitBtn1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(logged_user.rights, kDesignerRights);
+}
+
+// An older file's account "????" (the name a lost character left) is not the account of a name
+// typed with characters no account name can hold.
+class LostNameProgram : public LoginProgram {
+protected:
+    QByteArray account_file_bytes() const override
+    {
+        std::vector<account_s> list = four_accounts();
+        list.push_back({"????", hash_password(QStringLiteral("petr")), kDesignerRights, "Designer", ""});
+        return write_account_bytes(1, list);
+    }
+};
+
+TEST_F(LostNameProgram, ANameWithCharactersNoAccountHoldsLogsNobodyIn)
+{
+    log_in("administrator", "");
+    MainForm->Logour->trigger();
+    TAut_LoginForm* dialog = login_dialog();
+    ASSERT_NE(dialog, nullptr);
+    boxes.calls.clear();
+    dialog->Name_RzEdit->setEditText(QStringLiteral("Юрий"));
+    dialog->PW_RzMEdit->setText(QStringLiteral("petr"));
+    dialog->RzBitBtn1->click();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, "Incorrect password.");
+    EXPECT_EQ(logged_user.rights, 0);
+    log_in("????", "petr");
+    EXPECT_EQ(logged_user.rights, kDesignerRights);
+}
+
+// An older file's clear-text passwords are on disk as hashes as soon as the file is read and
+// accepted, before anybody logs in.
+TEST_F(OlderFileProgram, ClearTextPasswordsAreHashedOnDiskBeforeTheLogIn)
+{
+    ASSERT_NE(login_dialog(), nullptr);
+    const QByteArray on_disk = read_file(account_file());
+    EXPECT_FALSE(on_disk.contains("op1"));
+    EXPECT_FALSE(on_disk.contains("57rovkal29"));
+    EXPECT_FALSE(on_disk.contains("731950qmv"));
+    const account_read_result_s saved = read_account_bytes(on_disk);
+    ASSERT_TRUE(saved.ok);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(is_hashed_password(saved.file.accounts[i].password)) << i;
+    log_in("op", "op1");
+    EXPECT_EQ(logged_user.rights, 138);
 }

@@ -171,3 +171,35 @@ TEST_F(DspCodeUpdateTest, RefusedOnLineAndEmptyImageFails)
     EXPECT_EQ(ended, DspUpdateState::Failed);
     EXPECT_FALSE(link->Series_Comm->is_open());
 }
+
+TEST_F(DspCodeUpdateTest, LinkThatFailsEndsTheUpdateAtTheNextTick)
+{
+    update->start_update(hex("0100"));
+    run_update(1); // connecting: on line
+    ASSERT_TRUE(link->device_on_line());
+    ASSERT_FALSE(ended.has_value());
+    // The processor stops answering once the code goes out: the link ends after ten time-outs.
+    sim().faults.no_ack = -1;
+    const size_t before = received();
+    ASSERT_TRUE(tick(update->Update_Timer)); // sending
+    ASSERT_TRUE(pump_until([&] {
+        tick(link->Tx_Witch);
+        return received() > before;
+    }));
+    for (int i = 0; i < 20 && link->Series_Comm->is_open(); ++i) {
+        const size_t n = received();
+        ASSERT_TRUE(tick(link->Writ_Timer));
+        if (link->Series_Comm->is_open())
+            ASSERT_TRUE(wait_received(n + 1));
+    }
+    ASSERT_FALSE(link->Series_Comm->is_open());
+    EXPECT_FALSE(ended.has_value());
+    // Not 120 s: the next tick of Update_Timer ends the update with the failure.
+    ASSERT_TRUE(tick(update->Update_Timer));
+    ASSERT_EQ(ended, DspUpdateState::Failed);
+    EXPECT_EQ(dsp_update_end_text(*ended), "Communication UNstable.\nPlease Click update to try again.");
+    EXPECT_LE(update->update_ticks(), 1);
+    EXPECT_FALSE(update->Update_Timer->enabled());
+    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 0);
+    EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // as any end: the port waits for the MCU update
+}

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
@@ -37,12 +38,15 @@ TEST(FirmwareFiles, IntegerConversionTakesDecimalHexAndASign)
         int32_t value;
     };
     const conversion_case cases[] = {
-        {"1", true, 1},           {" 256 ", true, 256},      {"-1", true, -1},        {"+7", true, 7},
+        {"1", true, 1},           {"  256", true, 256},      {"-1", true, -1},        {"+7", true, 7},
         {"0x1F", true, 31},       {"0XfF", true, 255},       {"$10", true, 16},       {"-$10", true, -16},
         {"0xFFFFFFFF", true, -1}, {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
         {"2147483648", false, 0}, {"0x100000000", false, 0}, {"", false, 0},          {"-", false, 0},
         {"0x", false, 0},         {"$", false, 0},           {"12a", false, 0},       {"0x1G", false, 0},
         {"1 2", false, 0},        {"0x-1", false, 0},
+        // Only leading spaces are skipped: nothing may follow the digits.
+        {"256 ", false, 0},       {"12\t", false, 0},       {"12\v", false, 0},      {"12\f", false, 0},
+        {"\t12", false, 0},       {"0x6\t", false, 0},      {"12\r", false, 0},
     };
     for (const auto& c : cases) {
         int32_t v = 0;
@@ -50,6 +54,8 @@ TEST(FirmwareFiles, IntegerConversionTakesDecimalHexAndASign)
         if (c.ok)
             EXPECT_EQ(v, c.value) << c.text;
     }
+    int32_t v = 0;
+    EXPECT_FALSE(firmware_text_to_int(QByteArray("12\0", 3), &v)); // a NUL ends nothing
 }
 
 TEST(FirmwareFiles, McuFileSegmentsAndBytes)
@@ -96,6 +102,19 @@ TEST(FirmwareFiles, McuFileRefusalsNameTheLine)
         {"empty file", {}, 1, "empty"},
         {"bad pair", lines({"@8000", "01", "0G"}), 3, "'0x0G' is not a valid integer value"},
         {"bad address", lines({"@8000", "01", "@XY12"}), 3, "'0xXY12' is not a valid integer value"},
+        // The pair ends at the line's end or after two characters, never at a tab, VT or FF.
+        {"tab after one digit", lines({"@8000", "6\t1dad36"}), 2, "'0x6\\x09' is not a valid integer value"},
+        {"VT after one digit", lines({"@8000", "01", "6\v1dad36"}), 3, "'0x6\\x0B' is not a valid integer value"},
+        {"FF after one digit", lines({"@8000", "6\f1d"}), 2, "'0x6\\x0C' is not a valid integer value"},
+        {"VT at the line's end", lines({"@8000", "1dad3\v"}), 2, "'0x3\\x0B' is not a valid integer value"},
+        {"tab alone at the line's end", lines({"@8000", "1dad36\t"}), 2, "'0x\\x09' is not a valid integer value"},
+        {"control character at the line's end", lines({"@8000", "1dad36\x1a"}), 2,
+         "'0x\\x1A' is not a valid integer value"},
+        {"NUL in a pair", QList<QByteArray>{"@8000", QByteArray("0\0", 2)}, 2, "'0x0\\x00' is not a valid integer value"},
+        {"control character in an address", lines({"@8000", "01", "@FF\v"}), 3, "'0xFF\\x0B' is not a valid integer value"},
+        {"one address digit", lines({"@8000", "01", "@F", "02"}), 3, "\"@F\" gives no address"},
+        {"address 1", lines({"@8000", "01", "@1", "02"}), 3, "\"@1\" gives no address"},
+        {"no address digit", lines({"@8000", "01", "@", "02"}), 3, "\"@\" gives no address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,6 +122,13 @@ TEST(FirmwareFiles, McuFileRefusalsNameTheLine)
         EXPECT_FALSE(f.ok());
         EXPECT_EQ(f.line, c.line);
         EXPECT_TRUE(f.error.contains(QLatin1String(c.text_part))) << qPrintable(f.error);
+    }
+    // A file of address lines only holds nothing to write: refused before anything is sent.
+    for (const QList<QByteArray>& file : {lines({"@8000", "q"}), lines({"@1200", "@9000", "", "q"})}) {
+        const mcu_file_s f = parse_mcu_lines(file);
+        EXPECT_FALSE(f.ok());
+        EXPECT_EQ(f.error, "The MCU file holds no data bytes.");
+        EXPECT_EQ(f.line, 0);
     }
     // What was read before the bad line stays.
     const mcu_file_s f = parse_mcu_lines(lines({"@8000", "0102", "0G"}));
@@ -133,9 +159,9 @@ TEST(FirmwareFiles, DspCodeImage)
     dsp_code_s d = dsp_code_from_lines(lines({"1", "256", "-1"}));
     ASSERT_TRUE(d.ok());
     EXPECT_EQ(d.image, hex("01 00 00 01 FF FF"));
-    d = dsp_code_from_lines(lines({"0x1234", "$FF", "65535", "-32768"}));
+    d = dsp_code_from_lines(lines({"  2", "0x1234", "$FF", "65535", "-32768"})); // leading spaces are skipped
     ASSERT_TRUE(d.ok());
-    EXPECT_EQ(d.image, hex("34 12 FF 00 FF FF 00 80"));
+    EXPECT_EQ(d.image, hex("02 00 34 12 FF 00 FF FF 00 80"));
 
     struct refusal_case {
         QList<QByteArray> file;
@@ -148,6 +174,11 @@ TEST(FirmwareFiles, DspCodeImage)
         {lines({"-32769"}), 1, "The value -32769 does not fit a 16-bit DSP code word."},
         {lines({"1", "2", "x3"}), 3, "'x3' is not a valid integer value"},
         {lines({"1", ""}), 2, "'' is not a valid integer value"},
+        // Nothing may follow the value: spaces, tabs and control characters at the end refuse it.
+        {lines({"1", "12 "}), 2, "'12 ' is not a valid integer value"},
+        {lines({"12\t"}), 1, "'12\\x09' is not a valid integer value"},
+        {lines({"5", "12\v", "7"}), 2, "'12\\x0B' is not a valid integer value"},
+        {lines({"-3\f"}), 1, "'-3\\x0C' is not a valid integer value"},
     };
     for (const auto& c : cases) {
         d = dsp_code_from_lines(c.file);
@@ -183,20 +214,62 @@ TEST(FirmwareFiles, TargetByNameAndDefaultPaths)
     EXPECT_EQ(default_firmware_path("/opt/t/", advanced.normal_file), "/opt/t/update_advance");
 }
 
-TEST(FirmwareFiles, ReadingRefusesFoldersAndMissingFiles)
+TEST(FirmwareFiles, ReadingRefusesWhatIsNoRegularFile)
 {
     QTemporaryDir dir;
-    QByteArray bytes;
-    QString error;
-    EXPECT_FALSE(read_firmware_file(dir.path(), &bytes, &error));
-    EXPECT_TRUE(error.startsWith("Can't open ")) << qPrintable(error);
-    EXPECT_FALSE(read_firmware_file(dir.filePath("none"), &bytes, &error));
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct read_case {
+        QString path;
+        QString text;
+    };
+    const read_case cases[] = {
+        {dir.path(), "Cannot open file \"" + dir.path() + "\". It is not a regular file (a folder)."},
+        {fifo, "Cannot open file \"" + fifo + "\". It is not a regular file (a FIFO)."},
+        {"/dev/zero", "Cannot open file \"/dev/zero\". It is not a regular file (a character device)."},
+        {dir.filePath("none"), "Can't open " + dir.filePath("none") + ": no such file."},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes;
+        QString error;
+        EXPECT_FALSE(read_firmware_file(c.path, &bytes, &error)) << qPrintable(c.path);
+        EXPECT_EQ(error, c.text);
+    }
     QFile f(dir.filePath("fw"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("@8000\r\n01\r\n");
     f.close();
+    QByteArray bytes;
+    QString error;
     ASSERT_TRUE(read_firmware_file(f.fileName(), &bytes, &error));
     EXPECT_EQ(bytes, "@8000\r\n01\r\n");
+}
+
+TEST(FirmwareFiles, BadBytesAreShownEscapedAndCut)
+{
+    // Printable characters as they are, every other byte (and the backslash) as \xNN; at most
+    // kShownBytes bytes, then "...".
+    EXPECT_EQ(shown_bytes("0A1B"), "0A1B");
+    EXPECT_EQ(shown_bytes(QByteArray("1\0\t\\\xff", 5)), "1\\x00\\x09\\x5C\\xFF");
+    QByteArray garbage("\0\x01@8000", 7);
+    garbage += QByteArray(100, '\xfe');
+    QString expected = "\\x00\\x01@8000";
+    for (int i = 7; i < kShownBytes; ++i)
+        expected += "\\xFE";
+    expected += "...";
+    EXPECT_EQ(shown_bytes(garbage), expected);
+
+    // The first line of an MCU file and a DSP code line as the refusals show them.
+    mcu_file_s m = parse_mcu_lines({garbage, "01"});
+    EXPECT_EQ(m.error, "The MCU file must begin with the line \"@8000\" or \"@1200\"; its first line is \"" + expected
+                           + "\".");
+    m = parse_mcu_lines({"@8000", "01" + garbage});
+    EXPECT_EQ(m.line, 2);
+    EXPECT_EQ(m.error, "'0x\\x00\\x01' is not a valid integer value");
+    const dsp_code_s d = dsp_code_from_lines({"1", garbage});
+    EXPECT_EQ(d.line, 2);
+    EXPECT_EQ(d.error, "'" + expected + "' is not a valid integer value");
+    EXPECT_FALSE(d.error.contains(QChar(0)));
 }
 
 // ---------------------------------------------------------------- loader frames

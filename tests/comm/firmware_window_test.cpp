@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 QByteArray pattern(int n, int seed)
@@ -193,6 +195,10 @@ TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
             tick(link->Tx_Witch);
             return !link->Series_Comm->is_open();
         }));
+        // The port is given back: nothing stays locked.
+        EXPECT_FALSE(link->port_held_for_update());
+        EXPECT_FALSE(link->rs232_ui_locked());
+        EXPECT_TRUE(connect_window->on_RzBitBtn->isEnabled());
     }
 }
 
@@ -234,6 +240,7 @@ TEST_F(FirmwareWindowTest, NoAnswerToTheKindRequestReleasesTheLink)
         return !link->Series_Comm->is_open();
     })) << "the link is released";
     EXPECT_EQ(count_sent(QByteArray::fromHex("D002")), 1);
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "probing goes on";
 }
 
 TEST_F(FirmwareWindowTest, UpdateWhileOnLineIsRefusedByTheLink)
@@ -302,6 +309,9 @@ TEST_F(FirmwareWindowTest, McuFileErrorsAreShownAndTheControlsStay)
         {"missing", {}, "Can't open "},
         {"bad first line", "@0800\r\n01\r\n", "Line 1: The MCU file must begin"},
         {"bad pair", "@8000\r\n01 0Z\r\n", "Line 2: '0x0Z' is not a valid integer value"},
+        {"tab after one digit", "@8000\r\n6\t1dad36\r\n", "Line 2: '0x6\\x09' is not a valid integer value"},
+        {"one address digit", "@8000\r\n01\r\n@F\r\n02\r\n", "Line 3: The address line \"@F\" gives no address"},
+        {"address lines only", "@8000\r\n@9000\r\nq\r\n", "The MCU file holds no data bytes."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,6 +326,7 @@ TEST_F(FirmwareWindowTest, McuFileErrorsAreShownAndTheControlsStay)
         EXPECT_TRUE(controls_enabled());
         EXPECT_FALSE(window->mcu_update().running());
         EXPECT_FALSE(window->file_parsed);
+        EXPECT_EQ(received(), 0u) << "nothing goes to the processor";
     }
 }
 
@@ -399,7 +410,13 @@ TEST_F(FirmwareWindowTest, ClosingDuringATransferAsksFirst)
     EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::YesNo);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->mcu_update().transfer().running());
+    EXPECT_TRUE(link->port_held_for_update());
+    EXPECT_FALSE(link->go_on_line(link->scanner().port_name())) << "the update's port";
+    EXPECT_FALSE(connect_window->on_RzBitBtn->isEnabled());
     window->close(); // Yes
+    EXPECT_FALSE(link->port_held_for_update());
+    EXPECT_FALSE(link->rs232_ui_locked());
+    EXPECT_TRUE(connect_window->on_RzBitBtn->isEnabled());
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->mcu_update().running());
     EXPECT_FALSE(window->mcu_update().transfer().Timer1->enabled());
@@ -423,4 +440,104 @@ TEST_F(FirmwareWindowTest, HiddenDspUpdateWindowSendsTheChosenFileAndProbesAgain
     EXPECT_EQ(form.update().state(), DspUpdateState::Done);
     EXPECT_EQ(sim().dsp_code, QByteArray::fromHex("07000800"));
     EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
+}
+
+TEST_F(FirmwareWindowTest, RefusedFirstLineBringsBackTheDefaultFileAndItsTarget)
+{
+    const QByteArray bytes = pattern(20, 4);
+    write("mcu_update", mcu_text("@8000", bytes));
+    const QString other = write("other_name", "@0800\r\n01\r\n");
+    make(false);
+    window->OpenDialog1 = [&] { return other; };
+    QTest::mouseClick(window->mcu_load_btn, Qt::LeftButton);
+    EXPECT_EQ(window->firmware_target, FirmwareTarget::Advanced);
+    QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_TRUE(boxes.calls[0].text.startsWith("Line 1: ")) << qPrintable(boxes.calls[0].text);
+    // The window shows the default file again, and the target is that file's.
+    EXPECT_EQ(window->mcu_file_edit->text(), home.filePath("mcu_update"));
+    EXPECT_EQ(window->firmware_target, FirmwareTarget::Standard);
+    boxes.calls.clear();
+    QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
+    ASSERT_TRUE(run_mcu()) << boxes.describe();
+    ASSERT_TRUE(boxes.saw("Firmware Update Successful")) << boxes.describe();
+    EXPECT_EQ(sim().loader.flash(0x8000, 20), bytes);
+}
+
+TEST_F(FirmwareWindowTest, FilesThatAreNoRegularFilesAreNamedSo)
+{
+    const QString fifo = home.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir(home.path()).mkdir("folder");
+    const QString folder = home.filePath("folder");
+    struct kind_case {
+        QString path;
+        const char* kind;
+    };
+    const kind_case cases[] = {{fifo, "a FIFO"}, {"/dev/zero", "a character device"}, {folder, "a folder"}};
+    make(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString text = "Cannot open file \"" + c.path + "\". It is not a regular file (" + c.kind + ").";
+        boxes.calls.clear();
+        window->RzEdit1->setText(c.path);
+        QTest::mouseClick(window->dsp_update_btn, Qt::LeftButton);
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].text, text);
+        EXPECT_EQ(boxes.calls[0].caption, "Error");
+        EXPECT_FALSE(window->wait_timer->enabled());
+        window->OpenDialog1 = [&] { return c.path; };
+        QTest::mouseClick(window->mcu_load_btn, Qt::LeftButton);
+        QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
+        ASSERT_EQ(boxes.calls.size(), 2u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[1].text, text);
+        EXPECT_TRUE(controls_enabled());
+        EXPECT_FALSE(window->mcu_update().running());
+    }
+    EXPECT_EQ(received(), 0u);
+}
+
+TEST_F(FirmwareWindowTest, DamagedKindReplyIsAskedAgain)
+{
+    const QByteArray bytes = pattern(20, 5);
+    write("mcu_update", mcu_text("@8000", bytes));
+    sim().faults.damaged_reply_address = 0x101E;
+    make(false);
+    QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
+    ASSERT_TRUE(run_mcu()) << boxes.describe();
+    ASSERT_TRUE(boxes.saw("Firmware Update Successful")) << boxes.describe();
+    EXPECT_EQ(count_sent(QByteArray::fromHex("F004101E")), 2);
+    EXPECT_EQ(sim().loader.flash(0x8000, 20), bytes);
+}
+
+TEST_F(FirmwareWindowTest, KindRepliesDamagedEveryTimeEndWithTheAccessTimeOut)
+{
+    write("mcu_update", mcu_text("@8000", pattern(4, 0)));
+    make(false);
+    QTest::mouseClick(window->mcu_update_btn, Qt::LeftButton);
+    McuUpdate& u = window->mcu_update();
+    // Every reply to the kind read is damaged; the reads that ask again stay within the
+    // access's time-out, and the update ends with it (not 30 s later).
+    int cmdwait_ticks = 0;
+    ASSERT_TRUE(pump_until([&] {
+        sim().faults.damaged_reply_address = 0x101E;
+        tick(link->Tx_Witch);
+        if (link->device_on_line() && link->engine().tx_queue().empty() && !link->engine().awaiting_ack
+            && tick(link->access().cmdwait))
+            ++cmdwait_ticks;
+        return !u.running();
+    }, 20000)) << boxes.describe();
+    EXPECT_LE(cmdwait_ticks, kOnLineWaitTicks + kReplyWaitTicks + 2);
+    EXPECT_EQ(u.version_ticks(), 0) << "version_timer never ran";
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, "Update not successful. Please try again. ");
+    EXPECT_EQ(count_sent(QByteArray::fromHex("F004101E")), 1 + kAccessReasks);
+    EXPECT_TRUE(controls_enabled());
+    ASSERT_TRUE(pump_until([&] {
+        tick(link->Tx_Witch);
+        return !link->Series_Comm->is_open();
+    })) << "the link is released";
+    EXPECT_EQ(count_sent(QByteArray::fromHex("D002")), 1);
+    EXPECT_TRUE(sim().loader.received.empty());
+    EXPECT_TRUE(link->scanner().Connect_Timer->enabled()) << "probing goes on";
 }

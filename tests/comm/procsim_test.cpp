@@ -121,6 +121,49 @@ TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
     EXPECT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040}) << "neither is a new connection";
 }
 
+// The processor runs its current preset: a preset change puts the preset's command lists and
+// parameter area into DSP0's memory, and a word written into that parameter area is kept in
+// the preset's DSP table (what is sent back on a table request), never beyond it.
+TEST(ProcSimPresets, TheCurrentPresetRunsAndKeepsWhatIsWrittenIntoIt)
+{
+    constexpr qsizetype kParamWord = 19 + 512 + 256; // first parameter word of a DSP table
+    auto word_of = [](const QByteArray& t, qsizetype w) { return uint16_t(uint8_t(t[2 * w]) | (uint8_t(t[2 * w + 1]) << 8)); };
+    QByteArray table(2 * (kParamWord + 4), '\0');
+    for (qsizetype w = 0; w < table.size() / 2; ++w) {
+        table[2 * w] = char(w & 0xFF);
+        table[2 * w + 1] = char(0xA0 | (w >> 8));
+    }
+    Wire w;
+    w.sim.presets[1] = ProcSim::Preset{table, QByteArray(2048, '\0'), {}, true};
+    w.engine.prepare_connection();
+    rs232_queue_mode(w.engine, 1);
+    rs232_queue_control(w.engine, 0x22, 1);
+    w.engine.transmit_next();
+    w.settle();
+    ASSERT_EQ(w.sim.current_preset, 1);
+    EXPECT_EQ(w.sim.dsp_word(0x1D00), word_of(table, 19)) << "real-time list";
+    EXPECT_EQ(w.sim.dsp_word(0x1F00), word_of(table, 19 + 512)) << "non-real-time list";
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(w.sim.dsp_word(uint16_t(0x0012 + k)), word_of(table, kParamWord + k)) << k;
+    EXPECT_EQ(w.sim.dsp_word(0x0016), 0) << "nothing beyond the table";
+
+    const uint16_t addresses[] = {0x0013, 0x0016, 0x8013};
+    const uint16_t values[] = {0x1234, 0x5678, 0x9ABC};
+    queue_address_writes(w.engine, addresses, 1, values, 1, true, true);
+    queue_address_writes(w.engine, addresses + 1, 1, values + 1, 1, true, true);
+    queue_address_writes(w.engine, addresses + 2, 1, values + 2, 2, true, true);
+    w.engine.transmit_next();
+    w.settle();
+    EXPECT_EQ(w.sim.dsp_word(0x0013), 0x1234);
+    EXPECT_EQ(w.sim.dsp_word(0x0016), 0x5678);
+    const QByteArray& kept = w.sim.presets[1].dsp_table;
+    ASSERT_EQ(kept.size(), table.size()) << "the table does not grow";
+    EXPECT_EQ(word_of(kept, kParamWord + 1), 0x1234);
+    for (qsizetype k = 0; k < kept.size() / 2; ++k)
+        if (k != kParamWord + 1)
+            EXPECT_EQ(word_of(kept, k), word_of(table, k)) << k;
+}
+
 // The presets file: what one simulator run stored, the next one holds; a damaged file is
 // refused and leaves the presets as they were.
 TEST(ProcSimPresetFile, StoredPresetsOutliveTheRunAndADamagedFileChangesNothing)

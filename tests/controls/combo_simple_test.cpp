@@ -75,8 +75,9 @@ TEST_F(combo_test, model_values_select_without_event)
         int index;
         float cur;
     };
-    const row_s rows[] = {{0.004f, 0, 0.004f}, {1.0f, 2, 1.0f}, {0.5f, 2, 1.0f},
-                          {0.0099f, 0, 0.0099f}, {7.0f, 0, 0.0099f}};
+    // A value between the entries shows the nearest one and is kept as it is.
+    const row_s rows[] = {{0.004f, 0, 0.004f}, {1.0f, 2, 1.0f}, {0.5f, 1, 0.5f},
+                          {0.0099f, 0, 0.0099f}, {7.0f, 2, 7.0f}, {-3.0f, 0, -3.0f}};
     for (const row_s& r : rows) {
         combo->select_by_value(r.v);
         EXPECT_EQ(combo->currentIndex(), r.index) << r.v;

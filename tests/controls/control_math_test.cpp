@@ -290,3 +290,16 @@ TEST(combo_items, find_value_within_a_hundredth)
     EXPECT_EQ(find_combo_value(quarter, 0.2599f), 0);
     EXPECT_EQ(find_combo_value({}, 0.0f), -1);
 }
+
+TEST(combo_items, nearest_value)
+{
+    const std::vector<combo_s> steps = {{"+12", 12.0f}, {"0", 0.0f}, {"-3", -3.0f}, {"Off", -60.0f}};
+    struct row_s {
+        float v;
+        int index;
+    };
+    const row_s rows[] = {{0.1f, 1}, {12.1f, 0}, {99.0f, 0}, {-1.4f, 1}, {-1.5f, 1}, {-1.6f, 2}, {-59.9f, 3}, {-100.0f, 3}};
+    for (const row_s& r : rows) EXPECT_EQ(nearest_combo_value(steps, r.v), r.index) << r.v;
+    EXPECT_EQ(nearest_combo_value({}, 0.0f), -1);
+    EXPECT_EQ(nearest_combo_value(steps, std::nanf("")), -1);
+}

@@ -6,6 +6,7 @@
 #include "controls/up_down.h"
 #include "core/channel_binding.h"
 #include "platform/paths.h"
+#include "support/debug_log_recorder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,28 @@
 using namespace ctltest;
 
 namespace {
+
+// A Windows bitmap of `size` bytes whose header declares width x height pixels of 24 bits,
+// uncompressed; the pixels are the zeros that fill the rest (or far fewer than declared).
+QByteArray declared_bitmap(int width, int height, int size)
+{
+    QByteArray b(size, '\0');
+    auto put32 = [&b](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(size));
+    put32(10, 54);             // pixels start behind the two headers
+    put32(14, 40);             // BITMAPINFOHEADER
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    b[26] = 1;                 // planes
+    b[28] = 24;                // bits per pixel
+    put32(34, uint32_t(size - 54));
+    return b;
+}
 
 class knob_test : public control_test {
 protected:
@@ -288,6 +311,50 @@ TEST_F(knob_test, a_face_that_is_no_regular_file_is_drawn_plain_without_waiting)
         clock.start();
         EXPECT_GT(count_colour(grab(knob.get()), QRect(0, 0, 41, 34), QColor(255, 0, 0)), 5);
         EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
+
+// A 1,080-byte bitmap that declares 4000 x 4000 pixels, used as the face of 16 knobs: refused
+// from its header without decoding (the debug log names the file once), every knob draws the
+// plain face. A real face larger than a knob is decoded once for all knobs and each keeps only
+// the part it shows.
+TEST_F(knob_test, faces_are_bounded_by_their_header_decoded_once_and_kept_at_the_size_shown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString hostile = dir.filePath("huge.bmp");
+    {
+        QFile f(hostile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(declared_bitmap(4000, 4000, 1080));
+    }
+    const QString big = dir.filePath("big.bmp");
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(picture.save(big, "BMP"));
+
+    DebugLogRecorder log;
+    std::vector<std::unique_ptr<TBMPKnob>> knobs;
+    for (int i = 0; i < 16; ++i) {
+        auto k = std::make_unique<TBMPKnob>();
+        k->default_face_path = knob->default_face_path;
+        k->picture_list = QStringList{hostile};
+        k->SetCurValue(k->Min());
+        EXPECT_GT(count_colour(grab(k.get()), QRect(0, 0, 41, 34), QColor(255, 0, 0)), 5) << "the plain face";
+        EXPECT_LE(k->face_picture().width(), 38);
+        EXPECT_LE(k->face_picture().height(), 57);
+        knobs.push_back(std::move(k));
+    }
+    const QStringList refusals = log.lines.filter(QStringLiteral("huge.bmp"));
+    ASSERT_EQ(refusals.size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("declares 4000 x 4000 pixels"))) << refusals[0].toStdString();
+
+    for (auto& k : knobs) {
+        k->picture_list = QStringList{big};
+        const QImage img = grab(k.get());
+        EXPECT_EQ(px(img, 3 + 36, 10), QColor(0, 0, 200)) << "the face is drawn";
+        EXPECT_EQ(k->face_picture().size(), QSize(38, 57)) << "only what a knob shows";
+        EXPECT_EQ(k->face_picture().cacheKey(), knobs[0]->face_picture().cacheKey()) << "one decoded face";
     }
 }
 

@@ -107,6 +107,8 @@ TEST(DeveloperDumps, McuAndDisplayDumps)
     const QByteArray mcu = hex("0100 6162 0000 3412");
     EXPECT_EQ(mcu_table_dump(mcu, build::kEditionKLT8).join('|').toStdString(),
               "====KLT8 mcu config table====|filename=ab|0000=0001|0002=6261|0004=0000|0006=1234");
+    // A name an older installation stored is Windows-ANSI.
+    EXPECT_EQ(mcu_table_dump(hex("0100 E480 0000"), build::kEditionORV).value(1), QStringLiteral("filename=ä€"));
     EXPECT_EQ(display_table_dump(hex("0A00 FFFF"), build::kEditionORV).join('|').toStdString(),
               "====ORV mcu display table====|F200=000A|F202=FFFF");
     // An odd last byte is no word.

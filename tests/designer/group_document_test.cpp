@@ -108,7 +108,7 @@ protected:
     {
         std::vector<window_view_s> out;
         for (panel_control_id id : groups().levels().all_buttons()) {
-            TBoxForm* w = groups().window(id);
+            TBoxForm* w = groups().make_window(id); // a window not opened yet is made here
             window_view_s v{w->windowTitle(), w->geometry(), w->isVisible(), groups().button(id)->member_number, {},
                             groups().levels().find(id)->members.size()};
             for (QWidget* placed : w->widgets().placed_controls()) {
@@ -177,9 +177,9 @@ TEST_F(GroupDocumentTest, three_levels_of_groups_reopen_as_they_were_saved)
         EXPECT_EQ(views(), before) << round;
         EXPECT_EQ(node_texts(tree()->root()), (QStringList{"Zone 1", "Zone 2", "Zone 3", "Group2_1", "Group2_2"}));
         // Nested buttons stand under their parents' entries.
-        EXPECT_EQ(node_texts(tree()->node_of(groups().button(groups().levels().level(0)[0].button))),
+        EXPECT_EQ(node_texts(tree()->node_of(groups().levels().level(0)[0].button)),
                   (QStringList{"Bar 1", "Bar 2"}));
-        EXPECT_EQ(node_texts(tree()->node_of(groups().button(groups().levels().level(1)[0].button))),
+        EXPECT_EQ(node_texts(tree()->node_of(groups().levels().level(1)[0].button)),
                   QStringList{"Mics1"});
         EXPECT_EQ(ctx.group_count, 2);
         EXPECT_EQ(ctx.box_window_count, 8);
@@ -259,4 +259,14 @@ TEST_F(GroupDocumentTest, gallery_of_a_monitor_with_two_rows_and_an_open_nested_
     EXPECT_TRUE(picture.save(gallery_dir() + QStringLiteral("/group_windows.png")));
 }
 
+} // namespace
+namespace {
+[[maybe_unused]] void PrintTo(const window_view_s& v, std::ostream* os)
+{
+    *os << v.title.toStdString() << " " << v.geometry.x() << "," << v.geometry.y() << " " << v.geometry.width() << "x"
+        << v.geometry.height() << " open=" << v.open << " member=" << v.member << " members=" << v.members << " [";
+    for (const auto& [cls, pos, row, listed] : v.controls)
+        *os << cls.toStdString() << "@" << pos.x() << "," << pos.y() << " r" << row << (listed ? "L" : "-") << " ";
+    *os << "]\n";
+}
 } // namespace

@@ -217,6 +217,38 @@ TEST_F(GroupTest, edges_resize_the_window_and_its_row_and_the_grip_moves_the_row
     EXPECT_NE(window_of(other[0])->pos(), w->pos());
 }
 
+// The grip looks only at mouse events: every other event it gets (enter, hover, wheel,
+// keys, a context menu, a resize) passes on and moves nothing, also while the grip is held.
+// (Taking them for mouse events was undefined behaviour that the sanitizer build reports.)
+TEST_F(GroupTest, the_move_grip_passes_on_every_event_that_is_no_mouse_event)
+{
+    TBoxForm* w = open(add_row(nullptr, {10, 10}, 1)[0]);
+    const QPoint g0 = w->Image1->mapToGlobal(QPoint(5, 5));
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        if (held)
+            send_at(w->Image1, QEvent::MouseButtonPress, {5, 5}, g0, Qt::LeftButton, Qt::LeftButton);
+        const QPoint start = w->pos();
+        QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(g0));
+        QEvent leave(QEvent::Leave);
+        QHoverEvent hover(QEvent::HoverMove, QPointF(9, 9), QPointF(g0 + QPoint(40, 40)), QPointF(3, 3));
+        QWheelEvent wheel(QPointF(3, 3), QPointF(g0), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 3), g0);
+        QResizeEvent resize(QSize(14, 15), QSize(14, 15));
+        QEvent polish(QEvent::PolishRequest);
+        QEvent* events[] = {&enter, &leave, &hover, &wheel, &key, &menu, &resize, &polish};
+        for (QEvent* e : events) {
+            QApplication::sendEvent(w->Image1, e);
+            EXPECT_EQ(w->pos(), start) << e->type();
+        }
+        EXPECT_EQ(w->window_moving(), held);
+    }
+    send_at(w->Image1, QEvent::MouseButtonRelease, {5, 5}, g0, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w->window_moving());
+}
+
 TEST_F(GroupTest, pasted_controls_are_mirrors_and_members_and_leave_with_their_group)
 {
     home.table(QStringLiteral("T_All"), kAllTable);
@@ -484,6 +516,75 @@ TEST_F(GroupTest, pictures_keep_the_title_and_a_banded_label_keeps_its_look)
     properties->Edit2->setText(QStringLiteral("Drum kit"));
     properties->ok_Button->click();
     EXPECT_EQ(w->editor().model().label(id)->shown, QByteArray("Drum kit"));
+}
+
+// A picture whose header declares more pixels than a panel picture may have (a 1,080-byte
+// bitmap of 5000 x 5000) is refused before decoding, naming the file, whether it is loaded
+// from the menu or read from a document (a placeholder keeps its place). One file shown in
+// several windows is decoded once: every window holds the same bitmap.
+TEST_F(GroupTest, pictures_are_bounded_by_their_header_and_one_file_is_decoded_once_for_every_window)
+{
+    const QString hostile = files.filePath(QStringLiteral("huge.bmp"));
+    {
+        QByteArray b(1080, '\0');
+        auto put32 = [&b](int at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = char((v >> (8 * i)) & 0xFF);
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(2, 1080);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 5000);
+        put32(22, 5000);
+        b[26] = 1;
+        b[28] = 24;
+        QFile f(hostile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    }
+    const std::vector<TCont_Button*> row = add_row(nullptr, {10, 10}, 2);
+    palette->Control_Radio->click();
+    TBoxForm* w = open(row[0]);
+    press_on(w, {30, 40}, Qt::RightButton);
+    release_on(w, {30, 40}, Qt::RightButton);
+    w->widgets().choose_picture_file = [hostile] { return hostile; };
+    w->LoadPicture1->trigger();
+    EXPECT_TRUE(w->editor().model().pictures().empty());
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Cannot load the picture \"%1\": it declares 5000 x 5000 pixels; at most "
+                                                  "4096 x 4096 are read.")
+                                       .arg(hostile));
+    boxes.calls.clear();
+
+    picture_record_s record;
+    record.path = QFile::encodeName(hostile);
+    record.left = 10;
+    record.top = 10;
+    record.right = 50;
+    record.bottom = 30;
+    QStringList refused;
+    EXPECT_TRUE(w->widgets().load_items({record}, {}, {}, &refused).isEmpty()) << "found, not missing";
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("declares 5000 x 5000 pixels")));
+    ASSERT_EQ(w->editor().model().pictures().size(), 1u);
+    EXPECT_EQ(w->widgets().bitmaps().loaded(w->editor().model().pictures()[0].id)->size(), QSize(40, 20))
+        << "a placeholder of the stored size";
+
+    // The same plate in two group windows and on the Monitor window: one decoded bitmap.
+    const QString plate = bitmap_file(QStringLiteral("plate.bmp"), {300, 200}, Qt::red);
+    TBoxForm* other = open(row[1]);
+    std::vector<qint64> keys;
+    for (PanelWidgets* p : {&w->widgets(), &other->widgets()}) {
+        p->load_picture_file(plate);
+        keys.push_back(p->bitmaps().loaded(p->editor().model().pictures().back().id)->cacheKey());
+    }
+    record.path = QFile::encodeName(plate);
+    w->widgets().load_items({record}, {}, {});
+    keys.push_back(w->widgets().bitmaps().loaded(w->editor().model().pictures().back().id)->cacheKey());
+    EXPECT_EQ(keys, std::vector<qint64>(3, keys[0]));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
 TEST_F(GroupTest, operate_mode_hides_the_group_windows_menus_and_the_lock_makes_buttons_inert)

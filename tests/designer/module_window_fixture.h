@@ -157,6 +157,8 @@ protected:
         shell.library.init_dsp_function_lib();
         editor_kind = document_kind::single_design;
         set_on_line(false);
+        // A designer works on the panels (nobody else puts them into edit mode).
+        shell.session.logged_user.rights = kDesignerRights;
         main = std::make_unique<TMainForm>(shell);
         shell.windows.MainForm = main.get();
         // The program sends through the recording path.

@@ -5,6 +5,7 @@
 
 #include "controls/dovirivbar.h"
 #include "controls/grp_btn.h"
+#include "designer/graph/eqgrp_form.h"
 #include "controls/scheck_button.h"
 #include "controls/ledbar.h"
 #include "controls/orv_combo_box.h"
@@ -253,6 +254,54 @@ TEST_F(MonitorDocumentTest, mirrors_read_from_a_document_take_the_look_of_their_
         delete_mirror(env.objects, b.placed);
         delete_mirror(env.objects, e.placed);
     }
+}
+
+// The band count of an equaliser graph button's record is the document's: read and written
+// back it stays what the file held, also when the button's row has no EQ window (a row whose
+// control is a knob) or when its EQ window has another count; a button pasted from a module
+// window writes its EQ window's count.
+TEST_F(MonitorDocumentTest, an_eq_graph_button_writes_back_the_band_count_it_was_read_with)
+{
+    make_modules();
+    QWidget panel;
+    mirror_env_s env;
+    env.objects = shell.objects();
+    env.parent = &panel;
+    auto* eq = qobject_cast<TEQGrp_Form*>(static_cast<TGraphButtonBase*>(main_control(kEqButton))->graph_window());
+    ASSERT_NE(eq, nullptr);
+    const int32_t own = eq->band_count();
+    struct Case {
+        const char* what;
+        int32_t row;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {"its EQ window's count", kEqButton, own},
+        {"another count than its EQ window's", kEqButton, own + 3},
+        {"a row without EQ window (a knob's)", 0, 4},
+        {"no bands", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        control_record_s record;
+        record.kind = kind_eq_graph_button;
+        record.row = c.row;
+        record.band_count = c.stored;
+        const mirror_s m = read_mirror(env, record);
+        ASSERT_TRUE(m);
+        control_record_s back;
+        ASSERT_TRUE(mirror_record(m.placed, {0, 0}, back));
+        EXPECT_EQ(back.band_count, c.stored);
+        EXPECT_EQ(eq->band_count(), own) << "the EQ window keeps the bands its table gives it";
+        delete_mirror(env.objects, m.placed);
+    }
+    monitor->show();
+    copy_row(kEqButton);
+    const std::vector<QWidget*> pasted = paste_at({10, 10});
+    ASSERT_EQ(pasted.size(), 1u);
+    control_record_s back;
+    ASSERT_TRUE(mirror_record(pasted[0], {0, 0}, back));
+    EXPECT_EQ(back.band_count, own);
 }
 
 TEST_F(MonitorDocumentTest, gallery_of_a_monitor_panel_with_mirrors_labels_and_a_picture)

@@ -97,17 +97,24 @@ TEST(group_window_edges, only_controls_at_or_past_the_edge_move_along)
     EXPECT_EQ(unchanged, g);
 }
 
-TEST(group_window_edges, a_corner_drag_moves_what_lies_outside_on_both_axes)
+// The release table moves the controls lying outside only for a side (codes 1, 2, 4, 8), on
+// its own axis; a corner (codes 3, 5, 10, 12) moves none of them.
+TEST(group_window_edges, a_side_drag_moves_what_lies_outside_and_a_corner_drag_moves_nothing)
 {
     struct row_s {
+        const char* name;
         QPoint hover, press, release;
         QPoint outside_moves_to; // the control at (-10, -5)
     };
     const row_s rows[] = {
-        {{147, 197}, {147, 197}, {167, 227}, {10, 25}},  // bottom right: 20 wider, 30 higher
-        {{2, 2}, {2, 2}, {-18, -28}, {10, 25}},           // top left: the same growth
-        {{2, 197}, {2, 197}, {12, 187}, {-20, -15}},      // bottom left: 10 narrower, 10 shorter
-        {{147, 2}, {147, 2}, {157, 12}, {0, -15}},        // top right: 10 wider, 10 shorter
+        {"bottom", {70, 197}, {70, 197}, {70, 227}, {-10, 25}},      // 30 higher
+        {"left", {2, 100}, {2, 100}, {-28, 100}, {20, -5}},          // 30 wider
+        {"right", {147, 100}, {147, 100}, {177, 100}, {20, -5}},     // 30 wider
+        {"top", {70, 2}, {70, 2}, {70, -18}, {-10, 15}},             // 20 higher
+        {"bottom right", {147, 197}, {147, 197}, {167, 227}, {-10, -5}},
+        {"top left", {2, 2}, {2, 2}, {-18, -28}, {-10, -5}},
+        {"bottom left", {2, 197}, {2, 197}, {12, 187}, {-10, -5}},
+        {"top right", {147, 2}, {147, 2}, {157, 12}, {-10, -5}},
     };
     for (const row_s& r : rows) {
         PanelModel m;
@@ -118,9 +125,8 @@ TEST(group_window_edges, a_corner_drag_moves_what_lies_outside_on_both_axes)
         ASSERT_TRUE(s.press(r.press, kWindow));
         window_geometry_s g{300, 200, 150, 200};
         ASSERT_TRUE(s.release(r.release, g, m));
-        EXPECT_EQ(QPoint(m.object(1)->rect.left, m.object(1)->rect.top), r.outside_moves_to)
-            << r.hover.x() << "," << r.hover.y();
-        EXPECT_EQ(QPoint(m.object(2)->rect.left, m.object(2)->rect.top), QPoint(40, 40)) << "inside: stays";
+        EXPECT_EQ(QPoint(m.object(1)->rect.left, m.object(1)->rect.top), r.outside_moves_to) << r.name;
+        EXPECT_EQ(QPoint(m.object(2)->rect.left, m.object(2)->rect.top), QPoint(40, 40)) << r.name << ": inside stays";
     }
 }
 

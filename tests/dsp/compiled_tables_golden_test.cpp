@@ -92,21 +92,21 @@ TEST_F(CompiledTablesGolden, EveryDesignCompilesToTheSameBytes)
              chain_of(d, {sd::kInvert, sd::kDelay, sd::kBigMixer, sd::kSelector5, sd::kEq4, sd::kHighLowPass, sd::kBandPass, sd::kCrossover2,
                           sd::kCrossover3, sd::kCompressor, sd::kCompLimiter});
          },
-         "d353e4474771e3efbf79c820500328573d11c73e", "fd676a134f7748e946e68d792b6d6ab9d3fcd580"},
+         "d353e4474771e3efbf79c820500328573d11c73e", "0ce4bfa1e7c0267a23adb78adf7e7819b4aa650f"},
         {"one of each inner type in a chain at 96k", 1,
          [](DspDesign& d) {
              chain_of(d, {sd::kCompLimiter, sd::kCrossover3, sd::kEq4, sd::kSelector5, sd::kBigMixer, sd::kDelay, sd::kCompressor});
          },
-         "61fcd5bfca55555ce383dc3e6e86c37e24f4329a", "467f6e54653e14a30a6ace4568d9c7812cb59a00"},
-        {"the 60-module strip", 0, [](DspDesign& d) { sd::build_strip(d); }, "d0f7e26b71c50b8dc0538fc2a4bfb703edb0d539", "8343ad73c4446f1cf34449332f270828391f9b79"},
+         "61fcd5bfca55555ce383dc3e6e86c37e24f4329a", "b4a51843046d1255615b147e0d181a3671511179"},
+        {"the 60-module strip", 0, [](DspDesign& d) { sd::build_strip(d); }, "d0f7e26b71c50b8dc0538fc2a4bfb703edb0d539", "77184f0bb3f12bbd92bdbf1bf75fdfd319b4d8dc"},
         {"the design that fills the processor", 0, [](DspDesign& d) { sd::build_to_capacity(d); }, "d7ec2c07b641436be468e5e36387d6dbe2cc3c2d", "f5d26ab42188ac02ffd15f08ca47a85b44bd2f4e"},
-        {"random, 12 modules", 0, [](DspDesign& d) { sd::build_random(d, 1, 12); }, "612b5a0a59877ef483fde63ba9482869b5352c06", "7b92b24b8a00dc7f2029ab24d7a6c3097c2a14af"},
+        {"random, 12 modules", 0, [](DspDesign& d) { sd::build_random(d, 1, 12); }, "612b5a0a59877ef483fde63ba9482869b5352c06", "a3e0a1d8f48717c347f150077c097302eec1a515"},
         {"random, 25 modules", 0, [](DspDesign& d) { sd::build_random(d, 2, 25); }, "2768c231870f23ba6ac100d22f1162691ea7c8c7", "0ac41d35089ac9b60f6395f21adac41f98162fe8"},
-        {"random, 40 modules", 0, [](DspDesign& d) { sd::build_random(d, 3, 40); }, "032e43827f241b2190644df4d8fab23e27e02e06", "40833ce6037fa57b532920596f57d02bb1757906"},
-        {"random, 40 modules at 96k", 1, [](DspDesign& d) { sd::build_random(d, 4, 40); }, "e9a4e86527572561720054439aa54e8237ff048d", "7c9d0043254ec712681ec0589216c3bd65ab9389"},
-        {"random, 60 modules", 0, [](DspDesign& d) { sd::build_random(d, 5, 60); }, "9eb770e0a062d0b4d14db75812cef38ab58fb544", "5ebb52003f4084bc7bf6a9416ec0b7f167282493"},
-        {"random, 60 modules, other seed", 0, [](DspDesign& d) { sd::build_random(d, 6, 60); }, "bcdd4b8dc90e0aaf8dbd2ccd088a02f4ff89e8cf", "a6e26498f42e6587611888e1b2285ed944eb4e47"},
-        {"random, 90 modules", 0, [](DspDesign& d) { sd::build_random(d, 7, 90); }, "110f20461a07acd34cdd39cbd0d6c50e3cf61050", "16badf52ac09e0cf97ffd4dda409dd5622215ced"},
+        {"random, 40 modules", 0, [](DspDesign& d) { sd::build_random(d, 3, 40); }, "032e43827f241b2190644df4d8fab23e27e02e06", "002628e7a138f9a4f61ce73ed60081fb2efb30e8"},
+        {"random, 40 modules at 96k", 1, [](DspDesign& d) { sd::build_random(d, 4, 40); }, "e9a4e86527572561720054439aa54e8237ff048d", "a99dae9599c251f1dd1781e57b15d250a3aafd34"},
+        {"random, 60 modules", 0, [](DspDesign& d) { sd::build_random(d, 5, 60); }, "9eb770e0a062d0b4d14db75812cef38ab58fb544", "d4d79ae081baa3cdb70a6500336bac1659240faf"},
+        {"random, 60 modules, other seed", 0, [](DspDesign& d) { sd::build_random(d, 6, 60); }, "bcdd4b8dc90e0aaf8dbd2ccd088a02f4ff89e8cf", "f89bf185ac8027d03923c0c202c684933534e655"},
+        {"random, 90 modules", 0, [](DspDesign& d) { sd::build_random(d, 7, 90); }, "110f20461a07acd34cdd39cbd0d6c50e3cf61050", "5d09af9028e703b1253a882d2fbc1bc8d67349f9"},
         {"random, 90 modules, edited", 0,
          [](DspDesign& d) {
              sd::build_random(d, 8, 90);

@@ -80,7 +80,8 @@ TEST(RowWords, ThreeEncodings)
     single_design = false; // a BRIX system
     EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, word_at), 0);
     single_design = true;
-    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, {}), 0);
+    // Without the composed word nothing is sent: 0 would clear the word's other fields.
+    EXPECT_EQ(dsp_row_word(bit_row, 1.0f, single_design, {}), std::nullopt);
 }
 
 TEST(RowWords, ComposedWordKeepsFixedBitsAndEveryVariableField)
@@ -94,4 +95,47 @@ TEST(RowWords, ComposedWordKeepsFixedBitsAndEveryVariableField)
     };
     EXPECT_EQ(compose_dsp_word(fields, 5), 0x1915);
     EXPECT_EQ(compose_dsp_word(fields, 0), 0);
+}
+
+// The value a compiled field came from encodes back to the same field: scaled value words
+// (the encoder's added step taken off a non-negative value), whole words, conversions,
+// negative whole words of a row whose minimum is negative, one-bit fields.
+TEST(RowWords, ValueOfACompiledFieldEncodesBackToIt)
+{
+    auto row = [](int digits, int bit, float min, float max, int scale_mode = 0, int conversion = -1) {
+        parameterlist p;
+        p.digits = digits;
+        p.dsp_bit = bit;
+        p.min_value = min;
+        p.max_value = max;
+        p.scale_mode = scale_mode;
+        p.conversion = conversion;
+        p.conversion_copy = conversion;
+        return p;
+    };
+    struct Case {
+        parameterlist row;
+        float value;     // the value compiled
+        float recovered; // what the field gives back
+    };
+    const Case cases[] = {
+        {row(1, -1, -60, 12), 0.0f, 0.0f},     {row(1, -1, -60, 12), 12.0f, 12.0f},
+        {row(1, -1, -60, 12), -3.0f, -3.0f},   {row(1, -1, -60, 12), -60.0f, -60.0f},
+        {row(1, -1, -60, 12), 5.5f, 5.5f},     {row(2, -1, 0.1f, 4), 0.05f, 0.05f},
+        {row(0, -1, 20, 20000), 1000.0f, 1000.0f}, {row(0, -1, -60, 0), -60.0f, -60.0f},
+        {row(0, -1, 0, 65535), 65000.0f, 65000.0f}, {row(0, -1, 0, 100, 0, 0), 2.0f, 2.0f},
+        {row(2, -1, 20, 20000, 1), 1000.0f, 1000.0f}, {row(0, 3, 0, 1), 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        parameterlist p = c.row;
+        p.value = c.value;
+        const std::optional<uint16_t> w = dsp_row_word(p, row_output_value(p), true, [](int32_t) { return uint16_t(1); });
+        ASSERT_TRUE(w) << c.value;
+        const uint16_t field = p.dsp_bit == -1 ? *w : uint16_t(c.value);
+        const float back = row_value_of_field(p, field);
+        EXPECT_NEAR(back, c.recovered, 1e-4) << c.value << " digits " << p.digits;
+        p.value = back;
+        if (p.dsp_bit == -1)
+            EXPECT_EQ(dsp_row_word(p, row_output_value(p), true, {}), w) << c.value << " digits " << p.digits;
+    }
 }

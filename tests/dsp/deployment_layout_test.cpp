@@ -3,6 +3,7 @@
 #include "dsp/deployment_layout.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -135,4 +136,48 @@ TEST(DeploymentLayout, TilePictureGeometry)
     EXPECT_EQ(tile_caption_up(3), "ID #3");
     EXPECT_EQ(tile_caption_down(0), "Ring #0");
     EXPECT_EQ(tile_name(2), "DSP2");
+}
+
+// A tile lies inside its window whatever the drop or the drag asks: never left of or above 0,
+// never past the right or bottom edge, and the link geometry never overflows.
+TEST(DeploymentLayout, TilesStayInsideTheWindow)
+{
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    constexpr int kMin = std::numeric_limits<int32_t>::min();
+    struct case_s {
+        const char* what;
+        QSize area;
+        int x, y;       // the drop
+        int dx, dy;     // then a drag
+        QPoint dropped, dragged;
+    };
+    const case_s cases[] = {
+        {"inside", {696, 480}, 10, 20, 5, 5, {10, 20}, {15, 25}},
+        {"dropped at the bottom-right corner", {696, 480}, 690, 470, 0, 0, {628, 260}, {628, 260}},
+        {"dragged past the right and bottom edges", {696, 480}, 600, 200, 500, 500, {600, 200}, {628, 260}},
+        {"a drop at INT_MAX", {696, 480}, kMax, kMax, 0, 0, {628, 260}, {628, 260}},
+        {"a drop at INT_MIN", {696, 480}, kMin, kMin, 0, 0, {0, 0}, {0, 0}},
+        {"a drag by INT_MAX", {696, 480}, 10, 10, kMax, kMax, {10, 10}, {628, 260}},
+        {"a drag by INT_MIN", {696, 480}, 10, 10, kMin, kMin, {10, 10}, {0, 0}},
+        {"a million", {696, 480}, 1000000, -1000000, 0, 0, {628, 0}, {628, 0}},
+        {"a window smaller than a tile", {50, 100}, 30, 30, 10, 10, {0, 0}, {0, 0}},
+        {"no area set: the largest window", {}, kMax, kMax, 0, 0, {kMaxTileLeft, kMaxTileTop},
+         {kMaxTileLeft, kMaxTileTop}},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeploymentLayout l;
+        if (c.area.isValid())
+            l.set_area(c.area);
+        ASSERT_EQ(l.add_tile(kBrixUnitEntry, c.x, c.y), tile_drop::placed);
+        EXPECT_EQ(l.tile_position(0), c.dropped);
+        ASSERT_EQ(l.add_tile(kBrixUnitEntry, kMax, kMax), tile_drop::placed);
+        l.move_tile(0, c.dx, c.dy);
+        EXPECT_EQ(l.tile_position(0), c.dragged);
+        const tile_link_s link = l.links()[1];
+        EXPECT_EQ(link.x1, c.dragged.x() + kTileWidth);
+        EXPECT_EQ(link.y1, c.dragged.y() + kTileLinkY);
+        EXPECT_GE(link.x2, 0);
+        EXPECT_LE(link.x2, kMaxTileLeft);
+    }
 }

@@ -318,6 +318,51 @@ TEST_F(RebuildTest, CompiledDesignsComeBackFromTheirImages)
     }
 }
 
+// The rows of a rebuilt design take the values the image's fields were compiled from: scaled
+// words (non-negative and negative), whole words of a few bits, one-bit switches; and it
+// compiles to the same image again.
+TEST_F(RebuildTest, RowsTakeTheValuesTheImageHolds)
+{
+    const auto mods = chain({kHighLowPass, kDelay, kEq4}); // after the Input module
+    struct set_s {
+        const dsp_node_s* module;
+        const char* text;
+        float value;
+    };
+    const set_s values[] = {
+        {mods[1], "Kind", 2.0f},   {mods[1], "Slope", 32.0f},   {mods[1], "Bypass", 1.0f},
+        {mods[1], "Level", -3.5f}, {mods[1], "Frequency", 1234.0f}, {mods[2], "Bypass", 1.0f},
+        {mods[2], "Delay", 2.5f},  {mods[3], "Level@2", 6.0f},
+    };
+    for (const set_s& v : values) {
+        const int32_t r = row_of(v.module, v.text);
+        ASSERT_GE(r, 0) << v.text;
+        parameter_table[size_t(r)].value = v.value;
+    }
+    const device_images_s images = compile_images();
+    rebuild_failure_s f;
+    std::unique_ptr<RebuiltDesign> r = rebuild(images, f);
+    ASSERT_NE(r, nullptr) << f.text.toStdString();
+    ASSERT_TRUE(r->dsp_matches);
+    const std::vector<dsp_node_s*>& rebuilt = r->design()->modules();
+    for (const set_s& v : values) {
+        const auto m = std::find_if(rebuilt.begin(), rebuilt.end(), [&](const dsp_node_s* n) {
+            return n->type == v.module->type && n->x == v.module->x && n->y == v.module->y;
+        });
+        ASSERT_NE(m, rebuilt.end());
+        bool found = false;
+        for (const parameterlist& p : r->rows())
+            if (p.module_id == int32_t((*m)->id) && p.display_text == v.text) {
+                EXPECT_FLOAT_EQ(p.value, v.value) << v.text;
+                found = true;
+                break;
+            }
+        EXPECT_TRUE(found) << v.text;
+    }
+    EXPECT_EQ(build_device_images(r->design()->tables.pools, image_header_s{1, sample_rate_code, "/designs/studio.orv"}).dsp,
+              images.dsp);
+}
+
 TEST_F(RebuildTest, InputAndOutputHeadersRebuildTheEndModulesAtTheirPositions)
 {
     dsp_node_s* in = place(kInput, 20, 40);

@@ -111,6 +111,11 @@ TEST(FundefTable, RefusesTablesThatBreakTheRules)
         {"function of odd bits", "Fn_Begin,Real_Time,1,0,\nFixed,,0,8,\nFn_End,,0,0,\n", 0, "takes 8 bits, not whole words"},
         {"condition that leaves half a word", "Fn_Begin,Real_Time,1,0,\nFixed,/@I1,0,8,\nFixed,,0,8,\nFn_End,,0,0,\n", 0, "used inputs 0x0000"},
         {"bit cycle across a word", "Fn_Begin,Real_Time,1,0,\nFixed,,0,12,\nCycle_Begin,I,0,0,\nFixed,,0,1,\nCycle_End,,7,0,\nFixed,,0,12,\nFn_End,,0,0,\n", 0, "crosses a word"},
+        // A bound field of 2..15 bits is bound as a whole word: it needs a word of its own.
+        {"two-bit field beside a switch", "Fn_Begin,Real_Time,1,0,\nVariable,Dsp,0,2,Type\nVariable,Dsp,0,1,Bypass\nFixed,Var,0,13,\nFn_End,,0,0,\n", 2, "the field \"Type\" of 2 bits shares its word"},
+        {"six-bit field beside a constant", "Fn_Begin,Real_Time,1,0,\nVariable,Dsp,0,6,Stages\nFixed,,1,10,\nFn_End,,0,0,\n", 2, "\"Stages\" of 6 bits"},
+        {"two-bit field after a fill", "Fn_Begin,Real_Time,1,0,\nFixed,Var,0,14,\nVariable,Dsp,0,2,Kind\nFn_End,,0,0,\n", 3, "\"Kind\" of 2 bits"},
+        {"two-bit field beside a bit cycle", "Fn_Begin,Real_Time,1,0,\nVariable,Mcu,0,2,Kind\nCycle_Begin,I,0,0,\nVariable,Dsp,0,1,Mute\nCycle_End,,7,0,\nFixed,,0,6,\nFn_End,,0,0,\n", 2, "\"Kind\" of 2 bits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,6 +131,16 @@ TEST(FundefTable, ErrorTextNamesTableAndRow)
     fundef_error_s e;
     parse("Fn_Begin,Real_Time,1,0,\nFixed,,x,16,\nFn_End,,0,0,\n", &e);
     EXPECT_EQ(e.describe("Fn_Test"), QStringLiteral("Function table \"Fn_Test\", row 2: column 3 \"x\" is not an integer"));
+}
+
+TEST(FundefTable, FieldOfAFewBitsWithAWordOfItsOwnIsAccepted)
+{
+    fundef_error_s e;
+    EXPECT_NE(parse("Fn_Begin,Real_Time,1,0,\nVariable,Dsp,0,2,Type\nFixed,Var,0,14,\nVariable,Dsp,0,1,Bypass\n"
+                    "Variable,Dsp,0,1,Mute\nFixed,,0,14,\nFn_End,,0,0,\n",
+                    &e),
+              nullptr)
+        << e.text.toStdString();
 }
 
 TEST(FundefTable, EveryInstalledTableIsAccepted)

@@ -442,6 +442,30 @@ TEST(OnlineValues, HashTableQueries)
     EXPECT_EQ(none.mask, 0);
 }
 
+// The whole word a one-bit row sends: constant fields as compiled, every variable field from
+// its row's value, the entries of other addresses in the same bucket left out.
+TEST(OnlineValues, WordOfAnAddressComposesEveryField)
+{
+    FakeRows rows;
+    const int32_t mute1 = rows.add(dsp_facts(4), 1.0f);
+    const int32_t mute2 = rows.add(dsp_facts(5), 0.0f);
+    const int32_t kind = rows.add(dsp_facts(-1), 9.7f);
+    const int32_t other = rows.add(dsp_facts(0), 1.0f);
+    address_hash_tables_s hash;
+    hash.add_dsp_entry(0x3B * 16, 4, -1, 0, 0x5);       // constant bits 0-3
+    hash.add_dsp_entry(0x3B * 16 + 4, 1, mute1, 1, 0);
+    hash.add_dsp_entry(0x3B * 16 + 5, 1, mute2, 1, 0);
+    hash.add_dsp_entry(0x3B * 16 + 8, 4, kind, 1, 0);   // 9.7 truncated to 9
+    hash.add_dsp_entry(0x3B * 16 + 12, 4, -1, 0, 0xF);  // constant bits 12-15
+    hash.add_dsp_entry((0x3B + 100) * 16, 1, other, 1, 0); // same bucket, another address
+    EXPECT_EQ(dsp_word_value(hash, rows, 0x3B), 0xF915);
+    rows.rows[size_t(mute1)].value = 0.0f;
+    rows.rows[size_t(mute2)].value = 1.0f;
+    EXPECT_EQ(dsp_word_value(hash, rows, 0x3B), 0xF925);
+    EXPECT_EQ(dsp_word_value(hash, rows, 0x3B + 100), 0x0001);
+    EXPECT_EQ(dsp_word_value(hash, rows, 0x3C), 0x0000) << "no entries";
+}
+
 TEST(OnlineValues, DebugLines)
 {
     EXPECT_EQ(mcu_in_debug_line(0x00AB, 12.345f), QStringLiteral("mcu in : address=00AB value=12.35"));

@@ -67,9 +67,13 @@ const block_case kCases[] = {
      {{"Threshold", -1, -1, -1, 2, -1}, {"Knee", -1, -1, -1, 6, 0}, {"Bypass", -1, -1, -1, 6, 1},
       {"Attack", -1, -1, -1, 21, -1}}},
     {"high/low-pass filter", kHighLowPass, {{0, 0}}, {{0, 0}},
-     50, {0xC500, 0xC501, 0x0064, 0x4001, 0x0101, 0x0000}, {0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x0000, 0xFFFF},
+     // Type, response and slope each in a word of their own (bound as whole words), then the
+     // bypass and mute switches.
+     50, {0xC500, 0xC501, 0x0064, 0x4001, 0x0001, 0x0000, 0x0010, 0x0000, 0x0000},
+     {0xFFFF, 0xFFFF, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0xFFFF},
      150, {0x0031, 0x0000}, {0xFFFF, 0xFFFF},
-     {{"Frequency", -1, -1, -1, 2, -1}, {"Slope", -1, -1, -1, 4, -1}, {"Mute", -1, -1, -1, 4, 11}}},
+     {{"Frequency", -1, -1, -1, 2, -1}, {"Type", -1, -1, -1, 4, -1}, {"Kind", -1, -1, -1, 5, -1},
+      {"Slope", -1, -1, -1, 6, -1}, {"Bypass", -1, -1, -1, 7, 0}, {"Mute", -1, -1, -1, 7, 1}}},
     {"selector, inputs 0 and 2", kSelector5, {{0, 0}, {2, 2}}, {{0, 0}},
      60, {0x0205, 0xC500, 0xC501, 0x0001, 0xC502, 0x4001, 0x0001},
      {0xFFFF, 0xFFFF, 0xFFFF, 0x001C, 0xFFFF, 0x0000, 0xFFFF},

@@ -12,9 +12,14 @@
 
 #include <cstring>
 
+#include <algorithm>
+
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -176,6 +181,96 @@ TEST(RegularFiles, AFileNamedByBytesOfAnotherEncodingIsReadWrittenAndResolved)
                          .arg(platform::path_from_bytes(folder + "/no/x.orv"), QString::fromLocal8Bit(std::strerror(ENOENT))));
     ::unlink(name.constData());
     ::rmdir(folder.constData());
+}
+
+// A save killed while it writes leaves no temporary file behind that the next save into the
+// folder does not remove: the name holds bytes of another encoding, as in the documents of
+// older installations, and each save is killed while its 64 MB are being written.
+TEST(RegularFiles, SavesKilledWhileWritingLeaveNoTemporaryFileBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/Kn\xf6pfe";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray name = folder + "/Sch\xe4" "del.orv";
+    const QString path = platform::path_from_bytes(name);
+    ASSERT_TRUE(write_raw(name, "the document"));
+    const QByteArray big(64 * 1024 * 1024, 'x');
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const QByteArray& e : entries_of(folder))
+            n += e.startsWith(".tessaly-save-") ? 1 : 0;
+        return n;
+    };
+    // The child's open files that lie in the folder (an unnamed one shows as "#<inode>").
+    const auto writing = [&](pid_t child) {
+        const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd";
+        for (const QByteArray& fd : entries_of(fds)) {
+            char target[4096];
+            const ssize_t n = ::readlink((fds + '/' + fd).constData(), target, sizeof target - 1);
+            if (n > 0 && QByteArray(target, n).startsWith(folder + '/')) return true;
+        }
+        return temporaries() > 0;
+    };
+    for (int kill_no = 0; kill_no < 3; ++kill_no) {
+        SCOPED_TRACE(kill_no);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            QString error;
+            for (;;) platform::write_file_atomically(path, big, &error);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!writing(child) && clock.elapsed() < 20000) {
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
+    // Whatever a killed save left, the next save removes; the document is whole.
+    QString error;
+    ASSERT_TRUE(platform::write_file_atomically(path, "saved again", &error)) << error.toStdString();
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(entries_of(folder), QList<QByteArray>{name.mid(folder.size() + 1)});
+    EXPECT_EQ(read_raw(name), QByteArray("saved again"));
+    ::unlink(name.constData());
+    ::rmdir(folder.constData());
+}
+
+// What a killed save leaves (a temporary file nobody holds) goes with the next save into the
+// folder; the file of a save that is still running (held locked by its writer) stays, and so
+// do other files whose names only look alike.
+TEST(RegularFiles, TheNextSaveRemovesLeftoversButNotTheFileOfARunningSave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray left = folder + "/.tessaly-save-AbC123";
+    const QByteArray running = folder + "/.tessaly-save-xYz789";
+    const QByteArray alike = folder + "/tessaly-save-keep";
+    const QByteArray link = folder + "/.tessaly-save-link12";
+    ASSERT_TRUE(write_raw(left, QByteArray(2 * 1024 * 1024, 'l')));
+    ASSERT_TRUE(write_raw(running, "being written"));
+    ASSERT_TRUE(write_raw(alike, "a file of the user"));
+    ASSERT_EQ(::symlink(alike.constData(), link.constData()), 0);
+    const int held = ::open(running.constData(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const QByteArray name = folder + "/Sch\xe4" "del.orv";
+    QString error;
+    ASSERT_TRUE(platform::write_file_atomically(platform::path_from_bytes(name), "document", &error))
+        << error.toStdString();
+    QList<QByteArray> entries = entries_of(folder);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (QList<QByteArray>{".tessaly-save-link12", ".tessaly-save-xYz789", "Sch\xe4" "del.orv",
+                                          "tessaly-save-keep"}));
+    ::close(held);
+    // Its writer gone, the running save's file is a leftover too.
+    EXPECT_EQ(platform::remove_stale_save_files(platform::path_from_bytes(folder)), 1);
+    EXPECT_EQ(read_raw(alike), QByteArray("a file of the user"));
 }
 
 TEST(RegularFiles, PicturesAreReadOnlyFromRegularFiles)

@@ -234,14 +234,14 @@ void delay_type(Builder& b, const delay_family_s& d, int outs)
         f.row("Exterior", {}, words, 16, "Buffer");
         if (outs == 1) {
             f.var("Delay", 16);
-            f.row("Variable", "Mcu", 0, 1, "Bypass");
+            f.var("Bypass", 1);
             f.var("Mute", 1);
             f.fixed_var(14);
         } else {
             f.cycle("O");
             f.var("Delay", 16);
             f.cycle_end(outs - 1);
-            f.row("Variable", "Mcu", 0, 1, "Bypass");
+            f.var("Bypass", 1);
             f.cycle("O");
             f.var("Mute", 1);
             f.cycle_end(outs - 1);
@@ -296,7 +296,8 @@ void mixer(Builder& b, int id, int size, int number)
                 if (knobs)
                     l.knob(c);
                 else
-                    l.combo(c, "0 dB/-3 dB/-6 dB/-10 dB/-20 dB/Off", "0/-3/-6/-10/-20/-60", 60, 22);
+                    l.combo(c, "+12 dB/+6 dB/+3 dB/0 dB/-3 dB/-6 dB/-10 dB/-20 dB/-40 dB/Off",
+                            "12/6/3/0/-3/-6/-10/-20/-40/-60", 60, 22);
             }
         }
         for (int o = 0; o < size; ++o)
@@ -1031,12 +1032,12 @@ void high_low_pass(Builder& b)
         f.row("Out_Line", "Specific", 0, 16);
         f.var("Frequency", 16);
         f.var("Level", 16);
-        f.var("Type", 2);
-        f.var("Kind", 2);
-        f.var("Slope", 6);
+        f.own_word("Type", 2);
+        f.own_word("Kind", 2);
+        f.own_word("Slope", 6);
         f.var("Bypass", 1);
         f.var("Mute", 1);
-        f.fixed_var(4);
+        f.fixed_var(14);
         f.row("Exterior", {}, 6, 16, "Coef");
         f.end();
         f.begin_nrt(150);
@@ -1079,12 +1080,9 @@ void band_filter(Builder& b, int id, const Bytes& name, const Bytes& title, cons
         f.var("Level", 16);
         f.var("Bypass", 1);
         f.var("Mute", 1);
-        if (stages) {
-            f.var("Stages", 6);
-            f.fixed_var(8);
-        } else {
-            f.fixed_var(14);
-        }
+        f.fixed_var(14);
+        if (stages)
+            f.own_word("Stages", 6);
         f.row("Exterior", {}, stages ? 20 : 5, 16, "Coef");
         f.end();
         f.begin_nrt(number + 100);
@@ -1197,18 +1195,16 @@ void crossover(Builder& b, int id, int ways, int number)
         }
         for (const auto& band : bands) {
             if (band.middle) {
-                f.var(band.prefix + "_HP_Kind", 2);
-                f.var(band.prefix + "_HP_Slope", 6);
-                f.var(band.prefix + "_LP_Kind", 2);
-                f.var(band.prefix + "_LP_Slope", 6);
-                f.var(band.prefix + "_Mute", 1);
-                f.fixed_var(15);
+                f.own_word(band.prefix + "_HP_Kind", 2);
+                f.own_word(band.prefix + "_HP_Slope", 6);
+                f.own_word(band.prefix + "_LP_Kind", 2);
+                f.own_word(band.prefix + "_LP_Slope", 6);
             } else {
-                f.var(band.prefix + "_Kind", 2);
-                f.var(band.prefix + "_Slope", 6);
-                f.var(band.prefix + "_Mute", 1);
-                f.fixed_var(7);
+                f.own_word(band.prefix + "_Kind", 2);
+                f.own_word(band.prefix + "_Slope", 6);
             }
+            f.var(band.prefix + "_Mute", 1);
+            f.fixed_var(15);
         }
         f.row("Exterior", {}, 5 * ways, 16, "Coef");
         f.end();

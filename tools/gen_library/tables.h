@@ -76,6 +76,14 @@ public:
     void cycle_end(int last) { row("Cycle_End", {}, last, 0); }
     void var(const Bytes& label, int width, long long initial = 0) { row("Variable", "Dsp", initial, width, label); }
     void fixed_var(int width) { row("Fixed", "Var", 0, width); }
+    // A bound field of a few bits in a word of its own, the rest zero fill: a field wider than
+    // one bit is bound as a whole word.
+    void own_word(const Bytes& label, int width)
+    {
+        var(label, width);
+        if (width < 16)
+            fixed_var(16 - width);
+    }
     Bytes text() const;
 
 private:

@@ -47,6 +47,20 @@ constexpr uint16_t kMeterRampStep = 0x0123;
 // Device options: the auto-save interval (minutes x 24).
 constexpr uint16_t kAutoSaveIntervalWord = 0x1012;
 constexpr uint16_t kDefaultAutoSaveInterval = 10 * 24;
+// Where the areas of a DSP table (memory order, words after the header) lie in DSP0's memory.
+struct table_area_s {
+    qsizetype first_word; // in the table
+    qsizetype words;      // -1: to the end of the table
+    uint16_t address;
+};
+constexpr table_area_s kTableAreas[] = {
+    {device_image::kDspListStartWord, pool_layout::cmd_rt_size, uint16_t(pool_layout::dsp0_cmd_rt)},
+    {device_image::kDspListStartWord + pool_layout::cmd_rt_size, pool_layout::cmd_nrt_size,
+     uint16_t(pool_layout::dsp0_cmd_nrt)},
+    {device_image::kDspListStartWord + pool_layout::cmd_rt_size + pool_layout::cmd_nrt_size, -1,
+     uint16_t(pool_layout::dsp0_param)},
+};
+constexpr const table_area_s& kParamArea = kTableAreas[2];
 } // namespace
 
 ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
@@ -311,6 +325,7 @@ void ProcSim::on_control(uint8_t, const QByteArray& d)
         } else if (value < kPresets && !faults.refuse_preset_change) {
             current_preset = value;
             apply_preset_system_words();
+            run_current_preset();
             r.append(char(1));
             r.append(char(value));
         } else {
@@ -433,6 +448,7 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
         if (!refuse) {
             p.dsp_table = store_buffer_;
             apply_preset_system_words();
+            run_current_preset();
         }
     } else if (space == 4) {
         status = 0x20;
@@ -604,10 +620,20 @@ void ProcSim::on_write(uint8_t, const QByteArray& d)
     for (qsizetype i = 1; i + 3 < d.size(); i += 4) {
         const uint16_t a = uint16_t((uint8_t(d[i]) << 8) | uint8_t(d[i + 1]));
         const uint16_t v = uint16_t((uint8_t(d[i + 2]) << 8) | uint8_t(d[i + 3]));
-        if ((space & 0x0F) >= 4)
+        if ((space & 0x0F) >= 4) {
             set_mcu_word(a, v);
-        else
-            dsp_[a] = v;
+            continue;
+        }
+        dsp_[a] = v;
+        // A word of the running preset's parameter area is kept in its table.
+        if (current_preset >= 0 && current_preset < kPresets && a >= kParamArea.address) {
+            QByteArray& t = presets[size_t(current_preset)].dsp_table;
+            const qsizetype w = kParamArea.first_word + (a - kParamArea.address);
+            if (2 * w + 1 < t.size()) {
+                t[2 * w] = char(v & 0xFF);
+                t[2 * w + 1] = char(v >> 8);
+            }
+        }
     }
 }
 
@@ -649,6 +675,20 @@ void ProcSim::move_meters()
     for (size_t i = 0; i < display_.size(); ++i)
         dsp_[uint16_t(display_[i])] = uint16_t(meter_step_ + i * kMeterRampStep);
     report_display_values();
+}
+
+
+void ProcSim::run_current_preset()
+{
+    if (current_preset < 0 || current_preset >= kPresets)
+        return;
+    const QByteArray& t = presets[size_t(current_preset)].dsp_table;
+    const qsizetype table_words = t.size() / 2;
+    for (const table_area_s& a : kTableAreas) {
+        const qsizetype end = a.words < 0 ? table_words : std::min(table_words, a.first_word + a.words);
+        for (qsizetype w = a.first_word; w < end && a.address + (w - a.first_word) < kDspWords; ++w)
+            dsp_[size_t(a.address + (w - a.first_word))] = uint16_t(uint8_t(t[2 * w]) | (uint8_t(t[2 * w + 1]) << 8));
+    }
 }
 
 void ProcSim::apply_preset_system_words()

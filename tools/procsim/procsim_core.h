@@ -90,11 +90,17 @@ public:
     // The system words (file name, sample rate) of the current preset's DSP table, when it
     // holds one.
     void apply_preset_system_words();
+    // The processor runs its current preset: the command lists and the parameter area of its
+    // DSP table go into DSP0's memory (at 0x1D00, 0x1F00 and 0x0012). Done when a DSP table is
+    // stored and when the preset changes (C4 22).
+    void run_current_preset();
 
     // --- presets
     // A stored DSP or MCU table goes into the preset its first word names (the preset slot
     // of the PC's images; the current preset when that word is out of range), which becomes
-    // the current preset.
+    // the current preset. A word written into the parameter area of DSP0 while the preset runs
+    // is kept in its DSP table too (the processor saves what runs), so the table sent back
+    // holds the values set on line.
     struct Preset {
         QByteArray dsp_table; // memory order (low byte first)
         QByteArray mcu_table;

@@ -57,6 +57,7 @@ QByteArray ProcSimLoader::flash(uint32_t address, int count) const
 
 void ProcSimLoader::feed(const QByteArray& bytes)
 {
+    bytes_fed += quint64(bytes.size());
     in_.append(bytes);
     for (;;) {
         const qsizetype start = in_.indexOf(char(kStart));

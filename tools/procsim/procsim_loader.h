@@ -40,6 +40,7 @@ public:
     int data_frames = 0;              // data frames received
     quint64 bytes_out = 0;            // bytes of every answer sent
     quint64 bytes_in = 0;             // bytes of every good frame received
+    quint64 bytes_fed = 0;            // every byte the loader took, frames or not
     std::vector<uint32_t> address_frames; // addresses of the address frames received
 
 private:

@@ -21,7 +21,7 @@ brix_document_s sample_system()
     u0.dsp.tables = dsp_tables_record_s::empty();
     brix_unit_record_s u1;
     u1.left = 150;
-    u1.top = -5;
+    u1.top = 5;
     u1.dsp.edit_mode = kEditModeWire;
     b.units = {u0, u1};
     b.params = d.params;
@@ -86,7 +86,7 @@ TEST(BrixDocument, ReadWriteReadKeepsEveryRecord)
     ASSERT_EQ(back.params.size(), system.params.size());
     EXPECT_EQ(back.params.back().dsp_index, 1);
     EXPECT_EQ(back.units[1].left, 150);
-    EXPECT_EQ(back.units[1].top, -5);
+    EXPECT_EQ(back.units[1].top, 5);
 }
 
 TEST(BrixDocument, EitherKindIsReadByItsTag)
@@ -122,12 +122,21 @@ TEST(BrixDocument, InconsistentOrDamagedFilesAreRefused)
     negative_row.params.back().dsp_index = -1;
     brix_document_s five;
     five.units.resize(5);
+    // Where unit k's tile place stands: behind the header, tag, count and picture list, and
+    // behind the units before it.
+    const auto tile_at = [&](int k) {
+        brix_document_s first = sample_system();
+        first.units.resize(static_cast<size_t>(k));
+        first.params.clear();
+        first.monitor = monitor_section_s{};
+        return write_brix_document(first).size() - 4 - 16;
+    };
 
     struct case_s {
         const char* what;
         QByteArray bytes;
         doc_error_kind kind;
-        const char* text; // contained in the message
+        QByteArray text; // contained in the message
     };
     const case_s cases[] = {
         {"version_17", with(0, hex("11000000")), doc_error_kind::version, "File version:17 is not match."},
@@ -140,6 +149,20 @@ TEST(BrixDocument, InconsistentOrDamagedFilesAreRefused)
          "row 0 names unit 2, which the file does not hold"},
         {"row_of_unit_-1", write_brix_document(negative_row), doc_error_kind::damaged, "names unit -1"},
         {"truncated_in_unit_0", good.left(80), doc_error_kind::damaged, "unit 0"},
+        // Tile places out of every window's reach: the link geometry would overflow, or the
+        // tile would open where no one can reach it.
+        {"tile_left_int_max", with(tile_at(1), hex("ffffff7f")), doc_error_kind::damaged,
+         "(unit 1, byte 236): the tile's place (2147483647, 5) lies outside 0..32699, 0..32547."},
+        {"tile_left_int_min", with(tile_at(1), hex("00000080")), doc_error_kind::damaged, "(-2147483648, 5)"},
+        {"tile_top_million", with(tile_at(0) + 4, hex("40420f00")), doc_error_kind::damaged, "(40, 1000000)"},
+        {"tile_top_minus_million", with(tile_at(0) + 4, hex("c0bdf0ff")), doc_error_kind::damaged, "(40, -1000000)"},
+        {"tile_left_minus_1", with(tile_at(0), hex("ffffffff")), doc_error_kind::damaged, "(-1, 30)"},
+        {"tile_past_the_largest_window", with(tile_at(0), hex("bc7f0000")), doc_error_kind::damaged,
+         "(32700, 30)"},
+        // A tail behind the last section would be dropped by the next save.
+        {"trailing_bytes", good + QByteArray("tail"), doc_error_kind::damaged,
+         "(BRIX system, byte " + QByteArray::number(good.size()) + "): 4 bytes follow the last section."},
+        {"trailing_byte", good + QByteArray(1, '\0'), doc_error_kind::damaged, "1 byte follows the last section"},
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,15 +3,13 @@
 #include "core/build_config.h"
 #include "core/doc/document_commands.h"
 #include "doc_test_support.h"
+#include "support/file_size_limit.h"
 #include "support/msgbox_recorder.h"
 
 #include <QDir>
 
-#include <csignal>
 #include <cstring>
 #include <deque>
-
-#include <sys/resource.h>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -497,34 +495,6 @@ TEST_F(DocumentCommandsTest, FailedWriteChangesNothing)
     EXPECT_EQ(commands->caption(), caption);
     EXPECT_EQ(pm_file_modified, 0);
 }
-
-namespace {
-
-// While it lives, files this process writes may not grow beyond `bytes`: a write past it
-// fails with the system's "File too large", as one on a full disk fails with "No space left
-// on device".
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
-
-} // namespace
 
 TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile)
 {

@@ -2,6 +2,9 @@
 // accepted one writes back to bytes that read again to the same bytes.
 #include "doc_test_support.h"
 
+#include "core/doc/brix_document.h"
+#include "dsp/deployment_layout.h"
+
 #include <random>
 
 namespace {
@@ -76,5 +79,58 @@ TEST(DocumentFuzz, MutatedDocumentsNeverCrashTheReader)
         ASSERT_EQ(write_design_document(again), once) << "case " << i;
     }
     // Mutations of values that nothing checks are accepted: the property above was exercised.
+    EXPECT_GT(accepted, 100);
+}
+
+// Mutated BRIX documents, tile places at the extremes of 32-bit values among them: refused or
+// accepted without harm; an accepted one has every tile inside the range of window places,
+// nothing behind its last section, and writes back to bytes that read again to the same bytes.
+TEST(DocumentFuzz, MutatedBrixDocumentsNeverCrashTheReaderNorPlaceATileOutOfReach)
+{
+    const design_document_s d = sample_document();
+    brix_document_s system;
+    system.pictures = d.pictures;
+    for (int k = 0; k < 3; ++k) {
+        brix_unit_record_s u;
+        u.left = 40 + 100 * k;
+        u.top = 30 + 10 * k;
+        u.dsp.edit_mode = kEditModeWire;
+        system.units.push_back(u);
+    }
+    system.monitor = d.monitor;
+    system.monitor.controls.clear();
+    for (auto& level : system.monitor.levels)
+        for (auto& b : level)
+            b.members.clear();
+    const QByteArray seed = write_brix_document(system);
+    {
+        brix_document_s check;
+        doc_error_s error;
+        ASSERT_TRUE(read_brix_document(seed, check, error)) << error.message().toStdString();
+    }
+    std::mt19937 rng(20250112u);
+    int accepted = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const QByteArray bytes = mutate(seed, rng);
+        brix_document_s doc;
+        doc_error_s error;
+        if (!read_brix_document(bytes, doc, error)) {
+            EXPECT_NE(error.kind, doc_error_kind::none);
+            EXPECT_LE(error.offset, bytes.size());
+            continue;
+        }
+        ++accepted;
+        for (const brix_unit_record_s& u : doc.units) {
+            EXPECT_GE(u.left, 0) << "case " << i;
+            EXPECT_LE(u.left, kMaxTileLeft) << "case " << i;
+            EXPECT_GE(u.top, 0) << "case " << i;
+            EXPECT_LE(u.top, kMaxTileTop) << "case " << i;
+        }
+        const QByteArray once = write_brix_document(doc);
+        EXPECT_EQ(once.size(), bytes.size()) << "case " << i << ": nothing dropped";
+        brix_document_s again;
+        ASSERT_TRUE(read_brix_document(once, again, error)) << "case " << i << ": " << error.message().toStdString();
+        ASSERT_EQ(write_brix_document(again), once) << "case " << i;
+    }
     EXPECT_GT(accepted, 100);
 }

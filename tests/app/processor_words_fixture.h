@@ -1,0 +1,286 @@
+#pragma once
+// The started program with the processor simulator, and what a user does to reach the
+// processor: build and compile a design, store it ("Store preset") or synchronise with it
+// ("Data synchronize"), operate the controls of the module windows, their second-level windows
+// and the Monitor window (press, drag, step, pick), retrieve the preset into a design the
+// program never saw ("Retrieve preset"). What the processor then holds is read from the
+// simulator's memory and compared with what the compiler wrote and the rows were set to.
+#include "program_with_processor.h"
+#include "support/pump.h"
+
+#include "app/msg_form.h"
+#include "comm/link_session.h"
+#include "comm/retrieve_steps.h"
+#include "comm/store_steps.h"
+#include "comm/ui/config_form.h"
+#include "comm/ui/connect_form.h"
+#include "controls/bmp_knob.h"
+#include "controls/dovirivbar.h"
+#include "controls/orv_combo_box.h"
+#include "controls/param_control.h"
+#include "controls/scheck_button.h"
+#include "controls/simple_controls.h"
+#include "controls/up_down.h"
+#include "core/doc/document_commands.h"
+#include "core/value_word.h"
+#include "designer/component_form.h"
+#include "designer/image_form.h"
+#include "dsp/compile_driver.h"
+#include "dsp/device_images.h"
+#include "dsp/ui/design_online.h"
+#include "dsp/ui/dspd_form.h"
+#include "platform/probe_port.h"
+#include "platform/serial_port.h"
+#include "tools/procsim/procsim_pty.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace words {
+
+constexpr int32_t kInputType = 49;
+constexpr int32_t kOutputType = 52;
+
+// The word at a DSP0 parameter address in a DSP image (memory order).
+inline uint16_t image_word(const QByteArray& image, uint16_t address)
+{
+    const qsizetype w = device_image::kDspListStartWord + pool_layout::cmd_rt_size + pool_layout::cmd_nrt_size
+                        + (qsizetype(address) - qsizetype(pool_layout::dsp0_param));
+    if (w < 0 || 2 * w + 1 >= image.size())
+        return 0;
+    return uint16_t(uint8_t(image[2 * w]) | (uint8_t(image[2 * w + 1]) << 8));
+}
+
+// What the processor is to hold for a row's value: the bits of its field and their mask. Worked
+// out here from the value word and the row's binding, apart from the program's own composing.
+struct field_s {
+    uint16_t mask = 0;
+    uint16_t bits = 0;
+};
+inline field_s expected_field(const parameterlist& r)
+{
+    if (r.dsp_bit >= 0) {
+        const uint16_t bit = uint16_t(1u << r.dsp_bit);
+        return {bit, int(std::trunc(r.value)) & 1 ? bit : uint16_t(0)};
+    }
+    const float v = r.conversion == 0 ? r.value * 48.0f : r.value;
+    if (r.digits != 0) {
+        uint32_t w = 0;
+        EXPECT_TRUE(encode_scaled_value(r.scale_mode, v, r.digits, &w)) << r.display_text.constData() << " " << v;
+        return {0xFFFF, uint16_t(w)};
+    }
+    return {0xFFFF, uint16_t(int64_t(std::trunc(double(v))) & 0xFFFF)};
+}
+
+} // namespace words
+
+class ProcessorWords : public ProgramWithProcessor {
+protected:
+    DspDesign& design() { return current_dsp_window()->design(); }
+    QString status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText(); }
+
+    // Compiles the open design; the image the processor is to hold goes to `compiled`.
+    void compile_open_design()
+    {
+        ctx.current_file_name = QStringLiteral("/tmp/processor_words.orv");
+        QString error;
+        ASSERT_EQ(compile_design(design(), 1, nullptr, &error), 0) << error.toStdString();
+        shell.link_design.build_dsp_table(&compiled);
+    }
+    // The processor holds the compiled design in the open slot (as after an earlier store).
+    void hold_compiled_design()
+    {
+        QByteArray mcu;
+        shell.link_design.build_mcu_table(&mcu);
+        sim().presets[size_t(current_preset_slot)] = ProcSim::Preset{compiled, mcu, {}, true};
+        sim().apply_preset_system_words();
+    }
+    // Input -> the types one after the other -> Output, every input of a module fed, compiled
+    // and held by the processor; the first module of the types.
+    dsp_node_s* compile_with(std::initializer_list<int32_t> types)
+    {
+        DspDesign& d = design();
+        dsp_node_s* in = d.add_module(words::kInputType, QByteArray(), false, 0, 20, 20);
+        if (!in)
+            return nullptr;
+        d.create_component_form(in, QByteArray());
+        dsp_node_s* prev = in;
+        dsp_node_s* first = nullptr;
+        int x = 160;
+        for (int32_t type : types) {
+            dsp_node_s* m = d.add_module(type, QByteArray(), false, 0, x, 20);
+            if (!m)
+                return nullptr;
+            x += 140;
+            d.create_component_form(m, QByteArray());
+            for (int i = 0; i < m->input_count; ++i)
+                d.connect(prev, i % prev->output_count, m, i);
+            prev = m;
+            if (!first)
+                first = m;
+        }
+        dsp_node_s* out = d.add_module(words::kOutputType, QByteArray(), false, 0, x, 20);
+        if (!out)
+            return nullptr;
+        d.create_component_form(out, QByteArray());
+        for (int o = 0; o < prev->output_count && o < out->input_count; ++o)
+            d.connect(prev, o, out, o);
+        d.design_changed(0);
+        compile_open_design();
+        hold_compiled_design();
+        return first;
+    }
+
+    bool in_sync() const
+    {
+        return shell.panel_actions.control_radio_checked() && shell.link.device_on_line()
+               && !shell.link.sync().in_progress();
+    }
+    // "Data synchronize": on line in sync, the words read back in the rows.
+    void synchronise()
+    {
+        shell.panel_actions.set_control_radio(false);
+        Connect_Form->on_RzBitBtn->click();
+        ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }));
+        ASSERT_TRUE(in_sync()) << status_log().toStdString();
+        ASSERT_TRUE(run_until([this] {
+            link().clock().tick(link().access().AdrTimer);
+            return status_log().contains(QStringLiteral("Read function values success"));
+        }));
+        while (current_dsp_window()->Tm_display->enabled())
+            current_dsp_window()->online().Tm_displayTimer();
+    }
+    // The link off line (the status log starts afresh for the next step).
+    void go_off_line()
+    {
+        link().go_off_line();
+        ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
+        MSGForm->MSG_RzRichEdit->clear();
+    }
+    // The probe finds the processor on its port (where a retrieve or store off line looks).
+    void identify()
+    {
+        ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
+        ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
+        while (link().clock().tick(link().scanner().Test_Timer)) {
+        }
+    }
+    // "Store preset" off line: the store window's steps until the program is on line in sync.
+    void store_preset()
+    {
+        identify();
+        MainForm->findChild<QAction*>("Configure1")->trigger();
+        TConfigForm* w = shell.windows.ConfigForm;
+        ASSERT_TRUE(w->isVisible());
+        w->Store_Btn->click();
+        StoreSteps& steps = w->steps();
+        for (int i = 0; i < 40 && steps.running(); ++i) {
+            if (steps.waiting_for_link)
+                run_until([this] { return link().device_on_line(); }, 1000);
+            else if (steps.checking_versions)
+                run_until([this] { return link().sync().versions_complete() != 0; }, 1000);
+            else if (steps.storing_dsp)
+                run_until([this] { return !link().table_store().sending(StoreTable::Dsp); }, 3000);
+            else if (steps.storing_mcu)
+                run_until([this] { return !link().table_store().sending(StoreTable::Mcu); }, 3000);
+            link().clock().tick(steps.Timer1);
+        }
+        ASSERT_FALSE(steps.running());
+        EXPECT_EQ(w->STM_RzLabel->text(), "Successful") << status_log().toStdString();
+        w->close();
+        ASSERT_TRUE(in_sync());
+    }
+    // A new empty design (nothing of the old one left in the program), then "Retrieve preset"
+    // until it ended; the link is on line with the rebuilt design.
+    void retrieve_into_a_fresh_design()
+    {
+        go_off_line();
+        design_modified = 0;
+        ASSERT_TRUE(MainForm->documents().file_new());
+        ASSERT_TRUE(ctx.parameter_table.empty());
+        shell.panel_actions.set_control_radio(false);
+        identify();
+        MainForm->findChild<QAction*>("Reverse1")->trigger();
+        RetrieveSteps& r = *shell.retrieve;
+        for (int i = 0; i < 60 && r.running(); ++i) {
+            run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
+            run_until([this] {
+                const table_upload_s& u = link().sync().upload();
+                return !u.dsp_upload_running && !u.mcu_upload_running;
+            }, 300);
+            link().clock().tick(link().ReStore_Timer);
+        }
+        ASSERT_FALSE(r.running());
+        ASSERT_TRUE(status_log().contains(QStringLiteral("Reverse success"))) << status_log().toStdString();
+        ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
+    }
+    // Sends what the output queue holds and waits until the processor took it.
+    void send_queued()
+    {
+        shell.output_queue.tick();
+        ASSERT_TRUE(run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }));
+    }
+
+    // ---- controls --------------------------------------------------------------------------------
+    // The module window's control of a class bound to the row with this display text (and, when
+    // not -2, this output pin).
+    template <class Control>
+    Control* control_of(dsp_node_s* m, const char* text, int output = -2)
+    {
+        TComponentForm* w = shell.module_windows.window_of(m);
+        if (!w)
+            return nullptr;
+        for (auto* c : w->findChildren<Control*>())
+            if (const parameterlist* r = ctx.row(c->para_idx());
+                r && r->display_text == text && (output == -2 || r->level_channel == output))
+                return c;
+        return nullptr;
+    }
+    // Opens the list, picks an entry and closes it, as the user does.
+    static void pick(TORVComboBox* c, int index)
+    {
+        c->showPopup();
+        c->setCurrentIndex(index);
+        c->hidePopup();
+    }
+    // One click on the knob's up arrow (down at its maximum).
+    static void step(TBMPKnob* k)
+    {
+        TUpDown* arrows = k->up_down();
+        const bool up = k->Position() < k->Max();
+        QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(up ? arrows->width() - 4 : 4, arrows->height() / 2));
+    }
+    // The fader's thumb dragged 20 pixels along its track (back at its maximum).
+    static void drag(TDovirivBar* f)
+    {
+        const bool horizontal = f->Orientation() == fader_orientation::Horizontal;
+        const rect_s t = f->thumb_rect();
+        const QPoint at((t.left + t.right) / 2, (t.top + t.bottom) / 2);
+        const int along = f->Position() < f->Max() ? 20 : -20;
+        const QPoint to = at + (horizontal ? QPoint(along, 0) : QPoint(0, -along));
+        QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), f->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(f, &move);
+        QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    // A module of the open design by its type and place.
+    dsp_node_s* module_at(int32_t type, int x, int y)
+    {
+        for (dsp_node_s* m : design().modules())
+            if (m->type && m->type->type_id == type && m->x == x && m->y == y)
+                return m;
+        return nullptr;
+    }
+
+    QByteArray compiled; // the DSP image of the last compile
+};
