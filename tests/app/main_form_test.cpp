@@ -523,3 +523,45 @@ TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheD
     ASSERT_NE(shell.module_windows.window_of(module), nullptr);
     EXPECT_EQ(shell.module_windows.window_of(module)->windowTitle().toStdString(), caption.toStdString());
 }
+
+// The delay types are captioned alike, the single-output 5 ms delay as its siblings.
+TEST_F(StartedProgram, DelayModuleWindowsNameTheirFamilyAndOutputs)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    QTreeWidget* view = TreeForm->DSP_RTView;
+    const struct {
+        const char* type;
+        const char* caption;
+    } cases[] = {
+        {"Delay_1output", "Delay 5ms 1 out(1)"},        {"Delay_2output", "Delay 5ms 2 out(1)"},
+        {"Delay50_1output", "Delay 50ms 1 out(1)"},     {"Delay500_1output", "Delay 500ms 1 out(1)"},
+        {"EDelay_1output", "EDelay 5ms 1 out(1)"},      {"EDelay500_8output", "EDelay 500ms 8 out(1)"},
+    };
+    int x = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QTreeWidgetItem* entry = nullptr;
+        for (QTreeWidgetItemIterator it(view); *it && !entry; ++it)
+            if ((*it)->text(0) == QLatin1String(c.type))
+                entry = *it;
+        ASSERT_NE(entry, nullptr);
+        std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(entry)}));
+        const QPoint at(x, 60);
+        x += 120;
+        const auto before = form->design().modules();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &dropped);
+        const auto after = form->design().modules();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const auto added = std::find_if(after.begin(), after.end(), [&](dsp_node_s* n) {
+            return std::find(before.begin(), before.end(), n) == before.end();
+        });
+        ASSERT_NE(added, after.end());
+        dsp_node_s* m = *added;
+        ASSERT_NE(shell.module_windows.window_of(m), nullptr);
+        EXPECT_EQ(shell.module_windows.window_of(m)->windowTitle().toStdString(), c.caption);
+    }
+}
