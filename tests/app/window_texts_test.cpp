@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -118,6 +119,19 @@ void settle()
         QApplication::processEvents();
 }
 
+// A window that closed again at once (one the user may not use) is laid out as it would show.
+void lay_out(QWidget* window)
+{
+    settle();
+    QLayout* layout = window->layout();
+    if (!layout || window->isVisible())
+        return;
+    const QList<QLayout*> all = window->findChildren<QLayout*>();
+    for (int pass = 0; pass < 2; ++pass)
+        for (QLayout* l : all)
+            l->activate();
+}
+
 // Each page of every tab widget of the window in turn (its widgets are laid out only then).
 void for_each_page(QWidget* window, const std::function<void(const QString&)>& check)
 {
@@ -152,7 +166,7 @@ TEST_F(ScreenLayout, EveryTextFitsWithTheDefaultFontAndWithTranslationsFortyPerc
     for (QWidget* window : windows) {
         const bool was_visible = window->isVisible();
         window->show();
-        settle();
+        lay_out(window);
         const std::vector<QWidget*> texts = text_components(window);
         auto check = [&](const char* how) {
             return [&, how](const QString& page) {
@@ -178,7 +192,7 @@ TEST_F(ScreenLayout, EveryTextFitsWithTheDefaultFontAndWithTranslationsFortyPerc
             originals.emplace_back(w, text_of(w));
             set_text(w, longer(w, text_of(w)));
         }
-        settle();
+        lay_out(window);
         for_each_page(window, check("40 % longer"));
         for (const auto& [w, text] : originals)
             set_text(w, text);
