@@ -482,12 +482,8 @@ void TMainForm::first_show_duties()
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     // FormCloseQuery: the design's save prompt (and those of the other slots' modified
-    // designs), then the preset manager's.
-    const int slot = shell_.context.current_preset_slot();
+    // designs), then the preset manager's; a cancelled one leaves the slot that was open.
     if (!preset_commands().query_close([this] { return preset_manager().query_save(); })) {
-        // The query may have visited other slots to ask about them: back to the one that was open.
-        if (shell_.context.current_preset_slot() != slot)
-            preset_commands().preset_manager_select(slot);
         e->ignore();
         return;
     }
@@ -842,7 +838,7 @@ FirmwareUpdateWindow* firmware_update_window(const startup_windows_s& windows)
 void place_update_window(QWidget* w)
 {
     const QRect r = screen_rect();
-    w->move(r.width() / 2, r.height() / 3);
+    move_window_frame(w, QPoint(r.width() / 2, r.height() / 3));
 }
 } // namespace
 

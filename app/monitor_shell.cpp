@@ -17,6 +17,7 @@
 #include "designer/mode_form.h"
 #include "designer/name_form.h"
 #include "designer/property_form.h"
+#include "core/ui/window_frames.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -28,6 +29,16 @@ void show_and_raise(QWidget* w)
         return;
     w->show();
     w->raise();
+}
+
+// A dialog that belongs to a panel window opens centred on it.
+void centre_on_panel(QWidget* dialog, const QWidget* panel)
+{
+    if (!dialog || !panel)
+        return;
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
+    centre_window_frame(dialog, window_frame(panel));
 }
 } // namespace
 
@@ -49,8 +60,10 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     QObject::connect(m, &TImageForm::freeze_clicked, m, [s] { show_and_raise(s->windows.freeze_form); });
     wire_group_windows(shell, monitor);
     QObject::connect(m, &TImageForm::label_properties_requested, m, [s, m] {
-        if (TPropertyForm* p = s->windows.PropertyForm)
+        if (TPropertyForm* p = s->windows.PropertyForm) {
+            centre_on_panel(p, m);
             p->open_for(*m);
+        }
     });
     // The main window's request: option request state 4, then C4 20 00 on its client. (The
     // options window's poll timer, which the request stops, arrives with that window.)
@@ -96,21 +109,26 @@ void wire_group_windows(ProgramShell& shell, TImageForm& monitor)
     TImageForm* m = &monitor;
     ProgramShell* s = &shell;
     GroupWindows* groups = &monitor.groups();
-    auto open_dialog = [s, groups](TBoxForm* target) {
+    auto open_dialog = [s, m, groups](TBoxForm* target) {
         if (TGroupForm* dialog = s->windows.GroupForm) {
             dialog->set_target(groups, target);
+            centre_on_panel(dialog, target ? static_cast<QWidget*>(target) : m);
             show_and_raise(dialog);
         }
     };
     QObject::connect(m, &TImageForm::group_dialog_requested, m, [open_dialog] { open_dialog(nullptr); });
     QObject::connect(groups, &GroupWindows::group_dialog_requested, m, open_dialog);
     QObject::connect(groups, &GroupWindows::name_dialog_requested, m, [s, groups](TCont_Button* b, bool name) {
-        if (TName_Form* dialog = s->windows.Name_Form)
+        if (TName_Form* dialog = s->windows.Name_Form) {
+            centre_on_panel(dialog, b ? b->window() : nullptr);
             dialog->open_for(groups, b, name);
+        }
     });
     QObject::connect(groups, &GroupWindows::label_properties_requested, m, [s](TBoxForm* w, int32_t) {
-        if (TPropertyForm* p = s->windows.PropertyForm)
+        if (TPropertyForm* p = s->windows.PropertyForm) {
+            centre_on_panel(p, w);
             p->open_for(*w);
+        }
     });
     if (TGroupTree* tree = s->windows.GroupTree)
         tree->set_groups(groups);

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLayout>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,6 +18,8 @@ namespace {
 // Beside its title a title bar holds the window icon and three buttons (minimise, maximise,
 // close), each about as wide as the bar is high, and some padding.
 constexpr int kTitleBarFurniture = 4 * kAssumedTitleBar + 16;
+// Window managers write titles in a bold font often larger than the application's.
+constexpr double kTitleFontScale = 1.2;
 
 // Windows that carry a frame and a place of their own (not popups, tool tips, splash screens).
 bool is_placed_window(const QWidget* w)
@@ -22,8 +27,30 @@ bool is_placed_window(const QWidget* w)
     if (!w->isWindow())
         return false;
     const Qt::WindowType type = w->windowType();
-    return type == Qt::Window || type == Qt::Dialog;
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
+
+// Windows whose descriptions give them a place.
+struct described_window_s {
+    const char* name;
+    described_place place;
+};
+constexpr described_window_s kDescribedWindows[] = {
+    {"Aut_MainForm", described_place::screen_centre},      // "User Management"
+    {"Aut_EditForm", described_place::main_window_centre}, // "Account Properties"
+    {"Aut_PW_CHKForm", described_place::screen_centre},    // "Password  check"
+    {"Font_Form", described_place::main_window_centre},
+    {"Progress_Form", described_place::screen_centre},
+    {"RS232_adj_Fm", described_place::screen_centre},      // "VR Calibration"
+    {"GetVer_Form", described_place::screen_centre},       // "Version Check"
+    {"RS232_Update_Form", described_place::screen_centre}, // "DSP Update"
+    {"MSGBX_Form", described_place::screen_centre},        // the status dialog
+    {"AboutForm", described_place::screen_centre},
+};
+
+// A window that has opened once keeps the place it had (or the user gave it) when it opens
+// again, unless its description places it.
+constexpr const char* kOpenedOnce = "tessaly_opened_once";
 
 // Shrinks one extent toward its minimum so that it fits `room`.
 int fitted_extent(int extent, int room, int minimum)
@@ -49,7 +76,50 @@ QRect fitted_window_frame(QRect frame, const QRect& area, int top_limit, const Q
     return frame;
 }
 
+described_place described_place_of(const QString& object_name)
+{
+    for (const described_window_s& d : kDescribedWindows)
+        if (object_name == QLatin1String(d.name))
+            return d.place;
+    return described_place::none;
+}
+
 WindowPlacer::WindowPlacer(const startup_windows_s& windows, QObject* parent) : QObject(parent), windows_(windows) {}
+
+QRect WindowPlacer::centre_area_of(const QWidget* parent) const
+{
+    const QWidget* main = windows_.MainForm;
+    if (!parent || parent == main) {
+        const QRect area = available_screen_area(main ? main : parent);
+        if (!main || !main->isVisible())
+            return area;
+        const QRect bar = window_frame(main);
+        return QRect(bar.left(), bar.bottom() + 1, bar.width(), std::max(1, area.bottom() - bar.bottom()));
+    }
+    return window_frame(parent);
+}
+
+void WindowPlacer::place_opening(QWidget* w) const
+{
+    if (!w || !is_placed_window(w) || w == windows_.MainForm)
+        return;
+    const bool first = !w->property(kOpenedOnce).toBool();
+    w->setProperty(kOpenedOnce, true);
+    switch (described_place_of(w->objectName())) {
+    case described_place::screen_centre:
+        centre_window_frame(w, available_screen_area(w));
+        return;
+    case described_place::main_window_centre:
+        centre_window_frame(w, centre_area_of(windows_.MainForm));
+        return;
+    case described_place::none:
+        break;
+    }
+    if (!first || w->testAttribute(Qt::WA_Moved))
+        return;
+    const QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    centre_window_frame(w, centre_area_of(parent));
+}
 
 int WindowPlacer::top_limit_for(const QWidget* w) const
 {
@@ -72,10 +142,38 @@ void WindowPlacer::fit(QWidget* w) const
         set_window_frame(w, fitted);
 }
 
+namespace {
+constexpr const char* kTitleStrut = "tessaly_title_strut";
+
+// An empty item of that width at the end of a layout whose size is fixed by its contents.
+void set_title_strut(QLayout& layout, int width)
+{
+    auto* strut = static_cast<QSpacerItem*>(layout.property(kTitleStrut).value<void*>());
+    bool present = false;
+    for (int i = 0; strut && i < layout.count(); ++i)
+        present = present || layout.itemAt(i) == strut;
+    if (!present) {
+        strut = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (auto* grid = qobject_cast<QGridLayout*>(&layout))
+            grid->addItem(strut, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+        else
+            layout.addItem(strut);
+        layout.setProperty(kTitleStrut, QVariant::fromValue<void*>(strut));
+    } else {
+        strut->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    layout.invalidate();
+}
+} // namespace
+
 int title_bar_width(const QString& title)
 {
     QFont font = QApplication::font();
     font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * kTitleFontScale);
+    else
+        font.setPixelSize(static_cast<int>(font.pixelSize() * kTitleFontScale + 0.5));
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarFurniture;
 }
 
@@ -91,10 +189,20 @@ void WindowPlacer::follow_title(QWidget* w) const
     const int needed = title_bar_width(title) - window_frame_margins(w).left() - window_frame_margins(w).right();
     if (w->width() >= needed)
         return;
-    if (w->minimumWidth() == w->maximumWidth())
+    if (QLayout* layout = w->layout(); layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        // The layout fixes the window's size at every change: a strut in it keeps the width.
+        set_title_strut(*layout, needed - layout->contentsMargins().left() - layout->contentsMargins().right());
+        layout->activate();
+    } else if (w->minimumWidth() == w->maximumWidth()) {
         w->setFixedWidth(needed);
-    else
+    } else if (!w->layout()) {
+        // A window laid out by hand (a module window that scrolls) keeps the title's width.
+        w->setMinimumWidth(needed);
+        w->setMaximumWidth(std::max(w->maximumWidth(), needed));
+        w->resize(needed, w->height());
+    } else {
         w->resize(std::min(needed, w->maximumWidth()), w->height());
+    }
 }
 
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
@@ -106,6 +214,8 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
         follow_title(w);
     if (event->type() == QEvent::Show) {
         follow_title(w);
+        if (!event->spontaneous())
+            place_opening(w);
         fit(w);
     }
     return QObject::eventFilter(watched, event);

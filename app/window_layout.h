@@ -1,7 +1,8 @@
 #pragma once
-// Keeps the program's windows where a user can reach them: every window that shows is fitted
-// into the available geometry of its screen with room for its title bar, and every window but
-// the main window stays clear of the main window's menu and tool bars. Windows that already
+// Keeps the program's windows where a user can reach them: a window opens where its description
+// says, else centred on the window it comes from; every window that shows is fitted into the
+// available geometry of its screen with room for its title bar, and every window but the main
+// window stays clear of the main window's menu and tool bars. Windows that already
 // fit keep the place their own code gave them. Every top-level window is at least as wide as
 // its title and carries its caption as its accessible name, so screen readers and scripted
 // checks find it.
@@ -12,12 +13,19 @@
 class QWidget;
 struct startup_windows_s;
 
+// Where a window opens when its description says so: centred on the screen, or centred on the
+// main window (a bar across the top of the screen: centred in the room below it).
+enum class described_place { none, screen_centre, main_window_centre };
+// The described place of a window, by its object name.
+described_place described_place_of(const QString& object_name);
+
 // The frame a window of frame `frame` takes inside `area` with its top at `top_limit` or
 // below: moved in, and shrunk toward `min_frame` when it is larger than the room.
 QRect fitted_window_frame(QRect frame, const QRect& area, int top_limit, const QSize& min_frame);
 
 // The width a window's frame needs to show its whole title: the title in the title bar's font
-// (the application's font, bold) beside the window icon and three title buttons.
+// (the application's font, bold and a fifth larger, as window managers draw titles) beside the
+// window icon and three title buttons.
 int title_bar_width(const QString& title);
 
 class WindowPlacer : public QObject {
@@ -33,6 +41,14 @@ public:
     // The lowest frame top allowed to windows other than the main window: below the main
     // window's frame while it shows, else the top of the available geometry.
     int top_limit_for(const QWidget* w) const;
+    // The frame a window is centred on when it opens centred on `parent`: the parent's frame,
+    // or for the main window (a bar across the top) the room below it down to the screen's
+    // bottom.
+    QRect centre_area_of(const QWidget* parent) const;
+    // Places a window that opens: where its description says; else, the first time it opens
+    // and when its own code gave it no place, centred on the window it comes from (its parent
+    // window, else the main window).
+    void place_opening(QWidget* w) const;
 
 protected:
     // Fits every window as it is shown.

@@ -138,9 +138,10 @@ const QImage& TBMPKnob::face()
         face_path_ = path;
         face_loaded_ = true;
         // Decoded once per file and shared by every knob that shows it, cut to what a knob
-        // shows. A face that cannot be had (missing, no regular file, too large) is drawn plain.
+        // shows, its background see-through. A face that cannot be had (missing, no regular
+        // file, too large) is drawn plain.
         face_ = shared_pictures::knob_face(path);
-        if (face_.isNull()) face_ = plain_face();
+        if (face_.isNull()) face_ = vcl::keyed_transparent(plain_face());
     }
     return face_;
 }

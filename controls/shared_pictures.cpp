@@ -1,5 +1,7 @@
 #include "controls/shared_pictures.h"
 
+#include "controls/vcl_canvas.h"
+
 #include "platform/debug_log.h"
 #include "platform/native_files.h"
 #include "platform/picture_file.h"
@@ -63,10 +65,12 @@ const entry_s& lookup(use kind, const QString& path)
                           ? platform::read_picture_file(path, image, &e.error, "BMP", shared_pictures::kMaxKnobFaceSide)
                           : platform::read_picture_file(path, image, &e.error);
     if (read) {
+        // A knob face's background (the file's bottom-left pixel's colour) lets the panel show.
         if (kind == use::knob)
-            image = image.copy(0, 0, std::min(image.width(), shared_pictures::kKnobFaceShown.width()),
-                               std::min(image.height(), shared_pictures::kKnobFaceShown.height()));
-        e.image = image.convertToFormat(QImage::Format_RGB32);
+            image = vcl::keyed_transparent(image).copy(
+                0, 0, std::min(image.width(), shared_pictures::kKnobFaceShown.width()),
+                std::min(image.height(), shared_pictures::kKnobFaceShown.height()));
+        e.image = kind == use::knob ? image : image.convertToFormat(QImage::Format_RGB32);
     } else if (kind == use::knob) {
         platform::debug_log(QStringLiteral("knob face: ") + e.error);
     }

@@ -19,8 +19,9 @@ inline constexpr QSize kKnobFaceShown{38, 57};
 QImage panel_picture(const QString& path, QString* error = nullptr);
 
 // A knob face read as a Windows bitmap, cut to the part a knob shows (kKnobFaceShown at most),
-// 32-bit RGB; at most kMaxKnobFaceSide pixels on either side as its header declares. A null
-// image when it cannot be had; the reason goes to the debug log once per file.
+// 32-bit ARGB with its background (the file's bottom-left pixel's colour) see-through; at most
+// kMaxKnobFaceSide pixels on either side as its header declares. A null image when it cannot
+// be had; the reason goes to the debug log once per file.
 QImage knob_face(const QString& path);
 
 // Forgets every picture no control holds any more (they are read again when asked for).

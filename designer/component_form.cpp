@@ -12,6 +12,7 @@
 #include "controls/simple_controls.h"
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
+#include "core/ui/window_scroller.h"
 #include "designer/module_window_build.h"
 #include "designer/module_window_changes.h"
 #include "designer/module_window_display.h"
@@ -118,12 +119,9 @@ void TComponentForm::ShowAllForm(int mode)
     for (const layout_line_s& l : lines)
         build_first_level_line(b, l);
 
-    // The window fits the right and bottom edges of its controls.
-    QRect bounds;
-    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!c->isWindow())
-            bounds = bounds.united(c->geometry());
-    setFixedSize(std::max(bounds.right() + 1, 1), std::max(bounds.bottom() + 1, 1));
+    // The window fits the right and bottom edges of its controls, and scrolls when the screen
+    // has less room.
+    fit_window_to_controls(this);
 
     // EQ binding.
     for (int32_t i = first; i <= last; ++i) {

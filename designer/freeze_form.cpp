@@ -2,14 +2,18 @@
 #include "designer/freeze_form.h"
 
 #include "core/design_lock.h"
+#include "core/ui/text_room.h"
 #include "platform/fonts.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 const QString kLockCaption = QStringLiteral("Lock");
 const QString kUnlockCaption = QStringLiteral("Unlock");
+constexpr int kButtonWidth = 97;
 } // namespace
 
 Tfreeze_form::Tfreeze_form(DesignLock& lock, QWidget* parent)
@@ -22,14 +26,16 @@ Tfreeze_form::Tfreeze_form(DesignLock& lock, QWidget* parent)
 
     GroupBox2 = new QGroupBox(this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(8, 4, 121, 84);
     RzBitBtn1 = new QPushButton(lock_.locked() ? kUnlockCaption : kLockCaption, GroupBox2);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setGeometry(12, 16, 97, 26);
     Button1 = new QPushButton(QStringLiteral("Password setup"), GroupBox2);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(12, 48, 97, 25);
-    setFixedSize(137, 96);
+    // The buttons keep room for longer translations; the group and the window follow them.
+    const int button_w = std::max({kButtonWidth, button_room(RzBitBtn1), button_room(Button1)});
+    RzBitBtn1->setGeometry(12, 16, button_w, 26);
+    Button1->setGeometry(12, 48, button_w, 25);
+    GroupBox2->setGeometry(8, 4, button_w + 24, 84);
+    setFixedSize(button_w + 40, 96);
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &Tfreeze_form::RzBitBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &Tfreeze_form::Button1Click);

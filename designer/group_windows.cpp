@@ -15,8 +15,10 @@
 #include "platform/text8.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -41,10 +43,12 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
         return s ? s->geometry() : kFallbackScreen;
     };
     wire_window_widgets(monitor_widgets_);
+    monitor_.installEventFilter(this);
 }
 
 GroupWindows::~GroupWindows()
 {
+    monitor_.removeEventFilter(this);
     QObject::disconnect(rows_connection_);
     monitor_widgets_.delete_own = nullptr;
     monitor_widgets_.placed_gone = nullptr;
@@ -351,8 +355,39 @@ void GroupWindows::open_at_place(panel_control_id id)
     r->window.left = place.x();
     r->window.top = place.y();
     w->set_window_geometry(r->window);
+    show_window(w);
+}
+
+void GroupWindows::show_window(TBoxForm* w)
+{
+    // Group windows show only with the Monitor window, above it; one opened while it is closed
+    // shows when it opens.
+    if (!monitor_.isVisible())
+        return;
+    w->winId();
+    if (QWindow* handle = w->windowHandle())
+        handle->setTransientParent(monitor_.windowHandle());
     w->show();
     w->raise();
+}
+
+bool GroupWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &monitor_ || event->spontaneous())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Hide) {
+        // The open groups stay open (their buttons down) and show again with the Monitor window.
+        for (auto& [id, e] : entries_)
+            if (e.window && e.window->isVisible())
+                e.window->hide();
+    } else if (event->type() == QEvent::Show) {
+        for (auto& [id, e] : entries_) {
+            const group_record_s* r = levels_.find(id);
+            if (e.window && r && r->down && !e.window->isVisible())
+                show_window(e.window);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void GroupWindows::toggle_window(TCont_Button* b)

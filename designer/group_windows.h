@@ -12,6 +12,9 @@
 // rows follow the parameter table), and the buttons of the rows inside it are made with it.
 // So a document of thousands of groups opens with only its Monitor window's buttons made.
 //
+// Group windows show only while the Monitor window shows, kept above it: they hide when it
+// closes and the groups left open show again when it opens.
+//
 // The shared design data sees the result: the context's `box_levels`, `group_count` and
 // `box_window_count`, and the control registry's group-button widgets (which the mode switches
 // and the design lock make operable or inert), are brought up to date after every change.
@@ -123,6 +126,9 @@ signals:
     // "property" over a label of a group window.
     void label_properties_requested(TBoxForm* window, int32_t label);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // What a window read from a document holds until it is made.
     struct pending_s {
@@ -152,6 +158,7 @@ private:
     void wire_window_widgets(PanelWidgets& widgets);
     void close_released(const std::vector<panel_control_id>& released);
     void open_at_place(panel_control_id id);
+    void show_window(TBoxForm* w);
     void free_entry(panel_control_id id, bool later);
     // Closes and frees the buttons and windows in `order` (the deepest first, each with the
     // window that holds its button), unbinding the mirrors of their windows. One deleted group

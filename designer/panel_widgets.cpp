@@ -321,6 +321,14 @@ bool PanelWidgets::control_mouse(const placed_s& p, QEvent::Type type, Qt::Mouse
 bool PanelWidgets::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type t = e->type();
+    if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        for (const auto& [label, edit] : edits_)
+            if (watched == edit) {
+                apply(editor_.label_escape(label));
+                return true;
+            }
+        return false;
+    }
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease &&
         t != QEvent::MouseButtonDblClick)
         return false;
@@ -557,6 +565,7 @@ TBrixEdit* PanelWidgets::make_label_edit(int32_t label)
                 editor_.label_text_changed(label, platform::to_8bit(text));
             });
     connect(edit, &QLineEdit::returnPressed, this, [this, label] { apply(editor_.label_enter(label)); });
+    edit->installEventFilter(this); // Escape
     edits_[label] = edit;
     return edit;
 }

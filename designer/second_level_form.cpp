@@ -8,6 +8,7 @@
 #include "core/design_context.h"
 #include "core/online_state.h"
 #include "core/ui/window_menu.h"
+#include "core/ui/window_scroller.h"
 #include "designer/component_form.h"
 #include "designer/module_window_build.h"
 #include "designer/module_window_services.h"
@@ -116,11 +117,7 @@ TComponentForm* open_second_level_window(TComponentForm* first, QWidget* sender)
             first->second_level_controls.push_back(control);
     }
 
-    QRect bounds;
-    for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!c->isWindow())
-            bounds = bounds.united(c->geometry());
-    w->setFixedSize(std::max(bounds.right() + 1, 1), std::max(bounds.bottom() + 1, 1));
+    fit_window_to_controls(w);
     w->design_window = first->design_window;
     w->design = first->design;
     w->show();

@@ -20,6 +20,7 @@ inline const QString performance = QStringLiteral("DSP performance exceeded");
 inline const QString no_path = QStringLiteral("No input-output path");
 inline const QString resources = QStringLiteral("Resource insufficient");
 inline const QString no_window = QStringLiteral("No working edit window ");
+inline const QString brix_system = QStringLiteral("A BRIX system cannot be compiled.");
 } // namespace compile_text
 
 // DSP0 load of the last estimate above which a compile is refused (percent).

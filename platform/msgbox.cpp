@@ -2,10 +2,37 @@
 
 #include "platform/debug_log.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace platform {
 namespace {
+// A box that opens centred on the window it belongs to (its parent; the screen when it has
+// none), inside that window's screen. Placed once it has taken the size of its text.
+class PlacedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
+        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+        move(frame.topLeft());
+    }
+};
+
 MsgResponder& responder()
 {
     static MsgResponder r;
@@ -72,7 +99,10 @@ MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
         debug_log(QStringLiteral("msgbox answered %1").arg(answer_name(a)));
         return a;
     }
-    QMessageBox box(to_qt(icon), caption, text, to_qt(buttons), parent);
+    // A box belongs to the window it is given, else to the one the user works in.
+    if (!parent)
+        parent = QApplication::activeWindow();
+    PlacedMessageBox box(to_qt(icon), caption, text, to_qt(buttons), parent);
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

@@ -27,7 +27,8 @@ using MsgResponder = std::function<MsgAnswer(const MsgBoxCall&)>;
 MsgAnswer default_answer(MsgButtons buttons);
 QString answer_name(MsgAnswer answer);
 
-// Shows a modal box (or asks the installed responder) and returns the answer.
+// Shows a modal box (or asks the installed responder) and returns the answer. The box opens
+// centred on `parent`, else on the active window, else on the screen.
 MsgAnswer message_box(const QString& caption, const QString& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
                       QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
 #include "core/ui/text_entry.h"
+#include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kClientWidth = 472;
@@ -78,6 +81,13 @@ void TAut_EditForm::build()
     RzBitBtn3 = push(Access_GroupBox, "RzBitBtn3", QStringLiteral("Technician"), QRect(98, 22, 82, kButtonHeight));
     RzBitBtn4 = push(Access_GroupBox, "RzBitBtn4", QStringLiteral("Supervisor"), QRect(10, 54, 82, kButtonHeight));
     RzBitBtn5 = push(Access_GroupBox, "RzBitBtn5", QStringLiteral("Designer"), QRect(98, 54, 82, kButtonHeight));
+    // The role buttons keep room for longer translations of the two that show (the group has
+    // room for them).
+    const int role_width = std::max({82, button_room(RzBitBtn2), button_room(RzBitBtn5)});
+    for (QPushButton* b : {RzBitBtn2, RzBitBtn3, RzBitBtn4, RzBitBtn5})
+        b->resize(role_width, kButtonHeight);
+    RzBitBtn3->move(RzBitBtn2->x() + role_width + 6, RzBitBtn3->y());
+    RzBitBtn5->move(RzBitBtn4->x() + role_width + 6, RzBitBtn5->y());
     for (QPushButton* hidden : {RzBitBtn3, RzBitBtn4}) {
         hidden->setVisible(false);
         hidden->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/throttle_wait.h"
+#include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 constexpr int kLabelLeft = 12;
@@ -37,27 +40,32 @@ TAut_LoginForm::TAut_LoginForm(UserSession& session, QWidget* owner)
 
     Name_Label = new QLabel(QStringLiteral("Name"), this);
     Name_Label->setObjectName(QStringLiteral("Name_Label"));
-    Name_Label->setGeometry(kLabelLeft, 14, kEditLeft - kLabelLeft, kRowHeight);
     Password_Label = new QLabel(QStringLiteral("Password"), this);
     Password_Label->setObjectName(QStringLiteral("Password_Label"));
-    Password_Label->setGeometry(kLabelLeft, 44, kEditLeft - kLabelLeft, kRowHeight);
+    // The labels keep room for longer translations; the edits and the window follow them.
+    const int label_w = std::max({kEditLeft - kLabelLeft, text_room(Name_Label, Name_Label->text()),
+                                  text_room(Password_Label, Password_Label->text())});
+    const int edit_left = kLabelLeft + label_w;
+    Name_Label->setGeometry(kLabelLeft, 14, label_w, kRowHeight);
+    Password_Label->setGeometry(kLabelLeft, 44, label_w, kRowHeight);
+    setFixedSize(kClientWidth + edit_left - kEditLeft, kClientHeight);
     Name_RzEdit = new QComboBox(this);
     Name_RzEdit->setObjectName(QStringLiteral("Name_RzEdit"));
     Name_RzEdit->setEditable(true);
     Name_RzEdit->setInsertPolicy(QComboBox::NoInsert);
     Name_RzEdit->addItem(QStringLiteral("administrator"));
     Name_RzEdit->setEditText(QStringLiteral("administrator"));
-    Name_RzEdit->setGeometry(kEditLeft, 14, kEditWidth, kRowHeight);
+    Name_RzEdit->setGeometry(edit_left, 14, kEditWidth, kRowHeight);
     PW_RzMEdit = make_masked_edit(this, QStringLiteral("PW_RzMEdit"));
     PW_RzMEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 35; }"));
-    PW_RzMEdit->setGeometry(kEditLeft, 44, kEditWidth, kRowHeight);
+    PW_RzMEdit->setGeometry(edit_left, 44, kEditWidth, kRowHeight);
     RzBitBtn1 = new QPushButton(QStringLiteral("Login"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setGeometry(kEditLeft, 78, 90, 25);
+    RzBitBtn1->setGeometry(edit_left, 78, 90, 25);
     RzBitBtn1->setDefault(true);
     RzBitBtn2 = new QPushButton(QStringLiteral("Exit"), this);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
-    RzBitBtn2->setGeometry(kEditLeft + kEditWidth - 90, 78, 90, 25);
+    RzBitBtn2->setGeometry(edit_left + kEditWidth - 90, 78, 90, 25);
     RzBitBtn2->setAutoDefault(false);
     Retry_Timer = make_retry_timer(this, RzBitBtn1);
 

@@ -3,6 +3,7 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/aut_edit_form.h"
+#include "core/ui/text_room.h"
 #include "platform/debug_log.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -11,6 +12,8 @@
 #include "platform/vcl_timer.h"
 
 #include <QListWidget>
+
+#include <algorithm>
 #include <QPushButton>
 
 namespace {
@@ -48,6 +51,13 @@ TAut_MainForm::TAut_MainForm(UserSession& session, QWidget* parent)
     Edit_RzBitBtn = button(this, "Edit_RzBitBtn", QStringLiteral("Edit..."), 48);
     Del_RzBitBtn = button(this, "Del_RzBitBtn", QStringLiteral("Delete..."), 80);
     Add_RzBitBtn = button(this, "Add_RzBitBtn", QStringLiteral("OK"), kClientHeight - kButtonHeight - 16);
+    // The buttons keep room for longer translations; the window widens for them.
+    int button_width = kButtonWidth;
+    for (QPushButton* b : {New_RzBitBtn, Edit_RzBitBtn, Del_RzBitBtn, Add_RzBitBtn})
+        button_width = std::max(button_width, button_room(b));
+    for (QPushButton* b : {New_RzBitBtn, Edit_RzBitBtn, Del_RzBitBtn, Add_RzBitBtn})
+        b->resize(button_width, kButtonHeight);
+    setFixedSize(kClientWidth + button_width - kButtonWidth, kClientHeight);
     Edit_RzBitBtn->setEnabled(false);
     Del_RzBitBtn->setEnabled(false);
     Timer1 = new platform::VclTimer(this, kTimerMs, false);

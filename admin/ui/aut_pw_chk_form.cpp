@@ -2,6 +2,7 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/throttle_wait.h"
+#include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 TAut_PW_CHKForm::TAut_PW_CHKForm(UserSession& session, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
@@ -25,9 +28,12 @@ TAut_PW_CHKForm::TAut_PW_CHKForm(UserSession& session, QWidget* owner)
 
     RzLabel1 = new QLabel(QStringLiteral("Please enter password"), this);
     RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
-    RzLabel1->setGeometry(10, 6, 154, 18);
+    // The label keeps room for a longer translation; the edit and the window follow it.
+    const int line_w = std::max(kClientWidth - 20, text_room(RzLabel1, RzLabel1->text()));
+    setFixedSize(line_w + 20, kClientHeight);
+    RzLabel1->setGeometry(10, 6, line_w, 18);
     RzMaskEdit1 = make_masked_edit(this, QStringLiteral("RzMaskEdit1"));
-    RzMaskEdit1->setGeometry(10, 26, 154, 22);
+    RzMaskEdit1->setGeometry(10, 26, line_w, 22);
     RzBitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn1->setGeometry(10, 54, 72, 24);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -90,6 +91,10 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
     QFont plain = Label4->font();
     plain.setBold(false);
     Label4->setFont(plain);
+    // The caution shows on one line; a longer one (a translation) wraps rather than widening
+    // the window past the screen.
+    Label4->setWordWrap(true);
+    Label4->setMinimumWidth(QFontMetrics(plain).horizontalAdvance(Label4->text()) + 1);
     auto* g3 = new QVBoxLayout(GroupBox2);
     g3->addWidget(Label4);
 

@@ -2,6 +2,7 @@
 #include "comm/ui/rs232_adj_form.h"
 
 #include "comm/vr_calibration.h"
+#include "core/ui/text_room.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kMemoHeight = 110;
@@ -57,7 +60,11 @@ TRS232_adj_Fm::TRS232_adj_Fm(LinkSession& link, int save_slot, QWidget* parent)
     root->addLayout(number);
     root->addLayout(buttons);
     root->addWidget(RzMemo1);
-    setFixedWidth(kWidth);
+    // The label and buttons keep room for longer translations; the window widens for them.
+    RzLabel6->setMinimumWidth(text_room(RzLabel6, RzLabel6->text()));
+    for (QPushButton* b : {RzBitBtn1, RzBitBtn2, RzBitBtn3})
+        b->setMinimumWidth(button_room(b));
+    setFixedWidth(std::max(kWidth, minimumSizeHint().width()));
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TRS232_adj_Fm::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TRS232_adj_Fm::RzBitBtn2Click);

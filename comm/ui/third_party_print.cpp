@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 std::array<int, kThirdPartyColumns> third_party_print_columns(int page_width,
                                                               const std::array<int, kThirdPartyColumns>& widths)
@@ -45,34 +46,75 @@ void line_text(QPainter& p, int x, int top, int h, const QString& text)
     p.drawText(x, top + h / 2 - fm.height() / 2 + fm.ascent(), text);
 }
 
-// A cell's text from the column's left edge (clear of its line), cut at the next column.
-void cell_text(QPainter& p, const std::array<int, kThirdPartyColumns>& x, int column, int right_edge, int top, int h,
-               const QString& text)
+// A cell's text from the column's left edge (clear of its line), kept inside its column.
+void cell_text(QPainter& p, const third_party_print_layout_s& layout, int column, int top, const QString& text)
 {
-    const int left = x[size_t(column)];
-    const int right = column + 1 < kThirdPartyColumns ? x[size_t(column + 1)] : right_edge;
-    const int inset = std::max(1, h / 8);
+    const int left = layout.x[size_t(column)];
+    const int right = layout.column_right(column);
     p.save();
-    p.setClipRect(QRect(left, top, std::max(0, right - left), h));
-    line_text(p, left + inset, top, h, text);
+    p.setClipRect(QRect(left, top, std::max(0, right - left), layout.line_height));
+    line_text(p, left + layout.inset, top, layout.line_height, text);
     p.restore();
+}
+
+// The texts a column prints: its title and its cell of every row.
+std::vector<QString> column_texts(const ThirdPartyTable& table, int column)
+{
+    std::vector<QString> texts{QString::fromLatin1(kThirdPartyTitles[size_t(column)])};
+    if (column == kThirdPartySelectColumn)
+        return texts;
+    for (int row = 1; row < table.row_count(); ++row)
+        texts.push_back(text_of(table.cell(row, column)));
+    return texts;
 }
 
 } // namespace
 
+third_party_print_layout_s third_party_print_layout(const QPaintDevice* device, const QSize& page,
+                                                    const ThirdPartyTable& table,
+                                                    const std::array<int, kThirdPartyColumns>& column_widths)
+{
+    third_party_print_layout_s l;
+    l.width = page.width();
+    l.line_height = page.height() / kThirdPartyPageLines;
+    l.inset = std::max(1, l.line_height / 8);
+    l.x = third_party_print_columns(l.width, column_widths);
+    std::array<std::vector<QString>, kThirdPartyColumns> texts;
+    for (int c = 0; c < kThirdPartyColumns; ++c)
+        texts[size_t(c)] = column_texts(table, c);
+    // From 6/10 of a line down, until the widest text of every column fits between its insets.
+    int size = std::max(1, l.line_height * 6 / 10);
+    for (;;) {
+        l.font.setPixelSize(size);
+        const QFontMetrics fm(l.font, const_cast<QPaintDevice*>(device));
+        double shrink = 1.0;
+        for (int c = 0; c < kThirdPartyColumns; ++c) {
+            const int room = l.column_right(c) - l.x[size_t(c)] - 2 * l.inset;
+            for (const QString& t : texts[size_t(c)]) {
+                const int need = fm.horizontalAdvance(t);
+                if (need > room)
+                    shrink = std::min(shrink, double(std::max(room, 0)) / need);
+            }
+        }
+        if (shrink >= 1.0 || size == 1)
+            break;
+        size = std::max(1, std::min(size - 1, static_cast<int>(size * shrink)));
+    }
+    return l;
+}
+
 void print_third_party_page(QPainter& p, const QRect& page, const ThirdPartyTable& table,
                             const third_party_page_s& what)
 {
-    const int width = page.width();
-    const int h = page.height() / kThirdPartyPageLines;
+    const third_party_print_layout_s layout = third_party_print_layout(p.device(), page.size(), table, what.column_widths);
+    const int width = layout.width;
+    const int h = layout.line_height;
     if (h <= 0 || width <= 0)
         return;
-    const std::array<int, kThirdPartyColumns> x = third_party_print_columns(width, what.column_widths);
+    const std::array<int, kThirdPartyColumns>& x = layout.x;
     p.save();
     p.translate(page.topLeft());
-    QFont font = p.font();
-    font.setPixelSize(std::max(1, h * 6 / 10));
-    p.setFont(font);
+    p.setFont(layout.font);
     p.setPen(Qt::black);
     const QFontMetrics fm = p.fontMetrics();
 
@@ -86,7 +128,7 @@ void print_third_party_page(QPainter& p, const QRect& page, const ThirdPartyTabl
     const int bottom = page.height();
     p.fillRect(QRect(0, 3 * h, width, h), QColor(QRgb(kThirdPartyTitleBandColour)));
     for (int k = 0; k < kThirdPartyColumns; ++k)
-        cell_text(p, x, k, width, 3 * h, h, QString::fromLatin1(kThirdPartyTitles[size_t(k)]));
+        cell_text(p, layout, k, 3 * h, QString::fromLatin1(kThirdPartyTitles[size_t(k)]));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(0, 4 * h, width - 1, bottom - 4 * h - 1));
     for (int k = 1; k < kThirdPartyColumns; ++k)
@@ -100,13 +142,13 @@ void print_third_party_page(QPainter& p, const QRect& page, const ThirdPartyTabl
         const int row = first + i;
         const int top = (kThirdPartyFirstRowLine + i) * h;
         for (int c = 0; c < kThirdPartySelectColumn; ++c)
-            cell_text(p, x, c, width, top, h, text_of(table.cell(row, c)));
+            cell_text(p, layout, c, top, text_of(table.cell(row, c)));
         if (table.selected(row)) {
             const int l = x[size_t(kThirdPartySelectColumn)], r = x[size_t(kThirdPartyOrderColumn)];
             p.drawLine(l, top, r, top + h);
             p.drawLine(r, top, l, top + h);
         }
-        cell_text(p, x, kThirdPartyOrderColumn, width, top, h, text_of(table.cell(row, kThirdPartyOrderColumn)));
+        cell_text(p, layout, kThirdPartyOrderColumn, top, text_of(table.cell(row, kThirdPartyOrderColumn)));
     }
     p.restore();
 }

@@ -5,12 +5,14 @@
 #include "comm/third_party_table.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QRect>
 #include <QString>
 
 #include <array>
 
 class QPainter;
+class QPaintDevice;
 
 constexpr int kThirdPartyPageLines = 50;
 constexpr int kThirdPartyRowsPerPage = 46;
@@ -39,6 +41,24 @@ struct third_party_page_header_s {
     QString check_code;
 };
 third_party_page_header_s third_party_page_header(const QString& file_name, uint16_t check_code, int page);
+
+// How a page is laid out: 50 lines of `line_height`, the columns' left edges, the text inset
+// from a column's edges, and the font: 6/10 of a line high, smaller where a title or a cell
+// of the table would not show whole in its column (every page of a table takes one font).
+struct third_party_print_layout_s {
+    int line_height = 0;
+    int width = 0;
+    int inset = 1;
+    std::array<int, kThirdPartyColumns> x{};
+    QFont font;
+    // The right edge of a column: the next column's left edge, the page's for the last.
+    int column_right(int column) const { return column + 1 < kThirdPartyColumns ? x[size_t(column + 1)] : width; }
+};
+// The layout of a page of `page` size on `device` (which the fonts are measured for) with the
+// grid's column widths, for the titles and every row of `table`.
+third_party_print_layout_s third_party_print_layout(const QPaintDevice* device, const QSize& page,
+                                                    const ThirdPartyTable& table,
+                                                    const std::array<int, kThirdPartyColumns>& column_widths);
 
 // Paints one page of the table into `page` (device coordinates of the painter).
 void print_third_party_page(QPainter& painter, const QRect& page, const ThirdPartyTable& table,

@@ -13,7 +13,7 @@ constexpr double kFirstColumnHz = 2.5;
 constexpr float kCutNarrowing = 0.333333f;   // cuts are drawn this much narrower unless "Symm"
 constexpr int kAxisOctaves = 15;
 constexpr int kLabelEdge = 2;
-constexpr int kAxisLabelGap = 3; // least room between two axis labels
+constexpr int kAxisLabelGap = 6; // least room between two axis labels: enough to read them apart
 constexpr int kTextDecimalsPrecision = 7;
 
 // Height t above the bottom of the drawing as a text top.

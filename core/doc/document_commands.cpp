@@ -422,10 +422,12 @@ doc_answer DocumentCommands::ask_with_side_windows_waiting(const QString& text, 
     return a;
 }
 
-bool DocumentCommands::ask_save()
+bool DocumentCommands::ask_save(const QString& subject)
 {
     if (!ctx_.design_modified()) return true;
-    switch (ask_with_side_windows_waiting(document_text::modified_question, true)) {
+    const QString text =
+        subject.isEmpty() ? document_text::modified_question : subject + QLatin1Char('\n') + document_text::modified_question;
+    switch (ask_with_side_windows_waiting(text, true)) {
     case doc_answer::yes: return file_save();
     case doc_answer::no: return true;
     default: return false;

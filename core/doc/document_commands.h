@@ -118,8 +118,9 @@ public:
     QString ask_design_file_name();
 
     // "File has been modified. Save changes?" Yes/No/Cancel; Yes saves. True when the caller
-    // may go on: not modified, No, or Yes with the design saved.
-    bool ask_save();
+    // may go on: not modified, No, or Yes with the design saved. A `subject` (the slot and
+    // file the question is about) stands on a line before the question.
+    bool ask_save(const QString& subject = QString());
     // The same question; Yes writes the design to its file (or a chosen one) without changing
     // the slot, caption or flags. True when not modified, No, or Yes and written.
     bool ask_save_direct();

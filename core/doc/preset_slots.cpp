@@ -170,14 +170,26 @@ void PresetSlotCommands::new_in_all_slots()
 
 bool PresetSlotCommands::query_close(const std::function<bool()>& preset_manager_query_save)
 {
-    if (!doc_.ask_save()) return false;
     const int first = doc_.context().current_preset_slot();
+    // Which design a question is about: its slot and its file.
+    auto subject = [this](int slot) {
+        const QString file = doc_.context().preset_slot_file(slot);
+        return QStringLiteral("Preset %1 (%2)").arg(slot + 1).arg(file.isEmpty() ? QStringLiteral("New") : file);
+    };
+    // A cancelled question leaves the slot that was open.
+    auto stay = [this, first] {
+        if (doc_.context().current_preset_slot() != first)
+            preset_manager_select(first);
+        return false;
+    };
+    if (!doc_.ask_save(subject(first))) return false;
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         if (slot == first) continue;
         const preset_slot_s& s = doc_.context().preset_slots[static_cast<size_t>(slot)];
         if (s.state == slot_empty || !s.stored_modified) continue;
-        if (!preset_manager_select(slot)) return false;
-        if (!doc_.ask_save()) return false;
+        if (!preset_manager_select(slot)) return stay();
+        if (!doc_.ask_save(subject(slot))) return stay();
     }
-    return !preset_manager_query_save || preset_manager_query_save();
+    if (preset_manager_query_save && !preset_manager_query_save()) return stay();
+    return true;
 }

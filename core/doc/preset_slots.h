@@ -48,9 +48,9 @@ public:
     void new_in_all_slots();
 
     // Before the program ends: the open design's save prompt, then the same prompt for every
-    // other slot whose design is modified (that slot is selected first), then the preset
-    // manager's prompt. False when one was cancelled (the program stays open).
-    // preset_manager_query_save is passed in by the caller.
+    // other slot whose design is modified (that slot is selected first), each naming its slot
+    // and file, then the preset manager's prompt. False when one was cancelled: the program
+    // stays open on the slot that was open. preset_manager_query_save is passed in by the caller.
     bool query_close(const std::function<bool()>& preset_manager_query_save);
 
     DocumentCommands& document() { return doc_; }

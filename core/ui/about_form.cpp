@@ -2,20 +2,24 @@
 
 #include "core/build_config.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kClientWidth = 295;
 constexpr int kClientHeight = 234;
 constexpr int kPictureSize = 48;
 constexpr int kProductPixels = 19;
+constexpr int kVersionColumn = 110; // the values stand from x 140 while the captions leave room
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, bool bold = false)
+QLabel* label(QWidget* parent, const char* name, const QString& text, bool bold = false)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -24,8 +28,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
         f.setBold(true);
         l->setFont(f);
     }
-    l->move(x, y);
-    l->adjustSize();
     return l;
 }
 } // namespace
@@ -67,33 +69,62 @@ TAboutForm::TAboutForm(QWidget* parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(16, 16, kPictureSize, kPictureSize);
+    Image1->setFixedSize(kPictureSize, kPictureSize);
     Image1->setScaledContents(true);
 
-    RzLabel1 = label(this, "RzLabel1", QStringLiteral("Corvanix"), 80, 18);
+    RzLabel1 = label(this, "RzLabel1", QStringLiteral("Corvanix"));
     QFont pf(QStringLiteral("Arial"));
     pf.setPixelSize(kProductPixels);
     RzLabel1->setFont(pf);
-    RzLabel1->adjustSize();
-    RzLabel3 = label(this, "RzLabel3", QString(), 80, 46);
+    RzLabel3 = label(this, "RzLabel3", QString());
 
-    RzLabel2 = label(this, "RzLabel2", QStringLiteral("System version:"), 24, 80);
-    APV_label = label(this, "APV_label", QString(), 140, 80, true);
-    RzLabel6 = label(this, "RzLabel6", QStringLiteral("Sub version:"), 24, 100);
-    APSV_label = label(this, "APSV_label", QString(), 140, 100, true);
-    RzLabel4 = label(this, "RzLabel4", QStringLiteral("File version:"), 24, 120);
-    FLV_label = label(this, "FLV_label", QString(), 140, 120, true);
+    RzLabel2 = label(this, "RzLabel2", QStringLiteral("System version:"));
+    APV_label = label(this, "APV_label", QString(), true);
+    RzLabel6 = label(this, "RzLabel6", QStringLiteral("Sub version:"));
+    APSV_label = label(this, "APSV_label", QString(), true);
+    RzLabel4 = label(this, "RzLabel4", QStringLiteral("File version:"));
+    FLV_label = label(this, "FLV_label", QString(), true);
 
     RzLabel5 = new QLabel(this);
     RzLabel5->setObjectName(QStringLiteral("RzLabel5"));
-    RzLabel5->setGeometry(24, 142, kClientWidth - 48, 54);
     RzLabel5->setWordWrap(true);
     RzLabel5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     RzBitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setGeometry((kClientWidth - 80) / 2, kClientHeight - 36, 80, 26);
+    RzBitBtn1->setFixedSize(80, 26);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TAboutForm::RzBitBtn1Click);
+
+    // Laid out as designed (picture and product at the top, the versions with their values
+    // from x 140, the notice, the button), each label as wide as its text: a longer
+    // translation pushes its neighbours on instead of running into them.
+    auto* product = new QVBoxLayout;
+    product->setSpacing(8);
+    product->addWidget(RzLabel1);
+    product->addWidget(RzLabel3);
+    product->addStretch();
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    top->addWidget(Image1, 0, Qt::AlignTop);
+    top->addLayout(product, 1);
+    auto* versions = new QGridLayout;
+    versions->setContentsMargins(8, 0, 0, 0);
+    versions->setHorizontalSpacing(6);
+    versions->setVerticalSpacing(4);
+    versions->setColumnMinimumWidth(0, kVersionColumn);
+    versions->setColumnStretch(1, 1);
+    const std::pair<QLabel*, QLabel*> rows[] = {{RzLabel2, APV_label}, {RzLabel6, APSV_label}, {RzLabel4, FLV_label}};
+    for (int r = 0; r < 3; ++r) {
+        versions->addWidget(rows[r].first, r, 0);
+        versions->addWidget(rows[r].second, r, 1);
+    }
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 16, 16, 8);
+    root->setSpacing(6);
+    root->addLayout(top);
+    root->addLayout(versions);
+    root->addWidget(RzLabel5, 1);
+    root->addWidget(RzBitBtn1, 0, Qt::AlignHCenter);
 
     // Centred on the desktop.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -116,7 +147,6 @@ void TAboutForm::set_edition_texts(int32_t edition)
 {
     if (const auto p = about_product_label(edition)) {
         RzLabel1->setText(*p);
-        RzLabel1->adjustSize();
     }
     if (const auto n = about_maker_notice(edition))
         RzLabel5->setText(*n);
@@ -128,8 +158,6 @@ void TAboutForm::FormShow()
     APV_label->setText(QString::number(build::kSystemVersion));
     APSV_label->setText(QString::number(build::kSubVersion));
     FLV_label->setText(QString::number(build::kFileVersion));
-    for (QLabel* l : {RzLabel3, APV_label, APSV_label, FLV_label})
-        l->adjustSize();
 }
 
 void TAboutForm::showEvent(QShowEvent* e)

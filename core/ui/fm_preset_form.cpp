@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -43,13 +45,13 @@ TFm_preset::TFm_preset(const preset_window_links_s& links, QWidget* parent)
     gl->setContentsMargins(6, 2, 6, 4);
     gl->addWidget(RzLb_pfilename);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(RzLabel1);
-    row->addWidget(RzCB_preset, 1);
+    // The label above its selector: the window is as narrow as the palette, and a longer
+    // translation of the label keeps the whole width.
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(6, 6, 6, 6);
     lay->setSpacing(4);
-    lay->addLayout(row);
+    lay->addWidget(RzLabel1);
+    lay->addWidget(RzCB_preset);
     lay->addWidget(RzGroupBox1);
 
     Tm_check_offline = new platform::VclTimer(this, kCheckOfflineMs, false);
@@ -112,7 +114,8 @@ void TFm_preset::place_windows()
     const int palette_width = palette_ && palette_->testAttribute(Qt::WA_Resized) ? window_frame(palette_).width()
                                                                                   : kDefaultPaletteWidth;
     const QMargins margins = window_frame_margins(this);
-    const QSize client(palette_width - margins.left() - margins.right(), kPresetWindowHeight);
+    const QSize client(palette_width - margins.left() - margins.right(),
+                       std::max(kPresetWindowHeight, minimumSizeHint().height()));
     setFixedSize(client);
     set_window_frame(this, QRect(avail.left(), main_bottom + 1, palette_width, client.height() + margins.top() + margins.bottom()));
 

@@ -52,6 +52,15 @@ QRect available_screen_area(const QWidget* w)
     return s ? s->availableGeometry() : kFallbackScreen;
 }
 
+void centre_window_frame(QWidget* w, const QRect& around)
+{
+    if (!w)
+        return;
+    QRect frame = window_frame(w);
+    frame.moveCenter(around.center());
+    move_window_frame(w, frame.topLeft());
+}
+
 void place_beside(QWidget* w, const QWidget* parent)
 {
     if (!w || !parent)

@@ -27,6 +27,8 @@ void set_window_frame(QWidget* w, const QRect& frame);
 void move_window_frame(QWidget* w, const QPoint& top_left);
 // The available geometry of the screen the window is on (the primary screen when none).
 QRect available_screen_area(const QWidget* w);
+// Moves a window so that its frame is centred on `around` (its size stays).
+void centre_window_frame(QWidget* w, const QRect& around);
 // Places a window (a dialog) beside another one, its frame touching the other's: on its right,
 // else on its left, else below it, else above it, whichever fits the screen's available area
 // first (the right side moved into the area when none fits); never over it where there is room.

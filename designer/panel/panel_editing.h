@@ -104,6 +104,9 @@ public:
     void label_text_changed(int32_t label, const QByteArray& text);
     // Enter in a label's edit box: commits a label with text (an empty one stays open).
     panel_response_s label_enter(int32_t label);
+    // Escape in a label's edit box: the typing ends; a label without text goes, one with its
+    // text is drawn again.
+    panel_response_s label_escape(int32_t label);
     // The label popup's "Edit": re-edits the label with the popup flag, as a double click.
     panel_response_s edit_label_click();
     // The label popup's "property": the label the properties window is filled from.

@@ -39,6 +39,18 @@ panel_response_s PanelEditor::label_enter(int32_t label)
     return r;
 }
 
+panel_response_s PanelEditor::label_escape(int32_t label)
+{
+    panel_response_s r;
+    if (!model_.label(label))
+        return r;
+    commit_label(label);
+    label_pending_ = false;
+    session_.label_editing = false;
+    r.repaint = true;
+    return r;
+}
+
 // Renders a label from its text and look; a label without text is removed. False when it went.
 bool PanelEditor::commit_label(int32_t label)
 {

@@ -2,6 +2,7 @@
 #include "dsp/ui/fm_compile_form.h"
 
 #include "core/design_context.h"
+#include "core/ui/text_room.h"
 #include "dsp/compile_driver.h"
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kFormWidth = 305;
 constexpr int kFormHeight = 276;
 constexpr int kBlinkInterval = 500;
 constexpr int kItemTop = 38;
@@ -33,6 +33,7 @@ constexpr int kCaptionWidth = 190, kSuccessWidth = 81, kItemLabelWidth = 70, kMe
 constexpr int kGroupInner = 273; // width inside a group, between its 8-pixel margins
 constexpr int kMemoryBarWidth = 121;
 constexpr int kGap = 2, kTextPad = 4;
+constexpr int kButtonWidth = 80, kButtonGap = 16;
 
 // Left edges of the item text and pauses of the steps.
 constexpr int kStoreLeft = 200, kLineLeft = 40, kNodeLeft = 80, kHashLeft = 40, kElementLeft = 60;
@@ -143,10 +144,11 @@ TFm_compile::TFm_compile(QWidget* parent) : QWidget(parent, Qt::Window)
     const int caption_w = std::max(kCaptionWidth, text_width(font(), step_captions()));
     const int success_w = std::max(kSuccessWidth, text_width(bold, {QStringLiteral("Success")}));
     const int item_label_w = std::max(kItemLabelWidth, text_width(font(), item_labels()));
+    // The memory labels keep room for longer translations.
     const int memory_label_w =
-        std::max(kMemoryLabelWidth, text_width(font(), {QStringLiteral("Function list realtime"),
-                                                        QStringLiteral("Function list non-realtime"),
-                                                        QStringLiteral("Function Parameters")}));
+        std::max({kMemoryLabelWidth, text_room(this, QStringLiteral("Function list realtime")),
+                  text_room(this, QStringLiteral("Function list non-realtime")),
+                  text_room(this, QStringLiteral("Function Parameters"))});
     const int line_h = std::max(kLabelHeight, QFontMetrics(bold).height());
     const int inner = std::max({kGroupInner, caption_w + kGap + success_w, memory_label_w + kGap + kMemoryBarWidth});
     const int group_w = inner + 16;
@@ -175,13 +177,16 @@ TFm_compile::TFm_compile(QWidget* parent) : QWidget(parent, Qt::Window)
 
     const int form_w = group_w + 16;
     setFixedSize(form_w, kFormHeight);
-    const int shift = (form_w - kFormWidth) / 2; // the buttons stay centred
     RzBitBtn1 = new QPushButton(QStringLiteral("Compile"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1->setGeometry(64 + shift, 246, 80, 24);
     RzBt_2 = new QPushButton(QStringLiteral("Cancel"), this);
     RzBt_2->setObjectName(QStringLiteral("RzBt_2"));
-    RzBt_2->setGeometry(160 + shift, 246, 80, 24);
+    // Both buttons as wide as the wider one needs with room for a longer translation ("OK"
+    // takes the Cancel button's place), centred side by side.
+    const int button_w = std::max({kButtonWidth, button_room(RzBitBtn1), button_room(RzBt_2)});
+    const int buttons_left = (form_w - (2 * button_w + kButtonGap)) / 2;
+    RzBitBtn1->setGeometry(buttons_left, 246, button_w, 24);
+    RzBt_2->setGeometry(buttons_left + button_w + kButtonGap, 246, button_w, 24);
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(RzBt_2, &QPushButton::clicked, this, [this] { RzBt_2Click(); });
 
@@ -245,8 +250,8 @@ void TFm_compile::RzBitBtn1Click()
         QCoreApplication::instance()->removeEventFilter(this);
         compiling_ = false;
         RzBt_2->setText(QStringLiteral("OK"));
-    } else if (kind != document_kind::brix_system) {
-        show_compile_error(compile_text::no_window);
+    } else {
+        show_compile_error(kind == document_kind::brix_system ? compile_text::brix_system : compile_text::no_window);
     }
     enable_buttons();
 }

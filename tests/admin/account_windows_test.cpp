@@ -333,7 +333,9 @@ TEST_F(LoginDialog, ShowsModalOverAPlainBackdrop)
     EXPECT_EQ(dialog->Name_RzEdit->currentText(), "administrator");
     EXPECT_EQ(dialog->Name_RzEdit->count(), 1);
     EXPECT_EQ(dialog->PW_RzMEdit->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog->size(), QSize(276, 113));
+    // The designed size, wider where the labels keep room for a translation 40 % longer.
+    EXPECT_EQ(dialog->height(), 113);
+    EXPECT_GE(dialog->width(), 276);
     EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     ASSERT_TRUE(dialog->show_login());
     EXPECT_TRUE(dialog->isVisible());
@@ -437,7 +439,9 @@ TEST_F(LoginDialog, PasswordCheckComparesWithTheStoredAccount)
     QPointer<TAut_PW_CHKForm> watch(check);
     EXPECT_EQ(check->windowTitle(), "Password  check");
     EXPECT_EQ(check->RzLabel1->text(), "Please enter password");
-    EXPECT_EQ(check->size(), QSize(174, 82));
+    // The designed size, wider where the label keeps room for a translation 40 % longer.
+    EXPECT_EQ(check->height(), 82);
+    EXPECT_GE(check->width(), 174);
     check->show();
     save_gallery(check, QStringLiteral("aut_pw_chk_form"));
     QSignalSpy accepted(check, &TAut_PW_CHKForm::password_accepted);

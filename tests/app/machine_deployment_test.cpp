@@ -15,6 +15,7 @@
 #include "core/ui/fm_preset_form.h"
 #include "core/ui/tree_form.h"
 #include "dsp/ui/dspd_form.h"
+#include "dsp/ui/fm_compile_form.h"
 #include "dsp/ui/md_form.h"
 
 #include <QAction>
@@ -359,4 +360,23 @@ TEST_F(MachineDeployment, TheStoreWindowRefusesABrixSystem)
     EXPECT_TRUE(store->Store_Btn->isEnabled());
     EXPECT_TRUE(store->RzMemo1->toPlainText().contains("A BRIX system cannot be stored in a processor."));
     store->close();
+}
+
+// The Compile dialog's "Compile" with a BRIX system open says why nothing is compiled, in the
+// dialog's error line as its other refusals; nothing is marked compiled.
+TEST_F(MachineDeployment, TheCompileDialogSaysABrixSystemIsNotCompiled)
+{
+    brix_new();
+    place_four();
+    ctx.set_design_compiled(0);
+    MainForm->Compile2->trigger();
+    TFm_compile* dialog = shell.windows.Fm_compile;
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->RzBitBtn1, Qt::LeftButton);
+    EXPECT_EQ(dialog->RzLb_proc_task0->text(), "Error:");
+    EXPECT_EQ(dialog->RzLb_proc_task2->text(), "A BRIX system cannot be compiled.");
+    EXPECT_TRUE(dialog->RzBitBtn1->isEnabled());
+    EXPECT_TRUE(dialog->RzBt_2->isEnabled());
+    EXPECT_EQ(ctx.design_compiled(), 0);
+    dialog->close();
 }

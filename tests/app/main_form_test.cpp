@@ -319,7 +319,7 @@ TEST_F(StartedProgram, CloseQueryAsksTheDesignFirstAndThePresetManagerOnlyWhenIt
     MainForm->close();
     EXPECT_TRUE(MainForm->isVisible());
     ASSERT_EQ(boxes.calls.size(), 1u) << "Cancel to the design prompt asks nothing more\n" << boxes.describe();
-    EXPECT_EQ(boxes.calls[0].text, "File has been modified. Save changes?");
+    EXPECT_EQ(boxes.calls[0].text, "Preset 1 (New)\nFile has been modified. Save changes?") << "names the slot and file";
     EXPECT_EQ(boxes.calls[0].caption, "Warning");
     EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::YesNoCancel);
     EXPECT_EQ(closed.count(), 0);
@@ -339,6 +339,40 @@ TEST_F(StartedProgram, CloseQueryAsksTheDesignFirstAndThePresetManagerOnlyWhenIt
     EXPECT_FALSE(MainForm->isVisible());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(app_closing, 1);
+}
+
+// Exit with changes in two slots: each question names its slot and file; a Cancel at the
+// second slot leaves the program on the slot it was on, shown so in the menu and the preset
+// window, with the design that was open.
+TEST_F(StartedProgram, ACancelledExitLeavesTheSlotThatWasOpen)
+{
+    finish_splash();
+    MainForm->MI_preset3->trigger();
+    ASSERT_EQ(ctx.current_preset_slot(), 2);
+    MSGForm->set_modified(1);
+    MainForm->MI_preset1->trigger();
+    ASSERT_EQ(ctx.current_preset_slot(), 0);
+    MSGForm->set_modified(1);
+    TDSPDForm* open_design = current_dsp_window();
+    MSGForm->set_pm_modified(0);
+
+    boxes.calls.clear();
+    boxes.answers = {platform::MsgAnswer::No, platform::MsgAnswer::Cancel};
+    MainForm->close();
+    EXPECT_TRUE(MainForm->isVisible());
+    QStringList texts;
+    for (const auto& call : boxes.calls)
+        texts << call.text;
+    EXPECT_EQ(texts, (QStringList{"Preset 1 (New)\nFile has been modified. Save changes?",
+                                  "Preset 3 (New)\nFile has been modified. Save changes?"}));
+    EXPECT_EQ(ctx.current_preset_slot(), 0);
+    EXPECT_TRUE(MainForm->MI_preset1->isChecked());
+    EXPECT_FALSE(MainForm->MI_preset3->isChecked());
+    EXPECT_EQ(Fm_preset->RzCB_preset->currentIndex(), 0);
+    EXPECT_EQ(ctx.design_modified(), 1);
+    ASSERT_NE(current_dsp_window(), nullptr);
+    EXPECT_EQ(editor_kind, document_kind::single_design);
+    (void)open_design;
 }
 
 TEST_F(StartedProgram, ConfirmationsOfStoreAllAndRetrieveAll)
@@ -441,7 +475,7 @@ TEST_F(StartedProgram, CancelledCloseQueryReturnsToTheSlotThatWasOpen)
     MainForm->close();
     EXPECT_TRUE(MainForm->isVisible());
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
-    EXPECT_EQ(boxes.calls[0].text, "File has been modified. Save changes?");
+    EXPECT_EQ(boxes.calls[0].text, "Preset 2 (New)\nFile has been modified. Save changes?");
     EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_EQ(ctx.design_modified(), 0) << "slot 1's own design is open again";
     const shown_slot_s shown = shown_slot(MainForm, Fm_preset);
@@ -488,4 +522,46 @@ TEST_F(StartedProgram, ModuleWindowCaptionIsTheSameAfterADropAndAfterReadingTheD
     dsp_node_s* module = read_back->design().modules().front();
     ASSERT_NE(shell.module_windows.window_of(module), nullptr);
     EXPECT_EQ(shell.module_windows.window_of(module)->windowTitle().toStdString(), caption.toStdString());
+}
+
+// The delay types are captioned alike, the single-output 5 ms delay as its siblings.
+TEST_F(StartedProgram, DelayModuleWindowsNameTheirFamilyAndOutputs)
+{
+    finish_splash();
+    TDSPDForm* form = current_dsp_window();
+    QTreeWidget* view = TreeForm->DSP_RTView;
+    const struct {
+        const char* type;
+        const char* caption;
+    } cases[] = {
+        {"Delay_1output", "Delay 5ms 1 out(1)"},        {"Delay_2output", "Delay 5ms 2 out(1)"},
+        {"Delay50_1output", "Delay 50ms 1 out(1)"},     {"Delay500_1output", "Delay 500ms 1 out(1)"},
+        {"EDelay_1output", "EDelay 5ms 1 out(1)"},      {"EDelay500_8output", "EDelay 500ms 8 out(1)"},
+    };
+    int x = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QTreeWidgetItem* entry = nullptr;
+        for (QTreeWidgetItemIterator it(view); *it && !entry; ++it)
+            if ((*it)->text(0) == QLatin1String(c.type))
+                entry = *it;
+        ASSERT_NE(entry, nullptr);
+        std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(entry)}));
+        const QPoint at(x, 60);
+        x += 120;
+        const auto before = form->design().modules();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &dropped);
+        const auto after = form->design().modules();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        const auto added = std::find_if(after.begin(), after.end(), [&](dsp_node_s* n) {
+            return std::find(before.begin(), before.end(), n) == before.end();
+        });
+        ASSERT_NE(added, after.end());
+        dsp_node_s* m = *added;
+        ASSERT_NE(shell.module_windows.window_of(m), nullptr);
+        EXPECT_EQ(shell.module_windows.window_of(m)->windowTitle().toStdString(), c.caption);
+    }
 }

@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -491,7 +492,9 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     // Only the window saved open is made; the other waits until it is first opened.
     ASSERT_EQ(groups.windows().size(), 1u);
     TBoxForm* reopened = groups.windows()[0];
-    EXPECT_TRUE(reopened->isVisible()) << "saved open, it opens again";
+    EXPECT_FALSE(reopened->isVisible()) << "no group window without the Monitor window";
+    show_monitor();
+    EXPECT_TRUE(reopened->isVisible()) << "saved open, it opens again with the Monitor window";
     ASSERT_EQ(reopened->widgets().placed_controls().size(), 1u);
     EXPECT_EQ(shell.controls.mirrors(knob_row).size(), 1u);
     EXPECT_EQ(tree->root()->childCount(), 2);
@@ -509,6 +512,70 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     EXPECT_TRUE(again_doc.monitor == first_doc.monitor);
     ASSERT_EQ(first_doc.monitor.levels.size(), 1u);
     EXPECT_EQ(first_doc.monitor.levels[0][0].members.size(), 1u);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// Group windows belong to the Monitor window: they stay above it, close with it (leaving the
+// Window menu and the display list) and the ones left open show again with it.
+TEST_F(MonitorProgram, group_windows_close_with_the_monitor_and_open_again_with_it)
+{
+    finish_splash();
+    show_monitor();
+    TImageForm* m = monitor();
+    GroupWindows& groups = m->groups();
+    ASSERT_EQ(groups.create_row(nullptr, 1, "Open", 0x0000FF), row_result::made);
+    ASSERT_EQ(groups.create_row(nullptr, 1, "Shut", 0x00FF00), row_result::made);
+    const std::vector<panel_control_id> ids = groups.levels().all_buttons();
+    ASSERT_EQ(ids.size(), 2u);
+    ModeForm->Control_Radio->click();
+    TCont_Button* b = groups.button(ids[0]);
+    const auto press = [](QWidget* w) {
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &up);
+    };
+    press(b);
+    TBoxForm* open = groups.window(ids[0]);
+    ASSERT_TRUE(open && open->isVisible());
+    // A nested group open inside it.
+    ASSERT_EQ(groups.create_row(open, 1, "Inner", 0xFF0000), row_result::made);
+    const panel_control_id inner_id = groups.levels().all_buttons().back();
+    press(groups.button(inner_id));
+    TBoxForm* inner = groups.window(inner_id);
+    ASSERT_TRUE(inner && inner->isVisible());
+    TBoxForm* shut = groups.make_window(ids[1]);
+    ASSERT_NE(shut, nullptr);
+    EXPECT_FALSE(shut->isVisible());
+
+    for (TBoxForm* w : {open, inner}) {
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), m->windowHandle()) << "kept above the Monitor window";
+    }
+
+    m->close();
+    for (TBoxForm* w : {open, inner, shut}) {
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString() << " closed with the Monitor window";
+        EXPECT_FALSE(MainForm->window_menu_windows().contains(w));
+    }
+    EXPECT_TRUE(b->Down()) << "the group stays open for the Monitor's return";
+
+    show_monitor();
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_TRUE(inner->isVisible());
+    EXPECT_FALSE(shut->isVisible()) << "a group that was closed stays closed";
+    EXPECT_TRUE(MainForm->window_menu_windows().contains(open));
+    EXPECT_TRUE(MainForm->window_menu_windows().contains(inner));
+    EXPECT_EQ(open->windowHandle()->transientParent(), m->windowHandle());
+
+    // A group closed while the Monitor shows does not come back with it.
+    press(b);
+    EXPECT_FALSE(open->isVisible());
+    m->close();
+    show_monitor();
+    EXPECT_FALSE(open->isVisible());
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 

@@ -2,6 +2,7 @@
 // its tick, the windows that show after start, the About window, the first-showing duties,
 // and refusals when an installation file is missing.
 #include "app_fixture.h"
+#include "support/gallery.h"
 #include "support/edition_texts.h"
 #include "support/pump.h"
 
@@ -138,6 +139,23 @@ TEST_F(StartedProgram, SplashShowsUntilItsTickThenMainStatusPaletteAndPresetShow
     }
     for (const char* name : {"DebugForm", "DebugForm1", "AboutForm", "COM_Form", "Connect_Form", "ModeForm"})
         EXPECT_FALSE(top_level(QLatin1String(name))->isVisible()) << name;
+}
+
+// The splash's own texts ("Loading...") stand above its progress bar: the strip of the picture
+// that the bar covers is plain background (the picture's gradient runs top to bottom, so every
+// row of it is one colour).
+TEST_F(StartedProgram, NothingOfTheSplashPictureIsUnderItsProgressBar)
+{
+    ASSERT_NE(LogoForm, nullptr);
+    const QImage picture = LogoForm->Image1->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QRect bar = LogoForm->ProgressBar1->geometry();
+    int drawn = 0;
+    for (int y = bar.top(); y <= std::min(bar.bottom(), picture.height() - 1); ++y)
+        for (int x = bar.left(); x <= std::min(bar.right(), picture.width() - 1); ++x)
+            drawn += picture.pixel(x, y) != picture.pixel(bar.left(), y);
+    EXPECT_EQ(drawn, 0) << "pixels of a drawing under the progress bar";
+    save_gallery(LogoForm, QStringLiteral("splash"));
 }
 
 TEST(Splash, TickDuringWindowCreationKeepsTheSplash)

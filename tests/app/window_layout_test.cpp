@@ -3,6 +3,7 @@
 // window's menu and tool bars; after start-up, after a preset switch and when the commands of
 // the menus and tool bars open their windows.
 #include "app_fixture.h"
+#include "support/gallery.h"
 
 #include "app/msg_form.h"
 #include "app/window_layout.h"
@@ -10,12 +11,26 @@
 #include "comm/ui/config_form.h"
 #include "core/ui/fm_preset_form.h"
 #include "core/ui/window_frames.h"
+#include "admin/ui/aut_main_form.h"
+#include "admin/ui/language_main_form.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/getver_form.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_adj_form.h"
+#include "core/ui/fm_option_form.h"
+#include "designer/view_form.h"
+#include "dsp/ui/fm_compile_form.h"
+#include "comm/ui/update_form.h"
 #include "designer/component_form.h"
+#include "designer/group_form.h"
+#include "designer/image_form.h"
 #include "designer/decipher_form.h"
 #include "designer/freeze_form.h"
 #include "designer/mode_form.h"
 #include "designer/password_form.h"
+#include "core/ui/window_scroller.h"
 #include "dsp/dsp_design.h"
+#include "dsp/fn_library.h"
 #include "dsp/ui/dspd_form.h"
 
 #include <QAction>
@@ -25,16 +40,25 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 
 #include <functional>
 
+// The tests of this file run on the offscreen platform's 800 x 600 screen and, as
+// ScreenLayout_1366x768 and ScreenLayout_1600x1000, on those screens (their pictures go to
+// gallery/<size>/).
+using ScreenLayout = StartedProgram;
+
 namespace {
 // The least height a title bar needs above a client area.
 constexpr int kTitleBarRoom = 20;
 constexpr int32_t kInvertType = 80;
+constexpr int32_t kMixer8x8 = 33;
 
 // The program's windows on show that carry a frame (no popups, tool tips or splash).
 std::vector<QWidget*> shown_windows()
@@ -75,7 +99,7 @@ void expect_reachable(const QWidget* main, const char* moment)
 }
 } // namespace
 
-TEST_F(StartedProgram, WindowsFitTheScreenClearOfTheMainBarsAfterStartAndAPresetSwitch)
+TEST_F(ScreenLayout, WindowsFitTheScreenClearOfTheMainBarsAfterStartAndAPresetSwitch)
 {
     finish_splash();
     expect_reachable(MainForm, "after start-up");
@@ -86,9 +110,10 @@ TEST_F(StartedProgram, WindowsFitTheScreenClearOfTheMainBarsAfterStartAndAPreset
     emit Fm_preset->RzCB_preset->activated(2);
     ASSERT_EQ(ctx.current_preset_slot(), 2);
     expect_reachable(MainForm, "after a switch by the preset window");
+    save_screen_gallery(QStringLiteral("screen_after_start"), MainForm);
 }
 
-TEST_F(StartedProgram, WindowsOpenedByTheCommandsFitTheScreenClearOfTheMainBars)
+TEST_F(ScreenLayout, WindowsOpenedByTheCommandsFitTheScreenClearOfTheMainBars)
 {
     finish_splash();
     struct command_case {
@@ -150,7 +175,7 @@ TEST(WindowFit, FramesMoveInAndShrinkToTheirMinimum)
 // The design window fills the room between the main, palette and status windows by its own
 // frame: whatever frame the status window has, the design window ends above it, and every New,
 // Open and preset switch gives it the same place and size.
-TEST_F(StartedProgram, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesign)
+TEST_F(ScreenLayout, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesign)
 {
     finish_splash();
     // A status window without a title bar: its frame is not the one the design window gets.
@@ -191,7 +216,7 @@ TEST_F(StartedProgram, TheDesignWindowEndsAboveTheStatusWindowAfterEveryNewDesig
 
 // A dialog opens beside the window it belongs to, and the tool palette goes with the Monitor
 // window.
-TEST_F(StartedProgram, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonitor)
+TEST_F(ScreenLayout, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonitor)
 {
     finish_splash();
     Tfreeze_form* freeze = shell.windows.freeze_form;
@@ -225,11 +250,14 @@ TEST_F(StartedProgram, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonit
 
 // Every top-level window carries its caption as its accessible name and is at least as wide as
 // its title needs (the title in bold beside an icon and three title buttons).
-TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
+TEST_F(ScreenLayout, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
 {
     finish_splash();
-    for (QAction* a : {MainForm->ViewTable1, MainForm->Freeze1, MainForm->Configure1, MainForm->MI_3rd_control})
+    for (QAction* a : {MainForm->ViewTable1, MainForm->Freeze1, MainForm->Configure1, MainForm->MI_3rd_control,
+                       MainForm->VRadjust1})
         a->trigger();
+    // The small tool window of the password check ("Password  check" read "Pass... eck").
+    emit shell.windows.Connect_Form->password_check_requested();
     // A module window of a small designed size ("Invert", 52 x 44), and the store window's caption
     // as it becomes when a store begins.
     DspDesign& design = current_dsp_window()->design();
@@ -253,17 +281,160 @@ TEST_F(StartedProgram, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
     int checked_late = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
-        if (type != Qt::Window && type != Qt::Dialog)
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
             continue;
         SCOPED_TRACE(describe(w));
         EXPECT_EQ(w->accessibleName(), w->windowTitle());
         if (!w->isVisible() || w->windowTitle().isEmpty() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
             continue;
         EXPECT_GE(w->frameGeometry().width(), fm.horizontalAdvance(w->windowTitle()) + 3 * 30) << "the whole title shows";
+        EXPECT_GE(window_frame(w).width(), title_bar_width(w->windowTitle())) << "as wide as its title bar needs";
         ++checked;
-        if (w == invert_window || w == store)
+        if (w == invert_window || w == store || w->objectName() == QLatin1String("Aut_PW_CHKForm"))
             ++checked_late;
     }
     EXPECT_GE(checked, 5);
-    EXPECT_EQ(checked_late, 2) << "the Invert window and the store window were measured";
+    EXPECT_EQ(checked_late, 3) << "the Invert window, the store window and the password check were measured";
+}
+
+// Every module's control window opens inside the available screen, below the main window's
+// bars; one that needs more room than the screen has keeps a smaller size and scrolls: its
+// bars reach every control.
+TEST_F(ScreenLayout, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
+{
+    finish_splash();
+    DspDesign& design = current_dsp_window()->design();
+    int scrolled = 0;
+    for (int index : registration_order()) {
+        const fn_descriptor_s& type = fn_catalogue()[static_cast<size_t>(index)];
+        SCOPED_TRACE(type.name.toStdString());
+        dsp_node_s* m = design.add_module(type.type_id, QByteArray(), false, 0, 600, 500);
+        if (!m)
+            continue; // a type this document kind does not offer
+        design.create_component_form(m, m->title);
+        TComponentForm* w = shell.module_windows.window_of(m);
+        ASSERT_NE(w, nullptr);
+        // The controls' extent, as built.
+        QRect controls;
+        for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!c->isWindow() && !qobject_cast<QScrollBar*>(c))
+                controls = controls.united(c->geometry());
+        shell.module_windows.show(m);
+        QApplication::processEvents();
+        expect_reachable(MainForm, "module window");
+        const WindowScroller* scroller = WindowScroller::of(w);
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_GE(scroller->content().width(), controls.right() + 1);
+        EXPECT_GE(scroller->content().height(), controls.bottom() + 1);
+        const QScrollBar* v = scroller->vertical();
+        const QScrollBar* h = scroller->horizontal();
+        if (!v || !h) {
+            EXPECT_GE(w->width(), scroller->content().width());
+            EXPECT_GE(w->height(), scroller->content().height());
+            w->close();
+            design.delete_module(m);
+            continue;
+        }
+        const int view_h = w->height() - (h->isVisible() ? h->height() : 0);
+        const int view_w = w->width() - (v->isVisible() ? v->width() : 0);
+        EXPECT_EQ(v->isVisible() ? v->maximum() + view_h : view_h, std::max(view_h, scroller->content().height()))
+            << "the vertical bar reaches the last control";
+        EXPECT_EQ(h->isVisible() ? h->maximum() + view_w : view_w, std::max(view_w, scroller->content().width()))
+            << "the horizontal bar reaches the last control";
+        scrolled += v->isVisible() || h->isVisible();
+        if (v->isVisible()) {
+            // The wheel over the window scrolls it.
+            const int before = v->value();
+            QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+            EXPECT_GT(v->value(), before) << "the wheel scrolls down";
+        }
+        if (type.type_id == kMixer8x8) {
+            save_gallery(w, QStringLiteral("module_window_mixer_8x8"));
+            save_screen_gallery(QStringLiteral("screen_mixer_8x8"), MainForm, w);
+        }
+        w->close();
+        design.delete_module(m);
+    }
+    // At 800 x 600 (the offscreen screen) and at 1366 x 768 the 8 x 8 mixer's window scrolls.
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() < 900)
+        EXPECT_GT(scrolled, 0);
+}
+
+// Where each window opens: where its description says (the screen's centre; the firmware
+// window at half the screen's width and a third of its height; the account editor centred on
+// the main window), else centred on the window it comes from; the main window being a bar
+// across the top of the screen, a window centred on it stands centred in the room below it.
+TEST_F(ScreenLayout, WindowsOpenWhereTheyBelongElseCentredOnTheirWindow)
+{
+    finish_splash();
+    const QRect area = MainForm->screen()->availableGeometry();
+    const QRect main = window_frame(MainForm);
+    const QRect below_main(main.left(), main.bottom() + 1, main.width(), area.bottom() - main.bottom());
+    QWidget* users = shell.windows.Aut_MainForm;
+    auto editor = [users]() -> QWidget* {
+        for (QWidget* w : users->findChildren<QWidget*>(QStringLiteral("Aut_EditForm")))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+    struct place_case {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<QRect()> around; // the frame the window is centred on
+    };
+    const place_case cases[] = {
+        {"User Management", [&]() -> QWidget* { MainForm->UserManage1->trigger(); return users; }, [&] { return area; }},
+        {"Account Properties",
+         [&]() -> QWidget* {
+             static_cast<TAut_MainForm*>(users)->New_RzBitBtn->click();
+             return editor();
+         },
+         [&] { return below_main; }},
+        {"VR Calibration", [&]() -> QWidget* { MainForm->VRadjust1->trigger(); return shell.windows.RS232_adj_Fm; }, [&] { return area; }},
+        {"Version Check", [&]() -> QWidget* { MainForm->VerCheck1->trigger(); return shell.windows.GetVer_Form; }, [&] { return area; }},
+        {"Compile", [&]() -> QWidget* { MainForm->Compile2->trigger(); return shell.windows.Fm_compile; }, [&] { return below_main; }},
+        {"Store preset", [&]() -> QWidget* { MainForm->Configure1->trigger(); return shell.windows.ConfigForm; }, [&] { return below_main; }},
+        {"Options", [&]() -> QWidget* { MainForm->Open1->trigger(); return shell.windows.Fm_option; }, [&] { return below_main; }},
+        {"Lock / Unlock", [&]() -> QWidget* { MainForm->Freeze1->trigger(); return shell.windows.freeze_form; }, [&] { return below_main; }},
+        {"Logic / Analog", [&]() -> QWidget* { MainForm->ViewTable1->trigger(); return shell.windows.ViewForm; }, [&] { return below_main; }},
+        {"Connect to machine", [&]() -> QWidget* { MainForm->BRIXConnectonoff1->trigger(); return shell.windows.Connect_Form; },
+         [&] { return below_main; }},
+        {"Language Edit", [&]() -> QWidget* { MainForm->LanguageEdit1->trigger(); return shell.windows.Language_Main; },
+         [&] { return below_main; }},
+        {"Add Group on the Monitor window",
+         [&]() -> QWidget* {
+             MainForm->ShowImageControlWindow1->trigger();
+             emit static_cast<TImageForm*>(monitor_window())->group_dialog_requested();
+             return shell.windows.GroupForm;
+         },
+         [&] { return window_frame(monitor_window()); }},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* w = c.open();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        ASSERT_TRUE(w->isVisible());
+        const QRect f = window_frame(w);
+        save_screen_gallery(QStringLiteral("screen_place_") + QString::fromLatin1(c.what).replace(QRegularExpression("[^A-Za-z]+"), "_"),
+                            MainForm, w);
+        const QPoint want = c.around().center();
+        EXPECT_NEAR(f.center().x(), want.x(), 2) << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        EXPECT_NEAR(f.center().y(), want.y(), 2) << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        w->close();
+    }
+    // The firmware update window: at half the screen's width and a third of its height.
+    MainForm->UpdateMCU1->trigger();
+    QApplication::processEvents();
+    QWidget* firmware = nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(shell.windows.MCU_std_fm), static_cast<QWidget*>(shell.windows.Update_form)})
+        if (w && w->isVisible())
+            firmware = w;
+    ASSERT_NE(firmware, nullptr);
+    // Moved in as far as the screen needs where it has less room than that.
+    const QRect placed(QPoint(area.width() / 2, area.height() / 3), window_frame(firmware).size());
+    const QRect fitted = fitted_window_frame(placed, area, window_frame(MainForm).bottom() + 1, QSize());
+    EXPECT_EQ(window_frame(firmware).topLeft(), fitted.topLeft());
 }

@@ -123,6 +123,65 @@ TEST_F(FmAmxWindow, EveryColumnShowsItsWholeTitleAndCells)
     }
 }
 
+// The printed page shows every title and cell whole, as the grid does ("Componen",
+// "Sensitivit", "0000:FF0" were cut): on a page of the printer's size (A4 at the screen's
+// resolution and at 600 dpi) with the grid's column widths, and with the designed widths.
+TEST_F(FmAmxWindow, ThePrintedPageShowsWholeTexts)
+{
+    std::vector<parameterlist> rows = {dsp_row(0x31, 0), mcu_row(0x400, 3), dsp_row(0x7ABC, 15)};
+    rows[0].display_text = "Threshold level";
+    rows[1].min_value = -123456.75f;
+    rows[1].max_value = 98765.5f;
+    rows[2].analog_flags = 3;
+    rows[2].analog_channel = 2;
+    facts.titles[0x00030000] = "Compressor";
+    facts.constants[0x7ABC] = ThirdPartyDesignFacts::constant_bits_s{0x0000, 0xFF00};
+    use_rows(rows);
+    std::array<int, kThirdPartyColumns> grid{};
+    for (int c = 0; c < kThirdPartyColumns; ++c)
+        grid[size_t(c)] = window->RzSG_amx->columnWidth(c);
+    const std::array<int, kThirdPartyColumns> designed = {86, 84, 37, 45, 28, 61, 62, 41, 37, 45, 44, 44, 61, 60, 51, 44};
+    struct page_case {
+        const char* what;
+        QSize page;
+        std::array<int, kThirdPartyColumns> widths;
+    };
+    const page_case cases[] = {
+        {"A4 at 96 dpi, the grid's widths", QSize(794, 1123), grid},
+        {"A4 at 600 dpi, the grid's widths", QSize(4961, 7016), grid},
+        {"A4 at 96 dpi, the designed widths", QSize(794, 1123), designed},
+    };
+    const ThirdPartyTable& table = window->table();
+    for (const page_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage page(c.page, QImage::Format_RGB32);
+        const third_party_print_layout_s layout = third_party_print_layout(&page, c.page, table, c.widths);
+        const QFontMetrics fm(layout.font, &page);
+        EXPECT_GE(layout.font.pixelSize(), layout.line_height / 4) << "still readable";
+        auto fits = [&](int column, const QString& text) {
+            const int room = layout.column_right(column) - layout.x[size_t(column)] - 2 * layout.inset;
+            EXPECT_LE(fm.horizontalAdvance(text), room) << text.toStdString() << " in column " << column;
+        };
+        for (int col = 0; col < kThirdPartyColumns; ++col)
+            fits(col, QString::fromLatin1(kThirdPartyTitles[size_t(col)]));
+        for (int row = 1; row < table.row_count(); ++row)
+            for (int col = 0; col < kThirdPartyColumns; ++col)
+                if (col != kThirdPartySelectColumn)
+                    fits(col, QString::fromLatin1(table.cell(row, col)));
+    }
+    // What the first case prints, for a look.
+    QImage page(QSize(794, 1123), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        third_party_page_s what;
+        what.column_widths = grid;
+        what.file_name = QStringLiteral("/designs/hall.orv");
+        print_third_party_page(p, page.rect(), table, what);
+    }
+    page.save(gallery_dir() + QStringLiteral("/fm_amx_print_a4.png"));
+}
+
 TEST_F(FmAmxWindow, ClicksOnTheCheckBoxesSelectAndCount)
 {
     use_rows({dsp_row(0x31, 0), dsp_row(0x31, 1), mcu_row(0x400), dsp_row(0x32)});

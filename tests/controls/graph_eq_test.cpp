@@ -101,18 +101,18 @@ TEST(graph_eq, geometry_and_axis)
     EXPECT_EQ(labels[4].x, 4 * 39 - 6);            // "40" centred on column 156
     EXPECT_EQ(labels[15].x, 592 - 30 - 2);         // "81.9k" right-aligned
     for (size_t i = 0; i + 1 < labels.size(); ++i)
-        EXPECT_LE(labels[i].x + m.width(labels[i].text), labels[i + 1].x - 3) << "no label reaches within 3 pixels of the next " << i;
+        EXPECT_LE(labels[i].x + m.width(labels[i].text), labels[i + 1].x - 6) << "no label reaches within 6 pixels of the next " << i;
 
     // In a font one pixel a character wider the centred "41.0k" (x 529 to 564) would run into the
-    // right-aligned "81.9k" (from 555): it ends 3 pixels before it, at 517 + 35, and the labels
-    // left of it follow where they would touch (20.5k, 10.2k, 5.1k); 2.6k keeps its place.
+    // right-aligned "81.9k" (from 555): it ends 6 pixels before it, at 514 + 35, and the labels
+    // left of it follow where they would come closer than that (down to 1.3k); 640 keeps its place.
     struct wide_metrics final : TextMeasure {
         int width(const QString& t) const override { return 7 * int(t.size()); }
         int height(const QString&) const override { return 13; }
     } wide;
     const std::vector<placed_text_s> spread = eq_axis_labels(wide);
     const int want[16] = {2, 39 - 3, 78 - 7, 117 - 7, 156 - 7, 195 - 7, 234 - 10, 273 - 10, 312 - 10,
-                          351 - 14, 390 - 14, 410, 441, 479, 517, 592 - 35 - 2};
+                          330, 364, 398, 432, 473, 514, 592 - 35 - 2};
     for (size_t i = 0; i < spread.size(); ++i)
         EXPECT_EQ(spread[i].x, want[i]) << spread[i].text.toStdString();
 

@@ -331,6 +331,7 @@ TEST_F(knob_test, faces_are_bounded_by_their_header_decoded_once_and_kept_at_the
     const QString big = dir.filePath("big.bmp");
     QImage picture(200, 150, QImage::Format_RGB32);
     picture.fill(QColor(0, 0, 200));
+    picture.setPixel(0, 149, qRgb(255, 255, 255)); // the background colour, not drawn
     ASSERT_TRUE(picture.save(big, "BMP"));
 
     DebugLogRecorder log;

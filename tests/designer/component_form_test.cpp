@@ -64,8 +64,9 @@ TEST_F(ComponentFormTest, EachBindingLineTakesTheNextRowInTableOrder)
     // The lines that bind no row make their controls and take none.
     EXPECT_EQ(w->findChildren<QGroupBox*>().size(), 1);
     EXPECT_EQ(w->findChildren<TPanLabel*>().size(), 1);
-    // The window fits its controls: the group box reaches 4 + 330, 4 + 220.
-    EXPECT_EQ(w->size(), QSize(334, 224));
+    // The window fits its controls: the group box reaches 4 + 330, 4 + 220, and a margin as at
+    // its left and top follows.
+    EXPECT_EQ(w->size(), QSize(334 + 4, 224 + 4));
     EXPECT_EQ(main_control(0)->pos(), QPoint(10, 20));
 }
 

@@ -49,6 +49,8 @@ protected:
         shell.windows.PropertyForm = new TPropertyForm;
         wire_group_windows(shell, *monitor);
         groups().screen_geometry = [] { return QRect(0, 0, 1024, 700); };
+        // Group windows show with the Monitor window, as its buttons do.
+        monitor->show();
     }
     void TearDown() override
     {

@@ -628,3 +628,25 @@ TEST_F(GroupTest, operate_mode_hides_the_group_windows_menus_and_the_lock_makes_
 }
 
 } // namespace
+
+// A knob mirror in a group window shows its round face on the window's colour: the corners of
+// its face picture (the picture's background, its bottom-left pixel's colour) are not drawn.
+TEST_F(GroupTest, a_knob_mirror_stands_on_the_group_windows_colour)
+{
+    home.table(QStringLiteral("T_All"), kAllTable);
+    make_module(QStringLiteral("T_All"), 0x00050000, "All");
+    TCont_Button* b = add_row(nullptr, {10, 10}, 1)[0];
+    palette->Control_Radio->click();
+    TBoxForm* w = open(b);
+    copy_row(0);
+    auto* knob = static_cast<TBMPKnob*>(paste_into(w, {20, 40})[0]);
+    ASSERT_NE(knob, nullptr);
+    const QImage img = w->grab().toImage();
+    const QRgb window_colour = w->palette().color(QPalette::Window).rgb();
+    const QPoint face = knob->pos() + QPoint(3, 0); // the face is drawn at (3, 0)
+    for (const QPoint corner : {QPoint(0, 0), QPoint(33, 0), QPoint(0, 33), QPoint(33, 33)})
+        EXPECT_EQ(img.pixel(face + corner) & 0xFFFFFF, window_colour & 0xFFFFFF)
+            << "face corner " << corner.x() << "," << corner.y();
+    const QRgb centre = img.pixel(face + QPoint(17, 17));
+    EXPECT_NE(centre & 0xFFFFFF, window_colour & 0xFFFFFF) << "the face itself is drawn";
+}

@@ -60,8 +60,14 @@ TEST_F(LockWindowsTest, windows_show_their_captions_texts_and_masked_entries)
     EXPECT_EQ(freeze.windowTitle(), "Lock Design");
     EXPECT_EQ(freeze.RzBitBtn1->text(), "Lock");
     EXPECT_EQ(freeze.Button1->text(), "Password setup");
-    EXPECT_EQ(freeze.RzBitBtn1->geometry(), QRect(12, 16, 97, 26));
-    EXPECT_EQ(freeze.Button1->geometry(), QRect(12, 48, 97, 25));
+    // At their designed places, at least as wide as designed: wider where a translation 40 %
+    // longer needs it.
+    EXPECT_EQ(freeze.RzBitBtn1->pos(), QPoint(12, 16));
+    EXPECT_EQ(freeze.Button1->pos(), QPoint(12, 48));
+    EXPECT_EQ(freeze.RzBitBtn1->height(), 26);
+    EXPECT_EQ(freeze.Button1->height(), 25);
+    EXPECT_GE(freeze.Button1->width(), 97);
+    EXPECT_EQ(freeze.RzBitBtn1->width(), freeze.Button1->width());
     EXPECT_EQ(password.windowTitle(), "Set Password");
     EXPECT_EQ(password.Label1->text(), "Password");
     EXPECT_EQ(password.Label2->text(), "Reenter\nPassword");

@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kScreenWidth = 1366, kScreenHeight = 768;
 constexpr int kTitleBar = 30; // the frame's caption above the client area
+constexpr int kEdgeMargin = 4; // room between a control and the window's right and bottom edges
 constexpr int32_t kInputType = 49, kOutputType = 52, kMixer16 = 34;
 
 const fn_descriptor_s& registered_type(int index)
@@ -107,6 +108,16 @@ protected:
         EXPECT_LE(w->width(), kScreenWidth) << what;
         EXPECT_LE(w->height() + kTitleBar, kScreenHeight) << what;
     }
+    // No control ends at the window's right or bottom edge (the Invert window's button did).
+    void expect_margins(const QWidget* w, const std::string& what)
+    {
+        for (const QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (c->isWindow() || !c->isVisibleTo(w))
+                continue;
+            EXPECT_LE(c->geometry().right(), w->width() - 1 - kEdgeMargin) << what << ": " << c->metaObject()->className();
+            EXPECT_LE(c->geometry().bottom(), w->height() - 1 - kEdgeMargin) << what << ": " << c->metaObject()->className();
+        }
+    }
 
     TDSPDForm* form = nullptr;
 };
@@ -148,12 +159,14 @@ TEST_P(ModuleLibraryWindows, PlacedCompiledAndEveryRowBound)
     show_module_control_window(m);
     ASSERT_TRUE(w->isVisible());
     expect_fits_screen(w, "module window");
+    expect_margins(w, "module window");
     save_gallery(w, QString::fromStdString("library_" + picture));
     for (Tleve_button* level : w->findChildren<Tleve_button*>()) {
         level->click();
         auto* second = qobject_cast<TComponentForm*>(level->level_window);
         ASSERT_NE(second, nullptr);
         expect_fits_screen(second, "second-level window");
+        expect_margins(second, "second-level window");
         save_gallery(second, QString::fromStdString("library_" + picture + "_level"));
     }
     const std::vector<int> rows = rows_of(w);

@@ -128,6 +128,34 @@ TEST_F(MonitorTest, the_caption_names_the_last_action_and_a_label_bitmap_is_its_
     ASSERT_EQ(model().pictures().size(), 1u);
 }
 
+// Escape ends the typing of a label: a new label left empty goes (no empty box stays on the
+// panel), a label with its text is drawn again as it was.
+TEST_F(MonitorTest, escape_in_a_label_box_removes_an_empty_label_and_keeps_a_typed_one)
+{
+    monitor->show();
+    right_click({30, 40});
+    monitor->AddLabel1->trigger();
+    ASSERT_EQ(model().labels().size(), 1u);
+    TBrixEdit* edit = monitor->label_edit(model().labels().front().id);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model().labels().empty()) << "the empty label went";
+    EXPECT_FALSE(monitor->editor().label_pending());
+    for (TBrixEdit* e : monitor->findChildren<TBrixEdit*>())
+        EXPECT_FALSE(e->isVisible()) << "no empty box stays";
+
+    right_click({30, 40});
+    monitor->AddLabel1->trigger();
+    const int32_t id = model().labels().front().id;
+    QTest::keyClicks(monitor->label_edit(id), QStringLiteral("Gain"));
+    QTest::keyClick(monitor->label_edit(id), Qt::Key_Escape);
+    ASSERT_NE(model().label(id), nullptr);
+    EXPECT_FALSE(monitor->label_edit(id)->isVisible());
+    EXPECT_EQ(model().label(id)->text, QByteArray("Gain"));
+    EXPECT_FALSE(monitor->editor().label_pending());
+}
+
 TEST_F(MonitorTest, a_file_that_is_no_picture_is_refused_with_a_message)
 {
     const QString path = files.filePath(QStringLiteral("notes.bmp"));

@@ -529,12 +529,12 @@ TEST_F(RebuildTest, TheOpenDesignKeepsItsRowsWhileARebuildRuns)
 {
     const auto mods = chain({kCompressor, kDelay});
     bind(channel_ttl_in, mods[2], "Mute", -2, -2, -2, 2);
-    sample_rate_code = 1;
+    ctx.set_sample_rate_code(1);
     const device_images_s images = compile_images();
     // The open design differs from the one in the images.
     place(kInvert, 500, 300);
-    sample_rate_code = 0;
-    design_modified = 0;
+    ctx.set_sample_rate_code(0);
+    ctx.set_design_modified(0);
     const open_state_s before = open_state(ctx);
 
     WatchingServices watching(services, ctx);

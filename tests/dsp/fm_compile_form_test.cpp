@@ -263,12 +263,13 @@ TEST_F(CompileDialog, DocumentKinds)
     EXPECT_EQ(form->RzLb_proc_task2->text(), QStringLiteral("No working edit window "));
     EXPECT_EQ(form->RzBt_2->text(), QStringLiteral("Cancel"));
 
-    // A BRIX system: nothing happens but the reset.
+    // A BRIX system is not compiled, and the dialog says so.
     editor_kind = document_kind::brix_system;
     form->set_design_lookup([this] { return design.get(); });
     build_invert_chain();
     form->RzBitBtn1Click();
-    EXPECT_EQ(form->RzLb_proc_task0->text(), QString());
+    EXPECT_EQ(form->RzLb_proc_task0->text(), QStringLiteral("Error:"));
+    EXPECT_EQ(form->RzLb_proc_task2->text(), QStringLiteral("A BRIX system cannot be compiled."));
     EXPECT_EQ(ctx.design_compiled(), 0);
     EXPECT_TRUE(form->RzBitBtn1->isEnabled());
 }

@@ -8,9 +8,19 @@
 #include "support/msgbox_recorder.h"
 #include "support/pump.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(MessageBox, ResponderRecordsAndAnswersAndLogs)
 {
@@ -22,6 +32,71 @@ TEST(MessageBox, ResponderRecordsAndAnswersAndLogs)
     ASSERT_EQ(rec.calls.size(), 1u);
     EXPECT_EQ(rec.calls[0].caption, "Warning");
     EXPECT_EQ(log.lines.value(0), "msgbox [Warning] Save?");
+}
+
+namespace {
+// Shows a real box (no responder) and notes where it opened; the box is answered with its
+// default button as soon as it shows.
+QRect box_frame_of(const std::function<void()>& show_box)
+{
+    QRect frame;
+    int polls = 0;
+    std::function<void()> poll = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            frame = box->frameGeometry();
+            box->defaultButton() ? box->defaultButton()->click() : box->accept();
+        } else if (++polls < 10000) {
+            QTimer::singleShot(0, poll);
+        }
+    };
+    QTimer::singleShot(0, poll);
+    show_box();
+    return frame;
+}
+} // namespace
+
+// A box opens centred on the window it belongs to: the one it is given, else the active
+// window (the one the user works in), else the screen; never outside the screen.
+TEST(MessageBox, OpensCentredOnItsWindow)
+{
+    ASSERT_FALSE(platform::has_message_box_responder());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Firmware update"));
+    window.setGeometry(area.left() + area.width() / 2, area.top() + area.height() / 2, 300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    struct box_case {
+        const char* what;
+        QWidget* parent;
+        QRect around;
+    };
+    const box_case cases[] = {
+        {"its window given", &window, window.frameGeometry()},
+        {"the active window", nullptr, window.frameGeometry()},
+    };
+    for (const box_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(QApplication::activeWindow(), &window);
+        const QRect f = box_frame_of([&] {
+            platform::message_box(QStringLiteral("Information"), QStringLiteral("Firmware Update Successful"),
+                                  platform::MsgIcon::Information, platform::MsgButtons::OK, c.parent);
+        });
+        ASSERT_FALSE(f.isNull()) << "the box showed";
+        EXPECT_TRUE(area.contains(f)) << "inside the screen";
+        // Centred, or moved in no further than the screen's edge asks.
+        const QPoint want = c.around.center();
+        const int max_x = area.right() - f.width() / 2, max_y = area.bottom() - f.height() / 2;
+        EXPECT_NEAR(f.center().x(), std::min(want.x(), max_x), 2);
+        EXPECT_NEAR(f.center().y(), std::min(want.y(), max_y), 2);
+    }
+    window.hide();
+    QApplication::setActiveWindow(nullptr);
+    const QRect f = box_frame_of([] { platform::message_box(QStringLiteral("Error"), QStringLiteral("No window")); });
+    EXPECT_NEAR(f.center().x(), area.center().x(), 2) << "the screen's centre";
+    EXPECT_NEAR(f.center().y(), area.center().y(), 2);
 }
 
 TEST(DebugLog, ARecorderPutsBackTheSinkItReplacedWhenItsScopeIsLeftEarly)

@@ -373,7 +373,8 @@ QImage splash()
     QFont small("DejaVu Sans", 8);
     p.setFont(small);
     p.setPen(QColor(150, 158, 170));
-    p.drawText(QRectF(0, 272, 392, 20), Qt::AlignRight | Qt::AlignVCenter, "Loading...");
+    // Above the splash's progress bar, which covers the bottom 20 of its 301 rows.
+    p.drawText(QRectF(0, 258, 388, 20), Qt::AlignRight | Qt::AlignVCenter, "Loading...");
     return img;
 }
 

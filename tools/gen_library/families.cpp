@@ -191,8 +191,7 @@ struct delay_family_s {
 void delay_type(Builder& b, const delay_family_s& d, int outs)
 {
     const Bytes name = Bytes(d.prefix) + "_" + n(outs) + "output";
-    const bool starter = !d.taps && d.ms == 5 && outs == 1;
-    const Bytes title = starter ? Bytes("Delay") : Bytes(d.taps ? "EDelay " : "Delay ") + n(d.ms) + "ms*" + n(outs) + " out";
+    const Bytes title = Bytes(d.taps ? "EDelay " : "Delay ") + n(d.ms) + "ms*" + n(outs) + " out";
     const int digits = d.ms == 5 ? 2 : d.ms == 50 ? 1 : 0;
     const int number = d.first_number + outs - 1;
     const int lines = d.taps ? 1 : outs;

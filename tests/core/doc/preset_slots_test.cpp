@@ -102,18 +102,42 @@ TEST_F(PresetSlotsTest, UnreadableWorkingFileKeepsTheOpenSlot)
     EXPECT_EQ(selected.back(), 0);
 }
 
+// Exit asks about the open design and then about every other slot's modified design, each
+// question naming its slot and file; a Cancel leaves the program as it was, on the slot that
+// was open with its design and flags.
 TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
 {
+    const QString question = QStringLiteral("File has been modified. Save changes?");
     struct Case {
         const char* name;
         std::vector<MsgAnswer> answers;
         bool closes;
-        size_t questions;
+        QStringList texts;
         int slot_after;
+        QByteArray row_after; // the first row of the open design afterwards
     };
     const Case cases[] = {
-        {"cancel_keeps_the_program_open_on_that_slot", {MsgAnswer::Cancel}, false, 1, 2},
-        {"no_goes_on_to_the_preset_manager", {MsgAnswer::No, MsgAnswer::No}, true, 2, 2},
+        {"cancel_at_the_open_slot", {MsgAnswer::Cancel}, false, {"Preset 1 (" + path("zero.orv") + ")\n" + question}, 0, "Zero"},
+        {"cancel_at_another_slot_comes_back",
+         {MsgAnswer::No, MsgAnswer::Cancel},
+         false,
+         {"Preset 1 (" + path("zero.orv") + ")\n" + question, "Preset 3 (New)\n" + question},
+         0,
+         "Zero"},
+        {"cancel_at_the_preset_manager_comes_back",
+         {MsgAnswer::No, MsgAnswer::No, MsgAnswer::Cancel},
+         false,
+         {"Preset 1 (" + path("zero.orv") + ")\n" + question, "Preset 3 (New)\n" + question,
+          QStringLiteral("Preset manager file modified, save?")},
+         0,
+         "Zero"},
+        {"no_goes_on_to_the_preset_manager",
+         {MsgAnswer::No, MsgAnswer::No, MsgAnswer::No},
+         true,
+         {"Preset 1 (" + path("zero.orv") + ")\n" + question, "Preset 3 (New)\n" + question,
+          QStringLiteral("Preset manager file modified, save?")},
+         2,
+         "Two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,15 +150,25 @@ TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
         ctx.set_design_modified(1);
         ASSERT_TRUE(slot_commands->preset_manager_select(0));
         EXPECT_EQ(ctx.design_modified(), 0);
+        parameter_table = {make_row(0x10000, "Zero")};
+        dialog_answers = {path("zero.orv")};
+        ASSERT_TRUE(commands->file_save_as());
+        ctx.set_design_modified(1);
         ctx.set_pm_file_modified(1);
         boxes.calls.clear();
+        selected.clear();
         boxes.answers = std::deque<MsgAnswer>(c.answers.begin(), c.answers.end());
         EXPECT_EQ(slot_commands->query_close([&] { return manager->query_save(); }), c.closes);
-        ASSERT_EQ(boxes.calls.size(), c.questions);
-        EXPECT_EQ(boxes.calls[0].text, QStringLiteral("File has been modified. Save changes?"));
-        if (c.questions > 1) EXPECT_EQ(boxes.calls[1].text, QStringLiteral("Preset manager file modified, save?"));
+        QStringList texts;
+        for (const auto& call : boxes.calls) texts << call.text;
+        EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(ctx.current_preset_slot(), c.slot_after);
-        EXPECT_EQ(parameter_table.at(0).name, QByteArray("Two"));
+        EXPECT_EQ(parameter_table.at(0).name, c.row_after);
+        if (!c.closes) {
+            EXPECT_EQ(ctx.design_modified(), 1) << "the open design keeps its changes marked";
+            EXPECT_EQ(current_file_name, path("zero.orv"));
+            EXPECT_EQ(selected.empty() ? 0 : selected.back(), 0) << "the windows show the open slot";
+        }
     }
 }
 
