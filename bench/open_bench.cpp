@@ -63,12 +63,13 @@ int opener(int argc, char** argv, const QString& path)
     // of the windows it showed, deferred work) runs before this timer fires.
     double seconds = 0.0;
     long after = 0;
-    QTimer::singleShot(0, &app, [&] {
+    QEventLoop loop; // the application's own quit would close the main window
+    QTimer::singleShot(0, &loop, [&] {
         seconds = double(t.nsecsElapsed()) / 1e9;
         after = bench::resident_kib();
-        app.quit();
+        loop.quit();
     });
-    app.exec();
+    loop.exec();
     std::printf("open_s=%.6f\nloop_s=%.6f\ngrowth_kib=%ld\n", open_seconds, seconds, after - before);
     std::fflush(stdout);
     shell.destroy_startup_windows();
