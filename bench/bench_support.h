@@ -59,6 +59,14 @@ inline double cpu_seconds_self()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Times this process has gone to sleep of its own accord (each sleep ends in a wake-up).
+inline long voluntary_switches()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
 // Processor time of the calling thread, in milliseconds (steadier than the wall clock on a
 // machine with other work).
 inline double thread_cpu_ms()

@@ -4,9 +4,12 @@
 //      in this process, real timers, probing a silent simulator port;
 //   2. the same with a remembered port that cannot be opened;
 //   3. the real program as its own process (offscreen), probing a silent simulator port,
-//      when the program's executable sits beside this one.
+//      when the program's executable sits beside this one;
+//   4. the real program with a remembered port that cannot be opened (a port unplugged).
 // Each is measured over three windows and the median is reported: other work on the machine
 // makes single windows vary. Goal: under 2 % of one core for the idle program.
+#include "bench_support.h"
+
 #include "app/link_window_wiring.h"
 #include "comm/link_session.h"
 #include "comm/ui/com_form.h"
@@ -164,8 +167,17 @@ int main(int argc, char** argv)
                     qPrintable(windows));
     else
         std::printf("idle_bench: the program was not measured (executable missing or not started)\n");
-    const double worst = std::max({silent, missing, program});
-    std::printf("idle_bench: goal under %.1f %% of one core (medians): %s\n", kGoalPercent,
-                worst < kGoalPercent ? "met" : "not met");
+    windows.clear();
+    const double program_missing = program_percent(QLatin1String(kMissingPort), &windows);
+    if (program_missing >= 0)
+        std::printf("idle_bench: the program with a port that cannot be opened: %.2f %% of one core (windows:%s)\n",
+                    program_missing, qPrintable(windows));
+    bench::report("idle off line, link objects, silent port", silent, "%", "< 2 %", silent < kGoalPercent);
+    bench::report("idle off line, link objects, port that cannot be opened", missing, "%", "< 2 %", missing < kGoalPercent);
+    if (program >= 0)
+        bench::report("idle off line, the program, silent port", program, "%", "< 2 %", program < kGoalPercent);
+    if (program_missing >= 0)
+        bench::report("idle off line, the program, port that cannot be opened", program_missing, "%", "< 2 %",
+                      program_missing < kGoalPercent);
     return 0;
 }

@@ -133,20 +133,24 @@ int main(int argc, char** argv)
     }
     const int meters = form->design().tables.display_list.size();
     bench::run_for(1000);
-    std::vector<double> shares;
+    std::vector<double> shares, wakes;
     QString all;
     for (int w = 0; w < kWindows; ++w) {
         const double before = bench::cpu_seconds_self();
+        const long switches = bench::voluntary_switches();
         QElapsedTimer wall;
         wall.start();
         bench::run_for(kWindowMs);
-        shares.push_back(100.0 * (bench::cpu_seconds_self() - before) / (double(wall.nsecsElapsed()) / 1e9));
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        shares.push_back(100.0 * (bench::cpu_seconds_self() - before) / seconds);
+        wakes.push_back(double(bench::voluntary_switches() - switches) / seconds);
         all += QStringLiteral(" %1").arg(shares.back(), 0, 'f', 2);
     }
     std::printf("%d meters registered, reported every %d ms; windows:%s\n", meters, kMeterReportMs, qPrintable(all));
     const double median = bench::median(shares);
     bench::report("idle on line, 32 meters every 100 ms, share of one core", median, "%", "< 1 %",
                   meters >= kMeters && median < kGoalPercent);
+    bench::report("idle on line, wake-ups a second (the process's sleeps)", bench::median(wakes), "/s", "", true);
     link.go_off_line();
     bench::run_until([&] { return !link.Series_Comm->is_open(); }, 5000);
     peer.kill();

@@ -1,6 +1,9 @@
-// Frames per second the link carries to the processor simulator over a pseudo-terminal
-// when a 2048-byte table is stored, against the bound that one frame per transmit tick
-// (10 ms) would set. Real timers, real serial port, stop-and-wait with acknowledgements.
+// Frames per second the link carries to the processor simulator over a pseudo-terminal paced
+// at 115200 baud both ways when a 2048-byte table is stored, against the frames per second the
+// wire carries for the same bytes (each frame and its acknowledgement, ten bits a byte): the
+// link's pace in percent of the wire's (goal: at least 95 %). Real timers, real serial port,
+// stop-and-wait with acknowledgements. The program beside a minimal client of the protocol on
+// the same paced line is paced_link_bench.
 #include "bench_support.h"
 
 #include "comm/commands.h"
@@ -19,6 +22,8 @@
 namespace {
 constexpr int kTableBytes = 2048;
 constexpr int kRounds = 5;
+constexpr int kBaud = 115200;
+constexpr double kGoalPercent = 95.0;
 
 bool run_until(const std::function<bool()>& done, int limit_ms)
 {
@@ -43,6 +48,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
         return 1;
     }
+    sim.set_pace(kBaud);
+    quint64 bytes_in = 0, bytes_out = 0;
+    QObject::connect(&sim, &ProcSimPty::bytes_received, [&](int n) { bytes_in += quint64(n); });
+    const auto forward = sim.sim().output;
+    sim.sim().output = [&](const QByteArray& b) {
+        bytes_out += quint64(b.size());
+        forward(b);
+    };
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
     LinkSession link;
     TConnect_Form connect_window(link);
@@ -60,8 +73,10 @@ int main(int argc, char** argv)
     const int frames_per_table = (kTableBytes + 9) / 10 + 2;
     double best = 0.0;
     double total_frames = 0.0;
-    double total_seconds = 0.0;
+    double total_seconds = 0.0, total_wire = 0.0;
     for (int round = 0; round < kRounds; ++round) {
+        bench::run_for(100);
+        const quint64 in0 = bytes_in, out0 = bytes_out;
         const size_t before = sim.sim().received.size();
         QElapsedTimer t;
         t.start();
@@ -80,16 +95,18 @@ int main(int argc, char** argv)
         best = std::max(best, fps);
         total_frames += frames_per_table;
         total_seconds += seconds;
+        total_wire += double(bytes_in - in0 + bytes_out - out0) * 10.0 / kBaud;
         if (sim.sim().presets[0].dsp_table != table) {
             std::fprintf(stderr, "stored table differs\n");
             return 1;
         }
     }
-    const double bound = 1000.0 / kTransmitIntervalMs;
     const double mean = total_frames / total_seconds;
-    std::printf("link_bench: %d frames per %d-byte table\n", frames_per_table, kTableBytes);
-    std::printf("link_bench: mean %.0f frames/s, best %.0f frames/s\n", mean, best);
-    std::printf("link_bench: bound of one frame per %d ms tick: %.0f frames/s, ratio %.2f\n", kTransmitIntervalMs,
-                bound, mean / bound);
+    const double wire = total_frames / total_wire;
+    std::printf("link_bench: %d frames per %d-byte table; best %.0f frames/s\n", frames_per_table, kTableBytes, best);
+    bench::report("link at 115200 baud, frames per second", mean, "f/s", "", true);
+    bench::report("the wire at 115200 baud, frames per second of the same bytes", wire, "f/s", "", true);
+    bench::report("link's pace in percent of the wire's", 100.0 * mean / wire, "%", ">= 95 %",
+                  100.0 * mean / wire >= kGoalPercent);
     return 0;
 }

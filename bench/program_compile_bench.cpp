@@ -4,7 +4,8 @@
 //   1. the largest design of channel strips that the processor holds (DSP0's estimate at most
 //      103 %), and
 //   2. the 60-module strip with 150 wires (over 103 %: its last estimate is cleared before each
-//      compile, so the passes run),
+//      compile, so the passes run), its first compile of the session (the first of this
+//      process) timed alone, then compiles each after an edit's design_changed (not timed),
 // beside the compiler alone (no windows, no debug view) on the same designs. Medians of many
 // runs, wall clock and the thread's processor time; no debug-log file is set.
 #include "bench_support.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kRuns = 40;
 constexpr double kCapacityGoalMs = 5.0;
-constexpr double kStripProgramGoalMs = 3.0;
+constexpr double kStripProgramGoalMs = 2.0;
 constexpr double kStripAloneGoalMs = 2.0;
 
 struct timing_s {
@@ -41,6 +42,7 @@ bool time_compiles(DspDesign& d, timing_s& out)
     std::vector<double> wall, cpu;
     const bool over = d.usage()[0].load > kCompileLoadLimit;
     for (int r = 0; r < kRuns; ++r) {
+        d.design_changed(0);
         if (over)
             d.set_usage(0, dsp_usage_s{});
         QString error;
@@ -57,6 +59,25 @@ bool time_compiles(DspDesign& d, timing_s& out)
         QCoreApplication::processEvents();
     }
     out = {bench::median(wall), bench::median(cpu)};
+    return true;
+}
+
+// The first compile of the session, alone; false when it fails.
+bool time_first_compile(DspDesign& d, timing_s& out)
+{
+    if (d.usage()[0].load > kCompileLoadLimit)
+        d.set_usage(0, dsp_usage_s{});
+    QString error;
+    QElapsedTimer t;
+    const double c0 = bench::thread_cpu_ms();
+    t.start();
+    const int result = compile_design(d, 1, nullptr, &error);
+    out = {double(t.nsecsElapsed()) / 1e6, bench::thread_cpu_ms() - c0};
+    if (result != kCompiled) {
+        std::fprintf(stderr, "compile failed: %s\n", qPrintable(error));
+        return false;
+    }
+    QCoreApplication::processEvents();
     return true;
 }
 
@@ -112,23 +133,29 @@ int main(int argc, char** argv)
     qputenv("TESSALY_HOME", home.path().toLocal8Bit());
     MsgBoxRecorder boxes;
 
-    timing_s alone_capacity, alone_strip;
-    int capacity_modules = 0;
-    if (!compiler_alone(alone_capacity, alone_strip, capacity_modules))
-        return 1;
-
+    // The started program first, so that its first compile is the first of the process.
     ProgramShell shell;
     QString error;
     if (!shell.run_startup(&error)) {
         std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
         return 1;
     }
+    QCoreApplication::processEvents();
     TDSPDForm* form = shell.design_windows.current();
     if (!form) {
         std::fprintf(stderr, "no design window\n");
         return 1;
     }
-    timing_s program_capacity, program_strip;
+    timing_s program_capacity, program_strip, program_first;
+    {
+        DspDesign& d = form->design();
+        const int wires = sample_designs::build_strip(d);
+        form->design_changed(0);
+        std::printf("strip: %d modules, %d wires, DSP0 %.1f %%\n", d.module_count(), wires, double(d.usage()[0].load));
+        if (!time_first_compile(d, program_first) || !time_compiles(d, program_strip))
+            return 1;
+        d.delete_all_modules();
+    }
     {
         DspDesign& d = form->design();
         sample_designs::build_to_capacity(d);
@@ -139,20 +166,19 @@ int main(int argc, char** argv)
             return 1;
         d.delete_all_modules();
     }
-    {
-        DspDesign& d = form->design();
-        const int wires = sample_designs::build_strip(d);
-        form->design_changed(0);
-        std::printf("strip: %d modules, %d wires, DSP0 %.1f %%\n", d.module_count(), wires, double(d.usage()[0].load));
-        if (!time_compiles(d, program_strip))
-            return 1;
-    }
+    shell.destroy_startup_windows();
+
+    timing_s alone_capacity, alone_strip;
+    int capacity_modules = 0;
+    if (!compiler_alone(alone_capacity, alone_strip, capacity_modules))
+        return 1;
 
     print("compile, design that fills the processor, started program", program_capacity, kCapacityGoalMs);
     print("compile, design that fills the processor, compiler alone", alone_capacity, kCapacityGoalMs);
-    print("compile, 60-module / 150-wire strip, started program", program_strip, kStripProgramGoalMs);
+    print("compile, 60-module / 150-wire strip, started program, first of the session", program_first,
+          kStripProgramGoalMs);
+    print("compile, 60-module / 150-wire strip, started program, after an edit", program_strip, kStripProgramGoalMs);
     print("compile, 60-module / 150-wire strip, compiler alone", alone_strip, kStripAloneGoalMs);
     std::printf("(%d modules fill the processor)\n", capacity_modules);
-    shell.destroy_startup_windows();
     return 0;
 }

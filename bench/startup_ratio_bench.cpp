@@ -1,5 +1,7 @@
-// Start-up under a real X server, as a ratio to a plain Qt program: this benchmark starts its
-// own Xvfb and then, in turns, fresh child processes of itself that either run the program's
+// Start-up under a real X server with a window manager, as a ratio to a plain Qt program: this
+// benchmark starts its own Xvfb and a light window manager on it (openbox, installed for the
+// benchmarks by scripts/deps.sh `install_bench_deps`; without one it says so and measures
+// without), and then, in turns, fresh child processes of itself that either run the program's
 // start-up as its entry does (single instance, splash, every start-up window, about picture
 // and icon) or open one empty main window with Qt alone. Each child stamps the monotonic
 // clock when its message loop first runs; the parent stamps it just before starting the
@@ -15,9 +17,11 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <string>
 
 namespace {
 constexpr int kRuns = 9;
@@ -103,6 +107,23 @@ QString start_xvfb(QProcess& server)
     }
     return {};
 }
+
+// Starts openbox on `display`; true once it runs (its start-up command has run).
+bool start_window_manager(QProcess& wm, const QString& display, const QString& marker)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (exe.isEmpty())
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    wm.setProcessEnvironment(env);
+    wm.setProgram(exe);
+    wm.setArguments({QStringLiteral("--startup"), QStringLiteral("touch ") + marker});
+    wm.start();
+    if (!wm.waitForStarted(5000))
+        return false;
+    return bench::run_until([&] { return QFileInfo::exists(marker); }, 10000);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +141,9 @@ int main(int argc, char** argv)
         return 0;
     }
     QTemporaryDir runtime;
+    QProcess wm;
+    const bool managed = start_window_manager(wm, display, runtime.filePath(QStringLiteral("wm-started")));
+    std::printf("window manager: %s\n", managed ? "openbox" : "none found (install_bench_deps in scripts/deps.sh)");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
@@ -141,14 +165,19 @@ int main(int argc, char** argv)
         program.push_back(b);
         std::printf("run %d: plain Qt program %.3f s, program %.3f s\n", i + 1, a, b);
     }
+    if (managed) {
+        wm.terminate();
+        wm.waitForFinished(5000);
+    }
     server.terminate();
     server.waitForFinished(5000);
     if (program.empty())
         return 1;
     const double pm = bench::median(program), qm = bench::median(plain);
     const double ratio = pm / qm;
-    bench::report("start-up to the message loop under Xvfb, program", pm, "s", "", true);
-    bench::report("start-up to the message loop under Xvfb, plain Qt program", qm, "s", "", true);
+    const char* where = managed ? "under Xvfb and openbox" : "under Xvfb, no window manager";
+    bench::report((std::string("start-up to the message loop ") + where + ", program").c_str(), pm, "s", "", true);
+    bench::report((std::string("start-up to the message loop ") + where + ", plain Qt").c_str(), qm, "s", "", true);
     bench::report("start-up ratio program / plain Qt program", ratio, "x", "<= 1.5x", ratio <= kGoalRatio);
     return 0;
 }

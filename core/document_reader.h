@@ -75,6 +75,9 @@ constexpr qsizetype kMaxPanelText = 4096;
 // and no more decimals than a 32-bit float holds.
 constexpr int32_t kMinValueDigits = -3;
 constexpr int32_t kMaxValueDigits = 9;
+// A parameter row takes its digits from the layout's column 14, which on an equaliser's graph
+// button line is the band count (up to 16).
+constexpr int32_t kMaxRowDigits = 16;
 // Panel coordinates (pictures, labels): the range of window coordinates, and the largest
 // picture rectangle (a 4096 x 4096 bitmap is 64 MB).
 constexpr int32_t kMaxPanelCoordinate = 32767;

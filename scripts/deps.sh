@@ -1,10 +1,20 @@
 # Debian packages the build, the tests and the start script need.
 TESSALY_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev \
 libgtest-dev xvfb xauth imagemagick fonts-dejavu-core"
+# Only for the benchmarks: a light window manager, so start-up is measured as a user sees it.
+TESSALY_BENCH_PACKAGES="openbox"
 
 install_deps() {
+  install_packages $TESSALY_PACKAGES
+}
+
+install_bench_deps() {
+  install_packages $TESSALY_PACKAGES $TESSALY_BENCH_PACKAGES
+}
+
+install_packages() {
   local missing=()
-  for p in $TESSALY_PACKAGES; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then

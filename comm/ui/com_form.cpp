@@ -113,7 +113,7 @@ void TCOM_Form::follow_link()
         if (lamp->lit() != lit)
             lamp->set_lit(lit);
     });
-    connect(l, &LinkSession::connect_memo, this, [this](const QString& line) { Connect_Memo->appendPlainText(line); });
+    connect(l, &LinkSession::connect_memo, this, &TCOM_Form::add_connect_line);
     connect(&l->diagnostics(), &LinkDiagnostics::frame_logged, this, &TCOM_Form::log_line);
     connect(&l->diagnostics(), &LinkDiagnostics::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
     connect(l, &LinkSession::receive_event, this,
@@ -241,32 +241,35 @@ void TCOM_Form::build_controls()
     connect(Save_CMD_RzBtn, &QPushButton::clicked, this, [this] { link_.diagnostics().save_frame_log(); });
     connect(RzButton1, &QPushButton::clicked, this, [this] { link_.diagnostics().clear_frame_log(); });
     connect(RzButton5, &QPushButton::clicked, this, [this] { save_connect_memo(); });
-    connect(RzButton6, &QPushButton::clicked, this, [this] { Connect_Memo->clear(); });
+    connect(RzButton6, &QPushButton::clicked, this, [this] {
+        pending_connect_lines_.clear();
+        Connect_Memo->clear();
+    });
     connect(RzButton8, &QPushButton::clicked, this, [this] {
         const uint8_t r = link_.access().rs232_acquire_link();
         if (r == 0)
-            Connect_Memo->appendPlainText(QStringLiteral("ON-Line OK"));
+            add_connect_line(QStringLiteral("ON-Line OK"));
         else if (r == 1)
-            Connect_Memo->appendPlainText(QStringLiteral("Connect open the COM port"));
+            add_connect_line(QStringLiteral("Connect open the COM port"));
         else if (r == 2)
-            Connect_Memo->appendPlainText(QStringLiteral("ON-Line ignare action"));
+            add_connect_line(QStringLiteral("ON-Line ignare action"));
     });
     connect(RzButton9, &QPushButton::clicked, this, [this] {
         link_.access().rs232_release_link();
-        Connect_Memo->appendPlainText(QStringLiteral("OFF-Line action"));
+        add_connect_line(QStringLiteral("OFF-Line action"));
     });
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { vr_request(uint8_t(RzSpinEdit1->value()), 1, "Min Act : "); });
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] { vr_request(uint8_t(RzSpinEdit1->value()), 0, ""); });
     connect(RzBitBtn3, &QPushButton::clicked, this, [this] {
         const uint8_t payload[2] = {0x20, 0x00};
-        Connect_Memo->appendPlainText(QStringLiteral("Save Act : ")
+        add_connect_line(QStringLiteral("Save Act : ")
                                       + QString::number(link_.access().rs232_send_request(0xC4, payload, 2)));
     });
     connect(Button20, &QPushButton::clicked, this, [this] {
         const uint16_t a = uint16_t(to_int(Edit_mcuread->text()));
         const uint16_t v = 0;
         const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 0);
-        Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r));
+        add_connect_line(QStringLiteral("function return:") + QString::number(r));
     });
     connect(Button21, &QPushButton::clicked, this, [this] {
         if (RzCheckBox1->isChecked())
@@ -274,7 +277,7 @@ void TCOM_Form::build_controls()
         const uint16_t a = uint16_t(to_int(Edit_mcuwrite->text()));
         const uint16_t v = uint16_t(to_int(Edit_mcuwrite_data->text()));
         const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 1);
-        Connect_Memo->appendPlainText(QStringLiteral("function return:") + QString::number(r) + QStringLiteral(", NO:")
+        add_connect_line(QStringLiteral("function return:") + QString::number(r) + QStringLiteral(", NO:")
                                       + Edit_mcuwrite_data->text());
     });
     connect(RzButton10, &QPushButton::clicked, this, [this] {
@@ -290,7 +293,7 @@ void TCOM_Form::build_controls()
 void TCOM_Form::vr_request(uint8_t a, uint8_t b, const char* label)
 {
     const uint8_t payload[2] = {a, b};
-    Connect_Memo->appendPlainText(QLatin1String(label) + QString::number(link_.access().rs232_send_request(0xA0, payload, 2)));
+    add_connect_line(QLatin1String(label) + QString::number(link_.access().rs232_send_request(0xA0, payload, 2)));
 }
 
 void TCOM_Form::show_buffers()
@@ -355,8 +358,33 @@ void TCOM_Form::log_line(const QString& text)
     frame_log_row = (frame_log_row + 1) % kFrameLogRows;
 }
 
+void TCOM_Form::add_connect_line(const QString& line)
+{
+    if (isVisible()) {
+        Connect_Memo->appendPlainText(line);
+        return;
+    }
+    pending_connect_lines_.push_back(line);
+    if (pending_connect_lines_.size() > size_t(kMemoLineLimit))
+        pending_connect_lines_.pop_front();
+}
+
+void TCOM_Form::flush_connect_lines()
+{
+    for (const QString& line : pending_connect_lines_)
+        Connect_Memo->appendPlainText(line);
+    pending_connect_lines_.clear();
+}
+
+void TCOM_Form::showEvent(QShowEvent* e)
+{
+    flush_connect_lines();
+    QWidget::showEvent(e);
+}
+
 bool TCOM_Form::save_connect_memo()
 {
+    flush_connect_lines();
     QSaveFile f(platform::program_file(QStringLiteral("Table_MSG.TXT")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;

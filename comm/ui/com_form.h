@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <deque>
+
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -57,6 +59,9 @@ public:
     void prepare_frame_log();
     // "Save" of the connection panel: Connect_Memo as Table_MSG.TXT in the program folder.
     bool save_connect_memo();
+    // A line of Connect_Memo: a hidden window keeps its lines (as many as the memo keeps) and
+    // lays them out when it shows, so a probe that fails every tick costs no text layout.
+    void add_connect_line(const QString& line);
     TLinkLed* led(LinkLed which) const;
 
     // Controls.
@@ -83,6 +88,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 signals:
     // "Q Info": the status dialog with the structure-mismatch question.
@@ -96,5 +102,8 @@ private:
     void show_buffers();
     void vr_request(uint8_t a, uint8_t b, const char* label);
 
+    void flush_connect_lines();
+
     LinkSession& link_;
+    std::deque<QString> pending_connect_lines_;
 };

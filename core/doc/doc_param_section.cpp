@@ -79,12 +79,12 @@ bool read_parameter_table(DocReader& in, std::vector<parameterlist>& rows)
         in.i32(r.mcu_bit, "a row");
         in.i32(r.reserved_a, "a row");
         const qsizetype digits_at = in.pos();
-        if (in.i32(r.digits, "a row") && (r.digits < kMinValueDigits || r.digits > kMaxValueDigits))
+        if (in.i32(r.digits, "a row") && (r.digits < kMinValueDigits || r.digits > kMaxRowDigits))
             in.fail_at(digits_at, QStringLiteral("row %1: digits %2 (%3 to %4 allowed)")
                                       .arg(i)
                                       .arg(r.digits)
                                       .arg(kMinValueDigits)
-                                      .arg(kMaxValueDigits));
+                                      .arg(kMaxRowDigits));
         in.i32(r.scale_mode, "a row");
         in.i32(r.conversion_copy, "a row");
         in.i32(r.conversion, "a row");

@@ -255,8 +255,14 @@ void TEQGrp_Form::draw_background() const
         text(back_bmp_, t.x, t.y, t.text, font_, rgb_of(kScaleText));
 }
 
-void TEQGrp_Form::draw_curves()
+void TEQGrp_Form::draw_curves() { curves_stale_ = true; }
+
+const QImage& TEQGrp_Form::drawn_curves() const
 {
+    if (!curves_stale_)
+        return curve_bmp_;
+    curves_stale_ = false;
+    ++curve_drawings_;
     copy_into(curve_bmp_, drawn_background());
     const int selected = model_.selected_band();
     if (model_.bypass_all()) {
@@ -290,6 +296,7 @@ void TEQGrp_Form::draw_curves()
         blit(curve_bmp_, band.left_bw_rect.left, band.left_bw_rect.top, bw);
         blit(curve_bmp_, band.right_bw_rect.left, band.right_bw_rect.top, bw);
     }
+    return curve_bmp_;
 }
 
 QFont eq_button_caption_font(const QFont& window_font, const QString& caption)

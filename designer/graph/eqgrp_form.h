@@ -71,11 +71,10 @@ public:
 
     // The three pictures.
     const QImage& back_bmp() const { return drawn_background(); }
-    const QImage& curve_bmp() const
-    {
-        drawn_background();
-        return curve_bmp_;
-    }
+    const QImage& curve_bmp() const { return drawn_curves(); }
+    // Times the curves were drawn into their picture: a change only marks them, the picture
+    // is drawn when it is next asked for (a hidden window draws nothing).
+    int curve_drawings() const { return curve_drawings_; }
     // What the window shows now (curves, read-out, buttons), made afresh by each call.
     const QImage& paint_bmp() const;
     // The window's font (8 points).
@@ -93,7 +92,9 @@ private:
     // only when an EQ module's graph is opened); until curves are drawn, they are the
     // background alone.
     const QImage& drawn_background() const;
+    // Marks the curves to be drawn again; drawn_curves draws them when they are asked for.
     void draw_curves();
+    const QImage& drawn_curves() const;
     void make_band_markers(int band);
     QImage button_face(int button) const;
     void send_edits(const std::vector<row_edit_s>& edits);
@@ -111,4 +112,6 @@ private:
     // Numbered markers per band: red, lime, grey.
     std::array<std::array<QImage, 3>, eq_geometry::max_bands> band_markers_;
     int redraws_ = 0;
+    mutable bool curves_stale_ = true;
+    mutable int curve_drawings_ = 0;
 };

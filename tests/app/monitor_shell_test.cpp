@@ -190,6 +190,35 @@ TEST_F(MonitorProgram, an_eq_button_keeps_its_band_count_through_saves_and_reope
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
+// The rows of equalisers and notch banks with more than nine bands hold their band count where
+// other rows hold their digits: a design with them saved by the program opens again.
+TEST_F(MonitorProgram, a_design_with_equalisers_of_many_bands_opens_again_after_its_save)
+{
+    finish_splash();
+    QTemporaryDir dir;
+    const struct {
+        int32_t type;
+        const char* name;
+    } modules[] = {{69, "Eq_10_Band"}, {70, "Eq_16_Band"}, {85, "Notch 12"}};
+    for (const auto& m : modules) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(MainForm->documents().file_new());
+        TDSPDForm* form = current_dsp_window();
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->editor().drop_module(m.type, m.name, 200, 20), nullptr);
+        const QString path = dir.filePath(QString::fromLatin1(m.name) + QStringLiteral(".orv"));
+        MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+        ASSERT_TRUE(MainForm->documents().file_save_as());
+        const int rows = ctx.row_count();
+        ASSERT_TRUE(MainForm->documents().file_new());
+        ASSERT_TRUE(MainForm->documents().load_design_file(path)) << boxes.describe();
+        EXPECT_EQ(ctx.row_count(), rows);
+        ASSERT_NE(current_dsp_window(), nullptr);
+        EXPECT_EQ(current_dsp_window()->design().module_count(), 1);
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
 TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_same_bytes)
 {
     finish_splash();

@@ -153,9 +153,20 @@ TEST_F(Probe, PortThatCannotOpenFillsTheConnectionMemoOnlyToItsLimit)
     link->scanner().set_port_name(missing);
     for (int i = 0; i < kMemoLineLimit + 100; ++i)
         ASSERT_TRUE(tick(link->scanner().Connect_Timer)) << i;
+    // The hidden link window lays out none of them; it shows them when it shows.
+    ASSERT_FALSE(link_window->isVisible());
+    EXPECT_EQ(link_window->Connect_Memo->document()->blockCount(), 1);
+    link_window->show();
     EXPECT_EQ(link_window->Connect_Memo->document()->blockCount(), kMemoLineLimit);
     EXPECT_TRUE(link_window->Connect_Memo->toPlainText().endsWith(missing + " OPEN false"));
     EXPECT_EQ(connect_window->RzLabel3->text(), "No");
+    // Shown, it lays out each line as it comes.
+    ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+    EXPECT_EQ(link_window->Connect_Memo->document()->blockCount(), kMemoLineLimit);
+    link_window->RzButton6->click();
+    ASSERT_TRUE(tick(link->scanner().Connect_Timer));
+    EXPECT_EQ(link_window->Connect_Memo->toPlainText(), missing + " OPEN false");
+    link_window->hide();
 }
 
 TEST_F(Probe, TypeLettersOutOfOrderAreNotTaken)

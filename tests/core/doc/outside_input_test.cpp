@@ -176,14 +176,16 @@ TEST(DocumentBounds, CountsBeyondWhatTheFormatCanMeanAreRefusedWithTheirPlace_Pr
     };
     const Case cases[] = {
         {"row digits 268500992", [](design_document_s& d) { d.params[1].digits = 268500992; }, "parameter table",
-         "row 1: digits 268500992 (-3 to 9 allowed)"},
+         "row 1: digits 268500992 (-3 to 16 allowed)"},
         {"row digits 0x7FFFFFF0", [](design_document_s& d) { d.params[0].digits = 0x7FFFFFF0; }, "parameter table",
-         "row 0: digits 2147483632 (-3 to 9 allowed)"},
-        {"row digits 10", [](design_document_s& d) { d.params[0].digits = 10; }, "parameter table",
-         "row 0: digits 10 (-3 to 9 allowed)"},
+         "row 0: digits 2147483632 (-3 to 16 allowed)"},
+        {"row digits 17", [](design_document_s& d) { d.params[0].digits = 17; }, "parameter table",
+         "row 0: digits 17 (-3 to 16 allowed)"},
         {"row digits -4", [](design_document_s& d) { d.params[0].digits = -4; }, "parameter table",
-         "row 0: digits -4 (-3 to 9 allowed)"},
+         "row 0: digits -4 (-3 to 16 allowed)"},
         {"row digits 9", [](design_document_s& d) { d.params[0].digits = 9; }, "", ""},
+        // An equaliser's graph-button row holds its band count there.
+        {"row digits 16", [](design_document_s& d) { d.params[0].digits = 16; }, "", ""},
         {"row digits -3", [](design_document_s& d) { d.params[0].digits = -3; }, "", ""},
         {"knob digits 0x7FFFFFF0", [&](design_document_s& d) { knob(d).digits = 0x7FFFFFF0; }, "Monitor window",
          "a knob with 2147483632 digits (-3 to 9 allowed)"},

@@ -6,6 +6,7 @@
 #include "designer/module_window_changes.h"
 
 #include <QFontMetrics>
+#include <QTest>
 #include <QStringList>
 
 #include <cmath>
@@ -268,4 +269,28 @@ TEST_F(EqWindow, MoreThanSixteenBandsAreRefusedNamingTheModule)
     ASSERT_GE(f1, 0);
     main_of<TBMPKnob>(f1)->set_user_value(500.0f);
     EXPECT_FLOAT_EQ(row(f1).value, 500.0f);
+}
+
+// A hidden EQ window (every EQ module has one from its placing on) only marks its curves when
+// its bands change; they are drawn once, when the window is painted, and show the last values.
+TEST_F(EqWindow, AHiddenWindowDrawsItsCurvesOnlyWhenShown)
+{
+    ASSERT_FALSE(eq->isVisible());
+    const int drawings = eq->curve_drawings();
+    for (int b = 0; b < 4; ++b)
+        shell.context.set_row_value(gain_row(b), -3.0f * float(b + 1), value_origin::device);
+    recalc_eq_windows(shell.objects());
+    EXPECT_EQ(eq->curve_drawings(), drawings);
+    eq->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(eq));
+    eq->repaint();
+    EXPECT_EQ(eq->curve_drawings(), drawings + 1);
+    const QImage shown = eq->curve_bmp();
+    EXPECT_EQ(eq->curve_drawings(), drawings + 1) << "a picture already drawn is not drawn again";
+    // The same bands drawn at once show the same picture.
+    const int c3 = eq->model().centre_column(3);
+    EXPECT_FLOAT_EQ(eq->model().band(3).response[size_t(c3)], -12.0f);
+    eq->recalc_all(false);
+    EXPECT_EQ(eq->curve_bmp(), shown);
+    eq->hide();
 }
