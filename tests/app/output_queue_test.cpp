@@ -91,8 +91,9 @@ TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
     const int waited = int(clock.elapsed());
     q.queue(5);
     q.queue(4);
-    if (q.timer().enabled() && sent_dsp_rows().empty())
+    if (q.timer().enabled() && sent_dsp_rows().empty()) {
         EXPECT_LE(q.timer().remaining_ms(), 50 - waited + 1) << "the expiry counts from the first queued row";
+    }
     while (sent_dsp_rows().empty() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{4, 5}));

@@ -679,8 +679,9 @@ TEST_F(RebuildTest, MutatedTablesAreRebuiltOrRefusedWithAReason)
         } else {
             ++refused;
             EXPECT_FALSE(f.text.isEmpty()) << "run " << run;
-            if (f.text == rebuild_text::cant_create || f.text == rebuild_text::invalid_lines)
+            if (f.text == rebuild_text::cant_create || f.text == rebuild_text::invalid_lines) {
                 EXPECT_FALSE(f.detail.isEmpty()) << "run " << run;
+            }
         }
         r.reset();
         ASSERT_EQ(open_state(ctx), before) << "run " << run;

@@ -132,7 +132,7 @@ TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
         EXPECT_EQ(slot_commands->query_close([&] { return manager->query_save(); }), c.closes);
         ASSERT_EQ(boxes.calls.size(), c.questions);
         EXPECT_EQ(boxes.calls[0].text, QStringLiteral("File has been modified. Save changes?"));
-        if (c.questions > 1) EXPECT_EQ(boxes.calls[1].text, QStringLiteral("Preset manager file modified, save?"));
+        if (c.questions > 1) { EXPECT_EQ(boxes.calls[1].text, QStringLiteral("Preset manager file modified, save?")); }
         EXPECT_EQ(current_preset_slot, c.slot_after);
         EXPECT_EQ(parameter_table.at(0).name, QByteArray("Two"));
     }
@@ -171,7 +171,7 @@ TEST_F(PresetSlotsTest, PresetManagerFileLayout)
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(read_pm_file(c.bytes, back, &error));
         EXPECT_TRUE(error.startsWith(c.error_start)) << error.toStdString();
-        if (!c.detail.isEmpty()) EXPECT_EQ(error, c.error_start + c.detail);
+        if (!c.detail.isEmpty()) { EXPECT_EQ(error, c.error_start + c.detail); }
         EXPECT_EQ(back, paths);
     }
 }
