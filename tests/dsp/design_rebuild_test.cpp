@@ -156,7 +156,7 @@ public:
     {
         QString error;
         EXPECT_EQ(compile(&error), kCompiled) << error.toStdString();
-        return build_device_images(design->tables.pools, image_header_s{1, sample_rate_code, "/designs/studio.orv"});
+        return build_device_images(design->tables.pools, image_header_s{1, static_cast<uint16_t>(sample_rate_code), "/designs/studio.orv"});
     }
 
     // The word index of a module's header in a DSP image.
@@ -359,7 +359,7 @@ TEST_F(RebuildTest, RowsTakeTheValuesTheImageHolds)
             }
         EXPECT_TRUE(found) << v.text;
     }
-    EXPECT_EQ(build_device_images(r->design()->tables.pools, image_header_s{1, sample_rate_code, "/designs/studio.orv"}).dsp,
+    EXPECT_EQ(build_device_images(r->design()->tables.pools, image_header_s{1, static_cast<uint16_t>(sample_rate_code), "/designs/studio.orv"}).dsp,
               images.dsp);
 }
 
