@@ -146,7 +146,12 @@ const std::vector<startup_window_s>& startup_table()
         WINDOW(Font_Form),
         WINDOW(Language_Main),
         made_by("Fm_test", &startup_windows_s::Fm_test, [](ProgramShell& shell) {
-            fm_test_links_s links{&shell.context, &shell.design_windows, &shell.library, &shell.output, &shell.link};
+            fm_test_links_s links;
+            links.context = &shell.context;
+            links.design_windows = &shell.design_windows;
+            links.library = &shell.library;
+            links.output = &shell.output;
+            links.link = &shell.link;
             links.preset_request_slot = [&shell] { return shell.windows.Fm_preset ? shell.windows.Fm_preset->request_slot : -1; };
             links.close_elements = [&shell] { close_module_windows(shell); };
             links.show_debug_view = [&shell] {

@@ -45,6 +45,7 @@ struct QuietServices : ShellDesignServices {
 };
 
 struct Paths {
+    explicit Paths(DspDesign& design) : d(design) {}
     DspDesign& d;
     dsp_node_s* in = nullptr;
     std::vector<dsp_node_s*> last; // the last module of each path

@@ -220,8 +220,6 @@ int record_n(const QByteArray& r) { return r.isEmpty() ? 0 : static_cast<uint8_t
 // Data byte k (1-based) of a record.
 uint8_t data_byte(const QByteArray& r, int k) { return byte_at(r, 2 + k); }
 
-QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
-
 QList<quint16> words(const uint16_t* p, int n) { return QList<quint16>(p, p + n); }
 } // namespace
 

@@ -139,12 +139,6 @@ bool is_structure(fn_keyword k)
     }
 }
 
-bool is_top_level_only(fn_keyword k)
-{
-    return k == fn_keyword::input_no || k == fn_keyword::output_no || k == fn_keyword::input_mask
-        || k == fn_keyword::output_mask;
-}
-
 QString quoted(const QByteArray& t)
 {
     return QStringLiteral("\"") + platform::from_8bit(t) + QStringLiteral("\"");

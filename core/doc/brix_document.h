@@ -4,9 +4,9 @@
 // numbers little-endian, no padding; the sections are those of the design document.
 //
 //   offset  size  field
-//   0       4     format version, i32, 18            \
-//   4       2     sample-rate code, u16 (0 48k, 1 96k) > the design document's header
-//   6       4     magic number, u32, 0x12345678       /
+//   0       4     format version, i32, 18              | the design
+//   4       2     sample-rate code, u16 (0 48k, 1 96k) | document's
+//   6       4     magic number, u32, 0x12345678        | header
 //   10      4     kind tag, the bytes "BRIX" (42 52 49 58)
 //   14      4     unit count n, u32, 0..4
 //   18      ...   picture list section (as in the design document)

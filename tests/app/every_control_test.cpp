@@ -264,9 +264,10 @@ protected:
                 }
             }
             ++operated;
-            if (must_change)
+            if (must_change) {
                 EXPECT_NE(ctx.row(row)->value, was) << control_class_name(target).constData() << " "
                                                     << describe(*ctx.row(row));
+            }
         }
         send_queued();
     }

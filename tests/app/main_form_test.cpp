@@ -85,8 +85,9 @@ TEST_F(StartedProgram, MenusItemsActionsAndToolBarsCarryTheirNamesAndCaptions)
         SCOPED_TRACE(name);
         const auto found = MainForm->findChildren<QAction*>(QLatin1String(name));
         ASSERT_EQ(found.size(), 1);
-        if (text)
+        if (text) {
             EXPECT_EQ(found[0]->text(), QLatin1String(text));
+        }
     }
     EXPECT_EQ(MainForm->MI_preset_change->title(), "Change  ");
     EXPECT_EQ(menu_texts(MainForm->MI_preset_change), QStringList({"Preset 1", "Preset 2", "Preset 3"}));

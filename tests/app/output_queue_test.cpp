@@ -90,8 +90,9 @@ TEST_F(OutputQueueTest, RealTimerFiresOnce50msAfterTheFirstQueuedRow)
     const int left = q.timer().remaining_ms();
     q.queue(5);
     q.queue(4);
-    if (still_waiting)
+    if (still_waiting) {
         EXPECT_LE(q.timer().remaining_ms(), left) << "the expiry counts from the first queued row";
+    }
     ASSERT_TRUE(pump_until([&] { return !sent_dsp_rows().empty(); }));
     EXPECT_EQ(sent_dsp_rows(), (std::vector<int>{4, 5}));
     EXPECT_GE(before.elapsed(), 45);

@@ -114,8 +114,9 @@ TEST_F(StartedProgram, FortyWindowsExistOnceInTheFixedOrderWithTheirClassesAndCa
         QWidget* w = top_level(QLatin1String(kWindows[i].name));
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(w->metaObject()->className(), kWindows[i].class_name);
-        if (kWindows[i].caption)
+        if (kWindows[i].caption) {
             EXPECT_EQ(w->windowTitle(), QLatin1String(kWindows[i].caption));
+        }
     }
 }
 
@@ -192,8 +193,9 @@ TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
 {
     finish_splash();
     // The first showing sets "<product> System"; New in the three preset slots then adds "(new)".
-    if (build::edition() == build::kEditionORV)
+    if (build::edition() == build::kEditionORV) {
         EXPECT_EQ(MainForm->windowTitle(), "Corvanix System (new)");
+    }
     EXPECT_EQ(MainForm->windowTitle(), design_caption(caption_moment::after_new, build::edition()));
     EXPECT_TRUE(MainForm->first_show_done());
     EXPECT_EQ(MSGForm->CON_RzGlyphStatus->text(), "Communication off");

@@ -637,8 +637,9 @@ TEST_P(DamagedHeaderWord, RetrieveEndsAndLosesNothing)
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFileInfo(saved).size() > 0) << "the open design is saved before anything replaces it";
     const QString box = QString::fromUtf8(c.box);
-    if (!box.isEmpty())
+    if (!box.isEmpty()) {
         EXPECT_TRUE(run_until([this] { return !boxes.calls.empty(); })) << status_log().join('\n').toStdString();
+    }
     QStringList errors;
     for (const platform::MsgBoxCall& b : boxes.calls)
         if (b.caption == "Error")

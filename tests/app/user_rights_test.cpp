@@ -163,8 +163,9 @@ TEST_F(RightsProgram, BuiltInAccountsLogTheAdministratorInSilently)
     for (const char* name : kRightsButtons) {
         ASSERT_NE(button(name), nullptr) << name;
         // Save follows the modified flag as well; the others are enabled.
-        if (QLatin1String(name) != QLatin1String("RzTB_save"))
+        if (QLatin1String(name) != QLatin1String("RzTB_save")) {
             EXPECT_TRUE(button(name)->isEnabled()) << name;
+        }
     }
     EXPECT_TRUE(MainForm->isVisible());
     EXPECT_TRUE(MSGForm->isVisible());
@@ -579,8 +580,9 @@ TEST_F(RoleProgram, AtAChangeOfUserEveryWindowTheNewUserMayNotUseCloses)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         for (const dialog_s& d : dialogs)
-            if (!(role.rights & d.needs))
+            if (!(role.rights & d.needs)) {
                 EXPECT_FALSE(d.window && d.window->isVisible()) << d.name << " is left open";
+            }
 
         // The rights of the role applied while everything is open: what it may use stays.
         MainForm->Logour->trigger();
@@ -594,8 +596,9 @@ TEST_F(RoleProgram, AtAChangeOfUserEveryWindowTheNewUserMayNotUseCloses)
             const bool allowed = (role.rights & d.needs) != 0;
             if (!allowed)
                 EXPECT_FALSE(d.window && d.window->isVisible()) << d.name << " is left open";
-            else if (qstrcmp(d.name, "Tool") != 0) // the operator layout and the mode decide the tool window
+            else if (qstrcmp(d.name, "Tool") != 0) { // the operator layout and the mode decide the tool window
                 EXPECT_TRUE(d.window && d.window->isVisible()) << d.name << " closed for a user who may use it";
+            }
         }
         for (const dialog_s& d : dialogs)
             if (d.window)

@@ -92,9 +92,10 @@ void expect_reachable(const QWidget* main, const char* moment)
                                       << f.width() << "x" << f.height() << " in " << area.width() << "x"
                                       << area.height();
         EXPECT_GE(client.top() - area.top(), kTitleBarRoom) << "room for a title bar on the screen";
-        if (w != main)
+        if (w != main) {
             EXPECT_GE(client.top() - (main->geometry().bottom() + 1), kTitleBarRoom)
                 << "title bar below the main window's menu and tool bars";
+        }
     }
 }
 } // namespace

@@ -189,8 +189,9 @@ TEST_F(DspCodeUpdateTest, LinkThatFailsEndsTheUpdateAtTheNextTick)
     for (int i = 0; i < 20 && link->Series_Comm->is_open(); ++i) {
         const size_t n = received();
         ASSERT_TRUE(tick(link->Writ_Timer));
-        if (link->Series_Comm->is_open())
+        if (link->Series_Comm->is_open()) {
             ASSERT_TRUE(wait_received(n + 1));
+        }
     }
     ASSERT_FALSE(link->Series_Comm->is_open());
     EXPECT_FALSE(ended.has_value());

@@ -51,8 +51,9 @@ TEST(FirmwareFiles, IntegerConversionTakesDecimalHexAndASign)
     for (const auto& c : cases) {
         int32_t v = 0;
         EXPECT_EQ(firmware_text_to_int(c.text, &v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     int32_t v = 0;
     EXPECT_FALSE(firmware_text_to_int(QByteArray("12\0", 3), &v)); // a NUL ends nothing

@@ -118,8 +118,9 @@ TEST_F(FmAmxWindow, EveryColumnShowsItsWholeTitleAndCells)
         EXPECT_GE(width, designed[size_t(c)]);
         EXPECT_GE(width, header.horizontalAdvance(QString::fromLatin1(kThirdPartyTitles[size_t(c)])) + 4);
         for (int r = 0; r < window->RzSG_amx->rowCount(); ++r)
-            if (const QTableWidgetItem* item = window->RzSG_amx->item(r, c))
+            if (const QTableWidgetItem* item = window->RzSG_amx->item(r, c)) {
                 EXPECT_GE(width, cells.horizontalAdvance(item->text()) + 4) << item->text().toStdString();
+            }
     }
 }
 
@@ -321,8 +322,9 @@ TEST_F(FmAmxWindow, SaveToFileWritesTheExport)
         QTest::mouseClick(window->Bt_save, Qt::LeftButton);
         if (c.written)
             EXPECT_EQ(file_bytes(c.path), window->table().export_bytes());
-        else if (!c.path.isEmpty())
+        else if (!c.path.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.path));
+        }
         ASSERT_EQ(boxes.calls.size(), c.box ? 1u : 0u) << boxes.describe();
         if (c.box) {
             EXPECT_EQ(boxes.calls[0].caption, "Error");

@@ -755,8 +755,9 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
         ASSERT_TRUE(run_until([this] { return port_closed(); }));
         EXPECT_TRUE(log.contains(QLatin1String(c.line))) << log.join('\n').toStdString();
         for (const Case& other : cases)
-            if (&other != &c)
+            if (&other != &c) {
                 EXPECT_FALSE(log.contains(QLatin1String(other.line))) << other.line;
+            }
         EXPECT_FALSE(link->sync().in_progress());
     }
 

@@ -207,8 +207,9 @@ TEST_F(McuTransferTest, FailuresEndTheUpdateAndCloseThePort)
         start({segment(0x8000, pattern(40, 0))});
         ASSERT_TRUE(run(40));
         EXPECT_EQ(*end, c.end);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(mcu_transfer_end_text(*end), QLatin1String(c.text));
+        }
         EXPECT_FALSE(port.is_open());
         EXPECT_FALSE(transfer->Timer1->enabled());
         EXPECT_FALSE(transfer->running());

@@ -160,8 +160,9 @@ TEST(ProcSimPresets, TheCurrentPresetRunsAndKeepsWhatIsWrittenIntoIt)
     ASSERT_EQ(kept.size(), table.size()) << "the table does not grow";
     EXPECT_EQ(word_of(kept, kParamWord + 1), 0x1234);
     for (qsizetype k = 0; k < kept.size() / 2; ++k)
-        if (k != kParamWord + 1)
+        if (k != kParamWord + 1) {
             EXPECT_EQ(word_of(kept, k), word_of(table, k)) << k;
+        }
 }
 
 // The presets file: what one simulator run stored, the next one holds; a damaged file is

@@ -213,10 +213,12 @@ TEST_F(Retrieve, FailuresEndTheRetrieveOffLine)
             EXPECT_EQ(errors, QStringList{c.error});
         else
             EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        if (c.no_dsp || c.no_mcu)
+        if (c.no_dsp || c.no_mcu) {
             EXPECT_GE(ticks, kRetrieveTableTicks);
-        if (!c.identified)
+        }
+        if (!c.identified) {
             EXPECT_EQ(ticks, kRetrieveLinkTicks);
+        }
         EXPECT_EQ(int(design.dsp_in.size()), c.dsp_rebuilds);
         EXPECT_EQ(int(design.mcu_in.size()), c.mcu_rebuilds);
         EXPECT_EQ(control_mode, 0);

@@ -119,8 +119,9 @@ TEST_F(ThirdPartyStoreLink, UnconfirmedStoresReportTheirResult)
         SCOPED_TRACE(c.what);
         results.clear();
         sim().faults = ProcSimFaults{};
-        if (c.on_line && !link->device_on_line())
+        if (c.on_line && !link->device_on_line()) {
             ASSERT_TRUE(go_on_line());
+        }
         if (!c.on_line && link->Series_Comm->is_open()) {
             link->go_off_line();
             ASSERT_TRUE(run_until([this] { return !link->Series_Comm->is_open(); }));
@@ -150,8 +151,9 @@ TEST_F(ThirdPartyStoreLink, UnconfirmedStoresReportTheirResult)
         }
         link->scanner().set_port_name(port);
         ASSERT_EQ(results, (std::vector<int>{c.result}));
-        if (c.ticks > 0)
+        if (c.ticks > 0) {
             EXPECT_EQ(ticks, c.ticks);
+        }
         EXPECT_FALSE(link->third_party_Timer->enabled());
         EXPECT_EQ(link->device_on_line(), c.on_line) << "the link stays up when it was up";
         if (link->Series_Comm->is_open() && !c.on_line) {

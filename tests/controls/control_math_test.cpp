@@ -104,7 +104,7 @@ TEST(knob_math, drag_holds_at_an_end_until_the_pointer_comes_back)
     for (const step_s& s : steps) {
         const std::optional<float> from = t.move(s.a);
         EXPECT_EQ(from.has_value(), s.sets) << s.a;
-        if (from) EXPECT_FLOAT_EQ(*from, s.a);
+        if (from) { EXPECT_FLOAT_EQ(*from, s.a); }
         EXPECT_EQ(t.end_stop(), s.end_stop) << s.a;
         EXPECT_FLOAT_EQ(t.last_angle(), s.a);
     }

@@ -173,8 +173,9 @@ TEST(DataTables, ElementAndFunctionTablesAgree)
                 EXPECT_GE(row.number, 0) << what;
                 EXPECT_LE(row.number, 16) << what;
             }
-            if (row.word == "Variable" || row.word == "Variable_Iindirect")
+            if (row.word == "Variable" || row.word == "Variable_Iindirect") {
                 EXPECT_TRUE(display_texts.contains(row.comment)) << what << " label " << row.comment.constData();
+            }
         }
         EXPECT_EQ(depth, 0) << what;
         EXPECT_GE(functions, 1) << what;

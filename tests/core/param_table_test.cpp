@@ -337,7 +337,7 @@ TEST_F(RemoveModule, LaterRowsMoveDownWithEverythingThatNamesThem)
     const int a0 = add_row(A, "TBMPKnob");
     const int a1 = add_row(A, "TSCheckButton");
     const int b0 = add_row(B, "TSCheckButton", 1.0f);
-    const int b1 = add_row(B, "TGrp_Btn");
+    [[maybe_unused]] const int b1 = add_row(B, "TGrp_Btn");
     const int b2 = add_row(B, "TLedBar");
     const int b3 = add_row(B, QByteArray());
     (void)b3;

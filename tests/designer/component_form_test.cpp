@@ -58,8 +58,9 @@ TEST_F(ComponentFormTest, EachBindingLineTakesTheNextRowInTableOrder)
         EXPECT_EQ(c->parentWidget(), w);
         EXPECT_EQ(as_param_control(c)->para_idx(), r);
         EXPECT_EQ(as_param_control(c)->module_id(), static_cast<int32_t>(w->module_id));
-        if (auto* pc = dynamic_cast<PanelControl*>(c))
+        if (auto* pc = dynamic_cast<PanelControl*>(c)) {
             EXPECT_EQ(pc->control_name, QString::fromLatin1(names[r]));
+        }
     }
     // The lines that bind no row make their controls and take none.
     EXPECT_EQ(w->findChildren<QGroupBox*>().size(), 1);

@@ -62,8 +62,9 @@ TEST_F(RowsTest, ElementRowsBecomeParameterRows)
         EXPECT_EQ(r.digits, e.digits);
         EXPECT_EQ(r.scale_mode, e.scale);
         EXPECT_EQ(r.conversion, e.conversion);
-        if (k < 8) // the unfilled row keeps a new row's copy field
+        if (k < 8) { // the unfilled row keeps a new row's copy field
             EXPECT_EQ(r.conversion_copy, e.conversion);
+        }
         EXPECT_EQ(r.eq_band, e.eq_band);
         EXPECT_EQ(r.display_text, e.display);
         EXPECT_EQ(r.level_link, e.link);

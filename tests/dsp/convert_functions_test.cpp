@@ -135,7 +135,8 @@ TEST(RowWords, ValueOfACompiledFieldEncodesBackToIt)
         const float back = row_value_of_field(p, field);
         EXPECT_NEAR(back, c.recovered, 1e-4) << c.value << " digits " << p.digits;
         p.value = back;
-        if (p.dsp_bit == -1)
+        if (p.dsp_bit == -1) {
             EXPECT_EQ(dsp_row_word(p, row_output_value(p), true, {}), w) << c.value << " digits " << p.digits;
+        }
     }
 }

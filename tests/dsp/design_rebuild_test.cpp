@@ -156,7 +156,7 @@ public:
     {
         QString error;
         EXPECT_EQ(compile(&error), kCompiled) << error.toStdString();
-        return build_device_images(design->tables.pools, image_header_s{1, ctx.sample_rate_code(), "/designs/studio.orv"});
+        return build_device_images(design->tables.pools, image_header_s{1, static_cast<uint16_t>(ctx.sample_rate_code()), "/designs/studio.orv"});
     }
 
     // The word index of a module's header in a DSP image.
@@ -359,7 +359,7 @@ TEST_F(RebuildTest, RowsTakeTheValuesTheImageHolds)
             }
         EXPECT_TRUE(found) << v.text;
     }
-    EXPECT_EQ(build_device_images(r->design()->tables.pools, image_header_s{1, ctx.sample_rate_code(), "/designs/studio.orv"}).dsp,
+    EXPECT_EQ(build_device_images(r->design()->tables.pools, image_header_s{1, static_cast<uint16_t>(ctx.sample_rate_code()), "/designs/studio.orv"}).dsp,
               images.dsp);
 }
 
@@ -779,8 +779,9 @@ TEST_F(RebuildTest, MutatedTablesAreRebuiltOrRefusedWithAReason)
         } else {
             ++refused;
             EXPECT_FALSE(f.text.isEmpty()) << "run " << run;
-            if (f.text == rebuild_text::cant_create || f.text == rebuild_text::invalid_lines)
+            if (f.text == rebuild_text::cant_create || f.text == rebuild_text::invalid_lines) {
                 EXPECT_FALSE(f.detail.isEmpty()) << "run " << run;
+            }
         }
         r.reset();
         ASSERT_EQ(open_state(ctx), before) << "run " << run;

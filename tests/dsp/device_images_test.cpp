@@ -448,8 +448,9 @@ TEST(DeviceImages, GarbageTablesAreCheckedAndComparedWithinTheirBytes)
             EXPECT_LE(d.nrt_block, n / 2);
         }
         const mcu_check_result_s m = check_mcu_cmd_list(exact.view(), n);
-        if (m.ok)
+        if (m.ok) {
             EXPECT_GE(m.ttl_input_block, 96);
+        }
         compare_dsp_table(p, 0, true, exact.view(), n);
         compare_mcu_table(p, true, exact.view(), n);
     }

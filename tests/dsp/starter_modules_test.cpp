@@ -127,8 +127,9 @@ TEST_F(StarterModules, EachTypeCompilesBetweenInputAndOutput)
         const std::vector<uint16_t> rt_numbers = numbers(0x1D00);
         EXPECT_EQ(std::count(rt_numbers.begin(), rt_numbers.end(), c.rt_number), 1);
         for (size_t k = 0; k < rt_numbers.size(); ++k)
-            if (rt_numbers[k] == c.rt_number)
+            if (rt_numbers[k] == c.rt_number) {
                 EXPECT_EQ(dsp_word(0, 0x1D00 + 2 * static_cast<uint32_t>(k) + 1), rt);
+            }
         if (c.nrt_number) {
             const uint32_t nrt = m->input_block->nrt_entry;
             EXPECT_EQ(words(0, 0x1F00, 0x1F03), (std::vector<uint16_t>{c.nrt_number, static_cast<uint16_t>(nrt), 0}));

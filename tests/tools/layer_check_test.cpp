@@ -1,6 +1,7 @@
 // The layer check on small trees: an include that goes up (also one found beside the file or
 // through ".."), a model that uses widgets, paints, measures text or shows a message box, a
-// listed crossing, and a listed crossing that no longer occurs.
+// listed crossing, and a listed crossing that no longer occurs. A message-box function named in
+// a model fails even when the model declares it by hand instead of including its header.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -38,7 +39,10 @@ public:
     explicit LayerCheckTree(const QString& crossings = {})
     {
         write(QStringLiteral("README.md"), QString::fromLatin1(kReadme).arg(crossings));
-        write(QStringLiteral("platform/msgbox.h"), QStringLiteral("#pragma once\n"));
+        write(QStringLiteral("platform/msgbox.h"),
+              QStringLiteral("#pragma once\nnamespace platform {\n"
+                             "int message_box(const char* caption,\n                const char* text);\n"
+                             "void set_message_box_responder(int responder);\n}\n"));
         write(QStringLiteral("core/model.h"), QStringLiteral("#pragma once\n"));
         write(QStringLiteral("core/ui/window.h"), QStringLiteral("#pragma once\n#include \"core/model.h\"\n"));
         write(QStringLiteral("app/shell.h"), QStringLiteral("#pragma once\n#include \"core/ui/window.h\"\n"));
@@ -107,6 +111,15 @@ TEST(LayerCheck, EachKindOfViolationFailsWithFileLineAndReason)
         {"dsp/pic.h", "class QPixmap;\n", "dsp/pic.h:1: QPixmap (a model paints and measures no text)"},
         {"core/ui/knob_math.cpp", "#include \"core/ui/window.h\"\n",
          "core/ui/knob_math.cpp:1: core/ui/window.h (math may not include windows)"},
+        // A message-box function declared by hand and called, or any other one of its header.
+        {"core/hand.cpp",
+         "namespace platform { int message_box(const char*, const char*); }\n"
+         "void fail() { platform::message_box(\"Error\", \"lost\"); }\n",
+         "core/hand.cpp:1: message_box (a model shows no message box)"},
+        {"dsp/call.cpp", "// reports back\nint f() { return ::platform::message_box(\"a\", \"b\"); }\n",
+         "dsp/call.cpp:2: message_box (a model shows no message box)"},
+        {"core/ui/knob_math.h", "#pragma once\nvoid set_message_box_responder(int);\n",
+         "core/ui/knob_math.h:2: set_message_box_responder (a model shows no message box)"},
     };
     for (const case_s& c : cases) {
         LayerCheckTree tree;
@@ -125,6 +138,10 @@ TEST(LayerCheck, IncludesBesideTheFileAndNamedFilesOfALayerPass)
     tree.write(QStringLiteral("core/ui/dial.cpp"),
                QStringLiteral("#include \"knob_math.h\"\n#include <QPainter>\nclass QLabel;\n"));
     tree.write(QStringLiteral("dsp/b.h"), QStringLiteral("#pragma once\nclass QString;\n#include \"core/model.h\"\n"));
+    // The name in a comment or a text, or as part of a longer name, is no call.
+    tree.write(QStringLiteral("dsp/c.cpp"),
+               QStringLiteral("// the window shows it with message_box\nconst char* t = \"message_box(\";\n"
+                              "int my_message_box_count = 0;\n"));
     const run_result r = tree.check();
     EXPECT_EQ(r.status, 0) << r.output.toStdString();
 }
@@ -132,7 +149,9 @@ TEST(LayerCheck, IncludesBesideTheFileAndNamedFilesOfALayerPass)
 TEST(LayerCheck, WindowsAndShellMayUseWidgets)
 {
     LayerCheckTree tree;
-    tree.write(QStringLiteral("core/ui/form.cpp"), QStringLiteral("#include <QLabel>\n#include \"platform/msgbox.h\"\nQWidget* w;\n"));
+    tree.write(QStringLiteral("core/ui/form.cpp"),
+               QStringLiteral("#include <QLabel>\n#include \"platform/msgbox.h\"\nQWidget* w;\n"
+                              "void f() { platform::message_box(\"a\", \"b\"); }\n"));
     tree.write(QStringLiteral("app/main.cpp"), QStringLiteral("#include \"core/ui/window.h\"\n#include \"core/model.h\"\n"));
     const run_result r = tree.check();
     EXPECT_EQ(r.status, 0) << r.output.toStdString();

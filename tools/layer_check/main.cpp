@@ -9,7 +9,8 @@
 // name files: "controls/knob_math.*" stands for every file whose path starts "controls/knob_math.".
 // A quoted include is found as the compiler finds it: beside the including file first, then
 // from the source folder. Model layers may not include a QtWidgets header, a QtGui painting or
-// font header, or the message-box function, name QWidget, or declare a widget or painting class.
+// font header, or the message-box header, name QWidget, declare a widget or painting class, or
+// name a function of the message-box header (declared by hand, say).
 // The section's list of crossings still to remove (file, what it includes) lets known
 // crossings pass; a listed crossing that no longer occurs fails too, so the list only shrinks.
 // Exit status: 0 clean, 1 violations, 2 the table could not be read.
@@ -196,6 +197,48 @@ bool may_include(const layer_s& from, const layer_s& to)
            from.may_include.contains(QStringLiteral("all"));
 }
 
+// The functions the message-box header declares (a line at its top level: a type, the name,
+// an opening parenthesis); "message_box" always.
+QSet<QString> message_box_functions(const QDir& root, const QString& header)
+{
+    QSet<QString> names = {QStringLiteral("message_box")};
+    static const QRegularExpression declaration(QStringLiteral(
+        "^(?!using\\b|typedef\\b|return\\b|enum\\b|struct\\b|class\\b|namespace\\b)[A-Za-z_][\\w:<>,*& ]*[\\s*&]([A-Za-z_]\\w*)\\s*\\("));
+    QFile f(root.filePath(header));
+    if (!f.open(QIODevice::ReadOnly))
+        return names;
+    QTextStream in(&f);
+    while (!in.atEnd())
+        if (const auto m = declaration.match(in.readLine()); m.hasMatch())
+            names.insert(m.captured(1));
+    return names;
+}
+
+// A line's code: without its // comment and with string and character literals emptied.
+QString code_of(const QString& line)
+{
+    QString code;
+    QChar quote;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == quote) {
+                quote = QChar();
+                code += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < line.size() && line[i + 1] == QLatin1Char('/'))
+            break;
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            quote = c;
+        code += c;
+    }
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +281,11 @@ int main(int argc, char** argv)
     static const QRegularExpression angled(QStringLiteral("^\\s*#\\s*include\\s*<([^>]+)>"));
     static const QRegularExpression widget_word(QStringLiteral("\\bQWidget\\b"));
     static const QString msgbox = QStringLiteral("platform/msgbox.h");
+    const QSet<QString> box_functions = message_box_functions(root, msgbox);
+    QStringList box_names(box_functions.begin(), box_functions.end());
+    box_names.sort();
+    static const QRegularExpression box_call(
+        QStringLiteral("\\b(%1)\\b").arg(box_names.join(QLatin1Char('|'))));
 
     QStringList violations;
     // `found`: where a quoted include was found, when that differs from what it names.
@@ -260,6 +308,7 @@ int main(int argc, char** argv)
         QTextStream in(&f);
         int n = 0;
         bool named_widget = false;
+        bool named_box = false;
         while (!in.atEnd()) {
             const QString line = in.readLine();
             ++n;
@@ -293,10 +342,14 @@ int main(int argc, char** argv)
                            QStringLiteral("a model paints and measures no text"));
                 continue;
             }
-            QString code = line;
-            const qsizetype comment = code.indexOf(QLatin1String("//"));
-            if (comment >= 0)
-                code.truncate(comment);
+            const QString code = code_of(line);
+            if (!named_box) {
+                if (const auto m = box_call.match(code); m.hasMatch()) {
+                    named_box = true;
+                    report(path, n, m.captured(1), QStringLiteral("a model shows no message box"));
+                    continue;
+                }
+            }
             if (const auto m = declared.match(code); m.hasMatch()) {
                 const QString name = m.captured(1);
                 if (name != QLatin1String("QWidget") && widget_headers.contains(name)) {

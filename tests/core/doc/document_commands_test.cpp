@@ -433,7 +433,7 @@ TEST_F(DocumentCommandsTest, RefusedFilesLeaveTheOpenDesign)
         const QString caption = commands->caption();
         const QString file = path(QStringLiteral("%1.orv").arg(QLatin1String(c.name)));
         QFile::remove(file);
-        if (!c.bytes.isEmpty()) ASSERT_TRUE(save_file_bytes(file, c.bytes, nullptr));
+        if (!c.bytes.isEmpty()) { ASSERT_TRUE(save_file_bytes(file, c.bytes, nullptr)); }
         boxes.calls.clear();
         boxes.answers = {MsgAnswer::No};
         dialog_answers = {file};

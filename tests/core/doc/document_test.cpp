@@ -136,7 +136,7 @@ TEST(DesignDocument, HeaderRefusalsUseTheFormatTexts)
         SCOPED_TRACE(c.name);
         const doc_error_s e = read_error(c.bytes);
         EXPECT_EQ(e.kind, c.kind);
-        if (!c.message.isEmpty()) EXPECT_EQ(e.message(), c.message);
+        if (!c.message.isEmpty()) { EXPECT_EQ(e.message(), c.message); }
     }
 }
 

@@ -205,7 +205,7 @@ TEST_F(PresetSlotsTest, PresetManagerFileLayout)
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(read_pm_file(c.bytes, back, &error));
         EXPECT_TRUE(error.startsWith(c.error_start)) << error.toStdString();
-        if (!c.detail.isEmpty()) EXPECT_EQ(error, c.error_start + c.detail);
+        if (!c.detail.isEmpty()) { EXPECT_EQ(error, c.error_start + c.detail); }
         EXPECT_EQ(back, paths);
     }
 }

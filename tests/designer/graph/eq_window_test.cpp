@@ -164,8 +164,9 @@ TEST_F(EqWindow, ButtonCaptionsFitTheirButtons)
         SCOPED_TRACE(caption);
         const QFont f = eq_button_caption_font(font, QLatin1String(caption));
         EXPECT_LE(QFontMetrics(f).horizontalAdvance(QLatin1String(caption)), eq_geometry::button_width - 4);
-        if (QFontMetrics(font).horizontalAdvance(QLatin1String(caption)) <= eq_geometry::button_width - 4)
+        if (QFontMetrics(font).horizontalAdvance(QLatin1String(caption)) <= eq_geometry::button_width - 4) {
             EXPECT_EQ(f, font) << "a caption that fits keeps the window's font";
+        }
     }
     QFont wide = font;
     wide.setPixelSize(font.pixelSize() * 2);

@@ -198,8 +198,9 @@ TEST_F(GraphWindow, BypassPutsTheCompressorCurvesAndPointsOnTheDiagonal)
         bool on_point = false;
         for (const ctl_point_s& p : g->model()->points())
             on_point = on_point || pt_in_rect(p.box, c, y);
-        if (!on_point)
+        if (!on_point) {
             EXPECT_TRUE(same_colour(img.pixel(c, y), kYellow)) << c;
+        }
     }
     const QPoint ratio = centre(point("Ratio").box);
     EXPECT_EQ(ratio.y(), axes().value_to_y(axes().x_max()));

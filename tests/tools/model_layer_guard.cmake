@@ -1,0 +1,42 @@
+# The model layers compile against QtCore only: builds each probe (one include, compiled as a
+# model layer is) and fails when a QtCore probe does not compile, or a widget, painting, font
+# or printing probe does.
+#   cmake -DBIN=<build folder> -DPASS=<headers> -DFAIL=<headers> -P model_layer_guard.cmake
+function(build_probe header result output)
+  string(MAKE_C_IDENTIFIER ${header} id)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BIN} --target model_guard_probe_${id}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(${result} ${rc} PARENT_SCOPE)
+  set(${output} "${out}" PARENT_SCOPE)
+endfunction()
+
+if(NOT PASS OR NOT FAIL)
+  message(FATAL_ERROR "no probes given")
+endif()
+set(faults 0)
+foreach(h ${PASS})
+  build_probe(${h} rc out)
+  if(NOT rc EQUAL 0)
+    message(SEND_ERROR "<${h}> does not compile in a model layer:\n${out}")
+    math(EXPR faults "${faults} + 1")
+  endif()
+endforeach()
+foreach(h ${FAIL})
+  build_probe(${h} rc out)
+  if(rc EQUAL 0)
+    message(SEND_ERROR "<${h}> compiles in a model layer")
+    math(EXPR faults "${faults} + 1")
+  elseif(h MATCHES "/" AND NOT out MATCHES "a model layer uses QtCore only")
+    # Qualified names are found through Qt's common folder: the guard must be what stops them.
+    message(SEND_ERROR "<${h}> fails in a model layer, but not by the guard:\n${out}")
+    math(EXPR faults "${faults} + 1")
+  elseif(NOT h MATCHES "/" AND NOT out MATCHES "No such file")
+    message(SEND_ERROR "<${h}> fails in a model layer, but not as a missing header:\n${out}")
+    math(EXPR faults "${faults} + 1")
+  else()
+    message(STATUS "<${h}> refused")
+  endif()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} probe(s) wrong")
+endif()
