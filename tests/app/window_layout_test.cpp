@@ -359,8 +359,9 @@ TEST_F(ScreenLayout, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
         design.delete_module(m);
     }
     // At 800 x 600 (the offscreen screen) and at 1366 x 768 the 8 x 8 mixer's window scrolls.
-    if (QGuiApplication::primaryScreen()->availableGeometry().height() < 900)
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() < 900) {
         EXPECT_GT(scrolled, 0);
+    }
 }
 
 // Where each window opens: where its description says (the screen's centre; the firmware

@@ -172,8 +172,9 @@ TEST(VclTimer, EnablingARunningTimerKeepsItsCount)
     ASSERT_TRUE(pump_until([&] { return fired > 0 || t.remaining_ms() < 40; }));
     const int left = t.remaining_ms();
     t.set_enabled(true);
-    if (fired == 0)
+    if (fired == 0) {
         EXPECT_LE(t.remaining_ms(), left) << "the 50 ms period started over";
+    }
     ASSERT_TRUE(pump_until([&] { return fired > 0; }));
     EXPECT_EQ(fired, 1);
     t.tick();

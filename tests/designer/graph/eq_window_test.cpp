@@ -83,8 +83,9 @@ TEST_F(EqWindow, AxisLabelsZeroDbLineAndMarkerTips)
         const QRect cell(labels[i].x, labels[i].y, fm.horizontalAdvance(labels[i].text), fm.height());
         EXPECT_GT(count_colour(img, cell, kScaleText), 0) << labels[i].text.toStdString();
         // Neighbours stay apart enough to read them ("41.0k" and "81.9k" were 2 pixels apart).
-        if (i + 1 < labels.size())
+        if (i + 1 < labels.size()) {
             EXPECT_LE(labels[i].x + fm.horizontalAdvance(labels[i].text) + 6, labels[i + 1].x) << labels[i].text.toStdString();
+        }
     }
 
     // Under the +6 dB band the 0 dB line shows; the sum runs 42 pixels above it.
