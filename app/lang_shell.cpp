@@ -26,9 +26,9 @@ bool keeps_designed_texts(const QWidget* w)
     return false;
 }
 
-class ShellLangHost : public LangWindowHost {
+class ShellLangWindows : public LangWindowHost {
 public:
-    explicit ShellLangHost(ProgramShell& shell) : shell_(shell) {}
+    explicit ShellLangWindows(ProgramShell& shell) : shell_(shell) {}
 
     // The start-up windows in their order, then every other window of the program that shows
     // translatable texts (the Monitor window, design windows, dialogs), by class and name.
@@ -86,7 +86,7 @@ void start_languages(ProgramShell& shell)
     TLanguage_Main* editor = shell.windows.Language_Main;
     if (!editor)
         return;
-    editor->set_host(std::make_unique<ShellLangHost>(shell));
+    editor->set_host(std::make_unique<ShellLangWindows>(shell));
     editor->set_progress_form(shell.windows.Progress_Form);
     editor->start();
 }

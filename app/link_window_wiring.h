@@ -15,7 +15,7 @@
 class ControlRegistry;
 class PanelActions;
 class LinkSession;
-class StatusDialogHost;
+class StatusDialogOwner;
 class StoreSteps;
 class StatusDialogHooks;
 class TCOM_Form;
@@ -28,7 +28,7 @@ struct link_windows_s {
     TMSGForm* status = nullptr;
     TFm_preset* preset = nullptr;
     TCOM_Form* com = nullptr;
-    StatusDialogHost* dialogs = nullptr;
+    StatusDialogOwner* dialogs = nullptr;
     PanelActions* panels = nullptr;
     ControlRegistry* controls = nullptr;
     // The store window's steps: the status dialog's "Store" and "Overwrite" run them.
@@ -48,7 +48,7 @@ private:
     LinkSession& link_;
     QPointer<TMSGForm> status_;
     // What the status dialog asks of the link.
-    QPointer<StatusDialogHost> dialogs_;
+    QPointer<StatusDialogOwner> dialogs_;
     std::unique_ptr<StatusDialogHooks> dialog_seams_;
     // The preset window's request-queue client (the developer test window sends through it).
     comm_client_s preset_client_;

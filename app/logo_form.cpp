@@ -1,7 +1,7 @@
 // The splash window of start-up (TLogoForm).
 #include "app/logo_form.h"
 
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -31,7 +31,7 @@ TLogoForm::TLogoForm(QWidget* parent)
         move(r.center().x() - kClientWidth / 2, r.center().y() - kClientHeight / 2);
     }
 
-    Timer1 = new platform::VclTimer(this, kTimerMs, false);
+    Timer1 = new platform::ClockTimer(this, kTimerMs, false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
     Timer1->set_enabled(true);

@@ -9,7 +9,7 @@ class QLabel;
 class QProgressBar;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TLogoForm : public QWidget {
@@ -35,7 +35,7 @@ public:
 
     QLabel* Image1;
     QProgressBar* ProgressBar1;
-    platform::VclTimer* Timer1;
+    platform::ClockTimer* Timer1;
 
 signals:
     // The splash ends: the main and status windows show; the splash is freed after this.

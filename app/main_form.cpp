@@ -41,14 +41,14 @@
 #include "app/program_documents.h"
 #include "core/doc/document_commands.h"
 #include "core/doc/pm_file.h"
-#include "app/window_design_host.h"
+#include "app/windowed_design.h"
 #include "comm/ui/com_form.h"
 #include "comm/link_session.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/style_icons.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -130,7 +130,7 @@ TMainForm::TMainForm(ProgramShell& shell, QWidget* parent)
     open_dialog_filter = open_filter_for_edition(build::edition());
 
     Tm_dsp_output = &shell_.output_queue.timer();
-    Timer1 = new platform::VclTimer(this, kInertTimerMs, false);
+    Timer1 = new platform::ClockTimer(this, kInertTimerMs, false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
     ListBox1 = new QListWidget(this);
@@ -684,7 +684,7 @@ PresetManager& TMainForm::preset_manager()
     return shell_.documents->preset_manager();
 }
 
-WindowDesignHost& TMainForm::design_host()
+WindowedDesign& TMainForm::design_host()
 {
     return shell_.documents->design_host();
 }

@@ -27,7 +27,7 @@ class PresetManager;
 class LinkSession;
 class ProgramShell;
 class TImageForm;
-class WindowDesignHost;
+class WindowedDesign;
 class ProgramDocuments;
 struct comm_client_s;
 class QAction;
@@ -40,7 +40,7 @@ class QToolBar;
 class QToolButton;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TMainForm : public QMainWindow, public WindowMenu {
@@ -125,7 +125,7 @@ public:
     DocumentCommands& documents();
     PresetSlotCommands& preset_commands();
     PresetManager& preset_manager();
-    WindowDesignHost& design_host();
+    WindowedDesign& design_host();
     // Slot of the main window's request-queue client.
     int request_slot() const { return request_slot_; }
 
@@ -198,8 +198,8 @@ public:
     QComboBox* RzComboBox1;
     QToolButton *RzToolbarButton3, *RzToolbarButton5, *RzToolbarButton4;
 
-    platform::VclTimer* Tm_dsp_output; // the output queue's timer
-    platform::VclTimer* Timer1;        // inert
+    platform::ClockTimer* Tm_dsp_output; // the output queue's timer
+    platform::ClockTimer* Timer1;        // inert
     QListWidget* ListBox1;             // hidden, no function
     QString open_dialog_filter;        // the edition's document type
 

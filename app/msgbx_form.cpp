@@ -35,7 +35,7 @@ QIcon glyph(QWidget* w, int image)
 }
 } // namespace
 
-TMSGBX_Form::TMSGBX_Form(StatusDialogHost& host, QWidget* parent)
+TMSGBX_Form::TMSGBX_Form(StatusDialogOwner& host, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       host_(host)
 {
@@ -179,12 +179,12 @@ void TMSGBX_Form::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-StatusDialogHost::~StatusDialogHost()
+StatusDialogOwner::~StatusDialogOwner()
 {
     delete dialog_.data();
 }
 
-void StatusDialogHost::rs232_status_dialog(const QString& caption, const QString& message, int type)
+void StatusDialogOwner::rs232_status_dialog(const QString& caption, const QString& message, int type)
 {
     if (status_dialog_open && dialog_) {
         dialog_->show();
@@ -198,4 +198,4 @@ void StatusDialogHost::rs232_status_dialog(const QString& caption, const QString
     d->show();
 }
 
-TMSGBX_Form* StatusDialogHost::status_dialog() const { return status_dialog_open ? dialog_.data() : nullptr; }
+TMSGBX_Form* StatusDialogOwner::status_dialog() const { return status_dialog_open ? dialog_.data() : nullptr; }

@@ -1,7 +1,7 @@
 #pragma once
 // The status dialog: a small non-modal box with a message and one of three button sets,
 // through which the link asks its questions. At most one exists at a time; the shell's
-// StatusDialogHost opens it and answers what its buttons ask.
+// StatusDialogOwner opens it and answers what its buttons ask.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,7 +11,7 @@
 
 class QLabel;
 class QPushButton;
-class StatusDialogHost;
+class StatusDialogOwner;
 
 // Status dialog types (button sets).
 constexpr int kStatusCancelDisconnect = 0;      // Disconnect, Cancel
@@ -25,7 +25,7 @@ public:
     static constexpr int kButtonHeight = 25;
 
     // The host outlives the dialog (it frees an open one when it goes).
-    explicit TMSGBX_Form(StatusDialogHost& host, QWidget* parent = nullptr);
+    explicit TMSGBX_Form(StatusDialogOwner& host, QWidget* parent = nullptr);
     ~TMSGBX_Form() override;
 
     // Sets caption and message, sizes the dialog and creates the buttons of `type`.
@@ -45,7 +45,7 @@ protected:
 private:
     QPushButton* add_button(const QString& caption, int image, int left, void (TMSGBX_Form::*handler)());
 
-    StatusDialogHost& host_;
+    StatusDialogOwner& host_;
     int type_ = -1;
     bool decided_ = false; // a button chose (closing the offer otherwise is Cancel)
 };
@@ -75,12 +75,12 @@ public:
 // The program's status dialog: opens it, keeps whether one is open, and hands its buttons'
 // questions to the seams it is given. The shell owns one for the run and connects its signals
 // to the status and preset windows.
-class StatusDialogHost : public QObject {
+class StatusDialogOwner : public QObject {
     Q_OBJECT
 public:
-    StatusDialogHost() = default;
+    StatusDialogOwner() = default;
     // Frees an open dialog.
-    ~StatusDialogHost() override;
+    ~StatusDialogOwner() override;
 
     // 1 from the dialog's construction until it closes.
     uint8_t status_dialog_open = 0;

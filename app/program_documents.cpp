@@ -5,7 +5,7 @@
 #include "app/main_form.h"
 #include "app/shell.h"
 #include "app/user_rights.h"
-#include "app/window_design_host.h"
+#include "app/windowed_design.h"
 #include "designer/image_form.h"
 #include "comm/link_session.h"
 #include "core/build_config.h"
@@ -18,7 +18,7 @@
 
 ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
 {
-    host_ = std::make_unique<WindowDesignHost>(shell);
+    host_ = std::make_unique<WindowedDesign>(shell);
     document_hooks_s hooks;
     use_message_boxes(hooks);
     ProgramShell* s = &shell;

@@ -1,6 +1,6 @@
 #pragma once
 // The program's document commands, owned by the shell: the open design as the windows hold it
-// (WindowDesignHost), the File commands, the three preset slots and the preset manager file.
+// (WindowedDesign), the File commands, the three preset slots and the preset manager file.
 // Their messages and questions are message boxes, their file dialogs belong to the main window.
 // What they change reaches the windows through the design context's signals (flags, sample
 // rate, current slot, a slot's file) and the File commands' own (caption, the side windows
@@ -13,7 +13,7 @@ class DocumentCommands;
 class PresetManager;
 class PresetSlotCommands;
 class ProgramShell;
-class WindowDesignHost;
+class WindowedDesign;
 
 class ProgramDocuments : public PresetSlotHost {
 public:
@@ -22,7 +22,7 @@ public:
     ProgramDocuments(const ProgramDocuments&) = delete;
     ProgramDocuments& operator=(const ProgramDocuments&) = delete;
 
-    WindowDesignHost& design_host() { return *host_; }
+    WindowedDesign& design_host() { return *host_; }
     DocumentCommands& commands() { return *commands_; }
     PresetSlotCommands& slot_commands() { return *slots_; }
     PresetManager& preset_manager() { return *manager_; }
@@ -39,7 +39,7 @@ public:
 
 private:
     ProgramShell& shell_;
-    std::unique_ptr<WindowDesignHost> host_;
+    std::unique_ptr<WindowedDesign> host_;
     std::unique_ptr<DocumentCommands> commands_;
     std::unique_ptr<PresetSlotCommands> slots_;
     std::unique_ptr<PresetManager> manager_;

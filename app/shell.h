@@ -9,7 +9,7 @@
 // Start-up creates the program's 40 long-lived windows in their fixed order into `windows`,
 // hands each window that needs them the shell's objects and the windows it works with, and
 // connects the windows' signals to one another.
-#include "app/open_design_for_link.h"
+#include "app/shell_design_answers.h"
 #include "app/msgbx_form.h"
 #include "app/shell_design_services.h"
 #include "app/startup_windows.h"
@@ -62,7 +62,7 @@ public:
     // The logged-in user (the account subsystem fills it).
     UserSession session;
     // The status dialog, through which the link asks its questions.
-    StatusDialogHost status_dialogs;
+    StatusDialogOwner status_dialogs;
     // The link to the processor, for the whole run: the model's on-line state, parameter writer
     // and display-list sync. The windows that follow it are wired at start-up; at their end
     // it stops.
@@ -73,7 +73,7 @@ public:
     OutputQueue output_queue;
     ShellDesignServices services{context, link, &module_windows, &windows};
     // What the link asks of the open design and of the logged-in user.
-    OpenDesignForLink link_design{*this};
+    ShellDesignAnswers link_design{*this};
     // The actions on all panel windows (meters, edit and operate modes).
     PanelActions panel_actions;
     // Clicks on the channel submenus of the module windows' controls.

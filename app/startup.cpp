@@ -3,7 +3,7 @@
 
 #include "app/design_lock_shell.h"
 #include "app/design_windows.h"
-#include "app/open_design_for_link.h"
+#include "app/shell_design_answers.h"
 #include "app/program_documents.h"
 #include "comm/ui/link_error_box.h"
 #include "app/link_window_wiring.h"
@@ -317,10 +317,10 @@ bool ProgramShell::create_startup_windows(QString* error)
         if (made == w.MSGForm) {
             TMSGForm* status = w.MSGForm;
             status->set_design_context(&context);
-            QObject::connect(&status_dialogs, &StatusDialogHost::log_line, status,
+            QObject::connect(&status_dialogs, &StatusDialogOwner::log_line, status,
                              [status](const QString& text) { status->add_log_line(text); });
             ProgramShell* self = this;
-            QObject::connect(&status_dialogs, &StatusDialogHost::dialog_made, status,
+            QObject::connect(&status_dialogs, &StatusDialogOwner::dialog_made, status,
                              [self](QWidget* dialog) { translate_new_window(*self, dialog); });
         }
         if (made == w.TreeForm)
@@ -354,7 +354,7 @@ bool ProgramShell::create_startup_windows(QString* error)
         }
         if (made == w.Fm_preset) {
             TFm_preset* preset = w.Fm_preset;
-            QObject::connect(&status_dialogs, &StatusDialogHost::preset_selector_released, preset->RzCB_preset,
+            QObject::connect(&status_dialogs, &StatusDialogOwner::preset_selector_released, preset->RzCB_preset,
                              [preset] { preset->RzCB_preset->setEnabled(true); });
             preset->FormCreate();
         }

@@ -5,7 +5,7 @@
 #include "bench_support.h"
 
 #include "comm/mcu_transfer.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
                 segments[size_t(s)].bytes.append(char((i * 31 + s) & 0xFF));
             segments[size_t(s)].byte_count = kImageBytes / 2;
         }
-        SerialLoaderPort port;
+        SerialLoaderLine port;
         const platform::TimerClock clock;
         McuTransfer transfer(port, clock);
         std::optional<McuTransferEnd> end;

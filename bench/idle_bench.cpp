@@ -14,7 +14,7 @@
 #include "comm/link_session.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // several windows; goal under 1 %.
 #include "bench_support.h"
 
-#include "app/open_design_for_link.h"
+#include "app/shell_design_answers.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
 #include "comm/link_session.h"

@@ -13,7 +13,7 @@
 #include "dsp/device_images.h"
 #include "dsp/memory_pools.h"
 #include "tools/procsim/procsim_pty.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -18,7 +18,7 @@
 #include "comm/ui/connect_form.h"
 #include "platform/raw_line.h"
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QApplication>

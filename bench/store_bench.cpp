@@ -12,7 +12,7 @@
 #include "comm/ui/connect_form.h"
 #include "dsp/device_images.h"
 #include "dsp/memory_pools.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 //   2. the CPU use of the program idle on line while the processor (the simulator program,
 //      beside this one) reports 20 or more meters every 100 ms (goal: under 2 % of one core;
 //      median of three windows).
-#include "app/open_design_for_link.h"
+#include "app/shell_design_answers.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
 #include "comm/link_sync.h"

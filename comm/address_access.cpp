@@ -3,7 +3,7 @@
 #include "comm/commands.h"
 #include "comm/link_session.h"
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <utility>
 #include <vector>
@@ -19,7 +19,7 @@ AddressAccess::AddressAccess(LinkSession& link, LinkReports& reports)
 {
     setObjectName(QStringLiteral("address_access"));
     auto make_timer = [this](const char* name, int ms, void (AddressAccess::*handler)()) {
-        auto* t = new platform::VclTimer(this, ms, false, &link_.clock());
+        auto* t = new platform::ClockTimer(this, ms, false, &link_.clock());
         t->setObjectName(QLatin1String(name));
         t->set_handler([this, handler] { (this->*handler)(); });
         return t;

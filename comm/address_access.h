@@ -17,7 +17,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 constexpr int kOnLineWaitTicks = 30;   // cmdwait ticks (100 ms) for the processor to answer
@@ -95,9 +95,9 @@ public:
     bool access_check() const { return access_check_; }
     access_marks_s marks;
 
-    platform::VclTimer* cmdwait;
-    platform::VclTimer* AdrTimer;
-    platform::VclTimer* Access_Timer; // single shot: an address access starts
+    platform::ClockTimer* cmdwait;
+    platform::ClockTimer* AdrTimer;
+    platform::ClockTimer* Access_Timer; // single shot: an address access starts
 
 signals:
     // End of an address access: the write was acknowledged, or the access failed.

@@ -11,7 +11,7 @@
 #include "comm/link_session.h"
 #include "platform/debug_log.h"
 #include "platform/text8.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <cstdlib>
 
@@ -32,7 +32,7 @@ QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char(
 DesignSync::DesignSync(LinkSession& link, LinkReports& reports) : QObject(&link), link_(link), reports_(reports)
 {
     setObjectName(QStringLiteral("design_sync"));
-    Sync_Timer = new platform::VclTimer(this, kSyncTimerMs, false, &link_.clock());
+    Sync_Timer = new platform::ClockTimer(this, kSyncTimerMs, false, &link_.clock());
     Sync_Timer->setObjectName(QStringLiteral("Sync_Timer"));
     Sync_Timer->set_handler([this] { Sync_TimerTimer(); });
 }

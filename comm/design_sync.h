@@ -15,7 +15,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class DesignSync : public QObject {
@@ -33,7 +33,7 @@ public:
     // change is asked for.
     void start_preset_change();
     const sync_s& attempt() const { return sync_; }
-    platform::VclTimer* Sync_Timer;
+    platform::ClockTimer* Sync_Timer;
 
     // --- preset change
     void rs232_request_preset_change();

@@ -2,7 +2,7 @@
 
 #include "comm/link_session.h"
 #include "core/value_text.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 namespace {
 // acquire_link results
@@ -16,10 +16,10 @@ const char* const kNotApplicable = "N/A";
 DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("device_options"));
-    Timer1 = new platform::VclTimer(this, kOptionsPollMs, false, &link_.clock());
+    Timer1 = new platform::ClockTimer(this, kOptionsPollMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
-    SaveWait = new platform::VclTimer(this, kSaveWaitIntervalMs, false, &link_.clock());
+    SaveWait = new platform::ClockTimer(this, kSaveWaitIntervalMs, false, &link_.clock());
     SaveWait->setObjectName(QStringLiteral("SaveWait"));
     SaveWait->set_handler([this] { SaveWaitTimer(); });
     init_option_replies();

@@ -19,7 +19,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 constexpr uint16_t kAutoSaveIntervalAddress = 0x1012; // minutes x 24; 0xFFFF: off
@@ -119,8 +119,8 @@ public:
     const QString& status_text() const { return status_text_; }
     const QString& logic_status() const { return logic_status_; }
 
-    platform::VclTimer* Timer1;
-    platform::VclTimer* SaveWait;
+    platform::ClockTimer* Timer1;
+    platform::ClockTimer* SaveWait;
 
 signals:
     // The interval field (minutes), the flash-save count, the auto-save status, the logic

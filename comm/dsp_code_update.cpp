@@ -3,12 +3,12 @@
 #include "comm/commands.h"
 #include "comm/link_session.h"
 #include "platform/debug_log.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 DspCodeUpdate::DspCodeUpdate(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     connect(&link_, &LinkSession::dsp_update_status, this, &DspCodeUpdate::on_result);
-    Update_Timer = new platform::VclTimer(this, kDspUpdateTimerMs, false, &link_.clock());
+    Update_Timer = new platform::ClockTimer(this, kDspUpdateTimerMs, false, &link_.clock());
     Update_Timer->setObjectName(QStringLiteral("Update_Timer"));
     Update_Timer->set_handler([this] { Update_TimerTimer(); });
 }

@@ -12,7 +12,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 } // namespace platform
 
 constexpr int kDspUpdateTimerMs = 200;
@@ -46,7 +46,7 @@ public:
     DspUpdateState state() const { return state_; }
     bool running() const { return state_ == DspUpdateState::Running; }
     int update_ticks() const { return update_ticks_; }
-    platform::VclTimer* Update_Timer;
+    platform::ClockTimer* Update_Timer;
 
 signals:
     // The update ended in this state (Done, Failed, Refused, NoConnection).

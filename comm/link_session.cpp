@@ -5,7 +5,7 @@
 #include "platform/debug_log.h"
 #include "platform/paths.h"
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QSaveFile>
 
@@ -32,7 +32,7 @@ LinkSession::LinkSession(QObject* parent)
     Series_Comm->set_receive_handler([this](const QByteArray& b) { Series_CommRxChar(b); });
 
     auto make_timer = [this](const char* name, int ms) {
-        auto* t = new platform::VclTimer(this, ms, false, &clock_);
+        auto* t = new platform::ClockTimer(this, ms, false, &clock_);
         t->setObjectName(QLatin1String(name));
         return t;
     };
@@ -95,11 +95,11 @@ void LinkSession::stop()
 {
     close_at_once();
     // The clients' timers too (they are the link's children).
-    for (platform::VclTimer* t : findChildren<platform::VclTimer*>())
+    for (platform::ClockTimer* t : findChildren<platform::ClockTimer*>())
         t->set_enabled(false);
 }
 
-void LinkSession::bind(platform::VclTimer* t, void (LinkSession::*handler)())
+void LinkSession::bind(platform::ClockTimer* t, void (LinkSession::*handler)())
 {
     t->set_handler([this, handler] { (this->*handler)(); });
 }
@@ -177,7 +177,7 @@ void LinkSession::link_write(const QByteArray& bytes) { Series_Comm->write(bytes
 
 void LinkSession::link_timer(LinkTimer timer, bool on)
 {
-    platform::VclTimer* t = timer == LinkTimer::Transmit ? Tx_Witch
+    platform::ClockTimer* t = timer == LinkTimer::Transmit ? Tx_Witch
                             : timer == LinkTimer::KeepAlive ? Timer_200ms : Writ_Timer;
     t->set_enabled(on);
 }

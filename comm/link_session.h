@@ -18,12 +18,12 @@
 #include "comm/link_sync.h"
 #include "comm/open_design_link.h"
 #include "comm/port_scanner.h"
-#include "platform/probe_port.h"
+#include "platform/probe_line.h"
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
 #include "core/online_state.h"
 #include "core/parameter_writer.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -175,11 +175,11 @@ public:
 
     // Components and timers.
     platform::SerialPort* Series_Comm;
-    platform::VclTimer* Tx_Witch;
-    platform::VclTimer* Writ_Timer;
-    platform::VclTimer* Timer_200ms;
-    platform::VclTimer* third_party_Timer;
-    platform::VclTimer* Store_Timer;     // a stored table waits for the processor's answer
+    platform::ClockTimer* Tx_Witch;
+    platform::ClockTimer* Writ_Timer;
+    platform::ClockTimer* Timer_200ms;
+    platform::ClockTimer* third_party_Timer;
+    platform::ClockTimer* Store_Timer;     // a stored table waits for the processor's answer
 
 signals:
     // The link's state changed (enter()): the windows set their own controls from it.
@@ -328,7 +328,7 @@ private:
         update_state();
     }
 
-    void bind(platform::VclTimer* t, void (LinkSession::*handler)());
+    void bind(platform::ClockTimer* t, void (LinkSession::*handler)());
     void close_series_and_reset();
     void memo(const QString& line) { emit connect_memo(line); }
     // The state follows the port, the engine and the scanner; enter() is the only writer.

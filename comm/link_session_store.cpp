@@ -5,7 +5,7 @@
 
 #include "comm/commands.h"
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 namespace {
 constexpr int kSingleDesign = 1;

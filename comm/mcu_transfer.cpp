@@ -3,11 +3,11 @@
 #include "comm/frame.h"
 #include "platform/debug_log.h"
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 // ---------------------------------------------------------------- port
 
-SerialLoaderPort::SerialLoaderPort() : port_(std::make_unique<platform::SerialPort>())
+SerialLoaderLine::SerialLoaderLine() : port_(std::make_unique<platform::SerialPort>())
 {
     port_->set_receive_handler([this](const QByteArray& bytes) {
         if (on_receive)
@@ -15,19 +15,19 @@ SerialLoaderPort::SerialLoaderPort() : port_(std::make_unique<platform::SerialPo
     });
 }
 
-SerialLoaderPort::~SerialLoaderPort() = default;
+SerialLoaderLine::~SerialLoaderLine() = default;
 
-bool SerialLoaderPort::open(const QString& name)
+bool SerialLoaderLine::open(const QString& name)
 {
     port_->close();
     port_->set_port_name(name);
     return port_->open();
 }
 
-void SerialLoaderPort::close() { port_->close(); }
-bool SerialLoaderPort::is_open() const { return port_->is_open(); }
-void SerialLoaderPort::write(const QByteArray& bytes) { port_->write(bytes); }
-QString SerialLoaderPort::error_text() const { return port_->error_text(); }
+void SerialLoaderLine::close() { port_->close(); }
+bool SerialLoaderLine::is_open() const { return port_->is_open(); }
+void SerialLoaderLine::write(const QByteArray& bytes) { port_->write(bytes); }
+QString SerialLoaderLine::error_text() const { return port_->error_text(); }
 
 // ---------------------------------------------------------------- transfer
 
@@ -55,7 +55,7 @@ QString mcu_transfer_end_text(McuTransferEnd end)
 McuTransfer::McuTransfer(LoaderPort& port, const platform::TimerClock& clock, QObject* parent)
     : QObject(parent), port_(port)
 {
-    Timer1 = new platform::VclTimer(this, kLoaderResendMs, false, &clock);
+    Timer1 = new platform::ClockTimer(this, kLoaderResendMs, false, &clock);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
     port_.on_receive = [this](const QByteArray& bytes) { receive_loader_bytes(bytes); };

@@ -18,7 +18,7 @@
 namespace platform {
 class SerialPort;
 class TimerClock;
-class VclTimer;
+class ClockTimer;
 } // namespace platform
 
 constexpr int kLoaderResendMs = 200;
@@ -39,10 +39,10 @@ public:
 };
 
 // LoaderPort over the platform's serial port (115200 8N1, raw, DTR and RTS off).
-class SerialLoaderPort : public LoaderPort {
+class SerialLoaderLine : public LoaderPort {
 public:
-    SerialLoaderPort();
-    ~SerialLoaderPort() override;
+    SerialLoaderLine();
+    ~SerialLoaderLine() override;
     bool open(const QString& name) override;
     void close() override;
     bool is_open() const override;
@@ -113,7 +113,7 @@ public:
     const std::vector<rewrite_s>& last_rewrites() const { return rewrites_; }
     const QByteArray& tx_pending() const { return tx_pending_; }
 
-    platform::VclTimer* Timer1;
+    platform::ClockTimer* Timer1;
 
 signals:
     // "Transfering", "Verifying" or empty.

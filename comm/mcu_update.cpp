@@ -1,12 +1,12 @@
 #include "comm/mcu_update.h"
 
 #include "comm/link_session.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 McuUpdate::McuUpdate(LinkSession& link, LoaderPort& port, QObject* parent)
     : QObject(parent), link_(link), transfer_(std::make_unique<McuTransfer>(port, link.clock()))
 {
-    version_timer = new platform::VclTimer(this, kVersionWaitMs, false, &link_.clock());
+    version_timer = new platform::ClockTimer(this, kVersionWaitMs, false, &link_.clock());
     version_timer->setObjectName(QStringLiteral("version_timer"));
     version_timer->set_handler([this] { version_timerTimer(); });
     connect(&link_, &LinkSession::firmware_words_received, this, &McuUpdate::on_words);

@@ -19,7 +19,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 constexpr int kVersionWaitMs = 1000;
@@ -55,7 +55,7 @@ public:
     int version_ticks() const { return version_ticks_; }
     McuTransfer& transfer() { return *transfer_; }
     McuTransferEnd transfer_end() const { return transfer_end_; }
-    platform::VclTimer* version_timer;
+    platform::ClockTimer* version_timer;
 
 signals:
     // The update ended; a text to show (caption "Error" unless it is the success message),

@@ -3,7 +3,7 @@
 #include "comm/link_session.h"
 
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
@@ -22,9 +22,9 @@ PortScanner::PortScanner(LinkSession& link, LinkReports& reports) : QObject(&lin
 {
     setObjectName(QStringLiteral("port_scanner"));
     Connect_Comm = new platform::SerialPort(this);
-    probe_handle = new ProbePort;
+    probe_handle = new ProbeLine;
     auto make_timer = [this](const char* name, int ms, void (PortScanner::*handler)()) {
-        auto* t = new platform::VclTimer(this, ms, false, &link_.clock());
+        auto* t = new platform::ClockTimer(this, ms, false, &link_.clock());
         t->setObjectName(QLatin1String(name));
         t->set_handler([this, handler] { (this->*handler)(); });
         return t;
@@ -130,7 +130,7 @@ void PortScanner::Test_TimerWake()
         return;
     }
     // The platform ticks that fell due while the probe slept, at least the one that woke it.
-    const int tick_ms = platform::VclTimer::kFastInterval;
+    const int tick_ms = platform::ClockTimer::kFastInterval;
     const qint64 now = probe_clock_.elapsed();
     int due = 1;
     if (now >= probe_tick_due_ms_)
@@ -152,7 +152,7 @@ void PortScanner::schedule_probe_wait()
     }
     // Nothing to read: sleep until the tick that times the probe out, or until a byte comes.
     const int remaining = std::max(0, probe_tick_limit - probe_ticks) + 1;
-    const int tick_ms = platform::VclTimer::kFastInterval;
+    const int tick_ms = platform::ClockTimer::kFastInterval;
     Test_Timer->set_interval(std::max(2, int(probe_tick_due_ms_ - probe_clock_.elapsed()) + (remaining - 1) * tick_ms));
     set_probe_notifier(true);
 }
@@ -192,7 +192,7 @@ void PortScanner::start_probe(int node)
     if (!link_.clock().manual()) {
         if (!probe_clock_.isValid())
             probe_clock_.start();
-        probe_tick_due_ms_ = probe_clock_.elapsed() + platform::VclTimer::kFastInterval;
+        probe_tick_due_ms_ = probe_clock_.elapsed() + platform::ClockTimer::kFastInterval;
         schedule_probe_wait();
     }
     dump_port_list();

@@ -6,7 +6,7 @@
 #include "comm/link_reports.h"
 #include "comm/link_state.h"
 #include "comm/port_probe.h"
-#include "platform/probe_port.h"
+#include "platform/probe_line.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -18,7 +18,7 @@ class LinkSession;
 
 namespace platform {
 class SerialPort;
-class VclTimer;
+class ClockTimer;
 } // namespace platform
 
 constexpr int kProbeTickLimit = 20;
@@ -100,10 +100,10 @@ public:
     bool probe_suspended() const { return probe_suspended_; }
 
     platform::SerialPort* Connect_Comm;
-    ProbePort* probe_handle;
-    platform::VclTimer* Connect_Timer;
-    platform::VclTimer* Test_Timer;
-    platform::VclTimer* PortList_Timer;  // the system's port list is read again
+    ProbeLine* probe_handle;
+    platform::ClockTimer* Connect_Timer;
+    platform::ClockTimer* Test_Timer;
+    platform::ClockTimer* PortList_Timer;  // the system's port list is read again
 
 signals:
     // Probing: a device answered on the port (connect window "Yes"), or none did ("No").

@@ -3,7 +3,7 @@
 #include "comm/commands.h"
 #include "comm/link_session.h"
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 namespace {
 constexpr int kPresetSlots = 3;
@@ -18,9 +18,9 @@ const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("retrieve_steps"));
-    ReStore_Timer = new platform::VclTimer(this, kRetrieveStepMs, false, &link_.clock());
+    ReStore_Timer = new platform::ClockTimer(this, kRetrieveStepMs, false, &link_.clock());
     ReStore_Timer->setObjectName(QStringLiteral("ReStore_Timer"));
-    Preset_All_Timer = new platform::VclTimer(this, kPresetAllStepMs, false, &link_.clock());
+    Preset_All_Timer = new platform::ClockTimer(this, kPresetAllStepMs, false, &link_.clock());
     Preset_All_Timer->setObjectName(QStringLiteral("Preset_All_Timer"));
     ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });
     Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });

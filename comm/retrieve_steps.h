@@ -18,7 +18,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 } // namespace platform
 
 constexpr int kRetrieveLinkTicks = 10;   // 5 s
@@ -56,8 +56,8 @@ public:
     int all_presets_start_slot = 0;
 
     // The retrieve's steps and the pause between the presets of "Retrieve all presets".
-    platform::VclTimer* ReStore_Timer;
-    platform::VclTimer* Preset_All_Timer;
+    platform::ClockTimer* ReStore_Timer;
+    platform::ClockTimer* Preset_All_Timer;
 
 signals:
     // A line of the "System Status" log.

@@ -1,7 +1,7 @@
 #include "comm/store_steps.h"
 
 #include "comm/link_session.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 namespace {
 constexpr int kSingleDesign = 1;
@@ -22,9 +22,9 @@ const char* const kBrixNotStored = "A BRIX system cannot be stored in a processo
 StoreSteps::StoreSteps(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("store_steps"));
-    Timer1 = new platform::VclTimer(this, kStoreStepMs, false, &link_.clock());
+    Timer1 = new platform::ClockTimer(this, kStoreStepMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    AllStoreTimer = new platform::VclTimer(this, kStoreAllStepMs, false, &link_.clock());
+    AllStoreTimer = new platform::ClockTimer(this, kStoreAllStepMs, false, &link_.clock());
     AllStoreTimer->setObjectName(QStringLiteral("AllStoreTimer"));
     bind(Timer1, &StoreSteps::Timer1Timer);
     bind(AllStoreTimer, &StoreSteps::AllStoreTimerTimer);
@@ -38,7 +38,7 @@ StoreSteps::~StoreSteps()
     AllStoreTimer->set_enabled(false);
 }
 
-void StoreSteps::bind(platform::VclTimer* t, void (StoreSteps::*handler)())
+void StoreSteps::bind(platform::ClockTimer* t, void (StoreSteps::*handler)())
 {
     t->set_handler([this, handler] { (this->*handler)(); });
 }

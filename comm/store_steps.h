@@ -22,7 +22,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 enum class StoreRow { Compile, Communication, Dsp, Mcu };
@@ -79,8 +79,8 @@ public:
     int all_presets_slot = 0;
     int all_presets_start_slot = 0;
 
-    platform::VclTimer* Timer1;
-    platform::VclTimer* AllStoreTimer;
+    platform::ClockTimer* Timer1;
+    platform::ClockTimer* AllStoreTimer;
 
 signals:
     void caption_changed(const QString& caption);
@@ -124,7 +124,7 @@ private:
     void end_run();
     void reset_run();
     void set_running(bool on);
-    void bind(platform::VclTimer* t, void (StoreSteps::*handler)());
+    void bind(platform::ClockTimer* t, void (StoreSteps::*handler)());
 
     LinkSession& link_;
     QString caption_;

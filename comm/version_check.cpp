@@ -2,7 +2,7 @@
 
 #include "comm/link_session.h"
 #include "core/build_config.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 
 QString version_words_text(const std::array<uint16_t, 3>& words)
@@ -44,7 +44,7 @@ version_fields_t current_version_fields(const device_versions_t& versions, uint8
 VersionCheck::VersionCheck(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("version_check"));
-    Timer1 = new platform::VclTimer(this, kVersionCheckTimerMs, false, &link_.clock());
+    Timer1 = new platform::ClockTimer(this, kVersionCheckTimerMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
     program_version_ = program_version_text(QString::fromLatin1(build::kVersionText));

@@ -19,7 +19,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 constexpr int kVersionCheckTimerMs = 200;
@@ -73,7 +73,7 @@ public:
     const version_fields_t& current() const { return current_; }
 
     int32_t wait_ticks = 0;
-    platform::VclTimer* Timer1;
+    platform::ClockTimer* Timer1;
 
 signals:
     // "Check" is enabled (true) or disabled while a check runs.

@@ -2,7 +2,7 @@
 
 #include "comm/link_session.h"
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 namespace {
 constexpr uint8_t kMinimum = 1;
@@ -13,7 +13,7 @@ constexpr int kPayloadLength = 2;
 VrCalibration::VrCalibration(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
 {
     setObjectName(QStringLiteral("vr_calibration"));
-    Timer1 = new platform::VclTimer(this, kVrTimerMs, false, &link_.clock());
+    Timer1 = new platform::ClockTimer(this, kVrTimerMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
     client_.request_code = kVrRequestCode;

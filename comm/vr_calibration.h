@@ -19,7 +19,7 @@
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 constexpr int kVrTimerMs = 1000;
@@ -63,7 +63,7 @@ public:
     // minimum, 0 maximum or "Save"); the client it goes through.
     std::array<uint8_t, 2> payload{};
     int client_slot = -1;
-    platform::VclTimer* Timer1;
+    platform::ClockTimer* Timer1;
 
 signals:
     // "Minimum", "Maximum" and "Save" are enabled (true) or disabled.

@@ -2,7 +2,7 @@
 #include "controls/bmp_knob.h"
 
 #include "controls/up_down.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/value_text.h"
 #include "controls/shared_pictures.h"
 
@@ -32,9 +32,9 @@ constexpr int kDragShift = 12;     // press and move points are taken 12 pixels 
 QImage plain_face()
 {
     QImage img(kFaceSize, kFaceSize, QImage::Format_RGB32);
-    img.fill(vcl::clBtnFace);
+    img.fill(canvas::clBtnFace);
     QPainter p(&img);
-    vcl::ellipse(p, 1, 1, kFaceSize - 1, kFaceSize - 1, vcl::clBtnShadow, vcl::clBtnFace);
+    canvas::ellipse(p, 1, 1, kFaceSize - 1, kFaceSize - 1, canvas::clBtnShadow, canvas::clBtnFace);
     return img;
 }
 
@@ -141,7 +141,7 @@ const QImage& TBMPKnob::face()
         // shows, its background see-through. A face that cannot be had (missing, no regular
         // file, too large) is drawn plain.
         face_ = shared_pictures::knob_face(path);
-        if (face_.isNull()) face_ = vcl::keyed_transparent(plain_face());
+        if (face_.isNull()) face_ = canvas::keyed_transparent(plain_face());
     }
     return face_;
 }
@@ -157,10 +157,10 @@ void TBMPKnob::paintEvent(QPaintEvent*)
     p.translate(kFaceX, 0);
     const float theta = knob_mark_angle(position_, min_, max_);
     if (mark_style_ == msBLine) {
-        vcl::line(p, QPoint(17, 17), knob_line_end(theta), tick_color_, 2);
+        canvas::line(p, QPoint(17, 17), knob_line_end(theta), tick_color_, 2);
     } else {
         const QPoint c = knob_dot_centre(theta);
-        vcl::ellipse(p, c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3, tick_color_, tick_color_);
+        canvas::ellipse(p, c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3, tick_color_, tick_color_);
     }
     draw_badge(p, channel_analog, badge_analog_colour, kBadgeX, kBadgeY);
 }

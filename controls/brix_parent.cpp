@@ -1,7 +1,7 @@
 // The pin block (TBRIXParent): a module symbol with its pins.
 #include "controls/brix_parent.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -141,20 +141,20 @@ void TBRIXParent::paintEvent(QPaintEvent*)
     if (view_number_) {
         auto number = [&](int x, int y, int n) {
             const QString t = QString::number(n);
-            p.fillRect(QRect(x, y, vcl::text_width(small, t), QFontMetrics(small).height()),
+            p.fillRect(QRect(x, y, canvas::text_width(small, t), QFontMetrics(small).height()),
                        QColor(255, 255, 0));
-            vcl::text_out(p, x, y, t, small);
+            canvas::text_out(p, x, y, t, small);
         };
         for (int i = 0; i < right_colors_.size(); ++i)
             number(width() - (i < 9 ? 20 : 24), kPinPitch * i + 1, i + 1);
         for (int i = 0; i < left_colors_.size(); ++i)
             number(i < 9 ? 15 : 14, kPinPitch * i + 1, i + 1);
     }
-    const QFont f = vcl::default_font();
-    p.fillRect(QRect(text_left_, text_top_, vcl::text_width(f, caption_),
+    const QFont f = canvas::default_font();
+    p.fillRect(QRect(text_left_, text_top_, canvas::text_width(f, caption_),
                      QFontMetrics(f).height()),
                main_color_);
-    vcl::text_out(p, text_left_, text_top_, caption_, f);
+    canvas::text_out(p, text_left_, text_top_, caption_, f);
 }
 
 QString TBRIXParent::PointToPin(const QPoint& parent_point) const

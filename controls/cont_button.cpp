@@ -1,6 +1,6 @@
 #include "controls/cont_button.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
 
@@ -48,21 +48,21 @@ QImage draw_group_button_face(QSize size, uint32_t colour, const QString& captio
     face.fill(Qt::transparent);
     QPainter p(&face);
     // Outer frame, the same on both faces.
-    vcl::polyline(p, {{0, h - 2}, {0, 0}, {w - 2, 0}}, vcl::clWhite);
-    vcl::polyline(p, {{0, h - 1}, {w - 1, h - 1}, {w - 1, 0}}, vcl::clBlack);
-    vcl::rectangle(p, 1, 1, w - 2, h - 2, kFaceGrey, kFaceGrey);
+    canvas::polyline(p, {{0, h - 2}, {0, 0}, {w - 2, 0}}, canvas::clWhite);
+    canvas::polyline(p, {{0, h - 1}, {w - 1, h - 1}, {w - 1, 0}}, canvas::clBlack);
+    canvas::rectangle(p, 1, 1, w - 2, h - 2, kFaceGrey, kFaceGrey);
     // Inner frame: raised on the up face, sunken on the down face.
-    const QColor& light = down ? vcl::clBlack : vcl::clWhite;
-    const QColor& dark = down ? vcl::clWhite : vcl::clBlack;
-    vcl::polyline(p, {{4, h - 6}, {4, 4}, {w - 4, 4}}, light);
-    vcl::polyline(p, {{4, h - 5}, {w - 6, h - 5}, {w - 6, 4}}, dark);
-    const QColor fill = vcl::color(colour);
-    vcl::rectangle(p, 6, 6, w - 7, h - 6, fill, fill);
+    const QColor& light = down ? canvas::clBlack : canvas::clWhite;
+    const QColor& dark = down ? canvas::clWhite : canvas::clBlack;
+    canvas::polyline(p, {{4, h - 6}, {4, 4}, {w - 4, 4}}, light);
+    canvas::polyline(p, {{4, h - 5}, {w - 6, h - 5}, {w - 6, 4}}, dark);
+    const QColor fill = canvas::color(colour);
+    canvas::rectangle(p, 6, 6, w - 7, h - 6, fill, fill);
     // The caption centred (divisions truncating toward zero), the same place on both faces.
-    const QFont font = vcl::default_font();
-    const int tw = vcl::text_width(font, caption);
+    const QFont font = canvas::default_font();
+    const int tw = canvas::text_width(font, caption);
     const int th = QFontMetrics(font).height();
-    vcl::text_out(p, (w - tw) / 2, (h - th) / 2, caption, font);
+    canvas::text_out(p, (w - tw) / 2, (h - th) / 2, caption, font);
     return face;
 }
 
@@ -72,10 +72,10 @@ QImage plain_group_grip()
     QImage grip(s, s, QImage::Format_ARGB32);
     grip.fill(Qt::transparent);
     QPainter p(&grip);
-    vcl::rectangle(p, 0, 0, s, s, vcl::clBtnShadow, vcl::clBtnFace);
-    vcl::polyline(p, {{0, s - 1}, {0, 0}, {s - 1, 0}}, vcl::clWhite);
-    vcl::line(p, {2, s / 2}, {s - 2, s / 2}, vcl::clBlack);
-    vcl::line(p, {s / 2, 2}, {s / 2, s - 2}, vcl::clBlack);
+    canvas::rectangle(p, 0, 0, s, s, canvas::clBtnShadow, canvas::clBtnFace);
+    canvas::polyline(p, {{0, s - 1}, {0, 0}, {s - 1, 0}}, canvas::clWhite);
+    canvas::line(p, {2, s / 2}, {s - 2, s / 2}, canvas::clBlack);
+    canvas::line(p, {s / 2, 2}, {s / 2, s - 2}, canvas::clBlack);
     return grip;
 }
 

@@ -1,6 +1,6 @@
 #include "controls/control_common.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/design_context.h"
 #include "core/value_text.h"
 
@@ -20,10 +20,10 @@ QImage draw_channel_badge(const QColor& colour, int channel)
     QImage badge(11, 8, QImage::Format_RGB32);
     badge.fill(colour);
     QPainter p(&badge);
-    vcl::rectangle(p, 0, 0, 11, 8, colour, colour);
+    canvas::rectangle(p, 0, 0, 11, 8, colour, colour);
     const QString text = QString::number(channel);
-    const QFont font = vcl::badge_font();
-    vcl::text_out(p, 5 - vcl::text_width(font, text) / 2, -1, text, font, vcl::clBlack);
+    const QFont font = canvas::badge_font();
+    canvas::text_out(p, 5 - canvas::text_width(font, text) / 2, -1, text, font, canvas::clBlack);
     return badge;
 }
 

@@ -3,7 +3,7 @@
 
 #include "controls/graphic_globe.h"
 #include "controls/knob_math.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/value_text.h"
 
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 // The bitmaps every panel control shares and the equaliser band markers.
 #include "controls/graphic_globe.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
@@ -79,9 +79,9 @@ bool read_bitmap(const QString& path, QImage* out, QString* error)
 void write_texts(QImage& panel, const panel_text_s* texts, size_t n)
 {
     QPainter p(&panel);
-    const QFont font = vcl::default_font();
+    const QFont font = canvas::default_font();
     for (size_t i = 0; i < n; ++i)
-        vcl::text_out(p, texts[i].x, texts[i].y, QString::fromLatin1(texts[i].text), font);
+        canvas::text_out(p, texts[i].x, texts[i].y, QString::fromLatin1(texts[i].text), font);
 }
 
 } // namespace
@@ -91,19 +91,19 @@ QImage draw_switch_face(int width, int height, const QColor& lamp, bool down)
     const int w = width, h = height;
     const int lw = w - 12, lh = h - 8;
     QImage img(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32);
-    img.fill(vcl::clBtnFace);
+    img.fill(canvas::clBtnFace);
     QPainter p(&img);
-    using vcl::clBlack;
-    using vcl::clWhite;
-    vcl::polyline(p, {{0, h - 2}, {0, 0}, {w - 2, 0}}, clWhite);
-    vcl::polyline(p, {{0, h - 1}, {w - 1, h - 1}, {w - 1, 0}}, clBlack);
-    vcl::rectangle(p, 1, 1, w - 2, h - 2, vcl::clBtnFace, vcl::clBtnFace);
+    using canvas::clBlack;
+    using canvas::clWhite;
+    canvas::polyline(p, {{0, h - 2}, {0, 0}, {w - 2, 0}}, clWhite);
+    canvas::polyline(p, {{0, h - 1}, {w - 1, h - 1}, {w - 1, 0}}, clBlack);
+    canvas::rectangle(p, 1, 1, w - 2, h - 2, canvas::clBtnFace, canvas::clBtnFace);
     const QColor light = down ? clBlack : clWhite;
     const QColor dark = down ? clWhite : clBlack;
-    vcl::polyline(p, {{6, lh + 2}, {6, 4}, {lw + 4, 4}}, light);
-    vcl::polyline(p, {{6, lh + 3}, {lw + 5, lh + 3}, {lw + 5, 4}}, dark);
-    const QColor c = down ? vcl::dark_shade(lamp) : lamp;
-    vcl::rectangle(p, 6, 4, lw + 5, lh + 3, c, c);
+    canvas::polyline(p, {{6, lh + 2}, {6, 4}, {lw + 4, 4}}, light);
+    canvas::polyline(p, {{6, lh + 3}, {lw + 5, lh + 3}, {lw + 5, 4}}, dark);
+    const QColor c = down ? canvas::dark_shade(lamp) : lamp;
+    canvas::rectangle(p, 6, 4, lw + 5, lh + 3, c, c);
     return img;
 }
 
@@ -126,10 +126,10 @@ bool load_control_bitmaps(QString* error)
         QImage img;
         if (!read_bitmap(platform::program_file(QString::fromLatin1(f.file)), &img, error))
             return false;
-        fresh[f.id] = f.transparent ? vcl::keyed_transparent(img) : img;
+        fresh[f.id] = f.transparent ? canvas::keyed_transparent(img) : img;
     }
-    fresh[bmp_switch_face_up] = draw_switch_face(35, 20, vcl::clRed, false);
-    fresh[bmp_switch_face_down] = draw_switch_face(35, 20, vcl::clRed, true);
+    fresh[bmp_switch_face_up] = draw_switch_face(35, 20, canvas::clRed, false);
+    fresh[bmp_switch_face_down] = draw_switch_face(35, 20, canvas::clRed, true);
     write_texts(fresh[bmp_selector_panel_full], full_panel_texts.data(), full_panel_texts.size());
     write_texts(fresh[bmp_selector_panel_compact], compact_panel_texts.data(),
                 compact_panel_texts.size());
@@ -169,23 +169,23 @@ QImage draw_eq_marker(eq_marker_id id)
     const QColor lime(0, 255, 0);
     const QColor grey(238, 238, 238);
     QImage img(bandwidth ? 9 : 11, bandwidth ? 5 : 6, QImage::Format_RGB32);
-    img.fill(vcl::clWhite);
+    img.fill(canvas::clWhite);
     {
         QPainter p(&img);
         switch (id) {
-        case eq_marker_red: vcl::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, vcl::clRed); break;
-        case eq_marker_lime: vcl::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, lime); break;
-        case eq_marker_grey: vcl::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, grey); break;
+        case eq_marker_red: canvas::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, canvas::clRed); break;
+        case eq_marker_lime: canvas::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, lime); break;
+        case eq_marker_grey: canvas::polygon(p, {{0, 0}, {10, 0}, {5, 5}}, grey); break;
         case eq_bw_marker_lime:
         case eq_bw_marker_grey: {
             const QColor c = id == eq_bw_marker_lime ? lime : grey;
-            vcl::polyline(p, {{0, 0}, {8, 0}, {4, 4}, {0, 0}}, c);
+            canvas::polyline(p, {{0, 0}, {8, 0}, {4, 4}, {0, 0}}, c);
             break;
         }
         default: break;
         }
     }
-    return vcl::keyed_transparent(img);
+    return canvas::keyed_transparent(img);
 }
 
 void create_eq_markers()

@@ -1,6 +1,6 @@
 #include "controls/led.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -34,7 +34,7 @@ QImage draw_lamp(const QColor& colour, bool lit)
     p.setBrush(g);
     p.drawEllipse(QRect(3, 3, 14, 14));
     p.end();
-    return vcl::keyed_transparent(img);
+    return canvas::keyed_transparent(img);
 }
 
 const std::array<QImage, 4>& pictures()

@@ -3,7 +3,7 @@
 
 #include "controls/graphic_globe.h"
 #include "controls/meter_math.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -29,7 +29,7 @@ TLedBar::TLedBar(QWidget* parent) : PanelWidget<QWidget>(parent)
     const QImage& back = control_bitmap(bmp_meter_back_v);
     background_ = QImage(lit_->width() + kLabelMargin, std::max(lit_->height(), 1),
                          QImage::Format_RGB32);
-    background_.fill(vcl::clBtnFace);
+    background_.fill(canvas::clBtnFace);
     {
         QPainter p(&background_);
         p.drawImage(0, 0, back);
@@ -83,11 +83,11 @@ void TLedBar::SetOrientation(Orientation_t o)
     resize(o == Vertical ? QSize(kMirrorShort, kMirrorLong) : QSize(kMirrorLong, kMirrorShort));
     const int w = width(), h = height();
     background_ = QImage(w, h, QImage::Format_RGB32);
-    background_.fill(vcl::clBtnFace);
+    background_.fill(canvas::clBtnFace);
     {
         QPainter p(&background_);
-        vcl::polyline(p, {{0, h - 2}, {0, 0}, {w - 2, 0}}, vcl::clWhite);
-        vcl::polyline(p, {{0, h - 1}, {w - 1, h - 1}, {w - 1, 0}}, vcl::clBlack);
+        canvas::polyline(p, {{0, h - 2}, {0, 0}, {w - 2, 0}}, canvas::clWhite);
+        canvas::polyline(p, {{0, h - 1}, {w - 1, h - 1}, {w - 1, 0}}, canvas::clBlack);
         if (o == Vertical) {
             lit_ = &control_bitmap(bmp_meter_lit_v);
             p.drawImage(0, 0, control_bitmap(bmp_meter_back_v));
@@ -130,7 +130,7 @@ void TLedBar::draw_back_bmp()
     shown_length_ = -1;
     if (!min_set_ || !max_set_) return;
     QPainter p(&background_);
-    const QFont font = vcl::default_font();
+    const QFont font = canvas::default_font();
     const int w = width(), h = height();
     const int bh = background_.height();
     const bool marked = zero_mark == QStringLiteral("1");
@@ -138,28 +138,28 @@ void TLedBar::draw_back_bmp()
         const meter_labels_s l = meter_module_labels(min_, max_);
         const int y = meter_zero_line_v(h, min_, scale_);
         if (min_ < 0.0f && y > 15 && marked) {
-            vcl::polygon(p, {{15, y - 2}, {12, y}, {15, y + 2}}, vcl::clRed);
+            canvas::polygon(p, {{15, y - 2}, {12, y}, {15, y + 2}}, canvas::clRed);
             const QString zero = QStringLiteral("0");
-            vcl::text_out(p, w - vcl::text_width(font, zero) - 5, y - 6, zero, font);
+            canvas::text_out(p, w - canvas::text_width(font, zero) - 5, y - 6, zero, font);
         }
-        vcl::text_out(p, 12, 0, l.max_label, font);
-        vcl::text_out(p, 12, bh - 12, l.min_label, font);
-        vcl::text_out(p, w - vcl::text_width(font, unit_text) - 5, bh / 2 - 5, unit_text, font);
+        canvas::text_out(p, 12, 0, l.max_label, font);
+        canvas::text_out(p, 12, bh - 12, l.min_label, font);
+        canvas::text_out(p, w - canvas::text_width(font, unit_text) - 5, bh / 2 - 5, unit_text, font);
     } else {
         const meter_labels_s l = meter_mirror_labels(min_, max_);
         if (orientation_ == Vertical) {
             const int y = meter_zero_line_v(h, min_, scale_);
             if (min_ < 0.0f && y > 15 && marked)
-                vcl::polygon(p, {{15, y - 2}, {12, y}, {15, y + 2}}, vcl::clRed);
-            vcl::text_out(p, w - vcl::text_width(font, l.max_label) - 5, 2, l.max_label, font);
-            vcl::text_out(p, w - vcl::text_width(font, l.min_label) - 7, bh - 12, l.min_label,
+                canvas::polygon(p, {{15, y - 2}, {12, y}, {15, y + 2}}, canvas::clRed);
+            canvas::text_out(p, w - canvas::text_width(font, l.max_label) - 5, 2, l.max_label, font);
+            canvas::text_out(p, w - canvas::text_width(font, l.min_label) - 7, bh - 12, l.min_label,
                           font);
         } else {
             const int x = meter_zero_line_h(min_, scale_);
             if (min_ < 0.0f && x > 15 && marked)
-                vcl::polygon(p, {{x - 2, 15}, {x, 12}, {x + 2, 15}}, vcl::clRed);
-            vcl::text_out(p, w - vcl::text_width(font, l.max_label) - 5, 10, l.max_label, font);
-            vcl::text_out(p, vcl::text_width(font, l.min_label), 10, l.min_label, font);
+                canvas::polygon(p, {{x - 2, 15}, {x, 12}, {x + 2, 15}}, canvas::clRed);
+            canvas::text_out(p, w - canvas::text_width(font, l.max_label) - 5, 10, l.max_label, font);
+            canvas::text_out(p, canvas::text_width(font, l.min_label), 10, l.min_label, font);
         }
     }
     update();

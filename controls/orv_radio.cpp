@@ -2,7 +2,7 @@
 #include "controls/orv_radio.h"
 
 #include "controls/graphic_globe.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -136,7 +136,7 @@ void TOrv_radio::update_curr_bm()
             else if (selection_ >= 2) p.drawImage(5, 22, dot);
             const QString text = QStringLiteral("(") + QString::number(channel_index() + 1) +
                                  QStringLiteral(")");
-            vcl::text_out(p, 54, 18, text, vcl::default_font());
+            canvas::text_out(p, 54, 18, text, canvas::default_font());
         }
     } else {
         panel_ = face.copy();
@@ -149,8 +149,8 @@ void TOrv_radio::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.drawImage(0, 0, panel_);
     if (highlight_shown_) {
-        if (highlighted_zone_ == 2) vcl::frame_rectangle(p, 8, 23, 43, 43, vcl::clRed);
-        else if (highlighted_zone_ == 1) vcl::frame_rectangle(p, 5, 4, 190, 22, vcl::clRed);
+        if (highlighted_zone_ == 2) canvas::frame_rectangle(p, 8, 23, 43, 43, canvas::clRed);
+        else if (highlighted_zone_ == 1) canvas::frame_rectangle(p, 5, 4, 190, 22, canvas::clRed);
     }
 }
 

@@ -2,7 +2,7 @@
 #include "controls/scheck_button.h"
 
 #include "controls/graphic_globe.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -77,14 +77,14 @@ void TSCheckButton::show_labels()
 {
     if (!up_label || !down_label) return;
     if (!down_) {
-        set_label_colour(down_label, vcl::clBtnShadow);
+        set_label_colour(down_label, canvas::clBtnShadow);
         down_label->hide();
-        set_label_colour(up_label, vcl::clBtnFace);
+        set_label_colour(up_label, canvas::clBtnFace);
         up_label->show();
     } else {
-        set_label_colour(up_label, vcl::clBtnFace);
+        set_label_colour(up_label, canvas::clBtnFace);
         up_label->hide();
-        set_label_colour(down_label, vcl::clBtnShadow);
+        set_label_colour(down_label, canvas::clBtnShadow);
         down_label->show();
     }
 }

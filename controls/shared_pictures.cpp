@@ -1,6 +1,6 @@
 #include "controls/shared_pictures.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include "platform/debug_log.h"
 #include "platform/native_files.h"
@@ -67,7 +67,7 @@ const entry_s& lookup(use kind, const QString& path)
     if (read) {
         // A knob face's background (the file's bottom-left pixel's colour) lets the panel show.
         if (kind == use::knob)
-            image = vcl::keyed_transparent(image).copy(
+            image = canvas::keyed_transparent(image).copy(
                 0, 0, std::min(image.width(), shared_pictures::kKnobFaceShown.width()),
                 std::min(image.height(), shared_pictures::kKnobFaceShown.height()));
         e.image = kind == use::knob ? image : image.convertToFormat(QImage::Format_RGB32);

@@ -1,6 +1,6 @@
 #include "controls/up_down.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,14 +50,14 @@ void TUpDown::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int w = width(), h = height(), half = w / 2;
-    const QColor arrow = isEnabled() ? vcl::clBlack : vcl::clBtnShadow;
+    const QColor arrow = isEnabled() ? canvas::clBlack : canvas::clBtnShadow;
     for (int side = 0; side < 2; ++side) {
         const int x0 = side == 0 ? 0 : half;
         const int x1 = side == 0 ? half : w;
         const bool down = pressed_ == (side == 0 ? -1 : 1);
-        vcl::rectangle(p, x0, 0, x1, h, vcl::clBtnFace, vcl::clBtnFace);
-        vcl::polyline(p, {{x0, h - 1}, {x0, 0}, {x1 - 1, 0}}, down ? vcl::clBtnShadow : vcl::clWhite);
-        vcl::polyline(p, {{x0, h - 1}, {x1 - 1, h - 1}, {x1 - 1, -1}}, down ? vcl::clWhite : vcl::clBtnShadow);
+        canvas::rectangle(p, x0, 0, x1, h, canvas::clBtnFace, canvas::clBtnFace);
+        canvas::polyline(p, {{x0, h - 1}, {x0, 0}, {x1 - 1, 0}}, down ? canvas::clBtnShadow : canvas::clWhite);
+        canvas::polyline(p, {{x0, h - 1}, {x1 - 1, h - 1}, {x1 - 1, -1}}, down ? canvas::clWhite : canvas::clBtnShadow);
         const int cx = (x0 + x1) / 2, cy = h / 2;
         const int s = std::max(1, h / 2 - 1);
         QPolygon tri;

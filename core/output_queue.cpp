@@ -3,7 +3,7 @@
 #include <algorithm>
 
 OutputQueue::OutputQueue(Sender send)
-    : timer_(std::make_unique<platform::VclTimer>(nullptr, kIntervalMs, false)),
+    : timer_(std::make_unique<platform::ClockTimer>(nullptr, kIntervalMs, false)),
       send_(std::move(send))
 {
     timer_->setObjectName(QStringLiteral("Tm_dsp_output"));

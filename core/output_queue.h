@@ -3,7 +3,7 @@
 // a row already queued is not added again. The first queued row starts the 50 ms
 // (enabling a running timer keeps its count); the tick sends every queued row once, in
 // queue order, and stops the timer. A row is sent with its value at the moment of sending.
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <functional>
 #include <memory>
@@ -36,10 +36,10 @@ public:
     const std::vector<int>& rows() const { return rows_; }
     bool empty() const { return rows_.empty(); }
     // The queue's timer (`Tm_dsp_output`).
-    platform::VclTimer& timer() { return *timer_; }
+    platform::ClockTimer& timer() { return *timer_; }
 
 private:
     std::vector<int> rows_;
-    std::unique_ptr<platform::VclTimer> timer_;
+    std::unique_ptr<platform::ClockTimer> timer_;
     Sender send_;
 };

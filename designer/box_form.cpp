@@ -1,7 +1,7 @@
 #include "designer/box_form.h"
 
 #include "controls/cont_button.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
 #include "designer/mirror_builder.h"
@@ -35,10 +35,10 @@ QPixmap strip_glyph(bool whole_group)
     img.fill(Qt::transparent);
     QPainter p(&img);
     const int end = whole_group ? kGlyph - 3 : kGlyph - 1;
-    vcl::line(p, {1, 1}, {end, end}, vcl::clBlack, 2);
-    vcl::line(p, {end - 1, 1}, {0, end}, vcl::clBlack, 2);
+    canvas::line(p, {1, 1}, {end, end}, canvas::clBlack, 2);
+    canvas::line(p, {end - 1, 1}, {0, end}, canvas::clBlack, 2);
     if (whole_group)
-        vcl::line(p, {0, kGlyph - 1}, {kGlyph, kGlyph - 1}, vcl::clBlack, 2);
+        canvas::line(p, {0, kGlyph - 1}, {kGlyph, kGlyph - 1}, canvas::clBlack, 2);
     return QPixmap::fromImage(img);
 }
 
@@ -47,15 +47,15 @@ QPixmap grip_picture()
 {
     const QSize s = TBoxForm::kGripPicture;
     QImage img(s, QImage::Format_ARGB32);
-    img.fill(vcl::clWhite);
+    img.fill(canvas::clWhite);
     QPainter p(&img);
     const int cx = s.width() / 2, cy = s.height() / 2;
-    vcl::line(p, {1, cy}, {s.width() - 1, cy}, vcl::clBlack);
-    vcl::line(p, {cx, 1}, {cx, s.height() - 1}, vcl::clBlack);
-    vcl::polygon(p, {{cx, 0}, {cx - 3, 3}, {cx + 3, 3}}, vcl::clBlack);
-    vcl::polygon(p, {{cx, s.height() - 1}, {cx - 3, s.height() - 4}, {cx + 3, s.height() - 4}}, vcl::clBlack);
-    vcl::polygon(p, {{0, cy}, {3, cy - 3}, {3, cy + 3}}, vcl::clBlack);
-    vcl::polygon(p, {{s.width() - 1, cy}, {s.width() - 4, cy - 3}, {s.width() - 4, cy + 3}}, vcl::clBlack);
+    canvas::line(p, {1, cy}, {s.width() - 1, cy}, canvas::clBlack);
+    canvas::line(p, {cx, 1}, {cx, s.height() - 1}, canvas::clBlack);
+    canvas::polygon(p, {{cx, 0}, {cx - 3, 3}, {cx + 3, 3}}, canvas::clBlack);
+    canvas::polygon(p, {{cx, s.height() - 1}, {cx - 3, s.height() - 4}, {cx + 3, s.height() - 4}}, canvas::clBlack);
+    canvas::polygon(p, {{0, cy}, {3, cy - 3}, {3, cy + 3}}, canvas::clBlack);
+    canvas::polygon(p, {{s.width() - 1, cy}, {s.width() - 4, cy - 3}, {s.width() - 4, cy + 3}}, canvas::clBlack);
     return QPixmap::fromImage(img);
 }
 
@@ -253,8 +253,8 @@ void TBoxForm::paintEvent(QPaintEvent*)
     QPainter p(this);
     widgets_.paint(p, rect(), kInfoBk);
     if (group_button)
-        vcl::text_out(p, kMemberAt.x(), kMemberAt.y(), QString::number(group_button->member_number),
-                      vcl::default_font());
+        canvas::text_out(p, kMemberAt.x(), kMemberAt.y(), QString::number(group_button->member_number),
+                      canvas::default_font());
 }
 
 void TBoxForm::mousePressEvent(QMouseEvent* e)

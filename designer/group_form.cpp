@@ -1,6 +1,6 @@
 #include "designer/group_form.h"
 
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/group_windows.h"
@@ -71,9 +71,9 @@ void TGroupForm::RzBitBtn1Click()
 {
     uint32_t chosen = colour;
     const bool ok = choose_colour ? choose_colour(chosen) : [&] {
-        const QColor c = QColorDialog::getColor(vcl::color(colour), this);
+        const QColor c = QColorDialog::getColor(canvas::color(colour), this);
         if (c.isValid())
-            chosen = vcl::color_number(c);
+            chosen = canvas::color_number(c);
         return c.isValid();
     }();
     if (ok)

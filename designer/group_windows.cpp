@@ -2,7 +2,7 @@
 
 #include "controls/cont_button.h"
 #include "controls/control_registry.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/design_context.h"
 #include "core/online_state.h"
 #include "designer/box_form.h"
@@ -36,7 +36,7 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
     : session_(session), monitor_(monitor), monitor_widgets_(monitor_widgets)
 {
     caption_width = [](const QByteArray& text) {
-        return vcl::text_width(vcl::default_font(), platform::from_8bit(text));
+        return canvas::text_width(canvas::default_font(), platform::from_8bit(text));
     };
     screen_geometry = [this] {
         const QScreen* s = monitor_.screen();

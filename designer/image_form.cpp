@@ -5,7 +5,7 @@
 #include "comm/ui/port_combo.h"
 #include "controls/control_registry.h"
 #include "controls/simple_controls.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
 #include "designer/group_windows.h"
@@ -53,7 +53,7 @@ PanelCanvas::PanelCanvas(TImageForm* form, QWidget* parent) : QWidget(parent), f
 void PanelCanvas::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    form_->widgets_.paint(p, rect(), vcl::clBtnFace);
+    form_->widgets_.paint(p, rect(), canvas::clBtnFace);
 }
 
 void PanelCanvas::mousePressEvent(QMouseEvent* e)
@@ -102,7 +102,7 @@ TImageForm::TImageForm(PanelSession& session, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
     QPalette pal = scroll_->viewport()->palette();
-    pal.setColor(QPalette::Window, vcl::clBtnFace);
+    pal.setColor(QPalette::Window, canvas::clBtnFace);
     scroll_->viewport()->setPalette(pal);
     canvas_ = new PanelCanvas(this, nullptr);
     scroll_->setWidget(canvas_);

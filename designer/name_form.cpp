@@ -1,7 +1,7 @@
 #include "designer/name_form.h"
 
 #include "controls/cont_button.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/ui/text_entry.h"
 #include "designer/group_windows.h"
 #include "platform/text8.h"
@@ -81,7 +81,7 @@ void TName_Form::Button1Click()
     const QString text = Edit1->text();
     if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The group button's name"), text))
         return;
-    const int width = vcl::text_width(vcl::default_font(), text) + kGroupButtonTextMargin;
+    const int width = canvas::text_width(canvas::default_font(), text) + kGroupButtonTextMargin;
     groups_->rename(target_, platform::to_8bit(text), width);
     close();
 }
@@ -90,9 +90,9 @@ void TName_Form::RzBitBtn1Click()
 {
     uint32_t chosen = target_ ? target_->Color() : 0;
     const bool ok = choose_colour ? choose_colour(chosen) : [&] {
-        const QColor c = QColorDialog::getColor(vcl::color(chosen), this);
+        const QColor c = QColorDialog::getColor(canvas::color(chosen), this);
         if (c.isValid())
-            chosen = vcl::color_number(c);
+            chosen = canvas::color_number(c);
         return c.isValid();
     }();
     if (ok && target_ && groups_)

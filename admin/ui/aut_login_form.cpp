@@ -7,7 +7,7 @@
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/text8.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

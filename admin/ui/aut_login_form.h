@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TAut_LoginForm : public QDialog {
@@ -50,7 +50,7 @@ public:
     QLineEdit* PW_RzMEdit;
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
-    platform::VclTimer* Retry_Timer; // gives the confirm button back after the throttle's wait
+    platform::ClockTimer* Retry_Timer; // gives the confirm button back after the throttle's wait
 
 signals:
     // A user logged in (the session holds the user): the shell applies the rights.

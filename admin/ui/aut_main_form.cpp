@@ -9,7 +9,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/text8.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QListWidget>
 
@@ -60,7 +60,7 @@ TAut_MainForm::TAut_MainForm(UserSession& session, QWidget* parent)
     setFixedSize(kClientWidth + button_width - kButtonWidth, kClientHeight);
     Edit_RzBitBtn->setEnabled(false);
     Del_RzBitBtn->setEnabled(false);
-    Timer1 = new platform::VclTimer(this, kTimerMs, false);
+    Timer1 = new platform::ClockTimer(this, kTimerMs, false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
 

@@ -15,7 +15,7 @@ class QListWidget;
 class QPushButton;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TAut_MainForm : public QWidget {
@@ -52,7 +52,7 @@ public:
     QPushButton* Edit_RzBitBtn;
     QPushButton* Del_RzBitBtn;
     QPushButton* Add_RzBitBtn;
-    platform::VclTimer* Timer1;
+    platform::ClockTimer* Timer1;
 
 signals:
     // The start-up log-in is due (apply_user_rights with the start-up code).

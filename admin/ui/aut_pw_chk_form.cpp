@@ -6,7 +6,7 @@
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TAut_PW_CHKForm : public QWidget {
@@ -30,7 +30,7 @@ public:
     QLineEdit* RzMaskEdit1;
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
-    platform::VclTimer* Retry_Timer; // gives the confirm button back after the throttle's wait
+    platform::ClockTimer* Retry_Timer; // gives the confirm button back after the throttle's wait
 
 signals:
     void password_accepted();

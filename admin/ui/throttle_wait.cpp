@@ -1,7 +1,7 @@
 #include "admin/ui/throttle_wait.h"
 
 #include "admin/accounts.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QPushButton>
 
@@ -13,9 +13,9 @@ long long monotonic_ms()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-platform::VclTimer* make_retry_timer(QWidget* owner, QPushButton* button)
+platform::ClockTimer* make_retry_timer(QWidget* owner, QPushButton* button)
 {
-    auto* timer = new platform::VclTimer(owner, LoginThrottle::kFirstDelayMs, false);
+    auto* timer = new platform::ClockTimer(owner, LoginThrottle::kFirstDelayMs, false);
     timer->setObjectName(QStringLiteral("Retry_Timer"));
     timer->set_handler([timer, button] {
         timer->set_enabled(false);
@@ -24,7 +24,7 @@ platform::VclTimer* make_retry_timer(QWidget* owner, QPushButton* button)
     return timer;
 }
 
-void hold_while_throttled(const LoginThrottle& throttle, QPushButton* button, platform::VclTimer* timer)
+void hold_while_throttled(const LoginThrottle& throttle, QPushButton* button, platform::ClockTimer* timer)
 {
     const qint64 wait = throttle.wait_ms(monotonic_ms());
     if (wait <= 0)

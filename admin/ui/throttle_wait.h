@@ -6,15 +6,15 @@ class QPushButton;
 class QWidget;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 // Milliseconds of a clock that only runs forward.
 long long monotonic_ms();
 
 // A stopped timer owned by `owner` whose tick stops it and enables `button` again.
-platform::VclTimer* make_retry_timer(QWidget* owner, QPushButton* button);
+platform::ClockTimer* make_retry_timer(QWidget* owner, QPushButton* button);
 
 // While the throttle makes the next try wait: `button` disabled, `timer` set to the rest of the
 // wait and started. Nothing otherwise.
-void hold_while_throttled(const LoginThrottle& throttle, QPushButton* button, platform::VclTimer* timer);
+void hold_while_throttled(const LoginThrottle& throttle, QPushButton* button, platform::ClockTimer* timer);

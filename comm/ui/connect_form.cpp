@@ -5,7 +5,7 @@
 #include "comm/ui/port_combo.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -73,7 +73,7 @@ TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent) : QWidget(paren
     RzMarqueeStatus1->setObjectName(QStringLiteral("RzMarqueeStatus1"));
     outer->addWidget(RzMarqueeStatus1);
 
-    Timer1 = new platform::VclTimer(this, 500, false);
+    Timer1 = new platform::ClockTimer(this, 500, false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
 

@@ -17,7 +17,7 @@ class QLabel;
 class QPushButton;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TConnect_Form : public QWidget {
@@ -67,7 +67,7 @@ public:
     QPushButton* PWO_RzButton;
     QWidget* Debug_RzPanel;
     QLabel* RzMarqueeStatus1;
-    platform::VclTimer* Timer1;
+    platform::ClockTimer* Timer1;
 
 signals:
     // The debug panel was clicked: the link window shows.

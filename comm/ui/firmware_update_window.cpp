@@ -4,7 +4,7 @@
 #include "platform/msgbox.h"
 #include "platform/native_files.h"
 #include "platform/paths.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -106,12 +106,12 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
     RzEdit1->setMinimumWidth(260);
     mcu_file_edit->setMinimumWidth(260);
 
-    wait_timer = new platform::VclTimer(this, kDspProgressMs, false, &link_.clock());
+    wait_timer = new platform::ClockTimer(this, kDspProgressMs, false, &link_.clock());
     wait_timer->setObjectName(QStringLiteral("wait_timer"));
     wait_timer->set_handler([this] { wait_timerTimer(); });
 
     dsp_update_ = std::make_unique<DspCodeUpdate>(link_);
-    loader_port_ = std::make_unique<SerialLoaderPort>();
+    loader_port_ = std::make_unique<SerialLoaderLine>();
     mcu_update_ = std::make_unique<McuUpdate>(link_, *loader_port_);
     connect(mcu_update_.get(), &McuUpdate::ended, this, &FirmwareUpdateWindow::mcu_update_ended);
     connect(&mcu_update_->transfer(), &McuTransfer::status_text, RzLabel1, &QLabel::setText);

@@ -21,7 +21,7 @@ class QPushButton;
 class LinkSession;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 constexpr int kDspProgressMs = 400;
@@ -68,7 +68,7 @@ public:
     QPushButton* mcu_load_btn;     // mcu_load_btn / RB_load_Adv
     QPushButton* mcu_update_btn;   // mcu_update_btn / RB_adv_update
     QProgressBar *ProgressBar1, *ProgressBar2;
-    platform::VclTimer* wait_timer;
+    platform::ClockTimer* wait_timer;
 
     bool dsp_done = false;
     bool clear_mode = false;
@@ -93,7 +93,7 @@ private:
     LinkSession& link_;
     const firmware_variant_s& variant_;
     std::unique_ptr<DspCodeUpdate> dsp_update_;
-    std::unique_ptr<SerialLoaderPort> loader_port_;
+    std::unique_ptr<SerialLoaderLine> loader_port_;
     std::unique_ptr<McuUpdate> mcu_update_;
     bool closing_for_failure_ = false;
 };

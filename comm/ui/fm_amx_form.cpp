@@ -10,7 +10,7 @@
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
 #include "platform/text8.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -147,7 +147,7 @@ TFm_amx::TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent)
     root->addLayout(status);
     root->addLayout(buttons);
 
-    blink_timer = new platform::VclTimer(this, kBlinkIntervalMs, false);
+    blink_timer = new platform::ClockTimer(this, kBlinkIntervalMs, false);
     blink_timer->setObjectName(QStringLiteral("blink_timer"));
     blink_timer->set_handler([this] { blink_tick(); });
 

@@ -19,7 +19,7 @@ class QPushButton;
 class QTableWidget;
 class LinkSession;
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TFm_amx : public QWidget {
@@ -57,7 +57,7 @@ public:
     QTableWidget* RzSG_amx;
     QLabel *RzLabel1, *RzLb_addr_qty, *RzLabel2, *RzLb_stored, *RzLb_pnt_progress;
     QPushButton *Bt_print_setup, *Bt_print, *Bt_save, *Bt_store;
-    platform::VclTimer* blink_timer;
+    platform::ClockTimer* blink_timer;
 
 signals:
     // A page of the print-out went to the printer (as its own job, unless it goes to a file).

@@ -4,7 +4,7 @@
 #include "comm/dsp_code_update.h"
 #include "comm/link_session.h"
 #include "comm/port_scanner.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "comm/firmware_files.h"
 #include "platform/msgbox.h"
 

@@ -17,17 +17,17 @@ bool DesignHost::install_brix(brix_document_s&&, QString* reason)
     return false;
 }
 
-ModelDesignHost::ModelDesignHost(const design_env_s& env) : env_(env) {}
+ModelDesign::ModelDesign(const design_env_s& env) : env_(env) {}
 
-ModelDesignHost::~ModelDesignHost() { close_design(); }
+ModelDesign::~ModelDesign() { close_design(); }
 
-void ModelDesignHost::close_design()
+void ModelDesign::close_design()
 {
     design_.reset(); // its modules take their parameter rows with them
     env_.context.reset_rows();
 }
 
-void ModelDesignHost::new_design()
+void ModelDesign::new_design()
 {
     close_design();
     design_ = std::make_unique<DspDesign>(env_);
@@ -120,12 +120,12 @@ void apply_brix_globals(DesignContext& ctx, brix_document_s& doc, const std::vec
     });
 }
 
-design_document_s ModelDesignHost::capture() const
+design_document_s ModelDesign::capture() const
 {
     return capture_document(env_.context, design_.get(), third_party, monitor);
 }
 
-bool ModelDesignHost::install(design_document_s&& doc, QString* reason)
+bool ModelDesign::install(design_document_s&& doc, QString* reason)
 {
     std::unique_ptr<DspDesign> built = build_dsp_design(env_, doc.dsp, reason);
     if (!built) return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The open design as the document commands see it. DesignHost is the seam between the
-// document commands and whatever holds the design: ModelDesignHost keeps the DSP design
+// document commands and whatever holds the design: ModelDesign keeps the DSP design
 // model and the shared design data (parameter table, picture list, flags), and holds the sections
 // whose windows take them over later ("3rd Party Control" selection, Monitor and group windows).
 #include "core/doc/brix_document.h"
@@ -63,10 +63,10 @@ brix_document_s capture_brix_document(const DesignContext& context, const std::v
 // Monitor section stays in doc.
 void apply_brix_globals(DesignContext& context, brix_document_s& doc, const std::vector<DspDesign*>& units);
 
-class ModelDesignHost : public DesignHost {
+class ModelDesign : public DesignHost {
 public:
-    explicit ModelDesignHost(const design_env_s& env);
-    ~ModelDesignHost() override;
+    explicit ModelDesign(const design_env_s& env);
+    ~ModelDesign() override;
 
     void close_design() override;
     void new_design() override;

@@ -11,7 +11,7 @@
 #include "dsp/ui/dspd_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -109,7 +109,7 @@ TFm_dsp_test::TFm_dsp_test(const fm_dsp_test_links_s& links, QWidget* parent)
     root->addWidget(read);
     root->addLayout(buttons);
 
-    Tm_write = new platform::VclTimer(this, kWriteIntervalMs, false);
+    Tm_write = new platform::ClockTimer(this, kWriteIntervalMs, false);
     Tm_write->setObjectName(QStringLiteral("Tm_write"));
     Tm_write->set_handler([this] { Tm_writeTimer(); });
     connect(Button1, &QPushButton::clicked, this, &TFm_dsp_test::Button1Click);

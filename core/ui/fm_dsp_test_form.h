@@ -23,7 +23,7 @@ class LinkSession;
 class TDSPDForm;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 // The objects the window works on; each may be null in a test that builds part of the program.
@@ -66,7 +66,7 @@ public:
     QLabel* Lb_value_read;
     QCheckBox *CB_max, *CB_min;
     QPushButton *Button1, *Button2;
-    platform::VclTimer* Tm_write;
+    platform::ClockTimer* Tm_write;
 
 private:
     TDSPDForm* design_window() const;

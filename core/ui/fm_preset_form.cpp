@@ -6,7 +6,7 @@
 #include "core/doc/preset_slots.h"
 #include "core/ui/window_frames.h"
 #include "platform/paths.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -54,7 +54,7 @@ TFm_preset::TFm_preset(const preset_window_links_s& links, QWidget* parent)
     lay->addWidget(RzCB_preset);
     lay->addWidget(RzGroupBox1);
 
-    Tm_check_offline = new platform::VclTimer(this, kCheckOfflineMs, false);
+    Tm_check_offline = new platform::ClockTimer(this, kCheckOfflineMs, false);
     Tm_check_offline->setObjectName(QStringLiteral("Tm_check_offline"));
     Tm_check_offline->set_handler([this] { Tm_check_offlineTimer(); });
     // The request-queue client of the window (code 0xC4) is registered by the shell's link

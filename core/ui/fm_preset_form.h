@@ -13,7 +13,7 @@ class QGroupBox;
 class QLabel;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 // What the preset window asks of the shell's document commands, which implement it.
@@ -72,7 +72,7 @@ public:
     QComboBox* RzCB_preset;
     QGroupBox* RzGroupBox1;
     QLabel* RzLb_pfilename;
-    platform::VclTimer* Tm_check_offline;
+    platform::ClockTimer* Tm_check_offline;
     // The window's slot of the request queue (the developer test window sends through it);
     // -1 until the shell registered it.
     int request_slot = -1;

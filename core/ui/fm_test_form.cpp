@@ -15,7 +15,7 @@
 #include "dsp/ui/dspd_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -148,7 +148,7 @@ TFm_test::TFm_test(const fm_test_links_s& links, QWidget* parent)
     root->addWidget(Me);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
-    Timer1 = new platform::VclTimer(this, kRunDisplayMs, false);
+    Timer1 = new platform::ClockTimer(this, kRunDisplayMs, false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
 

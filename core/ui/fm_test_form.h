@@ -26,7 +26,7 @@ class LinkSession;
 class TDSPDForm;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 // The objects the window works on; each may be null in a test that builds part of the program.
@@ -94,7 +94,7 @@ public:
     QLineEdit *Edit_mcuread, *Edit_mcuwrite, *Edit_mcuwrite_data;
     QCheckBox *CB_address_in, *CB_mcu_address_in, *CB_address_out;
     QPlainTextEdit* Me;
-    platform::VclTimer* Timer1;
+    platform::ClockTimer* Timer1;
 
 private:
     // The open single-processor design's window; null otherwise.

@@ -3,7 +3,7 @@
 #include "core/design_context.h"
 #include "dsp/online_rows.h"
 #include "dsp/ui/dspd_form.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 namespace {
 mcu_blocks_s blocks_of(const CompiledTables& t)

@@ -8,7 +8,7 @@
 #include "dsp/design_services.h"
 #include "dsp/ui/design_online.h"
 #include "platform/text8.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -38,9 +38,9 @@ QByteArray catalogue_name_of_row(TOrv* catalogue, int32_t row)
     return catalogue->get_str(TOrv::kCatalogue, 1);
 }
 
-platform::VclTimer* make_timer(QObject* owner, const char* name)
+platform::ClockTimer* make_timer(QObject* owner, const char* name)
 {
-    auto* t = new platform::VclTimer(owner, 1, false);
+    auto* t = new platform::ClockTimer(owner, 1, false);
     t->setObjectName(QString::fromLatin1(name));
     return t;
 }

@@ -21,7 +21,7 @@ class QMenu;
 class QScrollBar;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TDSPDForm : public QWidget {
@@ -88,10 +88,10 @@ public:
     QMenu* PM_node;
     QAction* Delete1;
     QAction* Properity1;
-    platform::VclTimer* Tm_drag;
-    platform::VclTimer* Tm_editsel;
-    platform::VclTimer* Tm_connect;
-    platform::VclTimer* Tm_display;
+    platform::ClockTimer* Tm_drag;
+    platform::ClockTimer* Tm_editsel;
+    platform::ClockTimer* Tm_connect;
+    platform::ClockTimer* Tm_display;
     // The popup the last right click chose (PM_mode or PM_node).
     QMenu* current_popup() const { return popup_; }
 

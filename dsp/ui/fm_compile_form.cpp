@@ -6,7 +6,7 @@
 #include "dsp/compile_driver.h"
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -190,7 +190,7 @@ TFm_compile::TFm_compile(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(RzBt_2, &QPushButton::clicked, this, [this] { RzBt_2Click(); });
 
-    blink_timer = new platform::VclTimer(this, kBlinkInterval, false);
+    blink_timer = new platform::ClockTimer(this, kBlinkInterval, false);
     blink_timer->setObjectName(QStringLiteral("blink_timer"));
     blink_timer->set_handler([this] { blink_tick(); });
 }

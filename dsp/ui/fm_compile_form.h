@@ -24,7 +24,7 @@ class QPushButton;
 class DspDesign;
 
 namespace platform {
-class VclTimer;
+class ClockTimer;
 }
 
 class TFm_compile : public QWidget, public CompileProgress {
@@ -95,7 +95,7 @@ public:
     QProgressBar* RzPB_mem_nrt;
     QLabel* RzLabel3;
     QProgressBar* RzPB_mem_para;
-    platform::VclTimer* blink_timer;
+    platform::ClockTimer* blink_timer;
 
     // Whether "Success" blinks.
     bool success_blinking() const;

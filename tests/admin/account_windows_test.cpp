@@ -7,7 +7,7 @@
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/aut_pw_chk_form.h"
 #include "platform/paths.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "support/gallery.h"
 #include "support/msgbox_recorder.h"
 

@@ -9,7 +9,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "dsp/dsp_design.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "support/msgbox_recorder.h"
 
 #include <QCoreApplication>

@@ -18,7 +18,7 @@
 #include "designer/mode_form.h"
 #include "designer/view_form.h"
 #include "dsp/dsp_output.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QPointer>
 #include <QAction>

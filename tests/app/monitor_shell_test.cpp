@@ -29,7 +29,7 @@
 #include "designer/panel/panel_labels.h"
 #include "designer/panel_painter.h"
 #include "designer/property_form.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "tools/procsim/procsim_pty.h"
@@ -707,7 +707,7 @@ TEST_F(MonitorProgram, windows_ansi_texts_are_kept_saved_and_shown_exactly)
     TCont_Button* first = groups.button(groups.levels().all_buttons()[0]);
     TCont_Button* second = groups.button(groups.levels().all_buttons()[1]);
     EXPECT_EQ(second->Caption_Text(), QStringLiteral("Zone €2"));
-    EXPECT_EQ(second->width(), vcl::text_width(vcl::default_font(), QStringLiteral("Zone €2")) + kGroupButtonTextMargin);
+    EXPECT_EQ(second->width(), canvas::text_width(canvas::default_font(), QStringLiteral("Zone €2")) + kGroupButtonTextMargin);
     first->Change_name->trigger();
     EXPECT_EQ(shell.windows.Name_Form->Edit1->text(), QStringLiteral("Zone €1"));
     shell.windows.Name_Form->Edit1->setText(QStringLiteral("Zone €"));

@@ -29,7 +29,7 @@
 #include "dsp/device_images.h"
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
-#include "platform/probe_port.h"
+#include "platform/probe_line.h"
 #include "platform/serial_port.h"
 #include "tools/procsim/procsim_pty.h"
 

@@ -86,7 +86,7 @@ struct StatusWindow : ::testing::Test {
         MSGForm = new TMSGForm;
         MSGForm->set_design_context(&ctx);
         // As the shell connects them: the dialog's lines go to the status log.
-        QObject::connect(&dialogs, &StatusDialogHost::log_line, MSGForm,
+        QObject::connect(&dialogs, &StatusDialogOwner::log_line, MSGForm,
                          [this](const QString& text) { MSGForm->add_log_line(text); });
         dialogs.set_seams(&seams);
         seams.calls.device_on_line = [this] { return on_line; };
@@ -102,7 +102,7 @@ struct StatusWindow : ::testing::Test {
     DesignContext ctx;
     document_kind& editor_kind = ctx.editor_kind;
     TMSGForm* MSGForm = nullptr;
-    StatusDialogHost dialogs;
+    StatusDialogOwner dialogs;
     TestSeams seams;
     uint8_t& status_dialog_open = dialogs.status_dialog_open;
     seam_calls_s& StatusDialogHooks() { return seams.calls; }

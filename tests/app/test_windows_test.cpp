@@ -17,7 +17,7 @@
 #include "dsp/fn_library.h"
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // tested with the window (tests/core/ui/fm_option_form_test.cpp).
 #include "comm/device_options.h"
 #include "comm/link_session.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include "platform/serial_port.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "support/msgbox_recorder.h"
 
 #include <QCoreApplication>
@@ -60,7 +60,7 @@ protected:
     ProcSim& sim() { return sim_pty->sim(); }
     size_t received() const { return sim_pty->sim().received.size(); }
     bool wait_received(size_t n) { return pump_until([&] { return received() >= n; }); }
-    bool tick(platform::VclTimer* t) { return link->clock().tick(t); }
+    bool tick(platform::ClockTimer* t) { return link->clock().tick(t); }
     bool wait_on_line() { return pump_until([this] { return link->device_on_line(); }); }
     // Runs the event loop, sending queued frames, until done or the limit.
     bool run_until(const std::function<bool()>& done, int limit_ms = 5000)
@@ -109,7 +109,7 @@ protected:
     std::unique_ptr<LinkSession> link;
     std::unique_ptr<TConnect_Form> connect_window;
     std::unique_ptr<TCOM_Form> link_window;
-    StatusDialogHost dialogs;
+    StatusDialogOwner dialogs;
     link_windows_s windows;
     std::unique_ptr<LinkWindowWiring> shell;
 };

@@ -8,7 +8,7 @@
 #include "support/pump.h"
 #include "tools/procsim/procsim_pty.h"
 
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -77,7 +77,7 @@ protected:
     }
 
     std::unique_ptr<ProcSimPty> sim_pty;
-    SerialLoaderPort port;
+    SerialLoaderLine port;
     platform::TimerClock clock; // before the transfer whose timer runs on it
     std::unique_ptr<McuTransfer> transfer;
     std::optional<McuTransferEnd> end;

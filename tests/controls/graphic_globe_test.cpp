@@ -1,7 +1,7 @@
 // Shared control bitmaps: loading from the program folder, failures naming the file, the
 // drawn switch faces, the selector zones and the inclusive hit test.
 #include "controls/graphic_globe.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -159,24 +159,24 @@ TEST(control_bitmaps, switch_faces_follow_the_drawing)
         bool down;
         QColor lamp;
     };
-    const face_s faces[] = {{false, vcl::clRed}, {true, vcl::clRed},
+    const face_s faces[] = {{false, canvas::clRed}, {true, canvas::clRed},
                             {false, QColor(0, 200, 100)}, {true, QColor(0, 200, 100)}};
     for (const face_s& f : faces) {
         const QImage img = draw_switch_face(35, 20, f.lamp, f.down);
         ASSERT_EQ(img.size(), QSize(35, 20));
-        const QColor dark = f.down ? vcl::clWhite : vcl::clBlack;
-        const QColor lamp = f.down ? vcl::dark_shade(f.lamp) : f.lamp;
+        const QColor dark = f.down ? canvas::clWhite : canvas::clBlack;
+        const QColor lamp = f.down ? canvas::dark_shade(f.lamp) : f.lamp;
         // outer frame: white left/top up to one before the corners, black bottom/right
-        EXPECT_EQ(img.pixelColor(0, 0), vcl::clWhite);
-        EXPECT_EQ(img.pixelColor(0, 18), vcl::clWhite);
-        EXPECT_EQ(img.pixelColor(32, 0), vcl::clWhite);
-        EXPECT_EQ(img.pixelColor(33, 0), vcl::clBtnFace);   // line stops before (33, 0)
-        EXPECT_EQ(img.pixelColor(0, 19), vcl::clBlack);
-        EXPECT_EQ(img.pixelColor(33, 19), vcl::clBlack);
-        EXPECT_EQ(img.pixelColor(34, 19), vcl::clBlack);
-        EXPECT_EQ(img.pixelColor(34, 1), vcl::clBlack);
-        EXPECT_EQ(img.pixelColor(34, 0), vcl::clBtnFace);   // stops before (34, 0)
-        EXPECT_EQ(img.pixelColor(2, 2), vcl::clBtnFace);
+        EXPECT_EQ(img.pixelColor(0, 0), canvas::clWhite);
+        EXPECT_EQ(img.pixelColor(0, 18), canvas::clWhite);
+        EXPECT_EQ(img.pixelColor(32, 0), canvas::clWhite);
+        EXPECT_EQ(img.pixelColor(33, 0), canvas::clBtnFace);   // line stops before (33, 0)
+        EXPECT_EQ(img.pixelColor(0, 19), canvas::clBlack);
+        EXPECT_EQ(img.pixelColor(33, 19), canvas::clBlack);
+        EXPECT_EQ(img.pixelColor(34, 19), canvas::clBlack);
+        EXPECT_EQ(img.pixelColor(34, 1), canvas::clBlack);
+        EXPECT_EQ(img.pixelColor(34, 0), canvas::clBtnFace);   // stops before (34, 0)
+        EXPECT_EQ(img.pixelColor(2, 2), canvas::clBtnFace);
         // inner frame: the lamp rectangle (6, 4, 28, 15) covers 6..27 x 4..14, and its outline
         // lies over the inner lines except (6, 15)..(27, 15) and (28, 5)..(28, 15)
         EXPECT_EQ(img.pixelColor(6, 4), lamp);
@@ -184,17 +184,17 @@ TEST(control_bitmaps, switch_faces_follow_the_drawing)
         EXPECT_EQ(img.pixelColor(15, 9), lamp);
         EXPECT_EQ(img.pixelColor(15, 15), dark);
         EXPECT_EQ(img.pixelColor(28, 10), dark);
-        EXPECT_EQ(img.pixelColor(28, 4), vcl::clBtnFace);   // stops before (28, 4)
-        EXPECT_EQ(img.pixelColor(29, 10), vcl::clBtnFace);
+        EXPECT_EQ(img.pixelColor(28, 4), canvas::clBtnFace);   // stops before (28, 4)
+        EXPECT_EQ(img.pixelColor(29, 10), canvas::clBtnFace);
     }
-    EXPECT_EQ(vcl::dark_shade(vcl::clRed), QColor(127, 0, 0));
-    EXPECT_EQ(vcl::dark_shade(QColor(0, 200, 100)), QColor(0, 72, 0));
+    EXPECT_EQ(canvas::dark_shade(canvas::clRed), QColor(127, 0, 0));
+    EXPECT_EQ(canvas::dark_shade(QColor(0, 200, 100)), QColor(0, 72, 0));
     ASSERT_TRUE(load_control_bitmaps(nullptr));
-    EXPECT_EQ(control_bitmap(bmp_switch_face_up), draw_switch_face(35, 20, vcl::clRed, false));
+    EXPECT_EQ(control_bitmap(bmp_switch_face_up), draw_switch_face(35, 20, canvas::clRed, false));
     EXPECT_EQ(control_bitmap(bmp_switch_face_down).pixelColor(15, 9), QColor(127, 0, 0));
 }
 
-TEST(vcl_canvas, colour_numbers_are_blue_green_red)
+TEST(canvas_rules, colour_numbers_are_blue_green_red)
 {
     struct row_s {
         uint32_t n;
@@ -204,8 +204,8 @@ TEST(vcl_canvas, colour_numbers_are_blue_green_red)
                           {0x00FF00, QColor(0, 255, 0)}, {0xFF7DBE, QColor(190, 125, 255)},
                           {0x7FFF7F, QColor(127, 255, 127)}};
     for (const row_s& r : rows) {
-        EXPECT_EQ(vcl::color(r.n), r.c);
-        EXPECT_EQ(vcl::color_number(r.c), r.n);
+        EXPECT_EQ(canvas::color(r.n), r.c);
+        EXPECT_EQ(canvas::color_number(r.c), r.n);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "control_test_support.h"
 
 #include "controls/cont_button.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QAction>
 #include <QMenu>

@@ -5,7 +5,7 @@
 #include "controls/brix_imled.h"
 #include "controls/led.h"
 #include "controls/scheck_button.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "core/channel_binding.h"
 
 #include <QLabel>
@@ -164,13 +164,13 @@ TEST_F(check_button_test, faces_colours_and_popup)
         button->SetDown(false);
         QImage img = grab(button.get());
         EXPECT_EQ(px(img, 15, 9), r.colour);
-        EXPECT_EQ(px(img, 0, 0), vcl::clWhite);
-        EXPECT_EQ(px(img, 34, 19), vcl::clBlack);
-        EXPECT_EQ(px(img, 15, 15), vcl::clBlack);   // raised inner frame
+        EXPECT_EQ(px(img, 0, 0), canvas::clWhite);
+        EXPECT_EQ(px(img, 34, 19), canvas::clBlack);
+        EXPECT_EQ(px(img, 15, 15), canvas::clBlack);   // raised inner frame
         button->SetDown(true);
         img = grab(button.get());
         EXPECT_EQ(px(img, 15, 9), r.down);
-        EXPECT_EQ(px(img, 15, 15), vcl::clWhite);   // sunken inner frame
+        EXPECT_EQ(px(img, 15, 15), canvas::clWhite);   // sunken inner frame
     }
     // SetColor alone keeps the faces until init_back_bmps.
     button->SetColor(QColor(0, 0, 255));
@@ -228,7 +228,7 @@ TEST_F(check_button_test, labels_follow_the_state)
     click(button.get(), 10, 10);
     EXPECT_FALSE(up.isVisible());
     EXPECT_TRUE(down.isVisible());
-    EXPECT_EQ(down.palette().color(QPalette::Window), vcl::clBtnShadow);
+    EXPECT_EQ(down.palette().color(QPalette::Window), canvas::clBtnShadow);
 
     TSCheckButton single;
     QLabel only("only", &panel);

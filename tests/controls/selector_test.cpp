@@ -3,7 +3,7 @@
 #include "control_test_support.h"
 
 #include "controls/orv_radio.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -177,19 +177,19 @@ TEST_F(selector_test, right_press_highlights_a_zone_until_the_menu_opens)
     press(radio.get(), 20, 30, Qt::RightButton);
     EXPECT_EQ(radio->highlighted_zone(), 2);
     QImage img = grab(radio.get());
-    EXPECT_EQ(px(img, 8, 23), vcl::clRed);
-    EXPECT_EQ(px(img, 42, 42), vcl::clRed);
-    EXPECT_NE(px(img, 43, 43), vcl::clRed);
+    EXPECT_EQ(px(img, 8, 23), canvas::clRed);
+    EXPECT_EQ(px(img, 42, 42), canvas::clRed);
+    EXPECT_NE(px(img, 43, 43), canvas::clRed);
     EXPECT_TRUE(changes.empty());
     emit radio->popup_menu()->aboutToShow();
     EXPECT_EQ(radio->highlighted_zone(), 0);
-    EXPECT_NE(px(grab(radio.get()), 8, 23), vcl::clRed);
+    EXPECT_NE(px(grab(radio.get()), 8, 23), canvas::clRed);
 
     press(radio.get(), 150, 10, Qt::RightButton);
     EXPECT_EQ(radio->highlighted_zone(), 1);
     img = grab(radio.get());
-    EXPECT_EQ(px(img, 5, 4), vcl::clRed);
-    EXPECT_EQ(px(img, 189, 21), vcl::clRed);
+    EXPECT_EQ(px(img, 5, 4), canvas::clRed);
+    EXPECT_EQ(px(img, 189, 21), canvas::clRed);
     radio->clear_popup();
     EXPECT_EQ(radio->highlighted_zone(), 0);
 }

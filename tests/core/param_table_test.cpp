@@ -305,7 +305,7 @@ using Offline = SharedData;
 TEST_F(Offline, CheckOffline)
 {
     LinkSession link;
-    StatusDialogHost dialogs;
+    StatusDialogOwner dialogs;
     // As the shell wires it: the link's questions open the status dialog.
     QObject::connect(&link, &LinkSession::status_dialog_requested, &link,
                      [&dialogs](const QString& caption, const QString& text, int type) {

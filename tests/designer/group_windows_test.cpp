@@ -8,7 +8,7 @@
 #include "controls/bmp_knob.h"
 #include "controls/brix_imled.h"
 #include "controls/ledbar.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "designer/panel/panel_records.h"
 
 #include <QMenu>
@@ -17,7 +17,7 @@ using namespace montest;
 
 namespace {
 
-int caption_width(const QString& text) { return vcl::text_width(vcl::default_font(), text); }
+int caption_width(const QString& text) { return canvas::text_width(canvas::default_font(), text); }
 
 TEST_F(GroupTest, add_group_puts_the_panels_in_edit_mode_and_a_fifth_row_reads_group5)
 {

@@ -10,7 +10,7 @@
 #include "controls/ledbar.h"
 #include "controls/orv_combo_box.h"
 #include "controls/simple_controls.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "designer/mirror_builder.h"
 #include "designer/panel/panel_records.h"
 
@@ -339,7 +339,7 @@ TEST_F(MonitorDocumentTest, pictures_of_a_moved_document_are_found_beside_it_or_
     EXPECT_EQ(img.pixelColor(60, 20), QColor(Qt::green)) << "stretched to its rectangle";
     EXPECT_EQ(img.pixelColor(80, 24), QColor(Qt::green));
     // The missing one: a placeholder of its rectangle's size and one message naming the file.
-    EXPECT_NE(img.pixelColor(120, 30), QColor(vcl::clBtnFace));
+    EXPECT_NE(img.pixelColor(120, 30), QColor(canvas::clBtnFace));
     EXPECT_EQ(model().pictures()[2].loaded_size, QSize(40, 30));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));

@@ -8,7 +8,7 @@
 #include "controls/orv_combo_box.h"
 #include "controls/scheck_button.h"
 #include "controls/simple_controls.h"
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 #include "designer/mirror_builder.h"
 #include "comm/ui/port_combo.h"
 
@@ -49,7 +49,7 @@ TEST_F(MonitorTest, an_empty_panel_is_plain_button_face)
     const QImage img = panel_image();
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(count_pixels_not(img, kFace), 0);
-    EXPECT_EQ(QColor(kFace), vcl::clBtnFace);
+    EXPECT_EQ(QColor(kFace), canvas::clBtnFace);
 }
 
 TEST_F(MonitorTest, a_selected_picture_has_a_one_pixel_red_frame)

@@ -5,7 +5,7 @@
 #include "app/design_windows.h"
 #include "core/ui/tree_form.h"
 #include "dsp/ui/dspd_form.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 #include <QAction>
 #include <QApplication>

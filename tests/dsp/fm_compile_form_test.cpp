@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 using namespace compiler_test;
 

@@ -3,7 +3,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 #include "support/debug_log_recorder.h"
 #include "support/msgbox_recorder.h"
 #include "support/pump.h"
@@ -162,9 +162,9 @@ TEST(Paths, ProgramFileAndFileNamePart)
     EXPECT_EQ(platform::file_name_part("plain"), "plain");
 }
 
-TEST(VclTimer, EnablingARunningTimerKeepsItsCount)
+TEST(ClockTimer, EnablingARunningTimerKeepsItsCount)
 {
-    platform::VclTimer t(nullptr, 50);
+    platform::ClockTimer t(nullptr, 50);
     int fired = 0;
     t.set_handler([&] { ++fired; });
     t.set_enabled(true);
@@ -182,12 +182,12 @@ TEST(VclTimer, EnablingARunningTimerKeepsItsCount)
 }
 
 // Timers on a manual clock run only through the clock's tick; a stopped one does not run.
-TEST(VclTimer, ManualClockRunsHandlersOnlyThroughTick)
+TEST(ClockTimer, ManualClockRunsHandlersOnlyThroughTick)
 {
     platform::TimerClock clock;
     clock.set_manual(true);
-    platform::VclTimer held(nullptr, 1, true, &clock);
-    platform::VclTimer free_running(nullptr, 1, true);
+    platform::ClockTimer held(nullptr, 1, true, &clock);
+    platform::ClockTimer free_running(nullptr, 1, true);
     int held_runs = 0, free_runs = 0;
     held.set_handler([&] { ++held_runs; });
     free_running.set_handler([&] { ++free_runs; });

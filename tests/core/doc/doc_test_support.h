@@ -296,7 +296,7 @@ protected:
     // The link's retrieve flag as the document commands ask for it.
     uint8_t retrieve_in_progress = 0;
     // The design model of the document tests: no module windows.
-    ModelDesignHost host{shell.design_env()};
+    ModelDesign host{shell.design_env()};
 };
 
 // Hooks of the document commands as the main window sets them: message boxes for messages and

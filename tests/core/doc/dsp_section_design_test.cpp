@@ -219,7 +219,7 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("design.orv"));
-    ModelDesignHost host(shell.design_env());
+    ModelDesign host(shell.design_env());
     document_hooks_s hooks;
     QString answer;
     hooks.file_dialog = [&](const file_dialog_request_s&) { return answer; };

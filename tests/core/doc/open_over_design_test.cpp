@@ -98,7 +98,7 @@ public:
     QTemporaryDir dir;
     QString answer;
     document_hooks_s hooks;
-    ModelDesignHost host{env()};
+    ModelDesign host{env()};
     std::unique_ptr<DocumentCommands> commands;
 };
 

@@ -1,4 +1,4 @@
-#include "app/open_design_for_link.h"
+#include "app/shell_design_answers.h"
 
 #include "app/main_form.h"
 #include "app/shell.h"
@@ -26,26 +26,26 @@ QByteArrayView view(const QByteArray& table, int length)
 }
 } // namespace
 
-OpenDesignForLink::OpenDesignForLink(ProgramShell& shell) : shell_(shell) {}
+ShellDesignAnswers::ShellDesignAnswers(ProgramShell& shell) : shell_(shell) {}
 
-OpenDesignForLink::~OpenDesignForLink() = default;
+ShellDesignAnswers::~ShellDesignAnswers() = default;
 
-TDSPDForm* OpenDesignForLink::window() const { return shell_.design_windows.current(); }
+TDSPDForm* ShellDesignAnswers::window() const { return shell_.design_windows.current(); }
 
-int OpenDesignForLink::editor_kind() const { return static_cast<int>(shell_.context.editor_kind); }
+int ShellDesignAnswers::editor_kind() const { return static_cast<int>(shell_.context.editor_kind); }
 
-bool OpenDesignForLink::design_window_open() const { return shell_.design_windows.slot(kSingleDesignSlot) != nullptr; }
+bool ShellDesignAnswers::design_window_open() const { return shell_.design_windows.slot(kSingleDesignSlot) != nullptr; }
 
-bool OpenDesignForLink::any_design_open() const
+bool ShellDesignAnswers::any_design_open() const
 {
     return shell_.design_windows.slot(kSingleDesignSlot) != nullptr || shell_.design_windows.slot(kDeploymentSlot) != nullptr;
 }
 
-bool OpenDesignForLink::design_compiled() const { return shell_.context.design_compiled() != 0; }
+bool ShellDesignAnswers::design_compiled() const { return shell_.context.design_compiled() != 0; }
 
-int OpenDesignForLink::current_preset_slot() const { return shell_.context.current_preset_slot(); }
+int ShellDesignAnswers::current_preset_slot() const { return shell_.context.current_preset_slot(); }
 
-bool OpenDesignForLink::dsp_test_running() const { return shell_.context.dsp_test_running != 0; }
+bool ShellDesignAnswers::dsp_test_running() const { return shell_.context.dsp_test_running != 0; }
 
 // ---------------------------------------------------------------- images and compares
 
@@ -60,25 +60,25 @@ image_header_s header_of(const DesignContext& ctx)
 }
 } // namespace
 
-void OpenDesignForLink::build_dsp_table(QByteArray* out)
+void ShellDesignAnswers::build_dsp_table(QByteArray* out)
 {
     if (TDSPDForm* w = window(); w && out)
         *out = get_dsp_image(w->design().tables.pools, 0, header_of(shell_.context));
 }
 
-void OpenDesignForLink::build_mcu_table(QByteArray* out)
+void ShellDesignAnswers::build_mcu_table(QByteArray* out)
 {
     if (TDSPDForm* w = window(); w && out)
         *out = get_mcu_image(w->design().tables.pools, header_of(shell_.context));
 }
 
-void OpenDesignForLink::build_display_table(QByteArray* out)
+void ShellDesignAnswers::build_display_table(QByteArray* out)
 {
     if (TDSPDForm* w = window(); w && out)
         *out = get_display_image(w->design().tables.pools);
 }
 
-bool OpenDesignForLink::compare_dsp_table(int dsp, const QByteArray& table, int length)
+bool ShellDesignAnswers::compare_dsp_table(int dsp, const QByteArray& table, int length)
 {
     TDSPDForm* w = window();
     if (!w)
@@ -103,7 +103,7 @@ bool OpenDesignForLink::compare_dsp_table(int dsp, const QByteArray& table, int 
     return r.match;
 }
 
-bool OpenDesignForLink::compare_mcu_table(const QByteArray& table, int length)
+bool ShellDesignAnswers::compare_mcu_table(const QByteArray& table, int length)
 {
     TDSPDForm* w = window();
     return w && ::compare_mcu_table(w->design().tables.pools, design_compiled(), view(table, length), length).match;
@@ -125,7 +125,7 @@ void show_failure(const rebuild_failure_s& failure)
 }
 } // namespace
 
-bool OpenDesignForLink::reverse_dsp_table(const QByteArray& table, int length)
+bool ShellDesignAnswers::reverse_dsp_table(const QByteArray& table, int length)
 {
     rebuilt_.reset();
     rebuild_failure_s failure;
@@ -137,7 +137,7 @@ bool OpenDesignForLink::reverse_dsp_table(const QByteArray& table, int length)
     return true;
 }
 
-bool OpenDesignForLink::reverse_mcu_table(const QByteArray& table, int length)
+bool ShellDesignAnswers::reverse_mcu_table(const QByteArray& table, int length)
 {
     if (!rebuilt_)
         return false;
@@ -152,7 +152,7 @@ bool OpenDesignForLink::reverse_mcu_table(const QByteArray& table, int length)
     return installed;
 }
 
-bool OpenDesignForLink::install_rebuilt()
+bool ShellDesignAnswers::install_rebuilt()
 {
     TMainForm* main = shell_.windows.MainForm;
     if (!main)
@@ -189,7 +189,7 @@ bool OpenDesignForLink::install_rebuilt()
 
 // ---------------------------------------------------------------- display list and values
 
-void OpenDesignForLink::display_resend(const QString&)
+void ShellDesignAnswers::display_resend(const QString&)
 {
     TDSPDForm* w = window();
     if (!w)
@@ -202,13 +202,13 @@ void OpenDesignForLink::display_resend(const QString&)
             resend_window_meters(objects, form);
 }
 
-void OpenDesignForLink::clear_display_list()
+void ShellDesignAnswers::clear_display_list()
 {
     if (TDSPDForm* w = window())
         w->design().tables.display_list.clear();
 }
 
-variable_reads_s OpenDesignForLink::read_variables()
+variable_reads_s ShellDesignAnswers::read_variables()
 {
     variable_reads_s out;
     if (TDSPDForm* w = window()) {
@@ -219,25 +219,25 @@ variable_reads_s OpenDesignForLink::read_variables()
     return out;
 }
 
-void OpenDesignForLink::mcu_value(uint16_t address, uint16_t value)
+void ShellDesignAnswers::mcu_value(uint16_t address, uint16_t value)
 {
     if (TDSPDForm* w = window())
         w->online().mcu_value(address, value);
 }
 
-void OpenDesignForLink::display_values(int count, int first_position, const QByteArray& values)
+void ShellDesignAnswers::display_values(int count, int first_position, const QByteArray& values)
 {
     if (TDSPDForm* w = window())
         w->online().display_values(count, first_position, values);
 }
 
-void OpenDesignForLink::set_variables(const uint16_t* addresses, const uint16_t* values, int count)
+void ShellDesignAnswers::set_variables(const uint16_t* addresses, const uint16_t* values, int count)
 {
     if (TDSPDForm* w = window())
         w->online().set_variables(addresses, values, count);
 }
 
-bool OpenDesignForLink::may_modify_design() const
+bool ShellDesignAnswers::may_modify_design() const
 {
     return (shell_.session.logged_user.rights & right_modify_design) != 0;
 }

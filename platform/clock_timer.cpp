@@ -1,8 +1,8 @@
-#include "platform/vcl_timer.h"
+#include "platform/clock_timer.h"
 
 namespace platform {
 
-bool TimerClock::tick(VclTimer* timer) const
+bool TimerClock::tick(ClockTimer* timer) const
 {
     if (!timer || !timer->enabled())
         return false;
@@ -10,7 +10,7 @@ bool TimerClock::tick(VclTimer* timer) const
     return true;
 }
 
-VclTimer::VclTimer(QObject* parent, int interval_ms, bool enabled, const TimerClock* clock)
+ClockTimer::ClockTimer(QObject* parent, int interval_ms, bool enabled, const TimerClock* clock)
     : QObject(parent), clock_(clock), interval_(interval_ms)
 {
     timer_.setTimerType(Qt::PreciseTimer);
@@ -21,14 +21,14 @@ VclTimer::VclTimer(QObject* parent, int interval_ms, bool enabled, const TimerCl
     set_enabled(enabled);
 }
 
-void VclTimer::restart()
+void ClockTimer::restart()
 {
     timer_.stop();
     if (enabled_ && interval_ > 0)
         timer_.start(interval_ <= 1 ? kFastInterval : interval_);
 }
 
-void VclTimer::set_enabled(bool on)
+void ClockTimer::set_enabled(bool on)
 {
     if (on == enabled_)
         return;
@@ -36,7 +36,7 @@ void VclTimer::set_enabled(bool on)
     restart();
 }
 
-void VclTimer::set_interval(int ms)
+void ClockTimer::set_interval(int ms)
 {
     if (ms == interval_)
         return;
@@ -44,7 +44,7 @@ void VclTimer::set_interval(int ms)
     restart();
 }
 
-void VclTimer::tick()
+void ClockTimer::tick()
 {
     if (handler_)
         handler_();

@@ -7,9 +7,9 @@
 class ProgramShell;
 class TImageForm;
 
-class WindowDesignHost : public DesignHost {
+class WindowedDesign : public DesignHost {
 public:
-    explicit WindowDesignHost(ProgramShell& shell);
+    explicit WindowedDesign(ProgramShell& shell);
 
     void close_design() override;
     void new_design() override;

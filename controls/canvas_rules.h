@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace vcl {
+namespace canvas {
 
 // Colour from a colour number (blue * 65536 + green * 256 + red).
 QColor color(uint32_t number);
@@ -65,4 +65,4 @@ QFont badge_font();
 // A copy with every pixel of the bottom-left pixel's colour made fully transparent.
 QImage keyed_transparent(const QImage& bitmap);
 
-} // namespace vcl
+} // namespace canvas

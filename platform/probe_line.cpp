@@ -1,4 +1,4 @@
-#include "platform/probe_port.h"
+#include "platform/probe_line.h"
 
 #include "platform/raw_line.h"
 
@@ -9,7 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-bool ProbePort::open()
+bool ProbeLine::open()
 {
     close();
     const QByteArray path = QFile::encodeName(name_);
@@ -29,14 +29,14 @@ bool ProbePort::open()
     return true;
 }
 
-void ProbePort::close()
+void ProbeLine::close()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
 }
 
-bool ProbePort::write(const QByteArray& bytes)
+bool ProbeLine::write(const QByteArray& bytes)
 {
     if (fd_ < 0)
         return false;
@@ -57,7 +57,7 @@ bool ProbePort::write(const QByteArray& bytes)
     return true;
 }
 
-qint64 ProbePort::bytes_available() const
+qint64 ProbeLine::bytes_available() const
 {
     if (fd_ < 0)
         return 0;
@@ -65,7 +65,7 @@ qint64 ProbePort::bytes_available() const
     return ioctl(fd_, FIONREAD, &n) == 0 ? n : 0;
 }
 
-bool ProbePort::read_byte(uint8_t* byte)
+bool ProbeLine::read_byte(uint8_t* byte)
 {
     if (fd_ < 0)
         return false;

@@ -1,4 +1,4 @@
-#include "app/window_design_host.h"
+#include "app/windowed_design.h"
 
 #include "app/design_windows.h"
 #include "app/main_form.h"
@@ -9,14 +9,14 @@
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/md_form.h"
 
-WindowDesignHost::WindowDesignHost(ProgramShell& shell) : shell_(shell) {}
+WindowedDesign::WindowedDesign(ProgramShell& shell) : shell_(shell) {}
 
-TImageForm* WindowDesignHost::monitor_window() const
+TImageForm* WindowedDesign::monitor_window() const
 {
     return shell_.windows.MainForm ? shell_.windows.MainForm->monitor_window() : nullptr;
 }
 
-void WindowDesignHost::close_design()
+void WindowedDesign::close_design()
 {
     // The panel goes with the design: the Monitor window closes (its meters leave the display
     // list) and is emptied.
@@ -28,7 +28,7 @@ void WindowDesignHost::close_design()
     shell_.context.reset_rows();
 }
 
-void WindowDesignHost::new_design()
+void WindowedDesign::new_design()
 {
     close_design();
     new_dsp_window(shell_, true);
@@ -44,7 +44,7 @@ void WindowDesignHost::new_design()
     ctx.clear_ttl_lists();
 }
 
-bool WindowDesignHost::new_brix_system()
+bool WindowedDesign::new_brix_system()
 {
     close_design();
     new_md_window(shell_);
@@ -58,7 +58,7 @@ bool WindowDesignHost::new_brix_system()
     return true;
 }
 
-brix_document_s WindowDesignHost::capture_brix() const
+brix_document_s WindowedDesign::capture_brix() const
 {
     std::vector<brix_unit_view_s> units;
     if (const TMDForm* md = md_window(shell_))
@@ -71,7 +71,7 @@ brix_document_s WindowDesignHost::capture_brix() const
     return capture_brix_document(shell_.context, units, m ? m->save_section() : monitor);
 }
 
-bool WindowDesignHost::install_brix(brix_document_s&& doc, QString* reason)
+bool WindowedDesign::install_brix(brix_document_s&& doc, QString* reason)
 {
     // Every unit is built before the open design is closed, so a refusal keeps it.
     std::vector<std::unique_ptr<DspDesign>> built;
@@ -130,7 +130,7 @@ bool WindowDesignHost::install_brix(brix_document_s&& doc, QString* reason)
     return true;
 }
 
-design_document_s WindowDesignHost::capture() const
+design_document_s WindowedDesign::capture() const
 {
     TDSPDForm* form = shell_.design_windows.current();
     const TImageForm* m = monitor_window();
@@ -139,7 +139,7 @@ design_document_s WindowDesignHost::capture() const
                             table ? table->save_to_stream() : third_party, m ? m->save_section() : monitor);
 }
 
-bool WindowDesignHost::install(design_document_s&& doc, QString* reason)
+bool WindowedDesign::install(design_document_s&& doc, QString* reason)
 {
     // Built completely before the open design is closed, so a refusal keeps it.
     std::unique_ptr<DspDesign> built = build_dsp_design(shell_.design_env(), doc.dsp, reason);

@@ -1,4 +1,4 @@
-#include "controls/vcl_canvas.h"
+#include "controls/canvas_rules.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace vcl {
+namespace canvas {
 
 QColor color(uint32_t number)
 {
@@ -160,4 +160,4 @@ QImage keyed_transparent(const QImage& bitmap)
     return out;
 }
 
-} // namespace vcl
+} // namespace canvas

@@ -8,12 +8,12 @@
 #include <QString>
 #include <cstdint>
 
-class ProbePort {
+class ProbeLine {
 public:
-    ProbePort() = default;
-    ~ProbePort() { close(); }
-    ProbePort(const ProbePort&) = delete;
-    ProbePort& operator=(const ProbePort&) = delete;
+    ProbeLine() = default;
+    ~ProbeLine() { close(); }
+    ProbeLine(const ProbeLine&) = delete;
+    ProbeLine& operator=(const ProbeLine&) = delete;
 
     void set_port_name(const QString& name) { name_ = name; }
     QString port_name() const { return name_; }

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-class VclTimer;
+class ClockTimer;
 
 // The clock a group of timers runs on: the real one, or a manual one (tests) on which an
 // expiry runs a handler only through tick(). The timers of the link and of its clients share
@@ -18,20 +18,20 @@ public:
     void set_manual(bool manual) { manual_ = manual; }
     bool manual() const { return manual_; }
     // Runs one expiry of an enabled timer (on either clock); false when it is stopped.
-    bool tick(VclTimer* timer) const;
+    bool tick(ClockTimer* timer) const;
 
 private:
     bool manual_ = false;
 };
 
-class VclTimer : public QObject {
+class ClockTimer : public QObject {
     Q_OBJECT
 public:
     static constexpr int kFastInterval = 16; // what a 1 ms interval really runs at
 
     // A timer on a clock (which outlives it) runs its handler on expiry only while that
     // clock is not manual.
-    explicit VclTimer(QObject* parent = nullptr, int interval_ms = 1000, bool enabled = false,
+    explicit ClockTimer(QObject* parent = nullptr, int interval_ms = 1000, bool enabled = false,
                       const TimerClock* clock = nullptr);
 
     void set_enabled(bool on);

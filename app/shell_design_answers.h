@@ -13,10 +13,10 @@ class RebuiltDesign;
 class ProgramShell;
 class TDSPDForm;
 
-class OpenDesignForLink : public LinkDesignPort, public LinkUserPort {
+class ShellDesignAnswers : public LinkDesignPort, public LinkUserPort {
 public:
-    explicit OpenDesignForLink(ProgramShell& shell);
-    ~OpenDesignForLink() override;
+    explicit ShellDesignAnswers(ProgramShell& shell);
+    ~ShellDesignAnswers() override;
 
     int editor_kind() const override;
     bool design_window_open() const override;
