@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 
@@ -41,6 +44,34 @@ inline void run_for(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The environment of a started program run as a child of a bench: offscreen, its own runtime
+// folder and program folder, every message box answered, no debug-log file.
+inline QProcessEnvironment program_environment(const QString& runtime, const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("TESSALY_HOME", home);
+    env.insert("TESSALY_AUTO_ANSWER", "1");
+    env.remove("TESSALY_DEBUG_LOG");
+    return env;
+}
+
+// Runs this bench again with `args` and takes its standard output; false (said on stderr) when
+// it fails or outlasts `limit_ms`.
+inline bool run_child(const QProcessEnvironment& env, const QStringList& args, QByteArray* out, int limit_ms)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), args);
+    if (!p.waitForFinished(limit_ms) || p.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
+        return false;
+    }
+    *out = p.readAllStandardOutput();
+    return true;
 }
 
 inline double median(std::vector<double> v)

@@ -25,6 +25,7 @@
 #include <map>
 
 namespace {
+constexpr int kChildLimitMs = 300000;
 constexpr int kRuns = 5;
 constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalGrowth = 2.5;
@@ -194,19 +195,6 @@ int opener(int argc, char** argv, const QString& path)
     return 0;
 }
 
-bool run_child(const QProcessEnvironment& env, const QStringList& args, QByteArray* out)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
-        return false;
-    }
-    *out = p.readAllStandardOutput();
-    return true;
-}
-
 struct figures_s {
     double open_s = 0, open_cpu_s = 0, new_s = 0;
 };
@@ -216,7 +204,7 @@ bool measure(const QProcessEnvironment& env, const QString& path, const char* na
     std::vector<double> opens, cpus, news;
     for (int i = 0; i < kRuns; ++i) {
         QByteArray out;
-        if (!run_child(env, {QStringLiteral("--open"), path}, &out))
+        if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
             return false;
         double o = -1, c = -1, n = -1;
         int buttons = 0, windows = 0;
@@ -255,14 +243,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir runtime, home, files;
     bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("TESSALY_HOME", home.path());
-    env.insert("TESSALY_AUTO_ANSWER", "1");
-    env.remove("TESSALY_DEBUG_LOG");
+    const QProcessEnvironment env = bench::program_environment(runtime.path(), home.path());
     QByteArray out;
-    if (!run_child(env, {QStringLiteral("--make"), files.path()}, &out))
+    if (!bench::run_child(env, {QStringLiteral("--make"), files.path()}, &out, kChildLimitMs))
         return 1;
     std::map<QString, figures_s> f;
     for (const char* name : {"flat_1024", "flat_2048", "flat_4096", "nested_4096"})

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 namespace {
+constexpr int kChildLimitMs = 120000;
 constexpr int kRuns = 7;
 constexpr double kGoalSeconds = 0.1;
 constexpr double kGoalMiB = 10.0;
@@ -75,19 +76,6 @@ int opener(int argc, char** argv, const QString& path)
     shell.destroy_startup_windows();
     return 0;
 }
-
-bool run_child(const QProcessEnvironment& env, const QStringList& args, QByteArray* out)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), args);
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(args.join(' ')), p.readAllStandardError().constData());
-        return false;
-    }
-    *out = p.readAllStandardOutput();
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,20 +88,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir runtime, home, files;
     bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("TESSALY_HOME", home.path());
-    env.insert("TESSALY_AUTO_ANSWER", "1");
-    env.remove("TESSALY_DEBUG_LOG");
+    const QProcessEnvironment env = bench::program_environment(runtime.path(), home.path());
     const QString path = files.filePath(QStringLiteral("large.orv"));
     QByteArray out;
-    if (!run_child(env, {QStringLiteral("--make"), path}, &out))
+    if (!bench::run_child(env, {QStringLiteral("--make"), path}, &out, kChildLimitMs))
         return 1;
     std::printf("%s", out.constData());
     std::vector<double> seconds, opens, mib;
     for (int i = 0; i < kRuns; ++i) {
-        if (!run_child(env, {QStringLiteral("--open"), path}, &out))
+        if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
             return 1;
         double s = -1, o = -1, kib = 0;
         for (const QByteArray& line : out.split('\n')) {
