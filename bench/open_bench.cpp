@@ -114,7 +114,8 @@ int main(int argc, char** argv)
                     kib / 1024.0);
     }
     const double s = bench::median(seconds), m = bench::median(mib), o = bench::median(opens);
-    bench::report("open of the heavy mixed design (File Open alone)", o, "s", "", true);
+    std::printf("%-66s %10.3f s    (part of the figure below, no goal of its own)\n",
+                "open of the heavy mixed design (File Open alone)", o);
     bench::report("open of the heavy mixed design to the end of the first loop turn", s, "s", "< 0.1 s", s < kGoalSeconds);
     bench::report("memory the open adds", m, "MiB", "< 10 MiB", m < kGoalMiB);
     return 0;
