@@ -1,5 +1,6 @@
 // Frames per second the link carries to the processor simulator over a pseudo-terminal paced
-// at 115200 baud both ways when a 2048-byte table is stored, against the frames per second the
+// at 115200 baud both ways when a 2048-byte table is stored (the simulator in a thread of its
+// own, as a processor answers whatever the program does), against the frames per second the
 // wire carries for the same bytes (each frame and its acknowledgement, ten bits a byte): the
 // link's pace in percent of the wire's (goal: at least 95 %). Real timers, real serial port,
 // stop-and-wait with acknowledgements. The program beside a minimal client of the protocol on
@@ -12,7 +13,7 @@
 #include "comm/ui/connect_form.h"
 #include "dsp/device_images.h"
 #include "dsp/memory_pools.h"
-#include "tools/procsim/procsim_pty.h"
+#include "tools/procsim/procsim_paced.h"
 #include "platform/clock_timer.h"
 
 #include <QApplication>
@@ -25,17 +26,6 @@ constexpr int kRounds = 5;
 constexpr int kBaud = 115200;
 constexpr double kGoalPercent = 95.0;
 
-bool run_until(const std::function<bool()>& done, int limit_ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limit_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -43,26 +33,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ProcSimPty sim;
-    if (!sim.open()) {
+    PacedProcSim sim;
+    if (!sim.open(kBaud)) {
         std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
         return 1;
     }
-    sim.set_pace(kBaud);
-    quint64 bytes_in = 0, bytes_out = 0;
-    QObject::connect(&sim, &ProcSimPty::bytes_received, [&](int n) { bytes_in += quint64(n); });
-    const auto forward = sim.sim().output;
-    sim.sim().output = [&](const QByteArray& b) {
-        bytes_out += quint64(b.size());
-        forward(b);
-    };
+    const auto received = [&] { return sim.with_sim([](ProcSim& s) { return s.received.size(); }); };
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
     LinkSession link;
     TConnect_Form connect_window(link);
     TCOM_Form link_window(link);
     link.start();
     link.scanner().Connect_Timer->set_enabled(false);
-    if (!link.go_on_line(sim.device_path()) || !run_until([&] { return link.device_on_line(); }, 3000)) {
+    if (!link.go_on_line(sim.device_path()) || !bench::wait_until([&] { return link.device_on_line(); }, 3000)) {
         std::fprintf(stderr, "simulator did not come on line\n");
         return 1;
     }
@@ -76,15 +59,15 @@ int main(int argc, char** argv)
     double total_seconds = 0.0, total_wire = 0.0;
     for (int round = 0; round < kRounds; ++round) {
         bench::run_for(100);
-        const quint64 in0 = bytes_in, out0 = bytes_out;
-        const size_t before = sim.sim().received.size();
+        const quint64 in0 = sim.bytes_in(), out0 = sim.bytes_out();
+        const size_t before = received();
         QElapsedTimer t;
         t.start();
         FrameEngine& e = link.engine();
         rs232_queue_table_mark(e, 2, 0);
         rs232_queue_table_data(e, table);
         rs232_queue_table_mark(e, 2, 1);
-        if (!run_until([&] { return sim.sim().received.size() >= before + size_t(frames_per_table)
+        if (!bench::wait_until([&] { return received() >= before + size_t(frames_per_table)
                                     && e.tx_queue().empty() && !e.awaiting_ack; },
                        30000)) {
             std::fprintf(stderr, "table not carried\n");
@@ -95,8 +78,8 @@ int main(int argc, char** argv)
         best = std::max(best, fps);
         total_frames += frames_per_table;
         total_seconds += seconds;
-        total_wire += double(bytes_in - in0 + bytes_out - out0) * 10.0 / kBaud;
-        if (sim.sim().presets[0].dsp_table != table) {
+        total_wire += double(sim.bytes_in() - in0 + sim.bytes_out() - out0) * 10.0 / kBaud;
+        if (sim.with_sim([](ProcSim& s) { return s.presets[0].dsp_table; }) != table) {
             std::fprintf(stderr, "stored table differs\n");
             return 1;
         }

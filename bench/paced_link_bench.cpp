@@ -128,16 +128,16 @@ double program_store()
     link.start();
     link.scanner().Connect_Timer->set_enabled(false);
     double seconds = -1.0;
-    if (link.go_on_line(port) && bench::run_until([&] { return link.device_on_line(); }, 5000)) {
+    if (link.go_on_line(port) && bench::wait_until([&] { return link.device_on_line(); }, 5000)) {
         bench::run_for(300);
         QElapsedTimer t;
         t.start();
         link.send_configuration();
-        if (bench::run_until([&] { return !link.table_store().running(); }, 60000) && !link.table_store().failed(StoreTable::Dsp)
+        if (bench::wait_until([&] { return !link.table_store().running(); }, 60000) && !link.table_store().failed(StoreTable::Dsp)
             && !link.table_store().failed(StoreTable::Mcu))
             seconds = double(t.nsecsElapsed()) / 1e9;
         link.go_off_line();
-        bench::run_until([&] { return !link.Series_Comm->is_open(); }, 3000);
+        bench::wait_until([&] { return !link.Series_Comm->is_open(); }, 3000);
     }
     stop_simulator(peer);
     return seconds;
