@@ -39,6 +39,22 @@ inline bool run_until(const std::function<bool()>& done, int limit_ms)
     return true;
 }
 
+// As run_until, but asleep in the event loop as the program is between events (no spinning
+// beside the program): `done` is checked after every wake-up, and at least every 50 ms.
+inline bool wait_until(const std::function<bool()>& done, int limit_ms)
+{
+    QElapsedTimer t;
+    t.start();
+    QTimer check;
+    check.start(50);
+    while (!done()) {
+        if (t.elapsed() > limit_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 inline void run_for(int ms)
 {
     QEventLoop loop;

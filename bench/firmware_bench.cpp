@@ -1,12 +1,12 @@
 // A 64 KiB MCU image written and verified through the simulator's loader over a
-// pseudo-terminal paced at 115200 baud both ways, against the time the same frames take on the
+// pseudo-terminal paced at 115200 baud both ways (the simulator in a thread of its own), against the time the same frames take on the
 // line (ten bits a byte, both directions): the program's pace in percent of the wire's (goal:
 // at least 95 %). Real timers, real serial port, one frame in flight at a time.
 #include "bench_support.h"
 
 #include "comm/mcu_transfer.h"
 #include "platform/clock_timer.h"
-#include "tools/procsim/procsim_pty.h"
+#include "tools/procsim/procsim_paced.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,12 +26,11 @@ int main(int argc, char** argv)
     std::vector<double> percents;
     double wire_s = 0;
     for (int round = 0; round < kRounds; ++round) {
-        ProcSimPty sim;
-        if (!sim.open()) {
+        PacedProcSim sim;
+        if (!sim.open(kBaud)) {
             std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
             return 1;
         }
-        sim.set_pace(kBaud);
         std::vector<firmware_segment_s> segments(2);
         for (int s = 0; s < 2; ++s) {
             segments[size_t(s)].address = s == 0 ? 0x4000 : 0xC000;
@@ -48,12 +47,14 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         transfer.start_transfer(sim.device_path(), segments, FirmwareTarget::Standard);
-        while (!end && t.elapsed() < 600000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        bench::wait_until([&] { return end.has_value(); }, 600000);
         const double took = double(t.nsecsElapsed()) / 1e9;
-        const ProcSimLoader& loader = sim.sim().loader;
-        if (!end || *end != McuTransferEnd::Success || loader.flash(0x4000, kImageBytes / 2) != segments[0].bytes
-            || loader.flash(0xC000, kImageBytes / 2) != segments[1].bytes) {
+        struct { QByteArray low, high; quint64 bytes_in = 0, bytes_out = 0; } loader;
+        sim.with_sim([&](ProcSim& s) {
+            loader = {s.loader.flash(0x4000, kImageBytes / 2), s.loader.flash(0xC000, kImageBytes / 2), s.loader.bytes_in,
+                      s.loader.bytes_out};
+        });
+        if (!end || *end != McuTransferEnd::Success || loader.low != segments[0].bytes || loader.high != segments[1].bytes) {
             std::fprintf(stderr, "firmware_bench: the image was not written and verified\n");
             return 1;
         }

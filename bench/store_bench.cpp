@@ -1,5 +1,5 @@
 // A whole store of a design's tables into the processor simulator over a pseudo-terminal paced
-// at 115200 baud both ways: a 1774-byte DSP table (100 parameter words), the processor's
+// at 115200 baud both ways (the simulator in a thread of its own): a 1774-byte DSP table (100 parameter words), the processor's
 // answer, then the 2048-byte MCU table and its answer, through the link's table store with its
 // real timers. The time is set against the wire time of its frames (every byte both ways, ten
 // bits a byte): the program's pace in percent of the wire's (goal: at least 95 %).
@@ -13,7 +13,7 @@
 #include "dsp/device_images.h"
 #include "dsp/memory_pools.h"
 #include "platform/clock_timer.h"
-#include "tools/procsim/procsim_pty.h"
+#include "tools/procsim/procsim_paced.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,19 +34,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ProcSimPty sim;
-    if (!sim.open()) {
+    PacedProcSim sim;
+    if (!sim.open(kBaud)) {
         std::fprintf(stderr, "no pseudo-terminal: %s\n", qPrintable(sim.error_text()));
         return 1;
     }
-    sim.set_pace(kBaud);
-    quint64 bytes_in = 0, bytes_out = 0;
-    QObject::connect(&sim, &ProcSimPty::bytes_received, [&](int n) { bytes_in += quint64(n); });
-    const auto forward = sim.sim().output;
-    sim.sim().output = [&](const QByteArray& b) {
-        bytes_out += quint64(b.size());
-        forward(b);
-    };
     qputenv("TESSALY_PORTS", sim.device_path().toLocal8Bit());
     bench::FixedTablesDesign design;
     LinkSession link;
@@ -55,7 +47,7 @@ int main(int argc, char** argv)
     TCOM_Form link_window(link);
     link.start();
     link.scanner().Connect_Timer->set_enabled(false);
-    if (!link.go_on_line(sim.device_path()) || !bench::run_until([&] { return link.device_on_line(); }, 3000)) {
+    if (!link.go_on_line(sim.device_path()) || !bench::wait_until([&] { return link.device_on_line(); }, 3000)) {
         std::fprintf(stderr, "simulator did not come on line\n");
         return 1;
     }
@@ -63,29 +55,31 @@ int main(int argc, char** argv)
     double total_seconds = 0.0, total_wire = 0.0;
     double best = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        sim.sim().presets[0] = ProcSim::Preset{};
+        sim.with_sim([](ProcSim& s) { s.presets[0] = ProcSim::Preset{}; });
         bench::run_for(100);
-        const quint64 in0 = bytes_in, out0 = bytes_out;
+        const quint64 in0 = sim.bytes_in(), out0 = sim.bytes_out();
         QElapsedTimer t;
         t.start();
         link.send_configuration();
-        if (!bench::run_until([&] { return !link.table_store().running(); }, 30000)) {
+        if (!bench::wait_until([&] { return !link.table_store().running(); }, 30000)) {
             std::fprintf(stderr, "store did not end\n");
             return 1;
         }
         const double seconds = double(t.nsecsElapsed()) / 1e9;
-        if (link.table_store().failed(StoreTable::Dsp) || link.table_store().failed(StoreTable::Mcu) || sim.sim().presets[0].dsp_table != design.dsp
-            || sim.sim().presets[0].mcu_table != design.mcu) {
+        const ProcSim::Preset stored = sim.with_sim([](ProcSim& s) { return s.presets[0]; });
+        if (link.table_store().failed(StoreTable::Dsp) || link.table_store().failed(StoreTable::Mcu)
+            || stored.dsp_table != design.dsp || stored.mcu_table != design.mcu) {
             std::fprintf(stderr, "stored tables differ\n");
             return 1;
         }
-        const double wire = double(bytes_in - in0 + bytes_out - out0) * 10.0 / kBaud;
+        const quint64 to_sim = sim.bytes_in() - in0, from_sim = sim.bytes_out() - out0;
+        const double wire = double(to_sim + from_sim) * 10.0 / kBaud;
         total_seconds += seconds;
         total_wire += wire;
         best = std::min(best, seconds);
         std::printf("round %d: %.3f s, wire time of its frames %.3f s (%llu bytes to, %llu from the processor)\n",
-                    round + 1, seconds, wire, static_cast<unsigned long long>(bytes_in - in0),
-                    static_cast<unsigned long long>(bytes_out - out0));
+                    round + 1, seconds, wire, static_cast<unsigned long long>(to_sim),
+                    static_cast<unsigned long long>(from_sim));
     }
     const double mean = total_seconds / kRounds, wire = total_wire / kRounds;
     const double percent = 100.0 * wire / mean;

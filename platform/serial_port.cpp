@@ -56,7 +56,12 @@ bool SerialPort::write(const QByteArray& bytes)
 {
     if (!is_open())
         return false;
-    return port_->write(bytes) == bytes.size();
+    if (port_->write(bytes) != bytes.size())
+        return false;
+    // QSerialPort only buffers a write until the event loop comes round; the bytes go to the
+    // line now (what the line cannot take yet still goes out from the event loop).
+    port_->flush();
+    return true;
 }
 
 QByteArray SerialPort::read_all() { return is_open() ? port_->readAll() : QByteArray(); }

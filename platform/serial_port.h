@@ -29,7 +29,8 @@ public:
     bool is_open() const;
     QString error_text() const { return error_; }
 
-    // Queues the bytes for writing; false when the port is closed.
+    // Writes the bytes to the line at once (what it cannot take yet follows from the event
+    // loop); false when the port is closed.
     bool write(const QByteArray& bytes);
     // Reads what has arrived so far (without waiting).
     QByteArray read_all();

@@ -244,6 +244,26 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     EXPECT_FALSE(input_window()->isVisible());
 }
 
+// A value the program sends on line is on the line when the transmission step returns: the
+// processor takes it while the program is still busy.
+TEST_F(OnLineProgram, AValueSentOnLineIsOnTheLineWhenItIsSent)
+{
+    compile_in_current_slot();
+    synchronise();
+    ASSERT_TRUE(in_sync());
+    ASSERT_TRUE(run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }));
+    sim_pty->poll();
+    const size_t before = sim().received.size();
+    const quint64 written = link().engine().frames_written();
+    const uint16_t address = 0x0012, value = 5;
+    link().write_dsp_values(0, &address, 1, &value);
+    link().clock().tick(link().Tx_Witch);
+    ASSERT_EQ(link().engine().frames_written(), written + 1);
+    sim_pty->poll(); // what has reached the line, without running the event loop
+    ASSERT_EQ(sim().received.size(), before + 1);
+    EXPECT_NE(uint8_t(sim().received.back()[3]), 0xC0) << "the value's frame, not an acknowledgement";
+}
+
 TEST_F(OnLineProgram, DifferentPresetIsOfferedAndItsButtonsReachStoreAndRetrieve)
 {
     compile_in_current_slot();

@@ -463,6 +463,52 @@ TEST_F(OnLine, FrameWithoutAcknowledgementIsResentUnchanged)
     ASSERT_TRUE(wait_on_line());
 }
 
+// A frame is on the line when the step that sends it returns: the processor can take it while
+// the program is still busy, not only once the event loop has come round again.
+TEST_F(OnLine, EveryFrameIsOnTheLineWhenItIsSent)
+{
+    go_on_line();
+    ASSERT_TRUE(wait_on_line());
+    ASSERT_TRUE(pump_until([this] { return link_idle(); }));
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+    };
+    const uint16_t address = 0x0100, value = 7;
+    const Case cases[] = {
+        {"a queued frame on the transmit tick",
+         [&] {
+             link->write_dsp_values(0, &address, 1, &value);
+             tick(link->Tx_Witch);
+         }},
+        {"the keep-alive",
+         [&] {
+             tick(link->Tx_Witch); // an idle link enables the keep-alive
+             tick(link->Timer_200ms);
+         }},
+        {"a repeat after the time-out",
+         [&] {
+             sim().faults.no_ack = 1;
+             link->write_dsp_values(0, &address, 1, &value);
+             tick(link->Tx_Witch);
+             sim_pty->poll();
+             tick(link->Writ_Timer);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(pump_until([this] { return link_idle(); }));
+        const quint64 written = link->engine().frames_written();
+        sim_pty->poll();
+        const size_t before = received();
+        c.send();
+        ASSERT_GT(link->engine().frames_written(), written);
+        sim_pty->poll(); // what has reached the line, without running the event loop
+        EXPECT_EQ(received(), before + (link->engine().frames_written() - written));
+        ASSERT_TRUE(pump_until([this] { return link_idle(); }));
+    }
+}
+
 TEST_F(OnLine, SendAgainRepeatsWithTheNextTransmissionStep)
 {
     sim().faults.send_again = 1;

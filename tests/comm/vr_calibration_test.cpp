@@ -222,6 +222,7 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         for (int i = 0; i < 10 && link->Series_Comm->is_open(); ++i)
             tick(link->Writ_Timer);
         ASSERT_FALSE(link->Series_Comm->is_open());
+        sim_pty->poll(); // the repeats written before the port closed are on the line
         sim().faults = ProcSimFaults{};
         sim().received.clear();
         ASSERT_TRUE(tick(model().Timer1));
