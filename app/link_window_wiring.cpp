@@ -19,7 +19,10 @@ namespace {
 // The status dialog's questions the link answers.
 class LinkDialogSeams : public StatusDialogHooks {
 public:
-    LinkDialogSeams(LinkSession& link, StoreSteps* store) : link_(link), store_(store) {}
+    LinkDialogSeams(LinkSession& link, StoreSteps* store)
+        : link_(link), sync_(link.sync()), design_(link.open_design()), store_(store)
+    {
+    }
     bool device_on_line() const override { return link_.device_on_line(); }
     void set_retrieving(bool on) override { link_.set_busy(LinkBusy::Rebuild, on); }
     void go_off_line() override { link_.go_off_line(); }
@@ -28,28 +31,30 @@ public:
     // word), then on line for operation.
     bool reverse_dsp_table() override
     {
-        const QByteArray t = link_.sync().uploaded_dsp_table();
-        return link_.open_design().reverse_dsp_table(t, int(t.size()));
+        const QByteArray t = sync_.uploaded_dsp_table();
+        return design_.reverse_dsp_table(t, int(t.size()));
     }
     bool reverse_mcu_table() override
     {
-        const QByteArray t = link_.sync().uploaded_mcu_table();
-        return t.size() >= 2 && link_.open_design().reverse_mcu_table(t, int(t.size()) - 2);
+        const QByteArray t = sync_.uploaded_mcu_table();
+        return t.size() >= 2 && design_.reverse_mcu_table(t, int(t.size()) - 2);
     }
     void resume_on_line_after_retrieve() override
     {
         link_.resume_on_line();
-        link_.sync().resend_display();
-        link_.sync().set_in_progress(false);
+        sync_.resend_display();
+        sync_.set_in_progress(false);
     }
     void store_open_preset() override
     {
         if (store_)
-            store_->store_on_line(link_.open_design().current_preset_slot());
+            store_->store_on_line(design_.current_preset_slot());
     }
 
 private:
-    LinkSession& link_;
+    ClientLink& link_;
+    DesignSync& sync_;
+    OpenDesignLink& design_;
     StoreSteps* store_;
 };
 } // namespace

@@ -15,7 +15,8 @@ constexpr uint8_t kMcuSpace = 4;
 } // namespace
 
 AddressAccess::AddressAccess(LinkSession& link, LinkReports& reports)
-    : QObject(&link), link_(link), reports_(reports), requests_(*this, link, reports)
+    : QObject(&link), link_(link), engine_(link.engine()), design_(link.open_design()), reports_(reports),
+      requests_(*this, link, reports)
 {
     setObjectName(QStringLiteral("address_access"));
     auto make_timer = [this](const char* name, int ms, void (AddressAccess::*handler)()) {
@@ -71,7 +72,7 @@ void AddressAccess::rs232_clear_access_state()
     marks.dsp_read_pending.clear();
     marks.dsp_read_done.clear();
     marks.adr_ticks = 0;
-    link_.engine().forget_wait_sequence();
+    engine_.forget_wait_sequence();
 }
 
 uint8_t AddressAccess::rs232_address_access(const uint16_t* addresses, const uint16_t* values, int count, int write)
@@ -87,7 +88,7 @@ uint8_t AddressAccess::rs232_address_access(const uint16_t* addresses, const uin
     clear_supervision();
     request_waits_ = false;
     reasks_ = 0;
-    link_.engine().forget_wait_sequence();
+    engine_.forget_wait_sequence();
     marks.online_wait_ticks = marks.reply_wait_ticks = 0;
     marks.access_mode = 1;
     trace(QStringLiteral("1 Address access run success!"));
@@ -137,12 +138,12 @@ void AddressAccess::rs232_queue_mcu_access(const uint16_t* addresses, const uint
         return;
     if (write) {
         marks.access_write_pending = 1;
-        queue_address_writes(link_.engine(), addresses, count, values, 4, false, false);
+        queue_address_writes(engine_, addresses, count, values, 4, false, false);
         // Goes out with wait_for_reply when a supervised write asked for it.
-        rs232_queue_control(link_.engine(), 0x20, 0x00, 0, std::exchange(request_waits_, false));
+        rs232_queue_control(engine_, 0x20, 0x00, 0, std::exchange(request_waits_, false));
     } else {
         marks.access_read_pending = 1;
-        rs232_queue_read_addresses(link_.engine(), kMcuSpace, addresses, count);
+        rs232_queue_read_addresses(engine_, kMcuSpace, addresses, count);
     }
 }
 
@@ -158,7 +159,7 @@ uint8_t AddressAccess::rs232_send_request(uint8_t code, const uint8_t* payload, 
     marks.access_write_pending = 0;
     clear_supervision();
     request_waits_ = false;
-    link_.engine().forget_wait_sequence();
+    engine_.forget_wait_sequence();
     marks.online_wait_ticks = marks.reply_wait_ticks = 0;
     if (length != 2) {
         marks.access_busy = 0;
@@ -169,9 +170,9 @@ uint8_t AddressAccess::rs232_send_request(uint8_t code, const uint8_t* payload, 
     marks.access_address = code;
     // The request goes out with wait_for_reply: its acknowledgement completes it.
     if (code == 0xA0)
-        rs232_queue_a0_request(link_.engine(), payload[0], payload[1], true);
+        rs232_queue_a0_request(engine_, payload[0], payload[1], true);
     else
-        rs232_queue_control(link_.engine(), payload[0], payload[1], 0, true);
+        rs232_queue_control(engine_, payload[0], payload[1], 0, true);
     marks.await_on_line = 1;
     cmdwait->set_enabled(true);
     return 0;
@@ -179,11 +180,11 @@ uint8_t AddressAccess::rs232_send_request(uint8_t code, const uint8_t* payload, 
 
 void AddressAccess::rs232_access_on_ack(uint8_t echo)
 {
-    if (echo != link_.engine().wait_sequence() || !marks.access_busy || !marks.access_write_pending || marks.access_mode == 0)
+    if (echo != engine_.wait_sequence() || !marks.access_busy || !marks.access_write_pending || marks.access_mode == 0)
         return;
     const uint8_t mode = marks.access_mode;
     trace(QStringLiteral("3 get wait cmd (%1)").arg(mode));
-    link_.engine().forget_wait_sequence();
+    engine_.forget_wait_sequence();
     cmdwait->set_enabled(false);
     trace(QStringLiteral("3 wait time close"));
     marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
@@ -224,7 +225,7 @@ bool AddressAccess::rs232_access_on_reply(const uint16_t* addresses, int count)
             clear_supervision();
             request_waits_ = false;
             marks.reply_wait_ticks = 0;
-            link_.engine().forget_wait_sequence();
+            engine_.forget_wait_sequence();
             marks.access_pending.clear();
             trace(QStringLiteral("4 read cmd success"));
             requests_.comm_interface_sender_free();
@@ -244,7 +245,7 @@ void AddressAccess::on_damaged_frame()
     for (auto it = marks.access_pending.rbegin(); it != marks.access_pending.rend(); ++it)
         addresses.push_back(it->address);
     trace(QStringLiteral("4 read asked again (%1)").arg(reasks_));
-    rs232_queue_read_addresses(link_.engine(), kMcuSpace, addresses.data(), int(addresses.size()));
+    rs232_queue_read_addresses(engine_, kMcuSpace, addresses.data(), int(addresses.size()));
 }
 
 void AddressAccess::rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count)
@@ -319,7 +320,7 @@ void AddressAccess::Wait_On_Time()
     marks.link_opened_for_operation = 0;
     marks.reply_wait_ticks = 0;
     marks.access_mode = 0;
-    link_.engine().forget_wait_sequence();
+    engine_.forget_wait_sequence();
     trace(QStringLiteral("2 mode change (%1)").arg(marks.access_mode));
     marks.access_pending.clear();
     trace(QStringLiteral("2 wait time close"));
@@ -332,7 +333,7 @@ void AddressAccess::rs232_read_dsp_values(int dsp, const uint16_t* addresses, in
     marks.adr_ticks = 0;
     for (int i = 0; i < count; ++i)
         marks.dsp_read_pending.push_back(pending_address_s{addresses[i], 0});
-    rs232_queue_read_addresses(link_.engine(), uint8_t(dsp + 2), addresses, count);
+    rs232_queue_read_addresses(engine_, uint8_t(dsp + 2), addresses, count);
 }
 
 void AddressAccess::AdrTimerTimer()
@@ -357,7 +358,7 @@ void AddressAccess::AdrTimerTimer()
         v.push_back(n.value);
     }
     marks.dsp_read_done.clear();
-    link_.open_design().forward_dsp_values(0, a.data(), v.data(), int(a.size()));
+    design_.forward_dsp_values(0, a.data(), v.data(), int(a.size()));
     reports_.report_status(QStringLiteral("Read function values success "), 0);
     emit preset_selector_enabled(true);
 }

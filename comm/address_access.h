@@ -14,7 +14,9 @@
 #include <deque>
 #include <vector>
 
+class FrameEngine;
 class LinkSession;
+class OpenDesignLink;
 
 namespace platform {
 class ClockTimer;
@@ -123,7 +125,11 @@ private:
     void trace(const QString& line);
     void clear_supervision();
 
+    // The session's acquisition and port; the frames and their wait sequence; the values read
+    // back go to the design's side.
     LinkSession& link_;
+    FrameEngine& engine_;
+    OpenDesignLink& design_;
     LinkReports& reports_;
     RequestQueue requests_;
     delayed_access_s delayed_access_;

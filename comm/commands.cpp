@@ -256,12 +256,10 @@ void LinkSession::rs232_rx_address_values(const QByteArray& record)
         // these addresses gets its reply instead.
         const bool asked = access_->reading() && access_->rs232_access_reads(a);
         if (a >= 0x0002 && a <= 0x0023 && !asked) {
-            sync_->rs232_on_system_words(addresses, values, count);
             emit system_words_received(words(addresses, count), words(values, count));
             return;
         }
         if (!busy(LinkBusy::Background) && a >= kVersionFirstAddress && a <= kVersionLastAddress) {
-            sync_->rs232_on_version_words(addresses, values, count);
             emit version_words_received(words(addresses, count), words(values, count));
             return;
         }
@@ -300,7 +298,6 @@ void LinkSession::rs232_rx_status(const QByteArray& record)
         return;
     const uint8_t status = data_byte(record, 1);
     const uint8_t result = n >= 5 ? data_byte(record, 2) : 0;
-    const uint8_t param = n >= 6 ? data_byte(record, 3) : 0;
     switch (status) {
     case 0x20:
     case 0x22:
@@ -313,14 +310,8 @@ void LinkSession::rs232_rx_status(const QByteArray& record)
             emit table_store_status(status, result);
         }
         break;
-    case 0x42:
-        if (n >= 5)
-            emit dsp_update_status(result);
-        break;
-    case 0x62:
-        if (n >= 6)
-            sync_->rs232_on_preset_report(result, param);
-        break;
+    // The result of a DSP code update (0x42) and a preset report (0x62) go to the DSP code
+    // update and the synchronisation, which subscribe to C2 records.
     default:
         break;
     }
@@ -328,15 +319,13 @@ void LinkSession::rs232_rx_status(const QByteArray& record)
 
 void LinkSession::rs232_rx_resend_display(const QByteArray&) { sync_->resend_display(); }
 
-const std::array<rx_handler_s, 8> LinkSession::rx_handler_info = {{
+const std::array<rx_handler_s, 6> LinkSession::rx_handler_info = {{
     {kCodeDisplayValues, "rs232_rx_display_values", &LinkSession::rs232_rx_display_values},
     {kCodeAddressValues, "rs232_rx_address_values", &LinkSession::rs232_rx_address_values},
     {kCodeIgnoreFC, "rs232_rx_ignore_fc", &LinkSession::rs232_rx_ignore_fc},
     {kCodeIdentify, "rs232_rx_ignore_b0", &LinkSession::rs232_rx_ignore_b0},
     {kCodeStatus, "rs232_rx_status", &LinkSession::rs232_rx_status},
     {kCodeDisplayResend, "rs232_rx_resend_display", &LinkSession::rs232_rx_resend_display},
-    {kCodeTableHeader, "rs232_rx_table_header", &LinkSession::rs232_rx_table_header},
-    {kCodeTableUpload, "rs232_rx_table_data", &LinkSession::rs232_rx_table_data},
 }};
 
 const std::array<RxHandler, 256>& LinkSession::rx_handler_table()
@@ -354,10 +343,21 @@ void LinkSession::rs232_dispatch(const QByteArray& record)
 {
     if (record.size() < 3)
         return;
-    if (RxHandler h = rx_handler_table()[static_cast<uint8_t>(record[2])])
+    const uint8_t code = static_cast<uint8_t>(record[2]);
+    if (RxHandler h = rx_handler_table()[code])
         (this->*h)(record);
+    std::vector<record_subscriber_s>& subscribers = subscribers_[code];
+    // A handler may subscribe (the list grows): by index, each handler called from a copy.
+    for (size_t i = 0; i < subscribers.size(); ++i) {
+        if (!subscribers[i].owner)
+            continue;
+        const std::function<void(const QByteArray&)> handler = subscribers[i].handler;
+        handler(record);
+    }
+    std::erase_if(subscribers, [](const record_subscriber_s& s) { return !s.owner; });
 }
 
-void LinkSession::rs232_rx_table_header(const QByteArray& record) { sync_->on_table_header(record); }
-
-void LinkSession::rs232_rx_table_data(const QByteArray& record) { sync_->on_table_data(record); }
+void LinkSession::subscribe(uint8_t code, QObject* owner, std::function<void(const QByteArray&)> handler)
+{
+    subscribers_[code].push_back({owner, std::move(handler)});
+}

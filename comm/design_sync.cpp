@@ -20,6 +20,7 @@ constexpr uint8_t kTableRequest = 0x40;
 constexpr uint8_t kDspTable = 0x01;
 constexpr uint8_t kMcuTable = 0x00;
 constexpr uint8_t kMcuSpace = 4;
+constexpr uint8_t kPresetReportStatus = 0x62;
 
 const char* const kOfferText = "This preset does not match what is stored in the processor.\nWhat would you like to do?";
 
@@ -29,12 +30,31 @@ uint8_t data_byte(const QByteArray& r, int k) { return frame::byte_at(r, 2 + k);
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 } // namespace
 
-DesignSync::DesignSync(LinkSession& link, LinkReports& reports) : QObject(&link), link_(link), reports_(reports)
+DesignSync::DesignSync(LinkSession& link, LinkReports& reports)
+    : QObject(&link), link_(link), design_(link.open_design()), address_access_(link.access()),
+      lamps_(link.diagnostics()), reports_(reports)
 {
     setObjectName(QStringLiteral("design_sync"));
     Sync_Timer = new platform::ClockTimer(this, kSyncTimerMs, false, &link_.clock());
     Sync_Timer->setObjectName(QStringLiteral("Sync_Timer"));
     Sync_Timer->set_handler([this] { Sync_TimerTimer(); });
+    // The replies it follows: the system and version words, the processor's tables, its
+    // preset reports, and a damaged frame that may have been one of them.
+    connect(&link, &LinkSession::system_words_received, this,
+            [this](const QList<quint16>& a, const QList<quint16>& v) {
+                rs232_on_system_words(a.constData(), v.constData(), int(a.size()));
+            });
+    connect(&link, &LinkSession::version_words_received, this,
+            [this](const QList<quint16>& a, const QList<quint16>& v) {
+                rs232_on_version_words(a.constData(), v.constData(), int(a.size()));
+            });
+    connect(&link, &LinkSession::frame_damaged, this, [this] { on_damaged_frame(); });
+    link_.subscribe(frame::kCodeTableHeader, this, [this](const QByteArray& r) { on_table_header(r); });
+    link_.subscribe(frame::kCodeTableUpload, this, [this](const QByteArray& r) { on_table_data(r); });
+    link_.subscribe(frame::kCodeStatus, this, [this](const QByteArray& r) {
+        if (record_n(r) >= 6 && data_byte(r, 1) == kPresetReportStatus)
+            rs232_on_preset_report(data_byte(r, 2), data_byte(r, 3));
+    });
 }
 
 DesignSync::~DesignSync() { Sync_Timer->set_enabled(false); }
@@ -158,20 +178,20 @@ void DesignSync::rs232_read_hardware_kind()
     hardware_kind_ = 0;
     const uint16_t addresses[1] = {kHardwareKindAddress};
     const uint16_t values[1] = {0};
-    link_.access().rs232_queue_mcu_access(addresses, values, 1, 0);
+    address_access_.rs232_queue_mcu_access(addresses, values, 1, 0);
 }
 
 // ---------------------------------------------------------------- tables and system words
 
 void DesignSync::request_device_tables()
 {
-    if (!link_.open_design().single_design_kind()) {
+    if (!design_.single_design_kind()) {
         stop();
         return;
     }
-    link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
-    link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
-    const uint8_t slot = uint8_t(link_.open_design().current_preset_slot());
+    lamps_.set_led_type(LinkLed::DspUpload, 1);
+    lamps_.set_led_type(LinkLed::McuUpload, 1);
+    const uint8_t slot = uint8_t(design_.current_preset_slot());
     rs232_queue_control(link_.engine(), kTableRequest, kDspTable, slot);
     rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
     rs232_queue_read_block(link_.engine(), kMcuSpace, kSystemFirstAddress, kSystemReadCount);
@@ -227,11 +247,11 @@ void DesignSync::decide()
         free_uploaded_tables();
         emit in_sync();
         emit meters_reset();
-        link_.open_design().forward_read_variables();
+        design_.forward_read_variables();
         in_progress_ = false;
-        link_.open_design().forward_display_resend(system_file_name_);
+        design_.forward_display_resend(system_file_name_);
         emit panels_control_mode();
-    } else if (link_.open_design().user_may_modify_design()) {
+    } else if (design_.user_may_modify_design()) {
         emit status_dialog_requested(QStringLiteral("Warning"), QLatin1String(kOfferText), 1);
     } else {
         in_progress_ = false;
@@ -240,21 +260,21 @@ void DesignSync::decide()
     }
 }
 
-void DesignSync::resend_display() { link_.open_design().forward_display_resend(system_file_name_); }
+void DesignSync::resend_display() { design_.forward_display_resend(system_file_name_); }
 
 // ---------------------------------------------------------------- preset change
 
 void DesignSync::rs232_request_preset_change()
 {
     preset_change_pending_ = true;
-    rs232_queue_control(link_.engine(), 0x22, uint8_t(link_.open_design().current_preset_slot()));
+    rs232_queue_control(link_.engine(), 0x22, uint8_t(design_.current_preset_slot()));
 }
 
 void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
 {
     const QByteArray report = QByteArray::fromRawData("\x62", 1) + char(result) + char(preset);
     // The answer to a preset change whose wait ran out: the connection is ending.
-    if (preset_change_pending_ && link_.engine().closing() && sync_.phase == SyncPhase::Idle) {
+    if (preset_change_pending_ && link_.closing() && sync_.phase == SyncPhase::Idle) {
         preset_change_pending_ = false;
         reports_.report_status(QStringLiteral("The processor's answer to the preset change came too late."), kStatusColourRed);
         return;
@@ -299,7 +319,7 @@ void DesignSync::rs232_on_preset_change_result(uint8_t, uint8_t result, uint8_t 
         refuse(LinkError::ChangePresetFail);
         break;
     case 2:
-        if (preset == link_.open_design().current_preset_slot())
+        if (preset == design_.current_preset_slot())
             read_versions();
         else
             refuse(LinkError::PresetChangeSetToTtlIn);
@@ -339,6 +359,16 @@ void DesignSync::on_damaged_frame()
         reask_versions();
 }
 
+void DesignSync::end_attempt()
+{
+    hardware_kind_requested_ = false;
+    in_progress_ = false;
+    preset_change_pending_ = false;
+    versions_for_window_ = false;
+    versions_complete_ = false;
+    stop();
+}
+
 void DesignSync::reset_off_line()
 {
     upload_ = table_upload_s{};
@@ -352,9 +382,9 @@ void DesignSync::reset_off_line()
 
 void DesignSync::request_dsp_table_upload()
 {
-    link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
-    link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
-    rs232_queue_control(link_.engine(), 0x40, 0x01, uint8_t(link_.open_design().current_preset_slot()));
+    lamps_.set_led_type(LinkLed::DspUpload, 1);
+    lamps_.set_led_type(LinkLed::McuUpload, 1);
+    rs232_queue_control(link_.engine(), 0x40, 0x01, uint8_t(design_.current_preset_slot()));
 }
 
 void DesignSync::free_uploaded_table(bool dsp)
@@ -384,14 +414,14 @@ void DesignSync::on_table_header(const QByteArray& record)
             return; // a begin without its length
         const int length = (data_byte(record, 3) << 8) | data_byte(record, 4);
         if (space == 2 && !u.dsp_upload_running) {
-            link_.diagnostics().set_led(LinkLed::DspUpload, true);
+            lamps_.set_led(LinkLed::DspUpload, true);
             u.dsp_upload_running = true;
             u.uploaded_dsp_table = QByteArray((length + 1) & ~1, '\0');
             u.table_length = length;
             u.dsp_table_match = false;
             u.dsp_table_expected = true;
         } else if (space == 4 && !u.mcu_upload_running) {
-            link_.diagnostics().set_led(LinkLed::McuUpload, true);
+            lamps_.set_led(LinkLed::McuUpload, true);
             u.mcu_upload_running = true;
             u.uploaded_mcu_table = QByteArray((length + 1) & ~1, '\0');
             u.table_length = length;
@@ -407,10 +437,10 @@ void DesignSync::on_table_header(const QByteArray& record)
     const bool dsp = space == 2 && u.dsp_table_expected;
     const bool mcu = space == 4 && u.mcu_table_expected;
     if (dsp || mcu) {
-        link_.diagnostics().set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
+        lamps_.set_led(dsp ? LinkLed::DspUpload : LinkLed::McuUpload, false);
         (dsp ? u.dsp_upload_running : u.mcu_upload_running) = false;
         QByteArray& table = dsp ? u.uploaded_dsp_table : u.uploaded_mcu_table;
-        if (link_.diagnostics().upload_table_show()) {
+        if (lamps_.upload_table_show()) {
             reports_.report_memo((dsp ? QStringLiteral("DSP Table Lth:") : QStringLiteral("MCU Table Lth:"))
                  + QString::number(u.table_length));
             const int end = dsp ? u.table_length : u.table_length - 2;
@@ -424,12 +454,12 @@ void DesignSync::on_table_header(const QByteArray& record)
         if (u.table_received == u.table_length) {
             const QByteArray exact = table.left(u.table_length);
             if (!link_.busy(LinkBusy::Retrieve))
-                match = dsp ? link_.open_design().forward_compare_dsp_table(0, exact, u.table_length)
-                            : link_.open_design().forward_compare_mcu_table(exact, u.table_length - 2);
+                match = dsp ? design_.forward_compare_dsp_table(0, exact, u.table_length)
+                            : design_.forward_compare_mcu_table(exact, u.table_length - 2);
             else
                 (dsp ? u.retrieve_dsp_received : u.retrieve_mcu_received) = true;
             (dsp ? u.uploaded_dsp_table_length : u.uploaded_mcu_table_length) = u.table_length;
-            if (link_.diagnostics().connection_messages())
+            if (lamps_.connection_messages())
                 reports_.report_memo(QStringLiteral("Check:") + (match ? QStringLiteral("True") : QStringLiteral("False")));
         } else {
             match = false;

@@ -12,7 +12,11 @@
 #include <QObject>
 #include <QString>
 
+class AddressAccess;
+class ClientLink;
+class LinkDiagnostics;
 class LinkSession;
+class OpenDesignLink;
 
 namespace platform {
 class ClockTimer;
@@ -92,6 +96,11 @@ public:
     // --- return to off line
     // The attempt ends (its timer stops).
     void stop();
+    // The return to off line, first part: the attempt ends and its marks (in progress,
+    // versions for a window, hardware-kind request, preset change) are cleared.
+    void end_attempt();
+    // Second part: the upload state, the version read and the system words are forgotten.
+    void reset_off_line();
 
 signals:
     // Nothing the user sets goes to the processor until its preset is known to match (true).
@@ -111,8 +120,7 @@ signals:
     void preset_report(const QByteArray& data);
 
 private:
-    // What the link hands over from its receive path and its return to off line.
-    friend class LinkSession;
+    // What it takes from the link's receive path (subscribed in the constructor).
     // The supervision of a synchronisation (500 ms): an answer that does not come within
     // kSyncStepTicks ends it with a message and goes off line.
     void Sync_TimerTimer();
@@ -131,9 +139,6 @@ private:
     // System words 0x0002..0x0023: the file name, the sample rate; the decision follows once
     // both tables and the rate word are in, whatever their order.
     void rs232_on_system_words(const uint16_t* addresses, const uint16_t* values, int count);
-    void set_preset_change_pending(bool on) { preset_change_pending_ = on; }
-    // The upload state, the version read and the system words are forgotten.
-    void reset_off_line();
 
     void start(SyncPhase phase);
     void progress() { sync_.ticks = 0; }
@@ -142,7 +147,10 @@ private:
     void decide();
     void reask_versions();
 
-    LinkSession& link_;
+    ClientLink& link_;
+    OpenDesignLink& design_;
+    AddressAccess& address_access_;
+    LinkDiagnostics& lamps_;
     LinkReports& reports_;
     sync_s sync_;
     table_upload_s upload_;

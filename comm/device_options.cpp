@@ -13,7 +13,8 @@ constexpr uint8_t kStaleAcquisitionDropped = 3;
 const char* const kNotApplicable = "N/A";
 } // namespace
 
-DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
+DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent)
+    : QObject(parent), link_(link), address_access_(link.access())
 {
     setObjectName(QStringLiteral("device_options"));
     Timer1 = new platform::ClockTimer(this, kOptionsPollMs, false, &link_.clock());
@@ -29,14 +30,14 @@ DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent) : QObject(paren
                 for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
                     option_reply_value(addresses[i], values[i]);
             });
-    connect(&link.access(), &AddressAccess::address_write_done, this, [this](quint16 a) { option_reply_written(a); });
-    connect(&link.access(), &AddressAccess::address_access_failed, this, [this] { option_reply_failed(); });
+    connect(&address_access_, &AddressAccess::address_write_done, this, [this](quint16 a) { option_reply_written(a); });
+    connect(&address_access_, &AddressAccess::address_access_failed, this, [this] { option_reply_failed(); });
     // A window closed while its link was still opening lets it go once it is on line.
     connect(&link, &LinkSession::on_line_changed, this, [this](bool on) {
         if (on && release_on_line_) {
             release_on_line_ = false;
             opened_link_ = false;
-            link_.access().rs232_release_link();
+            link_.rs232_release_link();
         } else if (!on) {
             release_on_line_ = false;
             opened_link_ = false;
@@ -209,11 +210,11 @@ void DeviceOptions::port_message(OptionAccess who)
 bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who)
 {
     // A link this window is still opening is not opened twice: the access waits for it.
-    const bool opening = opened_link_ && link_.access().marks.link_opened_for_operation && !link_.device_on_line();
+    const bool opening = opened_link_ && address_access_.marks.link_opened_for_operation && !link_.device_on_line();
     if (!link_.device_on_line() && !opening) {
-        uint8_t acquired = link_.access().rs232_acquire_link();
+        uint8_t acquired = link_.rs232_acquire_link();
         if (acquired == kStaleAcquisitionDropped) // marks of an earlier operation: still off
-            acquired = link_.access().rs232_acquire_link();
+            acquired = link_.rs232_acquire_link();
         if (acquired == kLinkNotOpened) {
             port_message(who);
             option_request_state = option_none;
@@ -222,7 +223,7 @@ bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionR
         if (acquired == kLinkOpened)
             opened_link_ = true;
     }
-    if (link_.access().rs232_address_access(&address, &value, 1, write ? 1 : 0) != 0) {
+    if (address_access_.rs232_address_access(&address, &value, 1, write ? 1 : 0) != 0) {
         // Another access holds the link: no reply will come for this one.
         option_request_state = option_none;
         if (who != OptionAccess::Poll) {
@@ -283,7 +284,7 @@ void DeviceOptions::save_interval(const QString& text, bool auto_save_disabled)
     }
     pending_interval = value;
     set_timer(false);
-    if (link_.access().marks.access_busy) {
+    if (address_access_.marks.access_busy) {
         // The poll's read (or another access) still holds the link: the write follows it.
         save_wait_ticks_ = 0;
         SaveWait->set_enabled(true);
@@ -296,7 +297,7 @@ bool DeviceOptions::save_waiting() const { return SaveWait->enabled(); }
 
 void DeviceOptions::SaveWaitTimer()
 {
-    if (!link_.access().marks.access_busy) {
+    if (!address_access_.marks.access_busy) {
         SaveWait->set_enabled(false);
         access(kAutoSaveIntervalAddress, pending_interval, true, option_interval_write, OptionAccess::Save);
         return;
@@ -344,9 +345,9 @@ void DeviceOptions::form_close()
     if (!opened_link_)
         return;
     if (link_.device_on_line()) {
-        link_.access().rs232_release_link();
+        link_.rs232_release_link();
         opened_link_ = false;
-    } else if (link_.access().marks.link_opened_for_operation) {
+    } else if (address_access_.marks.link_opened_for_operation) {
         release_on_line_ = true;
     } else {
         opened_link_ = false;

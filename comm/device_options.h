@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+class AddressAccess;
+class ClientLink;
 class LinkSession;
 
 namespace platform {
@@ -149,7 +151,8 @@ private:
     void set_timer(bool on);
     const option_reply_s* pending_reply() const;
 
-    LinkSession& link_;
+    ClientLink& link_;
+    AddressAccess& address_access_;
     std::array<option_reply_s, kOptionRequestKinds> option_replies_{};
     QString interval_text_;
     QString count_text_ = QStringLiteral("0");

@@ -5,9 +5,17 @@
 #include "platform/debug_log.h"
 #include "platform/clock_timer.h"
 
-DspCodeUpdate::DspCodeUpdate(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
+namespace {
+constexpr uint8_t kDspUpdateStatus = 0x42;
+}
+
+DspCodeUpdate::DspCodeUpdate(LinkSession& link, QObject* parent) : QObject(parent), link_(link), ports_(link.scanner())
 {
-    connect(&link_, &LinkSession::dsp_update_status, this, &DspCodeUpdate::on_result);
+    // C2 42 with the processor's result.
+    link_.subscribe(frame::kCodeStatus, this, [this](const QByteArray& r) {
+        if (r.size() > 4 && uint8_t(r[0]) >= 5 && uint8_t(r[3]) == kDspUpdateStatus)
+            on_result(uint8_t(r[4]));
+    });
     Update_Timer = new platform::ClockTimer(this, kDspUpdateTimerMs, false, &link_.clock());
     Update_Timer->setObjectName(QStringLiteral("Update_Timer"));
     Update_Timer->set_handler([this] { Update_TimerTimer(); });
@@ -28,7 +36,7 @@ void DspCodeUpdate::start_update(const QByteArray& image)
     state_ = DspUpdateState::Running;
     link_.set_busy(LinkBusy::DspUpdate, true);
     // A port that does not open shows as no connection.
-    link_.go_on_line(link_.scanner().port_name());
+    link_.go_on_line(ports_.port_name());
     step_ = Step::Connecting;
     update_ticks_ = 0;
     Update_Timer->set_enabled(true);

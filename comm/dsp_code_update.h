@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QString>
 
+class ClientLink;
 class LinkSession;
+class PortScanner;
 
 namespace platform {
 class ClockTimer;
@@ -60,7 +62,8 @@ private:
     // The connection the update opened is gone: no result can come.
     bool link_ended() const;
 
-    LinkSession& link_;
+    ClientLink& link_;
+    PortScanner& ports_;
     QByteArray image_;
     Step step_ = Step::None;
     DspUpdateState state_ = DspUpdateState::Done;

@@ -54,9 +54,9 @@ LinkSession::LinkSession(QObject* parent)
 void LinkSession::relay_client_signals()
 {
     // What the scanner does is the link's state while the port is closed.
-    connect(scanner_, &PortScanner::activity_changed, this, [this] {
+    connect(scanner_, &PortScanner::activity_changed, this, [this](LinkState activity) {
         if (!Series_Comm->is_open())
-            update_state();
+            enter(activity);
     });
     connect(sync_, &DesignSync::writes_held, this, [this](bool held) { hold_writes(held); });
     connect(sync_, &DesignSync::in_sync, this, [this] {
@@ -106,37 +106,33 @@ void LinkSession::bind(platform::ClockTimer* t, void (LinkSession::*handler)())
 
 void LinkSession::start()
 {
+    // The scanner announces its activity, which is the state while the port is closed.
     scanner_->start();
-    update_state();
 }
 
 // ---------------------------------------------------------------- state
 
-LinkState LinkSession::computed_state() const
-{
-    if (Series_Comm->is_open()) {
-        if (engine_.closing())
-            return LinkState::Closing;
-        return device_on_line_ ? LinkState::OnLine : LinkState::Connecting;
-    }
-    return scanner_->activity();
-}
+bool LinkSession::port_open() const { return Series_Comm->is_open(); }
 
-void LinkSession::update_state()
-{
-    enter(computed_state());
-    if (writes_go_out() != writing_) {
-        writing_ = !writing_;
-        emit writing_changed(writing_);
-    }
-}
+uint8_t LinkSession::rs232_acquire_link() { return access_->rs232_acquire_link(); }
+
+void LinkSession::rs232_release_link() { access_->rs232_release_link(); }
 
 void LinkSession::enter(LinkState s)
 {
-    if (s == state_)
+    if (s != state_) {
+        state_ = s;
+        emit state_changed(s);
+    }
+    announce_writing();
+}
+
+void LinkSession::announce_writing()
+{
+    if (writes_go_out() == writing_)
         return;
-    state_ = s;
-    emit state_changed(s);
+    writing_ = !writing_;
+    emit writing_changed(writing_);
 }
 
 // ---------------------------------------------------------------- frame protocol
@@ -144,25 +140,21 @@ void LinkSession::enter(LinkState s)
 void LinkSession::transmit_next()
 {
     engine_.transmit_next();
-    update_state();
 }
 
 void LinkSession::Tx_WitchTimer()
 {
     engine_.on_transmit_timer();
-    update_state();
 }
 
 void LinkSession::Timer_200msTimer()
 {
     engine_.on_keepalive_timer();
-    update_state();
 }
 
 void LinkSession::Writ_TimerTimer()
 {
     engine_.on_ack_timeout();
-    update_state();
 }
 
 void LinkSession::Series_CommRxChar(const QByteArray& bytes)
@@ -170,7 +162,6 @@ void LinkSession::Series_CommRxChar(const QByteArray& bytes)
     engine_.receive(bytes);
     if (engine_.frame_log_on())
         emit receive_event(int(bytes.size()));
-    update_state();
 }
 
 void LinkSession::link_write(const QByteArray& bytes) { Series_Comm->write(bytes); }
@@ -191,7 +182,12 @@ void LinkSession::come_on_line()
     device_on_line_ = true;
     diagnostics_->set_led(LinkLed::OnLine, true);
     emit on_line_changed(true);
-    update_state();
+    // A connection that is closing stays Closing; a sequence may give back a link whose port
+    // has closed meanwhile.
+    if (Series_Comm->is_open() && !engine_.closing())
+        enter(LinkState::OnLine);
+    else
+        announce_writing();
 }
 
 void LinkSession::resume_on_line()
@@ -248,7 +244,6 @@ void LinkSession::link_failed(LinkFailure why)
     emit link_ended();
     close_series_and_reset();
     scanner_->resume_probing();
-    update_state();
 }
 
 void LinkSession::link_closed(uint8_t status)
@@ -258,7 +253,6 @@ void LinkSession::link_closed(uint8_t status)
     scanner_->resume_probing();
     emit link_ended();
     close_series_and_reset();
-    update_state();
 }
 
 void LinkSession::link_device_error(uint8_t status)
@@ -280,14 +274,9 @@ void LinkSession::link_dispatch(const QByteArray& record) { rs232_dispatch(recor
 void LinkSession::reset_off_line()
 {
     // 1. Marks of the sequences (a retrieve's failure is cleared by off_line_reset).
-    sync_->set_hardware_kind_requested(false);
-    sync_->set_in_progress(false);
-    sync_->set_preset_change_pending(false);
+    sync_->end_attempt();
     opened_for_sequence_ = false;
-    sync_->set_versions_for_window(false);
-    sync_->set_versions_complete(false);
     set_busy(LinkBusy::Store, false);
-    sync_->stop();
     emit preset_selector_enabled(true);
     // 2. Controls locked while communicating; panels back to edit mode.
     rs232_lock_ui(1);
@@ -322,7 +311,9 @@ void LinkSession::reset_off_line()
     Timer_200ms->set_enabled(false);
     emit sample_rate_enabled(true);
     first_reset_done_ = true;
-    update_state();
+    // Every caller has closed the port (a test may reset an open one: it waits for the
+    // processor again).
+    enter(Series_Comm->is_open() ? LinkState::Connecting : scanner_->activity());
 }
 
 // ---------------------------------------------------------------- frame log
@@ -356,7 +347,6 @@ bool LinkSession::go_on_line(const QString& port)
         // The lock saved the connect window's combo disabled: unlock first, then enable it.
         rs232_lock_ui(1);
         emit port_open_failed();
-        update_state();
         return false;
     }
     engine_.prepare_connection();
@@ -368,7 +358,9 @@ bool LinkSession::go_on_line(const QString& port)
     Timer_200ms->set_enabled(false);
     emit status_line(connect_text(), kStatusColourBlue);
     scanner_->mark_series_port(true);
-    update_state();
+    // A refusal that ended the connection before the port opened closes it at the first
+    // accepted acknowledgement.
+    enter(engine_.closing() ? LinkState::Closing : LinkState::Connecting);
     return true;
 }
 
@@ -385,7 +377,7 @@ void LinkSession::go_off_line(const QString& frame_log_text)
         engine_.transmit_next();
     diagnostics_->log_line(frame_log_text);
     emit off_line_requested();
-    update_state();
+    enter(LinkState::Closing);
 }
 
 bool LinkSession::go_on_line_for_sequence(const QString& port)
@@ -405,7 +397,8 @@ void LinkSession::queue_power_off()
 void LinkSession::close_at_next_ack()
 {
     engine_.close_at_next_ack();
-    update_state();
+    if (Series_Comm->is_open())
+        enter(LinkState::Closing);
 }
 
 void LinkSession::close_at_once()
@@ -482,9 +475,10 @@ void LinkSession::send_display_delete(int pair_count, const uint8_t* pairs)
         rs232_queue_display_delete(engine_, pairs, pair_count);
 }
 
-void LinkSession::link_damaged_frame(uint8_t)
+void LinkSession::link_damaged_frame(uint8_t code)
 {
-    sync_->on_damaged_frame();
+    // The synchronisation asks again first, then the address access.
+    emit frame_damaged(code);
     access_->on_damaged_frame();
 }
 
@@ -515,9 +509,9 @@ void LinkSession::hold_port_for_update(bool on)
     apply_lock();
     emit port_held_changed(on);
     // A probe under way goes; the next probe waits for the end of the update.
+    // (the scanner announces its activity).
     if (on)
         scanner_->give_port_to_update();
-    update_state();
 }
 
 bool LinkSession::refuse_while_port_held()
@@ -555,6 +549,5 @@ bool LinkSession::request_update_version()
         return true;
     access_->rs232_release_link();
     emit error(failure);
-    emit update_refused();
     return false;
 }

@@ -7,6 +7,7 @@
 // call its operations and follow its signals (they set their own controls, and only they show
 // message boxes). Every timer runs on the link's clock, on which tests tick them.
 #include "comm/address_access.h"
+#include "comm/client_link.h"
 #include "comm/design_sync.h"
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -43,8 +45,8 @@ class SerialPort;
 constexpr int kStatusColourRed = 255;
 constexpr int kStatusColourBlue = 0xFF0000;
 
-class LinkSession : public QObject, public OnlineState, public ParameterWriter, public DisplayListSync, private LinkHost,
-                   private TableStoreHost, private ThirdPartyHost, private LinkReports {
+class LinkSession : public QObject, public ClientLink, public OnlineState, public ParameterWriter, public DisplayListSync,
+                    private LinkHost, private TableStoreHost, private ThirdPartyHost, private LinkReports {
     Q_OBJECT
     platform::TimerClock clock_; // before the timers that run on it
 public:
@@ -57,23 +59,18 @@ public:
 
     // The clock of the link's timers and of its clients' (a test sets it manual and ticks
     // them).
-    platform::TimerClock& clock() { return clock_; }
+    platform::TimerClock& clock() override { return clock_; }
 
-    LinkState state() const { return state_; }
+    LinkState state() const override { return state_; }
     // The processor acknowledged on the open port (or a sequence that held the link gave it
     // back on line).
     bool device_on_line() const override { return device_on_line_; }
-    // What the user sets now goes to the processor: on line, writes not held by a
-    // synchronisation that has not found the processor's preset to match, not closing. The
-    // status window shows "Communication on" for it.
-    bool writes_go_out() const { return device_on_line_ && !writes_held_ && !engine_.closing(); }
-    // Off line: true. On line: false, and with `warn` the status dialog "Warning" / "You must
-    // first disconnect from the device." is asked for.
-    bool check_offline(bool warn) override;
+    bool port_open() const override;
+    bool closing() const override { return engine_.closing(); }
     // The end of the windows that followed it: the port closes, probing stops, the link is off
     // line with its timers stopped (start() begins again).
     void stop();
-    FrameEngine& engine() { return engine_; }
+    FrameEngine& engine() override { return engine_; }
 
     // Returns everything to the off-line state: marks, queues, upload state, timers; the
     // windows follow off_line_reset() and the other signals.
@@ -84,32 +81,32 @@ public:
     // --- going on and off line
     // Opens the protocol link on the port and queues D0 01; false when the port cannot be
     // opened (probing resumes, nothing is shown).
-    bool go_on_line(const QString& port);
+    bool go_on_line(const QString& port) override;
     // go_on_line for a window's sequence (a store, an operation that acquires the link): the
     // processor's first acknowledgement declares it on line even while a 3rd Party store that
     // found the link on line runs. The mark lasts until that acknowledgement, the return to
     // off line or forget_sequence_opening().
-    bool go_on_line_for_sequence(const QString& port);
-    void forget_sequence_opening() { opened_for_sequence_ = false; }
+    bool go_on_line_for_sequence(const QString& port) override;
+    void forget_sequence_opening() override { opened_for_sequence_ = false; }
     bool opened_for_sequence() const { return opened_for_sequence_; }
     // Queues D0 02; the port closes when the processor acknowledges it, or by the failure
     // rules (time-outs, busy and send-again answers are all bounded). Nothing while the port
     // is closed.
     // `frame_log_text` is the frame log's line for it (the 3rd Party store writes its own).
-    void go_off_line(const QString& frame_log_text = QStringLiteral("OFF-Line."));
+    void go_off_line(const QString& frame_log_text = QStringLiteral("OFF-Line.")) override;
     // Ends the connection without D0 02: the next accepted acknowledgement closes the port
     // (a refused preset change, a version mismatch).
-    void close_at_next_ack();
+    void close_at_next_ack() override;
     // Closes the port at once, without D0 02 (the end of a DSP code update), returns to off
     // line and stops probing, so that an MCU update can take the port.
-    void close_at_once();
+    void close_at_once() override;
     // Start of a user synchronisation: on line on port_name and the preset change; the
     // synchronisation (design_sync.cpp) follows the processor's answers.
     void connect_and_change_preset();
     // Sends the DSP image of the open single-processor design for a store; the table store
     // (link_session_store.cpp) follows the processor's answers with the MCU image, resends
     // and failures.
-    void send_configuration();
+    void send_configuration() override;
     TableStore& table_store() { return table_store_; }
     // The "3rd Party Control" table store (link_session_store.cpp): opens the link when off
     // line, sends the block, waits for the processor's confirmation and reports the result
@@ -125,6 +122,9 @@ public:
 
     // --- address access, request supervision, link acquisition (AddressAccess)
     AddressAccess& access() { return *access_; }
+    // AddressAccess's link acquisition.
+    uint8_t rs232_acquire_link() override;
+    void rs232_release_link() override;
     // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked
     // and no MCU update holds the port).
     void rs232_lock_ui(int restore);
@@ -140,37 +140,31 @@ public:
     // stays on. port_held_changed tells the windows that disable further actions.
     void hold_port_for_update(bool on);
     bool port_held_for_update() const { return port_held_; }
-    // An action that would use the port while the update holds it: the message, and true.
-    bool refuse_while_port_held();
 
     // What the link is busy with besides a synchronisation (set by the sequence that runs).
-    bool busy(LinkBusy what) const { return busy_[size_t(what)]; }
-    void set_busy(LinkBusy what, bool on) { busy_[size_t(what)] = on; }
+    bool busy(LinkBusy what) const override { return busy_[size_t(what)]; }
+    void set_busy(LinkBusy what, bool on) override { busy_[size_t(what)] = on; }
 
     // --- synchronisation with the open design (DesignSync) and the design's side of the
     // link (OpenDesignLink)
     DesignSync& sync() { return *sync_; }
-    const DesignSync& sync() const { return *sync_; }
     OpenDesignLink& open_design() { return open_design_; }
     // A sequence that held the link (a store, a retrieve the user chose) gives it back on
     // line: writes go out again and the processor counts as on line.
-    void resume_on_line();
+    void resume_on_line() override;
 
-    // A received record (n, sequence, code, data, checksum) to its handler (commands.cpp).
+    // A received record (n, sequence, code, data, checksum) to its handler (commands.cpp),
+    // then to the clients that subscribed to its code.
     void rs232_dispatch(const QByteArray& record);
+    // Received records of `code` go to `handler`, after the link's own handler, for as long
+    // as `owner` lives.
+    void subscribe(uint8_t code, QObject* owner, std::function<void(const QByteArray&)> handler) override;
 
     // Asks for the hardware-kind word 0x101E for a firmware-update window: true when the
     // read started (the window then waits for the reply); otherwise the link reports why
     // ("Update not successful. Please try again. " or "Read address error. Please try
-    // again. ") and emits update_refused().
+    // again. ").
     bool request_update_version();
-
-    // --- ParameterWriter and DisplayListSync
-    int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
-    int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
-    bool may_register_meters() const override;
-    void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
-    void send_display_delete(int pair_count, const uint8_t* pairs) override;
 
 
     // Components and timers.
@@ -237,13 +231,11 @@ signals:
     void system_words_received(const QList<quint16>& addresses, const QList<quint16>& values);
     void version_words_received(const QList<quint16>& addresses, const QList<quint16>& values);
     void firmware_words_received(const QList<quint16>& addresses, const QList<quint16>& values);
-    // Status frames of a table store (0x20, 0x22, 0x40 with their result) and of a DSP code
-    // update (0x42).
+    // Status frames of a table store (0x20, 0x22, 0x40 with their result).
     void table_store_status(int status, int result);
     // The "3rd Party Control" table store ended (0 stored, 1 could not connect, 2 no
     // confirmation and off line, 3 no confirmation while on line).
     void third_party_result(int result);
-    void dsp_update_status(int result);
 
     // Values read from the processor, for the windows that asked for them (the developer
     // test window, the options window): MCU words of unit 0; display values; DSP words read
@@ -251,14 +243,32 @@ signals:
     void mcu_values_received(int unit, const QList<quint16>& addresses, const QList<quint16>& values);
     void display_values_received(int count, int first_position, const QByteArray& values);
     void dsp_values_received(const QList<quint16>& addresses, const QList<quint16>& values);
-    // request_update_version() could not start.
-    void update_refused();
+
+    // A received frame failed its checksum (its code byte may be damaged too): a client
+    // whose answer it may have been asks again.
+    void frame_damaged(int code);
 
     // Diagnostics of the link window.
     void connect_memo(const QString& line);
     void receive_event(int count);
 
 private:
+    // What the user sets now goes to the processor: on line, writes not held by a
+    // synchronisation that has not found the processor's preset to match, not closing. The
+    // status window shows "Communication on" for it.
+    bool writes_go_out() const { return device_on_line_ && !writes_held_ && !engine_.closing(); }
+    // An action that would use the port while the update holds it: the message, and true.
+    bool refuse_while_port_held();
+    // OnlineState (the design asks through it): off line, true; on line, false, and with
+    // `warn` the status dialog "Warning" / "You must first disconnect from the device." is
+    // asked for.
+    bool check_offline(bool warn) override;
+    // ParameterWriter and DisplayListSync (the design writes and registers through them).
+    int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
+    int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
+    bool may_register_meters() const override;
+    void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
+    void send_display_delete(int pair_count, const uint8_t* pairs) override;
     // LinkReports: the clients' messages leave as status_line, error and connect_memo.
     void report_status(const QString& text, int colour) override { emit status_line(text, colour); }
     void report_error(LinkError code, const QString& detail) override { emit error(code, detail); }
@@ -305,7 +315,7 @@ private:
     void Series_CommRxChar(const QByteArray& bytes);
 
     // --- receive handlers by code (commands.cpp)
-    static const std::array<rx_handler_s, 8> rx_handler_info;
+    static const std::array<rx_handler_s, 6> rx_handler_info;
     static const std::array<RxHandler, 256>& rx_handler_table();
     void rs232_rx_display_values(const QByteArray& record);
     void rs232_rx_address_values(const QByteArray& record);
@@ -313,8 +323,11 @@ private:
     void rs232_rx_ignore_b0(const QByteArray& record);
     void rs232_rx_status(const QByteArray& record);
     void rs232_rx_resend_display(const QByteArray& record);
-    void rs232_rx_table_header(const QByteArray& record);
-    void rs232_rx_table_data(const QByteArray& record);
+    struct record_subscriber_s {
+        QPointer<QObject> owner;
+        std::function<void(const QByteArray&)> handler;
+    };
+    std::array<std::vector<record_subscriber_s>, 256> subscribers_;
 
     // --- for the synchronisation
     // On line for operation: "Communication on", the log lines, the parameter menus.
@@ -325,18 +338,19 @@ private:
     void hold_writes(bool held)
     {
         writes_held_ = held;
-        update_state();
+        announce_writing();
     }
 
     void bind(platform::ClockTimer* t, void (LinkSession::*handler)());
     void close_series_and_reset();
     void memo(const QString& line) { emit connect_memo(line); }
-    // The state follows the port, the engine and the scanner; enter() is the only writer.
-    void update_state();
+    // The state is set where each transition happens (the port opens, the processor
+    // answers, D0 02 or a refusal closes, the port closes, the scanner's activity while it
+    // is closed); enter() is its only writer and announces writes_go_out() with it.
     void enter(LinkState state);
+    void announce_writing();
     // The processor counts as on line: the lamp, on_line_changed, the state.
     void come_on_line();
-    LinkState computed_state() const;
 
     FrameEngine engine_;
     LinkDiagnostics* diagnostics_;

@@ -68,7 +68,6 @@ void LinkSession::store_late_answer(StoreTable table, bool accepted)
 void LinkSession::Store_TimerTimer()
 {
     table_store_.tick();
-    update_state();
 }
 
 // ---------------------------------------------------------------- 3rd Party Control table
@@ -78,7 +77,6 @@ void LinkSession::rs232_store_third_party(const QByteArray& block) { third_party
 void LinkSession::third_party_TimerTimer()
 {
     third_party_store_.tick();
-    update_state();
 }
 
 bool LinkSession::third_party_on_line() const { return device_on_line_; }

@@ -4,15 +4,16 @@
 #include "platform/clock_timer.h"
 
 McuUpdate::McuUpdate(LinkSession& link, LoaderPort& port, QObject* parent)
-    : QObject(parent), link_(link), transfer_(std::make_unique<McuTransfer>(port, link.clock()))
+    : QObject(parent), session_(link), link_(link), ports_(link.scanner()),
+      transfer_(std::make_unique<McuTransfer>(port, link.clock()))
 {
     version_timer = new platform::ClockTimer(this, kVersionWaitMs, false, &link_.clock());
     version_timer->setObjectName(QStringLiteral("version_timer"));
     version_timer->set_handler([this] { version_timerTimer(); });
-    connect(&link_, &LinkSession::firmware_words_received, this, &McuUpdate::on_words);
+    connect(&link, &LinkSession::firmware_words_received, this, &McuUpdate::on_words);
     // The kind read's supervision gave up (the reads that asked again included): the link is
     // released by it, and the update ends now rather than at the wait's end.
-    connect(&link_.access(), &AddressAccess::address_access_failed, this, [this] {
+    connect(&link.access(), &AddressAccess::address_access_failed, this, [this] {
         if (!waiting_kind_)
             return;
         waiting_kind_ = false;
@@ -28,7 +29,7 @@ McuUpdate::~McuUpdate()
 {
     // The link outlives the update: it gets its port back.
     if (running_)
-        link_.hold_port_for_update(false);
+        session_.hold_port_for_update(false);
 }
 
 
@@ -40,12 +41,12 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
     version_ticks_ = 0;
     kind_accepted_ = false;
     running_ = true;
-    if (!link_.request_update_version()) {
+    if (!session_.request_update_version()) {
         finish(McuUpdateEnd::VersionRequest, QString());
         return;
     }
     // The link is open for the kind read: from here nothing else takes the port.
-    link_.hold_port_for_update(true);
+    session_.hold_port_for_update(true);
     waiting_kind_ = true;
     version_timer->set_enabled(true);
 }
@@ -63,7 +64,7 @@ void McuUpdate::on_hardware_kind(uint16_t value)
         return;
     waiting_kind_ = false;
     version_timer->set_enabled(false);
-    link_.access().rs232_release_link();
+    link_.rs232_release_link();
     const uint8_t kind = uint8_t(value & 0xFF);
     if (kind == kAdvancedKind && target_ == FirmwareTarget::Standard) {
         finish(McuUpdateEnd::WrongDevice, QStringLiteral("Device connected is the wrong version for this firmware."));
@@ -91,11 +92,11 @@ void McuUpdate::version_timerTimer()
     if (kind_accepted_) {
         if (!link_.device_on_line()) {
             version_timer->set_enabled(false);
-            link_.scanner().rs232_stop_probing();
-            transfer_->start_transfer(link_.scanner().port_name(), segments_, target_);
+            ports_.rs232_stop_probing();
+            transfer_->start_transfer(ports_.port_name(), segments_, target_);
         } else if (version_ticks_ >= kVersionWaitTicks) {
             version_timer->set_enabled(false);
-            link_.access().rs232_release_link();
+            link_.rs232_release_link();
             finish(McuUpdateEnd::StillOnLine, QStringLiteral("Communication error. re-start ORV"));
         }
         return;
@@ -103,7 +104,7 @@ void McuUpdate::version_timerTimer()
     if (version_ticks_ >= kVersionWaitTicks) {
         version_timer->set_enabled(false);
         waiting_kind_ = false;
-        link_.access().rs232_release_link();
+        link_.rs232_release_link();
         finish(McuUpdateEnd::NoKindAnswer, QStringLiteral("Update not successful. Please try again. "));
     }
 }
@@ -116,7 +117,7 @@ void McuUpdate::stop()
     if (transfer_->running())
         transfer_->stop_transfer();
     if (running_)
-        link_.hold_port_for_update(false);
+        session_.hold_port_for_update(false);
     running_ = false;
 }
 
@@ -124,9 +125,9 @@ void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
 {
     version_timer->set_enabled(false);
     running_ = false;
-    link_.hold_port_for_update(false);
+    session_.hold_port_for_update(false);
     // Ended before its transfer: probing goes on (after a transfer it waits for the window).
     if (end != McuUpdateEnd::Transfer)
-        link_.scanner().resume_probing();
+        ports_.resume_probing();
     emit ended(end, text, error);
 }

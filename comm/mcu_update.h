@@ -16,7 +16,9 @@
 #include <memory>
 #include <vector>
 
+class ClientLink;
 class LinkSession;
+class PortScanner;
 
 namespace platform {
 class ClockTimer;
@@ -66,7 +68,11 @@ private:
     void finish(McuUpdateEnd end, const QString& text, bool error = true);
     void on_words(const QList<quint16>& addresses, const QList<quint16>& values);
 
-    LinkSession& link_;
+    // The update holds the session's port (hold_port_for_update) and asks it for the
+    // hardware kind; otherwise it uses the link as a client and the port scanner.
+    LinkSession& session_;
+    ClientLink& link_;
+    PortScanner& ports_;
     std::unique_ptr<McuTransfer> transfer_;
     std::vector<firmware_segment_s> segments_;
     FirmwareTarget target_ = FirmwareTarget::Standard;

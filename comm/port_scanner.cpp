@@ -18,7 +18,8 @@ constexpr int kConnectIntervalMs = 50;
 constexpr int kTestIntervalMs = 1;
 } // namespace
 
-PortScanner::PortScanner(LinkSession& link, LinkReports& reports) : QObject(&link), link_(link), reports_(reports)
+PortScanner::PortScanner(LinkSession& link, LinkReports& reports)
+    : QObject(&link), link_(link), diagnostics_(link.diagnostics()), reports_(reports)
 {
     setObjectName(QStringLiteral("port_scanner"));
     Connect_Comm = new platform::SerialPort(this);
@@ -48,6 +49,14 @@ bool PortScanner::probing() const { return Connect_Timer->enabled() || Test_Time
 
 void PortScanner::memo(const QString& line) { reports_.report_memo(line); }
 
+bool PortScanner::refuse_while_port_held()
+{
+    if (!link_.port_held_for_update())
+        return false;
+    reports_.report_error(LinkError::PortHeldByUpdate);
+    return true;
+}
+
 void PortScanner::enumerate_ports(QStringList& list)
 {
     ++port_enumerations_;
@@ -63,7 +72,7 @@ void PortScanner::mark_series_port(bool on_line)
 
 void PortScanner::dump_port_list()
 {
-    if (!link_.diagnostics().connection_messages())
+    if (!diagnostics_.connection_messages())
         return;
     memo(QStringLiteral("PortName:") + port_name_);
     memo(QStringLiteral("list lth:") + QString::number(port_count));
@@ -306,7 +315,7 @@ void PortScanner::Test_TimerTimer()
 
 void PortScanner::start_port_detect()
 {
-    if (link_.refuse_while_port_held() || link_.Series_Comm->is_open())
+    if (refuse_while_port_held() || link_.Series_Comm->is_open())
         return;
     scan_port = -1;
     scan_active = true;
@@ -319,7 +328,7 @@ void PortScanner::start_port_detect()
 void PortScanner::select_port(const QString& name)
 {
     // The update's port stays the remembered one until the update has ended.
-    if (link_.refuse_while_port_held()) {
+    if (refuse_while_port_held()) {
         emit port_chosen(port_name_);
         return;
     }
@@ -392,7 +401,7 @@ void PortScanner::rs232_stop_probing()
 
 bool PortScanner::write_power_frame(bool on)
 {
-    if (link_.refuse_while_port_held())
+    if (refuse_while_port_held())
         return false;
     Connect_Comm->close();
     Connect_Comm->set_port_name(port_name_);

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class QSocketNotifier;
+class LinkDiagnostics;
 class LinkSession;
 
 namespace platform {
@@ -136,11 +137,14 @@ private:
     void schedule_probe_wait();
     void set_probe_notifier(bool on);
     void memo(const QString& line);
+    // An action that would use the port while an MCU update holds it: the message, and true.
+    bool refuse_while_port_held();
     // Announces activity() when it differs from the one last announced.
     void settle();
     LinkState announced_ = LinkState::OffLine;
 
     LinkSession& link_;
+    LinkDiagnostics& diagnostics_; // the link window's "connection messages" box
     LinkReports& reports_;
     QSocketNotifier* probe_ready_ = nullptr;
     QElapsedTimer probe_clock_;

@@ -15,7 +15,9 @@ constexpr int kMcuEndWordBytes = 2;
 const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 } // namespace
 
-RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
+RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent)
+    : QObject(parent), link_(link), sync_(link.sync()), design_(link.open_design()), ports_(link.scanner()),
+      lamps_(link.diagnostics())
 {
     setObjectName(QStringLiteral("retrieve_steps"));
     ReStore_Timer = new platform::ClockTimer(this, kRetrieveStepMs, false, &link_.clock());
@@ -24,8 +26,8 @@ RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent) : QObject(paren
     Preset_All_Timer->setObjectName(QStringLiteral("Preset_All_Timer"));
     ReStore_Timer->set_handler([this] { ReStore_TimerTimer(); });
     Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });
-    connect(&link_, &LinkSession::no_preset_during_retrieve, this, [this] { failed_ = true; });
-    connect(&link_, &LinkSession::off_line_reset, this, [this] { failed_ = false; });
+    connect(&link, &LinkSession::no_preset_during_retrieve, this, [this] { failed_ = true; });
+    connect(&link, &LinkSession::off_line_reset, this, [this] { failed_ = false; });
 }
 
 RetrieveSteps::~RetrieveSteps()
@@ -38,7 +40,7 @@ bool RetrieveSteps::running() const { return ReStore_Timer->enabled(); }
 
 QString RetrieveSteps::identified_port() const
 {
-    for (const port_node_s& n : link_.scanner().port_list.nodes) {
+    for (const port_node_s& n : ports_.port_list.nodes) {
         const QByteArray type(n.device_type.constData());
         if (type != "Null" && type != "???")
             return n.name;
@@ -49,7 +51,7 @@ QString RetrieveSteps::identified_port() const
 int RetrieveSteps::table_wait_ticks() const
 {
     // A table that streams may take as long as its size on the line needs.
-    const table_upload_s& u = link_.sync().upload();
+    const table_upload_s& u = sync_.upload();
     if (!u.dsp_upload_running && !u.mcu_upload_running)
         return kRetrieveTableTicks;
     return kRetrieveTableTicks + (table_stream_ms(u.table_length) + kRetrieveStepMs - 1) / kRetrieveStepMs;
@@ -69,31 +71,31 @@ void RetrieveSteps::retrieve_one()
 void RetrieveSteps::start_retrieve()
 {
     if (link_.device_on_line()) {
-        link_.sync().rs232_read_versions();
+        sync_.rs232_read_versions();
     } else {
         // Only the first identified port is tried. The link counts as on line once the
         // processor has acknowledged, not when the port opens.
         const QString port = identified_port();
         if (!port.isEmpty()) {
-            link_.scanner().remember_port(port);
+            ports_.remember_port(port);
             if (link_.go_on_line(port))
-                link_.sync().rs232_read_versions();
+                sync_.rs232_read_versions();
         }
     }
     link_.set_busy(LinkBusy::Retrieve, true);
     retrieve_ticks = 0;
     retrieve_done = retrieve_requested = retrieve_dsp_done = retrieve_mcu_done = 0;
-    link_.sync().clear_retrieve_marks();
-    link_.sync().set_versions_complete(false);
+    sync_.clear_retrieve_marks();
+    sync_.set_versions_complete(false);
     failed_ = false;
-    link_.sync().set_versions_for_window(true);
+    sync_.set_versions_for_window(true);
     emit sample_rate_enabled(false);
 }
 
 void RetrieveSteps::clear_marks()
 {
     link_.set_busy(LinkBusy::Retrieve, false);
-    link_.sync().clear_retrieve_marks();
+    sync_.clear_retrieve_marks();
 }
 
 void RetrieveSteps::end_failed(const QString& log_line)
@@ -108,26 +110,26 @@ void RetrieveSteps::end_failed(const QString& log_line)
 void RetrieveSteps::ReStore_TimerTimer()
 {
     ReStore_Timer->set_enabled(false);
-    const table_upload_s& u = link_.sync().upload();
-    const uint8_t slot = uint8_t(link_.open_design().current_preset_slot());
+    const table_upload_s& u = sync_.upload();
+    const uint8_t slot = uint8_t(design_.current_preset_slot());
     if (!retrieve_requested) {
-        if (link_.device_on_line() && link_.sync().versions_complete()) {
-            if (const uint8_t code = link_.sync().rs232_version_mismatch()) {
+        if (link_.device_on_line() && sync_.versions_complete()) {
+            if (const uint8_t code = sync_.rs232_version_mismatch()) {
                 retrieve_done = 1;
                 retrieve_ticks = 0;
                 clear_marks();
-                link_.sync().set_versions_for_window(false);
+                sync_.set_versions_for_window(false);
                 link_.close_at_next_ack();
-                link_.sync().set_mismatch_code(code);
+                sync_.set_mismatch_code(code);
                 emit status_line(QLatin1String(kMismatch), 0);
                 emit error(LinkError::FirmwareMismatch);
             } else {
-                link_.sync().set_versions_complete(false);
-                link_.sync().set_versions_for_window(false);
+                sync_.set_versions_complete(false);
+                sync_.set_versions_for_window(false);
                 retrieve_requested = 1;
                 retrieve_ticks = 0;
-                link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
-                link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
+                lamps_.set_led_type(LinkLed::DspUpload, 1);
+                lamps_.set_led_type(LinkLed::McuUpload, 1);
                 rs232_queue_control(link_.engine(), kTableRequest, kDspTable, slot);
                 emit status_line(QStringLiteral("Reverse DSP table"), 0);
             }
@@ -138,8 +140,8 @@ void RetrieveSteps::ReStore_TimerTimer()
             emit error(LinkError::DeviceNotFound);
             retrieve_done = 1;
             clear_marks();
-            link_.sync().set_versions_for_window(false);
-            if (link_.Series_Comm->is_open())
+            sync_.set_versions_for_window(false);
+            if (link_.port_open())
                 failed_ = true;
         }
     } else if (!retrieve_dsp_done) {
@@ -147,12 +149,12 @@ void RetrieveSteps::ReStore_TimerTimer()
             retrieve_ticks = 0;
             emit status_line(QStringLiteral("Reverse DSP table success"), 0);
             retrieve_dsp_done = 1;
-            link_.diagnostics().set_led_type(LinkLed::DspUpload, 1);
-            link_.diagnostics().set_led_type(LinkLed::McuUpload, 1);
+            lamps_.set_led_type(LinkLed::DspUpload, 1);
+            lamps_.set_led_type(LinkLed::McuUpload, 1);
             rs232_queue_control(link_.engine(), kTableRequest, kMcuTable, slot);
             emit status_line(QStringLiteral("Reverse MCU table"), 0);
         } else if (++retrieve_ticks >= table_wait_ticks()) {
-            link_.sync().free_uploaded_table(true);
+            sync_.free_uploaded_table(true);
             end_failed(QStringLiteral("Reverse DSP table fail..."));
         }
     } else if (!retrieve_mcu_done) {
@@ -161,7 +163,7 @@ void RetrieveSteps::ReStore_TimerTimer()
             emit status_line(QStringLiteral("Reverse MCU table success"), 0);
             retrieve_mcu_done = 1;
         } else if (++retrieve_ticks >= table_wait_ticks()) {
-            link_.sync().free_uploaded_table(false);
+            sync_.free_uploaded_table(false);
             end_failed(QStringLiteral("Reverse MCU table fail..."));
         }
     } else {
@@ -179,29 +181,28 @@ void RetrieveSteps::ReStore_TimerTimer()
         failed_ = false;
         link_.go_off_line();
     }
-    if (!link_.device_on_line() || link_.engine().closing())
+    if (!link_.device_on_line() || link_.closing())
         emit sample_rate_enabled(true);
 }
 
 void RetrieveSteps::rebuild()
 {
-    DesignSync& sync = link_.sync();
     emit status_line(QStringLiteral("Reverse DSP Table"), 0);
-    const QByteArray dsp = sync.uploaded_dsp_table();
-    const QByteArray mcu = sync.uploaded_mcu_table();
-    sync.free_uploaded_tables();
-    bool ok = link_.open_design().reverse_dsp_table(dsp, int(dsp.size()));
+    const QByteArray dsp = sync_.uploaded_dsp_table();
+    const QByteArray mcu = sync_.uploaded_mcu_table();
+    sync_.free_uploaded_tables();
+    bool ok = design_.reverse_dsp_table(dsp, int(dsp.size()));
     if (ok) {
         emit status_line(QStringLiteral("Reverse MCU Table"), 0);
         // The MCU table without its end word; one too short to hold it is refused.
-        ok = mcu.size() >= kMcuEndWordBytes && link_.open_design().reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
+        ok = mcu.size() >= kMcuEndWordBytes && design_.reverse_mcu_table(mcu, int(mcu.size()) - kMcuEndWordBytes);
     }
     link_.set_busy(LinkBusy::Rebuild, false);
     if (ok) {
         if (!link_.busy(LinkBusy::RetrieveAll)) {
-            link_.sync().set_forward_preset_report(true);
-            link_.sync().rs232_request_preset_change();
-            link_.sync().resend_display();
+            sync_.set_forward_preset_report(true);
+            sync_.rs232_request_preset_change();
+            sync_.resend_display();
             emit operation_started();
         }
         emit status_line(QStringLiteral("Reverse success"), 0);
@@ -233,15 +234,15 @@ void RetrieveSteps::Preset_All_TimerTimer()
         Preset_All_Timer->set_enabled(true);
         return;
     }
-    if (link_.Series_Comm->is_open()) {
-        if (!link_.engine().closing())
+    if (link_.port_open()) {
+        if (!link_.closing())
             link_.go_off_line();
         Preset_All_Timer->set_enabled(true);
         return;
     }
     if (all_presets_slot != all_presets_start_slot) {
         emit preset_select_requested(all_presets_slot);
-        const LinkDesignPort* design = link_.open_design().design_port();
+        const LinkDesignPort* design = design_.design_port();
         if (!design || design->current_preset_slot() != all_presets_slot) {
             // Retrieving now would rebuild another slot's design in its place.
             link_.set_busy(LinkBusy::RetrieveAll, false);

@@ -15,7 +15,12 @@
 #include <QObject>
 #include <QString>
 
+class ClientLink;
+class DesignSync;
+class LinkDiagnostics;
 class LinkSession;
+class OpenDesignLink;
+class PortScanner;
 
 namespace platform {
 class ClockTimer;
@@ -29,7 +34,8 @@ constexpr int kPresetAllStepMs = 1000;   // Preset_All_Timer
 class RetrieveSteps : public QObject {
     Q_OBJECT
 public:
-    // The link outlives the model.
+    // The link outlives the model; it uses the link's synchronisation (versions, uploaded
+    // tables), the design's side (rebuild, preset slot), the port list and the upload lamps.
     explicit RetrieveSteps(LinkSession& link, QObject* parent = nullptr);
     ~RetrieveSteps() override;
 
@@ -81,7 +87,11 @@ private:
     void clear_marks();
     void rebuild();
 
-    LinkSession& link_;
+    ClientLink& link_;
+    DesignSync& sync_;
+    OpenDesignLink& design_;
+    PortScanner& ports_;
+    LinkDiagnostics& lamps_;
     // The retrieve failed (a table did not come, the processor holds no preset): the link
     // goes off line at its end. Cleared by the return to off line.
     bool failed_ = false;

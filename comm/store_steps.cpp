@@ -19,7 +19,9 @@ const char* const kMismatch = "MCU Firmware / Hardware mismatch.";
 const char* const kBrixNotStored = "A BRIX system cannot be stored in a processor.";
 } // namespace
 
-StoreSteps::StoreSteps(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
+StoreSteps::StoreSteps(LinkSession& link, QObject* parent)
+    : QObject(parent), link_(link), sync_(link.sync()), design_(link.open_design()), ports_(link.scanner()),
+      tables_(link.table_store())
 {
     setObjectName(QStringLiteral("store_steps"));
     Timer1 = new platform::ClockTimer(this, kStoreStepMs, false, &link_.clock());
@@ -89,7 +91,7 @@ void StoreSteps::set_running(bool on)
 
 QString StoreSteps::identified_port() const
 {
-    for (const port_node_s& n : link_.scanner().port_list.nodes) {
+    for (const port_node_s& n : ports_.port_list.nodes) {
         const QByteArray type(n.device_type.constData()); // the letters up to the zero byte
         if (type != "Null" && type != "???")
             return n.name;
@@ -115,7 +117,7 @@ void StoreSteps::start_store(int slot)
     set_running(true);
 
     // 3.
-    const LinkDesignPort* design = link_.open_design().design_port();
+    const LinkDesignPort* design = design_.design_port();
     const int kind = design ? design->editor_kind() : kNoDesign;
     if (kind != kSingleDesign && kind != kBrixSystem) {
         emit error(LinkError::StoreNoEditWindow);
@@ -148,7 +150,7 @@ void StoreSteps::start_store(int slot)
     if (!link_.device_on_line()) {
         const QString port = identified_port();
         if (!port.isEmpty()) {
-            link_.scanner().remember_port(port);
+            ports_.remember_port(port);
             link_.set_busy(LinkBusy::Store, true);
             link_.go_on_line_for_sequence(port);
         }
@@ -182,7 +184,7 @@ void StoreSteps::store_on_line(int slot)
     for (StoreRow r : {StoreRow::Communication, StoreRow::Dsp, StoreRow::Mcu})
         set_row(r, QLatin1String(kRowIdle));
     emit buttons_enabled(false);
-    const LinkDesignPort* design = link_.open_design().design_port();
+    const LinkDesignPort* design = design_.design_port();
     if (!design || !design->design_compiled()) {
         set_row(StoreRow::Compile, QLatin1String(kError));
         emit never_compiled_question();
@@ -203,8 +205,8 @@ void StoreSteps::store_on_line(int slot)
     step_dots = 0;
     // The synchronisation that found the processor without this preset gives way to the
     // store: its supervision would otherwise end the link while the tables go out.
-    link_.sync().stop();
-    link_.sync().set_in_progress(false);
+    sync_.stop();
+    sync_.set_in_progress(false);
     link_.resume_on_line();
     link_.send_configuration();
     Timer1->set_enabled(true);
@@ -227,9 +229,9 @@ void StoreSteps::Timer1Timer()
         if (on_line) {
             tick_count = 0;
             step_dots = 0;
-            link_.sync().set_versions_complete(false);
-            link_.sync().set_versions_for_window(true);
-            link_.sync().rs232_read_versions();
+            sync_.set_versions_complete(false);
+            sync_.set_versions_for_window(true);
+            sync_.rs232_read_versions();
             waiting_for_link = 0;
             checking_versions = 1;
         } else {
@@ -238,10 +240,10 @@ void StoreSteps::Timer1Timer()
                 fail_link();
         }
     } else if (checking_versions) {
-        if (!link_.sync().versions_complete()) {
+        if (!sync_.versions_complete()) {
             if (++tick_count >= kStoreLinkTicks)
                 fail_link();
-        } else if (link_.sync().rs232_version_mismatch() != 0) {
+        } else if (sync_.rs232_version_mismatch() != 0) {
             set_row(StoreRow::Communication, QLatin1String(kError));
             add_details(QLatin1String(kMismatch));
             emit error(LinkError::FirmwareMismatch);
@@ -257,9 +259,9 @@ void StoreSteps::Timer1Timer()
             link_.send_configuration();
         }
     } else if (storing_dsp) {
-        if (link_.table_store().sending(StoreTable::Dsp)) {
+        if (tables_.sending(StoreTable::Dsp)) {
             advance_progress_label(StoreRow::Dsp);
-        } else if (!link_.table_store().failed(StoreTable::Dsp) && on_line) {
+        } else if (!tables_.failed(StoreTable::Dsp) && on_line) {
             storing_dsp = 0;
             set_row(StoreRow::Dsp, QLatin1String(kSuccessful));
             set_row(StoreRow::Mcu, QLatin1String(kProceeding));
@@ -269,22 +271,22 @@ void StoreSteps::Timer1Timer()
         } else {
             set_row(StoreRow::Dsp, QLatin1String(kError));
             add_details(QStringLiteral("Store to DSP error"));
-            if (link_.table_store().failed(StoreTable::Dsp) && link_.table_store().failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
+            if (tables_.failed(StoreTable::Dsp) && tables_.failure(StoreTable::Dsp) == StoreFailure::NoAnswer)
                 add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store DSP table fail"), 0);
             finished = 1;
         }
     } else if (storing_mcu) {
-        if (link_.table_store().sending(StoreTable::Mcu)) {
+        if (tables_.sending(StoreTable::Mcu)) {
             advance_progress_label(StoreRow::Mcu);
-        } else if (!link_.table_store().failed(StoreTable::Mcu) && on_line) {
+        } else if (!tables_.failed(StoreTable::Mcu) && on_line) {
             set_row(StoreRow::Mcu, QLatin1String(kSuccessful));
             emit status_line(QStringLiteral("Store MCU table success"), 0);
             storing_mcu = 0;
         } else {
             set_row(StoreRow::Mcu, QLatin1String(kError));
             add_details(QStringLiteral("Store to MCU error"));
-            if (link_.table_store().failed(StoreTable::Mcu) && link_.table_store().failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
+            if (tables_.failed(StoreTable::Mcu) && tables_.failure(StoreTable::Mcu) == StoreFailure::NoAnswer)
                 add_details(QLatin1String(kIncompletePresetText));
             emit status_line(QStringLiteral("Store MCU table fail"), 0);
             finished = 1;
@@ -293,8 +295,8 @@ void StoreSteps::Timer1Timer()
         // Stored: the link stays open for operation.
         finished = 1;
         emit buttons_enabled(true);
-        link_.sync().resend_display();
-        link_.sync().set_in_progress(false);
+        sync_.resend_display();
+        sync_.set_in_progress(false);
         emit operation_started();
         set_running(false);
     }
@@ -317,8 +319,8 @@ void StoreSteps::end_run()
 void StoreSteps::reset_run()
 {
     link_.set_busy(LinkBusy::Store, false);
-    link_.sync().set_versions_complete(false);
-    link_.sync().set_versions_for_window(false);
+    sync_.set_versions_complete(false);
+    sync_.set_versions_for_window(false);
     link_.forget_sequence_opening();
     step_dots = 0;
     tick_count = 0;
@@ -346,12 +348,12 @@ void StoreSteps::AllStoreTimerTimer()
     if (link_.busy(LinkBusy::StoreAll)) {
         // A run still going on (also one that found no port to open) holds the next one back.
         if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line()) {
-            if (!running_ && !link_.busy(LinkBusy::Store) && !link_.engine().closing())
+            if (!running_ && !link_.busy(LinkBusy::Store) && !link_.closing())
                 link_.go_off_line();
         } else {
             if (all_presets_slot != all_presets_start_slot) {
                 emit preset_select_requested(all_presets_slot);
-                const LinkDesignPort* design = link_.open_design().design_port();
+                const LinkDesignPort* design = design_.design_port();
                 if (!design || design->current_preset_slot() != all_presets_slot) {
                     // The program could not move to the slot: storing now would store
                     // another slot's design in its place.

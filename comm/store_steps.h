@@ -19,7 +19,12 @@
 #include <QStringList>
 #include <array>
 
+class ClientLink;
+class DesignSync;
 class LinkSession;
+class OpenDesignLink;
+class PortScanner;
+class TableStore;
 
 namespace platform {
 class ClockTimer;
@@ -126,7 +131,11 @@ private:
     void set_running(bool on);
     void bind(platform::ClockTimer* t, void (StoreSteps::*handler)());
 
-    LinkSession& link_;
+    ClientLink& link_;
+    DesignSync& sync_;
+    OpenDesignLink& design_;
+    PortScanner& ports_;
+    TableStore& tables_;
     QString caption_;
     std::array<QString, kStoreRows> rows_;
     QStringList details_;

@@ -41,7 +41,8 @@ version_fields_t current_version_fields(const device_versions_t& versions, uint8
 
 // ---------------------------------------------------------------- the check
 
-VersionCheck::VersionCheck(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
+VersionCheck::VersionCheck(LinkSession& link, QObject* parent)
+    : QObject(parent), link_(link), sync_(link.sync()), ports_(link.scanner())
 {
     setObjectName(QStringLiteral("version_check"));
     Timer1 = new platform::ClockTimer(this, kVersionCheckTimerMs, false, &link_.clock());
@@ -58,34 +59,34 @@ void VersionCheck::check()
 {
     if (running_)
         return;
-    link_.sync().set_versions_for_window(true);
+    sync_.set_versions_for_window(true);
     emit check_enabled(false);
-    if (!link_.go_on_line(link_.scanner().port_name())) {
-        link_.sync().set_versions_for_window(false);
+    if (!link_.go_on_line(ports_.port_name())) {
+        sync_.set_versions_for_window(false);
         emit error(LinkError::CantConnect);
         emit check_enabled(true);
         return;
     }
     running_ = true;
-    link_.sync().set_versions_complete(false);
+    sync_.set_versions_complete(false);
     wait_ticks = 0;
     // Sets the hardware-kind request and clears the kind before the read goes out.
-    link_.sync().rs232_read_hardware_kind();
-    link_.sync().rs232_read_versions();
+    sync_.rs232_read_hardware_kind();
+    sync_.rs232_read_versions();
     Timer1->set_enabled(true);
 }
 
 void VersionCheck::Timer1Timer()
 {
     Timer1->set_enabled(false);
-    if (!link_.sync().versions_complete() && wait_ticks <= kVersionCheckTicks - 1) {
+    if (!sync_.versions_complete() && wait_ticks <= kVersionCheckTicks - 1) {
         ++wait_ticks;
         Timer1->set_enabled(true);
         return;
     }
     go_off_line();
     // Words that came only after the last tick count as a time-out.
-    if (link_.sync().versions_complete() && wait_ticks < kVersionCheckTicks)
+    if (sync_.versions_complete() && wait_ticks < kVersionCheckTicks)
         show_current_versions();
     else
         emit error(LinkError::CantConnect);
@@ -100,15 +101,15 @@ void VersionCheck::go_off_line()
 
 void VersionCheck::show_current_versions()
 {
-    current_ = current_version_fields(link_.sync().device_versions(), link_.sync().rs232_version_mismatch(), link_.sync().hardware_kind());
+    current_ = current_version_fields(sync_.device_versions(), sync_.rs232_version_mismatch(), sync_.hardware_kind());
     emit current_changed();
 }
 
 void VersionCheck::finish()
 {
-    link_.sync().set_versions_for_window(false);
-    link_.sync().set_hardware_kind_requested(false);
-    link_.sync().set_hardware_kind(0);
+    sync_.set_versions_for_window(false);
+    sync_.set_hardware_kind_requested(false);
+    sync_.set_hardware_kind(0);
     running_ = false;
     emit check_enabled(true);
 }

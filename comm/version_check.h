@@ -16,7 +16,10 @@
 #include <QString>
 #include <array>
 
+class ClientLink;
+class DesignSync;
 class LinkSession;
+class PortScanner;
 
 namespace platform {
 class ClockTimer;
@@ -86,7 +89,9 @@ signals:
 private:
     void finish();
 
-    LinkSession& link_;
+    ClientLink& link_;
+    DesignSync& sync_;
+    PortScanner& ports_;
     QString program_version_;
     std::array<QString, kVersionRows> compatible_;
     version_fields_t current_;

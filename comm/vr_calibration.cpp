@@ -10,7 +10,8 @@ constexpr uint8_t kMaximum = 0;
 constexpr int kPayloadLength = 2;
 } // namespace
 
-VrCalibration::VrCalibration(LinkSession& link, QObject* parent) : QObject(parent), link_(link)
+VrCalibration::VrCalibration(LinkSession& link, QObject* parent)
+    : QObject(parent), link_(link), requests_(link.access().requests())
 {
     setObjectName(QStringLiteral("vr_calibration"));
     Timer1 = new platform::ClockTimer(this, kVrTimerMs, false, &link_.clock());
@@ -20,7 +21,7 @@ VrCalibration::VrCalibration(LinkSession& link, QObject* parent) : QObject(paren
     client_.failure = [this] { vr_adjust_failed(); };
     client_.completion = [this] { vr_adjust_succeeded(); };
     client_.word = 0;
-    own_slot_ = link_.access().requests().comm_interface_register(&client_);
+    own_slot_ = requests_.comm_interface_register(&client_);
 }
 
 VrCalibration::~VrCalibration() { Timer1->set_enabled(false); }
@@ -56,11 +57,11 @@ void VrCalibration::Timer1Timer()
     // A link on line for operation takes the request at once. A port that is open otherwise
     // (connecting, or closing: the processor still counts as on line until D0 02 is
     // acknowledged) is waited for: a request sent into it would be dropped when it closes.
-    const bool port_free = !link_.Series_Comm->is_open() || link_.state() == LinkState::OnLine;
+    const bool port_free = !link_.port_open() || link_.state() == LinkState::OnLine;
     if (!port_free)
         return;
     Timer1->set_enabled(false);
-    link_.access().requests().comm_interface_request(client_slot, payload.data(), kPayloadLength);
+    requests_.comm_interface_request(client_slot, payload.data(), kPayloadLength);
 }
 
 void VrCalibration::vr_adjust_failed()

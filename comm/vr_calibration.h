@@ -16,7 +16,9 @@
 #include <array>
 #include <cstdint>
 
+class ClientLink;
 class LinkSession;
+class RequestQueue;
 
 namespace platform {
 class ClockTimer;
@@ -75,7 +77,8 @@ private:
     void start_press(int slot, uint8_t byte0, uint8_t byte1);
     void end_request();
 
-    LinkSession& link_;
+    ClientLink& link_;
+    RequestQueue& requests_;
     comm_client_s client_;
     int own_slot_ = -1;
     int save_slot_ = -1;

@@ -74,7 +74,9 @@ void TLinkLed::repaint_lamp()
 
 // ---------------------------------------------------------------- window
 
-TCOM_Form::TCOM_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
+TCOM_Form::TCOM_Form(LinkSession& link, QWidget* parent)
+    : QWidget(parent, Qt::Window), link_(link), diagnostics_(link.diagnostics()), access_(link.access()),
+      sync_(link.sync()), scanner_(link.scanner())
 {
     setObjectName(QStringLiteral("COM_Form"));
     setWindowTitle(QStringLiteral("Communication"));
@@ -83,12 +85,12 @@ TCOM_Form::TCOM_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::W
     follow_link();
     for (int i = 0; i < kLinkLedCount; ++i) {
         const auto which = LinkLed(i);
-        led(which)->set_type(link_.diagnostics().led(which).type);
-        led(which)->set_lit(link_.diagnostics().led(which).lit);
+        led(which)->set_type(diagnostics_.led(which).type);
+        led(which)->set_lit(diagnostics_.led(which).lit);
     }
-    CheckBox1->setChecked(link_.diagnostics().connection_messages());
-    CheckBox2->setChecked(link_.diagnostics().upload_table_show());
-    RzCheckBox2->setChecked(link_.access().access_check());
+    CheckBox1->setChecked(diagnostics_.connection_messages());
+    CheckBox2->setChecked(diagnostics_.upload_table_show());
+    RzCheckBox2->setChecked(access_.access_check());
 }
 
 TLinkLed* TCOM_Form::led(LinkLed which) const
@@ -118,9 +120,9 @@ void TCOM_Form::follow_link()
     connect(&l->diagnostics(), &LinkDiagnostics::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
     connect(l, &LinkSession::receive_event, this,
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { link_.diagnostics().set_connection_messages(on); });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.diagnostics().set_upload_table_show(on); });
-    connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { link_.access().set_access_check(on); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { diagnostics_.set_connection_messages(on); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { diagnostics_.set_upload_table_show(on); });
+    connect(RzCheckBox2, &QCheckBox::toggled, this, [this](bool on) { access_.set_access_check(on); });
 }
 
 void TCOM_Form::build_controls()
@@ -227,7 +229,7 @@ void TCOM_Form::build_controls()
 
     connect(Button3, &QPushButton::clicked, this, [this] { show_buffers(); });
     connect(Button2, &QPushButton::clicked, this, [this] { link_.send_configuration(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { link_.sync().request_dsp_table_upload(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { sync_.request_dsp_table_upload(); });
     connect(Button6, &QPushButton::clicked, this, [this] {
         emit status_dialog_requested(QStringLiteral("Warning"),
                                      QStringLiteral("Audio structure in machine \n is different to PC software"), 1);
@@ -235,18 +237,18 @@ void TCOM_Form::build_controls()
     connect(RzButton4, &QPushButton::toggled, this, [this](bool on) {
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
     });
-    connect(Button8, &QPushButton::clicked, this, [this] { link_.diagnostics().set_frame_log_on(!link_.diagnostics().frame_log_on()); });
-    connect(RzButton2, &QPushButton::clicked, this, [this] { link_.scanner().write_power_frame(true); });
+    connect(Button8, &QPushButton::clicked, this, [this] { diagnostics_.set_frame_log_on(!diagnostics_.frame_log_on()); });
+    connect(RzButton2, &QPushButton::clicked, this, [this] { scanner_.write_power_frame(true); });
     connect(RzButton3, &QPushButton::clicked, this, [this] { link_.queue_power_off(); });
-    connect(Save_CMD_RzBtn, &QPushButton::clicked, this, [this] { link_.diagnostics().save_frame_log(); });
-    connect(RzButton1, &QPushButton::clicked, this, [this] { link_.diagnostics().clear_frame_log(); });
+    connect(Save_CMD_RzBtn, &QPushButton::clicked, this, [this] { diagnostics_.save_frame_log(); });
+    connect(RzButton1, &QPushButton::clicked, this, [this] { diagnostics_.clear_frame_log(); });
     connect(RzButton5, &QPushButton::clicked, this, [this] { save_connect_memo(); });
     connect(RzButton6, &QPushButton::clicked, this, [this] {
         pending_connect_lines_.clear();
         Connect_Memo->clear();
     });
     connect(RzButton8, &QPushButton::clicked, this, [this] {
-        const uint8_t r = link_.access().rs232_acquire_link();
+        const uint8_t r = access_.rs232_acquire_link();
         if (r == 0)
             add_connect_line(QStringLiteral("ON-Line OK"));
         else if (r == 1)
@@ -255,7 +257,7 @@ void TCOM_Form::build_controls()
             add_connect_line(QStringLiteral("ON-Line ignare action"));
     });
     connect(RzButton9, &QPushButton::clicked, this, [this] {
-        link_.access().rs232_release_link();
+        access_.rs232_release_link();
         add_connect_line(QStringLiteral("OFF-Line action"));
     });
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { vr_request(uint8_t(RzSpinEdit1->value()), 1, "Min Act : "); });
@@ -263,12 +265,12 @@ void TCOM_Form::build_controls()
     connect(RzBitBtn3, &QPushButton::clicked, this, [this] {
         const uint8_t payload[2] = {0x20, 0x00};
         add_connect_line(QStringLiteral("Save Act : ")
-                                      + QString::number(link_.access().rs232_send_request(0xC4, payload, 2)));
+                                      + QString::number(access_.rs232_send_request(0xC4, payload, 2)));
     });
     connect(Button20, &QPushButton::clicked, this, [this] {
         const uint16_t a = uint16_t(to_int(Edit_mcuread->text()));
         const uint16_t v = 0;
-        const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 0);
+        const uint8_t r = access_.rs232_address_access(&a, &v, 1, 0);
         add_connect_line(QStringLiteral("function return:") + QString::number(r));
     });
     connect(Button21, &QPushButton::clicked, this, [this] {
@@ -276,7 +278,7 @@ void TCOM_Form::build_controls()
             Edit_mcuwrite_data->setText(QString::number(test_counter));
         const uint16_t a = uint16_t(to_int(Edit_mcuwrite->text()));
         const uint16_t v = uint16_t(to_int(Edit_mcuwrite_data->text()));
-        const uint8_t r = link_.access().rs232_address_access(&a, &v, 1, 1);
+        const uint8_t r = access_.rs232_address_access(&a, &v, 1, 1);
         add_connect_line(QStringLiteral("function return:") + QString::number(r) + QStringLiteral(", NO:")
                                       + Edit_mcuwrite_data->text());
     });
@@ -293,7 +295,7 @@ void TCOM_Form::build_controls()
 void TCOM_Form::vr_request(uint8_t a, uint8_t b, const char* label)
 {
     const uint8_t payload[2] = {a, b};
-    add_connect_line(QLatin1String(label) + QString::number(link_.access().rs232_send_request(0xA0, payload, 2)));
+    add_connect_line(QLatin1String(label) + QString::number(access_.rs232_send_request(0xA0, payload, 2)));
 }
 
 void TCOM_Form::show_buffers()

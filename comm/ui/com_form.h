@@ -16,7 +16,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class AddressAccess;
+class DesignSync;
+class LinkDiagnostics;
 class LinkSession;
+class PortScanner;
 
 // The frame log bitmap: 16 rows 15 pixels apart in a bitmap 260 pixels high and as wide as
 // the window, a black marker beside the newest row.
@@ -105,5 +109,11 @@ private:
     void flush_connect_lines();
 
     LinkSession& link_;
+    // The parts of the link it shows and drives: the frame log, lamps and check boxes, the
+    // address access and link acquisition, the table upload, the power port.
+    LinkDiagnostics& diagnostics_;
+    AddressAccess& access_;
+    DesignSync& sync_;
+    PortScanner& scanner_;
     std::deque<QString> pending_connect_lines_;
 };

@@ -19,7 +19,8 @@ constexpr int kDetectDots = 3;
 const char* const kDetecting = "Detecting port, please wait";
 } // namespace
 
-TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
+TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent)
+    : QWidget(parent, Qt::Window), link_(link), scanner_(link.scanner())
 {
     setObjectName(QStringLiteral("Connect_Form"));
     setWindowTitle(QLatin1String(link_text::kCaptionOff));
@@ -89,8 +90,8 @@ TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent) : QWidget(paren
     lock_.add(on_RzBitBtn);
     lock_.add(RzComboBox1);
     follow_link();
-    set_port_items(link_.scanner().port_list.port_names);
-    show_port(link_.scanner().port_name());
+    set_port_items(scanner_.port_list.port_names);
+    show_port(scanner_.port_name());
 }
 
 void TConnect_Form::follow_link()
@@ -163,11 +164,11 @@ bool TConnect_Form::go_on_line(const QString& port) { return link_.go_on_line(po
 void TConnect_Form::go_off_line() { link_.go_off_line(); }
 void TConnect_Form::connect_and_change_preset() { link_.connect_and_change_preset(); }
 void TConnect_Form::send_configuration() { link_.send_configuration(); }
-void TConnect_Form::start_port_detect() { link_.scanner().start_port_detect(); }
+void TConnect_Form::start_port_detect() { scanner_.start_port_detect(); }
 
 void TConnect_Form::on_RzBitBtnClick()
 {
-    link_.scanner().set_probe_suspended(true);
+    scanner_.set_probe_suspended(true);
     const LinkDesignPort* design = link_.open_design().design_port();
     if (!design || !design->any_design_open()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
@@ -181,7 +182,7 @@ void TConnect_Form::on_RzBitBtnClick()
     } else {
         connect_and_change_preset();
     }
-    link_.scanner().set_probe_suspended(false);
+    scanner_.set_probe_suspended(false);
 }
 
 void TConnect_Form::off_RzBitBtnClick() { go_off_line(); }
@@ -189,13 +190,13 @@ void TConnect_Form::off_RzBitBtnClick() { go_off_line(); }
 void TConnect_Form::RzComboBox1Select(int)
 {
     // The link shows "Check" and the port here (port_checking, connect_status).
-    link_.scanner().select_port(RzComboBox1->currentText());
+    scanner_.select_port(RzComboBox1->currentText());
 }
 
 void TConnect_Form::RzComboBox1Exit()
 {
-    if (link_.scanner().port_list.find(RzComboBox1->currentText()) < 0)
-        show_port(link_.scanner().port_name());
+    if (scanner_.port_list.find(RzComboBox1->currentText()) < 0)
+        show_port(scanner_.port_name());
 }
 
 void TConnect_Form::Timer1Timer()
@@ -213,7 +214,7 @@ void TConnect_Form::PWN_RzButtonClick()
 {
     if (link_.device_on_line())
         return;
-    link_.scanner().write_power_frame(true);
+    scanner_.write_power_frame(true);
 }
 
 void TConnect_Form::PWO_RzButtonClick()
@@ -222,7 +223,7 @@ void TConnect_Form::PWO_RzButtonClick()
         link_.queue_power_off();
         return;
     }
-    link_.scanner().write_power_frame(false);
+    scanner_.write_power_frame(false);
 }
 
 void TConnect_Form::Debug_RzPanelClick()

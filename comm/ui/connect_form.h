@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class LinkSession;
+class PortScanner;
 struct Ath_State;
 
 class QComboBox;
@@ -82,6 +83,7 @@ private:
     void show_port(const QString& port);
 
     LinkSession& link_;
+    PortScanner& scanner_; // the port list, probing, "Detect" and the power port
     const Ath_State* logged_user_ = nullptr;
     LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
     bool link_holds_port_ = false;

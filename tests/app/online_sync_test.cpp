@@ -43,6 +43,9 @@
 #include <set>
 
 namespace {
+// The link as the design's parameter rows and its display list reach it.
+ParameterWriter& design_writer(LinkSession& link) { return link; }
+DisplayListSync& design_display_list(LinkSession& link) { return link; }
 QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
 constexpr int32_t kInputType = 49;
@@ -357,9 +360,9 @@ TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
     shell.output_queue.tick();
     const uint16_t a = 0x0012;
     const uint16_t v = 7;
-    EXPECT_EQ(link().write_dsp_values(0, &a, 1, &v), 0);
-    EXPECT_EQ(link().write_mcu_values(0, &a, 1, &v), 0);
-    EXPECT_FALSE(link().may_register_meters());
+    EXPECT_EQ(design_writer(link()).write_dsp_values(0, &a, 1, &v), 0);
+    EXPECT_EQ(design_writer(link()).write_mcu_values(0, &a, 1, &v), 0);
+    EXPECT_FALSE(design_display_list(link()).may_register_meters());
     ASSERT_TRUE(run_until([this] { return link().engine().tx_queue().empty() && link_quiet(link()); }));
     ASSERT_TRUE(wait_link_quiet(link()));
     const std::vector<QByteArray> all = sent();
@@ -401,7 +404,7 @@ TEST_F(OnLineProgram, WritesAroundCommunicationOffAreSentOrRefusedAloud)
     const uint16_t v = 9;
     const uint16_t held = sim().dsp_word(a);
     ASSERT_NE(held, v);
-    EXPECT_EQ(link().write_dsp_values(0, &a, 1, &v), 0);
+    EXPECT_EQ(design_writer(link()).write_dsp_values(0, &a, 1, &v), 0);
     EXPECT_TRUE(status_log().contains("Write refused: the connection to the processor is closing."))
         << status_log().join('\n').toStdString();
     ASSERT_TRUE(run_until([this] { return port_closed(); }));

@@ -52,7 +52,7 @@ protected:
 
     // On line for operation: the control radio on, the processor on line, no synchronisation
     // running.
-    bool in_sync() const
+    bool in_sync()
     {
         return shell.panel_actions.control_radio_checked() && shell.link.device_on_line()
                && !shell.link.sync().in_progress();

@@ -96,9 +96,10 @@ TEST_F(CommandBytes, SideEffectsOfBuilders)
 {
     const uint16_t seven[7] = {1, 2, 3, 4, 5, 6, 7};
     LinkSession link;
-    link.send_display_add(10, 0, seven); // no addresses: nothing goes out
+    DisplayListSync& display_list = link; // as the design's display list reaches it
+    display_list.send_display_add(10, 0, seven); // no addresses: nothing goes out
     EXPECT_TRUE(link.engine().tx_queue().empty());
-    link.send_display_add(10, 7, seven);
+    display_list.send_display_add(10, 7, seven);
     const std::vector<QByteArray> display = {hex("e8 0a 0001 0002 0003 0004 0005"), hex("e8 0f 0006 0007")};
     EXPECT_EQ(payloads(link.engine()), display) << "from the index the list sender gives, 5 more per full frame";
 
@@ -136,16 +137,17 @@ TEST_F(CommandBytes, WholeFramesAndRawProbeAndPowerFrames)
 TEST_F(CommandBytes, ParameterWritesPairByBit15)
 {
     LinkSession link;
+    ParameterWriter& writer = link; // as the design's parameter rows reach it
     link.resume_on_line();
     const uint16_t a1[] = {0x8010};
     const uint16_t v1[] = {0x1234};
-    link.write_dsp_values(0, a1, 1, v1);
+    writer.write_dsp_values(0, a1, 1, v1);
     const uint16_t a3[] = {0x0001, 0x0002, 0x0003};
     const uint16_t v3[] = {0x0011, 0x0022, 0x0033};
-    link.write_dsp_values(1, a3, 3, v3);
+    writer.write_dsp_values(1, a3, 3, v3);
     const uint16_t am[] = {0x1012};
     const uint16_t vm[] = {0x00FF};
-    link.write_mcu_values(1, am, 1, vm);
+    writer.write_mcu_values(1, am, 1, vm);
     const std::vector<QByteArray> want = {
         hex("f2 02 8010 1234"),
         hex("f2 02 0003 0033 0002 0022"),
@@ -155,7 +157,7 @@ TEST_F(CommandBytes, ParameterWritesPairByBit15)
     EXPECT_EQ(payloads(link.engine()), want);
 
     link.reset_off_line();
-    link.write_dsp_values(0, a1, 1, v1);
+    writer.write_dsp_values(0, a1, 1, v1);
     EXPECT_TRUE(payloads(link.engine()).empty()) << "nothing is sent off line";
 }
 

@@ -233,6 +233,8 @@ TEST_F(Probe, DetectWithoutAnyProcessorWarns)
 
 class OnLine : public LinkFixture {
 protected:
+    // The link as the design's parameter rows write to it.
+    ParameterWriter& writer() { return *link; }
     void go_on_line()
     {
         ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
@@ -271,9 +273,9 @@ TEST_F(OnLine, ProcessorThatDiesAfterABurstEndsTheLink)
         {"twenty parameter writes",
          [&] {
              for (int i = 0; i < 20; ++i)
-                 link->write_dsp_values(0, addresses + (i % 4), 1, values + (i % 4));
+                 writer().write_dsp_values(0, addresses + (i % 4), 1, values + (i % 4));
          }},
-        {"one parameter write", [&] { link->write_dsp_values(0, addresses, 1, values); }},
+        {"one parameter write", [&] { writer().write_dsp_values(0, addresses, 1, values); }},
         {"a read of four MCU words", [&] { link->access().rs232_queue_mcu_access(addresses, values, 4, 0); }},
     };
     for (const Case& c : cases) {
@@ -605,6 +607,8 @@ TEST_F(OnLine, DeviceErrorStatusesAreWrittenToTheStatusLog)
 TEST_F(OnLine, TenMissingAcknowledgementsReturnToCommunicationOff)
 {
     sim().faults.no_ack = -1;
+    std::vector<LinkState> states;
+    QObject::connect(link.get(), &LinkSession::state_changed, link.get(), [&](LinkState s) { states.push_back(s); });
     go_on_line();
     for (int i = 1; i < 10; ++i) {
         ASSERT_TRUE(tick(link->Writ_Timer)) << i;
@@ -618,6 +622,10 @@ TEST_F(OnLine, TenMissingAcknowledgementsReturnToCommunicationOff)
     EXPECT_FALSE(connect_window->off_RzBitBtn->isEnabled());
     EXPECT_TRUE(link->scanner().Connect_Timer->enabled());
     EXPECT_FALSE(link->device_on_line());
+    // Never on line; the port closes (the scanner idle) and then probing resumes.
+    EXPECT_EQ(states, (std::vector<LinkState>{LinkState::OffLine, LinkState::Connecting, LinkState::OffLine,
+                                              LinkState::Probing}));
+    EXPECT_EQ(link->state(), LinkState::Probing);
     for (const QByteArray& f : sim().received)
         EXPECT_EQ(f, hex("aa c4 00 d0 01 95"));
 }
@@ -675,13 +683,14 @@ TEST_F(Closing, EveryPathThatEndsTheConnection)
     auto write = [this](int i) {
         const uint16_t a = uint16_t(first_address + i);
         const uint16_t v = uint16_t(i);
-        link->write_dsp_values(0, &a, 1, &v);
+        writer().write_dsp_values(0, &a, 1, &v);
     };
     struct Case {
         const char* name;
         std::function<void()> act;
         std::vector<QByteArray> after_on_line; // what the processor gets after D0 01
         const char* box;
+        bool ends_by_failure; // the port closes before probing resumes
     };
     std::vector<QByteArray> off_frames = twenty_writes;
     off_frames.push_back(hex("d0 02"));
@@ -693,39 +702,42 @@ TEST_F(Closing, EveryPathThatEndsTheConnection)
                  write(i);
              connect_window->go_off_line();
          },
-         off_frames, nullptr},
+         off_frames, nullptr, false},
         {"version mismatch",
          [&] {
              for (int i = 0; i < 3; ++i)
                  write(i);
              link->close_at_next_ack();
          },
-         {twenty_writes[0]}, nullptr},
+         {twenty_writes[0]}, nullptr, false},
         {"preset change refused",
          [&] {
              design.preset_slot = 5;
              link->sync().rs232_request_preset_change();
          },
-         {hex("c4 22 05"), hex("d0 01")}, "Change preset fail."},
+         {hex("c4 22 05"), hex("d0 01")}, "Change preset fail.", false},
         {"preset change under TTL control",
          [&] {
              design.preset_slot = 0;
              sim().ttl_preset_lock = 1;
              link->sync().rs232_request_preset_change();
          },
-         {hex("c4 22 00"), hex("d0 01")}, "Preset change function already set to TTL IN"},
+         {hex("c4 22 00"), hex("d0 01")}, "Preset change function already set to TTL IN", false},
         {"send again to every frame, then off",
          [&] {
              sim().faults.send_again = -1;
              connect_window->go_off_line();
          },
-         asked_again, nullptr},
+         asked_again, nullptr, true},
     };
+    std::vector<LinkState> states;
+    QObject::connect(link.get(), &LinkSession::state_changed, link.get(), [&](LinkState s) { states.push_back(s); });
     for (const Case& c : cases) {
         sim().received.clear();
         sim().faults = ProcSimFaults{};
         sim().ttl_preset_lock = -1;
         boxes.calls.clear();
+        states.clear();
         go_on_line();
         ASSERT_TRUE(wait_on_line()) << c.name;
         c.act();
@@ -744,6 +756,13 @@ TEST_F(Closing, EveryPathThatEndsTheConnection)
         want.insert(want.end(), c.after_on_line.begin(), c.after_on_line.end());
         EXPECT_EQ(sent(), want) << c.name; // for the last case: the bound of send-again answers
         EXPECT_EQ(link->state(), LinkState::Probing) << c.name;
+        // Each path announces each transition once, in order.
+        std::vector<LinkState> want_states{LinkState::OffLine, LinkState::Connecting, LinkState::OnLine,
+                                           LinkState::Closing};
+        if (c.ends_by_failure)
+            want_states.push_back(LinkState::OffLine);
+        want_states.push_back(LinkState::Probing);
+        EXPECT_EQ(states, want_states) << c.name;
         EXPECT_EQ(connect_window->windowTitle(), "Communication off") << c.name;
         if (c.box)
             EXPECT_TRUE(boxes.saw(QString::fromLatin1(c.box))) << c.name << "\n" << boxes.describe();
