@@ -1,7 +1,7 @@
 // Repaint of a 200-control panel in the started program: the heavy mixed design of the open
 // benchmark made in the program (offscreen), its Monitor window with 200 mirrors of every
-// control class shown, then the whole window repainted (every control paints itself) many
-// times. Median and 90th percentile of the wall clock, and the median of the thread's
+// control class shown, then the whole window repainted many times: the panel with every control
+// in view (the window's own repaint alone leaves the panel's controls out) and the scroll bars. Median and 90th percentile of the wall clock, and the median of the thread's
 // processor time; goal: a repaint under 4 ms.
 #include "bench_support.h"
 #include "heavy_design.h"
@@ -12,6 +12,7 @@
 #include "support/msgbox_recorder.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,11 +48,29 @@ int main(int argc, char** argv)
     monitor->raise();
     bench::run_until([&] { return monitor->isVisible(); }, 2000);
     bench::run_for(50);
+    QWidget* panel = monitor->findChild<QScrollArea*>(QStringLiteral("PanelScroll"))->widget();
+    // Counts what one repaint paints.
+    struct PaintCounter : QObject {
+        int controls = 0;
+        QWidget* panel = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->parent() == panel)
+                ++controls;
+            return false;
+        }
+    } counter;
+    counter.panel = panel;
+    app.installEventFilter(&counter);
+    panel->update();
+    monitor->repaint();
+    app.removeEventFilter(&counter);
     std::vector<double> wall, cpu;
     for (int i = 0; i < kRepaints; ++i) {
         QElapsedTimer t;
         const double c0 = bench::thread_cpu_ms();
         t.start();
+        panel->update();
         monitor->repaint();
         wall.push_back(double(t.nsecsElapsed()) / 1e6);
         cpu.push_back(bench::thread_cpu_ms() - c0);
@@ -60,8 +79,8 @@ int main(int argc, char** argv)
     std::sort(sorted.begin(), sorted.end());
     const double p90 = sorted[sorted.size() * 9 / 10];
     const double m = bench::median(wall), mc = bench::median(cpu);
-    std::printf("panel: %zu controls on the Monitor window (%d x %d)\n", monitor->placed_controls().size(),
-                monitor->width(), monitor->height());
+    std::printf("panel: %zu controls on the Monitor window (%d x %d), %d of them painted by each repaint\n",
+                monitor->placed_controls().size(), monitor->width(), monitor->height(), counter.controls);
     bench::report("repaint of the 200-control Monitor window, median", m, "ms", "< 4 ms", m < kGoalMs);
     bench::report("repaint of the 200-control Monitor window, 90th percentile", p90, "ms", "", true);
     bench::report("repaint of the 200-control Monitor window, thread processor time", mc, "ms", "", true);

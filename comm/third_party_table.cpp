@@ -52,12 +52,12 @@ QByteArray address_cell(int32_t address, int32_t bit)
     return hex(low, 4) + ':' + (bit < 0 ? QByteArrayLiteral("---") : hex(uint32_t(bit), 2));
 }
 
-bool whole_word(const parameterlist& r)
+bool whole_word(const third_party_source_s& r)
 {
     return (r.output_target == 0 && r.dsp_bit == -1) || (r.output_target == 1 && r.mcu_bit == -1);
 }
 
-QByteArray type_cell(const parameterlist& r)
+QByteArray type_cell(const third_party_source_s& r)
 {
     if (!whole_word(r))
         return QByteArrayLiteral("Bitwise");
@@ -71,7 +71,7 @@ QByteArray type_cell(const parameterlist& r)
     }
 }
 
-QByteArray tran_cell(const parameterlist& r)
+QByteArray tran_cell(const third_party_source_s& r)
 {
     if (r.conversion == -1)
         return kNone;
@@ -83,13 +83,13 @@ QByteArray channel_text(uint8_t flags, uint8_t channel)
     return (flags & 0x02) ? QByteArray::number(channel) : QByteArrayLiteral("X");
 }
 
-QByteArray external_cell(const parameterlist& r)
+QByteArray external_cell(const third_party_source_s& r)
 {
     return channel_text(r.ttl_in_flags, r.ttl_in_channel) + ':' + channel_text(r.ttl_out_flags, r.ttl_out_channel)
            + ':' + channel_text(r.analog_flags, r.analog_channel);
 }
 
-QByteArray limit_cell(const parameterlist& r, float value, const char* bitwise)
+QByteArray limit_cell(const third_party_source_s& r, float value, const char* bitwise)
 {
     if (!whole_word(r))
         return QByteArray(bitwise);
@@ -98,26 +98,19 @@ QByteArray limit_cell(const parameterlist& r, float value, const char* bitwise)
     return fixed_text(std::trunc(static_cast<double>(value)), kPrecisionInteger, 0).toLatin1();
 }
 
-QByteArray sensitivity_cell(const parameterlist& r, const ThirdPartyDesignFacts* facts, bool single_design)
+QByteArray sensitivity_cell(const third_party_source_s& r)
 {
-    if (!single_design || !facts || r.analog_flags != 3 || r.analog_channel == 0 || r.digits == 0 || r.scale_mode != 2)
-        return kNone;
-    const std::optional<float> scale = facts->mcu_scale(static_cast<uint16_t>(r.mcu_address & 0xFFFF));
-    if (!scale)
-        return QByteArrayLiteral("Error");
-    return fixed_text(*scale, kPrecisionSensitivity, kDecimalsSensitivity).toLatin1();
+    switch (r.sensitivity) {
+    case third_party_source_s::sensitivity_kind::none: return kNone;
+    case third_party_source_s::sensitivity_kind::error: return QByteArrayLiteral("Error");
+    case third_party_source_s::sensitivity_kind::scale: break;
+    }
+    return fixed_text(r.scale, kPrecisionSensitivity, kDecimalsSensitivity).toLatin1();
 }
 
-QByteArray fixed_value_cell(const parameterlist& r, const ThirdPartyDesignFacts* facts, bool single_design)
+QByteArray fixed_value_cell(const third_party_source_s& r)
 {
-    const uint16_t word = static_cast<uint16_t>(r.dsp_address & 0xFFFF);
-    // A row without a DSP word has no constant fields.
-    if (!single_design || !facts || word == 0)
-        return kNone;
-    const auto bits = facts->dsp_constant_bits(word);
-    if (!bits)
-        return kNone;
-    return hex(bits->value_bits, 4) + ':' + hex(bits->mask, 4);
+    return r.has_fixed ? hex(r.fixed_value_bits, 4) + ':' + hex(r.fixed_mask, 4) : kNone;
 }
 
 void put_field(QByteArray& out, const QByteArray& text, int width)
@@ -139,14 +132,55 @@ void put_title_block(QByteArray& out)
 
 } // namespace
 
-std::array<QByteArray, kThirdPartyColumns> third_party_row_cells(const parameterlist& r,
-                                                                 const ThirdPartyDesignFacts* facts,
-                                                                 bool single_design)
+third_party_source_s third_party_row_source(const parameterlist& r, const ThirdPartyDesignFacts* facts,
+                                            bool single_design)
+{
+    third_party_source_s s;
+    if (facts)
+        s.title = facts->module_title(r);
+    s.display_text = r.display_text;
+    s.module_id = r.module_id;
+    s.level_link = r.level_link;
+    s.level_channel = r.level_channel;
+    s.eq_band = r.eq_band;
+    s.dsp_address = r.dsp_address;
+    s.dsp_bit = r.dsp_bit;
+    s.mcu_address = r.mcu_address;
+    s.mcu_bit = r.mcu_bit;
+    s.output_target = r.output_target;
+    s.digits = r.digits;
+    s.scale_mode = r.scale_mode;
+    s.conversion = r.conversion;
+    s.min_value = r.min_value;
+    s.max_value = r.max_value;
+    s.ttl_in_channel = r.ttl_in_channel;
+    s.ttl_in_flags = r.ttl_in_flags;
+    s.ttl_out_channel = r.ttl_out_channel;
+    s.ttl_out_flags = r.ttl_out_flags;
+    s.analog_channel = r.analog_channel;
+    s.analog_flags = r.analog_flags;
+    if (!single_design || !facts)
+        return s;
+    if (r.analog_flags == 3 && r.analog_channel != 0 && r.digits != 0 && r.scale_mode == 2) {
+        const std::optional<float> scale = facts->mcu_scale(static_cast<uint16_t>(r.mcu_address & 0xFFFF));
+        s.sensitivity = scale ? third_party_source_s::sensitivity_kind::scale : third_party_source_s::sensitivity_kind::error;
+        s.scale = scale.value_or(0.0f);
+    }
+    // A row without a DSP word has no constant fields.
+    if (const uint16_t word = static_cast<uint16_t>(r.dsp_address & 0xFFFF); word != 0)
+        if (const auto bits = facts->dsp_constant_bits(word)) {
+            s.has_fixed = true;
+            s.fixed_value_bits = bits->value_bits;
+            s.fixed_mask = bits->mask;
+        }
+    return s;
+}
+
+std::array<QByteArray, kThirdPartyColumns> third_party_cells(const third_party_source_s& r)
 {
     std::array<QByteArray, kThirdPartyColumns> c;
-    const QByteArray title = facts ? facts->module_title(r) : QByteArray();
-    c[0] = title + " (" + QByteArray::number((r.module_id & 0xFFFF) + 1) + ')';
-    c[1] = param_display_name(r);
+    c[0] = r.title + " (" + QByteArray::number((r.module_id & 0xFFFF) + 1) + ')';
+    c[1] = param_display_name(r.display_text);
     c[2] = plus_one(r.level_link);
     c[3] = plus_one(r.level_channel);
     c[4] = plus_one(r.eq_band);
@@ -157,10 +191,17 @@ std::array<QByteArray, kThirdPartyColumns> third_party_row_cells(const parameter
     c[9] = external_cell(r);
     c[10] = limit_cell(r, r.min_value, "0");
     c[11] = limit_cell(r, r.max_value, "1");
-    c[12] = sensitivity_cell(r, facts, single_design);
-    c[13] = fixed_value_cell(r, facts, single_design);
+    c[12] = sensitivity_cell(r);
+    c[13] = fixed_value_cell(r);
     c[15] = kNone;
     return c;
+}
+
+std::array<QByteArray, kThirdPartyColumns> third_party_row_cells(const parameterlist& r,
+                                                                 const ThirdPartyDesignFacts* facts,
+                                                                 bool single_design)
+{
+    return third_party_cells(third_party_row_source(r, facts, single_design));
 }
 
 // ---- ThirdPartyTable ----------------------------------------------------------------------------
@@ -170,10 +211,7 @@ ThirdPartyTable::ThirdPartyTable(DesignContext& context, QObject* parent)
       draw_check_code([] { return static_cast<uint16_t>(QRandomGenerator::global()->bounded(kCheckCodeRange)); }),
       context_(context), store_block_(kThirdPartyBlockWords, 0)
 {
-    grid_row_s title;
-    for (int c = 0; c < kThirdPartyColumns; ++c)
-        title.cells[size_t(c)] = kThirdPartyTitles[size_t(c)];
-    rows_.push_back(title);
+    rows_.emplace_back(); // the title row
     connect(&context_, &DesignContext::rows_moved, this,
             [this](const RowMap& map, dsp_node_s*) { follow_rows_moved(map); });
     // A table replaced as a whole (a design closed or installed): the records point nowhere.
@@ -184,7 +222,6 @@ ThirdPartyTable::ThirdPartyTable(DesignContext& context, QObject* parent)
                 g.has_record = false;
                 g.selected = 0;
                 g.param_row = -1;
-                g.cells[kThirdPartySelectColumn].clear();
                 had = true;
             }
         if (had) {
@@ -208,7 +245,14 @@ QByteArray ThirdPartyTable::cell(int row, int column) const
 {
     if (row < 0 || row >= row_count() || column < 0 || column >= kThirdPartyColumns)
         return {};
-    return rows_[size_t(row)].cells[size_t(column)];
+    if (row == 0)
+        return kThirdPartyTitles[size_t(column)];
+    const grid_row_s& g = rows_[size_t(row)];
+    if (column == kThirdPartyOrderColumn)
+        return g.order;
+    if (!g.cells)
+        g.cells = std::make_unique<std::array<QByteArray, kThirdPartyColumns>>(third_party_cells(g.source));
+    return (*g.cells)[size_t(column)];
 }
 
 bool ThirdPartyTable::has_selection(int row) const
@@ -236,12 +280,14 @@ void ThirdPartyTable::fill_table(const ThirdPartyDesignFacts* facts)
     rows_.resize(1);
     if (context_.design_compiled() && facts) {
         const bool single = context_.single_design();
+        rows_.reserve(size_t(context_.row_count()) + 1);
         for (int i = 0; i < context_.row_count(); ++i) {
             parameterlist& r = context_.parameter_table[size_t(i)];
             if (!third_party_listed(r))
                 continue;
             grid_row_s g;
-            g.cells = third_party_row_cells(r, facts, single);
+            g.source = third_party_row_source(r, facts, single);
+            g.order = kNone;
             r.third_party_order = -1;
             if (third_party_selectable(r)) {
                 g.has_record = true;
@@ -271,7 +317,6 @@ void ThirdPartyTable::clear_selection()
         g.has_record = false;
         g.selected = 0;
         g.param_row = -1;
-        g.cells[kThirdPartySelectColumn].clear();
     }
     emit grid_changed();
 }
@@ -284,7 +329,7 @@ void ThirdPartyTable::clear_orders()
             continue;
         if (parameterlist* p = param_of(g))
             p->third_party_order = -1;
-        g.cells[kThirdPartyOrderColumn] = kNone;
+        g.order = kNone;
         emit row_changed(row);
     }
 }
@@ -293,7 +338,7 @@ void ThirdPartyTable::show_order(int row)
 {
     grid_row_s& g = rows_[size_t(row)];
     const parameterlist* p = param_of(g);
-    g.cells[kThirdPartyOrderColumn] = p && p->third_party_order != -1 ? QByteArray::number(p->third_party_order) : kNone;
+    g.order = p && p->third_party_order != -1 ? QByteArray::number(p->third_party_order) : kNone;
     emit row_changed(row);
 }
 
@@ -461,7 +506,7 @@ QByteArray ThirdPartyTable::export_bytes() const
         for (int c = 0; c < kThirdPartyColumns; ++c) {
             const QByteArray text = c == kThirdPartySelectColumn
                                         ? (g.has_record && g.selected ? QByteArrayLiteral("Yes") : QByteArray())
-                                        : g.cells[size_t(c)];
+                                        : cell(row, c);
             put_field(out, text, kThirdPartyFieldWidths[size_t(c)]);
         }
         out += kLineEnd;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -71,8 +72,48 @@ public:
     virtual std::optional<constant_bits_s> dsp_constant_bits(uint16_t address) const = 0;
 };
 
-// The 16 cell texts of a listed row (column 14 empty, column 15 "-----"). `facts` null: the
-// columns that need the design (component, sensitivity, fixed value) as for a BRIX system.
+// What a listed row's cells are made of, taken from the row and the design at the refill; the
+// texts are made from it when they are first read (a hidden grid never makes them).
+struct third_party_source_s {
+    QByteArray title;        // the module's title, empty without one
+    QByteArray display_text; // the row's display text, its markers still in
+    int32_t module_id = 0;
+    int32_t level_link = -1;
+    int32_t level_channel = -1;
+    int32_t eq_band = -1;
+    int32_t dsp_address = 0;
+    int32_t dsp_bit = -1;
+    int32_t mcu_address = 0;
+    int32_t mcu_bit = -1;
+    int32_t output_target = -1;
+    int32_t digits = 0;
+    int32_t scale_mode = 0;
+    int32_t conversion = -1;
+    float min_value = 0.0f;
+    float max_value = 0.0f;
+    uint8_t ttl_in_channel = 0;
+    uint8_t ttl_in_flags = 0;
+    uint8_t ttl_out_channel = 0;
+    uint8_t ttl_out_flags = 0;
+    uint8_t analog_channel = 0;
+    uint8_t analog_flags = 0;
+    // The "Sensitivity" column: "-----", "Error", or the scale.
+    enum class sensitivity_kind : uint8_t { none, error, scale };
+    sensitivity_kind sensitivity = sensitivity_kind::none;
+    float scale = 0.0f;
+    // The "Fixed value" column: the constant fields of the DSP word, when it has any.
+    bool has_fixed = false;
+    uint16_t fixed_value_bits = 0;
+    uint16_t fixed_mask = 0;
+};
+
+// The source of a listed row. `facts` null: the columns that need the design (component,
+// sensitivity, fixed value) as for a BRIX system.
+third_party_source_s third_party_row_source(const parameterlist& row, const ThirdPartyDesignFacts* facts,
+                                            bool single_design);
+// The 16 cell texts of a source (column 14 empty, column 15 "-----").
+std::array<QByteArray, kThirdPartyColumns> third_party_cells(const third_party_source_s& source);
+// Both at once: the cells of a listed row.
 std::array<QByteArray, kThirdPartyColumns> third_party_row_cells(const parameterlist& row,
                                                                  const ThirdPartyDesignFacts* facts,
                                                                  bool single_design);
@@ -156,7 +197,10 @@ signals:
 
 private:
     struct grid_row_s {
-        std::array<QByteArray, kThirdPartyColumns> cells;
+        third_party_source_s source;
+        // The texts of columns 0 to 13, made from the source when first read.
+        mutable std::unique_ptr<std::array<QByteArray, kThirdPartyColumns>> cells;
+        QByteArray order; // the "Order" cell
         bool has_record = false;
         uint8_t selected = 0;
         int32_t param_row = -1;

@@ -8,6 +8,7 @@
 #include "controls/canvas_rules.h"
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
+#include "designer/cached_scroll_bar.h"
 #include "designer/group_windows.h"
 #include "designer/mirror_builder.h"
 #include "designer/module_window_display.h"
@@ -101,6 +102,8 @@ TImageForm::TImageForm(PanelSession& session, QWidget* parent)
     scroll_->setObjectName(QStringLiteral("PanelScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
+    scroll_->setHorizontalScrollBar(new CachedScrollBar(Qt::Horizontal));
+    scroll_->setVerticalScrollBar(new CachedScrollBar(Qt::Vertical));
     QPalette pal = scroll_->viewport()->palette();
     pal.setColor(QPalette::Window, canvas::clBtnFace);
     scroll_->viewport()->setPalette(pal);

@@ -4,11 +4,13 @@
 #include "app_fixture.h"
 
 #include "comm/ui/fm_amx_form.h"
+#include "comm/ui/third_party_design.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "dsp/compile_driver.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/text8.h"
 
 #include <QAction>
 #include <QFile>
@@ -123,5 +125,51 @@ TEST_F(StartedProgram, ThirdPartyTableShowsWindowsAnsiNamesOfTheDocument)
         EXPECT_TRUE(name->text().startsWith(QStringLiteral("€–"))) << g << ": " << name->text().toStdString();
     }
     EXPECT_TRUE(amx->table().export_bytes().contains("\x80\x96")) << "the export keeps the bytes";
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// Compiles while the window is hidden make no grid; opened later, it shows the rows of the last
+// compile, even after a module of that compile was deleted (its rows stay as text).
+TEST_F(StartedProgram, ThirdPartyGridOpenedAfterHiddenCompilesShowsTheLastCompile)
+{
+    finish_splash();
+    TFm_amx* amx = shell.windows.Fm_amx;
+    ASSERT_NE(amx, nullptr);
+    ASSERT_FALSE(amx->isVisible());
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    DspDesign& design = form->design();
+    const std::vector<dsp_node_s*> mods =
+        place_chain(design, {{kInputType, 20}, {kInvertType, 140}, {kInvertType, 260}, {kOutputType, 380}});
+    ASSERT_EQ(mods.size(), 4u);
+    QString error;
+    ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
+    design.delete_module(mods[2]);
+    ASSERT_TRUE(design.connect(mods[1], 0, mods[3], 0));
+    design.design_changed(0);
+    ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
+
+    // What the last compile lists, row by row.
+    std::vector<std::array<QByteArray, kThirdPartyColumns>> expected;
+    const DesignThirdPartyFacts facts(design);
+    for (const parameterlist& r : shell.context.parameter_table)
+        if (third_party_listed(r))
+            expected.push_back(third_party_row_cells(r, &facts, true));
+    ASSERT_GT(expected.size(), 2u);
+    EXPECT_EQ(amx->RzSG_amx->rowCount(), 0) << "no grid is made while the window is hidden";
+
+    // The inverter goes after the compile: the grid still lists its rows.
+    design.delete_module(mods[1]);
+    MainForm->MI_3rd_control->trigger();
+    ASSERT_TRUE(amx->isVisible());
+    ASSERT_EQ(amx->RzSG_amx->rowCount(), int(expected.size()));
+    for (int g = 0; g < int(expected.size()); ++g)
+        for (int c = 0; c < kThirdPartyColumns; ++c) {
+            if (c == kThirdPartySelectColumn)
+                continue;
+            const QTableWidgetItem* item = amx->RzSG_amx->item(g, c);
+            ASSERT_NE(item, nullptr) << g << ", " << c;
+            EXPECT_EQ(item->text(), platform::from_8bit(expected[size_t(g)][size_t(c)])) << g << ", " << c;
+        }
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
