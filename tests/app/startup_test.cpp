@@ -6,6 +6,8 @@
 #include "support/edition_texts.h"
 #include "support/pump.h"
 
+#include "comm/link_session.h"
+#include "comm/port_scanner.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "dsp/ui/dspd_form.h"
@@ -23,6 +25,7 @@
 #include "designer/attribute_form.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
+#include "platform/serial_port.h"
 
 #include <QAction>
 #include <QApplication>
@@ -567,4 +570,27 @@ TEST_F(FirstScreen, FirstStartWritesTheAccountFileWithHashesByTheStartupLogIn)
     EXPECT_GE(shell.session.accounts.find_login("ZEPHA", QStringLiteral("731950qmv")), 0);
     EXPECT_LT(shell.session.accounts.find_login("ZEPHA", QString()), 0);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// The ports of TESSALY_PORTS are listed and remembered at once; the system's ports, read by a
+// worker, join the list and the port combo boxes when it delivers.
+TEST_F(FirstScreen, SystemPortsJoinThePortListFromAWorker)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(make_home_without(QString(), home));
+    const QString env_port = QStringLiteral("/dev/tessaly-no-such-port");
+    qputenv("TESSALY_PORTS", env_port.toLocal8Bit());
+    start(home);
+    PortScanner& scanner = shell.link.scanner();
+    EXPECT_TRUE(scanner.system_listing_pending()) << "delivered by the message loop";
+    EXPECT_EQ(scanner.port_name(), env_port);
+    QComboBox* combo = shell.windows.Connect_Form->RzComboBox1;
+    ASSERT_GE(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), env_port);
+    ASSERT_TRUE(pump_until([&] { return !scanner.system_listing_pending(); }));
+    const QStringList system = platform::system_serial_ports();
+    EXPECT_EQ(scanner.port_list.port_names, platform::merge_port_lists({env_port}, system));
+    for (const QString& p : system)
+        EXPECT_GE(combo->findText(p), 0) << p.toStdString();
+    EXPECT_EQ(scanner.port_name(), env_port);
 }
