@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 constexpr int kSilentLoginMaxAccounts = 3;
@@ -27,16 +28,22 @@ builtin_passwords_s builtin_passwords_from_settings()
 }
 
 AccountList::load_report_s AccountList::load_or_create(const QString& path, const builtin_passwords_s& builtin,
-                                                       uint8_t& login_mode)
+                                                       uint8_t& login_mode, creation when)
 {
+    settle();
     path_ = path;
     refused_ = false;
+    creation_pending_ = false;
     load_report_s report;
     login_mode = 0;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
-        create_builtin_accounts(builtin);
+        create_builtin_accounts(builtin, when);
         report.result = load_result::created;
+        if (when == creation::in_background) {
+            creation_pending_ = true;
+            return report;
+        }
         QString error;
         if (!save(login_mode, &error))
             report.message = error;
@@ -72,8 +79,37 @@ AccountList::load_report_s AccountList::load_or_create(const QString& path, cons
     return report;
 }
 
+bool AccountList::hashes_ready() const
+{
+    return std::all_of(pending_.begin(), pending_.end(), [](const pending_hash_s& p) {
+        return p.hash.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+}
+
+void AccountList::settle() const
+{
+    for (const pending_hash_s& p : pending_) {
+        const QByteArray hash = p.hash.get();
+        for (account_s& a : accounts_)
+            if (a.name == p.name && a.password.isEmpty()) {
+                a.password = hash;
+                break;
+            }
+    }
+    pending_.clear();
+}
+
+bool AccountList::write_created_file(uint8_t login_mode, QString* error)
+{
+    if (!creation_pending_)
+        return true;
+    return save(login_mode, error);
+}
+
 bool AccountList::save(uint8_t login_mode, QString* error)
 {
+    settle();
+    creation_pending_ = false;
     if (refused_) {
         if (error)
             *error = QStringLiteral("The account file \"%1\" could not be read at start-up; the accounts are not "
@@ -86,12 +122,21 @@ bool AccountList::save(uint8_t login_mode, QString* error)
     return save_account_file_bytes(path_, write_account_bytes(login_mode, accounts_), error);
 }
 
-void AccountList::create_builtin_accounts(const builtin_passwords_s& builtin)
+void AccountList::create_builtin_accounts(const builtin_passwords_s& builtin, creation when)
 {
+    settle();
     accounts_.clear();
+    // In the background an account's field stays empty until settle() puts its hash in; no
+    // use of the list sees it before.
+    auto password = [this, when](const QByteArray& name, const QString& typed) {
+        if (when == creation::at_once || typed.isEmpty())
+            return hash_password(typed);
+        pending_.push_back({name, std::async(std::launch::async, hash_password, typed).share()});
+        return QByteArray();
+    };
     auto at_head = [this](account_s a) { accounts_.insert(accounts_.begin(), std::move(a)); };
-    at_head({QByteArrayLiteral("ZEPHA"), hash_password(builtin.zepha), kZephaRights, {}, {}});
-    at_head({QByteArrayLiteral("Engineer"), hash_password(builtin.engineer), kEngineerRights, {}, {}});
+    at_head({QByteArrayLiteral("ZEPHA"), password("ZEPHA", builtin.zepha), kZephaRights, {}, {}});
+    at_head({QByteArrayLiteral("Engineer"), password("Engineer", builtin.engineer), kEngineerRights, {}, {}});
     at_head({kAdministrator, QByteArray(), kAdministratorRights, QByteArrayLiteral("Administrator"), {}});
 }
 
@@ -132,6 +177,7 @@ int AccountList::find(const QByteArray& name) const
 
 int AccountList::find_login(const QByteArray& name, const QString& typed) const
 {
+    settle();
     for (int i = 0; i < count(); ++i) {
         const account_s& a = accounts_[static_cast<size_t>(i)];
         if (a.name == name && password_matches(a.password, typed))
@@ -153,6 +199,7 @@ account_edit_check AccountList::check_edit(const account_edit_s& edit) const
 
 void AccountList::apply_edit(const account_edit_s& edit)
 {
+    settle();
     const QByteArray role = role_for_account(edit.name, edit.rights);
     if (edit.is_new) {
         accounts_.push_back({edit.name, hash_password(edit.password1), edit.rights, role, edit.linked_file});
@@ -172,6 +219,7 @@ void AccountList::apply_edit(const account_edit_s& edit)
 
 void AccountList::remove_at(int index)
 {
+    settle();
     if (index >= 0 && index < count())
         accounts_.erase(accounts_.begin() + index);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <vector>
 
 // Passwords of the built-in hidden accounts (the defaults are the installation's; a setting
@@ -40,12 +41,19 @@ enum class startup_login_kind { dialog, silent, nobody };
 class AccountList {
 public:
     enum class load_result { read, created, refused };
+    // When a missing file is created: at once, or once the built-in passwords are hashed on
+    // worker threads (write_created_file writes it; the hashes take a good part of a second).
+    enum class creation { at_once, in_background };
     struct load_report_s {
         load_result result = load_result::read;
         QString message; // for created and refused: what went wrong, naming the file
     };
 
-    const std::vector<account_s>& accounts() const { return accounts_; }
+    const std::vector<account_s>& accounts() const
+    {
+        settle();
+        return accounts_;
+    }
     int count() const { return static_cast<int>(accounts_.size()); }
     const QString& path() const { return path_; }
 
@@ -54,17 +62,33 @@ public:
     // accounts are used and the file is never written during this run. The log-in mode comes
     // from the file (0 otherwise). A file read with clear-text passwords is written again at once
     // with hashes (message set when that fails).
-    load_report_s load_or_create(const QString& path, const builtin_passwords_s& builtin, uint8_t& login_mode);
+    // With creation::in_background, a missing file is written by write_created_file (or any
+    // save) instead, and the report of the write comes from there.
+    load_report_s load_or_create(const QString& path, const builtin_passwords_s& builtin, uint8_t& login_mode,
+                                 creation when = creation::at_once);
+    // A file created in the background is not written yet.
+    bool creation_pending() const { return creation_pending_; }
+    // The built-in passwords' hashes are done (never waits).
+    bool hashes_ready() const;
+    // Writes the file created in the background (waiting for its hashes); true when nothing
+    // was pending. False with *error when the write failed.
+    bool write_created_file(uint8_t login_mode, QString* error);
     // Writes the file; clear-text passwords are hashed first. False with *error (also when the
     // file was refused at start).
     bool save(uint8_t login_mode, QString* error);
     bool file_refused() const { return refused_; }
 
     // Empties the list and puts "ZEPHA", "Engineer" and "administrator" in front, in that
-    // order of creation (so the list begins "administrator", "Engineer", "ZEPHA").
-    void create_builtin_accounts(const builtin_passwords_s& builtin);
+    // order of creation (so the list begins "administrator", "Engineer", "ZEPHA"). In the
+    // background, the two passwords are hashed on worker threads; every use of the list waits
+    // for them.
+    void create_builtin_accounts(const builtin_passwords_s& builtin, creation when = creation::at_once);
     // Replaces the list (reading a file).
-    void set_accounts(std::vector<account_s> accounts) { accounts_ = std::move(accounts); }
+    void set_accounts(std::vector<account_s> accounts)
+    {
+        settle();
+        accounts_ = std::move(accounts);
+    }
 
     // "ZEPHA" and "Engineer" are never listed.
     static bool is_hidden(const QByteArray& name);
@@ -91,9 +115,17 @@ public:
     startup_login_kind startup_login(int* admin_index) const;
 
 private:
-    std::vector<account_s> accounts_;
+    // Puts the hashes of the background into their accounts (waiting for them).
+    void settle() const;
+    struct pending_hash_s {
+        QByteArray name;
+        std::shared_future<QByteArray> hash;
+    };
+    mutable std::vector<account_s> accounts_;
+    mutable std::vector<pending_hash_s> pending_;
     QString path_;
     bool refused_ = false;
+    bool creation_pending_ = false;
 };
 
 // Slows repeated wrong passwords: from the third failure in a row the next try waits, one

@@ -447,15 +447,30 @@ void TMainForm::showEvent(QShowEvent* e)
     }
 }
 
-void TMainForm::first_show_duties()
+void TMainForm::show_library_errors()
 {
-    DesignContext& ctx = shell_.context;
-    shell_.library.init_dsp_function_lib();
-    library_registered_ = true;
-    // The function-definition tables that could not be read, as their reader reports them.
     for (const QString& e : shell_.library.load_errors)
         platform::message_box(QStringLiteral("Error"), e, platform::MsgIcon::Stop);
     shell_.library.load_errors.clear();
+}
+
+void TMainForm::check_installed_tables()
+{
+    if (!library_registered_ || tables_checked_)
+        return;
+    tables_checked_ = true;
+    shell_.library.check_installed_tables();
+    show_library_errors();
+}
+
+void TMainForm::first_show_duties()
+{
+    DesignContext& ctx = shell_.context;
+    // The check of every installed table waits until the first screen shows (the shell).
+    shell_.library.init_dsp_function_lib(false);
+    library_registered_ = true;
+    // The function-definition tables that could not be read, as their reader reports them.
+    show_library_errors();
     shell_.design_windows.reset_document_slots();
     ctx.reset_document_globals();
     if (TTreeForm* palette = shell_.windows.TreeForm)

@@ -202,6 +202,9 @@ public:
     platform::ClockTimer* Timer1;        // inert
     QListWidget* ListBox1;             // hidden, no function
     QString open_dialog_filter;        // the edition's document type
+    // The check of every installed table, which the first showing leaves for after the first
+    // screen: each problem in a box ("Error", stop icon). Once, after the first showing.
+    void check_installed_tables();
 
 signals:
     // The main window has closed (the close query agreed): the message loop ends.
@@ -222,6 +225,8 @@ private:
     void build_menus();
     void build_tool_bars();
     void first_show_duties();
+    // The library's load errors in boxes ("Error", stop icon); the list is emptied.
+    void show_library_errors();
     // Tool buttons show their captions when the bar is wide enough, else their glyphs only.
     void fit_tool_bars();
     QToolButton* tool_button(QToolBar* bar, const char* name, const QString& text, const QString& hint, int icon);
@@ -234,6 +239,7 @@ private:
     int tool_bars_text_width_ = 0;   // width the two tool bars need with captions
     bool bitmaps_loaded_ = false;     // by FormCreate; freed by the destructor
     bool library_registered_ = false; // by the first showing; freed by the destructor
+    bool tables_checked_ = false;
     std::unique_ptr<comm_client_s> request_client_;
     int request_slot_ = -1;
     LinkSession* link_ = nullptr;

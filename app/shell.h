@@ -108,8 +108,14 @@ public:
     // icon. The splash stays until its timer's first tick in the message loop.
     bool run_startup(QString* error);
     // Makes the splash (windows.LogoForm); its tick shows the main and status windows, and the
-    // shell lets the splash go.
+    // shell lets the splash go; what the first screen does not need follows in the next turn of
+    // the message loop (after_first_screen).
     TLogoForm* create_splash();
+    // Work left for after the first screen: the check of every installed table (a broken one
+    // is named in a box).
+    void after_first_screen();
+    // after_first_screen has run.
+    bool first_screen_work_done() const { return first_screen_work_done_; }
     // Installs window_placer on the application (once).
     void start_window_placer();
     // Frees every window start-up made (reverse order), the Monitor window, the splash and the
@@ -120,4 +126,5 @@ public:
 
 private:
     std::vector<QWidget*> created_;
+    bool first_screen_work_done_ = false;
 };

@@ -68,6 +68,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -416,8 +417,19 @@ TLogoForm* ProgramShell::create_splash()
         platform::debug_log(QStringLiteral("main window shown"));
         if (windows.LogoForm == splash)
             windows.LogoForm = nullptr; // the splash frees itself
+        if (windows.MainForm)
+            QTimer::singleShot(0, windows.MainForm, [this] { after_first_screen(); });
     });
     return splash;
+}
+
+void ProgramShell::after_first_screen()
+{
+    if (first_screen_work_done_)
+        return;
+    first_screen_work_done_ = true;
+    if (windows.MainForm)
+        windows.MainForm->check_installed_tables();
 }
 
 bool ProgramShell::run_startup(QString* error)
@@ -476,6 +488,7 @@ void ProgramShell::destroy_startup_windows()
         table[i].forget(*this);
     }
     created_.clear();
+    first_screen_work_done_ = false;
     link_wiring.reset();
     window_placer.reset();
     retrieve.reset();

@@ -15,6 +15,7 @@
 #include "dsp/compile_driver.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/clock_timer.h"
 #include "platform/serial_port.h"
 #include "support/msgbox_recorder.h"
 #include "tools/procsim/procsim_pty.h"
@@ -26,7 +27,31 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <map>
+
 namespace {
+// Counts what wakes the event loop during the measurement: timer expiries and socket
+// activations, by the object they reach (named by its nearest named ancestor).
+class WakeCounter : public QObject {
+public:
+    bool counting = false;
+    std::map<QString, long> counts;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (counting && (e->type() == QEvent::Timer || e->type() == QEvent::SockAct)) {
+            QString name;
+            for (QObject* p = o; p && name.isEmpty(); p = p->parent())
+                name = p->objectName();
+            const char* kind = e->type() == QEvent::Timer ? "timer " : "socket ";
+            ++counts[QLatin1String(kind) + QLatin1String(o->metaObject()->className()) + QStringLiteral(" in ")
+                     + (name.isEmpty() ? QStringLiteral("?") : name)];
+        }
+        return false;
+    }
+};
+
 constexpr int32_t kInputType = 49;
 constexpr int32_t kOutputType = 52;
 constexpr int32_t kCompressorType = 45;
@@ -135,6 +160,11 @@ int main(int argc, char** argv)
     bench::run_for(1000);
     std::vector<double> shares, wakes;
     QString all;
+    WakeCounter wake_counter;
+    app.installEventFilter(&wake_counter);
+    QElapsedTimer counted;
+    counted.start();
+    wake_counter.counting = true;
     for (int w = 0; w < kWindows; ++w) {
         const double before = bench::cpu_seconds_self();
         const long switches = bench::voluntary_switches();
@@ -146,7 +176,22 @@ int main(int argc, char** argv)
         wakes.push_back(double(bench::voluntary_switches() - switches) / seconds);
         all += QStringLiteral(" %1").arg(shares.back(), 0, 'f', 2);
     }
+    wake_counter.counting = false;
+    const double counted_s = double(counted.nsecsElapsed()) / 1e9;
     std::printf("%d meters registered, reported every %d ms; windows:%s\n", meters, kMeterReportMs, qPrintable(all));
+    // The program's own timers that run (their expiries are the unnamed QTimers above).
+    std::vector<QObject*> roots(shell.startup_windows_made().begin(), shell.startup_windows_made().end());
+    roots.push_back(&shell.link);
+    roots.push_back(&shell.panel_actions);
+    for (QObject* root : roots)
+        if (root)
+            for (platform::ClockTimer* t : root->findChildren<platform::ClockTimer*>())
+                if (t->enabled())
+                    std::printf("running timer %s of %s, every %d ms\n", qPrintable(t->objectName()),
+                                qPrintable(t->parent() ? t->parent()->objectName() : QString()), t->interval());
+    std::printf("event-loop wake sources a second (timer expiries and socket activations):\n");
+    for (const auto& [what, n] : wake_counter.counts)
+        std::printf("  %8.2f  %s\n", double(n) / counted_s, qPrintable(what));
     const double median = bench::median(shares);
     bench::report("idle on line, 32 meters every 100 ms, share of one core", median, "%", "< 1 %",
                   meters >= kMeters && median < kGoalPercent);

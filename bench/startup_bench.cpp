@@ -2,12 +2,15 @@
 // every window created (offscreen), median of several runs, and the peak memory of a run.
 // Each run is a fresh child process of this program; the child stamps the monotonic clock
 // when its message loop first runs, the parent stamps it just before starting the child.
+#include "bench_support.h"
+
 #include "core/build_config.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -104,6 +107,33 @@ int main(int argc, char** argv)
         max_rss = std::max(max_rss, rss);
         std::printf("run %d: %.3f s to the message loop, peak memory %ld KiB\n", i + 1, s, rss);
     }
+    // First starts: a program folder of its own each time, without an account file (the two
+    // built-in passwords are hashed).
+    std::vector<double> first;
+    for (int i = 0; i < kRuns; ++i) {
+        QTemporaryDir home;
+        bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
+        QFile::remove(home.filePath(QStringLiteral("AUD.DAT"))); // a link to one a run left
+        QProcessEnvironment fresh = env;
+        fresh.insert("TESSALY_HOME", home.path() + QLatin1Char('/'));
+        QProcess p;
+        p.setProcessEnvironment(fresh);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({"--child"});
+        const int64_t start = monotonic_ns();
+        p.start();
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "first start %d failed: %s\n", i + 1, p.readAllStandardError().constData());
+            return 1;
+        }
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (line.startsWith("loop_ns="))
+                first.push_back(double(line.mid(8).toLongLong() - start) / 1e9);
+    }
+    std::sort(first.begin(), first.end());
+    if (!first.empty())
+        std::printf("first start (no account file): median %.3f s over %zu runs (min %.3f, max %.3f)\n",
+                    first[first.size() / 2], first.size(), first.front(), first.back());
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];
     std::printf("start-up: median %.3f s over %d runs (min %.3f, max %.3f), target under %.1f s: %s\n", median, kRuns,

@@ -46,6 +46,10 @@ int program_child(int argc, char** argv)
     QTimer::singleShot(0, &app, [&] {
         std::printf("loop_ns=%lld\n", static_cast<long long>(bench::monotonic_ns()));
         std::fflush(stdout);
+        // Then the splash's tick and the work left for after the first screen.
+        bench::run_until([&] { return shell.first_screen_work_done(); }, 30000);
+        std::printf("settled_ns=%lld\n", static_cast<long long>(bench::monotonic_ns()));
+        std::fflush(stdout);
         app.quit();
     });
     app.exec();
@@ -68,8 +72,10 @@ int plain_child(int argc, char** argv)
     return app.exec();
 }
 
-// Seconds from the start of a child to its first turn of the message loop; negative on failure.
-double run_child(const QProcessEnvironment& env, const char* mode)
+// Seconds from the start of a child to its first turn of the message loop (and, in
+// *settled, to the end of the work the program leaves for after its first screen); negative
+// on failure.
+double run_child(const QProcessEnvironment& env, const char* mode, double* settled = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -81,10 +87,14 @@ double run_child(const QProcessEnvironment& env, const char* mode)
         std::fprintf(stderr, "%s child failed: %s\n", mode, p.readAllStandardError().constData());
         return -1.0;
     }
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+    double loop = -1.0;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         if (line.startsWith("loop_ns="))
-            return double(line.mid(8).toLongLong() - start) / 1e9;
-    return -1.0;
+            loop = double(line.mid(8).toLongLong() - start) / 1e9;
+        else if (settled && line.startsWith("settled_ns="))
+            *settled = double(line.mid(11).toLongLong() - start) / 1e9;
+    }
+    return loop;
 }
 
 // Starts Xvfb on the first free display from :90; the display name, or empty.
@@ -155,15 +165,18 @@ int main(int argc, char** argv)
     // One start of each first, so both find the fonts and libraries in the page cache.
     run_child(env, "--plain");
     run_child(env, "--program");
-    std::vector<double> program, plain;
+    std::vector<double> program, plain, settled;
     for (int i = 0; i < kRuns; ++i) {
+        double s = -1.0;
         const double a = run_child(env, "--plain");
-        const double b = run_child(env, "--program");
+        const double b = run_child(env, "--program", &s);
         if (a < 0 || b < 0)
             break;
         plain.push_back(a);
         program.push_back(b);
-        std::printf("run %d: plain Qt program %.3f s, program %.3f s\n", i + 1, a, b);
+        settled.push_back(s);
+        std::printf("run %d: plain Qt program %.3f s, program %.3f s (work after the first screen done at %.3f s)\n",
+                    i + 1, a, b, s);
     }
     if (managed) {
         wm.terminate();
@@ -179,5 +192,7 @@ int main(int argc, char** argv)
     bench::report((std::string("start-up to the message loop ") + where + ", program").c_str(), pm, "s", "", true);
     bench::report((std::string("start-up to the message loop ") + where + ", plain Qt").c_str(), qm, "s", "", true);
     bench::report("start-up ratio program / plain Qt program", ratio, "x", "<= 1.5x", ratio <= kGoalRatio);
+    bench::report("start-up, work after the first screen done (splash tick incl.)",
+                  bench::median(settled), "s", "", true);
     return 0;
 }

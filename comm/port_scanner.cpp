@@ -5,7 +5,9 @@
 #include "platform/serial_port.h"
 #include "platform/clock_timer.h"
 
+#include <QMutexLocker>
 #include <QSocketNotifier>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -37,6 +39,12 @@ PortScanner::PortScanner(LinkSession& link, LinkReports& reports)
 
 PortScanner::~PortScanner()
 {
+    if (lister_) {
+        lister_->disconnect(this);
+        lister_->wait();
+        delete lister_;
+        lister_ = nullptr;
+    }
     PortList_Timer->set_enabled(false);
     Connect_Timer->set_enabled(false);
     Test_Timer->set_enabled(false);
@@ -345,7 +353,14 @@ void PortScanner::select_port(const QString& name)
 
 void PortScanner::start()
 {
-    update_port_list();
+    // The system's list costs a fifth of a second (the device manager): it is read by a worker
+    // while the first screen comes up.
+    ++port_enumerations_;
+    QString remembered = port_name_;
+    port_list.update(platform::merge_port_lists(platform::environment_serial_ports(), port_list.port_names),
+                     &remembered);
+    port_name_ = remembered;
+    port_count = port_list.count();
     emit port_list_changed(port_list.port_names);
     if (port_name_.isEmpty() && !port_list.empty())
         remember_port(port_list.nodes.front().name);
@@ -353,6 +368,45 @@ void PortScanner::start()
     Connect_Timer->set_enabled(true);
     PortList_Timer->set_enabled(true);
     settle();
+    if (lister_)
+        return;
+    listing_started_at_ = port_enumerations_;
+    lister_ = QThread::create([this] {
+        const QStringList ports = platform::system_serial_ports();
+        const QMutexLocker lock(&listed_mutex_);
+        listed_ = ports;
+    });
+    lister_->setObjectName(QStringLiteral("port lister"));
+    connect(lister_, &QThread::finished, this, &PortScanner::system_ports_listed);
+    lister_->start();
+}
+
+void PortScanner::system_ports_listed()
+{
+    QThread* done = lister_;
+    lister_ = nullptr;
+    done->wait();
+    delete done;
+    QStringList system;
+    {
+        const QMutexLocker lock(&listed_mutex_);
+        system.swap(listed_);
+    }
+    // A list read since, or a scan or a link that holds the list, wins over this one.
+    if (port_enumerations_ != listing_started_at_ || scan_active || link_.Series_Comm->is_open())
+        return;
+    QString remembered = port_name_;
+    const QString before = remembered;
+    if (port_list.update(platform::merge_port_lists(platform::environment_serial_ports(), system), &remembered)) {
+        port_name_ = remembered;
+        emit port_list_changed(port_list.port_names);
+        if (remembered != before)
+            emit remembered_port_replaced(remembered);
+    }
+    port_count = port_list.count();
+    if (port_name_.isEmpty() && !port_list.empty())
+        remember_port(port_list.nodes.front().name);
+    dump_port_list();
 }
 
 void PortScanner::give_port_to_update()

@@ -9,12 +9,14 @@
 #include "platform/probe_line.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class QSocketNotifier;
 class LinkDiagnostics;
+class QThread;
 class LinkSession;
 
 namespace platform {
@@ -42,9 +44,13 @@ public:
     // Times the probe's answer timer woke the program (diagnostics and benchmarks).
     quint64 probe_wakes() const { return probe_wakes_; }
     void update_port_list();
-    // Start of the run: reads the port list, remembers its first port when none is remembered
-    // yet, and probes it; the port list is read again every kPortListRefreshMs.
+    // Start of the run: lists the ports of TESSALY_PORTS at once and the system's ports on a
+    // worker thread (they join the list when it delivers, on this thread), remembers the first
+    // port when none is remembered yet, and probes it; the port list is read again every
+    // kPortListRefreshMs.
     void start();
+    // The start's listing of the system's ports has not delivered yet.
+    bool system_listing_pending() const { return lister_ != nullptr; }
     // update_port_list while off line and not scanning (PortList_Timer, a combo box opening).
     void refresh_port_list();
     void start_probe(int node);
@@ -151,4 +157,12 @@ private:
     qint64 probe_tick_due_ms_ = 0; // when the probe's next platform tick falls due
     quint64 port_enumerations_ = 0;
     quint64 probe_wakes_ = 0;
+
+    // The start's worker that lists the system's ports, and what it found.
+    void system_ports_listed();
+    QThread* lister_ = nullptr;
+    QMutex listed_mutex_;
+    QStringList listed_;
+    // Synchronous reads of the list since the worker started: its older result is dropped.
+    quint64 listing_started_at_ = 0;
 };

@@ -272,7 +272,7 @@ void ModuleLibrary::init_level_globals()
     input_overload_threshold = output_overload_threshold = 0.0f;
 }
 
-void ModuleLibrary::init_dsp_function_lib()
+void ModuleLibrary::init_dsp_function_lib(bool check_tables)
 {
     fn_table_cache.clear();
     rt_function_numbers.clear();
@@ -281,9 +281,11 @@ void ModuleLibrary::init_dsp_function_lib()
     // The dump of the tables is long: made only while someone reads the log.
     if (platform::debug_log_read(platform::DebugChannel::DebugView))
         dump_fn_tables();
-    // Every installed table is checked once here, so a broken one is named at start-up.
-    load_errors << check_library_tables(*this);
+    if (check_tables)
+        check_installed_tables();
 }
+
+void ModuleLibrary::check_installed_tables() { load_errors << check_library_tables(*this); }
 
 void ModuleLibrary::register_all_functions()
 {

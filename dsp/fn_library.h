@@ -140,8 +140,11 @@ public:
     float input_overload_threshold = 0.0f, output_overload_threshold = 0.0f;
 
     // Empties the cache and the number lists, registers the 104 types, dumps the tables (while
-    // the debug log is read) and checks every installed table (its problems go to load_errors).
-    void init_dsp_function_lib();
+    // the debug log is read) and, with `check_tables`, checks every installed table (its
+    // problems go to load_errors).
+    void init_dsp_function_lib(bool check_tables = true);
+    // Checks every installed table of the registered types; the problems go to load_errors.
+    void check_installed_tables();
     // Empties the registry and registers the fixed order.
     void register_all_functions();
     // Registers one catalogue row (nothing once 65536 rows are registered).

@@ -82,13 +82,19 @@ bool SerialPort::read_byte(uint8_t* byte)
 
 bool SerialPort::wait_for_ready_read(int ms) { return is_open() && port_->waitForReadyRead(ms); }
 
-QStringList enumerate_serial_ports()
+QStringList environment_serial_ports()
 {
     QStringList list;
     const QString env = QString::fromLocal8Bit(qgetenv("TESSALY_PORTS"));
     for (const QString& p : env.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         if (!list.contains(p))
             list << p;
+    return list;
+}
+
+QStringList system_serial_ports()
+{
+    QStringList list;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         const QString p = info.systemLocation();
         if (!p.isEmpty() && !list.contains(p))
@@ -96,5 +102,16 @@ QStringList enumerate_serial_ports()
     }
     return list;
 }
+
+QStringList merge_port_lists(const QStringList& first, const QStringList& then)
+{
+    QStringList list = first;
+    for (const QString& p : then)
+        if (!list.contains(p))
+            list << p;
+    return list;
+}
+
+QStringList enumerate_serial_ports() { return merge_port_lists(environment_serial_ports(), system_serial_ports()); }
 
 } // namespace platform

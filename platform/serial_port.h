@@ -52,5 +52,12 @@ private:
 
 // Device paths from TESSALY_PORTS (':'-separated) first, then the system's serial ports.
 QStringList enumerate_serial_ports();
+// The device paths of TESSALY_PORTS alone (cheap: no system query).
+QStringList environment_serial_ports();
+// The system's serial ports alone. It queries the device manager and may take a fifth of a
+// second; safe to call from a worker thread.
+QStringList system_serial_ports();
+// `first` followed by the names of `then` that it does not hold yet.
+QStringList merge_port_lists(const QStringList& first, const QStringList& then);
 
 } // namespace platform

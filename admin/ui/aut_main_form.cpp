@@ -72,7 +72,8 @@ TAut_MainForm::TAut_MainForm(UserSession& session, QWidget* parent)
 
     session_.logged_user.login_mode = 0;
     const AccountList::load_report_s report = session_.accounts.load_or_create(
-        platform::program_file(QStringLiteral("AUD.DAT")), session_.builtin_passwords, session_.logged_user.login_mode);
+        platform::program_file(QStringLiteral("AUD.DAT")), session_.builtin_passwords, session_.logged_user.login_mode,
+        AccountList::creation::in_background);
     refill_list();
     if (!report.message.isEmpty())
         platform::message_box(QStringLiteral("Error"), report.message, platform::MsgIcon::Stop);
@@ -165,10 +166,24 @@ void TAut_MainForm::Add_RzBitBtnClick()
     close();
 }
 
+void TAut_MainForm::write_created_file()
+{
+    if (!session_.accounts.creation_pending())
+        return;
+    QString error;
+    if (!session_.accounts.write_created_file(session_.logged_user.login_mode, &error))
+        platform::message_box(QStringLiteral("Error"), error, platform::MsgIcon::Stop);
+}
+
 void TAut_MainForm::Timer1Timer()
 {
+    // A file made at start is written once the hashes of its passwords are done, by the
+    // start-up log-in at the latest.
+    if (session_.accounts.hashes_ready())
+        write_created_file();
     if (!ready_ || !ready_())
         return;
+    write_created_file();
     Timer1->set_enabled(false);
     emit startup_login_due();
 }

@@ -24,7 +24,8 @@ public:
     static constexpr int kTimerMs = 100;
 
     // Loads or creates the account file of the program folder into the session's list; a
-    // file that cannot be used is named in a message box.
+    // file that cannot be used is named in a message box. A file it creates is written by
+    // Timer1 once its hashes are done (they are made on worker threads meanwhile).
     explicit TAut_MainForm(UserSession& session, QWidget* parent = nullptr);
     // Writes the file.
     ~TAut_MainForm() override;
@@ -42,7 +43,8 @@ public:
     void Edit_RzBitBtnClick();
     void Del_RzBitBtnClick();
     void Add_RzBitBtnClick();
-    // Asks for the start-up log-in once `ready` holds, then stops.
+    // Writes a created file whose hashes are done; asks for the start-up log-in once `ready`
+    // holds (the file written first), then stops.
     void Timer1Timer();
     // Whether the main and status windows show (the shell's); until set the timer waits.
     void set_login_ready(std::function<bool()> ready) { ready_ = std::move(ready); }
@@ -64,6 +66,8 @@ private:
     // The account of the selected entry, or -1.
     int selected_account() const;
     void save_file();
+    // The file created at start, when it is still to be written (a failure in a box).
+    void write_created_file();
 
     UserSession& session_;
     std::function<bool()> ready_;

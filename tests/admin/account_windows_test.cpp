@@ -10,6 +10,7 @@
 #include "platform/clock_timer.h"
 #include "support/gallery.h"
 #include "support/msgbox_recorder.h"
+#include "support/pump.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,7 +94,9 @@ TEST_F(AccountWindows, WithoutAFileOnlyTheAdministratorIsListed)
     make_users();
     EXPECT_EQ(users->windowTitle(), "User Management");
     EXPECT_EQ(entries(), QStringList{"administrator   [Administrator]"});
-    EXPECT_TRUE(QFile::exists(account_file()));
+    // The file is written by the window's timer once the passwords' hashes are done.
+    EXPECT_TRUE(users->Timer1->enabled());
+    EXPECT_TRUE(pump_until([] { return QFile::exists(account_file()); }));
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_EQ(session.logged_user.login_mode, 0);
     EXPECT_TRUE(users->Timer1->enabled());

@@ -6,6 +6,8 @@
 #include "support/edition_texts.h"
 #include "support/pump.h"
 
+#include "comm/link_session.h"
+#include "comm/port_scanner.h"
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "dsp/ui/dspd_form.h"
@@ -23,6 +25,7 @@
 #include "designer/attribute_form.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
+#include "platform/serial_port.h"
 
 #include <QAction>
 #include <QApplication>
@@ -466,4 +469,128 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int slot = 0; slot < kPresetSlots; ++slot)
         EXPECT_FALSE(QFile::exists(preset_working_file_path(slot))) << slot;
+}
+
+namespace {
+// A program folder of the build's installation files whose Invert element table makes two
+// rows on its switch line (line 2).
+bool make_home_with_broken_table(QTemporaryDir& home)
+{
+    if (!make_home_without(QString(), home))
+        return false;
+    QFile f(home.filePath(QStringLiteral("Data/El_Invert.csv")));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = f.readAll();
+    f.close();
+    if (!text.contains("B0 Invert,3,,1,"))
+        return false;
+    text.replace("B0 Invert,3,,1,", "B0 Invert,3,,2,");
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+// The program of the entry in a program folder of its own, its splash ticked by the test.
+class FirstScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_home = qgetenv("TESSALY_HOME");
+        old_ports = qgetenv("TESSALY_PORTS");
+    }
+    void TearDown() override
+    {
+        shell.destroy_startup_windows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qputenv("TESSALY_HOME", old_home);
+        qputenv("TESSALY_PORTS", old_ports);
+    }
+    void start(const QTemporaryDir& home)
+    {
+        qputenv("TESSALY_HOME", home.path().toLocal8Bit() + '/');
+        QString error;
+        ASSERT_TRUE(shell.run_startup(&error)) << error.toStdString();
+    }
+    // The splash's tick from the message loop: the first screen shows.
+    void finish_splash()
+    {
+        ASSERT_NE(shell.windows.LogoForm, nullptr);
+        shell.windows.LogoForm->Timer1->tick();
+    }
+
+    QByteArray old_home, old_ports;
+    MsgBoxRecorder boxes;
+    ProgramShell shell;
+};
+} // namespace
+
+// The check of the installed tables waits for the first screen, and still names a broken
+// table with its line then.
+TEST_F(FirstScreen, ABrokenTableIsNamedOnceTheFirstScreenShows)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(make_home_with_broken_table(home));
+    start(home);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_FALSE(shell.first_screen_work_done());
+    finish_splash();
+    ASSERT_TRUE(pump_until([this] { return shell.first_screen_work_done(); }));
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text,
+              "Element table \"El_Invert\", line 2: a control that binds a row must make one row, not 2");
+    // Once only.
+    shell.after_first_screen();
+    EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+}
+
+// A first start hashes the built-in passwords while the first screen comes up: the account
+// file is written by the start-up log-in, never with a password in clear text, and the
+// hidden accounts take their passwords.
+TEST_F(FirstScreen, FirstStartWritesTheAccountFileWithHashesByTheStartupLogIn)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(make_home_without(QString(), home));
+    const QString file = home.filePath(QStringLiteral("AUD.DAT"));
+    ASSERT_FALSE(QFile::exists(file));
+    start(home);
+    EXPECT_TRUE(shell.session.accounts.creation_pending());
+    EXPECT_FALSE(QFile::exists(file)) << "written once its hashes are done";
+    finish_splash();
+    shell.windows.Aut_MainForm->Timer1->tick();
+    EXPECT_FALSE(shell.windows.Aut_MainForm->Timer1->enabled());
+    EXPECT_EQ(shell.session.logged_user.user_name, "administrator");
+    EXPECT_FALSE(shell.session.accounts.creation_pending());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.count("$pbkdf2-sha256$60000$"), 2);
+    EXPECT_FALSE(bytes.contains("731950qmv"));
+    EXPECT_FALSE(bytes.contains("57rovkal29"));
+    EXPECT_GE(shell.session.accounts.find_login("Engineer", QStringLiteral("57rovkal29")), 0);
+    EXPECT_GE(shell.session.accounts.find_login("ZEPHA", QStringLiteral("731950qmv")), 0);
+    EXPECT_LT(shell.session.accounts.find_login("ZEPHA", QString()), 0);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// The ports of TESSALY_PORTS are listed and remembered at once; the system's ports, read by a
+// worker, join the list and the port combo boxes when it delivers.
+TEST_F(FirstScreen, SystemPortsJoinThePortListFromAWorker)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(make_home_without(QString(), home));
+    const QString env_port = QStringLiteral("/dev/tessaly-no-such-port");
+    qputenv("TESSALY_PORTS", env_port.toLocal8Bit());
+    start(home);
+    PortScanner& scanner = shell.link.scanner();
+    EXPECT_TRUE(scanner.system_listing_pending()) << "delivered by the message loop";
+    EXPECT_EQ(scanner.port_name(), env_port);
+    QComboBox* combo = shell.windows.Connect_Form->RzComboBox1;
+    ASSERT_GE(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), env_port);
+    ASSERT_TRUE(pump_until([&] { return !scanner.system_listing_pending(); }));
+    const QStringList system = platform::system_serial_ports();
+    EXPECT_EQ(scanner.port_list.port_names, platform::merge_port_lists({env_port}, system));
+    for (const QString& p : system)
+        EXPECT_GE(combo->findText(p), 0) << p.toStdString();
+    EXPECT_EQ(scanner.port_name(), env_port);
 }
