@@ -259,7 +259,7 @@ TEST_F(OnLineProgram, AValueSentOnLineIsOnTheLineWhenItIsSent)
     const size_t before = sim().received.size();
     const quint64 written = link().engine().frames_written();
     const uint16_t address = 0x0012, value = 5;
-    link().write_dsp_values(0, &address, 1, &value);
+    design_writer(link()).write_dsp_values(0, &address, 1, &value);
     link().clock().tick(link().Tx_Witch);
     ASSERT_EQ(link().engine().frames_written(), written + 1);
     sim_pty->poll(); // what has reached the line, without running the event loop

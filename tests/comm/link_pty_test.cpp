@@ -480,7 +480,7 @@ TEST_F(OnLine, EveryFrameIsOnTheLineWhenItIsSent)
     const Case cases[] = {
         {"a queued frame on the transmit tick",
          [&] {
-             link->write_dsp_values(0, &address, 1, &value);
+             writer().write_dsp_values(0, &address, 1, &value);
              tick(link->Tx_Witch);
          }},
         {"the keep-alive",
@@ -491,7 +491,7 @@ TEST_F(OnLine, EveryFrameIsOnTheLineWhenItIsSent)
         {"a repeat after the time-out",
          [&] {
              sim().faults.no_ack = 1;
-             link->write_dsp_values(0, &address, 1, &value);
+             writer().write_dsp_values(0, &address, 1, &value);
              tick(link->Tx_Witch);
              sim_pty->poll();
              tick(link->Writ_Timer);
