@@ -127,6 +127,6 @@ void close_module_windows(ProgramShell& shell)
     if (!form || !shell.context.single_design())
         return;
     for (const dsp_node_s* m : form->design().modules())
-        if (TComponentForm* w = shell.module_windows.window_of(m))
+        if (TComponentForm* w = shell.module_windows.made_window_of(m))
             w->close();
 }

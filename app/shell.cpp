@@ -37,6 +37,8 @@ ProgramShell::ProgramShell()
     // A module whose rows are gone loses its control window.
     QObject::connect(&context, &DesignContext::module_released, &module_windows,
                      [this](dsp_node_s* module, bool closing) { module_windows.release(module, closing); });
+    // A control of a loaded module's window that is not made yet is made with its window.
+    controls.set_main_control_builder([this](int row) { module_windows.build_for_row(row); });
     // The panel windows see the design lock; their mode switches reach every mirror.
     panels.design_locked = [this] { return context.locked != 0; };
     panels.mode_changed = [this](bool edit_mode) { controls.set_mirrors_drag(edit_mode ? 0 : 1); };

@@ -198,7 +198,7 @@ void ShellDesignAnswers::display_resend(const QString&)
     design.tables.display_list.reset_for_resend();
     const shell_objects_s objects = shell_.objects();
     for (const dsp_node_s* m : design.modules())
-        if (TComponentForm* form = shell_.module_windows.window_of(m); form && form->isVisible())
+        if (TComponentForm* form = shell_.module_windows.made_window_of(m); form && form->isVisible())
             resend_window_meters(objects, form);
 }
 

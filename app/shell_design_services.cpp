@@ -65,8 +65,12 @@ bool ShellDesignServices::check_offline(bool warn)
 void ShellDesignServices::create_module_window(DspDesign& design, dsp_node_s* module, const QByteArray& name,
                                                bool loaded)
 {
-    if (module_windows_)
-        module_windows_->create(design, module, name, loaded);
+    if (!module_windows_)
+        return;
+    if (loaded)
+        module_windows_->defer(design, module, name);
+    else
+        module_windows_->create(design, module, name, false);
 }
 
 void ShellDesignServices::show_module_window(dsp_node_s* module)

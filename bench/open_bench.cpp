@@ -13,6 +13,9 @@
 #include "app/main_form.h"
 #include "app/shell.h"
 #include "core/doc/document_commands.h"
+#include "designer/module_window_services.h"
+#include "dsp/dsp_design.h"
+#include "dsp/ui/dspd_form.h"
 #include "support/msgbox_recorder.h"
 
 #include <QApplication>
@@ -71,7 +74,16 @@ int opener(int argc, char** argv, const QString& path)
         loop.quit();
     });
     loop.exec();
-    std::printf("open_s=%.6f\nloop_s=%.6f\ngrowth_kib=%ld\n", open_seconds, seconds, after - before);
+    // Module windows the open made (the others wait until they are needed).
+    int modules = 0, made = 0;
+    if (TDSPDForm* form = shell.design_windows.current()) {
+        for (const dsp_node_s* m : form->design().modules()) {
+            ++modules;
+            made += shell.module_windows.made_window_of(m) ? 1 : 0;
+        }
+    }
+    std::printf("open_s=%.6f\nloop_s=%.6f\ngrowth_kib=%ld\nwindows=%d/%d\n", open_seconds, seconds, after - before,
+                made, modules);
     std::fflush(stdout);
     shell.destroy_startup_windows();
     return 0;
@@ -99,6 +111,7 @@ int main(int argc, char** argv)
         if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
             return 1;
         double s = -1, o = -1, kib = 0;
+        QByteArray windows;
         for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("open_s="))
                 o = line.mid(7).toDouble();
@@ -106,12 +119,15 @@ int main(int argc, char** argv)
                 s = line.mid(7).toDouble();
             else if (line.startsWith("growth_kib="))
                 kib = line.mid(11).toDouble();
+            else if (line.startsWith("windows="))
+                windows = line.mid(8);
         }
         seconds.push_back(s);
         opens.push_back(o);
         mib.push_back(kib / 1024.0);
-        std::printf("run %d: open %.3f s, to the end of the first loop turn %.3f s, memory +%.1f MiB\n", i + 1, o, s,
-                    kib / 1024.0);
+        std::printf("run %d: open %.3f s, to the end of the first loop turn %.3f s, memory +%.1f MiB, module windows "
+                    "made %s\n",
+                    i + 1, o, s, kib / 1024.0, windows.constData());
     }
     const double s = bench::median(seconds), m = bench::median(mib), o = bench::median(opens);
     std::printf("%-66s %10.3f s    (part of the figure below, no goal of its own)\n",

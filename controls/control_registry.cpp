@@ -1,5 +1,6 @@
 #include "controls/control_registry.h"
 
+#include "controls/control_common.h"
 #include "controls/param_control.h"
 
 #include <QWidget>
@@ -61,8 +62,11 @@ const char* bound_hint(int kind)
 ControlRegistry::ControlRegistry(DesignContext& context, QObject* parent) : QObject(parent), ctx_(context)
 {
     ctx_.set_row_controls(this);
-    connect(&ctx_, &DesignContext::row_value_changed, this,
-            [this](int row, value_origin, const QObject* sender) { show_row(row, sender); });
+    connect(&ctx_, &DesignContext::row_value_changed, this, [this](int row, value_origin, const QObject* sender) {
+        if (row_widgets_s* s = slot(row, false); s && s->pending)
+            s->value_changed = true;
+        show_row(row, sender);
+    });
     connect(&ctx_, &DesignContext::rows_reset, this, [this] { rows_.clear(); });
     connect(&ctx_, &DesignContext::rows_inserted, this, [this](int first, int count) {
         // Rows come at the end: their controls are registered as the module window builds them.
@@ -74,9 +78,9 @@ ControlRegistry::ControlRegistry(DesignContext& context, QObject* parent) : QObj
     connect(&ctx_, &DesignContext::rows_moved, this, &ControlRegistry::rows_moved);
     connect(&ctx_, &DesignContext::channel_bound, this, &ControlRegistry::mark_bound);
     connect(&ctx_, &DesignContext::binding_node_dropped, this,
-            [this](int row, int kind) { emit channel_view_refresh(main_control(row), kind); });
+            [this](int row, int kind) { emit channel_view_refresh(built_main_control(row), kind); });
     connect(&ctx_, &DesignContext::channel_view_changed, this,
-            [this](int kind, int row) { emit channel_view_refresh(main_control(row), kind); });
+            [this](int kind, int row) { emit channel_view_refresh(built_main_control(row), kind); });
 }
 
 ControlRegistry::~ControlRegistry()
@@ -139,6 +143,8 @@ void ControlRegistry::set_main_control(int row, QWidget* control)
     if (!s)
         return;
     s->main = control;
+    if (control)
+        s->pending = false;
     if (ParamControl* pc = as_param_control(control))
         pc->set_row_source(&ctx_);
     watch(control);
@@ -147,7 +153,103 @@ void ControlRegistry::set_main_control(int row, QWidget* control)
 QWidget* ControlRegistry::main_control(int row) const
 {
     const row_widgets_s* s = slot(row);
+    if (!s)
+        return nullptr;
+    if (!s->main && s->pending && builder_ && !building_) {
+        building_ = true;
+        builder_(row);
+        building_ = false;
+        s = slot(row);
+    }
     return s ? s->main : nullptr;
+}
+
+QWidget* ControlRegistry::built_main_control(int row) const
+{
+    const row_widgets_s* s = slot(row);
+    return s ? s->main : nullptr;
+}
+
+void ControlRegistry::plan_main_control(int row, const planned_control_s& plan)
+{
+    row_widgets_s* s = slot(row, true);
+    if (!s)
+        return;
+    s->pending = true;
+    s->value_changed = false;
+    s->planned_at = mode_seq_;
+    s->plan = plan;
+}
+
+const ControlRegistry::planned_control_s* ControlRegistry::planned_control(int row) const
+{
+    const row_widgets_s* s = slot(row);
+    return s && !s->main && s->pending ? &s->plan : nullptr;
+}
+
+bool ControlRegistry::main_control_pending(int row) const
+{
+    const row_widgets_s* s = slot(row);
+    return s && !s->main && s->pending;
+}
+
+bool ControlRegistry::main_control_names(int row, QString* module_name, QString* control_name) const
+{
+    const row_widgets_s* s = slot(row);
+    if (!s)
+        return false;
+    if (const auto* pc = dynamic_cast<const PanelControl*>(s->main)) {
+        *module_name = pc->module_name;
+        *control_name = pc->control_name;
+        return true;
+    }
+    if (s->main || !s->pending)
+        return false;
+    *module_name = s->plan.module_name;
+    *control_name = s->plan.control_name;
+    return true;
+}
+
+void ControlRegistry::planned_controls_built(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        row_widgets_s* s = slot(row, false);
+        if (!s)
+            continue;
+        const uint64_t since = s->planned_at;
+        const bool changed = s->value_changed;
+        s->value_changed = false;
+        s->pending = false;
+        QWidget* c = s->main;
+        if (!c)
+            continue;
+        // The mode calls made since the row was planned, in the order they were made.
+        std::array<const mode_call_s*, 3> calls{};
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            calls[k] = &mode_calls_[k];
+        std::sort(calls.begin(), calls.end(), [](const mode_call_s* a, const mode_call_s* b) { return a->seq < b->seq; });
+        for (const mode_call_s* call : calls) {
+            if (call->seq <= since)
+                continue;
+            const auto kind = static_cast<mode_call>(call - mode_calls_.data());
+            if (kind == mode_call::menus_visible)
+                apply_menus_visible(row, c, call->mode);
+            else if (kind == mode_call::widgets_mode)
+                set_widget_menus_mode(c, 1, call->mode != 0 ? 1 : 0);
+            else
+                apply_widgets_enabled(row, c, call->locked);
+        }
+        if (changed)
+            show_row(row, nullptr);
+    }
+}
+
+void ControlRegistry::note_mode_call(mode_call kind, int mode)
+{
+    mode_call_s& c = mode_calls_[static_cast<std::size_t>(kind)];
+    c.seq = ++mode_seq_;
+    c.mode = mode;
+    c.locked = ctx_.locked != 0;
 }
 
 void ControlRegistry::add_mirror(int row, QWidget* control)
@@ -269,6 +371,12 @@ void ControlRegistry::show_row(int row, const QObject* sender)
             show_value(m, cls, v, sender, false);
         return;
     }
+    if (s->pending) {
+        // The main control is not made yet: its class still chooses the mirrors' setter.
+        for (QWidget* m : s->mirrors)
+            show_value(m, s->plan.cls, v, sender, false);
+        return;
+    }
     for (QWidget* m : s->mirrors)
         show_value(m, control_class_name(m), v, sender, false);
 }
@@ -276,10 +384,7 @@ void ControlRegistry::show_row(int row, const QObject* sender)
 void ControlRegistry::reset_meters()
 {
     for (int i = 0; i < ctx_.row_count(); ++i) {
-        QWidget* main = main_control(i);
-        if (!main)
-            continue;
-        const QByteArray cls = control_class_name(main);
+        const QByteArray cls = main_control_class(i);
         if (cls != ctl_class::lamp && cls != ctl_class::level_meter)
             continue;
         ctx_.set_row_value(i, ctx_.row(i)->min_value, value_origin::document);
@@ -290,7 +395,8 @@ void ControlRegistry::reset_meters()
 
 void ControlRegistry::mark_bound(int kind, int row, int channel)
 {
-    QWidget* control = main_control(row);
+    // A control not yet made shows its binding when its window builds it.
+    QWidget* control = built_main_control(row);
     if (!control)
         return;
     ParamControl* pc = as_param_control(control);
@@ -363,42 +469,52 @@ void ControlRegistry::rows_moved(const RowMap& map)
 
 QByteArray ControlRegistry::main_control_class(int row) const
 {
-    return control_class_name(main_control(row));
+    const row_widgets_s* s = slot(row);
+    if (s && !s->main && s->pending)
+        return s->plan.cls;
+    return control_class_name(s ? s->main : nullptr);
 }
 
 int32_t ControlRegistry::main_control_module_id(int row) const
 {
-    const ParamControl* pc = as_param_control(main_control(row));
+    const row_widgets_s* s = slot(row);
+    if (s && !s->main && s->pending)
+        return s->plan.module_id;
+    const ParamControl* pc = as_param_control(s ? s->main : nullptr);
     return pc ? pc->module_id() : 0;
 }
 
 void ControlRegistry::set_param_menus_visible(int mode)
 {
+    note_mode_call(mode_call::menus_visible, mode);
+    for (int i = 0; i < ctx_.row_count(); ++i)
+        if (QWidget* c = built_main_control(i))
+            apply_menus_visible(i, c, mode);
+}
+
+void ControlRegistry::apply_menus_visible(int row, QWidget* c, int mode)
+{
     const bool visible = mode != 1;
-    for (int i = 0; i < ctx_.row_count(); ++i) {
-        QWidget* c = main_control(i);
-        if (!c)
-            continue;
-        const parameterlist& r = *ctx_.row(i);
-        if (is_class(c, ctl_class::knob) || is_class(c, ctl_class::fader)) {
-            if (r.analog_flags & 1)
-                set_popup(c, "&Analog", visible);
-        } else if (is_class(c, ctl_class::check_button)) {
-            if (r.ttl_in_flags & 1)
-                set_popup(c, "TTL_In", visible);
-            if (r.ttl_out_flags & 1)
-                set_popup(c, "TTL_Out", visible);
-        } else if (is_class(c, ctl_class::lamp)) {
-            if (r.ttl_out_flags & 1)
-                set_popup(c, "&TTL_Out", visible);
-        }
+    const parameterlist& r = *ctx_.row(row);
+    if (is_class(c, ctl_class::knob) || is_class(c, ctl_class::fader)) {
+        if (r.analog_flags & 1)
+            set_popup(c, "&Analog", visible);
+    } else if (is_class(c, ctl_class::check_button)) {
+        if (r.ttl_in_flags & 1)
+            set_popup(c, "TTL_In", visible);
+        if (r.ttl_out_flags & 1)
+            set_popup(c, "TTL_Out", visible);
+    } else if (is_class(c, ctl_class::lamp)) {
+        if (r.ttl_out_flags & 1)
+            set_popup(c, "&TTL_Out", visible);
     }
 }
 
 void ControlRegistry::set_param_widgets_mode(int mode)
 {
+    note_mode_call(mode_call::widgets_mode, mode);
     for (int i = 0; i < ctx_.row_count(); ++i)
-        if (QWidget* c = main_control(i))
+        if (QWidget* c = built_main_control(i))
             set_widget_menus_mode(c, 1, mode != 0 ? 1 : 0);
 }
 
@@ -524,14 +640,14 @@ void ControlRegistry::set_mirrors_drag(int mode)
 void ControlRegistry::set_widgets_enabled(int mode)
 {
     // The design lock wins: while it is set nothing is operable, whatever the mode.
+    note_mode_call(mode_call::widgets_enabled, mode);
     const bool locked = ctx_.locked != 0;
     const int mirror_mode = locked ? 0 : mode;
     for (int i = 0; i < ctx_.row_count(); ++i) {
         const parameterlist& r = *ctx_.row(i);
         const uint8_t flags[3] = {r.ttl_in_flags, r.ttl_out_flags, r.analog_flags};
-        if (QWidget* main = main_control(i))
-            for (uint8_t f : flags)
-                set_widget_drag(main, (f & 2) || locked ? 0 : 1);
+        if (QWidget* main = built_main_control(i))
+            apply_widgets_enabled(i, main, locked);
         for (QWidget* m : mirrors(i))
             for (uint8_t f : flags)
                 set_widget_drag(m, (f & 2) ? 0 : mirror_mode);
@@ -562,4 +678,12 @@ int32_t ControlRegistry::widget_param_index(QWidget* c) const
         return pc->para_idx();
     }
     return 0;
+}
+
+void ControlRegistry::apply_widgets_enabled(int row, QWidget* main, bool locked)
+{
+    const parameterlist& r = *ctx_.row(row);
+    const uint8_t flags[3] = {r.ttl_in_flags, r.ttl_out_flags, r.analog_flags};
+    for (uint8_t f : flags)
+        set_widget_drag(main, (f & 2) || locked ? 0 : 1);
 }

@@ -12,9 +12,12 @@
 #include "core/design_context.h"
 
 #include <QObject>
+#include <QSize>
+#include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -34,7 +37,40 @@ public:
     // ---- controls of a row --------------------------------------------------------------------
     // The row's main control (null clears it). The control learns where its rows are.
     void set_main_control(int row, QWidget* control);
+    // The row's main control; a control that is planned but not yet made is made first (through
+    // the builder), so this is the one accessor for code that truly needs the widget.
     QWidget* main_control(int row) const;
+    // The row's main control when it has been made; null while it is only planned.
+    QWidget* built_main_control(int row) const;
+
+    // What a row's main control will be while its module window is not yet made: its class,
+    // module id and names answer for it (class, module id, channel views, the mirrors' setter).
+    struct planned_control_s {
+        QByteArray cls;
+        int32_t module_id = 0;
+        QString module_name;
+        QString control_name;
+        QString hint;                  // the hint the window's builder gives it
+        QSize size;                    // a combo box's size
+        int32_t momentary = 0;         // a check button's settings
+        int32_t mode = 0;
+        int32_t name_digit = 0;
+    };
+    void plan_main_control(int row, const planned_control_s& plan);
+    // The plan of a row whose main control is not yet made, null otherwise.
+    const planned_control_s* planned_control(int row) const;
+    // Whether the row's main control is planned and not yet made.
+    bool main_control_pending(int row) const;
+    // Makes the main control of a planned row (the shell's module windows build its window).
+    void set_main_control_builder(std::function<void(int row)> builder) { builder_ = std::move(builder); }
+    // The module and control names of the row's main control, made or planned; false when none.
+    bool main_control_names(int row, QString* module_name, QString* control_name) const;
+    // The planned rows from `first` to `last` got their controls: the edit and operate modes set
+    // since they were planned are applied to them and values that changed meanwhile are shown.
+    void planned_controls_built(int first, int last);
+    // Shows on the row's main control that the row is bound to a channel, as a registration
+    // does (channel item, badge, hint, operable state).
+    void show_channel_bound(int kind, int row, int channel) { mark_bound(kind, row, channel); }
     // Mirrors: appended last, removed with the later ones moving down.
     void add_mirror(int row, QWidget* control);
     void remove_mirror(int row, QWidget* control);
@@ -110,7 +146,22 @@ private:
         std::vector<QWidget*> mirrors;
         QWidget* eq_window = nullptr;
         QWidget* graph_window = nullptr;
+        // Planned main control (see plan_main_control): valid while `pending`.
+        bool pending = false;
+        bool value_changed = false;    // the row's value changed while pending
+        uint64_t planned_at = 0;       // mode_calls_ count when planned
+        planned_control_s plan;
     };
+    // The last call of each mode setter, applied to main controls made after it.
+    enum class mode_call { menus_visible, widgets_mode, widgets_enabled };
+    struct mode_call_s {
+        uint64_t seq = 0;              // 0: never called
+        int mode = 0;
+        bool locked = false;
+    };
+    void note_mode_call(mode_call kind, int mode);
+    void apply_menus_visible(int row, QWidget* c, int mode);
+    void apply_widgets_enabled(int row, QWidget* c, bool locked);
 
     row_widgets_s* slot(int row, bool grow);
     const row_widgets_s* slot(int row) const;
@@ -125,4 +176,8 @@ private:
     std::vector<row_widgets_s> rows_;
     std::array<std::vector<box_widgets_s>, kBoxLevels> boxes_;
     std::unordered_set<QObject*> watched_;
+    std::function<void(int row)> builder_;
+    std::array<mode_call_s, 3> mode_calls_{};
+    uint64_t mode_seq_ = 0;
+    mutable bool building_ = false;
 };

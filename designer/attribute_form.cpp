@@ -229,7 +229,7 @@ void TAttribute::apply_picture_to_knob(TBMPKnob* knob, int n)
     knob->picture_index = n;
     knob->picture_list = registry_->context().picture_list;
     for (int r = 0; r < static_cast<int>(registry_->context().parameter_table.size()); ++r)
-        if (registry_->main_control(r) == knob)
+        if (registry_->built_main_control(r) == knob)
             registry_->context().row(r)->name = numbered('P', n);
     knob->update();
 }
@@ -269,7 +269,7 @@ void TAttribute::DeleteButtonClick()
     // Entry 0 is the default face every knob falls back to: it always counts as in use.
     bool in_use = n == 0;
     for (int r = 0; r < rows && !in_use; ++r)
-        in_use = registry_->main_control(r) && ctx.row(r)->name == numbered('P', n);
+        in_use = !registry_->main_control_class(r).isEmpty() && ctx.row(r)->name == numbered('P', n);
     if (in_use) {
         platform::message_box(QString(), QStringLiteral("Cannot delete-----image is in use"), platform::MsgIcon::Stop,
                               platform::MsgButtons::OK, this);
@@ -284,7 +284,7 @@ void TAttribute::DeleteButtonClick()
         const int m = picture_number(row.name);
         if (m > n)
             row.name = numbered('P', m - 1);
-        if (auto* knob = qobject_cast<TBMPKnob*>(registry_->main_control(r))) {
+        if (auto* knob = qobject_cast<TBMPKnob*>(registry_->built_main_control(r))) {
             if (knob->picture_index > n)
                 --knob->picture_index;
             knob->picture_list = ctx.picture_list;

@@ -104,7 +104,7 @@ void ChannelMenus::item_clicked(QWidget* control, int kind, int item_index)
         return;
     const int row = pc->para_idx();
     const parameterlist* r = ctx.row(row);
-    const bool main = r && controls.main_control(row) == control;
+    const bool main = r && controls.built_main_control(row) == control;
     if (!main || item_index < 0 || item_index >= items) {
         platform::debug_log(QStringLiteral("channel item %1 of kind %2 ignored: the control is not bound to row %3")
                                 .arg(item_index)

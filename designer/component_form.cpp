@@ -71,6 +71,16 @@ void TComponentForm::set_module(dsp_node_s* m, DspDesign* d, QWidget* design_for
 
 void TComponentForm::ShowAllForm(int mode)
 {
+    build_controls(mode, false);
+}
+
+void TComponentForm::build_planned_controls()
+{
+    build_controls(1, true);
+}
+
+void TComponentForm::build_controls(int mode, bool rows_planned)
+{
     if (!objects_.context || !objects_.controls)
         return;
     DesignContext& ctx = *objects_.context;
@@ -83,26 +93,11 @@ void TComponentForm::ShowAllForm(int mode)
     // The module's rows: the first run of rows with its id and DSP number.
     int32_t first = -1;
     int32_t last = -1;
-    const auto count = static_cast<int32_t>(parameter_table.size());
-    for (int32_t i = 0; i < count; ++i) {
-        const auto& r = parameter_table[static_cast<size_t>(i)];
-        if (r.module_id == static_cast<int32_t>(module_id) && r.dsp_index == dsp_number) {
-            first = i;
-            break;
-        }
-    }
-    if (first < 0) {
+    if (!module_row_range(ctx, module_id, dsp_number, &first, &last)) {
         problems.report();
         platform::message_box(QStringLiteral("Error"), QStringLiteral("ShowAllForm index out of range"),
                               platform::MsgIcon::Stop);
         return;
-    }
-    last = first;
-    while (last + 1 < count) {
-        const auto& r = parameter_table[static_cast<size_t>(last + 1)];
-        if (r.module_id != static_cast<int32_t>(module_id) || r.dsp_index != dsp_number)
-            break;
-        ++last;
     }
     first_row = first;
     last_row = last;
@@ -112,6 +107,7 @@ void TComponentForm::ShowAllForm(int mode)
     b.objects = objects_;
     b.parent = this;
     b.mode = mode;
+    b.rows_planned = rows_planned;
     b.problems = &problems;
     b.next_row = first;
     b.last_row = last;
@@ -166,8 +162,9 @@ void TComponentForm::ShowAllForm(int mode)
         }
     }
 
-    // A loaded design: rows whose control is not in this window keep their channels.
-    if (mode == 1) {
+    // A loaded design: rows whose control is not in this window keep their channels (planned
+    // rows have them already).
+    if (mode == 1 && !rows_planned) {
         for (int32_t i = first; i <= last; ++i) {
             const parameterlist& r = parameter_table[static_cast<size_t>(i)];
             if (controls.main_control(i))
@@ -185,7 +182,8 @@ void TComponentForm::ShowAllForm(int mode)
         module_graph::recalc_all(eq_window);
     last_mode = static_cast<uint8_t>(mode);
 
-    dump_curve_links(ctx, b.curve_links);
+    if (!rows_planned)
+        dump_curve_links(ctx, b.curve_links);
     for (const curve_link_s& l : bind_curve_links(controls, b.curve_links, graph_window)) {
         const QByteArray text = ctx.row(l.row) ? ctx.row(l.row)->display_text : QByteArray();
         problems.add_text(QStringLiteral("Error in table \"%1\": the curve link of \"%2\" (curve %3, slot %4) "
@@ -195,6 +193,8 @@ void TComponentForm::ShowAllForm(int mode)
                               .arg(l.parameter));
     }
     free_curve_links(b.curve_links);
+    if (rows_planned)
+        controls.planned_controls_built(first, last);
     problems.report();
 }
 

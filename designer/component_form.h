@@ -44,6 +44,9 @@ public:
     // no row of the module) are reported once, naming the table and line; a module without rows
     // gives "ShowAllForm index out of range" and no control.
     void ShowAllForm(int mode);
+    // Builds the controls of a loaded module whose rows plan_module_rows has bound already:
+    // ShowAllForm's mode 1 without registering again what the plan registered.
+    void build_planned_controls();
 
     // Change handlers (5 kinds of value, and the check box that only stores). They use only the
     // control that raised the event, its row and the shell's objects, so they serve every copy
@@ -113,6 +116,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void build_controls(int mode, bool rows_planned);
     void forward_channel_click(QWidget* control, int kind, int item);
 
     shell_objects_s objects_;

@@ -31,14 +31,16 @@ constexpr int kMirrorFontSize = 8;
 constexpr int kGraphButtonPadding = 4; // between a graph button's caption and its edges
 constexpr int kRedColour = 0x0000FF; // colour number of red
 
-// Where a mirror's settings come from: the row's main control (`main`, may be null) and, when
-// reading, the document's record.
+// Where a mirror's settings come from: the row's main control (`main`, may be null) or, while
+// its module window is not made, the registry's plan of it (`plan`), and, when reading, the
+// document's record.
 struct mirror_source_s {
     QByteArray cls;
     int32_t row = -1;
     QPoint at;
     QWidget* main = nullptr;
     const control_record_s* record = nullptr;
+    const ControlRegistry::planned_control_s* plan = nullptr;
 };
 
 DesignContext& context_of(const mirror_env_s& env) { return *env.objects.context; }
@@ -76,9 +78,14 @@ void bind_mirror(const mirror_env_s& env, const mirror_source_s& s, QWidget* con
     if (main_pc) {
         pc->control_name = main_pc->control_name;
         pc->module_name = main_pc->module_name;
+    } else if (s.plan) {
+        pc->control_name = s.plan->control_name;
+        pc->module_name = s.plan->module_name;
     }
     if (s.main)
         control->setToolTip(s.main->toolTip());
+    else if (s.plan)
+        control->setToolTip(s.plan->hint);
     registry_of(env).add_mirror(s.row, control);
     for (const char* copy : {"Copy", "&Copy"})
         pc->set_popup_item_visible(QString::fromLatin1(copy), false);
@@ -232,6 +239,10 @@ mirror_s make_check_button(const mirror_env_s& env, const mirror_source_s& s)
         b->momentary = main->momentary;
         b->mode = main->mode;
         b->name_digit = main->name_digit;
+    } else if (s.plan && s.plan->cls == s.cls) {
+        b->momentary = s.plan->momentary;
+        b->mode = s.plan->mode;
+        b->name_digit = s.plan->name_digit;
     }
     if (s.record || !main) {
         // Read from a document: red on the Monitor window, the row's colour (red when none) in a
@@ -263,6 +274,8 @@ mirror_s make_combo(const mirror_env_s& env, const mirror_source_s& s)
     const auto* main = main_as<TORVComboBox>(s);
     if (main)
         c->resize(main->size());
+    else if (s.plan && s.plan->cls == s.cls)
+        c->resize(s.plan->size);
     if (s.record) {
         std::vector<combo_s> items;
         for (const combo_item_record_s& i : s.record->items)
@@ -452,8 +465,16 @@ mirror_s read_mirror(const mirror_env_s& env, const control_record_s& record)
     const mirror_kind_s* k = kind_of_record(record.kind);
     if (!k || !env_ready(env) || !context_of(env).row(record.row))
         return {};
-    mirror_source_s s{k->cls, record.row, {record.left, record.top}, registry_of(env).main_control(record.row),
-                      &record};
+    // A mirror read from a document takes what it needs of a main control not yet made from the
+    // registry's plan; graph buttons share their main control's window, which is made for them.
+    ControlRegistry& controls = registry_of(env);
+    const ControlRegistry::planned_control_s* plan = controls.planned_control(record.row);
+    auto graph = [](const QByteArray& cls) {
+        return cls == ctl_class::graph_button || cls == ctl_class::eq_graph_button;
+    };
+    const bool by_plan = plan && !graph(k->cls) && !graph(plan->cls);
+    mirror_source_s s{k->cls, record.row, {record.left, record.top},
+                      by_plan ? nullptr : controls.main_control(record.row), &record, by_plan ? plan : nullptr};
     return k->make(env, s);
 }
 

@@ -76,6 +76,24 @@ void wire_channel_menu(module_build_s& b, QWidget* control, PanelControl* pc, in
                         [w, control, handler](int item) { (w->*handler)(control, item); });
 }
 
+// A bound channel of a row: registered in the context, or, when the rows were planned (the
+// registration is done), shown on the control as the registration would have shown it.
+void register_channel(module_build_s& b, int kind, int32_t row, int channel)
+{
+    DesignContext& ctx = context_of(b);
+    if (!b.rows_planned) {
+        if (kind == channel_ttl_in)
+            ctx.set_ttl_in_channel(row, channel);
+        else if (kind == channel_ttl_out)
+            ctx.set_ttl_out_channel(row, channel);
+        else
+            ctx.set_ttl_analog_channel(row, channel);
+        return;
+    }
+    if (ctx.row(row) && channel >= 1 && channel <= kMaxChannel)
+        controls_of(b).show_channel_bound(kind, row, channel);
+}
+
 void set_hint(QWidget* control, const QString& hint)
 {
     control->setToolTip(hint);
@@ -99,7 +117,7 @@ bool bind_analog_row(Control* c, module_build_s& b, int32_t row, const QString& 
     }
     const int ch = r->analog_channel;
     c->set_channel_item(channel_analog, ch);
-    context_of(b).set_ttl_analog_channel(row, ch);
+    register_channel(b, channel_analog, row, ch);
     set_hint(c, channel_hint("Set Analog Channel ", ch));
     return true;
 }
@@ -276,7 +294,7 @@ QWidget* build_lamp(module_build_s& b, const layout_line_s& l, int32_t row)
         const int ch = r->ttl_out_channel;
         lamp->set_channel_item(channel_ttl_out, ch);
         if (ch != 0)
-            context_of(b).set_ttl_out_channel(row, ch);
+            register_channel(b, channel_ttl_out, row, ch);
         set_hint(lamp, QStringLiteral("Set TTL_Out"));
     } else {
         set_hint(lamp, unbound_hint(b.window->module_name, " - ", l.text[2]));
@@ -394,14 +412,14 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, bool seco
     if (in_bound) {
         const int ch = r->ttl_in_channel;
         btn->set_channel_item(channel_ttl_in, ch);
-        context_of(b).set_ttl_in_channel(row, ch);
+        register_channel(b, channel_ttl_in, row, ch);
         btn->SetDrag(false);
         set_hint(btn, channel_hint(hints.ttl_in, ch));
     }
     if (out_bound) {
         const int ch = r->ttl_out_channel;
         btn->set_channel_item(channel_ttl_out, ch);
-        context_of(b).set_ttl_out_channel(row, ch);
+        register_channel(b, channel_ttl_out, row, ch);
         set_hint(btn, channel_hint(hints.ttl_out, ch));
     }
     // The name hint only when no channel is bound: a bound channel keeps its hint.
@@ -413,8 +431,9 @@ QWidget* build_check_button(module_build_s& b, const layout_line_s& l, bool seco
         return btn;
     if (row >= 0) {
         bool bad = false;
-        btn->mode = register_button_group(context_of(b), l.text[8], static_cast<int32_t>(w->module_id),
-                                          w->dsp_number, row, &bad);
+        btn->mode = b.rows_planned ? button_group_mode(l.text[8], &bad)
+                                   : register_button_group(context_of(b), l.text[8], static_cast<int32_t>(w->module_id),
+                                                           w->dsp_number, row, &bad);
         if (bad)
             report_bad_number(b, l, 8, "a button group number");
     }
@@ -742,4 +761,170 @@ QWidget* build_second_level_line(module_build_s& b, const layout_line_s& l, int3
     if (k == layout_kw::selector_2)
         return build_selector_2(b, l, row);
     return nullptr;
+}
+
+bool module_row_range(const DesignContext& ctx, uint32_t module_id, int32_t dsp_number, int32_t* first,
+                      int32_t* last)
+{
+    const std::vector<parameterlist>& table = ctx.parameter_table;
+    const auto count = static_cast<int32_t>(table.size());
+    auto of_module = [&](int32_t i) {
+        const parameterlist& r = table[static_cast<size_t>(i)];
+        return r.module_id == static_cast<int32_t>(module_id) && r.dsp_index == dsp_number;
+    };
+    int32_t f = 0;
+    while (f < count && !of_module(f))
+        ++f;
+    if (f == count)
+        return false;
+    int32_t l = f;
+    while (l + 1 < count && of_module(l + 1))
+        ++l;
+    *first = f;
+    *last = l;
+    return true;
+}
+
+namespace {
+
+// The class of the control a row-binding first-level keyword makes.
+const char* planned_class(const QByteArray& k)
+{
+    if (k == layout_kw::grp_btn)
+        return TGrp_Btn::staticMetaObject.className();
+    if (k == layout_kw::eq_grp_btn)
+        return TEQGrp_Btn::staticMetaObject.className();
+    if (k == layout_kw::brix_check_box)
+        return TBrixCheckBox::staticMetaObject.className();
+    if (k == layout_kw::lamp)
+        return TBrix_imled::staticMetaObject.className();
+    if (k == layout_kw::check_button)
+        return TSCheckButton::staticMetaObject.className();
+    if (k == layout_kw::knob)
+        return TBMPKnob::staticMetaObject.className();
+    if (k == layout_kw::fader)
+        return TDovirivBar::staticMetaObject.className();
+    if (k == layout_kw::meter)
+        return TLedBar::staticMetaObject.className();
+    if (k == layout_kw::combo)
+        return TORVComboBox::staticMetaObject.className();
+    return nullptr;
+}
+
+// Whether the keyword's control carries the module and control names (a panel control).
+bool planned_with_names(const QByteArray& k)
+{
+    return k == layout_kw::lamp || k == layout_kw::check_button || k == layout_kw::knob || k == layout_kw::fader
+           || k == layout_kw::meter || k == layout_kw::combo;
+}
+
+// The hint, size and check-button settings the builders give the control of line `l`.
+void plan_settings(ControlRegistry::planned_control_s& plan, const layout_line_s& l, const parameterlist& r,
+                   const QByteArray& module_name)
+{
+    const QByteArray& k = l.keyword();
+    const char* separator = " - ";
+    if (k == layout_kw::knob || k == layout_kw::check_button)
+        separator = " _ ";
+    if (planned_with_names(k))
+        plan.hint = unbound_hint(module_name, separator, l.text[2]);
+    if (k == layout_kw::knob || k == layout_kw::fader || k == layout_kw::combo) {
+        if (r.analog_flags & kBoundBit)
+            plan.hint = channel_hint("Set Analog Channel ", r.analog_channel);
+    } else if (k == layout_kw::lamp) {
+        if (r.ttl_out_flags & kBoundBit)
+            plan.hint = QStringLiteral("Set TTL_Out");
+    } else if (k == layout_kw::check_button) {
+        if (r.ttl_in_flags & kBoundBit)
+            plan.hint = channel_hint(kCheckButtonHints[0].ttl_in, r.ttl_in_channel);
+        if (r.ttl_out_flags & kBoundBit)
+            plan.hint = channel_hint(kCheckButtonHints[0].ttl_out, r.ttl_out_channel);
+        int32_t d = 0;
+        plan.name_digit = second_char_digit(l.text[9], &d) ? d : 0;
+        const QByteArray& c9 = l.text[9];
+        const qsizetype hash = c9.indexOf('#');
+        if (hash >= 0) {
+            QByteArray flag = c9.mid(hash + 1);
+            const qsizetype end = flag.indexOf('/');
+            if (end >= 0)
+                flag.truncate(end);
+            int32_t m = 0;
+            if (!flag.isEmpty())
+                layout_int(flag, &m);
+            plan.momentary = m;
+        }
+        plan.mode = button_group_mode(l.text[8], nullptr);
+    }
+    if (k == layout_kw::combo)
+        plan.size = QSize(l.width(), l.height());
+}
+
+} // namespace
+
+bool plan_module_rows(const shell_objects_s& objects, const std::vector<layout_line_s>& lines, uint32_t module_id,
+                      int32_t dsp_number, const QByteArray& module_name, int32_t* first, int32_t* last)
+{
+    DesignContext& ctx = *objects.context;
+    ControlRegistry& controls = *objects.controls;
+    if (!module_row_range(ctx, module_id, dsp_number, first, last))
+        return false;
+    std::vector<curve_link_s> curve_links;
+    std::vector<char> planned(static_cast<size_t>(*last - *first + 1), 0);
+    int32_t next = *first;
+    const QString module_text = platform::from_8bit(module_name);
+    for (const layout_line_s& l : lines) {
+        const QByteArray& k = l.keyword();
+        if (is_second_level(k) || !first_level_binds_row(k))
+            continue;
+        const char* cls = planned_class(k);
+        if (!cls || next > *last)
+            continue;
+        const int32_t row = next++;
+        planned[static_cast<size_t>(row - *first)] = 1;
+        ControlRegistry::planned_control_s plan;
+        plan.cls = cls;
+        plan.module_id = static_cast<int32_t>(module_id);
+        if (planned_with_names(k)) {
+            plan.module_name = module_text;
+            plan.control_name = platform::from_8bit(l.text[2]);
+        }
+        parameterlist* r = ctx.row(row);
+        if (r)
+            plan_settings(plan, l, *r, module_name);
+        controls.plan_main_control(row, plan);
+        if (!r)
+            continue;
+        if (k == layout_kw::knob || k == layout_kw::fader || k == layout_kw::combo) {
+            if (r->analog_flags & kBoundBit)
+                ctx.set_ttl_analog_channel(row, r->analog_channel);
+        } else if (k == layout_kw::lamp) {
+            if ((r->ttl_out_flags & kBoundBit) && r->ttl_out_channel != 0)
+                ctx.set_ttl_out_channel(row, r->ttl_out_channel);
+        } else if (k == layout_kw::check_button) {
+            if (r->ttl_in_flags & kBoundBit)
+                ctx.set_ttl_in_channel(row, r->ttl_in_channel);
+            if (r->ttl_out_flags & kBoundBit)
+                ctx.set_ttl_out_channel(row, r->ttl_out_channel);
+            if (l.text[17] != "Mask" && r->colour == 0)
+                r->colour = kRed;
+            register_button_group(ctx, l.text[8], static_cast<int32_t>(module_id), dsp_number, row, nullptr);
+        }
+        if (k == layout_kw::knob || k == layout_kw::fader || k == layout_kw::combo || k == layout_kw::check_button)
+            parse_curve_link(l.text[13], curve_links, row);
+    }
+    // Rows whose control is not in this window keep their channels.
+    for (int32_t i = *first; i <= *last; ++i) {
+        if (planned[static_cast<size_t>(i - *first)])
+            continue;
+        const parameterlist& r = *ctx.row(i);
+        if ((r.ttl_in_flags & kBoundBit) && r.ttl_in_channel != 0)
+            ctx.set_ttl_in_channel(i, r.ttl_in_channel);
+        if ((r.ttl_out_flags & kBoundBit) && r.ttl_out_channel != 0)
+            ctx.set_ttl_out_channel(i, r.ttl_out_channel);
+        if ((r.analog_flags & kBoundBit) && r.analog_channel != 0)
+            ctx.set_ttl_analog_channel(i, r.analog_channel);
+    }
+    dump_curve_links(ctx, curve_links);
+    free_curve_links(curve_links);
+    return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ControlRegistry;
+class DesignContext;
 class QWidget;
 class TComponentForm;
 class ParamControl;
@@ -29,6 +30,10 @@ struct module_build_s {
     LayoutProblems* problems = nullptr;
     std::vector<curve_link_s> curve_links;
 
+    // The rows were bound by plan_module_rows (channels registered, button groups joined, curve
+    // links logged): the build makes the widgets and shows the bindings without doing them again.
+    bool rows_planned = false;
+
     // First level: the module's rows handed out in table order.
     int32_t next_row = 0;
     int32_t last_row = -1;
@@ -38,6 +43,18 @@ struct module_build_s {
     // line) when the module has no row left for it.
     int32_t take_row(const layout_line_s& line);
 };
+
+// The rows of a module: the first run of rows with its id and DSP number. False when none.
+bool module_row_range(const DesignContext& ctx, uint32_t module_id, int32_t dsp_number, int32_t* first,
+                      int32_t* last);
+
+// What ShowAllForm (mode 1) does to the rows and the model, without making a widget: hands out
+// the module's rows in table order, plans each row's main control in the registry, registers
+// the channels of bound rows (in the order the builders would), joins the button groups and
+// logs the curve links; rows without a control keep their channels. The window is built later
+// with `rows_planned` set. False (nothing done) when the module has no row.
+bool plan_module_rows(const shell_objects_s& objects, const std::vector<layout_line_s>& lines, uint32_t module_id,
+                      int32_t dsp_number, const QByteArray& module_name, int32_t* first, int32_t* last);
 
 // Builds the control of one first-level line (lines of other keywords do nothing). Returns the
 // control made, null when none.

@@ -64,6 +64,21 @@ int register_button_group(DesignContext& ctx, const QByteArray& group_text, int3
     return 1;
 }
 
+int button_group_mode(const QByteArray& group_text, bool* bad)
+{
+    if (bad)
+        *bad = false;
+    if (group_text.isEmpty())
+        return 0;
+    int32_t group = 0;
+    if (!text_to_int32(group_text, &group)) {
+        if (bad)
+            *bad = true;
+        return 0;
+    }
+    return 1;
+}
+
 bool parse_curve_link(const QByteArray& text, std::vector<curve_link_s>& ring, int32_t row)
 {
     if (text.isEmpty() || !text.contains('@') || !text.contains('#'))

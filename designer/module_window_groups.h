@@ -21,6 +21,9 @@ struct button_group_s;
 int register_button_group(DesignContext& context, const QByteArray& group_text, int32_t module_id,
                           int32_t dsp_index, int32_t row, bool* bad);
 
+// The mode register_button_group gives a check button, without registering it.
+int button_group_mode(const QByteArray& group_text, bool* bad);
+
 // One curve link of the window being built.
 struct curve_link_s {
     int32_t curve = 0;

@@ -3,6 +3,7 @@
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
 #include "designer/component_form.h"
+#include "designer/module_window_build.h"
 #include "dsp/design_editor.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/design_window_table.h"
@@ -57,10 +58,75 @@ TComponentForm* ModuleWindowTable::create(DspDesign& design, dsp_node_s* module,
     return w;
 }
 
-TComponentForm* ModuleWindowTable::window_of(const dsp_node_s* module) const
+void ModuleWindowTable::defer(DspDesign& design, dsp_node_s* module, const QByteArray& name)
+{
+    if (!module)
+        return;
+    if (!objects_.context || !objects_.controls || !module->type) {
+        create(design, module, name, true);
+        return;
+    }
+    const QString table = QString::fromLatin1(module->type->element_table_name);
+    LayoutProblems problems(table);
+    const std::vector<layout_line_s> lines = read_layout_table(table, problems, &layout_files_);
+    const auto dsp_number = static_cast<int32_t>(design.brix_unit);
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!plan_module_rows(objects_, lines, module->id, dsp_number, name, &first, &last)) {
+        create(design, module, name, true);
+        return;
+    }
+    pending_s p;
+    p.design = &design;
+    p.design_form = design_form_of(objects_, design);
+    p.name = name;
+    p.place = module_place(design, *module, p.design_form, 0);
+    p.caption = platform::from_8bit(module->title) + QStringLiteral("(%1)").arg(module->instance() + 1);
+    pending_[module] = p;
+}
+
+TComponentForm* ModuleWindowTable::build(dsp_node_s* module)
+{
+    auto it = pending_.find(module);
+    if (it == pending_.end())
+        return nullptr;
+    const pending_s p = it->second;
+    pending_.erase(it);
+    auto* w = new TComponentForm(nullptr);
+    w->set_shell_objects(objects_);
+    w->set_module(module, p.design, p.design_form, p.name);
+    w->move(p.place);
+    w->setWindowTitle(p.caption);
+    windows_[module] = w;
+    w->build_planned_controls();
+    w->replace_flag = 1;
+    return w;
+}
+
+void ModuleWindowTable::build_for_row(int row)
+{
+    const parameterlist* r = objects_.context ? objects_.context->row(row) : nullptr;
+    if (!r)
+        return;
+    for (const auto& [module, p] : pending_) {
+        if (static_cast<int32_t>(module->id) == r->module_id && static_cast<int32_t>(p.design->brix_unit) == r->dsp_index) {
+            build(const_cast<dsp_node_s*>(module));
+            return;
+        }
+    }
+}
+
+TComponentForm* ModuleWindowTable::made_window_of(const dsp_node_s* module) const
 {
     auto it = windows_.find(module);
     return it == windows_.end() ? nullptr : it->second.data();
+}
+
+TComponentForm* ModuleWindowTable::window_of(const dsp_node_s* module)
+{
+    if (pending_.count(module))
+        return build(const_cast<dsp_node_s*>(module));
+    return made_window_of(module);
 }
 
 void ModuleWindowTable::show(dsp_node_s* module)
@@ -81,6 +147,7 @@ void ModuleWindowTable::show(dsp_node_s* module)
 
 void ModuleWindowTable::release(dsp_node_s* module, bool closing)
 {
+    pending_.erase(module);
     auto it = windows_.find(module);
     if (it == windows_.end())
         return;

@@ -1,10 +1,12 @@
 #pragma once
 // The module control windows of the placed modules, kept by module: the shell's design
-// services make a window when a module is placed or loaded and show it on a double click;
-// when a module's rows are removed its window goes (with its second-level windows), unless
-// the program is closing. The shell owns one table.
+// services make a window when a module is placed and show it on a double click; a loaded
+// module's rows are bound at once and its window is made when it is first needed (shown, or a
+// control of it asked for); when a module's rows are removed its window goes (with its
+// second-level windows), unless the program is closing. The shell owns one table.
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <unordered_map>
@@ -32,11 +34,23 @@ public:
     // captioned name + "(" + (instance + 1) + ")", built by ShowAllForm (mode 1 when `loaded`,
     // which also marks the window to be placed beside its module at its first showing).
     TComponentForm* create(DspDesign& design, dsp_node_s* module, const QByteArray& name, bool loaded);
+    // A loaded module's window, made when first needed: its rows are bound now as ShowAllForm
+    // (mode 1) binds them, in the same order, and the registry plans their controls; the window
+    // (placed and captioned as `create` would place it now) is built by show, window_of or the
+    // registry's main_control. A module without rows gets its window at once, as `create`.
+    void defer(DspDesign& design, dsp_node_s* module, const QByteArray& name);
     // Shows the module's control window (placed beside the module first when so marked) and
     // lists it in the Window menu. Nothing for a module without window.
     void show(dsp_node_s* module);
-    // The module's control window, or null.
-    TComponentForm* window_of(const dsp_node_s* module) const;
+    // The module's control window (made now when it was deferred), or null.
+    TComponentForm* window_of(const dsp_node_s* module);
+    // The module's control window when it has been made, null otherwise (windows not yet made
+    // are hidden).
+    TComponentForm* made_window_of(const dsp_node_s* module) const;
+    // Makes the deferred window whose module owns `row` (the registry's builder).
+    void build_for_row(int row);
+    // Whether the module's window is deferred and not yet made.
+    bool deferred(const dsp_node_s* module) const { return pending_.count(module) != 0; }
     // The module's rows are gone: its window leaves the Window menu and is destroyed (its
     // second-level windows with it); while the program closes the window is only forgotten.
     void release(dsp_node_s* module, bool closing);
@@ -52,7 +66,18 @@ signals:
     void channel_item_clicked(QWidget* control, int kind, int item_index);
 
 private:
+    // A deferred window: where and how `create` would have made it.
+    struct pending_s {
+        DspDesign* design = nullptr;
+        QWidget* design_form = nullptr;
+        QByteArray name;
+        QString caption;
+        QPoint place;
+    };
+    TComponentForm* build(dsp_node_s* module);
+
     shell_objects_s objects_;
+    std::unordered_map<const dsp_node_s*, pending_s> pending_;
     std::unordered_map<const dsp_node_s*, QPointer<TComponentForm>> windows_;
     LayoutTableFiles layout_files_;
 };

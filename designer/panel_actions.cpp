@@ -58,6 +58,6 @@ void PanelActions::close_component_forms()
     if (!form || !objects_.module_windows)
         return;
     for (const dsp_node_s* m : form->design().modules())
-        if (TComponentForm* w = objects_.module_windows->window_of(m); w && w->isVisible())
+        if (TComponentForm* w = objects_.module_windows->made_window_of(m); w && w->isVisible())
             w->close();
 }

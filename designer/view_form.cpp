@@ -167,10 +167,13 @@ void TViewForm::fill(page_s& p, channel_view_count count)
         g->setRowCount(static_cast<int>(entries.size()) + 1);
         int line = 0;
         for (const channel_view_entry_s& e : entries) {
-            const auto* pc = controls_ ? dynamic_cast<const PanelControl*>(controls_->main_control(e.row)) : nullptr;
+            QString module_name;
+            QString control_name;
+            if (controls_)
+                controls_->main_control_names(e.row, &module_name, &control_name);
             set_cell(g, line, 0, QString::number(e.number));
-            set_cell(g, line, 1, pc ? pc->module_name : QString());
-            set_cell(g, line, 2, pc ? pc->control_name : QString());
+            set_cell(g, line, 1, module_name);
+            set_cell(g, line, 2, control_name);
             ++line;
         }
     }

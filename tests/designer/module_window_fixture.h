@@ -226,7 +226,7 @@ protected:
         return make_window(make_rows(table, id, in), loaded, name);
     }
     // A module's control window, null when none.
-    TComponentForm* module_window(const dsp_node_s* m) const { return shell.module_windows.window_of(m); }
+    TComponentForm* module_window(const dsp_node_s* m) { return shell.module_windows.window_of(m); }
     void show_module_control_window(dsp_node_s* m) { shell.module_windows.show(m); }
 
     // The last module made.
