@@ -23,21 +23,29 @@ bool number_after(const QByteArray& text, char marker, int32_t* out)
     return ok;
 }
 
+// A row's group number; false for no group (empty text) or, with *bad set, an unreadable one.
+bool parse_group(const QByteArray& group_text, int32_t* group, bool* bad)
+{
+    if (bad)
+        *bad = false;
+    if (group_text.isEmpty())
+        return false;
+    if (!text_to_int32(group_text, group)) {
+        if (bad)
+            *bad = true;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int register_button_group(DesignContext& ctx, const QByteArray& group_text, int32_t module_id,
                           int32_t dsp_index, int32_t row, bool* bad)
 {
-    if (bad)
-        *bad = false;
-    if (group_text.isEmpty())
-        return 0;
     int32_t group = 0;
-    if (!text_to_int32(group_text, &group)) {
-        if (bad)
-            *bad = true;
+    if (!parse_group(group_text, &group, bad))
         return 0;
-    }
     button_group_s* node = nullptr;
     for (auto& g : ctx.button_groups) {
         if (g.module_id == module_id && g.dsp_index == dsp_index && g.group == group) {
@@ -66,17 +74,8 @@ int register_button_group(DesignContext& ctx, const QByteArray& group_text, int3
 
 int button_group_mode(const QByteArray& group_text, bool* bad)
 {
-    if (bad)
-        *bad = false;
-    if (group_text.isEmpty())
-        return 0;
     int32_t group = 0;
-    if (!text_to_int32(group_text, &group)) {
-        if (bad)
-            *bad = true;
-        return 0;
-    }
-    return 1;
+    return parse_group(group_text, &group, bad) ? 1 : 0;
 }
 
 bool parse_curve_link(const QByteArray& text, std::vector<curve_link_s>& ring, int32_t row)
