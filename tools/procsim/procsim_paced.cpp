@@ -1,6 +1,6 @@
 #include "tools/procsim/procsim_paced.h"
 
-#include "platform/raw_line.h"
+#include "tools/procsim/procsim_pty_pair.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,25 +43,18 @@ PacedProcSim::~PacedProcSim()
 bool PacedProcSim::open(int baud)
 {
     byte_ns_ = baud > 0 ? int64_t(10) * 1000000000 / baud : 0;
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    PtyPair pty;
+    const bool opened = open_pty_pair(pty);
+    master_ = pty.master;
+    slave_ = pty.slave;
+    path_ = pty.path;
+    error_ = pty.error;
+    if (!opened)
+        return false;
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
         error_ = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
-    const char* name = ptsname(master_);
-    if (!name) {
-        error_ = QStringLiteral("no slave device");
-        return false;
-    }
-    path_ = QString::fromLocal8Bit(name);
-    // Our own handle of the slave side: the program may close and reopen the port.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY);
-    if (slave_ < 0 || ::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
-        error_ = QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    platform::make_raw_line(slave_);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     thread_ = std::thread([this] { run(); });
     return true;
 }

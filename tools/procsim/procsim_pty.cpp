@@ -1,14 +1,12 @@
 #include "tools/procsim/procsim_pty.h"
 
-#include "platform/raw_line.h"
+#include "tools/procsim/procsim_pty_pair.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 ProcSimPty::ProcSimPty(QObject* parent) : QObject(parent)
@@ -27,24 +25,14 @@ ProcSimPty::~ProcSimPty()
 
 bool ProcSimPty::open()
 {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        error_ = QString::fromLocal8Bit(strerror(errno));
+    PtyPair pty;
+    const bool opened = open_pty_pair(pty);
+    master_ = pty.master;
+    slave_ = pty.slave;
+    path_ = pty.path;
+    error_ = pty.error;
+    if (!opened)
         return false;
-    }
-    const char* name = ptsname(master_);
-    if (!name) {
-        error_ = QStringLiteral("no slave device");
-        return false;
-    }
-    path_ = QString::fromLocal8Bit(name);
-    slave_ = ::open(name, O_RDWR | O_NOCTTY);
-    if (slave_ < 0) {
-        error_ = QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    platform::make_raw_line(slave_);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { poll(); });
     return true;
