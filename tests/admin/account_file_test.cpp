@@ -4,6 +4,7 @@
 #include "admin/account_file.h"
 #include "admin/accounts.h"
 #include "admin/password_hash.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 // The built-in file as an installation without hashing writes it: log-in mode 0, three
 // accounts "administrator", "Engineer", "ZEPHA" with their clear-text passwords (123 bytes).
 const QByteArray kBuiltinClearFile = hex(
@@ -42,12 +41,6 @@ int32_t le32(const QByteArray& b, int at)
     return int32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24);
 }
 
-QByteArray read_file(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void write_file(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -68,7 +61,7 @@ TEST(AccountFile, MissingFileIsCreatedWithTheBuiltInLayoutAndHashedPasswords)
     EXPECT_EQ(login_mode, 0);
     EXPECT_EQ(list.list_entries(), QStringList{"administrator   [Administrator]"});
 
-    QByteArray bytes = read_file(path);
+    QByteArray bytes = file_bytes(path);
     // The two passwords are hashes; put the clear texts back in their places and the rest is
     // the installation's file byte for byte.
     const struct {
@@ -237,7 +230,7 @@ TEST(AccountFile, ARefusedFileNamesItselfAndIsNeverOverwritten)
     QString error;
     EXPECT_FALSE(list.save(1, &error));
     EXPECT_TRUE(error.contains(path));
-    EXPECT_EQ(read_file(path), crafted);
+    EXPECT_EQ(file_bytes(path), crafted);
 }
 
 TEST(AccountFile, OnlyRegularFilesOfBoundedSizeAreRead)
@@ -293,15 +286,15 @@ TEST(AccountFile, ClearTextFileOfAnOlderInstallationLogsInAndIsSavedWithHashes)
 
     QString error;
     ASSERT_TRUE(list.save(1, &error)) << error.toStdString();
-    const account_read_result_s saved = read_account_bytes(read_file(path));
+    const account_read_result_s saved = read_account_bytes(file_bytes(path));
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.file.login_mode, 1);
     ASSERT_EQ(saved.file.accounts.size(), 4u);
     EXPECT_TRUE(saved.file.accounts[0].password.isEmpty()) << "an empty password stays empty";
     for (size_t i = 1; i < 4; ++i)
         EXPECT_TRUE(is_hashed_password(saved.file.accounts[i].password)) << i;
-    EXPECT_FALSE(read_file(path).contains("secret"));
-    EXPECT_FALSE(read_file(path).contains("57rovkal29"));
+    EXPECT_FALSE(file_bytes(path).contains("secret"));
+    EXPECT_FALSE(file_bytes(path).contains("57rovkal29"));
 
     AccountList again;
     ASSERT_EQ(again.load_or_create(path, builtin_passwords_s{}, login_mode).result, AccountList::load_result::read);
@@ -327,7 +320,7 @@ TEST(AccountFile, ClearTextPasswordsAreHashedOnDiskAsSoonAsTheFileIsRead)
     const AccountList::load_report_s report = list.load_or_create(path, builtin_passwords_s{}, login_mode);
     ASSERT_EQ(report.result, AccountList::load_result::read);
     EXPECT_TRUE(report.message.isEmpty()) << report.message.toStdString();
-    const QByteArray on_disk = read_file(path);
+    const QByteArray on_disk = file_bytes(path);
     EXPECT_FALSE(on_disk.contains("op1"));
     EXPECT_FALSE(on_disk.contains("57rovkal29"));
     EXPECT_FALSE(on_disk.contains("731950qmv"));
@@ -341,5 +334,5 @@ TEST(AccountFile, ClearTextPasswordsAreHashedOnDiskAsSoonAsTheFileIsRead)
     // A file that holds hashes already is read and left as it is.
     AccountList again;
     again.load_or_create(path, builtin_passwords_s{}, login_mode);
-    EXPECT_EQ(read_file(path), on_disk);
+    EXPECT_EQ(file_bytes(path), on_disk);
 }

@@ -8,6 +8,7 @@
 #include "admin/ui/aut_pw_chk_form.h"
 #include "platform/paths.h"
 #include "platform/clock_timer.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 #include "support/msgbox_recorder.h"
 #include "support/pump.h"
@@ -30,12 +31,6 @@
 
 namespace {
 QString account_file() { return platform::program_file(QStringLiteral("AUD.DAT")); }
-
-QByteArray read_file(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void write_accounts(uint8_t login_mode, const std::vector<account_s>& accounts)
 {
@@ -180,7 +175,7 @@ TEST_F(AccountWindows, NewAccountEditorChecksAndAddsTheAccount)
     EXPECT_EQ(entries(), (QStringList{"administrator   [Administrator]", "bob   [Operator]"}));
     // A fourth account asks for a log-in from now on; the file has it already.
     EXPECT_EQ(session.logged_user.login_mode, 1);
-    const account_read_result_s file = read_account_bytes(read_file(account_file()));
+    const account_read_result_s file = read_account_bytes(file_bytes(account_file()));
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.file.login_mode, 1);
     ASSERT_EQ(file.file.accounts.size(), 4u);
@@ -188,7 +183,7 @@ TEST_F(AccountWindows, NewAccountEditorChecksAndAddsTheAccount)
     EXPECT_EQ(file.file.accounts[3].rights, 138);
     EXPECT_EQ(file.file.accounts[3].role, "Operator");
     EXPECT_TRUE(password_matches(file.file.accounts[3].password, QStringLiteral("pw")));
-    EXPECT_FALSE(read_file(account_file()).contains(QByteArray::fromHex("020000007077"))) << "no clear password";
+    EXPECT_FALSE(file_bytes(account_file()).contains(QByteArray::fromHex("020000007077"))) << "no clear password";
 }
 
 TEST_F(AccountWindows, RoleButtonsSetTheWordAndCaption)
@@ -281,7 +276,7 @@ TEST_F(AccountWindows, DeleteRemovesOnlyTheChosenAccount)
     EXPECT_EQ(entries(), (QStringList{"administrator   [Administrator]", "twin   [Operator]"}));
     ASSERT_EQ(session.accounts.count(), 3);
     EXPECT_EQ(session.accounts.accounts()[2].rights, 138);
-    const account_read_result_s file = read_account_bytes(read_file(account_file()));
+    const account_read_result_s file = read_account_bytes(file_bytes(account_file()));
     ASSERT_TRUE(file.ok);
     ASSERT_EQ(file.file.accounts.size(), 3u);
     EXPECT_EQ(file.file.accounts[2].role, "Operator");
@@ -303,7 +298,7 @@ TEST_F(AccountWindows, ADamagedFileIsNamedAndLeftAsItIs)
     EXPECT_EQ(entries(), QStringList{"administrator   [Administrator]"});
     EXPECT_EQ(session.accounts.startup_login(nullptr), startup_login_kind::silent);
     delete users;
-    EXPECT_EQ(read_file(account_file()), crafted) << "the file is not overwritten, also not at the end";
+    EXPECT_EQ(file_bytes(account_file()), crafted) << "the file is not overwritten, also not at the end";
 }
 
 class LoginDialog : public AccountWindows {

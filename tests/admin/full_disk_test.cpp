@@ -3,6 +3,7 @@
 #include "admin/accounts.h"
 #include "admin/lang_files.h"
 #include "admin/lang_set_file.h"
+#include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 
 #include <QDir>
@@ -13,12 +14,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 lang_table_s table_of(int items)
 {
@@ -72,7 +67,7 @@ TEST(FullDisk, AccountAndLanguageFilesSayTheSystemsReasonAndKeepTheOldFile)
         EXPECT_TRUE(error.contains(FileSizeLimit::reason())) << error.toStdString();
         EXPECT_TRUE(error.contains(c.file)) << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
-        EXPECT_EQ(read(c.file), QByteArray("old"));
+        EXPECT_EQ(file_bytes(c.file), QByteArray("old"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("tessaly-save")),
                   QStringList()) << "no temporary file left behind";
     }

@@ -3,6 +3,7 @@
 #include "admin/lang_files.h"
 #include "admin/lang_ini.h"
 #include "admin/lang_names.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,6 @@ lang_table_s items(int n)
     for (int i = 0; i < n; ++i)
         lang_add_item(t.items, "MainForm", "Item" + QByteArray::number(i), "Text " + QByteArray::number(i), "TRzLabel", 0, 1);
     return t;
-}
-
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -159,7 +154,7 @@ TEST(LangFiles, WriteDeleteAndRenameStayInTheProgramFolder)
     int progress = 0;
     QString error;
     ASSERT_TRUE(write_lng_file(dir, t, "X", progress, &error)) << error.toStdString();
-    EXPECT_TRUE(read(dir + "X.Lng").contains("FontSize=8\r\n"));
+    EXPECT_TRUE(file_bytes(dir + "X.Lng").contains("FontSize=8\r\n"));
 
     // Keys are written over those of an existing file; others stay.
     QFile f(dir + "X.Lng");
@@ -167,7 +162,7 @@ TEST(LangFiles, WriteDeleteAndRenameStayInTheProgramFolder)
     f.write("[Other]\r\nKey=kept\r\n");
     f.close();
     ASSERT_TRUE(write_lng_file(dir, t, "X", progress, &error));
-    EXPECT_TRUE(read(dir + "X.Lng").contains("Key=kept"));
+    EXPECT_TRUE(file_bytes(dir + "X.Lng").contains("Key=kept"));
 
     for (const char* bad : {"../x", "a/b", "..", ""}) {
         EXPECT_FALSE(write_lng_file(dir, t, bad, progress, &error)) << bad;
@@ -179,7 +174,7 @@ TEST(LangFiles, WriteDeleteAndRenameStayInTheProgramFolder)
 
     ASSERT_TRUE(rename_lng_file(dir, "X", "Y"));
     EXPECT_FALSE(QFile::exists(dir + "X.Lng"));
-    EXPECT_TRUE(read(dir + "Y.Lng").contains("Key=kept"));
+    EXPECT_TRUE(file_bytes(dir + "Y.Lng").contains("Key=kept"));
     ASSERT_TRUE(delete_lng_file(dir, "Y"));
     EXPECT_FALSE(QFile::exists(dir + "Y.Lng"));
     EXPECT_TRUE(delete_lng_file(dir, "Y")); // nothing left to remove

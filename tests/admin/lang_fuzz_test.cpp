@@ -10,7 +10,7 @@
 
 namespace {
 
-QByteArray mutate(const QByteArray& base, std::mt19937& rng)
+QByteArray mutate_lang_bytes(const QByteArray& base, std::mt19937& rng)
 {
     QByteArray b = base;
     const auto pos = [&](qsizetype size) {
@@ -70,7 +70,7 @@ TEST(LangFuzz, MutatedTableFilesNeverCrashTheReader)
     std::mt19937 rng(20250611u);
     int accepted = 0;
     for (int i = 0; i < 6000; ++i) {
-        const QByteArray bytes = mutate(seeds[i % 2], rng);
+        const QByteArray bytes = mutate_lang_bytes(seeds[i % 2], rng);
         lang_table_s t;
         lang_file_error_s error;
         if (!read_lang_set(bytes, t, error)) {
@@ -93,7 +93,7 @@ TEST(LangFuzz, MutatedLanguageFilesNeverCrashTheReader)
                             "RzLabel1=  Rate \r\n; note\r\n[ImageForm]\r\nPopupMenu1=x=y\r\n";
     std::mt19937 rng(7u);
     for (int i = 0; i < 4000; ++i) {
-        const QByteArray bytes = mutate(seed, rng);
+        const QByteArray bytes = mutate_lang_bytes(seed, rng);
         IniFile ini = IniFile::parse(bytes);
         ini.value("Globe", "FontSize");
         ini.int_value("Globe", "FontSize");

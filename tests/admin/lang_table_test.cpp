@@ -3,6 +3,7 @@
 #include "admin/lang_names.h"
 #include "admin/lang_set_file.h"
 #include "admin/lang_table.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray hex(const char* h)
-{
-    return QByteArray::fromHex(h);
-}
 
 // Three items as a harvest leaves them (the last one harvested first in the list).
 lang_table_s three_items()

@@ -11,6 +11,7 @@
 #include "dsp/compile_driver.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
+#include "support/module_type_ids.h"
 
 #include <QAction>
 #include <QLabel>
@@ -18,7 +19,6 @@
 #include <QTableWidget>
 
 namespace {
-constexpr int32_t kInputType = 49, kOutputType = 52;
 
 QStringList grid_lines(const QTableWidget* g)
 {

@@ -11,6 +11,7 @@
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/fm_compile_form.h"
+#include "support/module_type_ids.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,7 +21,6 @@
 #include <QToolButton>
 
 namespace {
-constexpr int32_t kInputType = 49, kInvertType = 80, kOutputType = 52;
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {

@@ -13,6 +13,7 @@
 #include "designer/password_form.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
+#include "support/module_type_ids.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,7 +24,6 @@
 #include <QTest>
 
 namespace {
-constexpr int32_t kInputType = 49, kInvertType = 80;
 } // namespace
 
 class DesignLockProgram : public StartedProgram {

@@ -3,6 +3,7 @@
 // opens, probes or writes the port: "Data synchronize" and the other actions that would are
 // disabled or refused with a message, and the transfer completes on its own.
 #include "program_with_processor.h"
+#include "support/module_type_ids.h"
 #include "support/pump.h"
 
 #include "app/msg_form.h"
@@ -25,8 +26,6 @@
 #include <QToolButton>
 
 namespace {
-constexpr int32_t kInputType = 49;
-constexpr int32_t kOutputType = 52;
 
 QByteArray pattern(int n, int seed)
 {

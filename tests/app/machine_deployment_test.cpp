@@ -6,6 +6,8 @@
 // through another preset slot and comes back, and the store window's refusal.
 #include "app_fixture.h"
 #include "app/msg_form.h"
+#include "design_view.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 
 #include "comm/store_steps.h"
@@ -17,6 +19,7 @@
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/fm_compile_form.h"
 #include "dsp/ui/md_form.h"
+#include "support/module_type_ids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,26 +35,7 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int32_t kInputType = 49;
-constexpr int32_t kOutputType = 52;
-constexpr int32_t kInvertType = 80;
 
-QByteArray file_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A module by its type, position and the first parameter row of its element groups.
-struct placed_s {
-    int32_t type;
-    int32_t x, y;
-    auto operator<=>(const placed_s&) const = default;
-};
-struct wired_s {
-    int32_t source, output, destination, input;
-    auto operator<=>(const wired_s&) const = default;
-};
 struct unit_view_s {
     std::vector<placed_s> modules;
     std::vector<wired_s> wires;

@@ -2,6 +2,7 @@
 // document with a panel saved, reopened and saved again through the File commands, and
 // "Save machine parameters" on line with the processor simulator on a pseudo-terminal.
 #include "app_fixture.h"
+#include "support/file_bytes.h"
 
 #include "app/monitor_shell.h"
 #include "app/user_rights.h"
@@ -72,12 +73,6 @@ int row_of_class(ProgramShell& shell, const char* cls)
         if (control_class_name(shell.controls.main_control(r)) == cls)
             return r;
     return -1;
-}
-
-QByteArray file_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

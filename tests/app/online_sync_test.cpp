@@ -4,6 +4,8 @@
 // processor, meter and MCU reports move the module window's controls); a preset that differs
 // is offered or refused; preset changes at the processor and in the preset window are
 // followed on line.
+#include "support/file_bytes.h"
+#include "support/module_type_ids.h"
 #include "support/pump.h"
 #include "support/gallery.h"
 #include "program_with_processor.h"
@@ -46,10 +48,6 @@ namespace {
 // The link as the design's parameter rows and its display list reach it.
 ParameterWriter& design_writer(LinkSession& link) { return link; }
 DisplayListSync& design_display_list(LinkSession& link) { return link; }
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
-constexpr int32_t kInputType = 49;
-constexpr int32_t kOutputType = 52;
 
 // What the status dialog's buttons asked for.
 struct RecordingSeams : StatusDialogHooks {

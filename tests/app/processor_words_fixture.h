@@ -6,6 +6,7 @@
 // program never saw ("Retrieve preset"). What the processor then holds is read from the
 // simulator's memory and compared with what the compiler wrote and the rows were set to.
 #include "program_with_processor.h"
+#include "support/module_type_ids.h"
 #include "support/pump.h"
 
 #include "app/msg_form.h"
@@ -45,9 +46,6 @@
 #include <vector>
 
 namespace words {
-
-constexpr int32_t kInputType = 49;
-constexpr int32_t kOutputType = 52;
 
 // The word at a DSP0 parameter address in a DSP image (memory order).
 inline uint16_t image_word(const QByteArray& image, uint16_t address)
@@ -108,7 +106,7 @@ protected:
     dsp_node_s* compile_with(std::initializer_list<int32_t> types)
     {
         DspDesign& d = design();
-        dsp_node_s* in = d.add_module(words::kInputType, QByteArray(), false, 0, 20, 20);
+        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20, 20);
         if (!in)
             return nullptr;
         d.create_component_form(in, QByteArray());
@@ -127,7 +125,7 @@ protected:
             if (!first)
                 first = m;
         }
-        dsp_node_s* out = d.add_module(words::kOutputType, QByteArray(), false, 0, x, 20);
+        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, x, 20);
         if (!out)
             return nullptr;
         d.create_component_form(out, QByteArray());

@@ -3,12 +3,12 @@
 // a few bits and a delay's bypass reach the processor in words of their own; a design
 // retrieved into a program that never saw it shows what the processor runs.
 #include "processor_words_fixture.h"
+#include "support/module_type_ids.h"
 
 using namespace words;
 
 namespace {
 constexpr int32_t kMixer4Type = 32;
-constexpr int32_t kDelayType = 4;
 constexpr int32_t kHighLowPassType = 72;
 } // namespace
 

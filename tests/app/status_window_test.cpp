@@ -164,7 +164,7 @@ protected:
 };
 
 // Everything posted so far delivered: layouts, updates, paints.
-void settle()
+void deliver_posted_events()
 {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents();
@@ -175,10 +175,10 @@ void settle()
 // Paint events a step causes in a pane of the shown window.
 int paints_of(QWidget* pane, const std::function<void()>& step)
 {
-    settle();
+    deliver_posted_events();
     PaintCount count(pane);
     step();
-    settle();
+    deliver_posted_events();
     return count.paints;
 }
 } // namespace

@@ -5,8 +5,11 @@
 // one; a stored preset then comes on line in sync. "Retrieve preset" into a program that has
 // never seen the design rebuilds it (modules, wires, bindings, module windows) and the next
 // synchronisation finds it equal; a refused table keeps the open design.
+#include "design_view.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 #include "support/edition_texts.h"
+#include "support/module_type_ids.h"
 #include "support/pump.h"
 #include "program_with_processor.h"
 #include "support/module_library_design.h"
@@ -41,23 +44,7 @@
 #include <functional>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
-constexpr int32_t kInputType = 49;
-constexpr int32_t kOutputType = 52;
-constexpr int32_t kInvertType = 80;
-
-// A module as a retrieve gives it back: its type and position.
-struct placed_s {
-    int32_t type;
-    int32_t x, y;
-    auto operator<=>(const placed_s&) const = default;
-};
-// A wire by the types of its ends and its pins.
-struct wired_s {
-    int32_t source, output, destination, input;
-    auto operator<=>(const wired_s&) const = default;
-};
 // A channel binding by the bound row's module type and text.
 struct bound_s {
     int32_t type;

@@ -6,6 +6,7 @@
 #include "program_with_processor.h"
 #include "support/edition_texts.h"
 #include "support/gallery.h"
+#include "support/module_type_ids.h"
 #include "support/pump.h"
 
 #include "comm/link_session.h"
@@ -30,12 +31,9 @@
 #include <cstring>
 
 namespace {
-constexpr int32_t kInputType = 49;
-constexpr int32_t kOutputType = 52;
-constexpr int32_t kDelayType = 4;
 
 // Code and data of a frame from the PC.
-QByteArray payload_of(const QByteArray& f) { return f.mid(3, f.size() - 4); }
+QByteArray frame_payload(const QByteArray& f) { return f.mid(3, f.size() - 4); }
 
 QByteArray float_bytes(float v)
 {
@@ -83,7 +81,7 @@ protected:
         std::vector<QByteArray> out;
         const auto& r = sim().received;
         for (size_t i = from; i < r.size(); ++i)
-            out.push_back(payload_of(r[i]));
+            out.push_back(frame_payload(r[i]));
         return out;
     }
     bool received(const QByteArray& payload, size_t from = 0)

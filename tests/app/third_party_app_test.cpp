@@ -2,6 +2,7 @@
 // fills it, the selection and the stored state travel with the design document, File > New
 // empties it, and a recompile drops the selection.
 #include "app_fixture.h"
+#include "support/file_bytes.h"
 
 #include "comm/ui/fm_amx_form.h"
 #include "comm/ui/third_party_design.h"
@@ -11,6 +12,7 @@
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/text8.h"
+#include "support/module_type_ids.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,13 +21,7 @@
 #include <QTemporaryDir>
 
 namespace {
-constexpr int32_t kInputType = 49, kInvertType = 80, kOutputType = 52;
 
-QByteArray file_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 TEST_F(StartedProgram, ThirdPartyTableFollowsCompileDocumentAndNew)

@@ -3,6 +3,7 @@
 // buttons and windows by their names, the operator layout), "Logout", "User Management", and
 // the password check of "Data synchronize" against the processor simulator.
 #include "program_with_processor.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 #include "support/pump.h"
 
@@ -58,12 +59,6 @@
 
 namespace {
 QString account_file() { return platform::program_file(QStringLiteral("AUD.DAT")); }
-
-QByteArray read_file(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void write_bytes(const QByteArray& bytes)
 {
@@ -391,7 +386,7 @@ TEST_F(OlderFileProgram, ClearTextPasswordsLogInAndAreSavedAsHashes)
     EXPECT_EQ(logged_user.rights, 138);
     EXPECT_EQ(logged_user.user_name, "op");
     shell.destroy_startup_windows(); // the user-management window writes the file at the end
-    const account_read_result_s saved = read_account_bytes(read_file(account_file()));
+    const account_read_result_s saved = read_account_bytes(file_bytes(account_file()));
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.file.login_mode, 1);
     ASSERT_EQ(saved.file.accounts.size(), 4u);
@@ -399,7 +394,7 @@ TEST_F(OlderFileProgram, ClearTextPasswordsLogInAndAreSavedAsHashes)
     for (size_t i = 1; i < 4; ++i)
         EXPECT_TRUE(is_hashed_password(saved.file.accounts[i].password)) << i;
     EXPECT_TRUE(password_matches(saved.file.accounts[3].password, QStringLiteral("op1")));
-    EXPECT_FALSE(read_file(account_file()).contains("57rovkal29"));
+    EXPECT_FALSE(file_bytes(account_file()).contains("57rovkal29"));
     EXPECT_EQ(saved.file.accounts[3].role, "Operator");
 }
 
@@ -646,7 +641,7 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
     finish_splash();
     TAut_MainForm* users = shell.windows.Aut_MainForm;
     MainForm->UserManage1->trigger();
-    const QByteArray file_before = read_file(account_file());
+    const QByteArray file_before = file_bytes(account_file());
     users->New_RzBitBtn->click();
     TAut_EditForm* editor = users->findChildren<TAut_EditForm*>().value(0);
     ASSERT_NE(editor, nullptr);
@@ -658,7 +653,7 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
     EXPECT_EQ(boxes.calls[0].caption, "User Name Check");
     EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"П\", \"ё\", \"т\", \"р\""))) << boxes.describe();
     EXPECT_EQ(shell.session.accounts.count(), 3);
-    EXPECT_EQ(read_file(account_file()), file_before);
+    EXPECT_EQ(file_bytes(account_file()), file_before);
     EXPECT_TRUE(editor->isVisible()) << "the editor stays with the name as typed";
 
     // Names of 8-bit characters are kept exactly; the linked files keep the bytes of their paths.
@@ -686,7 +681,7 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
         EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    const account_read_result_s saved = read_account_bytes(read_file(account_file()));
+    const account_read_result_s saved = read_account_bytes(file_bytes(account_file()));
     ASSERT_TRUE(saved.ok);
     ASSERT_EQ(saved.file.accounts.size(), 6u);
     EXPECT_EQ(saved.file.accounts[3].name, QByteArray("J\xFCrgen"));
@@ -764,7 +759,7 @@ TEST_F(LostNameProgram, ANameWithCharactersNoAccountHoldsLogsNobodyIn)
 TEST_F(OlderFileProgram, ClearTextPasswordsAreHashedOnDiskBeforeTheLogIn)
 {
     ASSERT_NE(login_dialog(), nullptr);
-    const QByteArray on_disk = read_file(account_file());
+    const QByteArray on_disk = file_bytes(account_file());
     EXPECT_FALSE(on_disk.contains("op1"));
     EXPECT_FALSE(on_disk.contains("57rovkal29"));
     EXPECT_FALSE(on_disk.contains("731950qmv"));

@@ -32,6 +32,7 @@
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/ui/dspd_form.h"
+#include "support/module_type_ids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,7 +58,6 @@ using ScreenLayout = StartedProgram;
 namespace {
 // The least height a title bar needs above a client area.
 constexpr int kTitleBarRoom = 20;
-constexpr int32_t kInvertType = 80;
 constexpr int32_t kMixer8x8 = 33;
 
 // The program's windows on show that carry a frame (no popups, tool tips or splash).

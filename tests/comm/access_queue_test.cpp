@@ -5,6 +5,7 @@
 #include "comm/ui/link_lock.h"
 #include "link_fixture.h"
 #include "recording_design.h"
+#include "support/file_bytes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,9 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-} // namespace
 
 class Access : public LinkFixture {
 protected:

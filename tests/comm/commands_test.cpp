@@ -4,13 +4,12 @@
 #include "comm/port_probe.h"
 #include "comm/link_session.h"
 #include "recording_design.h"
+#include "support/file_bytes.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
 std::vector<QByteArray> payloads(const FrameEngine& e)
 {

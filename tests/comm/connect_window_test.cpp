@@ -3,13 +3,11 @@
 #include "link_fixture.h"
 #include "admin/ath_state.h"
 #include "recording_design.h"
+#include "support/file_bytes.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-} // namespace
 
 class ConnectWindow : public LinkFixture {
 protected:

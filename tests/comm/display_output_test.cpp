@@ -5,14 +5,13 @@
 #include "dsp/display_list.h"
 #include "dsp/dsp_output.h"
 #include "support/debug_log_recorder.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 // The send path over the link's writer, with the rows it was asked to send recorded.
 struct RecordingOutput : ParameterOutput {
     using ParameterOutput::ParameterOutput;

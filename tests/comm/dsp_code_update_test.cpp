@@ -4,12 +4,11 @@
 #include "comm/dsp_code_update.h"
 #include "comm/firmware_files.h"
 #include "link_fixture.h"
+#include "support/file_bytes.h"
 
 #include <optional>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 class DspCodeUpdateTest : public LinkFixture {
 protected:
     void SetUp() override

@@ -3,6 +3,7 @@
 // bytes of every loader frame and of the receiver's answers to damaged input.
 #include "comm/firmware_files.h"
 #include "comm/loader_frames.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 QList<QByteArray> lines(std::initializer_list<const char*> l)
 {
     QList<QByteArray> out;

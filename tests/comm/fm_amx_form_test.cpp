@@ -5,6 +5,7 @@
 // page's drawing).
 #include "link_fixture.h"
 #include "support/edition_texts.h"
+#include "support/file_bytes.h"
 #include "third_party_fixture.h"
 
 #include "comm/ui/fm_amx_form.h"
@@ -28,13 +29,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-QByteArray file_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
 
 class FmAmxWindow : public LinkFixture {
 protected:

@@ -1,6 +1,7 @@
 // The link engine against the simulator core, with the timers stepped by hand.
 #include "comm/frame.h"
 #include "comm/link_session.h"
+#include "support/file_bytes.h"
 #include "support/msgbox_recorder.h"
 #include "wire.h"
 
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 class Engine : public ::testing::Test {
 protected:
     // Opens a session: D0 01 out, its acknowledgement in.

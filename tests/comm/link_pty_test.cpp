@@ -5,6 +5,7 @@
 #include "link_fixture.h"
 #include "platform/msgbox.h"
 #include "recording_design.h"
+#include "support/file_bytes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,9 +16,6 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-} // namespace
 
 class Probe : public LinkFixture {
 protected:

@@ -4,13 +4,11 @@
 #include "app/main_form.h"
 #include "app/msgbx_form.h"
 #include "link_fixture.h"
+#include "support/file_bytes.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
-namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-} // namespace
 
 class StatusDialog : public LinkFixture {
 };

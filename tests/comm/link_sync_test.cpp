@@ -8,12 +8,11 @@
 #include "image_design.h"
 #include "link_fixture.h"
 #include "recording_design.h"
+#include "support/file_bytes.h"
 
 #include <QStringList>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 void put_word(QByteArray& b, int at, uint16_t v)
 {
     b[at] = char(v & 0xFF);

@@ -15,7 +15,7 @@
 #include <optional>
 
 namespace {
-QByteArray pattern(int n, int seed)
+QByteArray pattern_by_7(int n, int seed)
 {
     QByteArray b;
     for (int i = 0; i < n; ++i)
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(McuTransferTest, TwentyByteSegmentIsWrittenVerifiedAndEnded)
 {
-    const QByteArray bytes = pattern(20, 3);
+    const QByteArray bytes = pattern_by_7(20, 3);
     start({segment(0x8000, bytes)});
     ASSERT_TRUE(run(0));
     EXPECT_EQ(*end, McuTransferEnd::Success);
@@ -112,7 +112,7 @@ TEST_F(McuTransferTest, TwentyByteSegmentIsWrittenVerifiedAndEnded)
 
 TEST_F(McuTransferTest, TwoSegmentsOfTheAdvancedHardware)
 {
-    const QByteArray a = pattern(40, 1), b = pattern(33, 9);
+    const QByteArray a = pattern_by_7(40, 1), b = pattern_by_7(33, 9);
     start({segment(0x1200, a, 0), segment(0x9000, b, 1)}, FirmwareTarget::Advanced);
     ASSERT_TRUE(run(0));
     EXPECT_EQ(*end, McuTransferEnd::Success);
@@ -143,7 +143,7 @@ TEST_F(McuTransferTest, BlockThatReadsBackWrongIsWrittenAgainAtItsOwnAddress)
         TearDown();
         SetUp();
         end.reset();
-        const QByteArray bytes = pattern(c.size, c.address);
+        const QByteArray bytes = pattern_by_7(c.size, c.address);
         loader().faults.corrupt_address = c.address + c.bad_offset;
         loader().faults.corrupt_reads = 1;
         start({segment(c.address, bytes)});
@@ -158,7 +158,7 @@ TEST_F(McuTransferTest, BlockThatReadsBackWrongIsWrittenAgainAtItsOwnAddress)
 
 TEST_F(McuTransferTest, RefusedDataFrameIsSentAgainAlone)
 {
-    const QByteArray bytes = pattern(48, 5);
+    const QByteArray bytes = pattern_by_7(48, 5);
     loader().faults.refuse = 1;
     start({segment(0x8000, bytes)});
     ASSERT_TRUE(run(0));
@@ -173,7 +173,7 @@ TEST_F(McuTransferTest, RefusedDataFrameIsSentAgainAlone)
 
 TEST_F(McuTransferTest, LostAnswersAreRecoveredByTheResendTimer)
 {
-    const QByteArray bytes = pattern(64, 2);
+    const QByteArray bytes = pattern_by_7(64, 2);
     loader().faults.bad_checksum = 3;
     start({segment(0x8000, bytes)});
     ASSERT_TRUE(run());
@@ -204,7 +204,7 @@ TEST_F(McuTransferTest, FailuresEndTheUpdateAndCloseThePort)
         SetUp();
         end.reset();
         c.fault(loader().faults);
-        start({segment(0x8000, pattern(40, 0))});
+        start({segment(0x8000, pattern_by_7(40, 0))});
         ASSERT_TRUE(run(40));
         EXPECT_EQ(*end, c.end);
         if (c.text) {
@@ -218,7 +218,7 @@ TEST_F(McuTransferTest, FailuresEndTheUpdateAndCloseThePort)
 
 TEST_F(McuTransferTest, NoPortOrNoDataEndsBeforeAnyFrame)
 {
-    transfer->start_transfer(QStringLiteral("/nonexistent/tty"), {segment(0x8000, pattern(4, 0))}, FirmwareTarget::Standard);
+    transfer->start_transfer(QStringLiteral("/nonexistent/tty"), {segment(0x8000, pattern_by_7(4, 0))}, FirmwareTarget::Standard);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(*end, McuTransferEnd::OpenFailed);
     EXPECT_EQ(mcu_transfer_end_text(*end), "Open COM port error");

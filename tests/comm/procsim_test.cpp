@@ -1,5 +1,6 @@
 // The processor simulator's own frames, fed directly: what it answers, byte for byte, and
 // what it keeps from one connection of the PC to the next.
+#include "support/file_bytes.h"
 #include "tools/procsim/procsim_core.h"
 #include "comm/frame.h"
 #include "wire.h"
@@ -12,8 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 // A simulator whose output is collected.
 struct Sim {
     ProcSim sim;

@@ -2,6 +2,7 @@
 // path first and answers there; the port can be closed and opened again.
 #include "comm/frame.h"
 #include "platform/serial_port.h"
+#include "support/file_bytes.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 QByteArray exchange(platform::SerialPort& port, const QByteArray& out, int want)
 {
     port.write(out);

@@ -8,12 +8,11 @@
 #include "comm/ui/link_error_box.h"
 #include "image_design.h"
 #include "link_fixture.h"
+#include "support/file_bytes.h"
 
 #include <QStringList>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 // A design that takes the rebuilt tables (or refuses them) as a test says.
 struct RebuildDesign : RecordingDesign {
     bool accept_dsp = true;

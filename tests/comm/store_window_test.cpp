@@ -3,6 +3,7 @@
 // step with their texts, the compile check, a store while on line, the details panel and
 // "Store all presets".
 #include "comm/link_sync.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
@@ -15,8 +16,6 @@
 #include <QPushButton>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 const char* const kIdle = "      -";
 
 } // namespace

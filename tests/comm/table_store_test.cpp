@@ -5,12 +5,10 @@
 #include "comm/link_session.h"
 #include "link_fixture.h"
 #include "image_design.h"
+#include "support/file_bytes.h"
 
 #include <QStringList>
 
-namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-} // namespace
 
 using image_design::dsp_image;
 using image_design::e2_frames;

@@ -3,10 +3,9 @@
 // (the link opened and closed again), and each result of a store that does not succeed.
 #include "comm/link_session.h"
 #include "link_fixture.h"
+#include "support/file_bytes.h"
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 // Words in memory order (low byte first): n + 21 words for n addresses.
 QByteArray block(int words)
 {

@@ -2,6 +2,7 @@
 // kind of row, which rows are listed and selectable, the address count with rows sharing an
 // address, the store block with its exact bytes, the store results, the export file's bytes,
 // and the selection kept by the design document.
+#include "support/file_bytes.h"
 #include "third_party_fixture.h"
 #include "support/edition_texts.h"
 
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
 // Lines the second debug log received while it lives.
 struct SecondLog : DebugLogRecorder {

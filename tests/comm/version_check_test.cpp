@@ -7,14 +7,13 @@
 #include "comm/version_check.h"
 #include "comm/ui/getver_form.h"
 #include "link_fixture.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 // The processor's words of a standard or advanced processor, in table order.
 device_versions_t processor_words(bool advanced)
 {

@@ -6,6 +6,7 @@
 #include "comm/vr_calibration.h"
 #include "comm/ui/rs232_adj_form.h"
 #include "link_fixture.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 
 #include <QPlainTextEdit>
@@ -13,9 +14,6 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-} // namespace
 
 class VrWindow : public LinkFixture {
 protected:

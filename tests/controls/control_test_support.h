@@ -5,10 +5,13 @@
 #include "controls/graphic_globe.h"
 #include "core/design_context.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -115,6 +118,15 @@ inline int count_dark(const QImage& img, const QRect& r)
     for (int y = clip.top(); y <= clip.bottom(); ++y)
         for (int x = clip.left(); x <= clip.right(); ++x) n += qGray(img.pixel(x, y)) < 90;
     return n;
+}
+
+// The texts of a menu's entries, in their order.
+inline QStringList captions(const QMenu* m)
+{
+    QStringList c;
+    for (const QAction* a : m->actions())
+        c << a->text();
+    return c;
 }
 
 } // namespace ctltest

@@ -2,6 +2,7 @@
 // values, lines and labels, and clipping to the plot.
 #include "controls/graph/graph_axes.h"
 #include "controls/graph/graph_factory.h"
+#include "graph_test_support.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// Every character 6 pixels wide, every text 13 high.
-class FixedMetrics final : public TextMeasure {
-public:
-    int width(const QString& t) const override { return 6 * int(t.size()); }
-    int height(const QString&) const override { return 13; }
-};
 
 // The filter graph of the shipped high/low-pass layout: plot 45..425 x 15..225, logarithmic X
 // from 10 Hz, Y from -40 dB in 5 steps of 10.

@@ -2,6 +2,7 @@
 // two-band window, with their limits.
 #include "controls/graph/crossover_curves.h"
 #include "controls/graph/graph_factory.h"
+#include "graph_test_support.h"
 
 #include <QStringList>
 #include <QPoint>
@@ -19,12 +20,6 @@ std::unique_ptr<GraphModel> crossover(int type, const char* colours)
     EXPECT_TRUE(
         build_graph_model(t1, "@45:425:15:225/#10:1:1:-40:5:10", colours, "XO(1)", &g).isEmpty());
     return g;
-}
-
-QPoint centre(const GraphModel& g, int p)
-{
-    const rect_s& b = g.points()[size_t(p)].box;
-    return QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
 }
 
 // A 3-way window with every slot bound; the Mid band from 200 to 2000 Hz.

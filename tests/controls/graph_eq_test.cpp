@@ -1,6 +1,7 @@
 // EQ graph model: geometry and axis, band curves and their sum, markers, read-outs, the band,
 // show and bypass buttons, selection and the marker drags.
 #include "controls/graph/eq_model.h"
+#include "graph_test_support.h"
 
 #include <QStringList>
 #include <QPoint>
@@ -11,12 +12,6 @@
 using namespace eq_geometry;
 
 namespace {
-
-class FixedMetrics final : public TextMeasure {
-public:
-    int width(const QString& t) const override { return 6 * int(t.size()); }
-    int height(const QString&) const override { return 13; }
-};
 
 // A frequency whose column is exactly `col`.
 float freq_at_column(int col)

@@ -3,6 +3,7 @@
 #include "controls/graph/band_filter_curves.h"
 #include "controls/graph/graph_factory.h"
 #include "controls/graph/pass_curves.h"
+#include "graph_test_support.h"
 
 #include <QPoint>
 #include <gtest/gtest.h>
@@ -19,12 +20,6 @@ std::unique_ptr<GraphModel> filter_graph(int type)
     EXPECT_TRUE(
         build_graph_model(t1, "@45:425:15:225/#10:1:1:-40:5:10", "@65280", "F(1)", &g).isEmpty());
     return g;
-}
-
-QPoint centre(const GraphModel& g, int p)
-{
-    const rect_s& b = g.points()[size_t(p)].box;
-    return QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
 }
 
 // The slope word of order n (bits 3 to 5 hold n / 2).

@@ -3,17 +3,12 @@
 #include "controls/graph/dynamics_curves.h"
 #include "controls/graph/graph_factory.h"
 #include "controls/graph/pass_curves.h"
+#include "graph_test_support.h"
 
 #include <QPoint>
 #include <gtest/gtest.h>
 
 namespace {
-
-class FixedMetrics final : public TextMeasure {
-public:
-    int width(const QString& t) const override { return 6 * int(t.size()); }
-    int height(const QString&) const override { return 13; }
-};
 
 // A type-0 compressor on the shipped layout (plot 40..300 x 15..275, -60..0 dB both ways) with
 // its six slots bound: T -20, R 4, hard knee, W 5, bypass off.

@@ -48,13 +48,6 @@ private:
 const QColor violet(190, 125, 255);
 const QColor light_green(127, 255, 127);
 
-QStringList captions(QMenu* m)
-{
-    QStringList out;
-    for (QAction* a : m->actions()) out << a->text();
-    return out;
-}
-
 } // namespace
 
 using lamp_test = control_test;

@@ -20,14 +20,6 @@ using namespace ctltest;
 
 namespace {
 
-QStringList captions(const QMenu* m)
-{
-    QStringList c;
-    for (const QAction* a : m->actions())
-        c << a->text();
-    return c;
-}
-
 class popup_menu_test : public control_test {};
 
 } // namespace

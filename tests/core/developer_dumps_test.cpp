@@ -3,12 +3,10 @@
 // integer and decimal fields.
 #include "core/build_config.h"
 #include "core/developer_dumps.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-} // namespace
 
 TEST(DeveloperDumps, ScaledValueRoundTrip)
 {

@@ -14,6 +14,7 @@
 #include "controls/orv_combo_box.h"
 #include "controls/scheck_button.h"
 #include "designer/channel_menus.h"
+#include "support/module_type_ids.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +24,6 @@ using namespace mwtest;
 
 namespace {
 
-constexpr int32_t kInputType = 49;
-constexpr int32_t kOutputType = 52;
 
 // Nine check buttons (rows 0..8), then nine knobs (rows 9..17).
 QByteArray nine_and_nine_table()

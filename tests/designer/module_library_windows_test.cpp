@@ -16,6 +16,7 @@
 #include "dsp/compile_driver.h"
 #include "dsp/fundef_table.h"
 #include "dsp/ui/dspd_form.h"
+#include "support/module_type_ids.h"
 
 #include <QTreeWidgetItemIterator>
 
@@ -29,7 +30,7 @@ namespace {
 constexpr int kScreenWidth = 1366, kScreenHeight = 768;
 constexpr int kTitleBar = 30; // the frame's caption above the client area
 constexpr int kEdgeMargin = 4; // room between a control and the window's right and bottom edges
-constexpr int32_t kInputType = 49, kOutputType = 52, kMixer16 = 34;
+constexpr int32_t kMixer16 = 34;
 
 const fn_descriptor_s& registered_type(int index)
 {

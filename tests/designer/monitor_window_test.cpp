@@ -11,6 +11,7 @@
 #include "controls/canvas_rules.h"
 #include "designer/mirror_builder.h"
 #include "comm/ui/port_combo.h"
+#include "pixel_rgb.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -33,11 +34,9 @@ int count_pixels_not(const QImage& img, QRgb colour)
     return n;
 }
 
-QRgb rgb_at(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
-
 constexpr QRgb kFace = 0xF0F0F0;
-constexpr QRgb kRed = 0xFF0000;
-constexpr QRgb kBlue = 0x0000FF;
+constexpr QRgb kRedRgb = 0xFF0000;
+constexpr QRgb kBlueRgb = 0x0000FF;
 
 } // namespace
 
@@ -67,21 +66,21 @@ TEST_F(MonitorTest, a_selected_picture_has_a_one_pixel_red_frame)
     const QImage img = panel_image();
     // Left and right sides, away from the handles: red on the picture's outer pixels only.
     EXPECT_EQ(rgb_at(img, 49, 66), kFace);
-    EXPECT_EQ(rgb_at(img, 50, 66), kRed);
-    EXPECT_EQ(rgb_at(img, 51, 66), kBlue);
-    EXPECT_EQ(rgb_at(img, 88, 66), kBlue);
-    EXPECT_EQ(rgb_at(img, 89, 66), kRed);
+    EXPECT_EQ(rgb_at(img, 50, 66), kRedRgb);
+    EXPECT_EQ(rgb_at(img, 51, 66), kBlueRgb);
+    EXPECT_EQ(rgb_at(img, 88, 66), kBlueRgb);
+    EXPECT_EQ(rgb_at(img, 89, 66), kRedRgb);
     EXPECT_EQ(rgb_at(img, 90, 66), kFace);
     // Top and bottom.
-    EXPECT_EQ(rgb_at(img, 60, 60), kRed);
-    EXPECT_EQ(rgb_at(img, 60, 61), kBlue);
-    EXPECT_EQ(rgb_at(img, 60, 89), kRed);
+    EXPECT_EQ(rgb_at(img, 60, 60), kRedRgb);
+    EXPECT_EQ(rgb_at(img, 60, 61), kBlueRgb);
+    EXPECT_EQ(rgb_at(img, 60, 89), kRedRgb);
     EXPECT_EQ(rgb_at(img, 60, 90), kFace);
 
     // Clicking beside it takes the frame away.
     click_at({300, 300});
     EXPECT_TRUE(model().selected_pictures().empty());
-    EXPECT_EQ(rgb_at(panel_image(), 50, 66), kBlue);
+    EXPECT_EQ(rgb_at(panel_image(), 50, 66), kBlueRgb);
 }
 
 // ---- labels and pictures -----------------------------------------------------------------------------
@@ -221,8 +220,8 @@ TEST_F(MonitorTest, a_band_selects_the_same_backwards_and_not_what_it_only_touch
     EXPECT_FALSE(model().object_selected(ida));
     // The selected control's frame is one pixel outside it.
     const QImage img = panel_image();
-    EXPECT_EQ(rgb_at(img, b->x() - 1, b->y() + 10), kRed);
-    EXPECT_EQ(rgb_at(img, b->x() + b->width(), b->y() + 10), kRed);
+    EXPECT_EQ(rgb_at(img, b->x() - 1, b->y() + 10), kRedRgb);
+    EXPECT_EQ(rgb_at(img, b->x() + b->width(), b->y() + 10), kRedRgb);
 
     click_at({400, 300}); // the next press on the background clears the selection
     EXPECT_TRUE(model().selected_objects().empty());

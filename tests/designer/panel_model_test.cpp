@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr panel_control_id kKnob = 11, kFader = 12, kCombo = 13;
+constexpr panel_control_id kKnobControl = 11, kFaderControl = 12, kComboControl = 13;
 
 TEST(panel_band, touched_only_across_an_edge_and_the_same_in_every_direction)
 {
@@ -76,10 +76,10 @@ TEST(panel_band, project_choice_one_axis_is_touched_alike_whichever_way_the_band
 TEST(panel_model, objects_and_labels_in_a_band)
 {
     PanelModel m;
-    m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(20, 20, 34, 34));
-    m.add_control_rect(kFader, panel_control_role::mirror, rect_xywh(200, 20, 40, 172));
+    m.add_control_rect(kKnobControl, panel_control_role::mirror, rect_xywh(20, 20, 34, 34));
+    m.add_control_rect(kFaderControl, panel_control_role::mirror, rect_xywh(200, 20, 40, 172));
     const int32_t label = m.add_label(rect_xywh(60, 100, 60, 18));
-    EXPECT_EQ(m.objects_in_band({10, 10}, {100, 150}), std::vector<panel_control_id>{kKnob});
+    EXPECT_EQ(m.objects_in_band({10, 10}, {100, 150}), std::vector<panel_control_id>{kKnobControl});
     EXPECT_EQ(m.labels_in_band({100, 150}, {10, 10}), std::vector<int32_t>{label});
     EXPECT_TRUE(m.objects_in_band({54, 10}, {100, 150}).empty()) << "band starting on the knob's right side";
 }
@@ -110,12 +110,12 @@ TEST(panel_model, paint_order_pictures_frames_labels)
     PanelModel m;
     const int32_t p1 = m.add_picture("/a.bmp", {40, 40}, {0, 0});
     const int32_t p2 = m.add_picture("/b.bmp", {20, 20}, {10, 10});
-    m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(100, 100, 34, 34));
+    m.add_control_rect(kKnobControl, panel_control_role::mirror, rect_xywh(100, 100, 34, 34));
     const int32_t shown = m.add_label(rect_xywh(200, 10, 60, 18));
     const int32_t typing = m.add_label(rect_xywh(200, 40, 60, 18));
     m.label(shown)->edit_visible = false;
     m.select_picture(p2);
-    m.select_object(kKnob);
+    m.select_object(kKnobControl);
     m.select_label(shown);
 
     const std::vector<paint_op_s> want = {
@@ -136,16 +136,16 @@ TEST(panel_model, one_coordinate_system_when_scrolled)
     PanelModel m;
     m.set_scroll({30, 10});
     // A control the window placed at client (50, 60) lies at panel (80, 70).
-    m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(50, 60, 34, 34));
-    EXPECT_EQ(m.object(kKnob)->rect.left, 80);
+    m.add_control_rect(kKnobControl, panel_control_role::mirror, rect_xywh(50, 60, 34, 34));
+    EXPECT_EQ(m.object(kKnobControl)->rect.left, 80);
     const int32_t label = m.add_label(rect_xywh(80, 200, 60, 18));
     m.label(label)->edit_visible = false;
-    m.select_object(kKnob);
+    m.select_object(kKnobControl);
     m.select_label(label);
 
     m.set_scroll({100, 40});
     // Control, frame, label and hit tests all move with the scroll.
-    const rect_s client = m.object_client_rect(*m.object(kKnob));
+    const rect_s client = m.object_client_rect(*m.object(kKnobControl));
     EXPECT_EQ(client.left, -20);
     EXPECT_EQ(client.top, 30);
     const std::vector<paint_op_s> ops = m.paint_ops();
@@ -156,7 +156,7 @@ TEST(panel_model, one_coordinate_system_when_scrolled)
     EXPECT_EQ(ops[1].rect.left, -20);
     EXPECT_EQ(ops[1].rect.top, 160);
     EXPECT_EQ(m.label_at({-10, 165}), label);
-    EXPECT_EQ(m.objects_in_band({-30, 20}, {0, 40}), std::vector<panel_control_id>{kKnob});
+    EXPECT_EQ(m.objects_in_band({-30, 20}, {0, 40}), std::vector<panel_control_id>{kKnobControl});
     EXPECT_TRUE(m.objects_in_band({50, 60}, {90, 100}).empty()) << "where the control stood before scrolling";
 }
 
@@ -202,17 +202,17 @@ TEST(panel_model, release_clamp_brings_every_selected_item_back_on_both_axes)
 TEST(panel_model, selections_keep_their_ring_order_and_deletion_returns_the_controls)
 {
     PanelModel m;
-    m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(10, 10, 34, 34));
-    m.add_control_rect(kFader, panel_control_role::mirror, rect_xywh(60, 10, 40, 172));
-    m.add_control_rect(kCombo, panel_control_role::combo_panel, rect_xywh(120, 10, 80, 22));
-    EXPECT_FALSE(m.add_control_rect(kKnob, panel_control_role::mirror, rect_xywh(0, 0, 1, 1))) << "placed twice";
+    m.add_control_rect(kKnobControl, panel_control_role::mirror, rect_xywh(10, 10, 34, 34));
+    m.add_control_rect(kFaderControl, panel_control_role::mirror, rect_xywh(60, 10, 40, 172));
+    m.add_control_rect(kComboControl, panel_control_role::combo_panel, rect_xywh(120, 10, 80, 22));
+    EXPECT_FALSE(m.add_control_rect(kKnobControl, panel_control_role::mirror, rect_xywh(0, 0, 1, 1))) << "placed twice";
     EXPECT_FALSE(m.add_control_rect(kNoControl, panel_control_role::mirror, rect_xywh(0, 0, 1, 1)));
-    EXPECT_EQ(m.objects().front().control, kCombo) << "a new record goes to the front";
+    EXPECT_EQ(m.objects().front().control, kComboControl) << "a new record goes to the front";
 
-    m.select_object(kKnob);
-    m.select_object(kFader);
-    m.select_object(kKnob);
-    EXPECT_EQ(m.selected_objects(), (std::vector<panel_control_id>{kFader, kKnob}));
+    m.select_object(kKnobControl);
+    m.select_object(kFaderControl);
+    m.select_object(kKnobControl);
+    EXPECT_EQ(m.selected_objects(), (std::vector<panel_control_id>{kFaderControl, kKnobControl}));
     const int32_t pic = m.add_picture("/x.bmp", {10, 10}, {300, 300});
     const int32_t l1 = m.add_label(rect_xywh(0, 300, 60, 18));
     const int32_t l2 = m.add_label(rect_xywh(0, 330, 60, 18));
@@ -221,14 +221,14 @@ TEST(panel_model, selections_keep_their_ring_order_and_deletion_returns_the_cont
     m.select_label(l1);
     EXPECT_EQ(m.selected_labels(), (std::vector<int32_t>{l2, l1})) << "label nodes go to the end";
 
-    m.disable_combo(kCombo);
-    EXPECT_TRUE(m.combo_disabled(kCombo));
+    m.disable_combo(kComboControl);
+    EXPECT_TRUE(m.combo_disabled(kComboControl));
     m.clear_widget_selection();
-    EXPECT_FALSE(m.combo_disabled(kCombo)) << "clearing the object selection enables the combo box";
+    EXPECT_FALSE(m.combo_disabled(kComboControl)) << "clearing the object selection enables the combo box";
 
-    m.select_object(kKnob);
-    m.select_object(kFader);
-    EXPECT_EQ(m.delete_selections(), (std::vector<panel_control_id>{kFader, kKnob}));
+    m.select_object(kKnobControl);
+    m.select_object(kFaderControl);
+    EXPECT_EQ(m.delete_selections(), (std::vector<panel_control_id>{kFaderControl, kKnobControl}));
     EXPECT_EQ(m.objects().size(), 1u);
     EXPECT_TRUE(m.pictures().empty());
     EXPECT_TRUE(m.labels().empty());

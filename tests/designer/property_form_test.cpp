@@ -5,6 +5,7 @@
 #include "controls/simple_controls.h"
 #include "designer/property_form.h"
 #include "support/gallery.h"
+#include "pixel_rgb.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,7 +19,6 @@ using namespace montest;
 
 namespace {
 
-QRgb rgb_at(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 constexpr uint32_t kPaleBlue = 0xFFE0C0; // colour number: red C0, green E0, blue FF
 
 class PropertyFormTest : public MonitorTest {

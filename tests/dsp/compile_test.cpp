@@ -2,6 +2,7 @@
 // Input -> Invert -> Output, the MCU table's bytes, the refusals, and the rule that a compile
 // that fails leaves the previous tables, bindings and compiled flag as they were.
 #include "compiler_fixture.h"
+#include "support/file_bytes.h"
 
 #include "dsp/mcu_table.h"
 
@@ -43,11 +44,6 @@ struct design_snapshot {
     }
     bool operator==(const design_snapshot&) const = default;
 };
-
-QByteArray hex(const QByteArray& b)
-{
-    return b.toHex(' ').toUpper();
-}
 
 } // namespace
 
@@ -135,25 +131,25 @@ TEST_F(CompileTest, InputInvertOutputMcuTable)
         ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
         const QByteArray t = mcu_table();
         ASSERT_EQ(t.size(), 2048);
-        EXPECT_EQ(hex(t.mid(0, 32)), hex(QByteArray(32, 0)));
-        EXPECT_EQ(hex(t.mid(32, 6)), rate ? "01 01 34 12 FA 00" : "00 01 34 12 FA 00");
-        EXPECT_EQ(hex(t.mid(48, 22)), "01 00 60 00 06 00 8E 00 0B 00 AA 00 0C 00 CC 00 0D 00 EE 00 00 00");
+        EXPECT_EQ(hex_text(t.mid(0, 32)), hex_text(QByteArray(32, 0)));
+        EXPECT_EQ(hex_text(t.mid(32, 6)), rate ? "01 01 34 12 FA 00" : "00 01 34 12 FA 00");
+        EXPECT_EQ(hex_text(t.mid(48, 22)), "01 00 60 00 06 00 8E 00 0B 00 AA 00 0C 00 CC 00 0D 00 EE 00 00 00");
         // Audio input block at 96: no lamp, no external inputs, floor -60.0, threshold 0.0,
         // the line of input channel 1.
-        EXPECT_EQ(hex(t.mid(96, 46)),
+        EXPECT_EQ(hex_text(t.mid(96, 46)),
                   "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
                   "00 00 70 C2 00 00 00 00 00 C5 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
         // Audio output block at 142: the line of output channel 1.
-        EXPECT_EQ(hex(t.mid(142, 28)), "00 00 00 00 00 00 70 C2 00 00 00 00 01 C5 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        EXPECT_EQ(hex_text(t.mid(142, 28)), "00 00 00 00 00 00 70 C2 00 00 00 00 01 C5 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
         // TTL input at 170: eight empty lists, all at 204.
-        EXPECT_EQ(hex(t.mid(170, 34)),
+        EXPECT_EQ(hex_text(t.mid(170, 34)),
                   "00 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00 00 00 CC 00");
-        EXPECT_EQ(hex(t.mid(204, 34)), hex(QByteArray(34, 0)));
+        EXPECT_EQ(hex_text(t.mid(204, 34)), hex_text(QByteArray(34, 0)));
         // Analog input at 238: eight empty lists at 286, then the end marker.
-        EXPECT_EQ(hex(t.mid(238, 16)), hex(QByteArray(16, 0)));
-        EXPECT_EQ(hex(t.mid(254, 32)),
+        EXPECT_EQ(hex_text(t.mid(238, 16)), hex_text(QByteArray(16, 0)));
+        EXPECT_EQ(hex_text(t.mid(254, 32)),
                   "00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01 00 00 1E 01");
-        EXPECT_EQ(hex(t.mid(286, 4)), "34 12 00 00");
+        EXPECT_EQ(hex_text(t.mid(286, 4)), "34 12 00 00");
         EXPECT_EQ(design->tables.pools.mcu_param.first()->next_free, 288u);
         EXPECT_EQ(design->tables.pools.mcu_cmd_list.first()->next_free, 70u);
         EXPECT_EQ(design->tables.ttl_input_block_address, 170);

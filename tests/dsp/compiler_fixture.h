@@ -13,6 +13,7 @@
 #include "dsp/fn_library.h"
 #include "dsp/fundef_table.h"
 #include "support/debug_log_recorder.h"
+#include "support/module_type_ids.h"
 #include "support/msgbox_recorder.h"
 #include "support/design_shell_fixture.h"
 #include "support/test_design_services.h"
@@ -34,17 +35,15 @@ inline void PrintTo(const QString& s, std::ostream* os)
 namespace compiler_test {
 
 // Type ids of the starter module types.
-enum type_id : int32_t {
-    kInput = 49,
-    kOutput = 52,
-    kInvert = 80,
-    kDelay = 4,
-    kBigMixer = 32,
-    kEq4 = 66,
-    kCompressor = 45,
-    kHighLowPass = 72,
-    kSelector5 = 196,
-};
+using module_types::kInput;
+using module_types::kOutput;
+using module_types::kInvert;
+using module_types::kDelay;
+using module_types::kBigMixer;
+using module_types::kEq4;
+using module_types::kCompressor;
+using module_types::kHighLowPass;
+using module_types::kSelector5;
 
 // Catalogue rows of the starter types (used when the installed catalogue lacks one).
 struct starter_row {

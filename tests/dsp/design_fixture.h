@@ -10,6 +10,7 @@
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
+#include "support/module_type_ids.h"
 #include "support/msgbox_recorder.h"
 #include "support/design_shell_fixture.h"
 #include "support/test_design_services.h"
@@ -24,11 +25,11 @@
 namespace design_test {
 
 // Type ids of the fixture catalogue.
+using module_types::kInput;
+using module_types::kOutput;
+using module_types::kInvert;
 enum type_id : int32_t {
-    kInput = 49,
-    kOutput = 52,
     kExternalInput = 50,
-    kInvert = 80,
     kDelay500x8 = 29,
     kGateBasic = 40,
     kGateSidechain = 41,

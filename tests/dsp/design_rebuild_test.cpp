@@ -5,6 +5,7 @@
 #include "dsp/design_rebuild.h"
 
 #include "compiler_fixture.h"
+#include "image_words.h"
 #include "dsp/device_images.h"
 #include "dsp/mcu_table.h"
 #include "platform/binio.h"
@@ -18,18 +19,6 @@
 using namespace compiler_test;
 
 namespace {
-
-constexpr int kParamStart = 19 + 768; // word index of the module headers in a DSP image
-
-uint16_t word_at(const QByteArray& b, qsizetype k)
-{
-    return platform::get_u16le(reinterpret_cast<const uint8_t*>(b.constData()) + 2 * k);
-}
-
-void put_word(QByteArray& b, qsizetype k, uint16_t v)
-{
-    platform::set_u16le(reinterpret_cast<uint8_t*>(b.data()) + 2 * k, v);
-}
 
 QString hex4(uint32_t v)
 {

@@ -3,6 +3,7 @@
 #include "dsp/device_images.h"
 
 #include "compiler_fixture.h"
+#include "image_words.h"
 #include "platform/binio.h"
 
 #include <QByteArray>
@@ -18,21 +19,11 @@ namespace {
 using namespace device_image;
 
 constexpr uint32_t kParamBase = pool_layout::dsp0_param;
-constexpr int kRtStart = 19, kNrtStart = 19 + 512, kParamStart = 19 + 768;
+constexpr int kRtStart = 19, kNrtStart = 19 + 512;
 
 // Known function numbers for the checks.
 const std::vector<int32_t> kRtNumbers = {0x21, 0x22, 0x40};
 const std::vector<int32_t> kNrtNumbers = {0x81, 0x82};
-
-uint16_t word_at(const QByteArray& b, qsizetype k)
-{
-    return platform::get_u16le(reinterpret_cast<const uint8_t*>(b.constData()) + 2 * k);
-}
-
-void put_word(QByteArray& b, qsizetype k, uint16_t v)
-{
-    platform::set_u16le(reinterpret_cast<uint8_t*>(b.data()) + 2 * k, v);
-}
 
 // Pools of a compiled design: `used` param words, real-time pairs {0x21, base}, {0x22, base + 6},
 // one non-real-time pair {0x81, base + 12}, some fixed and some processor-held bits.

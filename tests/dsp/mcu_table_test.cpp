@@ -2,6 +2,7 @@
 // input items with their scale, lamps and external inputs of the Input module, and the
 // display pool of meters and lamps.
 #include "compiler_fixture.h"
+#include "support/file_bytes.h"
 
 #include "controls/brix_imled.h"
 #include "controls/ledbar.h"
@@ -10,11 +11,6 @@
 using namespace compiler_test;
 
 namespace {
-
-QByteArray hex(const QByteArray& b)
-{
-    return b.toHex(' ').toUpper();
-}
 
 uint16_t u16(const QByteArray& t, int at)
 {
@@ -68,14 +64,14 @@ TEST_F(McuTable, TtlInputLists)
     ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
     const QByteArray t = mcu_table();
     // Channel 3 (index 2): two items from 204; the later lists start after them.
-    EXPECT_EQ(hex(t.mid(170, 34)),
+    EXPECT_EQ(hex_text(t.mid(170, 34)),
               "00 00 00 00 CC 00 00 00 CC 00 02 00 CC 00 00 00 D4 00 00 00 D4 00 00 00 D4 00 00 00 D4 00 00 00 D4 00");
     EXPECT_EQ(u16(t, 204), row(invert).dsp_address);
     EXPECT_EQ(u16(t, 206), 0);
     EXPECT_EQ(u16(t, 208), row(mute0).dsp_address);
     EXPECT_EQ(u16(t, 210), row(mute0).dsp_bit);
     // The blocks after it move by the 8 bytes of items.
-    EXPECT_EQ(hex(t.mid(48, 22)), "01 00 60 00 06 00 8E 00 0B 00 AA 00 0C 00 D4 00 0D 00 F6 00 00 00");
+    EXPECT_EQ(hex_text(t.mid(48, 22)), "01 00 60 00 06 00 8E 00 0B 00 AA 00 0C 00 D4 00 0D 00 F6 00 00 00");
     for (int32_t r : {invert, mute0}) {
         EXPECT_EQ(row(r).mcu_address, 170);
         EXPECT_EQ(row(r).mcu_bit, 2);
@@ -100,7 +96,7 @@ TEST_F(McuTable, TtlOutputItemsTakeTheLastBindingOfAChannel)
     EXPECT_EQ(u16(t, 204 + 4), 0xFFFF); // a whole-word row
     EXPECT_EQ(u16(t, 204 + 2 + 28), row(invert).dsp_address);
     EXPECT_EQ(u16(t, 204 + 4 + 28), 0);
-    EXPECT_EQ(hex(t.mid(204 + 6, 24)), hex(QByteArray(24, 0)));
+    EXPECT_EQ(hex_text(t.mid(204 + 6, 24)), hex_text(QByteArray(24, 0)));
     // No MCU binding for TTL outputs.
     EXPECT_EQ(row(invert).output_target, 0);
     EXPECT_EQ(row(gain0).output_target, 0);
@@ -164,18 +160,18 @@ TEST_F(McuTable, AnalogInputItemsCarryTheScale)
     ASSERT_EQ(compile(), kCompiled);
     const QByteArray t = mcu_table();
     // Counts 1 and 1, lists at 286 and 298.
-    EXPECT_EQ(hex(t.mid(238 + 16, 12)), "01 00 1E 01 01 00 2A 01 00 00 36 01");
+    EXPECT_EQ(hex_text(t.mid(238 + 16, 12)), "01 00 1E 01 01 00 2A 01 00 00 36 01");
     const uint16_t gain_address = static_cast<uint16_t>(row(gain).dsp_address);
     QByteArray item;
     item.append(char(gain_address & 0xFF)).append(char(gain_address >> 8));
-    EXPECT_EQ(hex(t.mid(286, 12)), hex(item) + " 00 00 00 00 CD CC CC 3D 02 00");
+    EXPECT_EQ(hex_text(t.mid(286, 12)), hex_text(item) + " 00 00 00 00 CD CC CC 3D 02 00");
     EXPECT_EQ(row(gain).mcu_address, 238);
     EXPECT_EQ(row(gain).mcu_bit, -1);
     const mcu_hash_entry_s* e = mcu_entry(*design, 238, gain);
     ASSERT_NE(e, nullptr);
     EXPECT_FLOAT_EQ(e->scale, 0.1f);
     EXPECT_EQ(row(invert).mcu_address, 240);
-    EXPECT_EQ(hex(t.mid(310, 2)), "34 12");
+    EXPECT_EQ(hex_text(t.mid(310, 2)), "34 12");
     EXPECT_EQ(u16(t, 36), 310 - 36);
 }
 

@@ -4,6 +4,7 @@
 // table is named with its line at start-up; a design of 20 types across the families compiles
 // with consistent tables and the expected DSP load.
 #include "compiler_fixture.h"
+#include "support/file_bytes.h"
 #include "support/module_library_design.h"
 
 #include "dsp/device_images.h"
@@ -76,12 +77,6 @@ QByteArray pin_types(const QByteArray& pins)
             types += c;
     }
     return types;
-}
-
-QByteArray read_file(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -173,7 +168,7 @@ TEST_F(ModuleLibraryTables, FamiliesShareAPaletteFolderInTheOrderOfTheRegistrati
 
 TEST_F(ModuleLibraryTables, FunctionNumbersAreListedWithWhatTheyDoAndRunByTheProcessor)
 {
-    const QByteArray list = read_file(QStringLiteral(TESSALY_SOURCE_DIR) + QStringLiteral("/data/Data/dsp_functions.txt"));
+    const QByteArray list = file_bytes(QStringLiteral(TESSALY_SOURCE_DIR) + QStringLiteral("/data/Data/dsp_functions.txt"));
     ASSERT_FALSE(list.isEmpty());
     struct listed_s {
         QString kind, table, what;
@@ -268,7 +263,7 @@ TEST_F(ModuleLibraryTables, StartUpNamesABrokenInstalledTable)
         QFile::copy(data.filePath(f), home.path() + QStringLiteral("/Data/") + f);
     auto replace = [&](const char* file, const QByteArray& from, const QByteArray& to) {
         const QString path = home.path() + QStringLiteral("/Data/") + QLatin1String(file);
-        QByteArray text = read_file(path);
+        QByteArray text = file_bytes(path);
         ASSERT_TRUE(text.contains(from)) << file;
         text.replace(from, to);
         QFile::remove(path);

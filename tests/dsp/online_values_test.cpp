@@ -50,7 +50,7 @@ struct FakeRows : OnlineRows {
     }
 };
 
-struct LogCapture {
+struct TwoChannelLog {
     DebugLogRecorder first_log{platform::DebugChannel::DebugView};
     DebugLogRecorder second_log{platform::DebugChannel::DebugView1};
     QStringList& lines = first_log.lines;
@@ -257,7 +257,7 @@ TEST(OnlineValues, ConstantsAndOtherAddressesTakeNoDspValue)
 
 TEST(OnlineValues, DisplayQueueTakesEachFieldOnceUntilTheTick)
 {
-    LogCapture log;
+    TwoChannelLog log;
     FakeRows rows;
     address_hash_tables_s hash;
     std::vector<int32_t> r;
@@ -367,7 +367,7 @@ TEST(OnlineValues, ExclusiveGroupMovesItsSelection)
 
 TEST(OnlineValues, SetVariableStoresTheWordReadBack)
 {
-    LogCapture log;
+    TwoChannelLog log;
     FakeRows rows;
     address_hash_tables_s hash;
     const int32_t r = rows.add(dsp_facts(-1, 0, -1));
@@ -383,7 +383,7 @@ TEST(OnlineValues, SetVariableStoresTheWordReadBack)
 
 TEST(OnlineValues, ReadVariableAsksForEveryVariableAddressOnceAndTheExternalInputs)
 {
-    LogCapture log;
+    TwoChannelLog log;
     FakeRows rows;
     address_hash_tables_s hash;
     hash.add_dsp_entry(205 * 16, 1, 0, 1, 0);
@@ -405,7 +405,7 @@ TEST(OnlineValues, ReadVariableAsksForEveryVariableAddressOnceAndTheExternalInpu
 
 TEST(OnlineValues, HashTableQueries)
 {
-    LogCapture log;
+    TwoChannelLog log;
     address_hash_tables_s hash;
     hash.add_dsp_entry(0x40 * 16, 4, 11, 0, 0x5); // constant bits 0-3
     hash.add_dsp_entry(0x40 * 16 + 4, 4, 12, 1, 0);
@@ -471,7 +471,7 @@ TEST(OnlineValues, DebugLines)
     EXPECT_EQ(mcu_in_debug_line(0x00AB, 12.345f), QStringLiteral("mcu in : address=00AB value=12.35"));
     EXPECT_EQ(display_debug_line(0xC500, -7.5f), QStringLiteral("display : address=C500 value=-7.50"));
 
-    LogCapture log;
+    TwoChannelLog log;
     FakeRows rows;
     const int32_t r = rows.add(mcu_facts(-1));
     address_hash_tables_s hash;

@@ -7,13 +7,13 @@ using namespace compiler_test;
 
 namespace {
 
-using pins = std::vector<std::pair<int, int>>; // (from, to)
+using pin_pairs = std::vector<std::pair<int, int>>; // (from, to)
 
 struct block_case {
     const char* what;
     int32_t type;
-    pins ins;  // Input output -> module input
-    pins outs; // module output -> Output input
+    pin_pairs ins;  // Input output -> module input
+    pin_pairs outs; // module output -> Output input
     uint16_t rt_number;
     std::vector<uint16_t> rt, rt_mask;
     uint16_t nrt_number; // 0: no non-real-time function

@@ -2,6 +2,7 @@
 // regular files within a size bound.
 #include "platform/native_files.h"
 #include "platform/picture_file.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,8 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
 // Writes a file by the bytes of its name.
 bool write_raw(const QByteArray& name, const QByteArray& bytes)

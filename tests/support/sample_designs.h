@@ -4,6 +4,7 @@
 // (the same seed gives the same design on every machine). Modules are placed as a drop from
 // the catalogue places them, with their parameter rows when `with_rows` is set.
 #include "dsp/dsp_design.h"
+#include "support/module_type_ids.h"
 
 #include <cstdint>
 #include <utility>
@@ -12,19 +13,19 @@
 namespace sample_designs {
 
 // Type ids of the installed catalogue.
+using module_types::kInput;
+using module_types::kOutput;
+using module_types::kInvert;
+using module_types::kDelay;
+using module_types::kBigMixer;
+using module_types::kSelector5;
+using module_types::kEq4;
+using module_types::kHighLowPass;
+using module_types::kCompressor;
 enum type_id : int32_t {
-    kInput = 49,
-    kOutput = 52,
-    kInvert = 80,
-    kDelay = 4,
-    kBigMixer = 32,
-    kSelector5 = 196,
-    kEq4 = 66,
-    kHighLowPass = 72,
     kBandPass = 73,
     kCrossover2 = 77,
     kCrossover3 = 78,
-    kCompressor = 45,
     kCompLimiter = 46,
 };
 

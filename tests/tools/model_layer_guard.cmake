@@ -1,11 +1,37 @@
 # The model layers compile against QtCore only: builds each probe (one include, compiled as a
 # model layer is) and fails when a QtCore probe does not compile, or a widget, painting, font
 # or printing probe does.
-#   cmake -DBIN=<build folder> -DPASS=<headers> -DFAIL=<headers> -P model_layer_guard.cmake
+#   cmake -DBIN=<build folder> -DPASS=<headers> -DFAIL=<headers>
+#         [-DNINJA=<ninja> -DOBJECTS=<object file of each probe>] -P model_layer_guard.cmake
+# Given Ninja and the object files, each probe is compiled by its own command from the build
+# files; otherwise each probe target is built.
 function(build_probe header result output)
   string(MAKE_C_IDENTIFIER ${header} id)
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BIN} --target model_guard_probe_${id}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(object)
+  foreach(o ${OBJECTS})
+    if(o MATCHES "/model_guard_probe/${id}\\.cpp\\.o(bj)?$")
+      set(object ${o})
+    endif()
+  endforeach()
+  if(NINJA AND object)
+    file(RELATIVE_PATH object ${BIN} ${object})
+    execute_process(COMMAND ${NINJA} -C ${BIN} -t commands -s ${object}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE command ERROR_VARIABLE out)
+    string(STRIP "${command}" command)
+    if(rc EQUAL 0 AND command)
+      get_filename_component(folder ${BIN}/${object} DIRECTORY)
+      file(MAKE_DIRECTORY ${folder})
+      file(REMOVE ${BIN}/${object})
+      execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY ${BIN}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    else()
+      set(rc 1)
+      string(APPEND out "no compile command for ${object}")
+    endif()
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${BIN} --target model_guard_probe_${id}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  endif()
   set(${result} ${rc} PARENT_SCOPE)
   set(${output} "${out}" PARENT_SCOPE)
 endfunction()

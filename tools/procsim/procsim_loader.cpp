@@ -3,7 +3,7 @@
 #include "comm/frame.h"
 
 namespace {
-constexpr uint8_t kStart = 0xAA;
+constexpr uint8_t kLoaderStart = 0xAA;
 constexpr uint8_t kAccepted = 0x06;
 constexpr int kReadChunk = 16;
 constexpr uint8_t kAddressCode = 0x80;
@@ -60,7 +60,7 @@ void ProcSimLoader::feed(const QByteArray& bytes)
     bytes_fed += quint64(bytes.size());
     in_.append(bytes);
     for (;;) {
-        const qsizetype start = in_.indexOf(char(kStart));
+        const qsizetype start = in_.indexOf(char(kLoaderStart));
         if (start < 0) {
             in_.clear();
             return;
@@ -103,7 +103,7 @@ void ProcSimLoader::feed(const QByteArray& bytes)
 void ProcSimLoader::answer(uint8_t code, const QByteArray& payload)
 {
     QByteArray f;
-    f.append(char(kStart));
+    f.append(char(kLoaderStart));
     f.append(char(payload.size() + 3));
     f.append(char(sequence_++));
     f.append(char(code));

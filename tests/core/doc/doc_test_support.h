@@ -9,6 +9,7 @@
 #include "core/doc/document_host.h"
 #include "core/doc/pm_file.h"
 #include "core/doc/preset_slots.h"
+#include "support/file_bytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,21 +20,6 @@
 #include <deque>
 #include <functional>
 #include <vector>
-
-// "12 00 ff" -> bytes; spaces and line breaks are ignored.
-inline QByteArray hex(const char* text)
-{
-    QByteArray h(text);
-    h.replace(' ', "").replace('\n', "");
-    return QByteArray::fromHex(h);
-}
-
-inline QByteArray file_bytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
 
 inline parameterlist make_row(int32_t module_id, QByteArray name)
 {

@@ -4,18 +4,13 @@
 #include "app/document_prompts.h"
 #include "dsp/design_fixture.h"
 #include "dsp/dsp_section.h"
+#include "support/file_bytes.h"
 
 #include <QTemporaryDir>
 
 using namespace design_test;
 
 namespace {
-
-QByteArray file_bytes_of(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DspSectionDesignTest : public DesignTest {
 protected:
@@ -249,7 +244,7 @@ TEST_F(DspSectionDesignTest, OpenedDocumentRebuildsTheDesignAndRelinksItsRows)
     // A document whose module the catalogue cannot place is refused; the open design stays.
     design_document_s doc;
     doc_error_s error;
-    ASSERT_TRUE(read_design_document(file_bytes_of(file), doc, error));
+    ASSERT_TRUE(read_design_document(file_bytes(file), doc, error));
     doc.dsp.modules[0].type_id = 12345;
     const QString bad = dir.filePath(QStringLiteral("bad.orv"));
     ASSERT_TRUE(save_file_bytes(bad, write_design_document(doc), nullptr));

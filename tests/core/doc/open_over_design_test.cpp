@@ -6,18 +6,13 @@
 #include "core/doc/document_host.h"
 #include "core/doc/preset_slots.h"
 #include "dsp/compiler_fixture.h"
+#include "support/file_bytes.h"
 
 #include <QTemporaryDir>
 
 using namespace compiler_test;
 
 namespace {
-
-QByteArray file_bytes_of(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class OpenOverDesignTest : public CompilerTest {
 public:
@@ -125,7 +120,7 @@ TEST_F(OpenOverDesignTest, OpeningOverTheOpenDesignKeepsTheNewDesignsGroups)
         // What was saved binds each group to its own module's rows.
         design_document_s doc;
         doc_error_s error;
-        ASSERT_TRUE(read_design_document(file_bytes_of(file("mixer.orv")), doc, error));
+        ASSERT_TRUE(read_design_document(file_bytes(file("mixer.orv")), doc, error));
         for (const dsp_module_record_s& m : doc.dsp.modules)
             for (const auto& g : m.elements) {
                 ASSERT_LT(g.first_row, doc.params.size());

@@ -7,6 +7,7 @@
 #include "comm/link_fixture.h"
 #include "comm/recording_design.h"
 #include "core/ui/fm_option_form.h"
+#include "support/file_bytes.h"
 #include "support/gallery.h"
 
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 #include <QTabWidget>
 
 namespace {
-QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
-
 const char* const kNoSuchPort = "/dev/tessaly-no-such-port";
 } // namespace
 

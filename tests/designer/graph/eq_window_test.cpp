@@ -16,7 +16,6 @@ using namespace eq_geometry;
 
 namespace {
 
-constexpr QRgb kLime = 0xFF00FF00u;
 constexpr QRgb kRed = 0xFFFF0000u;
 constexpr QRgb kLightGrey = 0xFFEEEEEEu;
 constexpr QRgb kBlue = 0xFF0000FFu;

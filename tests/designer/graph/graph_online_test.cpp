@@ -1,6 +1,7 @@
 // End to end: an Eq_4_Band placed, wired and compiled; the program on line with the processor
 // simulator on a pseudo-terminal through the real serial link; a band marker dragged in the EQ
 // window moves the bound knob, and the row's word reaches the processor in an F2 frame.
+#include "support/module_type_ids.h"
 #include "support/pump.h"
 #include "graph_window_fixture.h"
 
@@ -15,9 +16,7 @@ using namespace graphtest;
 
 namespace {
 
-constexpr int32_t kInputType = 49;
 constexpr int32_t kEqType = 66;
-constexpr int32_t kOutputType = 52;
 
 class EqOnLine : public GraphWindowTest {
 protected:

@@ -22,6 +22,8 @@ inline QPoint centre(const rect_s& r)
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+inline constexpr QRgb kLime = 0xFF00FF00u;
+
 inline bool same_colour(QRgb a, QRgb b)
 {
     return qRed(a) == qRed(b) && qGreen(a) == qGreen(b) && qBlue(a) == qBlue(b);

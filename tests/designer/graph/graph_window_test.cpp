@@ -21,11 +21,10 @@ namespace {
 
 constexpr QRgb kWindowColour = 0xFFD7EEFFu;   // red 215, green 238, blue 255
 constexpr QRgb kBlack = 0xFF000000u;
-constexpr QRgb kFrame = 0xFFFF7F00u;          // red 255, green 127, blue 0
+constexpr QRgb kFrameColour = 0xFFFF7F00u;          // red 255, green 127, blue 0
 constexpr QRgb kGrid = 0xFF7F7F7Fu;
 constexpr QRgb kLabel = 0xFF7F00FFu;          // red 127, green 0, blue 255
 constexpr QRgb kHover = 0xFFEEEEEEu;
-constexpr QRgb kLime = 0xFF00FF00u;
 constexpr QRgb kYellow = 0xFFFFFF00u;
 
 // The columns of the plot's inside that hold grid-coloured pixels off the rows of the Y grid.
@@ -86,8 +85,8 @@ TEST_F(GraphWindow, LogAxisFrameGridAndLabels)
     EXPECT_TRUE(same_colour(img.pixel(0, 0), kBlack)) << "the first pen outlines the window";
     EXPECT_TRUE(same_colour(img.pixel(200, 20), kBlack)) << "the plot";
     for (int x : {44, 45})
-        EXPECT_TRUE(same_colour(img.pixel(x, 120), kFrame)) << x;
-    EXPECT_TRUE(same_colour(img.pixel(300, 225), kFrame));
+        EXPECT_TRUE(same_colour(img.pixel(x, 120), kFrameColour)) << x;
+    EXPECT_TRUE(same_colour(img.pixel(300, 225), kFrameColour));
 
     // Grid lines at 20 ... 20000 only.
     std::set<int> expected;
