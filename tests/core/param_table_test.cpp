@@ -63,17 +63,61 @@ struct Recorder : ParamControl {
     QWidget* holder_widget() override { return holder; }
 };
 
-class TBMPKnob : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TSCheckButton : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TDovirivBar : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TLedBar : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TBrix_imled : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TORVComboBox : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TOrv_radio : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TEQGrp_Btn : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TGrp_Btn : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TCont_Button : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
-class TBrixEdit : public QWidget, public Recorder { Q_OBJECT public: using QWidget::QWidget; };
+class TBMPKnob : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TSCheckButton : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TDovirivBar : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TLedBar : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TBrix_imled : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TORVComboBox : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TOrv_radio : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TEQGrp_Btn : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TGrp_Btn : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TCont_Button : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+class TBrixEdit : public QWidget, public Recorder {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
 
 Recorder& rec(QWidget* w) { return *dynamic_cast<Recorder*>(w); }
 
