@@ -113,7 +113,7 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     }
     translate_new_window(shell, form);
     translate_new_window(shell, windows.TreeForm);
-    if (show) {
+    if (show && !shell.hold_design_window_show) {
         form->show();
         if (TMainForm* main = windows.MainForm)
             main->add_window_menu(form);

@@ -54,6 +54,13 @@ void TLogoForm::advance(int percent)
     ProgressBar1->setValue(std::min(ProgressBar1->maximum(), ProgressBar1->value() + percent));
 }
 
+void TLogoForm::set_startup_done()
+{
+    startup_done_ = true;
+    Timer1->set_enabled(false);
+    Timer1->set_enabled(true);
+}
+
 void TLogoForm::Timer1Timer()
 {
     if (!startup_done_)

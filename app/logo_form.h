@@ -30,8 +30,9 @@ public:
     // A tick that arrives while start-up still creates windows (it shows the splash early)
     // does nothing; the next one, in the message loop, acts.
     void Timer1Timer();
-    // Start-up has created every window: the next tick may free the splash.
-    void set_startup_done() { startup_done_ = true; }
+    // Start-up has created every window: the splash pauses a whole interval at its progress
+    // (its count starts again), and the tick after the pause frees it.
+    void set_startup_done();
 
     QLabel* Image1;
     QProgressBar* ProgressBar1;

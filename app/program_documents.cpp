@@ -13,6 +13,7 @@
 #include "core/doc/pm_file.h"
 #include "core/doc/preset_slots.h"
 #include "core/ui/tree_form.h"
+#include "dsp/ui/design_window_table.h"
 
 #include <QFileDialog>
 
@@ -76,7 +77,16 @@ bool ProgramDocuments::change_preset(int slot)
 
 void ProgramDocuments::new_in_all_slots()
 {
+    // The designs of the other slots are made and put away before anything is drawn: only the
+    // design window that stays is shown and listed in the Window menu.
+    shell_.hold_design_window_show = true;
     slots_->new_in_all_slots();
+    shell_.hold_design_window_show = false;
+    if (QWidget* design = shell_.design_windows.slot(kSingleDesignSlot)) {
+        design->show();
+        if (TMainForm* main = shell_.windows.MainForm)
+            main->add_window_menu(design);
+    }
 }
 
 bool ProgramDocuments::choose_preset(int slot)

@@ -87,6 +87,9 @@ public:
     std::unique_ptr<RetrieveSteps> retrieve;
     // The document, preset-slot and preset-manager commands.
     std::unique_ptr<ProgramDocuments> documents;
+    // A new design window waits to be shown (while the preset slots' designs are made, of
+    // which only the last one stays).
+    bool hold_design_window_show = false;
 
     // The objects as the windows take them (the Window menu is the main window's once it exists).
     shell_objects_s objects() const;

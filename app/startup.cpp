@@ -67,7 +67,6 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImageReader>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -76,7 +75,6 @@
 
 namespace {
 constexpr int kSplashStepPercent = 4;
-constexpr int kSplashPauseMs = 50;
 
 // One window of the start-up table: its place in the shell's window set and how it is made.
 struct startup_window_s {
@@ -452,7 +450,6 @@ bool ProgramShell::run_startup(QString* error)
 
     logo->advance(kSplashStepPercent);
     repaint_now(logo);
-    QThread::msleep(kSplashPauseMs);
 
     const QString about = platform::program_file(QStringLiteral("bmps/about.bmp"));
     if (!windows.AboutForm->load_picture(about)) {
@@ -469,6 +466,8 @@ bool ProgramShell::run_startup(QString* error)
         return false;
     }
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    // The splash's pause at its full progress runs in the message loop: it ends with the
+    // splash's next tick, a whole interval from now, while the windows already paint.
     logo->set_startup_done();
     return true;
 }

@@ -219,6 +219,28 @@ TEST_F(StartedProgram, MainCaptionLinkPaneAndPresetStateAfterStart)
     EXPECT_GT(TreeForm->DSP_RTView->topLevelItemCount(), 0);
 }
 
+// New in the three preset slots leaves one design window: shown, in the room right of the
+// palette, listed once in the Window menu; none of the slots' earlier designs stays behind.
+TEST_F(StartedProgram, OneDesignWindowShowsAfterTheNewDesignsOfThePresetSlots)
+{
+    finish_splash();
+    TDSPDForm* design = current_dsp_window();
+    ASSERT_NE(design, nullptr);
+    EXPECT_TRUE(design->isVisible());
+    EXPECT_EQ(design->windowTitle(), "DSP Design Window");
+    EXPECT_EQ(window_frame(design).left(), window_frame(TreeForm).right() + 1);
+    EXPECT_EQ(window_frame(design).top(), window_frame(MainForm).bottom() + 1);
+    EXPECT_EQ(MainForm->window_menu_windows().count(design), 1);
+    int design_windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        design_windows += qobject_cast<TDSPDForm*>(w) != nullptr;
+    EXPECT_EQ(design_windows, 1);
+    int listed_designs = 0;
+    for (QWidget* w : MainForm->window_menu_windows())
+        listed_designs += qobject_cast<TDSPDForm*>(w) != nullptr;
+    EXPECT_EQ(listed_designs, 1);
+}
+
 TEST_F(StartedProgram, LeftColumnIsPlacedBelowTheMainWindowDownToTheStatusWindow)
 {
     finish_splash();

@@ -25,7 +25,12 @@ TEST(StyleIcons, EachPictureIsTheStylesOwnAtEveryButtonSize)
             const QImage a = ours.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
             const QImage b = theirs.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
             EXPECT_EQ(a, b) << "picture " << which << " at " << size << " " << a.width() << "x" << a.height() << " vs " << b.width() << "x" << b.height();
+            // A button that the rights switch off shows the style's greyed picture.
+            const QImage da = ours.pixmap(QSize(size, size), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage db = theirs.pixmap(QSize(size, size), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(da, db) << "disabled picture " << which << " at " << size;
         }
+        EXPECT_EQ(ours.availableSizes(), theirs.availableSizes()) << which;
     }
     // A picture outside the table is the style's own icon.
     EXPECT_FALSE(platform::style_icon(style, QStyle::SP_MediaPlay).isNull());
