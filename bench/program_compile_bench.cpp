@@ -7,7 +7,9 @@
 //      compile, so the passes run), its first compile of the session (the first of this
 //      process) timed alone, then compiles each after an edit's design_changed (not timed),
 // beside the compiler alone (no windows, no debug view) on the same designs. Medians of many
-// runs, wall clock and the thread's processor time; no debug-log file is set.
+// runs, wall clock, the thread's processor time and its page faults (fresh memory, which a
+// first compile meets); no debug-log file is set. The program is timed once start-up's work
+// after the first screen is done.
 #include "bench_support.h"
 
 #include "app/shell.h"
@@ -34,12 +36,21 @@ constexpr double kStripAloneGoalMs = 2.0;
 struct timing_s {
     double wall_ms = 0.0;
     double cpu_ms = 0.0;
+    double page_faults = 0.0; // of the thread: each is fresh memory touched
 };
+
+// Page faults of the calling thread so far.
+long thread_page_faults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
 
 // Median wall and processor time of `kRuns` compiles; false when one fails.
 bool time_compiles(DspDesign& d, timing_s& out)
 {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, faults;
     const bool over = d.usage()[0].load > kCompileLoadLimit;
     for (int r = 0; r < kRuns; ++r) {
         d.design_changed(0);
@@ -47,18 +58,20 @@ bool time_compiles(DspDesign& d, timing_s& out)
             d.set_usage(0, dsp_usage_s{});
         QString error;
         QElapsedTimer t;
+        const long f0 = thread_page_faults();
         const double c0 = bench::thread_cpu_ms();
         t.start();
         const int result = compile_design(d, 1, nullptr, &error);
         wall.push_back(double(t.nsecsElapsed()) / 1e6);
         cpu.push_back(bench::thread_cpu_ms() - c0);
+        faults.push_back(double(thread_page_faults() - f0));
         if (result != kCompiled) {
             std::fprintf(stderr, "compile failed: %s\n", qPrintable(error));
             return false;
         }
         QCoreApplication::processEvents();
     }
-    out = {bench::median(wall), bench::median(cpu)};
+    out = {bench::median(wall), bench::median(cpu), bench::median(faults)};
     return true;
 }
 
@@ -69,10 +82,11 @@ bool time_first_compile(DspDesign& d, timing_s& out)
         d.set_usage(0, dsp_usage_s{});
     QString error;
     QElapsedTimer t;
+    const long f0 = thread_page_faults();
     const double c0 = bench::thread_cpu_ms();
     t.start();
     const int result = compile_design(d, 1, nullptr, &error);
-    out = {double(t.nsecsElapsed()) / 1e6, bench::thread_cpu_ms() - c0};
+    out = {double(t.nsecsElapsed()) / 1e6, bench::thread_cpu_ms() - c0, double(thread_page_faults() - f0)};
     if (result != kCompiled) {
         std::fprintf(stderr, "compile failed: %s\n", qPrintable(error));
         return false;
@@ -117,6 +131,7 @@ void print(const char* what, const timing_s& t, double goal)
     std::snprintf(goal_text, sizeof goal_text, "< %.0f ms", goal);
     bench::report(what, t.wall_ms, "ms", goal_text, t.wall_ms < goal);
     std::printf("%-66s %10.3f ms (processor time of the thread)\n", "", t.cpu_ms);
+    std::printf("%-66s %10.0f    (page faults)\n", "", t.page_faults);
 }
 
 } // namespace
@@ -140,7 +155,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
         return 1;
     }
-    QCoreApplication::processEvents();
+    // Up to the end of start-up's work after the first screen (its table check reads every
+    // function-definition table), as before any click of the user's.
+    if (!bench::run_until([&shell] { return shell.first_screen_work_done(); }, 10000)) {
+        std::fprintf(stderr, "start-up did not finish its work after the first screen\n");
+        return 1;
+    }
     TDSPDForm* form = shell.design_windows.current();
     if (!form) {
         std::fprintf(stderr, "no design window\n");

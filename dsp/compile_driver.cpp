@@ -28,6 +28,7 @@ std::unique_ptr<compile_result_s> run_compile_passes(DspDesign& design, const st
     if (c.failed()) {
         if (error)
             *error = c.error;
+        keep_spare_tables(design, c.result);
         return nullptr;
     }
     return std::make_unique<compile_result_s>(std::move(c.result));

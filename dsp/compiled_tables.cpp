@@ -2,6 +2,21 @@
 
 #include "platform/debug_log.h"
 
+void CompiledTables::renew()
+{
+    pools.renew();
+    hash.clear();
+    compiling_function = 0;
+    output_channel_counters = {kOutputChannelStart, kExternalOutputChannelStart};
+    external_input_items = {};
+    led_items = {};
+    ttl_input_block_address = 0;
+    channel_lines = {};
+    display_item_count = 0;
+    display_list = DisplayList();
+    eq_refresh = 0;
+}
+
 void CompiledTables::reset_dsp_pools()
 {
     for (auto& d : pools.dsp) {

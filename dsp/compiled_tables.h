@@ -31,6 +31,8 @@ public:
     DisplayList display_list;
     uint8_t eq_refresh = 0;
 
+    // Makes this set again what a new set is, keeping the storage of its pools.
+    void renew();
     // Rewinds the DSP pools (line, command lists, parameters, cline, exterior), the output
     // channel counters and the channel lines.
     void reset_dsp_pools();

@@ -28,7 +28,27 @@ std::vector<parameterlist>& CompileContext::rows() const
     return design.context().parameter_table;
 }
 
-CompileContext::CompileContext(DspDesign& d, CompileProgress* p) : design(d), progress(p)
+namespace {
+
+// The design's spare set, renewed, or a new set when a compile holds it.
+CompiledTables take_spare_tables(DspDesign& design)
+{
+    if (!design.spare_tables)
+        return CompiledTables();
+    CompiledTables t = std::move(*design.spare_tables);
+    design.spare_tables.reset();
+    return t;
+}
+
+} // namespace
+
+compile_result_s::compile_result_s(CompiledTables&& into) : tables(std::move(into))
+{
+    tables.renew();
+}
+
+CompileContext::CompileContext(DspDesign& d, CompileProgress* p)
+    : design(d), progress(p), result(take_spare_tables(d))
 {
     const std::vector<parameterlist>& parameter_table = rows();
     const auto& mods = design.modules();
@@ -525,9 +545,15 @@ bool build_dsp_table(CompileContext& c, const std::vector<dsp_node_s*>& sorted)
 
 // ---- commit ----------------------------------------------------------------------------------
 
+void keep_spare_tables(DspDesign& design, compile_result_s& result)
+{
+    design.spare_tables.emplace(std::move(result.tables));
+}
+
 void commit_compile_result(DspDesign& design, compile_result_s& r)
 {
     std::swap(design.tables, r.tables);
+    keep_spare_tables(design, r);
     const auto& mods = design.modules();
     for (size_t i = 0; i < mods.size() && i < r.modules.size(); ++i) {
         dsp_node_s* m = mods[i];

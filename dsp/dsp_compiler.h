@@ -75,7 +75,7 @@ struct module_result_s {
     std::vector<uint32_t> header_words; // DSP word address of the header per block, 0xFFFF none
 };
 
-// A named field position, made by the expansion.
+// A named field position that a field of its table points at, made by the expansion.
 struct label_s {
     const dsp_node_s* module = nullptr;
     uint32_t word_address = 0;
@@ -102,6 +102,10 @@ struct fixup_s {
 // Everything one compile produces: the new compiled tables, and what goes into the design's
 // modules, wires and parameter rows.
 struct compile_result_s {
+    compile_result_s() = default;
+    // A result that builds into `into` (renewed first).
+    explicit compile_result_s(CompiledTables&& into);
+
     CompiledTables tables;
     std::vector<row_binding_s> bindings;     // one per parameter row
     std::vector<uint32_t> wire_lines;      // per wire, in wire-ring order
@@ -189,5 +193,8 @@ bool build_block_functions(CompileContext& c, int pass, dsp_node_s* m, size_t bl
 bool resolve_fixups(CompileContext& c);
 
 // Swaps the result's tables into the design whole and writes the lines, block entries and
-// bindings into its modules, wires and parameter rows (the compile succeeded).
+// bindings into its modules, wires and parameter rows (the compile succeeded). The tables it
+// replaces become the design's spare set; the result keeps no tables.
 void commit_compile_result(DspDesign& design, compile_result_s& result);
+// Gives a result's tables back to the design as its spare set (a compile that failed).
+void keep_spare_tables(DspDesign& design, compile_result_s& result);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DesignContext;
@@ -279,6 +280,9 @@ public:
     // The tables of the last successful compile (or of the document); a compile swaps a new
     // set in whole.
     CompiledTables tables;
+    // The set the next compile builds into: made with the design, then the set each commit
+    // replaced. Empty while a compile holds it (the compile then makes a new one).
+    std::optional<CompiledTables> spare_tables{std::in_place};
     uint32_t brix_unit = 0; // DSP unit number in a BRIX system, 0 otherwise
     // Designs that share the parameter table (the units of one BRIX system) give the same key
     // and follow each other's row removals; by default a design follows only its own.

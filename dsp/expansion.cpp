@@ -41,7 +41,7 @@ public:
         default:
             break;
         }
-        if (!row.label.isEmpty()) {
+        if (row.targeted) {
             label_s l;
             l.module = m_;
             l.word_address = bit / 16;
@@ -95,7 +95,7 @@ public:
             const int k = m_->catalogue_name == c_.design.library().external_output_name ? 1 : 0;
             uint16_t& counter = c_.result.tables.output_channel_counters[static_cast<size_t>(k)];
             constant(bit, width, counter, 1);
-            if (!row.label.isEmpty())
+            if (row.targeted)
                 c_.labels.back().value = counter;
             note_channel_line(counter, f.input, f.output);
             ++counter;

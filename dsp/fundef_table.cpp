@@ -461,13 +461,19 @@ private:
             if (r.keyword == fn_keyword::out_addr)
                 out_addr_labels.insert(r.label);
         }
+        std::set<QByteArray> targeted;
         for (const auto& r : t_.rows) {
             if ((r.keyword == fn_keyword::address || r.keyword == fn_keyword::value) && !labels.count(r.qualifier_word))
                 return fail(r, QStringLiteral("label %1 is not in the table").arg(quoted(r.qualifier_word)));
             if (r.keyword == fn_keyword::variable_indirect && !r.qualifier_word.isEmpty() && r.qualifier_word != "Line"
                 && !out_addr_labels.count(r.qualifier_word))
                 return fail(r, QStringLiteral("label %1 is not the label of an \"Out_Addr\" row").arg(quoted(r.qualifier_word)));
+            if (r.keyword == fn_keyword::address || r.keyword == fn_keyword::value
+                || (r.keyword == fn_keyword::variable_indirect && !r.qualifier_word.isEmpty() && r.qualifier_word != "Line"))
+                targeted.insert(r.qualifier_word);
         }
+        for (auto& r : t_.rows)
+            r.targeted = !r.label.isEmpty() && targeted.count(r.label) != 0;
         return {};
     }
 

@@ -119,6 +119,9 @@ struct fundef_row_s {
     // Inside a "Cycle_Begin" group / a "Cycle1" body (set by the check).
     bool in_cycle = false;
     bool in_cycle1 = false;
+    // An "Address", "Value" or named "Variable_Iindirect" row of the table points at this
+    // row's label (set by the check); the expansion records only such labels.
+    bool targeted = false;
 
     bool applies(uint16_t used_inputs, uint16_t used_outputs) const
     {

@@ -220,29 +220,60 @@ int address_hash_tables_s::mcu_entry_count() const
     return n;
 }
 
+namespace {
+
+// make_pool into an existing pool: the same pool, its vectors' storage reused.
+void remake_pool(memory_pool_s& pool, const char* name, pool_unit unit, uint32_t base, uint32_t size,
+                 bool with_arrays)
+{
+    if (pool.name != name)
+        pool.name = name;
+    pool.unit = unit;
+    pool.segments.resize(1);
+    table_segment_s& seg = pool.segments.front();
+    seg.base = base;
+    seg.size = size;
+    seg.next_free = base;
+    seg.unit = unit;
+    if (with_arrays) {
+        seg.data.assign(size * seg.unit_bytes(), 0);
+        seg.mask.assign(size * seg.unit_bytes(), 0x01);
+    } else {
+        seg.data.clear();
+        seg.mask.clear();
+    }
+}
+
+} // namespace
+
 design_pools_s::design_pools_s()
+{
+    renew();
+}
+
+void design_pools_s::renew()
 {
     using namespace pool_layout;
     const uint32_t lines[2] = {dsp0_line, dsp1_line};
     const uint32_t rts[2] = {dsp0_cmd_rt, dsp1_cmd_rt};
     const uint32_t nrts[2] = {dsp0_cmd_nrt, dsp1_cmd_nrt};
     const uint32_t params[2] = {dsp0_param, dsp1_param};
-    for (int d = 0; d < 2; ++d) {
-        const QByteArray p = "<dsp" + QByteArray::number(d) + ">";
-        dsp[d].line = make_pool(p + "line", pool_unit::word, lines[d], line_size, false);
-        dsp[d].cmd_rt = make_pool(p + "cmd_rt", pool_unit::word, rts[d], cmd_rt_size, true);
-        dsp[d].cmd_nrt = make_pool(p + "cmd_nrt", pool_unit::word, nrts[d], cmd_nrt_size, true);
-        dsp[d].param = make_pool(p + "param", pool_unit::word, params[d], param_size, true);
+    const char* const line_names[2] = {"<dsp0>line", "<dsp1>line"};
+    const char* const rt_names[2] = {"<dsp0>cmd_rt", "<dsp1>cmd_rt"};
+    const char* const nrt_names[2] = {"<dsp0>cmd_nrt", "<dsp1>cmd_nrt"};
+    const char* const param_names[2] = {"<dsp0>param", "<dsp1>param"};
+    for (size_t d = 0; d < 2; ++d) {
+        remake_pool(dsp[d].line, line_names[d], pool_unit::word, lines[d], line_size, false);
+        remake_pool(dsp[d].cmd_rt, rt_names[d], pool_unit::word, rts[d], cmd_rt_size, true);
+        remake_pool(dsp[d].cmd_nrt, nrt_names[d], pool_unit::word, nrts[d], cmd_nrt_size, true);
+        remake_pool(dsp[d].param, param_names[d], pool_unit::word, params[d], param_size, true);
     }
-    cline = make_pool("cline", pool_unit::word, pool_layout::cline, cline_size, false);
-    exterior = make_pool("exterior", pool_unit::word, pool_layout::exterior, exterior_size, false);
-    mcu_sysinfo = make_pool("<mcu> sysinfo", pool_unit::byte, pool_layout::mcu_sysinfo,
-                            mcu_sysinfo_size, true);
-    mcu_cmd_list = make_pool("<mcu> cmd_list", pool_unit::byte, pool_layout::mcu_cmd_list,
-                             mcu_cmd_list_size, true);
-    mcu_param = make_pool("<mcu> param", pool_unit::byte, pool_layout::mcu_param, mcu_param_size, true);
-    mcu_display = make_pool("<mcu> display", pool_unit::byte, pool_layout::mcu_display,
-                            mcu_display_size, true);
+    remake_pool(cline, "cline", pool_unit::word, pool_layout::cline, cline_size, false);
+    remake_pool(exterior, "exterior", pool_unit::word, pool_layout::exterior, exterior_size, false);
+    remake_pool(mcu_sysinfo, "<mcu> sysinfo", pool_unit::byte, pool_layout::mcu_sysinfo, mcu_sysinfo_size, true);
+    remake_pool(mcu_cmd_list, "<mcu> cmd_list", pool_unit::byte, pool_layout::mcu_cmd_list, mcu_cmd_list_size, true);
+    remake_pool(mcu_param, "<mcu> param", pool_unit::byte, pool_layout::mcu_param, mcu_param_size, true);
+    remake_pool(mcu_display, "<mcu> display", pool_unit::byte, pool_layout::mcu_display, mcu_display_size, true);
 }
 
 QStringList pool_dump(const memory_pool_s& pool)

@@ -124,6 +124,9 @@ struct design_pools_s {
 
     // Builds every pool with its fixed base and size, arrays reset.
     design_pools_s();
+    // Makes every pool again as a new set has it (one segment, fixed base and size, arrays
+    // reset), keeping the storage it already holds.
+    void renew();
 };
 
 // Base addresses and sizes of the pools.

@@ -166,3 +166,51 @@ TEST_F(CompiledTablesGolden, EveryDesignCompilesToTheSameBytes)
         EXPECT_EQ(tables_hex, QByteArray(c.tables)) << "tables of " << c.what << " " << error.toStdString();
     }
 }
+
+// A compile builds into the set of tables the compile before last left behind (the design
+// keeps it), renewed: what a bigger design wrote there, a failed compile included, never
+// shows in the tables of the next one, byte for byte as into a new set.
+TEST_F(CompiledTablesGolden, TablesBuiltIntoTheKeptSetAreTheBytesOfANewSet)
+{
+    auto digest = [this] {
+        Digest d;
+        add_tables(d, *design);
+        return d.hex();
+    };
+    auto small = [](DspDesign& d) { chain_of(d, {sd::kDelay, sd::kEq4}); };
+
+    small(*design);
+    changed();
+    ASSERT_EQ(compile(), kCompiled);
+    const QByteArray fresh = digest();
+
+    design->delete_all_modules();
+    chain_of(*design, {sd::kInvert, sd::kDelay, sd::kBigMixer, sd::kSelector5, sd::kEq4, sd::kHighLowPass, sd::kBandPass,
+                       sd::kCrossover2, sd::kCrossover3, sd::kCompressor, sd::kCompLimiter});
+    changed();
+    if (design->usage()[0].load > kCompileLoadLimit)
+        design->set_usage(0, dsp_usage_s{});
+    // Twice: the second compile builds into the set the first one replaced.
+    ASSERT_EQ(compile(), kCompiled);
+    changed();
+    if (design->usage()[0].load > kCompileLoadLimit)
+        design->set_usage(0, dsp_usage_s{});
+    ASSERT_EQ(compile(), kCompiled);
+    // A failing compile (a table that cannot be read) writes part of a set and gives it back.
+    const QByteArray kept_name = design->modules().back()->type->definition_table_name;
+    install_fundef_table(kept_name, "Fn_Begin,Real_Time,1,0,\n");
+    changed();
+    if (design->usage()[0].load > kCompileLoadLimit)
+        design->set_usage(0, dsp_usage_s{});
+    EXPECT_EQ(compile(), kCompileRefused);
+    clear_fundef_cache();
+
+    design->delete_all_modules();
+    small(*design);
+    changed();
+    ASSERT_EQ(compile(), kCompiled);
+    EXPECT_EQ(digest(), fresh);
+    changed();
+    ASSERT_EQ(compile(), kCompiled);
+    EXPECT_EQ(digest(), fresh);
+}
