@@ -20,13 +20,13 @@ namespace {
 class LinkDialogSeams : public StatusDialogHooks {
 public:
     LinkDialogSeams(LinkSession& link, StoreSteps* store)
-        : link_(link), sync_(link.sync()), design_(link.open_design()), store_(store)
+        : link_(link), engine_(link.engine()), sync_(link.sync()), design_(link.open_design()), store_(store)
     {
     }
     bool device_on_line() const override { return link_.device_on_line(); }
     void set_retrieving(bool on) override { link_.set_busy(LinkBusy::Rebuild, on); }
     void go_off_line() override { link_.go_off_line(); }
-    void clear_last_ack_status() override { link_.engine().clear_last_ack_status(); }
+    void clear_last_ack_status() override { engine_.clear_last_ack_status(); }
     // The rebuild from the tables the synchronisation uploaded (the MCU table without its end
     // word), then on line for operation.
     bool reverse_dsp_table() override
@@ -53,6 +53,7 @@ public:
 
 private:
     ClientLink& link_;
+    FrameEngine& engine_;
     DesignSync& sync_;
     OpenDesignLink& design_;
     StoreSteps* store_;
@@ -63,6 +64,9 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
     : QObject(parent), link_(link), status_(w.status), dialogs_(w.dialogs)
 {
     LinkSession* l = &link;
+    PortScanner* ports = &link.scanner();
+    DesignSync* sync = &link.sync();
+    AddressAccess& access = link.access();
     if (w.dialogs) {
         dialog_seams_ = std::make_unique<LinkDialogSeams>(link, w.store);
         w.dialogs->set_seams(dialog_seams_.get());
@@ -90,11 +94,11 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
 
     if (TMainForm* m = w.main) {
         connect(l, &LinkSession::lock_changed, m, &TMainForm::link_lock_changed);
-        connect(&l->scanner(), &PortScanner::port_list_changed, m, &TMainForm::link_port_items);
-        connect(&l->scanner(), &PortScanner::port_chosen, m, &TMainForm::link_port_chosen);
+        connect(ports, &PortScanner::port_list_changed, m, &TMainForm::link_port_items);
+        connect(ports, &PortScanner::port_chosen, m, &TMainForm::link_port_chosen);
         connect(l, &LinkSession::state_changed, m, &TMainForm::link_state_changed);
-        connect(&l->scanner(), &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
-        connect(&l->scanner(), &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
+        connect(ports, &PortScanner::scan_changed, m, &TMainForm::link_scan_changed);
+        connect(ports, &PortScanner::scan_probe_busy, m, &TMainForm::link_scan_probe_busy);
         connect(l, &LinkSession::port_held_changed, m, &TMainForm::link_port_held);
         connect(l, &LinkSession::sample_rate_enabled, m->RzCB_sample_rate, &QWidget::setEnabled);
     }
@@ -125,24 +129,24 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
                                       platform::MsgIcon::None);
             }, Qt::QueuedConnection);
         };
-        p->request_slot = link.access().requests().comm_interface_register(&preset_client_);
+        p->request_slot = access.requests().comm_interface_register(&preset_client_);
         // A preset change made at the processor: the preset window follows it, from the event
         // loop (switching the slot may ask or report in a box, which must not hold the
         // receive step).
         connect(l, &LinkSession::preset_report, p, &TFm_preset::on_device_preset, Qt::QueuedConnection);
         // The preset window's switch of the processor's preset: off line, then on line again
         // with the new slot once the link has closed.
-        connect(p, &TFm_preset::off_line_requested, l, [l] {
+        connect(p, &TFm_preset::off_line_requested, l, [l, sync] {
             l->go_off_line();
-            l->sync().set_in_progress(true);
+            sync->set_in_progress(true);
         });
         connect(p, &TFm_preset::reconnect_requested, l, &LinkSession::connect_and_change_preset);
         connect(l, &LinkSession::preset_selector_enabled, p->RzCB_preset, &QWidget::setEnabled);
-        connect(&l->scanner(), &PortScanner::scan_changed, p, [p](bool active) {
+        connect(ports, &PortScanner::scan_changed, p, [p](bool active) {
             if (active)
                 p->setEnabled(false);
         });
-        connect(&l->scanner(), &PortScanner::scan_probe_busy, p, [p](bool busy) { p->setEnabled(!busy); });
+        connect(ports, &PortScanner::scan_probe_busy, p, [p](bool busy) { p->setEnabled(!busy); });
     }
     if (TCOM_Form* c = w.com)
         connect(c, &TCOM_Form::status_dialog_requested, this, open_status_dialog);

@@ -6,6 +6,7 @@
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/language_main_form.h"
 #include "comm/device_options.h"
+#include "comm/request_queue.h"
 #include "comm/retrieve_steps.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
@@ -431,8 +432,8 @@ bool TMainForm::FormCreate(QString* error)
     shell_.context.set_design_modified(0);
     shell_.output_queue.clear();
     init_preset_slots();
-    if (link_)
-        link_->access().requests().comm_interface_init();
+    if (requests_)
+        requests_->comm_interface_init();
 
     // The module catalogue "Fun_Obj_table", table kind 1 (the failure is reported by start-up).
     return shell_.library.load_catalogue(error);
@@ -818,8 +819,8 @@ void TMainForm::RzToolbarButton4Click()
     if (shell_.windows.Fm_option)
         shell_.windows.Fm_option->options().machine_save_started();
     const uint8_t payload[] = {0x20, 0x00};
-    if (link_)
-        link_->access().requests().comm_interface_request(request_slot_, payload, 2);
+    if (requests_)
+        requests_->comm_interface_request(request_slot_, payload, 2);
 }
 
 void TMainForm::auto_save_succeeded()

@@ -24,7 +24,10 @@ class DesignContext;
 class DocumentCommands;
 class OnlineState;
 class PresetManager;
+class ClientLink;
 class LinkSession;
+class PortScanner;
+class RequestQueue;
 class ProgramShell;
 class TImageForm;
 class WindowedDesign;
@@ -242,7 +245,10 @@ private:
     bool tables_checked_ = false;
     std::unique_ptr<comm_client_s> request_client_;
     int request_slot_ = -1;
-    LinkSession* link_ = nullptr;
+    // The parts of the link it uses, taken by set_link.
+    const ClientLink* link_ = nullptr;
+    PortScanner* ports_ = nullptr;
+    RequestQueue* requests_ = nullptr;
     LinkLockedControls link_lock_;
     LinkLockedControls update_lock_; // the actions that wait for an MCU update besides link_lock_
 };

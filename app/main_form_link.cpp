@@ -12,10 +12,13 @@
 
 void TMainForm::set_link(LinkSession& link)
 {
+    AddressAccess& access = link.access();
     link_ = &link;
+    ports_ = &link.scanner();
+    requests_ = &access.requests();
     link_holds_port_ = link_holds_port(link.state());
-    request_slot_ = link.access().requests().comm_interface_register(request_client_.get());
-    refresh_ports_when_opened(RzComboBox1, link);
+    request_slot_ = requests_->comm_interface_register(request_client_.get());
+    refresh_ports_when_opened(RzComboBox1, *ports_);
     for (QWidget* w : {static_cast<QWidget*>(RzToolbarButton2), static_cast<QWidget*>(RzToolbarButton6),
                        static_cast<QWidget*>(RzToolbarButton3), static_cast<QWidget*>(RzTB_compile),
                        static_cast<QWidget*>(RzComboBox1)})
@@ -68,13 +71,13 @@ void TMainForm::link_scan_probe_busy(bool busy) { Presetmanager1->setEnabled(!bu
 // the connect window shows "Check" and the port, and probing starts again on that port.
 void TMainForm::RzComboBox1Select(int /*index*/)
 {
-    if (link_ && !RzComboBox1->currentText().isEmpty())
-        link_->scanner().select_port(RzComboBox1->currentText());
+    if (ports_ && !RzComboBox1->currentText().isEmpty())
+        ports_->select_port(RzComboBox1->currentText());
 }
 
 // A text that names no listed port gives way to the remembered port.
 void TMainForm::RzComboBox1Exit()
 {
-    if (link_ && link_->scanner().port_list.find(RzComboBox1->currentText()) < 0)
-        link_port_chosen(link_->scanner().port_name());
+    if (ports_ && ports_->port_list.find(RzComboBox1->currentText()) < 0)
+        link_port_chosen(ports_->port_name());
 }

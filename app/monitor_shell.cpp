@@ -89,19 +89,20 @@ void wire_monitor_window(ProgramShell& shell, TImageForm& monitor)
     QObject::connect(m, &TImageForm::preset_chosen, m, [s](int slot) { s->documents->choose_preset(slot); });
 
     LinkSession* link = &shell.link;
-    QObject::connect(m, &TImageForm::port_chosen, m, [link](const QString& port) { link->scanner().select_port(port); });
-    QObject::connect(m, &TImageForm::port_combo_left, m, [link, m] {
-        if (link->scanner().port_list.find(m->RzComboBox1->currentText()) < 0)
-            m->link_port_chosen(link->scanner().port_name());
+    PortScanner* ports = &shell.link.scanner();
+    QObject::connect(m, &TImageForm::port_chosen, m, [ports](const QString& port) { ports->select_port(port); });
+    QObject::connect(m, &TImageForm::port_combo_left, m, [ports, m] {
+        if (ports->port_list.find(m->RzComboBox1->currentText()) < 0)
+            m->link_port_chosen(ports->port_name());
     });
-    QObject::connect(&link->scanner(), &PortScanner::port_list_changed, m, &TImageForm::link_port_items);
-    QObject::connect(&link->scanner(), &PortScanner::port_chosen, m, &TImageForm::link_port_chosen);
+    QObject::connect(ports, &PortScanner::port_list_changed, m, &TImageForm::link_port_items);
+    QObject::connect(ports, &PortScanner::port_chosen, m, &TImageForm::link_port_chosen);
     QObject::connect(link, &LinkSession::lock_changed, m, [m](bool locked) {
         m->RzToolbarButton1->setEnabled(!locked);
         m->RzToolbarButton6->setEnabled(!locked);
     });
-    m->link_port_items(link->scanner().port_list.port_names);
-    m->link_port_chosen(link->scanner().port_name());
+    m->link_port_items(ports->port_list.port_names);
+    m->link_port_chosen(ports->port_name());
 }
 
 void wire_group_windows(ProgramShell& shell, TImageForm& monitor)

@@ -12,8 +12,9 @@
 
 ProgramShell::ProgramShell()
 {
-    link.open_design().set_design_port(link_design);
-    link.open_design().set_user_port(&link_design);
+    OpenDesignLink& design_link = link.open_design();
+    design_link.set_design_port(link_design);
+    design_link.set_user_port(&link_design);
     output_queue.set_sender([this](int row) { output_in_use->send_dsp_parameter(row); });
     // A one-bit row goes out as the whole word of its address: the compiled fields of the
     // current design window with every row's value.

@@ -1,8 +1,10 @@
 #include "comm/address_access.h"
 
 #include "comm/commands.h"
-#include "comm/link_session.h"
-#include "platform/serial_port.h"
+#include "comm/client_link.h"
+#include "comm/frame_engine.h"
+#include "comm/open_design_link.h"
+#include "comm/port_scanner.h"
 #include "platform/clock_timer.h"
 
 #include <utility>
@@ -14,8 +16,9 @@ constexpr int kAdrIntervalMs = 10;
 constexpr uint8_t kMcuSpace = 4;
 } // namespace
 
-AddressAccess::AddressAccess(LinkSession& link, LinkReports& reports)
-    : QObject(&link), link_(link), engine_(link.engine()), design_(link.open_design()), reports_(reports),
+AddressAccess::AddressAccess(ClientLink& link, OpenDesignLink& design, PortScanner& ports, LinkReports& reports,
+                             QObject* parent)
+    : QObject(parent), link_(link), engine_(link.engine()), design_(design), ports_(ports), reports_(reports),
       requests_(*this, link, reports)
 {
     setObjectName(QStringLiteral("address_access"));
@@ -309,7 +312,7 @@ void AddressAccess::Wait_On_Time()
     if (!marks.link_was_on_line && marks.link_opened_for_operation) {
         if (link_.device_on_line())
             link_.go_off_line();
-        else if (link_.Series_Comm->is_open())
+        else if (link_.port_open())
             emit operation_link_unanswered(); // opened for the operation, never answered
     }
     marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
@@ -383,7 +386,7 @@ uint8_t AddressAccess::rs232_acquire_link()
         return 3;
     }
     if (!link_.device_on_line() && !marks.link_opened_for_operation && !marks.link_was_on_line) {
-        const bool ok = link_.go_on_line_for_sequence(link_.scanner().port_name());
+        const bool ok = link_.go_on_line_for_sequence(ports_.port_name());
         if (!ok) {
             link_.set_busy(LinkBusy::Background, false);
             return 1;
@@ -409,3 +412,33 @@ void AddressAccess::rs232_release_link()
     }
 }
 
+// ---------------------------------------------------------------- reads for other parts
+
+bool AddressAccess::request_hardware_kind()
+{
+    const uint16_t addresses[1] = {0x101E};
+    const uint16_t values[1] = {0};
+    LinkError failure;
+    if (rs232_acquire_link() != 0)
+        failure = LinkError::UpdateNotSuccessful;
+    else if (rs232_address_access(addresses, values, 1, 0) != 0)
+        failure = LinkError::ReadAddressError;
+    else
+        return true;
+    rs232_release_link();
+    reports_.report_error(failure);
+    return false;
+}
+
+void AddressAccess::read_design_variables()
+{
+    LinkDesignPort* design = design_.single_design() ? design_.design_port() : nullptr;
+    if (!design)
+        return;
+    const variable_reads_s reads = design->read_variables();
+    rs232_read_dsp_values(0, reads.dsp_addresses.data(), int(reads.dsp_addresses.size()));
+    if (!reads.mcu_addresses.empty()) {
+        const std::vector<uint16_t> zeros(reads.mcu_addresses.size(), 0);
+        rs232_queue_mcu_access(reads.mcu_addresses.data(), zeros.data(), int(reads.mcu_addresses.size()), 0);
+    }
+}

@@ -14,9 +14,10 @@
 #include <deque>
 #include <vector>
 
+class ClientLink;
 class FrameEngine;
-class LinkSession;
 class OpenDesignLink;
+class PortScanner;
 
 namespace platform {
 class ClockTimer;
@@ -53,9 +54,10 @@ struct access_marks_s {
 class AddressAccess : public QObject {
     Q_OBJECT
 public:
-    // The link outlives its address access; the timers run on the link's clock, the
-    // messages go to `reports`.
-    AddressAccess(LinkSession& link, LinkReports& reports);
+    // The link, the design's side and the port scanner (whose remembered port an operation
+    // opens) outlive the address access; the timers run on the link's clock, the messages go
+    // to `reports`.
+    AddressAccess(ClientLink& link, OpenDesignLink& design, PortScanner& ports, LinkReports& reports, QObject* parent);
     ~AddressAccess() override;
 
     // 0 started, 2 bad write flag, 3 no addresses, 4 another operation holds the sender.
@@ -84,6 +86,13 @@ public:
     // The read-back part of the return to off line.
     void reset_off_line();
     RequestQueue& requests() { return requests_; }
+    // Asks for the hardware-kind word 0x101E for a firmware update: true when the read
+    // started (the update then waits for the reply); otherwise the link is released and
+    // UpdateNotSuccessful or ReadAddressError is reported.
+    bool request_hardware_kind();
+    // The variables of the open single-processor design are read back (DSP read-back and
+    // MCU reads); nothing without one.
+    void read_design_variables();
 
     // Timer steps of cmdwait (100 ms), AdrTimer (10 ms) and Access_Timer.
     void Wait_On_Time();
@@ -127,9 +136,10 @@ private:
 
     // The session's acquisition and port; the frames and their wait sequence; the values read
     // back go to the design's side.
-    LinkSession& link_;
+    ClientLink& link_;
     FrameEngine& engine_;
     OpenDesignLink& design_;
+    PortScanner& ports_;
     LinkReports& reports_;
     RequestQueue requests_;
     delayed_access_s delayed_access_;

@@ -32,6 +32,12 @@ public:
     virtual uint8_t rs232_acquire_link() = 0;
     // After the operation: off line again when the acquisition opened the link.
     virtual void rs232_release_link() = 0;
+    // The interface lock: 0 locks, 1 restores (only while no MCU update holds the port).
+    virtual void rs232_lock_ui(int restore) = 0;
+    // An MCU firmware update holds the port from its kind read to its end: meanwhile nothing
+    // else opens, probes or writes it.
+    virtual void hold_port_for_update(bool on) = 0;
+    virtual bool port_held_for_update() const = 0;
     // Opens the protocol link on the port and queues D0 01; false when the port cannot be
     // opened (probing resumes).
     virtual bool go_on_line(const QString& port) = 0;

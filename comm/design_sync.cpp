@@ -247,7 +247,7 @@ void DesignSync::decide()
         free_uploaded_tables();
         emit in_sync();
         emit meters_reset();
-        design_.forward_read_variables();
+        address_access_.read_design_variables();
         in_progress_ = false;
         design_.forward_display_resend(system_file_name_);
         emit panels_control_mode();

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+// Colours of report_status lines (0 is the normal colour).
+constexpr int kStatusColourRed = 255;
+constexpr int kStatusColourBlue = 0xFF0000;
+
 class LinkReports {
 public:
     virtual void report_status(const QString& text, int colour) = 0;

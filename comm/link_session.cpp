@@ -23,8 +23,9 @@ QString connect_text()
 } // namespace
 
 LinkSession::LinkSession(QObject* parent)
-    : QObject(parent), engine_(*this), diagnostics_(new LinkDiagnostics(engine_, this)), open_design_(*this, *this),
-      access_(new AddressAccess(*this, *this)), scanner_(new PortScanner(*this, *this)),
+    : QObject(parent), engine_(*this), diagnostics_(new LinkDiagnostics(engine_, this)), open_design_(*this),
+      scanner_(new PortScanner(*this, *diagnostics_, *this, this)),
+      access_(new AddressAccess(*this, open_design_, *scanner_, *this, this)),
       sync_(new DesignSync(*this, *this)), table_store_(*this, engine_), third_party_store_(*this)
 {
     setObjectName(QStringLiteral("link_session"));
@@ -220,7 +221,7 @@ void LinkSession::link_no_preset()
 void LinkSession::close_series_and_reset()
 {
     Writ_Timer->set_enabled(false);
-    scanner_->mark_series_port(false);
+    scanner_->mark_series_port(Series_Comm->port_name(), false);
     Series_Comm->close();
     reset_off_line();
     open_design_.forward_clear_display_list();
@@ -290,7 +291,7 @@ void LinkSession::reset_off_line()
     if (first_reset_done_)
         emit meters_reset();
     emit off_line_reset();
-    scanner_->mark_series_port(false);
+    scanner_->mark_series_port(Series_Comm->port_name(), false);
     // 5. Off line.
     device_on_line_ = false;
     diagnostics_->set_led(LinkLed::OnLine, false);
@@ -357,7 +358,7 @@ bool LinkSession::go_on_line(const QString& port)
     engine_.arm_transmit(true);
     Timer_200ms->set_enabled(false);
     emit status_line(connect_text(), kStatusColourBlue);
-    scanner_->mark_series_port(true);
+    scanner_->mark_series_port(Series_Comm->port_name(), true);
     // A refusal that ended the connection before the port opened closes it at the first
     // accepted acknowledgement.
     enter(engine_.closing() ? LinkState::Closing : LinkState::Connecting);
@@ -527,27 +528,11 @@ bool LinkSession::refuse_while_port_held()
 void LinkSession::set_communication_on()
 {
     come_on_line();
-    scanner_->mark_series_port(true);
+    scanner_->mark_series_port(Series_Comm->port_name(), true);
     emit communication_on(Series_Comm->port_name());
     emit param_menus_visible(true);
     emit status_line(QStringLiteral("System File Name:"), 0);
     emit status_line(sync_->system_file_name(), 0);
     emit status_line(sync_->device_96k() ? QStringLiteral("Sample Rate: 96k") : QStringLiteral("Sample Rate: 48k"), 0);
     emit sample_rate_enabled(false);
-}
-
-bool LinkSession::request_update_version()
-{
-    const uint16_t addresses[1] = {0x101E};
-    const uint16_t values[1] = {0};
-    LinkError failure;
-    if (access_->rs232_acquire_link() != 0)
-        failure = LinkError::UpdateNotSuccessful;
-    else if (access_->rs232_address_access(addresses, values, 1, 0) != 0)
-        failure = LinkError::ReadAddressError;
-    else
-        return true;
-    access_->rs232_release_link();
-    emit error(failure);
-    return false;
 }

@@ -42,9 +42,6 @@ namespace platform {
 class SerialPort;
 } // namespace platform
 
-constexpr int kStatusColourRed = 255;
-constexpr int kStatusColourBlue = 0xFF0000;
-
 class LinkSession : public QObject, public ClientLink, public OnlineState, public ParameterWriter, public DisplayListSync,
                     private LinkHost, private TableStoreHost, private ThirdPartyHost, private LinkReports {
     Q_OBJECT
@@ -127,7 +124,7 @@ public:
     void rs232_release_link() override;
     // 0 locks (lock_changed(true) once), 1 restores (lock_changed(false), only while locked
     // and no MCU update holds the port).
-    void rs232_lock_ui(int restore);
+    void rs232_lock_ui(int restore) override;
     bool rs232_ui_locked() const { return ui_locked_; }
 
     // --- an MCU firmware update holds the port
@@ -138,8 +135,8 @@ public:
     // parameter writes and power frames are refused, the synchronisation, "Detect", a port
     // choice and the power frames are refused with PortHeldByUpdate, and the interface lock
     // stays on. port_held_changed tells the windows that disable further actions.
-    void hold_port_for_update(bool on);
-    bool port_held_for_update() const { return port_held_; }
+    void hold_port_for_update(bool on) override;
+    bool port_held_for_update() const override { return port_held_; }
 
     // What the link is busy with besides a synchronisation (set by the sequence that runs).
     bool busy(LinkBusy what) const override { return busy_[size_t(what)]; }
@@ -159,12 +156,6 @@ public:
     // Received records of `code` go to `handler`, after the link's own handler, for as long
     // as `owner` lives.
     void subscribe(uint8_t code, QObject* owner, std::function<void(const QByteArray&)> handler) override;
-
-    // Asks for the hardware-kind word 0x101E for a firmware-update window: true when the
-    // read started (the window then waits for the reply); otherwise the link reports why
-    // ("Update not successful. Please try again. " or "Read address error. Please try
-    // again. ").
-    bool request_update_version();
 
 
     // Components and timers.
@@ -355,8 +346,8 @@ private:
     FrameEngine engine_;
     LinkDiagnostics* diagnostics_;
     OpenDesignLink open_design_;
+    PortScanner* scanner_; // before the address access, which takes its remembered port
     AddressAccess* access_;
-    PortScanner* scanner_;
     DesignSync* sync_;
     TableStore table_store_;
     ThirdPartyStore third_party_store_;

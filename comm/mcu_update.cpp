@@ -1,19 +1,20 @@
 #include "comm/mcu_update.h"
 
-#include "comm/link_session.h"
+#include "comm/address_access.h"
+#include "comm/client_link.h"
+#include "comm/port_scanner.h"
 #include "platform/clock_timer.h"
 
-McuUpdate::McuUpdate(LinkSession& link, LoaderPort& port, QObject* parent)
-    : QObject(parent), session_(link), link_(link), ports_(link.scanner()),
+McuUpdate::McuUpdate(ClientLink& link, AddressAccess& access, PortScanner& ports, LoaderPort& port, QObject* parent)
+    : QObject(parent), link_(link), access_(access), ports_(ports),
       transfer_(std::make_unique<McuTransfer>(port, link.clock()))
 {
     version_timer = new platform::ClockTimer(this, kVersionWaitMs, false, &link_.clock());
     version_timer->setObjectName(QStringLiteral("version_timer"));
     version_timer->set_handler([this] { version_timerTimer(); });
-    connect(&link, &LinkSession::firmware_words_received, this, &McuUpdate::on_words);
     // The kind read's supervision gave up (the reads that asked again included): the link is
     // released by it, and the update ends now rather than at the wait's end.
-    connect(&link.access(), &AddressAccess::address_access_failed, this, [this] {
+    connect(&access, &AddressAccess::address_access_failed, this, [this] {
         if (!waiting_kind_)
             return;
         waiting_kind_ = false;
@@ -29,7 +30,7 @@ McuUpdate::~McuUpdate()
 {
     // The link outlives the update: it gets its port back.
     if (running_)
-        session_.hold_port_for_update(false);
+        link_.hold_port_for_update(false);
 }
 
 
@@ -41,17 +42,17 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
     version_ticks_ = 0;
     kind_accepted_ = false;
     running_ = true;
-    if (!session_.request_update_version()) {
+    if (!access_.request_hardware_kind()) {
         finish(McuUpdateEnd::VersionRequest, QString());
         return;
     }
     // The link is open for the kind read: from here nothing else takes the port.
-    session_.hold_port_for_update(true);
+    link_.hold_port_for_update(true);
     waiting_kind_ = true;
     version_timer->set_enabled(true);
 }
 
-void McuUpdate::on_words(const QList<quint16>& addresses, const QList<quint16>& values)
+void McuUpdate::on_firmware_words(const QList<quint16>& addresses, const QList<quint16>& values)
 {
     for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
         if (addresses[i] == 0x101E)
@@ -117,7 +118,7 @@ void McuUpdate::stop()
     if (transfer_->running())
         transfer_->stop_transfer();
     if (running_)
-        session_.hold_port_for_update(false);
+        link_.hold_port_for_update(false);
     running_ = false;
 }
 
@@ -125,7 +126,7 @@ void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
 {
     version_timer->set_enabled(false);
     running_ = false;
-    session_.hold_port_for_update(false);
+    link_.hold_port_for_update(false);
     // Ended before its transfer: probing goes on (after a transfer it waits for the window).
     if (end != McuUpdateEnd::Transfer)
         ports_.resume_probing();

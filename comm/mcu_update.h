@@ -4,20 +4,21 @@
 // off line, then the transfer through the loader on the window's own port (McuTransfer),
 // with the main link's probing stopped. version_timer (1000 ms) runs the wait on
 // the link's clock. From the kind read on until it ends, the update holds the port
-// (LinkSession::hold_port_for_update): nothing else of the program opens, probes or writes it.
+// (ClientLink::hold_port_for_update): nothing else of the program opens, probes or writes it.
 // A damaged reply to the kind read is asked for again by the address access; when its
 // supervision gives up, the update ends at once with "Update not successful. Please try
 // again. ".
 #include "comm/firmware_files.h"
 #include "comm/mcu_transfer.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
 
+class AddressAccess;
 class ClientLink;
-class LinkSession;
 class PortScanner;
 
 namespace platform {
@@ -40,12 +41,17 @@ enum class McuUpdateEnd {
 class McuUpdate : public QObject {
     Q_OBJECT
 public:
-    // The link and the port outlive the update.
-    McuUpdate(LinkSession& link, LoaderPort& port, QObject* parent = nullptr);
+    // The link, its address access (the kind read), its port scanner and the loader's port
+    // outlive the update.
+    McuUpdate(ClientLink& link, AddressAccess& access, PortScanner& ports, LoaderPort& port,
+              QObject* parent = nullptr);
     ~McuUpdate() override;
 
     // Asks for the hardware kind; the update goes on from its answer.
     void request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target);
+    // The link's firmware words (LinkSession::firmware_words_received): word 0x101E goes to
+    // on_hardware_kind.
+    void on_firmware_words(const QList<quint16>& addresses, const QList<quint16>& values);
     // The value of word 0x101E.
     void on_hardware_kind(uint16_t value);
     void version_timerTimer();
@@ -66,12 +72,11 @@ signals:
 
 private:
     void finish(McuUpdateEnd end, const QString& text, bool error = true);
-    void on_words(const QList<quint16>& addresses, const QList<quint16>& values);
 
-    // The update holds the session's port (hold_port_for_update) and asks it for the
-    // hardware kind; otherwise it uses the link as a client and the port scanner.
-    LinkSession& session_;
+    // The update holds the link's port (hold_port_for_update) and reads the hardware kind
+    // through the address access.
     ClientLink& link_;
+    AddressAccess& access_;
     PortScanner& ports_;
     std::unique_ptr<McuTransfer> transfer_;
     std::vector<firmware_segment_s> segments_;

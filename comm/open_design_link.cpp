@@ -1,6 +1,5 @@
 #include "comm/open_design_link.h"
 
-#include "comm/link_session.h"
 #include "platform/debug_log.h"
 
 #include <QList>
@@ -130,16 +129,4 @@ void OpenDesignLink::forward_clear_display_list()
 {
     if (single_design())
         design_->clear_display_list();
-}
-
-void OpenDesignLink::forward_read_variables()
-{
-    if (!single_design())
-        return;
-    const variable_reads_s reads = design_->read_variables();
-    link_.access().rs232_read_dsp_values(0, reads.dsp_addresses.data(), int(reads.dsp_addresses.size()));
-    if (!reads.mcu_addresses.empty()) {
-        const std::vector<uint16_t> zeros(reads.mcu_addresses.size(), 0);
-        link_.access().rs232_queue_mcu_access(reads.mcu_addresses.data(), zeros.data(), int(reads.mcu_addresses.size()), 0);
-    }
 }

@@ -12,13 +12,12 @@
 #include <QString>
 #include <cstdint>
 
-class LinkSession;
 
 class OpenDesignLink : public QObject {
     Q_OBJECT
 public:
-    // The link outlives its design side; its messages go to `reports`.
-    OpenDesignLink(LinkSession& link, LinkReports& reports) : link_(link), reports_(reports) {}
+    // Its messages go to `reports`, which outlives it.
+    explicit OpenDesignLink(LinkReports& reports) : reports_(reports) {}
 
     // The shell hands over its design right after making the link; until then the link
     // acts as if no design were open.
@@ -52,8 +51,6 @@ public:
     bool reverse_mcu_table(const QByteArray& table, int length);
     void forward_display_resend(const QString& system_file_name);
     void forward_clear_display_list();
-    // The design's variables are read back (DSP read-back and MCU reads).
-    void forward_read_variables();
 
     // The return to off line: "No working edit window." may be reported again.
     void reset_off_line() { no_design_reported_ = false; }
@@ -70,7 +67,6 @@ private:
     // 1 values go to the design, 0 dropped, -1 dropped and "No working edit window." reported.
     int values_gate();
 
-    LinkSession& link_;
     LinkReports& reports_;
     LinkDesignPort* design_ = nullptr;
     const LinkUserPort* user_ = nullptr;

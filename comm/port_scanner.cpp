@@ -1,6 +1,7 @@
 #include "comm/port_scanner.h"
 
-#include "comm/link_session.h"
+#include "comm/client_link.h"
+#include "comm/link_diagnostics.h"
 
 #include "platform/serial_port.h"
 #include "platform/clock_timer.h"
@@ -20,14 +21,14 @@ constexpr int kConnectIntervalMs = 50;
 constexpr int kTestIntervalMs = 1;
 } // namespace
 
-PortScanner::PortScanner(LinkSession& link, LinkReports& reports)
-    : QObject(&link), link_(link), diagnostics_(link.diagnostics()), reports_(reports)
+PortScanner::PortScanner(ClientLink& link, LinkDiagnostics& diagnostics, LinkReports& reports, QObject* parent)
+    : QObject(parent), link_(link), clock_(link.clock()), diagnostics_(diagnostics), reports_(reports)
 {
     setObjectName(QStringLiteral("port_scanner"));
     Connect_Comm = new platform::SerialPort(this);
     probe_handle = new ProbeLine;
     auto make_timer = [this](const char* name, int ms, void (PortScanner::*handler)()) {
-        auto* t = new platform::ClockTimer(this, ms, false, &link_.clock());
+        auto* t = new platform::ClockTimer(this, ms, false, &clock_);
         t->setObjectName(QLatin1String(name));
         t->set_handler([this, handler] { (this->*handler)(); });
         return t;
@@ -71,9 +72,9 @@ void PortScanner::enumerate_ports(QStringList& list)
     list = platform::enumerate_serial_ports();
 }
 
-void PortScanner::mark_series_port(bool on_line)
+void PortScanner::mark_series_port(const QString& port, bool on_line)
 {
-    const int i = port_list.find(link_.Series_Comm->port_name());
+    const int i = port_list.find(port);
     if (i >= 0)
         port_list.nodes[size_t(i)].on_line = on_line;
 }
@@ -142,7 +143,7 @@ void PortScanner::set_probe_notifier(bool on)
 void PortScanner::Test_TimerWake()
 {
     ++probe_wakes_;
-    if (link_.clock().manual()) {
+    if (clock_.manual()) {
         Test_TimerTimer();
         return;
     }
@@ -179,7 +180,7 @@ void PortScanner::start_probe(int node)
     if (node < 0 || node >= port_list.count())
         return;
     // Never into the port of the live connection, nor while an MCU update holds the port.
-    if (link_.Series_Comm->is_open() || link_.port_held_for_update()) {
+    if (link_.port_open() || link_.port_held_for_update()) {
         Connect_Timer->set_enabled(false);
         return;
     }
@@ -206,7 +207,7 @@ void PortScanner::start_probe(int node)
     Connect_Timer->set_enabled(false);
     probe_tick_limit = kProbeTickLimit;
     Test_Timer->set_enabled(true);
-    if (!link_.clock().manual()) {
+    if (!clock_.manual()) {
         if (!probe_clock_.isValid())
             probe_clock_.start();
         probe_tick_due_ms_ = probe_clock_.elapsed() + platform::ClockTimer::kFastInterval;
@@ -220,7 +221,7 @@ void PortScanner::PortList_TimerTimer() { refresh_port_list(); }
 void PortScanner::refresh_port_list()
 {
     // Off line and not scanning: the port list of a scan or of an open link stays put.
-    if (!scan_active && !link_.Series_Comm->is_open())
+    if (!scan_active && !link_.port_open())
         update_port_list();
 }
 
@@ -229,7 +230,7 @@ void PortScanner::Connect_TimerTimer()
     // Probing waits while the link, or an MCU update, holds a port; the return to off line
     // starts it again, and so does an update that ends before its transfer (after a transfer
     // the firmware window does when it closes).
-    if (link_.Series_Comm->is_open() || link_.port_held_for_update()) {
+    if (link_.port_open() || link_.port_held_for_update()) {
         Connect_Timer->set_enabled(false);
         settle();
         return;
@@ -323,7 +324,7 @@ void PortScanner::Test_TimerTimer()
 
 void PortScanner::start_port_detect()
 {
-    if (refuse_while_port_held() || link_.Series_Comm->is_open())
+    if (refuse_while_port_held() || link_.port_open())
         return;
     scan_port = -1;
     scan_active = true;
@@ -346,7 +347,7 @@ void PortScanner::select_port(const QString& name)
     emit port_checking(name);
     emit connect_status(QStringLiteral("Check ") + name);
     emit port_chosen(name);
-    if (!link_.Series_Comm->is_open())
+    if (!link_.port_open())
         Connect_Timer->set_enabled(true);
     settle();
 }
@@ -393,7 +394,7 @@ void PortScanner::system_ports_listed()
         system.swap(listed_);
     }
     // A list read since, or a scan or a link that holds the list, wins over this one.
-    if (port_enumerations_ != listing_started_at_ || scan_active || link_.Series_Comm->is_open())
+    if (port_enumerations_ != listing_started_at_ || scan_active || link_.port_open())
         return;
     QString remembered = port_name_;
     const QString before = remembered;

@@ -17,11 +17,12 @@
 class QSocketNotifier;
 class LinkDiagnostics;
 class QThread;
-class LinkSession;
+class ClientLink;
 
 namespace platform {
 class SerialPort;
 class ClockTimer;
+class TimerClock;
 } // namespace platform
 
 constexpr int kProbeTickLimit = 20;
@@ -31,8 +32,9 @@ constexpr int kProbeTickLimitInFrame = 100;
 class PortScanner : public QObject {
     Q_OBJECT
 public:
-    // The link outlives its scanner; its messages go to `reports`.
-    PortScanner(LinkSession& link, LinkReports& reports);
+    // The link and its diagnostics outlive the scanner (its timers run on the link's clock);
+    // its messages go to `reports`.
+    PortScanner(ClientLink& link, LinkDiagnostics& diagnostics, LinkReports& reports, QObject* parent);
     ~PortScanner() override;
 
     void enumerate_ports(QStringList& list);
@@ -79,7 +81,7 @@ public:
     // opened on port_name; false (nothing sent) when it cannot be opened.
     bool write_power_frame(bool on);
     // The port list's on-line mark of the link's port.
-    void mark_series_port(bool on_line);
+    void mark_series_port(const QString& port, bool on_line);
     // The port list in the connection memo ("connection messages" of the link window).
     void dump_port_list();
     // Probing, or scanning, runs.
@@ -149,7 +151,8 @@ private:
     void settle();
     LinkState announced_ = LinkState::OffLine;
 
-    LinkSession& link_;
+    ClientLink& link_;
+    platform::TimerClock& clock_;
     LinkDiagnostics& diagnostics_; // the link window's "connection messages" box
     LinkReports& reports_;
     QSocketNotifier* probe_ready_ = nullptr;

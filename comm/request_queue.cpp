@@ -1,7 +1,7 @@
 #include "comm/request_queue.h"
 
 #include "comm/address_access.h"
-#include "comm/link_session.h"
+#include "comm/client_link.h"
 #include "platform/debug_log.h"
 
 comm_client_s* RequestQueue::client_of(int slot) const

@@ -11,8 +11,8 @@
 #include <functional>
 
 class AddressAccess;
+class ClientLink;
 class LinkReports;
-class LinkSession;
 
 struct comm_client_s {
     uint8_t request_code = 0xC4;     // 0xA0 or 0xC4
@@ -27,7 +27,7 @@ class RequestQueue {
 public:
     // Part of the link's address access; both outlive it, as does `reports`, where its
     // messages go.
-    RequestQueue(AddressAccess& access, LinkSession& link, LinkReports& reports)
+    RequestQueue(AddressAccess& access, ClientLink& link, LinkReports& reports)
         : access_(access), link_(link), reports_(reports)
     {
     }
@@ -62,7 +62,7 @@ private:
     bool send_head();
 
     AddressAccess& access_;
-    LinkSession& link_;
+    ClientLink& link_;
     LinkReports& reports_;
     std::array<comm_client_s*, kMaxCommClients> slots_{};
     int client_count_ = 0;

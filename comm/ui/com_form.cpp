@@ -76,7 +76,7 @@ void TLinkLed::repaint_lamp()
 
 TCOM_Form::TCOM_Form(LinkSession& link, QWidget* parent)
     : QWidget(parent, Qt::Window), link_(link), diagnostics_(link.diagnostics()), access_(link.access()),
-      sync_(link.sync()), scanner_(link.scanner())
+      sync_(link.sync()), scanner_(link.scanner()), engine_(link.engine())
 {
     setObjectName(QStringLiteral("COM_Form"));
     setWindowTitle(QStringLiteral("Communication"));
@@ -108,7 +108,7 @@ TLinkLed* TCOM_Form::led(LinkLed which) const
 void TCOM_Form::follow_link()
 {
     LinkSession* l = &link_;
-    connect(&l->diagnostics(), &LinkDiagnostics::led_changed, this, [this](LinkLed which, bool lit, int type) {
+    connect(&diagnostics_, &LinkDiagnostics::led_changed, this, [this](LinkLed which, bool lit, int type) {
         TLinkLed* lamp = led(which);
         if (lamp->type() != type)
             lamp->set_type(type);
@@ -116,8 +116,8 @@ void TCOM_Form::follow_link()
             lamp->set_lit(lit);
     });
     connect(l, &LinkSession::connect_memo, this, &TCOM_Form::add_connect_line);
-    connect(&l->diagnostics(), &LinkDiagnostics::frame_logged, this, &TCOM_Form::log_line);
-    connect(&l->diagnostics(), &LinkDiagnostics::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
+    connect(&diagnostics_, &LinkDiagnostics::frame_logged, this, &TCOM_Form::log_line);
+    connect(&diagnostics_, &LinkDiagnostics::frame_log_reset, this, &TCOM_Form::prepare_frame_log);
     connect(l, &LinkSession::receive_event, this,
             [this](int count) { RX_Even_Memo->appendPlainText(QString::number(count)); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { diagnostics_.set_connection_messages(on); });
@@ -304,7 +304,7 @@ void TCOM_Form::show_buffers()
     Memo3->clear();
     Memo2->appendPlainText(QStringLiteral("---- TX Node ----"));
     int i = 0;
-    for (const frame_node_s& n : link_.engine().tx_queue()) {
+    for (const frame_node_s& n : engine_.tx_queue()) {
         Memo2->appendPlainText(QStringLiteral("---- %1 ----").arg(i++));
         QString line;
         for (char c : n.payload)

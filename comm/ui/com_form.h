@@ -18,6 +18,7 @@ class QPushButton;
 class QSpinBox;
 class AddressAccess;
 class DesignSync;
+class FrameEngine;
 class LinkDiagnostics;
 class LinkSession;
 class PortScanner;
@@ -110,10 +111,12 @@ private:
 
     LinkSession& link_;
     // The parts of the link it shows and drives: the frame log, lamps and check boxes, the
-    // address access and link acquisition, the table upload, the power port.
+    // address access and link acquisition, the table upload, the power port, the transmit
+    // queue ("Buffer").
     LinkDiagnostics& diagnostics_;
     AddressAccess& access_;
     DesignSync& sync_;
     PortScanner& scanner_;
+    FrameEngine& engine_;
     std::deque<QString> pending_connect_lines_;
 };

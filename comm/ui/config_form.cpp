@@ -29,7 +29,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 TConfigForm::TConfigForm(LinkSession& link, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), link_(link), steps_(new StoreSteps(link, this))
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), link_(link), design_link_(link.open_design()),
+      steps_(new StoreSteps(link, this))
 {
     setObjectName(QStringLiteral("ConfigForm"));
     setWindowTitle(steps_->caption());
@@ -144,7 +145,7 @@ QLabel* TConfigForm::status_label(int row) const
 
 void TConfigForm::Store_BtnClick()
 {
-    const LinkDesignPort* design = link_.open_design().design_port();
+    const LinkDesignPort* design = design_link_.design_port();
     steps_->start_store(design ? design->current_preset_slot() : 0);
 }
 

@@ -9,6 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class LinkSession;
+class OpenDesignLink;
 class StoreSteps;
 
 class TConfigForm : public QWidget {
@@ -41,6 +42,7 @@ private:
     void set_details_open(bool open);
 
     LinkSession& link_;
+    OpenDesignLink& design_link_; // the open design's preset slot for "Store"
     StoreSteps* steps_;
     bool details_open_ = false;
 };

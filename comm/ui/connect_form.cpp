@@ -20,7 +20,7 @@ const char* const kDetecting = "Detecting port, please wait";
 } // namespace
 
 TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent)
-    : QWidget(parent, Qt::Window), link_(link), scanner_(link.scanner())
+    : QWidget(parent, Qt::Window), link_(link), scanner_(link.scanner()), design_link_(link.open_design())
 {
     setObjectName(QStringLiteral("Connect_Form"));
     setWindowTitle(QLatin1String(link_text::kCaptionOff));
@@ -85,7 +85,7 @@ TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent)
     connect(PWO_RzButton, &QPushButton::clicked, this, [this] { PWO_RzButtonClick(); });
     connect(RzComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int i) { RzComboBox1Select(i); });
 
-    refresh_ports_when_opened(RzComboBox1, link_);
+    refresh_ports_when_opened(RzComboBox1, scanner_);
     lock_.add(RzBitBtn1);
     lock_.add(on_RzBitBtn);
     lock_.add(RzComboBox1);
@@ -98,16 +98,16 @@ void TConnect_Form::follow_link()
 {
     LinkSession* l = &link_;
     connect(l, &LinkSession::lock_changed, this, [this](bool locked) { lock_.set_locked(locked); });
-    connect(&l->scanner(), &PortScanner::port_list_changed, this, &TConnect_Form::set_port_items);
-    connect(&l->scanner(), &PortScanner::port_chosen, this, &TConnect_Form::show_port);
-    connect(&l->scanner(), &PortScanner::remembered_port_replaced, this, &TConnect_Form::show_port);
-    connect(&l->scanner(), &PortScanner::port_checking, this, [this] { RzLabel3->setText(QStringLiteral("Check")); });
-    connect(&l->scanner(), &PortScanner::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
-    connect(&l->scanner(), &PortScanner::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
-    connect(&l->scanner(), &PortScanner::connect_status, this, &TConnect_Form::set_status_line);
+    connect(&scanner_, &PortScanner::port_list_changed, this, &TConnect_Form::set_port_items);
+    connect(&scanner_, &PortScanner::port_chosen, this, &TConnect_Form::show_port);
+    connect(&scanner_, &PortScanner::remembered_port_replaced, this, &TConnect_Form::show_port);
+    connect(&scanner_, &PortScanner::port_checking, this, [this] { RzLabel3->setText(QStringLiteral("Check")); });
+    connect(&scanner_, &PortScanner::device_found, this, [this] { RzLabel3->setText(QStringLiteral("Yes")); });
+    connect(&scanner_, &PortScanner::device_not_found, this, [this] { RzLabel3->setText(QStringLiteral("No")); });
+    connect(&scanner_, &PortScanner::connect_status, this, &TConnect_Form::set_status_line);
     connect(l, &LinkSession::communication_on, this,
             [this](const QString& port) { set_status_line(QStringLiteral("Machine on ") + port); });
-    connect(&l->scanner(), &PortScanner::scan_changed, this, [this](bool active) {
+    connect(&scanner_, &PortScanner::scan_changed, this, [this](bool active) {
         if (active) {
             RzPanel1->setEnabled(false);
             dot_count = 0;
@@ -117,7 +117,7 @@ void TConnect_Form::follow_link()
             RzPanel1->setEnabled(true);
         }
     });
-    connect(&l->scanner(), &PortScanner::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
+    connect(&scanner_, &PortScanner::probing_stopped, this, [this] { RzComboBox1->setEnabled(false); });
     link_holds_port_ = link_holds_port(l->state());
     // The link took its port: on and "Detect" wait, off is offered, the caption says on.
     connect(l, &LinkSession::state_changed, this, [this](LinkState state) {
@@ -169,7 +169,7 @@ void TConnect_Form::start_port_detect() { scanner_.start_port_detect(); }
 void TConnect_Form::on_RzBitBtnClick()
 {
     scanner_.set_probe_suspended(true);
-    const LinkDesignPort* design = link_.open_design().design_port();
+    const LinkDesignPort* design = design_link_.design_port();
     if (!design || !design->any_design_open()) {
         platform::message_box(QStringLiteral("Error"), QStringLiteral("No working edit window"), platform::MsgIcon::Stop);
     } else if (!design->design_compiled()) {

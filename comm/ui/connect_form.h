@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class LinkSession;
+class OpenDesignLink;
 class PortScanner;
 struct Ath_State;
 
@@ -84,6 +85,7 @@ private:
 
     LinkSession& link_;
     PortScanner& scanner_; // the port list, probing, "Detect" and the power port
+    OpenDesignLink& design_link_; // the open design "Data synchronize" checks
     const Ath_State* logged_user_ = nullptr;
     LinkLockedControls lock_; // "Detect", "Data synchronize", the port combo
     bool link_holds_port_ = false;

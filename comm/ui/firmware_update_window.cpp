@@ -34,7 +34,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own, QWidget* parent)
-    : QWidget(parent, Qt::Window), link_(link), variant_(firmware_variant(own))
+    : QWidget(parent, Qt::Window), link_(link), ports_(link.scanner()), variant_(firmware_variant(own))
 {
     const bool advanced = own == FirmwareTarget::Advanced;
     setObjectName(advanced ? QStringLiteral("Update_form") : QStringLiteral("MCU_std_fm"));
@@ -112,7 +112,8 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
 
     dsp_update_ = std::make_unique<DspCodeUpdate>(link_);
     loader_port_ = std::make_unique<SerialLoaderLine>();
-    mcu_update_ = std::make_unique<McuUpdate>(link_, *loader_port_);
+    mcu_update_ = std::make_unique<McuUpdate>(link_, link.access(), ports_, *loader_port_);
+    connect(&link_, &LinkSession::firmware_words_received, mcu_update_.get(), &McuUpdate::on_firmware_words);
     connect(mcu_update_.get(), &McuUpdate::ended, this, &FirmwareUpdateWindow::mcu_update_ended);
     connect(&mcu_update_->transfer(), &McuTransfer::status_text, RzLabel1, &QLabel::setText);
     connect(&mcu_update_->transfer(), &McuTransfer::progress, this, [this](int position, int maximum) {
@@ -335,7 +336,7 @@ void FirmwareUpdateWindow::set_normal_mode()
 void FirmwareUpdateWindow::reset_update()
 {
     mcu_update_->stop();
-    link_.scanner().resume_probing();
+    ports_.resume_probing();
     ProgressBar1->setValue(0);
     RzLabel1->clear();
     enable_controls(true);

@@ -19,6 +19,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class LinkSession;
+class PortScanner;
 
 namespace platform {
 class ClockTimer;
@@ -91,6 +92,7 @@ private:
     QString& current_file() { return clear_mode ? mcu_clear_file_path : mcu_file_path; }
 
     LinkSession& link_;
+    PortScanner& ports_;
     const firmware_variant_s& variant_;
     std::unique_ptr<DspCodeUpdate> dsp_update_;
     std::unique_ptr<SerialLoaderLine> loader_port_;

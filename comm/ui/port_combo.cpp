@@ -1,6 +1,6 @@
 #include "comm/ui/port_combo.h"
 
-#include "comm/link_session.h"
+#include "comm/port_scanner.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -13,14 +13,14 @@
 namespace {
 class PortListRefresh : public QObject {
 public:
-    PortListRefresh(QComboBox* combo, LinkSession& link) : QObject(combo), link_(&link) {}
+    PortListRefresh(QComboBox* combo, PortScanner& ports) : QObject(combo), ports_(&ports) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         auto* combo = qobject_cast<QComboBox*>(watched);
-        if (combo && combo->isEnabled() && link_ && opens_list(e))
-            link_->scanner().refresh_port_list();
+        if (combo && combo->isEnabled() && ports_ && opens_list(e))
+            ports_->refresh_port_list();
         return false;
     }
 
@@ -36,7 +36,7 @@ private:
                || ((k->modifiers() & Qt::AltModifier) && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up));
     }
 
-    QPointer<LinkSession> link_;
+    QPointer<PortScanner> ports_;
 };
 } // namespace
 
@@ -93,10 +93,10 @@ void keep_port_choice_explicit(QComboBox* combo)
     }
 }
 
-void refresh_ports_when_opened(QComboBox* combo, LinkSession& link)
+void refresh_ports_when_opened(QComboBox* combo, PortScanner& ports)
 {
     if (combo)
-        combo->installEventFilter(new PortListRefresh(combo, link));
+        combo->installEventFilter(new PortListRefresh(combo, ports));
 }
 
 void set_port_combo_items(QComboBox* combo, const QStringList& names)

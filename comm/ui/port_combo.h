@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class QComboBox;
-class LinkSession;
+class PortScanner;
 
 // Makes the combo box change its port only by an explicit choice: it takes the focus by a click
 // only (never by Tab or as the first control of a window that opens), and while its list is
@@ -12,8 +12,9 @@ class LinkSession;
 // letters of a fixed list) do nothing; F4, Alt+Up/Down and Space open the list as before.
 void keep_port_choice_explicit(QComboBox* combo);
 
-// Installs the refresh on the combo box (it lives as long as the combo box).
-void refresh_ports_when_opened(QComboBox* combo, LinkSession& link);
+// Installs the refresh on the combo box (it lives as long as the combo box); the scanner
+// reads the list.
+void refresh_ports_when_opened(QComboBox* combo, PortScanner& ports);
 
 // Puts the link's port list into the combo box, keeping the chosen port when it is still
 // listed; the combo box's own signals stay quiet.

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent) : QWidget(parent, Qt::Window), link_(link)
+TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent)
+    : QWidget(parent, Qt::Window), ports_(link.scanner())
 {
     setObjectName(QStringLiteral("RS232_Update_Form"));
     setWindowTitle(QStringLiteral("DSP Update"));
@@ -25,7 +26,7 @@ TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent) : QWi
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(update_.get(), &DspCodeUpdate::ended, this, [this](DspUpdateState state) {
         // Nothing else waits for the port: probing goes on.
-        link_.scanner().resume_probing();
+        ports_.resume_probing();
         if (state == DspUpdateState::Refused || state == DspUpdateState::NoConnection)
             platform::message_box(QStringLiteral("Error"), dsp_update_end_text(state), platform::MsgIcon::Stop,
                                   platform::MsgButtons::OK, this);

@@ -8,6 +8,7 @@
 
 class QPushButton;
 class LinkSession;
+class PortScanner;
 class DspCodeUpdate;
 
 class TRS232_Update_Form : public QWidget {
@@ -26,6 +27,6 @@ public:
     QPushButton* RzBitBtn1;
 
 private:
-    LinkSession& link_;
+    PortScanner& ports_; // probing goes on after the update
     std::unique_ptr<DspCodeUpdate> update_;
 };

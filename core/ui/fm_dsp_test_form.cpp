@@ -231,7 +231,7 @@ void TFm_dsp_test::link_read_watched_address()
     if (!link || !link->device_on_line())
         return;
     const uint16_t address[1] = {settings_.read_address};
-    link->access().rs232_read_dsp_values(0, address, 1);
+    access_->rs232_read_dsp_values(0, address, 1);
 }
 
 void TFm_dsp_test::connect_link()
@@ -239,6 +239,7 @@ void TFm_dsp_test::connect_link()
     LinkSession* link = links_.link;
     if (!link)
         return;
+    access_ = &link->access();
     // While the sweep runs the link hands the words read back here (bytes exchanged, as the
     // meter decoding takes them); each is stored in its rows, the watched one then tested.
     connect(link, &LinkSession::dsp_values_received, this,

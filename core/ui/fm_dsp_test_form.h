@@ -19,6 +19,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class AddressAccess;
 class LinkSession;
 class TDSPDForm;
 
@@ -77,6 +78,7 @@ private:
     void connect_link();
 
     fm_dsp_test_links_s links_;
+    AddressAccess* access_ = nullptr; // the link's DSP read-back, taken once
     sweep_settings_s settings_;
     DspSweep sweep_;
     std::array<int, kSweepVariables> rows_{-1, -1, -1};

@@ -352,13 +352,13 @@ void TFm_test::Button17Click()
 QByteArray TFm_test::link_build_table(int which) const
 {
     QByteArray out;
-    if (LinkSession* link = links_.link) {
+    if (design_link_) {
         if (which == kBuildDsp)
-            link->open_design().forward_build_dsp_table(0, &out);
+            design_link_->forward_build_dsp_table(0, &out);
         else if (which == kBuildMcu)
-            link->open_design().forward_build_mcu_table(&out);
+            design_link_->forward_build_mcu_table(&out);
         else
-            link->open_design().forward_build_display_table(&out);
+            design_link_->forward_build_display_table(&out);
     }
     return out;
 }
@@ -368,6 +368,10 @@ void TFm_test::connect_link()
     LinkSession* link = links_.link;
     if (!link)
         return;
+    design_link_ = &link->open_design();
+    access_ = &link->access();
+    requests_ = &access_->requests();
+    sync_ = &link->sync();
     connect(link, &LinkSession::mcu_values_received, this,
             [this](int, const QList<quint16>& addresses, const QList<quint16>& values) {
                 if (!access_pending_)
@@ -375,11 +379,11 @@ void TFm_test::connect_link()
                 for (qsizetype i = 0; i < addresses.size() && i < values.size(); ++i)
                     Me->appendPlainText(mcu_in_line(addresses[i], values[i]));
             });
-    connect(&link->access(), &AddressAccess::address_write_done, this, [this](quint16 address) {
+    connect(access_, &AddressAccess::address_write_done, this, [this](quint16 address) {
         if (access_pending_)
             Me->appendPlainText(mcu_write_line(address));
     });
-    connect(&link->access(), &AddressAccess::address_access_failed, this, [this] {
+    connect(access_, &AddressAccess::address_access_failed, this, [this] {
         if (!access_pending_)
             return;
         access_pending_ = false;
@@ -389,43 +393,41 @@ void TFm_test::connect_link()
 
 void TFm_test::Button7Click()
 {
-    if (LinkSession* link = links_.link)
-        link->sync().resend_display();
+    if (sync_)
+        sync_->resend_display();
 }
 
 void TFm_test::Button14Click()
 {
-    LinkSession* link = links_.link;
-    if (!tables_kept_ || !link) {
+    if (!tables_kept_ || !design_link_) {
         error_box(QStringLiteral("No tables kept: press \"tmp table\" first."));
         return;
     }
-    error_box(link->open_design().forward_compare_dsp_table(0, kept_dsp_, int(kept_dsp_.size())) ? QStringLiteral("Same dsp table")
-                                                                                    : QStringLiteral("Different dsp table"));
-    error_box(link->open_design().forward_compare_mcu_table(kept_mcu_, int(kept_mcu_compared_)) ? QStringLiteral("Same mcu table")
-                                                                                : QStringLiteral("Different mcu table"));
+    error_box(design_link_->forward_compare_dsp_table(0, kept_dsp_, int(kept_dsp_.size())) ? QStringLiteral("Same dsp table")
+                                                                                       : QStringLiteral("Different dsp table"));
+    error_box(design_link_->forward_compare_mcu_table(kept_mcu_, int(kept_mcu_compared_)) ? QStringLiteral("Same mcu table")
+                                                                                   : QStringLiteral("Different mcu table"));
 }
 
 void TFm_test::Button15Click()
 {
-    LinkSession* link = links_.link;
-    if (!tables_kept_ || !link) {
+    if (!tables_kept_ || !design_link_) {
         error_box(QStringLiteral("No tables kept: press \"tmp table\" first."));
         return;
     }
     // The rebuild opens a new design; the kept tables stay for another try.
     const QByteArray dsp = kept_dsp_;
     const QByteArray mcu = kept_mcu_;
-    error_box(link->open_design().reverse_dsp_table(dsp, int(dsp.size())) ? QStringLiteral("Reverse from table dsp success")
-                                                           : QStringLiteral("Reverse from table dsp failure"));
-    error_box(link->open_design().reverse_mcu_table(mcu, int(mcu.size())) ? QStringLiteral("Reverse from table mcu success")
-                                                           : QStringLiteral("Reverse from table mcu failure"));
+    error_box(design_link_->reverse_dsp_table(dsp, int(dsp.size())) ? QStringLiteral("Reverse from table dsp success")
+                                                              : QStringLiteral("Reverse from table dsp failure"));
+    error_box(design_link_->reverse_mcu_table(mcu, int(mcu.size())) ? QStringLiteral("Reverse from table mcu success")
+                                                              : QStringLiteral("Reverse from table mcu failure"));
 }
 
 void TFm_test::Button16Click()
 {
-    if (design_window() && links_.link)
-        links_.link->open_design().forward_read_variables();
+    if (design_window() && access_)
+        access_->read_design_variables();
 }
 
 void TFm_test::mcu_access(QLineEdit* address_field, QLineEdit* value_field, int write)
@@ -443,12 +445,11 @@ void TFm_test::mcu_access(QLineEdit* address_field, QLineEdit* value_field, int 
             return;
         }
     }
-    LinkSession* link = links_.link;
-    if (!link)
+    if (!access_)
         return;
     const uint16_t addresses[1] = {static_cast<uint16_t>(*address)};
     const uint16_t values[1] = {static_cast<uint16_t>(*value)};
-    const int answer = link->access().rs232_address_access(addresses, values, 1, write);
+    const int answer = access_->rs232_address_access(addresses, values, 1, write);
     Me->appendPlainText(access_result_line(answer));
     if (answer != 1)
         access_pending_ = true;
@@ -459,21 +460,21 @@ void TFm_test::Button21Click() { mcu_access(Edit_mcuwrite, Edit_mcuwrite_data, 1
 
 void TFm_test::RzButton1Click()
 {
-    if (links_.link)
-        links_.link->access().rs232_acquire_link();
+    if (access_)
+        access_->rs232_acquire_link();
 }
 
 void TFm_test::RzButton2Click()
 {
-    if (links_.link)
-        links_.link->access().rs232_release_link();
+    if (access_)
+        access_->rs232_release_link();
 }
 
 void TFm_test::preset_button_click(int preset)
 {
     const int slot = links_.preset_request_slot ? links_.preset_request_slot() : -1;
-    if (!links_.link || slot < 0)
+    if (!requests_ || slot < 0)
         return;
     const uint8_t payload[2] = {kPresetRequest, static_cast<uint8_t>(preset)};
-    links_.link->access().requests().comm_interface_request(slot, payload, 2);
+    requests_->comm_interface_request(slot, payload, 2);
 }

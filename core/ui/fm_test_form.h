@@ -22,7 +22,11 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class AddressAccess;
+class DesignSync;
 class LinkSession;
+class OpenDesignLink;
+class RequestQueue;
 class TDSPDForm;
 
 namespace platform {
@@ -114,6 +118,11 @@ private:
     void connect_link();
 
     fm_test_links_s links_;
+    // The parts of links_.link the window uses, taken once (null without a link).
+    OpenDesignLink* design_link_ = nullptr;
+    AddressAccess* access_ = nullptr;
+    RequestQueue* requests_ = nullptr;
+    DesignSync* sync_ = nullptr;
     QByteArray kept_dsp_;
     QByteArray kept_mcu_;
     qsizetype kept_mcu_compared_ = 0; // the part a processor reads back
