@@ -1,6 +1,7 @@
 #include "controls/control_registry.h"
 
 #include "controls/control_common.h"
+#include "controls/grp_btn.h"
 #include "controls/param_control.h"
 
 #include <QWidget>
@@ -191,6 +192,20 @@ bool ControlRegistry::main_control_pending(int row) const
 {
     const row_widgets_s* s = slot(row);
     return s && !s->main && s->pending;
+}
+
+QWidget* ControlRegistry::graph_button_window(int row) const
+{
+    const row_widgets_s* s = slot(row);
+    if (!s)
+        return nullptr;
+    auto is_graph = [](const QByteArray& cls) {
+        return cls == ctl_class::graph_button || cls == ctl_class::eq_graph_button;
+    };
+    if (!s->main && s->pending && is_graph(s->plan.cls) && window_maker_)
+        return window_maker_(row);
+    auto* button = qobject_cast<TGraphButtonBase*>(main_control(row));
+    return button ? button->made_graph_window() : nullptr;
 }
 
 bool ControlRegistry::main_control_names(int row, QString* module_name, QString* control_name) const

@@ -51,10 +51,16 @@ public:
         QString module_name;
         QString control_name;
         QString hint;                  // the hint the window's builder gives it
-        QSize size;                    // a combo box's size
+        QSize size;                    // a combo box's and a graph button's size
         int32_t momentary = 0;         // a check button's settings
         int32_t mode = 0;
         int32_t name_digit = 0;
+        // A graph or EQ button's: its name and hint prefix (the module's name), its colour
+        // number (-1: none) and the band count of its EQ window.
+        QByteArray button_name;
+        QByteArray button_prefix;
+        int32_t colour = -1;
+        int32_t band_count = 0;
     };
     void plan_main_control(int row, const planned_control_s& plan);
     // The plan of a row whose main control is not yet made, null otherwise.
@@ -63,6 +69,12 @@ public:
     bool main_control_pending(int row) const;
     // Makes the main control of a planned row (the shell's module windows build its window).
     void set_main_control_builder(std::function<void(int row)> builder) { builder_ = std::move(builder); }
+    // The window a graph or EQ button of the row opens, the one accessor for it: the made main
+    // control's window; while that button is only planned, the window maker makes the window
+    // alone (its module window is not made); without a maker the main control is made. Null
+    // when the row's main control is no graph button.
+    QWidget* graph_button_window(int row) const;
+    void set_graph_button_window_maker(std::function<QWidget*(int row)> maker) { window_maker_ = std::move(maker); }
     // The module and control names of the row's main control, made or planned; false when none.
     bool main_control_names(int row, QString* module_name, QString* control_name) const;
     // The planned rows from `first` to `last` got their controls: the edit and operate modes set
@@ -177,6 +189,7 @@ private:
     std::array<std::vector<box_widgets_s>, kBoxLevels> boxes_;
     std::unordered_set<QObject*> watched_;
     std::function<void(int row)> builder_;
+    std::function<QWidget*(int row)> window_maker_;
     std::array<mode_call_s, 3> mode_calls_{};
     uint64_t mode_seq_ = 0;
     mutable bool building_ = false;

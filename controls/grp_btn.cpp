@@ -56,13 +56,23 @@ QAction* TGraphButtonBase::delete_item() const
     return delete_item_;
 }
 
+QWidget* TGraphButtonBase::graph_window() const
+{
+    if (!graph_window_ && window_source_)
+        graph_window_ = window_source_();
+    return graph_window_;
+}
+
 void TGraphButtonBase::Bt_Click()
 {
-    if (!allow_user_drag_ || !graph_window_)
+    if (!allow_user_drag_)
         return;
-    graph_window_->show();
-    graph_window_->raise();
-    emit graph_window_shown(graph_window_);
+    QWidget* window = graph_window();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    emit graph_window_shown(window);
 }
 
 void TGraphButtonBase::SetDrag(bool flag)

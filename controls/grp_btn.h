@@ -27,8 +27,16 @@ public:
     void SetDrag(bool flag);
     bool AllowUserDrag() const { return allow_user_drag_; }
 
-    QWidget* graph_window() const { return graph_window_; }
+    // The window the button opens: the one set, else (a mirror whose module window is not made
+    // yet) the one its source gives, asked once and kept; null when there is none.
+    QWidget* graph_window() const;
+    // The window set or taken from the source so far, without asking the source.
+    QWidget* made_graph_window() const { return graph_window_; }
     void set_graph_window(QWidget* window) { graph_window_ = window; }
+    // Where the window comes from while none is set (cleared with it by set_graph_window(null)
+    // and clear_window_source).
+    void set_window_source(std::function<QWidget*()> source) { window_source_ = std::move(source); }
+    void clear_window_source() { window_source_ = nullptr; }
 
     // The popup menu and its two items, built when first needed (opened or asked for).
     QMenu* popup_menu() const;
@@ -58,7 +66,8 @@ signals:
 
 private:
     bool allow_user_drag_ = true;
-    QPointer<QWidget> graph_window_;
+    mutable QPointer<QWidget> graph_window_;
+    std::function<QWidget*()> window_source_;
     void build_popup() const;
     mutable QMenu* popup_ = nullptr;
     mutable QAction* copy_item_ = nullptr;

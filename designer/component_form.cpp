@@ -47,6 +47,35 @@ TComponentForm::~TComponentForm()
             objects_.menu->remove_window_menu(w);
         delete w.data();
     }
+    for (auto& [line, w] : handed_over_)
+        delete w.data();
+}
+
+void TComponentForm::hand_over_graph_window(int line, QWidget* window)
+{
+    if (window)
+        handed_over_.emplace_back(line, window);
+}
+
+QWidget* TComponentForm::take_graph_window(int line)
+{
+    for (auto it = handed_over_.begin(); it != handed_over_.end(); ++it) {
+        if (it->first != line)
+            continue;
+        QWidget* w = it->second.data();
+        handed_over_.erase(it);
+        if (!w)
+            return nullptr;
+        // A new parent hides a window: one that was showing shows again where it was.
+        const bool showing = w->isVisible();
+        const QPoint at = w->pos();
+        w->setParent(this, w->windowFlags());
+        w->move(at);
+        if (showing)
+            w->show();
+        return w;
+    }
+    return nullptr;
 }
 
 void TComponentForm::forward_channel_click(QWidget* control, int kind, int item)
@@ -120,47 +149,15 @@ void TComponentForm::build_controls(int mode, bool rows_planned)
     fit_window_to_controls(this);
 
     // EQ binding.
-    for (int32_t i = first; i <= last; ++i) {
-        parameterlist& r = parameter_table[static_cast<size_t>(i)];
-        controls.set_eq_window(i, nullptr);
-        if (r.eq_band == -1 || !eq_window)
-            continue;
-        QWidget* main = controls.main_control(i);
-        const QByteArray cls = control_class_name(main);
-        const eq_row_role role = eq_row_role_of(r.display_text);
-        if (cls == ctl_class::knob) {
-            auto* k = static_cast<TBMPKnob*>(main);
-            int which = -1;
-            if (role == eq_row_role::bandwidth)
-                which = module_graph::eq_bandwidth;
-            else if (role == eq_row_role::freq)
-                which = module_graph::eq_freq;
-            else if (role == eq_row_role::gain)
-                which = module_graph::eq_gain;
-            if (which < 0)
-                continue;
-            if (which == module_graph::eq_bandwidth)
-                module_graph::set_band_bandwidth(eq_window, r.eq_band, k->Position(), false);
-            else if (which == module_graph::eq_freq)
-                module_graph::set_band_freq(eq_window, r.eq_band, k->Position(), false);
-            else
-                module_graph::set_band_gain(eq_window, r.eq_band, k->Position(), false);
-            module_graph::set_band_limits(eq_window, r.eq_band, which, k->Min(), k->Max());
-            module_graph::set_band_row(eq_window, r.eq_band, which, i);
-            controls.set_eq_window(i, eq_window);
-        } else if (cls == ctl_class::check_button) {
-            if (role == eq_row_role::bypass || role == eq_row_role::bypass_all) {
-                module_graph::set_band_bypass(eq_window, r.eq_band, r.value != 0.0f, false);
-                module_graph::set_bypass_row(eq_window, role == eq_row_role::bypass_all ? -2 : r.eq_band, i);
-            } else if (role == eq_row_role::symm) {
-                module_graph::set_symm(eq_window, static_cast<int32_t>(r.value), false);
-                module_graph::set_symm_row(eq_window, i);
-            } else {
-                continue;
-            }
-            controls.set_eq_window(i, eq_window);
+    module_graph::bind_eq_rows(controls, eq_window, first, last, [&controls](int32_t row) {
+        module_graph::eq_knob_s k;
+        if (auto* knob = qobject_cast<TBMPKnob*>(controls.main_control(row))) {
+            k.value = knob->Position();
+            k.min = knob->Min();
+            k.max = knob->Max();
         }
-    }
+        return k;
+    });
 
     // A loaded design: rows whose control is not in this window keep their channels (planned
     // rows have them already).

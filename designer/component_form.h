@@ -106,6 +106,14 @@ public:
     // Sets module, design and the module data above from the module record.
     void set_module(dsp_node_s* m, DspDesign* d, QWidget* design_form, const QByteArray& name);
 
+    // A graph or EQ window made alone before this window (a mirror of its button opened it), for
+    // the button of layout line `line`: its builder takes the window instead of making one. A
+    // window no builder takes goes with this window.
+    void hand_over_graph_window(int line, QWidget* window);
+    // The window handed over for layout line `line` (taken once), now a window of this one as
+    // if made here, shown again when it was showing; null when none.
+    QWidget* take_graph_window(int line);
+
     // Row range bound by the last ShowAllForm (first > last: none).
     int32_t first_row = 0;
     int32_t last_row = -1;
@@ -120,4 +128,5 @@ private:
     void forward_channel_click(QWidget* control, int kind, int item);
 
     shell_objects_s objects_;
+    std::vector<std::pair<int, QPointer<QWidget>>> handed_over_;
 };

@@ -12,6 +12,7 @@
 #include "controls/scheck_button.h"
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
+#include "designer/module_window_build.h"
 #include "designer/module_window_changes.h"
 #include "designer/module_window_graph.h"
 #include "platform/debug_log.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -322,8 +324,9 @@ mirror_s make_selector(const mirror_env_s& env, const mirror_source_s& s)
     return placed(sel);
 }
 
-// What both graph buttons share: the main control's window, colour and names, font size 8,
-// "Delete" only, a shown window listed in the Window menu.
+// What both graph buttons share: the main control's window, colour and names (while the main
+// control is only planned: the plan's, and the window through the registry when first opened),
+// font size 8, "Delete" only, a shown window listed in the Window menu.
 void finish_graph_button(const mirror_env_s& env, const mirror_source_s& s, TGraphButtonBase* b,
                          const TGraphButtonBase* main)
 {
@@ -339,6 +342,19 @@ void finish_graph_button(const mirror_env_s& env, const mirror_source_s& s, TGra
         b->control_name = main->control_name;
         b->hint_prefix = main->hint_prefix;
         b->set_module_id(main->module_id());
+    } else if (s.plan && s.plan->cls == s.cls) {
+        if (s.plan->colour >= 0) {
+            b->setAutoFillBackground(true);
+            b->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour_from_number(s.plan->colour).name()));
+        }
+        b->setToolTip(s.plan->hint);
+        b->control_name = s.plan->button_name;
+        b->hint_prefix = s.plan->button_prefix;
+        b->set_module_id(s.plan->module_id);
+        QPointer<ControlRegistry> controls(&registry_of(env));
+        b->set_window_source([controls, b]() -> QWidget* {
+            return controls ? controls->graph_button_window(b->para_idx()) : nullptr;
+        });
     }
     if (s.record)
         b->set_module_id(s.record->module_id);
@@ -381,22 +397,24 @@ mirror_s make_eq_button(const mirror_env_s& env, const mirror_source_s& s)
 {
     auto* b = new TEQGrp_Btn(env.parent);
     const auto* main = main_as<TEQGrp_Btn>(s);
-    b->resize(main ? main->size() : QSize(kGraphButtonWidth, kGraphButtonHeight));
+    const bool planned = s.plan && s.plan->cls == s.cls;
+    b->resize(main ? main->size() : planned ? s.plan->size : QSize(kGraphButtonWidth, kGraphButtonHeight));
     // Pasted, and read into a group window: "Graphic"; read onto the Monitor window: "View graphic".
     b->setText(s.record && !env.group_window ? QStringLiteral("View graphic") : QStringLiteral("Graphic"));
     finish_graph_button(env, s, b, main);
     fit_caption(b);
     if (s.record)
         b->document_band_count = s.record->band_count;
-    if (s.record && main) {
+    if (s.record && (main || planned)) {
         // The band count the document stored is the EQ window's own; the window keeps the one
         // its module's table gave it, and the document gets its own back.
-        auto* eq = qobject_cast<TEQGrp_Form*>(main->graph_window());
-        if (eq && eq->band_count() != s.record->band_count)
+        auto* eq = main ? qobject_cast<TEQGrp_Form*>(main->graph_window()) : nullptr;
+        const int bands = eq ? eq->band_count() : planned && !main ? s.plan->band_count : s.record->band_count;
+        if (bands != s.record->band_count)
             platform::debug_log(QStringLiteral("Monitor: EQ button of row %1 stored %2 bands, its window has %3")
                                     .arg(s.row)
                                     .arg(s.record->band_count)
-                                    .arg(eq->band_count()));
+                                    .arg(bands));
     }
     return placed(b);
 }
@@ -466,13 +484,10 @@ mirror_s read_mirror(const mirror_env_s& env, const control_record_s& record)
     if (!k || !env_ready(env) || !context_of(env).row(record.row))
         return {};
     // A mirror read from a document takes what it needs of a main control not yet made from the
-    // registry's plan; graph buttons share their main control's window, which is made for them.
+    // registry's plan; a graph button's window is made when the mirror is first opened.
     ControlRegistry& controls = registry_of(env);
     const ControlRegistry::planned_control_s* plan = controls.planned_control(record.row);
-    auto graph = [](const QByteArray& cls) {
-        return cls == ctl_class::graph_button || cls == ctl_class::eq_graph_button;
-    };
-    const bool by_plan = plan && !graph(k->cls) && !graph(plan->cls);
+    const bool by_plan = plan != nullptr;
     mirror_source_s s{k->cls, record.row, {record.left, record.top},
                       by_plan ? nullptr : controls.main_control(record.row), &record, by_plan ? plan : nullptr};
     return k->make(env, s);
@@ -543,8 +558,10 @@ void delete_mirror(const shell_objects_s& objects, QWidget* placed)
         if (objects.controls)
             objects.controls->remove_mirror(pc->para_idx(), c);
         pc->set_drag(false);
-        if (auto* g = qobject_cast<TGraphButtonBase*>(c))
+        if (auto* g = qobject_cast<TGraphButtonBase*>(c)) {
             g->set_graph_window(nullptr);
+            g->clear_window_source();
+        }
     }
     delete placed;
 }

@@ -538,22 +538,15 @@ QWidget* place_graph_button(module_build_s& b, const layout_line_s& l, TGraphBut
 QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
 {
     TComponentForm* w = b.window;
-    TGrp_form* graph = module_graph::create_graphic_window(w, l.text[7]);
-    if (graph) {
-        graph->set_shell_objects(b.objects);
-        graph->move(w->x() + l.width(), w->y() + l.height());
-        QString error;
-        if (!module_graph::init_graph(graph, l.text[7], l.text[8], l.text[9], module_caption(w), &error))
-            b.problems->add(l.line, error);
-        graph->setWindowTitle(QStringLiteral("Graphic - ") + module_caption(w));
+    // A window a mirror made before this window is taken over as it stands.
+    TGrp_form* graph = qobject_cast<TGrp_form*>(w->take_graph_window(l.line));
+    if (!graph)
+        graph = module_graph::make_line_graph_window(b.objects, w, l, w->pos(), module_caption(w), *b.problems);
+    if (graph)
         w->graph_window = graph;
-    } else {
-        b.problems->add(l.line, QStringLiteral("column 7 \"%1\" names no graph type 0 to 8 after \"@\"")
-                                    .arg(platform::from_8bit(l.text[7])));
-    }
     auto* btn = new TGrp_Btn(b.parent);
     QObject::connect(btn, &TGraphButtonBase::graph_rows_rebased, btn, [btn](int32_t offset) {
-        if (auto* g = qobject_cast<TGrp_form*>(btn->graph_window()))
+        if (auto* g = qobject_cast<TGrp_form*>(btn->made_graph_window()))
             module_graph::rebase_para_idx(g, offset);
     });
     return place_graph_button(b, l, btn, platform::from_8bit(l.text[2]), graph, row);
@@ -562,21 +555,14 @@ QWidget* build_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
 QWidget* build_eq_grp_btn(module_build_s& b, const layout_line_s& l, int32_t row)
 {
     TComponentForm* w = b.window;
-    auto* eq = new TEQGrp_Form(w);
-    eq->set_shell_objects(b.objects);
-    eq->setWindowFlag(Qt::Window, true);
-    eq->hide();
-    eq->move(w->x() + l.left(), w->y() + l.top());
-    eq->setWindowTitle(QStringLiteral("EQ Graphic - ") + module_caption(w));
-    // More bands than the window holds are refused: the window keeps none.
-    QString error;
-    if (!module_graph::init_bands(eq, l.num[14], module_caption(w), &error))
-        b.problems->add(l.line, QStringLiteral("column 14: ") + error);
+    TEQGrp_Form* eq = qobject_cast<TEQGrp_Form*>(w->take_graph_window(l.line));
+    if (!eq)
+        eq = module_graph::make_line_eq_window(b.objects, w, l, w->pos(), module_caption(w), *b.problems);
     w->eq_window = eq;
 
     auto* btn = new TEQGrp_Btn(b.parent);
     QObject::connect(btn, &TGraphButtonBase::graph_rows_rebased, btn, [btn](int32_t offset) {
-        if (auto* e = qobject_cast<TEQGrp_Form*>(btn->graph_window()))
+        if (auto* e = qobject_cast<TEQGrp_Form*>(btn->made_graph_window()))
             module_graph::rebase_eq_rows(e, offset);
     });
     return place_graph_button(b, l, btn, QStringLiteral("Graphic"), eq, row);
@@ -857,6 +843,16 @@ void plan_settings(ControlRegistry::planned_control_s& plan, const layout_line_s
     }
     if (k == layout_kw::combo)
         plan.size = QSize(l.width(), l.height());
+    if (k == layout_kw::grp_btn || k == layout_kw::eq_grp_btn) {
+        plan.size = QSize(l.width(), l.height());
+        plan.button_name = l.text[2];
+        plan.button_prefix = module_name;
+        plan.hint = unbound_hint(module_name, " _ ", l.text[2]);
+        int32_t colour = 0;
+        if (!l.text[11].isEmpty() && layout_int(l.text[11], &colour))
+            plan.colour = colour;
+        plan.band_count = l.num[14];
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "designer/module_window_services.h"
 
+#include "controls/control_registry.h"
 #include "core/design_context.h"
 #include "core/ui/window_menu.h"
 #include "designer/component_form.h"
+#include "designer/graph/eqgrp_form.h"
+#include "designer/graph/grp_form.h"
 #include "designer/module_window_build.h"
+#include "designer/module_window_graph.h"
 #include "dsp/design_editor.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/design_window_table.h"
@@ -37,7 +41,42 @@ QPoint module_place(const DspDesign& design, const dsp_node_s& m, QWidget* form,
 
 ModuleWindowTable::ModuleWindowTable(QObject* parent) : QObject(parent) {}
 
-ModuleWindowTable::~ModuleWindowTable() = default;
+ModuleWindowTable::~ModuleWindowTable()
+{
+    if (objects_.controls)
+        objects_.controls->set_graph_button_window_maker(nullptr);
+    for (auto& [module, p] : pending_)
+        for (const alone_window_s& a : p.graph_windows)
+            delete a.window.data();
+}
+
+void ModuleWindowTable::set_shell_objects(const shell_objects_s& objects)
+{
+    objects_ = objects;
+    // The registry asks this table for the windows of graph buttons whose module window waits.
+    if (objects_.controls)
+        objects_.controls->set_graph_button_window_maker([this](int row) { return graph_window_for_row(row); });
+    disconnect(rows_followed_);
+    if (objects_.context)
+        rows_followed_ = connect(objects_.context, &DesignContext::rows_moved, this,
+                                 [this](const RowMap& map, dsp_node_s*) { rows_moved(map); });
+}
+
+void ModuleWindowTable::rows_moved(const RowMap& map)
+{
+    for (auto& [module, p] : pending_) {
+        for (alone_window_s& a : p.graph_windows) {
+            const int to = map(a.row);
+            if (to < 0 || to == a.row)
+                continue;
+            if (auto* graph = qobject_cast<TGrp_form*>(a.window.data()))
+                module_graph::rebase_para_idx(graph, a.row - to);
+            else if (auto* eq = qobject_cast<TEQGrp_Form*>(a.window.data()))
+                module_graph::rebase_eq_rows(eq, a.row - to);
+            a.row = to;
+        }
+    }
+}
 
 TComponentForm* ModuleWindowTable::create(DspDesign& design, dsp_node_s* module, const QByteArray& name, bool loaded)
 {
@@ -66,9 +105,12 @@ void ModuleWindowTable::defer(DspDesign& design, dsp_node_s* module, const QByte
         create(design, module, name, true);
         return;
     }
+    // The table's own problems are the module window's to report when it is made; the window's
+    // problems are reported now (a window that cannot be made is not tried again).
     const QString table = QString::fromLatin1(module->type->element_table_name);
+    LayoutProblems table_problems(table);
+    const std::vector<layout_line_s> lines = read_layout_table(table, table_problems, &layout_files_);
     LayoutProblems problems(table);
-    const std::vector<layout_line_s> lines = read_layout_table(table, problems, &layout_files_);
     const auto dsp_number = static_cast<int32_t>(design.brix_unit);
     int32_t first = 0;
     int32_t last = -1;
@@ -98,22 +140,59 @@ TComponentForm* ModuleWindowTable::build(dsp_node_s* module)
     w->move(p.place);
     w->setWindowTitle(p.caption);
     windows_[module] = w;
+    for (const alone_window_s& a : p.graph_windows)
+        w->hand_over_graph_window(a.line, a.window.data());
     w->build_planned_controls();
     w->replace_flag = 1;
     return w;
 }
 
-void ModuleWindowTable::build_for_row(int row)
+const dsp_node_s* ModuleWindowTable::pending_module_of(int row) const
 {
     const parameterlist* r = objects_.context ? objects_.context->row(row) : nullptr;
     if (!r)
-        return;
-    for (const auto& [module, p] : pending_) {
-        if (static_cast<int32_t>(module->id) == r->module_id && static_cast<int32_t>(p.design->brix_unit) == r->dsp_index) {
-            build(const_cast<dsp_node_s*>(module));
-            return;
-        }
-    }
+        return nullptr;
+    for (const auto& [module, p] : pending_)
+        if (static_cast<int32_t>(module->id) == r->module_id && static_cast<int32_t>(p.design->brix_unit) == r->dsp_index)
+            return module;
+    return nullptr;
+}
+
+void ModuleWindowTable::build_for_row(int row)
+{
+    if (const dsp_node_s* module = pending_module_of(row))
+        build(const_cast<dsp_node_s*>(module));
+}
+
+QWidget* ModuleWindowTable::graph_window_for_row(int row)
+{
+    const dsp_node_s* module = pending_module_of(row);
+    if (!module || !module->type)
+        return nullptr;
+    pending_s& p = pending_[module];
+    for (const alone_window_s& a : p.graph_windows)
+        if (a.row == row)
+            return a.window.data();
+    const auto dsp_number = static_cast<int32_t>(p.design->brix_unit);
+    int32_t first = 0;
+    int32_t last = -1;
+    if (!module_row_range(*objects_.context, module->id, dsp_number, &first, &last))
+        return nullptr;
+    // The table's own problems are the module window's to report when it is made; the window's
+    // problems are reported now (a window that cannot be made is not tried again).
+    const QString table = QString::fromLatin1(module->type->element_table_name);
+    LayoutProblems table_problems(table);
+    const std::vector<layout_line_s> lines = read_layout_table(table, table_problems, &layout_files_);
+    LayoutProblems problems(table);
+    // What the module window would caption its graph windows with.
+    const QString caption = platform::from_8bit(p.name) + QStringLiteral("(%1)").arg((module->id & 0xFFFF) + 1);
+    alone_window_s a;
+    a.row = row;
+    a.window = module_graph::make_graph_window_alone(objects_, lines, first, last, row, p.place, caption, problems,
+                                                     &a.line);
+    problems.report();
+    p.graph_windows.push_back(a);
+    return a.window.data();
 }
 
 TComponentForm* ModuleWindowTable::made_window_of(const dsp_node_s* module) const
@@ -147,7 +226,15 @@ void ModuleWindowTable::show(dsp_node_s* module)
 
 void ModuleWindowTable::release(dsp_node_s* module, bool closing)
 {
-    pending_.erase(module);
+    if (auto p = pending_.find(module); p != pending_.end()) {
+        if (!closing)
+            for (const alone_window_s& a : p->second.graph_windows) {
+                if (objects_.menu && a.window)
+                    objects_.menu->remove_window_menu(a.window);
+                delete a.window.data();
+            }
+        pending_.erase(p);
+    }
     auto it = windows_.find(module);
     if (it == windows_.end())
         return;

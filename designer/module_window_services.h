@@ -10,11 +10,13 @@
 #include <QPointer>
 
 #include <unordered_map>
+#include <vector>
 
 #include "core/ui/shell_objects.h"
 #include "designer/module_window_layout.h"
 
 class DspDesign;
+class RowMap;
 class QWidget;
 class TComponentForm;
 struct dsp_node_s;
@@ -25,8 +27,9 @@ public:
     explicit ModuleWindowTable(QObject* parent = nullptr);
     ~ModuleWindowTable() override;
 
-    // The shell's objects the windows are made with (this table among them).
-    void set_shell_objects(const shell_objects_s& objects) { objects_ = objects; }
+    // The shell's objects the windows are made with (this table among them); the registry's
+    // graph button windows are made here (graph_window_for_row).
+    void set_shell_objects(const shell_objects_s& objects);
     const shell_objects_s& objects() const { return objects_; }
 
     // Creates the module's hidden control window: module and design stored, placed at the
@@ -49,6 +52,11 @@ public:
     TComponentForm* made_window_of(const dsp_node_s* module) const;
     // Makes the deferred window whose module owns `row` (the registry's builder).
     void build_for_row(int row);
+    // The window that the graph or EQ button of `row` opens while the row's module window is
+    // deferred (the registry's window maker): made alone at the first call, as the module
+    // window's builder would make it, and kept; the module window takes it over when it is made.
+    // Null when the row is no graph or EQ button of a deferred module.
+    QWidget* graph_window_for_row(int row);
     // Whether the module's window is deferred and not yet made.
     bool deferred(const dsp_node_s* module) const { return pending_.count(module) != 0; }
     // The module's rows are gone: its window leaves the Window menu and is destroyed (its
@@ -66,17 +74,30 @@ signals:
     void channel_item_clicked(QWidget* control, int kind, int item_index);
 
 private:
-    // A deferred window: where and how `create` would have made it.
+    // A graph or EQ window made before its module window: the row of its button, its layout line.
+    struct alone_window_s {
+        int32_t row = -1;
+        int line = 0;
+        QPointer<QWidget> window;
+    };
+    // A deferred window: where and how `create` would have made it, and the windows of its
+    // graph buttons made so far.
     struct pending_s {
         DspDesign* design = nullptr;
         QWidget* design_form = nullptr;
         QByteArray name;
         QString caption;
         QPoint place;
+        std::vector<alone_window_s> graph_windows;
     };
     TComponentForm* build(dsp_node_s* module);
+    // The deferred module whose rows hold `row`, or null.
+    const dsp_node_s* pending_module_of(int row) const;
+    // Rows moved down: the windows made alone follow their buttons' rows.
+    void rows_moved(const RowMap& map);
 
     shell_objects_s objects_;
+    QMetaObject::Connection rows_followed_;
     std::unordered_map<const dsp_node_s*, pending_s> pending_;
     std::unordered_map<const dsp_node_s*, QPointer<TComponentForm>> windows_;
     LayoutTableFiles layout_files_;

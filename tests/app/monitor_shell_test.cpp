@@ -13,6 +13,7 @@
 #include "comm/ui/connect_form.h"
 #include "controls/cont_button.h"
 #include "controls/control_registry.h"
+#include "controls/grp_btn.h"
 #include "controls/orv_combo_box.h"
 #include "controls/simple_controls.h"
 #include "core/doc/document.h"
@@ -181,6 +182,71 @@ TEST_F(MonitorProgram, an_eq_button_keeps_its_band_count_through_saves_and_reope
         ASSERT_TRUE(MainForm->documents().file_new());
         ASSERT_TRUE(MainForm->documents().load_design_file(path));
         ASSERT_TRUE(MainForm->documents().file_save());
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// A design opened with mirrors of an EQ button and a graph button on the Monitor window: the
+// open makes no module window, each mirror opens its window without making one, and the module
+// window made later opens the same window.
+TEST_F(MonitorProgram, graph_mirrors_of_an_opened_design_open_their_windows_without_the_module_windows)
+{
+    finish_splash();
+    QTemporaryDir dir;
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->editor().drop_module(66, "Eq_4_Band", 200, 20), nullptr);
+    ASSERT_NE(form->editor().drop_module(45, "Compressor", 350, 20), nullptr);
+    show_monitor();
+    TImageForm* m = monitor();
+    int x = 10;
+    for (const char* cls : {"TEQGrp_Btn", "TGrp_Btn"}) {
+        const int row = row_of_class(shell, cls);
+        ASSERT_GE(row, 0) << cls;
+        ctx.control_clipboard.push_back({row, cls});
+        m->editor().mouse_down(panel_button::right, {x, 30});
+        m->Paste1Click();
+        x += 100;
+    }
+    const QString path = dir.filePath(QStringLiteral("graphs.orv"));
+    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as());
+    ASSERT_TRUE(MainForm->documents().file_new());
+    ASSERT_TRUE(MainForm->documents().load_design_file(path));
+
+    TDSPDForm* opened = current_dsp_window();
+    ASSERT_NE(opened, nullptr);
+    auto made_windows = [&] {
+        int made = 0;
+        for (const dsp_node_s* module : opened->design().modules())
+            made += shell.module_windows.made_window_of(module) ? 1 : 0;
+        return made;
+    };
+    EXPECT_EQ(made_windows(), 0) << "the open makes no module window";
+    show_monitor();
+    ModeForm->Control_Radio->click();
+    ASSERT_EQ(m->placed_controls().size(), 2u);
+    const QStringList captions = {QStringLiteral("EQ Graphic - "), QStringLiteral("Graphic - ")};
+    for (int i = 0; i < 2; ++i) {
+        auto* mirror = qobject_cast<TGraphButtonBase*>(m->placed_controls()[static_cast<size_t>(i)]);
+        ASSERT_NE(mirror, nullptr);
+        SCOPED_TRACE(mirror->metaObject()->className());
+        QTest::mouseClick(mirror, Qt::LeftButton);
+        QWidget* window = mirror->made_graph_window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->windowTitle().startsWith(captions[i])) << window->windowTitle().toStdString();
+        EXPECT_TRUE(MainForm->window_menu_windows().contains(window));
+        EXPECT_EQ(made_windows(), i) << "opening the graph makes no module window";
+        // The module window, made when its button is asked for, opens the same window.
+        auto* main = qobject_cast<TGraphButtonBase*>(shell.controls.main_control(mirror->para_idx()));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(made_windows(), i + 1);
+        EXPECT_EQ(main->graph_window(), window);
+        EXPECT_EQ(window->parentWidget(), main->window());
+        EXPECT_TRUE(window->isVisible());
+        QTest::mouseClick(mirror, Qt::LeftButton);
+        EXPECT_EQ(MainForm->window_menu_windows().count(window), 1);
     }
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }

@@ -16,6 +16,8 @@
 #include "controls/scheck_button.h"
 #include "controls/simple_controls.h"
 #include "core/doc/doc_panel_sections.h"
+#include "designer/graph/eqgrp_form.h"
+#include "designer/graph/grp_form.h"
 #include "designer/mirror_builder.h"
 
 #include <QAbstractButton>
@@ -142,6 +144,55 @@ protected:
         return out;
     }
 };
+
+// What a user and the rows see of a graph or EQ window: caption, place and size, the picture
+// it shows, and the rows it is bound to counted from `first`.
+std::string describe_graph_window(QWidget* w, int first)
+{
+    if (!w)
+        return "none";
+    std::string out = w->windowTitle().toStdString() + " at " + std::to_string(w->x()) + "," + std::to_string(w->y())
+                      + " " + std::to_string(w->width()) + "x" + std::to_string(w->height()) + " shown "
+                      + std::to_string(w->isVisible());
+    auto rel = [first](int32_t row) { return row < first ? std::string("-") : std::to_string(row - first); };
+    auto hash = [](const QImage& i) {
+        return std::to_string(qHash(QByteArray(reinterpret_cast<const char*>(i.constBits()), i.sizeInBytes())));
+    };
+    if (auto* eq = qobject_cast<TEQGrp_Form*>(w)) {
+        const EqModel& m = eq->model();
+        for (int i = 0; i < m.band_count(); ++i) {
+            const band_s& b = m.band(i);
+            out += QStringLiteral(" | band %1: %2 Hz %3 dB %4 oct [%5..%6 Hz %7..%8 dB %9..%10 oct] bypass %11")
+                       .arg(i)
+                       .arg(b.freq)
+                       .arg(b.gain)
+                       .arg(b.bandwidth)
+                       .arg(b.min_freq)
+                       .arg(b.max_freq)
+                       .arg(b.min_gain)
+                       .arg(b.max_gain)
+                       .arg(b.min_bandwidth)
+                       .arg(b.max_bandwidth)
+                       .arg(b.bypass)
+                       .toStdString()
+                   + " rows " + rel(b.freq_row) + "/" + rel(b.gain_row) + "/" + rel(b.bandwidth_row) + "/"
+                   + rel(b.bypass_row);
+        }
+        out += " | all " + std::to_string(m.bypass_all()) + " row " + rel(m.bypass_all_row()) + " symm "
+               + std::to_string(m.symm()) + " row " + rel(m.symm_row());
+        out += " | curves " + hash(eq->curve_bmp());
+    } else if (auto* g = qobject_cast<TGrp_form*>(w)) {
+        const GraphModel* m = g->model();
+        out += " type " + std::to_string(g->graph_type());
+        for (int c = 0; m && c < m->curve_count(); ++c) {
+            out += " | curve " + std::to_string(c) + " rows";
+            for (int32_t r : m->curve(c).slot_rows)
+                out += " " + rel(r);
+        }
+        out += " | picture " + hash(g->work_bitmap());
+    }
+    return out;
+}
 
 struct deferred_case_s {
     const char* name;
@@ -319,9 +370,125 @@ TEST_F(DeferredWindowTest, MirrorReadBeforeTheWindowIsMadeIsTheMirrorReadBesideI
         EXPECT_TRUE(shell.module_windows.deferred(deferred)) << "a mirror needs no window";
         EXPECT_EQ(from_plan, read(kEagerId, kind, offset));
     }
-    // A graph button shares its main control's window: reading it makes the window.
-    EXPECT_NE(read(kDeferredId, kind_graph_button, 10), "none");
-    EXPECT_FALSE(shell.module_windows.deferred(deferred));
+    // A graph button's mirror reads as well without the window; its window is made alone when
+    // the mirror first opens it, and the module window made later takes that window.
+    EXPECT_EQ(read(kDeferredId, kind_graph_button, 10), read(kEagerId, kind_graph_button, 10));
+    EXPECT_TRUE(shell.module_windows.deferred(deferred));
+    control_record_s r;
+    r.kind = kind_graph_button;
+    r.row = first_row_of(kDeferredId) + 10;
+    r.module_id = static_cast<int32_t>(kDeferredId);
+    const mirror_s mirror = read_mirror(env, r);
+    auto* button = qobject_cast<TGrp_Btn*>(mirror.control);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->made_graph_window(), nullptr);
+    button->click();
+    QWidget* opened = button->made_graph_window();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_TRUE(shell.module_windows.deferred(deferred)) << "opening the graph makes no module window";
+    TComponentForm* w = shell.module_windows.window_of(deferred);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->graph_window, opened);
+    EXPECT_EQ(opened->parentWidget(), w);
+    EXPECT_TRUE(opened->isVisible()) << "still showing";
+    auto* main = qobject_cast<TGrp_Btn*>(shell.controls.main_control(r.row));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->graph_window(), opened);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+struct alone_case_s {
+    const char* name;
+    const QByteArray* table;
+    int button;   // the graph or EQ button's row, from the module's first
+    // What happens before the window is made alone (to both modules), and after it (to the
+    // design: `moved` removes a module ahead of both).
+    std::function<void(uint32_t id)> before;
+    bool moved;
+};
+
+// The window of a graph or EQ button made alone (a mirror asks for it while the module window is
+// not made) is the window the module window makes at the load: caption, place, bands and curve
+// slots bound to the same rows, the same picture; rows that move take it along; the module
+// window made later takes it over and binds nothing twice.
+TEST_F(DeferredWindowTest, GraphWindowMadeAloneIsTheWindowTheModuleWindowMakes)
+{
+    const std::vector<alone_case_s> cases = {
+        {"EQ window", &kEqTable, 0, nullptr, false},
+        {"EQ window, values changed", &kEqTable, 0,
+         [this](uint32_t id) {
+             const int f = first_row_of(id);
+             ctx.set_row_value(f + 1, 4000.0f, value_origin::device);
+             ctx.set_row_value(f + 2, 7.0f, value_origin::device);
+             ctx.set_row_value(f + 4, 0.0f, value_origin::device);
+         },
+         false},
+        {"EQ window, rows moved", &kEqTable, 0, nullptr, true},
+        {"curve graph", &kAllTable, 10, nullptr, false},
+        {"curve graph, rows moved", &kAllTable, 10,
+         [this](uint32_t id) { ctx.set_row_value(first_row_of(id), 5.0f, value_origin::device); }, true},
+    };
+    uint32_t id = 0x00200000;
+    for (const alone_case_s& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t ahead_id = id += 0x00010000;
+        const uint32_t eager_id = id += 0x00010000;
+        const uint32_t deferred_id = id += 0x00010000;
+        const QString table = QStringLiteral("T_Alone%1").arg(eager_id >> 16);
+        home.table(table, *c.table);
+        dsp_node_s* ahead = make_rows(table, ahead_id);
+        ahead->title = "Ahead";
+        shell.module_windows.defer(*design, ahead, "Ahead");
+        TComponentForm* made = make_window(module_with_channels(table, eager_id), true);
+        dsp_node_s* deferred = module_with_channels(table, deferred_id);
+        shell.module_windows.defer(*design, deferred, "Test");
+        if (c.before) {
+            c.before(eager_id);
+            c.before(deferred_id);
+        }
+        QWidget* eager_window = made->eq_window ? static_cast<QWidget*>(made->eq_window) : made->graph_window;
+        const int row = first_row_of(deferred_id) + c.button;
+        QWidget* alone = shell.controls.graph_button_window(row);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_EQ(shell.controls.graph_button_window(row), alone) << "made once";
+        EXPECT_TRUE(shell.module_windows.deferred(deferred));
+        EXPECT_EQ(alone->parentWidget(), nullptr);
+        EXPECT_FALSE(alone->isVisible());
+        EXPECT_EQ(describe_model(deferred_id), describe_model(eager_id)) << "rows that reach the window";
+        if (c.moved)
+            ctx.remove_module_params(ahead, static_cast<int32_t>(ahead_id), static_cast<int32_t>(design->brix_unit));
+        EXPECT_EQ(describe_graph_window(alone, first_row_of(deferred_id)),
+                  describe_graph_window(eager_window, first_row_of(eager_id)));
+
+        TComponentForm* later = shell.module_windows.window_of(deferred);
+        ASSERT_NE(later, nullptr);
+        QWidget* taken = later->eq_window ? static_cast<QWidget*>(later->eq_window) : later->graph_window;
+        EXPECT_EQ(taken, alone);
+        EXPECT_EQ(alone->parentWidget(), later);
+        EXPECT_EQ(describe_graph_window(alone, first_row_of(deferred_id)),
+                  describe_graph_window(eager_window, first_row_of(eager_id)));
+        // (The window made at the load keeps the row range it bound then: after a move only the
+        // model and the graph window are compared.)
+        if (!c.moved) {
+            EXPECT_EQ(describe_window(later), describe_window(made));
+        }
+        EXPECT_EQ(describe_model(deferred_id), describe_model(eager_id));
+        EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    }
+}
+
+// A module removed before its window is made takes the windows made alone for it along.
+TEST_F(DeferredWindowTest, RemovedModuleTakesItsGraphWindowMadeAloneAlong)
+{
+    home.table(QStringLiteral("T_Eq"), kEqTable);
+    dsp_node_s* m = module_with_channels(QStringLiteral("T_Eq"), kDeferredId);
+    shell.module_windows.defer(*design, m, "Test");
+    QPointer<QWidget> alone = shell.controls.graph_button_window(first_row_of(kDeferredId));
+    ASSERT_FALSE(alone.isNull());
+    shell.module_windows.release(m, false);
+    EXPECT_TRUE(alone.isNull());
+    EXPECT_EQ(shell.module_windows.window_of(m), nullptr);
 }
 
 } // namespace
