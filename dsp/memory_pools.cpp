@@ -57,13 +57,15 @@ void table_segment_s::set_mask_word(uint32_t index, uint16_t v)
     platform::set_u16le(mask.data() + 2 * index, v);
 }
 
-memory_pool_s make_pool(const QByteArray& name, pool_unit unit, uint32_t base, uint32_t size,
-                      bool with_arrays)
+// Makes `pool` a pool of one segment in place, its vectors' storage reused.
+static void remake_pool(memory_pool_s& pool, const char* name, pool_unit unit, uint32_t base,
+                        uint32_t size, bool with_arrays)
 {
-    memory_pool_s pool;
-    pool.name = name;
+    if (pool.name != name)
+        pool.name = name;
     pool.unit = unit;
-    table_segment_s seg;
+    pool.segments.resize(1);
+    table_segment_s& seg = pool.segments.front();
     seg.base = base;
     seg.size = size;
     seg.next_free = base;
@@ -71,8 +73,17 @@ memory_pool_s make_pool(const QByteArray& name, pool_unit unit, uint32_t base, u
     if (with_arrays) {
         seg.data.assign(size * seg.unit_bytes(), 0);
         seg.mask.assign(size * seg.unit_bytes(), 0x01);
+    } else {
+        seg.data.clear();
+        seg.mask.clear();
     }
-    pool.segments.push_back(std::move(seg));
+}
+
+memory_pool_s make_pool(const QByteArray& name, pool_unit unit, uint32_t base, uint32_t size,
+                      bool with_arrays)
+{
+    memory_pool_s pool;
+    remake_pool(pool, name.constData(), unit, base, size, with_arrays);
     return pool;
 }
 
@@ -219,32 +230,6 @@ int address_hash_tables_s::mcu_entry_count() const
         n += static_cast<int>(b.size());
     return n;
 }
-
-namespace {
-
-// make_pool into an existing pool: the same pool, its vectors' storage reused.
-void remake_pool(memory_pool_s& pool, const char* name, pool_unit unit, uint32_t base, uint32_t size,
-                 bool with_arrays)
-{
-    if (pool.name != name)
-        pool.name = name;
-    pool.unit = unit;
-    pool.segments.resize(1);
-    table_segment_s& seg = pool.segments.front();
-    seg.base = base;
-    seg.size = size;
-    seg.next_free = base;
-    seg.unit = unit;
-    if (with_arrays) {
-        seg.data.assign(size * seg.unit_bytes(), 0);
-        seg.mask.assign(size * seg.unit_bytes(), 0x01);
-    } else {
-        seg.data.clear();
-        seg.mask.clear();
-    }
-}
-
-} // namespace
 
 design_pools_s::design_pools_s()
 {

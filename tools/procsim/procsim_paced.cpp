@@ -1,6 +1,5 @@
 #include "tools/procsim/procsim_paced.h"
 
-#include "tools/procsim/procsim_pty_pair.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +34,7 @@ PacedProcSim::~PacedProcSim()
     }
     if (thread_.joinable())
         thread_.join();
-    for (int fd : {slave_, master_, wake_[0], wake_[1]})
+    for (int fd : {pty_.slave, pty_.master, wake_[0], wake_[1]})
         if (fd >= 0)
             ::close(fd);
 }
@@ -43,16 +42,10 @@ PacedProcSim::~PacedProcSim()
 bool PacedProcSim::open(int baud)
 {
     byte_ns_ = baud > 0 ? int64_t(10) * 1000000000 / baud : 0;
-    PtyPair pty;
-    const bool opened = open_pty_pair(pty);
-    master_ = pty.master;
-    slave_ = pty.slave;
-    path_ = pty.path;
-    error_ = pty.error;
-    if (!opened)
+    if (!open_pty_pair(pty_))
         return false;
     if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
-        error_ = QString::fromLocal8Bit(strerror(errno));
+        pty_.error = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
     thread_ = std::thread([this] { run(); });
@@ -119,17 +112,17 @@ void PacedProcSim::run()
         }
         qsizetype done = 0;
         while (done < carried.size() && !stop_) {
-            const ssize_t n = ::write(master_, carried.constData() + done, size_t(carried.size() - done));
+            const ssize_t n = ::write(pty_.master, carried.constData() + done, size_t(carried.size() - done));
             if (n > 0) {
                 done += n;
             } else if (n < 0 && errno == EAGAIN) {
-                pollfd p{master_, POLLOUT, 0};
+                pollfd p{pty_.master, POLLOUT, 0};
                 ::poll(&p, 1, 10);
             } else if (n < 0 && errno != EINTR) {
                 break;
             }
         }
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        pollfd fds[2] = {{pty_.master, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         now = now_ns();
         timespec wait{};
         timespec* timeout = nullptr;
@@ -149,7 +142,7 @@ void PacedProcSim::run()
         if (fds[0].revents & POLLIN) {
             char buf[4096];
             for (;;) {
-                const ssize_t n = ::read(master_, buf, sizeof buf);
+                const ssize_t n = ::read(pty_.master, buf, sizeof buf);
                 if (n <= 0)
                     break;
                 const int64_t at = now_ns();

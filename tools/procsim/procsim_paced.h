@@ -7,6 +7,7 @@
 // time with sub-millisecond precision, so the simulator is never slower than the wire, and
 // the program under measure shares nothing with it (no event loop, no timer).
 #include "tools/procsim/procsim_core.h"
+#include "tools/procsim/procsim_pty_pair.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,8 @@ public:
     // Creates the pseudo-terminal and starts the thread, the line at `baud` (ten bits a byte;
     // 0: bytes pass at once). False with error_text() on failure.
     bool open(int baud);
-    QString device_path() const { return path_; }
-    QString error_text() const { return error_; }
+    QString device_path() const { return pty_.path; }
+    QString error_text() const { return pty_.error; }
 
     // Runs f with the simulator while its thread keeps off it.
     template <class F>
@@ -66,11 +67,8 @@ private:
     std::mutex mutex_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    int master_ = -1;
-    int slave_ = -1;
+    PtyPair pty_;
     int wake_[2] = {-1, -1};
-    QString path_;
-    QString error_;
     int64_t byte_ns_ = 0;
     // Both directions of the line: what is on its way and when the line is free again.
     std::deque<chunk_s> to_sim_, to_program_;

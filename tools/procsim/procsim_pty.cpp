@@ -1,6 +1,5 @@
 #include "tools/procsim/procsim_pty.h"
 
-#include "tools/procsim/procsim_pty_pair.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,34 +16,28 @@ ProcSimPty::ProcSimPty(QObject* parent) : QObject(parent)
 ProcSimPty::~ProcSimPty()
 {
     delete notifier_;
-    if (slave_ >= 0)
-        ::close(slave_);
-    if (master_ >= 0)
-        ::close(master_);
+    if (pty_.slave >= 0)
+        ::close(pty_.slave);
+    if (pty_.master >= 0)
+        ::close(pty_.master);
 }
 
 bool ProcSimPty::open()
 {
-    PtyPair pty;
-    const bool opened = open_pty_pair(pty);
-    master_ = pty.master;
-    slave_ = pty.slave;
-    path_ = pty.path;
-    error_ = pty.error;
-    if (!opened)
+    if (!open_pty_pair(pty_))
         return false;
-    notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(pty_.master, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { poll(); });
     return true;
 }
 
 void ProcSimPty::poll()
 {
-    if (master_ < 0)
+    if (pty_.master < 0)
         return;
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(master_, buf, sizeof buf);
+        const ssize_t n = ::read(pty_.master, buf, sizeof buf);
         if (n <= 0)
             break;
         if (byte_ns_ > 0) {
@@ -163,11 +156,11 @@ void ProcSimPty::pace()
 
 void ProcSimPty::write_raw(const QByteArray& bytes)
 {
-    if (master_ < 0)
+    if (pty_.master < 0)
         return;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(pty_.master, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;

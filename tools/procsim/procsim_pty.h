@@ -3,6 +3,7 @@
 // side; the program opens the slave device like a serial port. The simulator keeps its
 // own handle of the slave side open, so the program can close and reopen the port.
 #include "tools/procsim/procsim_core.h"
+#include "tools/procsim/procsim_pty_pair.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -23,8 +24,8 @@ public:
 
     // Creates the pseudo-terminal; false with error_text() on failure.
     bool open();
-    QString device_path() const { return path_; }
-    QString error_text() const { return error_; }
+    QString device_path() const { return pty_.path; }
+    QString error_text() const { return pty_.error; }
     ProcSim& sim() { return sim_; }
 
     // Reads what the program wrote and lets the simulator answer (also run by the
@@ -52,10 +53,7 @@ private:
     void pace_step();
 
     ProcSim sim_;
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
-    QString error_;
+    PtyPair pty_;
     QSocketNotifier* notifier_ = nullptr;
     // Pacing: bytes waiting on each side and when the line is free again (ns of clock_).
     int64_t byte_ns_ = 0;
