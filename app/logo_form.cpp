@@ -39,12 +39,15 @@ TLogoForm::TLogoForm(QWidget* parent)
 
 bool TLogoForm::load_picture(const QString& path)
 {
-    QImageReader reader(path);
-    const QImage img = reader.read();
+    // A Windows bitmap, read as one: no image plugin is loaded to guess the format.
+    QImageReader reader(path, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage img = reader.read();
     if (img.isNull())
         return false;
-    Image1->setPixmap(QPixmap::fromImage(img));
-    Image1->resize(img.size()); // auto-sized
+    const QSize size = img.size();
+    Image1->setPixmap(QPixmap::fromImage(std::move(img)));
+    Image1->resize(size); // auto-sized
     Image1->lower();
     return true;
 }

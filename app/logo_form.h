@@ -22,7 +22,8 @@ public:
 
     explicit TLogoForm(QWidget* parent = nullptr);
 
-    // Loads the splash picture; false when the file is missing or unreadable.
+    // Loads the splash picture, a Windows bitmap; false when the file is missing or is no
+    // readable bitmap.
     bool load_picture(const QString& path);
     // Advances the progress bar by `percent`.
     void advance(int percent);

@@ -186,6 +186,9 @@ void WindowPlacer::follow_title(QWidget* w) const
         w->setAccessibleName(title);
     if (!is_placed_window(w) || title.isEmpty() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
+    // Measuring a title loads fonts and shapes text: a hidden window waits for its show event.
+    if (!w->isVisible())
+        return;
     const int needed = title_bar_width(title) - window_frame_margins(w).left() - window_frame_margins(w).right();
     if (w->width() >= needed)
         return;

@@ -36,7 +36,8 @@ public:
 
     // Fits one top-level window (nothing for popups, tool tips and child widgets).
     void fit(QWidget* w) const;
-    // Names a top-level window by its caption and widens it to its title.
+    // Names a top-level window by its caption and, while it shows, widens it to its title (a
+    // hidden window is measured when it shows: only the title it shows with counts).
     void follow_title(QWidget* w) const;
     // The lowest frame top allowed to windows other than the main window: below the main
     // window's frame while it shows, else the top of the available geometry.

@@ -29,6 +29,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <set>
+#include <utility>
+
 namespace {
 
 constexpr int kClientWidth = 599;
@@ -233,6 +236,7 @@ void TLanguage_Main::start()
 {
     table_.clear();
     tree_data_.clear();
+    dialog_texts_pending_ = dialog_nodes_pending_ = false;
     selected_col_ = selected_row_ = 0;
     ASRzCheckBox->setChecked(false);
     if (QFileInfo::exists(lang_set_path(program_dir_))) {
@@ -240,15 +244,20 @@ void TLanguage_Main::start()
         if (!load_lang_set(&why)) {
             show_error(QStringLiteral("\"%1\" cannot be read: %2 The texts are taken from the windows.")
                            .arg(lang_set_path(program_dir_), why));
-            harvest_texts();
+            harvest_program_texts();
+            dialog_texts_pending_ = true;
         }
     } else {
-        harvest_texts();
+        harvest_program_texts();
+        dialog_texts_pending_ = true;
     }
-    build_tree();
-    fill_grid();
+    note_program_tree();
+    dialog_nodes_pending_ = true;
+    // The tree view and the grid show the table as it stands now when they are first made.
+    Lng_RzTreeView->clear();
+    clear_grid();
+    view_pending_ = true;
     apply_language();
-    mark_language_column(table_.current_language, table_.current_language, true);
     if (table_.auto_save)
         save_lang_set();
     saved_ = 1;
@@ -256,6 +265,7 @@ void TLanguage_Main::start()
 
 bool TLanguage_Main::save_lang_set()
 {
+    complete_table();
     QString error;
     if (!::save_lang_set(lang_set_path(program_dir_), table_, &error)) {
         show_error(error);
@@ -266,6 +276,7 @@ bool TLanguage_Main::save_lang_set()
 
 bool TLanguage_Main::load_lang_set(QString* error)
 {
+    dialog_texts_pending_ = false; // the file holds the whole table
     lang_file_error_s why;
     if (!::load_lang_set(lang_set_path(program_dir_), table_, why)) {
         if (error)
@@ -283,11 +294,6 @@ QList<QWidget*> TLanguage_Main::windows_with_run_time(std::vector<std::unique_pt
     if (host_)
         for (auto& w : host_->make_run_time_windows())
             made.push_back(std::move(w));
-    made.push_back(std::make_unique<TACT_Form>(*this));
-    made.push_back(std::make_unique<TEidt_Form>(*this));
-    made.push_back(std::make_unique<TAdd_Form>(*this));
-    made.push_back(std::make_unique<TDele_Form>(*this));
-    made.push_back(std::make_unique<TFont_Form>());
     for (auto& w : made) {
         w->hide();
         windows.append(w.get());
@@ -295,7 +301,20 @@ QList<QWidget*> TLanguage_Main::windows_with_run_time(std::vector<std::unique_pt
     return windows;
 }
 
-void TLanguage_Main::harvest_texts()
+std::vector<std::unique_ptr<QWidget>> TLanguage_Main::make_dialogs(TLanguage_Main& editor)
+{
+    std::vector<std::unique_ptr<QWidget>> made;
+    made.push_back(std::make_unique<TACT_Form>(editor));
+    made.push_back(std::make_unique<TEidt_Form>(editor));
+    made.push_back(std::make_unique<TAdd_Form>(editor));
+    made.push_back(std::make_unique<TDele_Form>(editor));
+    made.push_back(std::make_unique<TFont_Form>());
+    for (auto& w : made)
+        w->hide();
+    return made;
+}
+
+void TLanguage_Main::harvest_program_texts()
 {
     table_.current_language = kDefaultLanguage;
     if (host_)
@@ -307,6 +326,41 @@ void TLanguage_Main::harvest_texts()
     table_.default_font_size = lang_designed_points(main);
     for (qsizetype i = windows.size(); i-- > 0;)
         lang_harvest_window(table_, windows[i], lang_window_is_dynamic(windows[i]) ? 1 : 0);
+}
+
+void TLanguage_Main::harvest_texts()
+{
+    harvest_program_texts();
+    dialog_texts_pending_ = true;
+    complete_table();
+}
+
+void TLanguage_Main::complete_table()
+{
+    if (!dialog_texts_pending_ && !dialog_nodes_pending_)
+        return;
+    const bool texts = std::exchange(dialog_texts_pending_, false);
+    const bool nodes = std::exchange(dialog_nodes_pending_, false);
+    const std::vector<std::unique_ptr<QWidget>> dialogs = make_dialogs(*this);
+    if (texts) {
+        // The dialogs stand last among the windows, so the harvest meets them first: their
+        // texts stand at the end of the table, and a window and key of theirs met again in
+        // another window is not recorded there.
+        lang_table_s theirs;
+        for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+            lang_harvest_window(theirs, it->get(), lang_window_is_dynamic(it->get()) ? 1 : 0);
+        std::set<std::pair<QByteArray, QByteArray>> keys;
+        for (const lang_item_s& item : theirs.items)
+            keys.emplace(item.form, item.key);
+        table_.items.remove_if([&keys](const lang_item_s& item) { return keys.count({item.form, item.key}) != 0; });
+        table_.items.splice(table_.items.end(), theirs.items);
+    }
+    if (nodes) {
+        QList<QWidget*> windows;
+        for (const auto& d : dialogs)
+            windows.append(d.get());
+        add_tree_records(windows);
+    }
 }
 
 // ---- language files ---------------------------------------------------------------------------
@@ -327,6 +381,7 @@ void TLanguage_Main::set_progress(int percent)
 
 bool TLanguage_Main::write_lng_file(const QByteArray& language)
 {
+    complete_table();
     int percent = progress();
     QString error;
     const bool ok = ::write_lng_file(program_dir_, table_, language, percent, &error);
@@ -365,28 +420,31 @@ bool TLanguage_Main::apply_language_to_form(QWidget* window, const QByteArray& s
 
 // ---- tree and grid ----------------------------------------------------------------------------
 
-void TLanguage_Main::build_tree()
+void TLanguage_Main::note_program_tree()
 {
     std::vector<std::unique_ptr<QWidget>> made;
     const QList<QWidget*> windows = windows_with_run_time(made);
-    Lng_RzTreeView->clear();
     tree_data_.clear();
-    auto node = [this](QTreeWidgetItem* parent, const QString& caption, const lang_tree_data_s& data) {
-        auto* n = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Lng_RzTreeView);
-        n->setText(0, caption);
-        n->setData(0, kNodeNameRole, text(data.node_name));
-        n->setData(0, kSearchNameRole, text(data.search_name));
-        n->setData(0, kLevelRole, data.level);
-        n->setData(0, kTypeRole, data.type);
-        return n;
-    };
-    QTreeWidgetItem* all = node(nullptr, text(kAllItems), lang_add_tree_data(tree_data_, kAllItems, kAllItems, 0, 0));
-    QTreeWidgetItem* frames = node(all, text(kFrames), lang_add_tree_data(tree_data_, kFrames, kFrames, 1, 1));
+    lang_add_tree_data(tree_data_, kAllItems, kAllItems, 0, 0);
+    lang_add_tree_data(tree_data_, kFrames, kFrames, 1, 1);
+    add_tree_records(windows);
+}
+
+void TLanguage_Main::build_tree()
+{
+    note_program_tree();
+    dialog_nodes_pending_ = true;
+    complete_table();
+    show_tree();
+}
+
+void TLanguage_Main::add_tree_records(const QList<QWidget*>& windows)
+{
     for (QWidget* window : windows) {
         const QByteArray name = lang_window_section(window);
         if (name.isEmpty() || lang_skip_forms().contains(name))
             continue;
-        QTreeWidgetItem* form = node(frames, text(name), lang_add_tree_data(tree_data_, name, name, 2, 1));
+        lang_add_tree_data(tree_data_, name, name, 2, 1);
         QList<QByteArray> met;
         for (const lang_component_s& c : lang_window_components(window)) {
             if (met.contains(c.class_name))
@@ -407,14 +465,68 @@ void TLanguage_Main::build_tree()
             case lang_kind::other:
                 break;
             }
-            if (!listed)
-                continue;
-            const QByteArray caption = c.class_name.startsWith('T') ? c.class_name.mid(1) : c.class_name;
-            node(form, text(caption), lang_add_tree_data(tree_data_, name, c.class_name, 3, 1));
+            if (listed)
+                lang_add_tree_data(tree_data_, name, c.class_name, 3, 1);
         }
     }
-    Lng_RzTreeView->expandItem(all);
-    Lng_RzTreeView->expandItem(frames);
+}
+
+void TLanguage_Main::show_tree()
+{
+    Lng_RzTreeView->clear();
+    auto node = [this](QTreeWidgetItem* parent, const QString& caption, const lang_tree_data_s& data) {
+        auto* n = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Lng_RzTreeView);
+        n->setText(0, caption);
+        n->setData(0, kNodeNameRole, text(data.node_name));
+        n->setData(0, kSearchNameRole, text(data.search_name));
+        n->setData(0, kLevelRole, data.level);
+        n->setData(0, kTypeRole, data.type);
+        return n;
+    };
+    // The records stand newest first: a window's node follows "Frames", a kind its window.
+    QTreeWidgetItem* all = nullptr;
+    QTreeWidgetItem* frames = nullptr;
+    QTreeWidgetItem* form = nullptr;
+    for (auto it = tree_data_.rbegin(); it != tree_data_.rend(); ++it) {
+        const lang_tree_data_s& d = *it;
+        switch (d.level) {
+        case 0:
+            all = node(nullptr, text(d.node_name), d);
+            break;
+        case 1:
+            frames = node(all, text(d.node_name), d);
+            break;
+        case 2:
+            form = node(frames, text(d.node_name), d);
+            break;
+        default: {
+            const QByteArray caption = d.search_name.startsWith('T') ? d.search_name.mid(1) : d.search_name;
+            node(form, text(caption), d);
+            break;
+        }
+        }
+    }
+    if (all)
+        Lng_RzTreeView->expandItem(all);
+    if (frames)
+        Lng_RzTreeView->expandItem(frames);
+}
+
+void TLanguage_Main::make_view()
+{
+    if (!view_pending_)
+        return;
+    view_pending_ = false;
+    complete_table();
+    show_tree();
+    fill_grid();
+    mark_language_column(table_.current_language, table_.current_language, true);
+}
+
+void TLanguage_Main::showEvent(QShowEvent* e)
+{
+    make_view();
+    QWidget::showEvent(e);
 }
 
 void TLanguage_Main::set_header_row()
@@ -446,6 +558,7 @@ void TLanguage_Main::add_grid_row(int row, const lang_item_s& item)
 
 void TLanguage_Main::fill_grid()
 {
+    make_view();
     const QSignalBlocker block(Lng_RzStringGrid);
     Lng_RzStringGrid->clearContents();
     set_header_row();
@@ -457,6 +570,7 @@ void TLanguage_Main::fill_grid()
 
 void TLanguage_Main::clear_grid()
 {
+    make_view();
     const QSignalBlocker block(Lng_RzStringGrid);
     Lng_RzStringGrid->clear();
     Lng_RzStringGrid->setColumnCount(3);
@@ -465,6 +579,7 @@ void TLanguage_Main::clear_grid()
 
 void TLanguage_Main::filter_grid(const lang_tree_data_s& node)
 {
+    make_view();
     if (node.type == 0) {
         fill_grid();
         return;
@@ -485,14 +600,16 @@ void TLanguage_Main::filter_grid(const lang_tree_data_s& node)
         add_grid_row(r, *rows[static_cast<std::size_t>(r)]);
 }
 
-QString TLanguage_Main::column_header(int col) const
+QString TLanguage_Main::column_header(int col)
 {
+    make_view();
     const QTableWidgetItem* h = Lng_RzStringGrid->horizontalHeaderItem(col);
     return h ? h->text() : QString();
 }
 
 void TLanguage_Main::store_cell_edit()
 {
+    make_view();
     const QTableWidgetItem* cell = Lng_RzStringGrid->item(selected_row_ - 1, selected_col_);
     const QTableWidgetItem* first = Lng_RzStringGrid->item(selected_row_ - 1, kLabelColumn);
     if (!first)
@@ -517,6 +634,7 @@ void TLanguage_Main::store_pending_edit()
 
 void TLanguage_Main::mark_language_column(const QByteArray& old_header, const QByteArray& name, bool marked)
 {
+    make_view();
     for (int col = kFirstLanguageColumn; col < Lng_RzStringGrid->columnCount(); ++col) {
         QTableWidgetItem* h = Lng_RzStringGrid->horizontalHeaderItem(col);
         if (h && h->text() == text(old_header)) {
@@ -530,6 +648,7 @@ void TLanguage_Main::mark_language_column(const QByteArray& old_header, const QB
 
 void TLanguage_Main::Lng_RzStringGridSelectCell(int col, int row)
 {
+    make_view();
     if (selected_col_ != 0 || selected_row_ != 0) {
         store_pending_edit();
         if (table_.auto_save)
@@ -550,6 +669,7 @@ void TLanguage_Main::Lng_RzStringGridSelectCell(int col, int row)
 
 void TLanguage_Main::Tr_RzEditChange()
 {
+    make_view();
     if (selected_col_ == 0 || selected_row_ == 0)
         return;
     if (QTableWidgetItem* cell = Lng_RzStringGrid->item(selected_row_ - 1, selected_col_))
@@ -560,6 +680,7 @@ void TLanguage_Main::Tr_RzEditChange()
 
 void TLanguage_Main::Tr_RzMemoMouseUp()
 {
+    make_view();
     if (selected_col_ == 0 || selected_row_ == 0)
         return;
     if (const QTableWidgetItem* cell = Lng_RzStringGrid->item(selected_row_ - 1, selected_col_))
@@ -568,6 +689,7 @@ void TLanguage_Main::Tr_RzMemoMouseUp()
 
 void TLanguage_Main::Lng_RzTreeViewMouseDown(QTreeWidgetItem* node)
 {
+    make_view();
     if (!node || node->text(0) == QLatin1String("Message String"))
         return;
     lang_tree_data_s data;
@@ -610,6 +732,7 @@ void TLanguage_Main::ApplyRzBitBtnClick()
 
 void TLanguage_Main::CancelRzBitBtnClick()
 {
+    make_view();
     // Without a readable table file the table stays as it is.
     lang_table_s before = table_;
     QString why;
@@ -700,6 +823,7 @@ void TLanguage_Main::BtnFont_SetClick()
 
 void TLanguage_Main::BtnCr_defClick()
 {
+    make_view();
     RzMemo4->clear();
     RzMemo4->appendPlainText(QStringLiteral("Define Font:") + text(table_.default_font_name));
     RzMemo4->appendPlainText(QStringLiteral("-----Language List-----"));

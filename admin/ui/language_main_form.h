@@ -59,15 +59,26 @@ public:
     void set_progress_form(TProgress_Form* progress) { progress_ = progress; }
     TProgress_Form* progress_form() const { return progress_; }
 
-    // Loads the table (or harvests it when LangSet.Dat is missing), builds the tree and the
-    // grid, translates every window to the current language and marks its column. Run once
-    // every window made at start exists. A damaged LangSet.Dat is named in a box and the
-    // texts are harvested instead (the file is kept until a save).
+    // Loads the table (or harvests the texts of the windows when LangSet.Dat is missing), notes
+    // the tree's windows, translates every window to the current language and, with Auto Save,
+    // saves the table. Run once every window made at start exists. A damaged LangSet.Dat is
+    // named in a box and the texts are harvested instead (the file is kept until a save).
+    // What only the editor shows is made when first needed, as it would have been at start:
+    // the texts and tree nodes of the language dialogs (fresh instances, as the harvest makes
+    // them), the tree view and the grid with the current language's column marked.
     void start();
 
     // ---- the table -------------------------------------------------------------------------
-    lang_table_s& table() { return table_; }
-    const std::list<lang_tree_data_s>& tree_data() const { return tree_data_; }
+    lang_table_s& table()
+    {
+        complete_table();
+        return table_;
+    }
+    const std::list<lang_tree_data_s>& tree_data()
+    {
+        complete_table();
+        return tree_data_;
+    }
     bool saved() const { return saved_ != 0; }
     void set_saved(bool saved) { saved_ = saved ? 1 : 0; }
     int selected_col() const { return selected_col_; }
@@ -80,6 +91,8 @@ public:
     // Fills the table from the windows: the palette rebuilt, hidden run-time windows and
     // dialogs made for the walk, the default font taken from the main window.
     void harvest_texts();
+    // Whether the grid and the tree view are made (the editor was shown or its view used).
+    bool view_made() const { return !view_pending_; }
 
     // ---- language files --------------------------------------------------------------------
     // Writes a language's file from the table (keys over those of an existing file), driving
@@ -94,12 +107,13 @@ public:
     bool apply_language_to_form(QWidget* window, const QByteArray& section);
 
     // ---- tree and grid ---------------------------------------------------------------------
+    // Notes every window with its translatable kinds in the tree data and shows the tree.
     void build_tree();
     void fill_grid();
     void clear_grid();
     void filter_grid(const lang_tree_data_s& node);
     // The header of a grid column ("Label", "Default", a language, "*" + the current one).
-    QString column_header(int col) const;
+    QString column_header(int col);
     // Stores the selected cell's text into the row's item (matched by window and key).
     void store_cell_edit();
     // Stores the pending edit when a cell is selected.
@@ -147,12 +161,28 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // The program's windows with hidden instances of the run-time windows and the dialogs
-    // that do not exist now; `made` keeps the instances until the caller is done.
+    // The program's windows with hidden instances of the run-time windows that do not exist
+    // now; `made` keeps the instances until the caller is done.
     QList<QWidget*> windows_with_run_time(std::vector<std::unique_ptr<QWidget>>& made);
+    // Hidden instances of the editor's dialogs, in the order the walks meet them.
+    static std::vector<std::unique_ptr<QWidget>> make_dialogs(TLanguage_Main& editor);
+    // The harvest of the program's windows and hidden run-time windows (the palette rebuilt
+    // first, the default font taken from the main window); the dialogs' texts are left out.
+    void harvest_program_texts();
+    // Notes the tree nodes of `windows`, first to last.
+    void add_tree_records(const QList<QWidget*>& windows);
+    // The root nodes "All Items" and "Frames", then the program's windows.
+    void note_program_tree();
+    // Takes in what the dialogs give the table and the tree, once.
+    void complete_table();
+    // Makes the tree view and the grid, once.
+    void make_view();
+    // Shows the tree data in the tree view.
+    void show_tree();
     void set_header_row();
     void add_grid_row(int row, const lang_item_s& item);
     void show_dialog(QWidget* dialog);
@@ -164,6 +194,10 @@ private:
     int selected_col_ = 0;
     int selected_row_ = 0;
     uint8_t saved_ = 1;
+    // What start() leaves to be made when first needed.
+    bool dialog_texts_pending_ = false;
+    bool dialog_nodes_pending_ = false;
+    bool view_pending_ = false;
     int progress_value_ = 0;
     std::unique_ptr<LangWindowHost> host_;
     QList<QPointer<QWidget>> dialogs_; // open dialogs, freed with the editor

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The program the editor sees: a main window with a menu and two buttons with the same text,
@@ -48,6 +50,47 @@ const QString kNewRepeat = QString("This new language name is Repeat. ") + QChar
 const QString kNeverSaved = "This language neven save? Do you save this edit !";
 const QString kOnUse = "This language on use .";
 const QString kFontChanged = "This language set is changed. Do you want save this set?";
+
+// What the editor holds and shows, line by line: the table's items, the tree data, the tree
+// view and the grid.
+QStringList editor_content(TLanguage_Main& editor)
+{
+    QStringList out;
+    for (const lang_item_s& i : editor.table().items) {
+        QString line = QStringLiteral("item %1|%2|%3|%4|%5|%6")
+                           .arg(QString::fromUtf8(i.form), QString::fromUtf8(i.key), QString::fromUtf8(i.default_text),
+                                QString::fromUtf8(i.class_name))
+                           .arg(i.dynamic)
+                           .arg(i.type);
+        for (const lang_text_s& t : i.texts)
+            line += QStringLiteral("|%1=%2").arg(QString::fromUtf8(t.language), QString::fromUtf8(t.text));
+        out << line;
+    }
+    for (const lang_tree_data_s& d : editor.tree_data())
+        out << QStringLiteral("node data %1|%2|%3|%4")
+                   .arg(QString::fromUtf8(d.node_name), QString::fromUtf8(d.search_name))
+                   .arg(d.level)
+                   .arg(d.type);
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* n, int depth) {
+        out << QStringLiteral("node %1%2 expanded %3").arg(QString(depth, QLatin1Char(' ')), n->text(0)).arg(n->isExpanded());
+        for (int i = 0; i < n->childCount(); ++i)
+            walk(n->child(i), depth + 1);
+    };
+    for (int i = 0; i < editor.Lng_RzTreeView->topLevelItemCount(); ++i)
+        walk(editor.Lng_RzTreeView->topLevelItem(i), 0);
+    QTableWidget* grid = editor.Lng_RzStringGrid;
+    QStringList header;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        header << editor.column_header(c);
+    out << QStringLiteral("header ") + header.join(QLatin1Char('|'));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QStringLiteral("(none)"));
+        out << QStringLiteral("row ") + cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
 
 class LanguageEditor : public ::testing::Test {
 protected:
@@ -128,6 +171,7 @@ protected:
 
 TEST_F(LanguageEditor, FirstStartHarvestsAndWritesNothingUntilASave)
 {
+    editor->show(); // "Tools > Language Edit"
     EXPECT_EQ(grid()->columnCount(), 2);
     EXPECT_EQ(editor->column_header(0), "Label");
     EXPECT_EQ(editor->column_header(1), "Default");
@@ -400,6 +444,56 @@ TEST_F(LanguageEditor, DialogsAreTranslatedWhenShown)
     EXPECT_TRUE(editor->isEnabled());
 }
 
+// The editor's own content (the dialogs' texts and nodes, the tree view, the grid) is made when
+// it is first needed; it is what the editor would have shown at start, even when the windows
+// changed in between: their texts as they were at start, no node for a window made later.
+TEST_F(LanguageEditor, ContentMadeWhenFirstNeededIsThatOfTheStart)
+{
+    struct first_need_s {
+        const char* what;
+        std::function<void(TLanguage_Main&)> need;
+    };
+    const first_need_s cases[] = {
+        {"shown", [](TLanguage_Main& e) { e.show(); }},
+        {"table read", [](TLanguage_Main& e) { (void)e.table(); }},
+        {"tree pressed", [](TLanguage_Main& e) { e.Lng_RzTreeViewMouseDown(nullptr); }},
+        {"saved", [](TLanguage_Main& e) { e.SaveRzBitBtnClick(); }},
+        {"column header read", [](TLanguage_Main& e) { (void)e.column_header(1); }},
+    };
+    for (const bool from_file : {false, true}) {
+        for (const first_need_s& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (from_file ? " (table read from LangSet.Dat)" : " (texts harvested)"));
+            QFile::remove(dir + "LangSet.Dat");
+            if (from_file) {
+                add("X");
+                ASSERT_TRUE(editor->save_lang_set());
+            }
+            // The same start twice: one editor shown at once, one that waits.
+            start();
+            editor->show();
+            std::unique_ptr<TLanguage_Main> at_start = std::move(editor);
+            start();
+            EXPECT_FALSE(editor->view_made());
+            // The windows change before the editor is needed.
+            ok1->setText("Changed");
+            auto* later = new QLabel("Later", &main);
+            later->setObjectName("RzLabel9");
+            QWidget other;
+            other.setObjectName("LaterForm");
+            c.need(*editor);
+            editor->show();
+            EXPECT_TRUE(editor->view_made());
+            const QStringList expected = editor_content(*at_start);
+            EXPECT_EQ(editor_content(*editor), expected);
+            EXPECT_TRUE(expected.contains("item Add_Form|Add_RzBtn|Add|TRzButton|1|1") || from_file);
+            EXPECT_TRUE(expected.contains("node   Font_Form expanded 0"));
+            delete later;
+            ok1->setText("OK");
+            at_start.reset();
+        }
+    }
+}
+
 TEST_F(LanguageEditor, DamagedTableFileIsNamedAndTheTextsHarvested)
 {
     QFile f(dir + "LangSet.Dat");
@@ -417,6 +511,7 @@ TEST_F(LanguageEditor, DamagedTableFileIsNamedAndTheTextsHarvested)
 
 TEST_F(LanguageEditor, TreeListsWindowsAndTheirKindsAndFiltersTheGrid)
 {
+    editor->show();
     QTreeWidgetItem* all = editor->Lng_RzTreeView->topLevelItem(0);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->text(0), "All Items");

@@ -23,6 +23,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
+
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -30,9 +34,11 @@ class LanguagesInTheProgram : public StartedProgram {
 protected:
     TLanguage_Main* editor() { return shell.windows.Language_Main; }
     QString path(const QString& name) { return editor()->program_dir() + name; }
-    // Sets the translation of one item in `language` as a user types it into the grid.
+    // Sets the translation of one item in `language` as a user types it into the grid of the
+    // open editor.
     void translate(const char* form, const char* key, const QString& text)
     {
+        editor()->show();
         QTableWidget* grid = editor()->Lng_RzStringGrid;
         int col = -1;
         for (int c = 2; c < grid->columnCount(); ++c)
@@ -49,8 +55,10 @@ protected:
         }
         FAIL() << "no row for " << form << "/" << key;
     }
+    // "New" in the open editor.
     void add_language(const QString& name)
     {
+        editor()->show();
         TAdd_Form d(*editor());
         d.show();
         d.RzEdit1->setText(name);
@@ -112,6 +120,57 @@ TEST_F(LanguagesInTheProgram, FirstStartHarvestsTheWindowsAndWritesNoFile)
     MainForm->LanguageEdit1->trigger();
     EXPECT_TRUE(editor()->isVisible());
     EXPECT_EQ(editor()->Lng_RzStringGrid->rowCount(), static_cast<int>(editor()->table().items.size()));
+}
+
+// The editor's grid, tree and the texts of its dialogs are made when it first opens, as they
+// were at start: a text the program changed since keeps its designed value in the table, a
+// design window opened since has no node, and the dialogs' texts stand last in the table
+// (the font dialog's last of all, once, though a font dialog also stands among the windows).
+TEST_F(LanguagesInTheProgram, EditorContentMadeWhenFirstOpenedIsThatOfTheStart)
+{
+    finish_splash();
+    EXPECT_FALSE(editor()->view_made()) << "the editor's own view is not made at start";
+    int designs_at_start = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        designs_at_start += w->objectName() == QLatin1String("DSPDForm");
+    ASSERT_GT(designs_at_start, 0);
+    MainForm->LanguageEdit1->setText(QStringLiteral("Changed since the start"));
+    ASSERT_NE(new_dsp_window(shell, false), nullptr);
+
+    MainForm->LanguageEdit1->trigger();
+    ASSERT_TRUE(editor()->isVisible());
+    EXPECT_TRUE(editor()->view_made());
+    const lang_table_s& table = editor()->table();
+    ASSERT_NE(item("MainForm", "LanguageEdit1"), nullptr);
+    EXPECT_EQ(item("MainForm", "LanguageEdit1")->default_text, "Language Edit");
+    std::set<std::pair<QByteArray, QByteArray>> keys;
+    for (const lang_item_s& i : table.items)
+        EXPECT_TRUE(keys.emplace(i.form, i.key).second) << "twice: " << i.form.constData() << "/" << i.key.constData();
+    // From the end: the font dialog's texts, then those of the other dialogs, then the windows'.
+    const QList<QByteArray> dialogs = {"Font_Form", "Dele_Form", "Add_Form", "Eidt_Form", "ACT_Form"};
+    qsizetype at = 0;
+    bool past_dialogs = false;
+    for (auto it = table.items.rbegin(); it != table.items.rend(); ++it) {
+        const qsizetype here = dialogs.indexOf(it->form);
+        if (here < 0) {
+            past_dialogs = true;
+            continue;
+        }
+        EXPECT_FALSE(past_dialogs) << it->form.constData() << " among the windows' texts";
+        EXPECT_GE(here, at) << it->form.constData() << " out of order";
+        at = std::max(at, here);
+        EXPECT_EQ(it->dynamic, 1);
+    }
+    EXPECT_EQ(table.items.back().form, "Font_Form");
+    // The tree: one node per design window of the start; the grid: every text.
+    QTreeWidgetItem* frames = editor()->Lng_RzTreeView->topLevelItem(0)->child(0);
+    ASSERT_EQ(frames->text(0), "Frames");
+    int design_nodes = 0;
+    for (int i = 0; i < frames->childCount(); ++i)
+        design_nodes += frames->child(i)->text(0) == QLatin1String("DSPDForm");
+    EXPECT_EQ(design_nodes, designs_at_start);
+    EXPECT_EQ(editor()->Lng_RzStringGrid->rowCount(), static_cast<int>(table.items.size()));
+    EXPECT_EQ(editor()->column_header(1), "Default");
 }
 
 TEST_F(LanguagesInTheProgram, ChosenLanguageTranslatesMenusNewDesignWindowsAndTheNextStart)

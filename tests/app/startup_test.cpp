@@ -162,6 +162,70 @@ TEST_F(StartedProgram, NothingOfTheSplashPictureIsUnderItsProgressBar)
     save_gallery(LogoForm, QStringLiteral("splash"));
 }
 
+// The splash shows the installation's picture pixel for pixel, at its own size.
+TEST_F(StartedProgram, SplashShowsTheInstalledPictureExactly)
+{
+    ASSERT_NE(LogoForm, nullptr);
+    const QImage file(platform::program_file(QStringLiteral("bmps/startup.bmp")));
+    ASSERT_FALSE(file.isNull());
+    const QImage shown = LogoForm->Image1->pixmap().toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), file.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(LogoForm->Image1->size(), file.size());
+}
+
+// The splash reads Windows bitmaps of any depth exactly; a file that is missing or holds no
+// bitmap (text, another picture format, a cut header) is refused and nothing is shown.
+TEST(Splash, PictureIsReadAsAWindowsBitmap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage colours(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, qRgb(x * 36, y * 60, (x * 7 + y * 11) % 256));
+    QImage indexed(6, 3, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 128, 255), qRgb(17, 34, 51)});
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            indexed.setPixel(x, y, static_cast<uint>((x + y) % 3));
+    ASSERT_TRUE(colours.save(dir.filePath("colours.bmp"), "BMP"));
+    ASSERT_TRUE(indexed.save(dir.filePath("indexed.bmp"), "BMP"));
+    ASSERT_TRUE(colours.save(dir.filePath("png.bmp"), "PNG"));
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QFile whole(dir.filePath("colours.bmp"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(write("cut.bmp", whole.read(30)));
+    ASSERT_TRUE(write("text.bmp", "not a picture at all\n"));
+
+    struct picture_case {
+        const char* file;
+        QImage expected; // null: refused
+    };
+    const picture_case cases[] = {
+        {"colours.bmp", colours},
+        {"indexed.bmp", indexed.convertToFormat(QImage::Format_RGB32)},
+        {"missing.bmp", QImage()},
+        {"text.bmp", QImage()},
+        {"png.bmp", QImage()},
+        {"cut.bmp", QImage()},
+    };
+    for (const picture_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TLogoForm splash;
+        EXPECT_EQ(splash.load_picture(dir.filePath(QLatin1String(c.file))), !c.expected.isNull());
+        const QPixmap shown = splash.Image1->pixmap();
+        if (c.expected.isNull()) {
+            EXPECT_TRUE(shown.isNull());
+            continue;
+        }
+        EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_RGB32), c.expected);
+        EXPECT_EQ(splash.Image1->size(), c.expected.size());
+    }
+}
+
 TEST(Splash, TickDuringWindowCreationKeepsTheSplash)
 {
     ProgramShell shell;

@@ -298,6 +298,39 @@ TEST_F(ScreenLayout, EveryWindowIsNamedByItsCaptionAndAsWideAsItsTitle)
     EXPECT_EQ(checked_late, 3) << "the Invert window, the store window and the password check were measured";
 }
 
+// A window given a long title while hidden is as wide as that title once it shows, whether its
+// size is fixed, fixed by its layout or free; one on show widens at once.
+TEST_F(ScreenLayout, ATitleGivenWhileHiddenOrShownWidensTheWindowOnShow)
+{
+    finish_splash();
+    const QString long_title = QStringLiteral("A caption far longer than any window of the program is wide at start");
+    struct title_case {
+        const char* what;
+        QWidget* window;
+    };
+    const title_case cases[] = {
+        {"fixed size (Decipher)", shell.windows.DecipherForm},
+        {"size fixed by its layout (Store to processor)", shell.windows.ConfigForm},
+        {"free size (Options)", shell.windows.Fm_option},
+        {"on show (Components)", shell.windows.TreeForm},
+    };
+    for (const title_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.window, nullptr);
+        const bool was_shown = c.window->isVisible();
+        ASSERT_LT(window_frame(c.window).width(), title_bar_width(long_title)) << "narrower than the title at first";
+        c.window->setWindowTitle(long_title);
+        EXPECT_EQ(c.window->accessibleName(), long_title);
+        if (was_shown) {
+            EXPECT_GE(window_frame(c.window).width(), title_bar_width(long_title)) << "widened at once";
+        }
+        c.window->show();
+        QApplication::processEvents();
+        EXPECT_GE(window_frame(c.window).width(), title_bar_width(long_title));
+        EXPECT_LE(window_frame(c.window).width(), c.window->screen()->availableGeometry().width());
+    }
+}
+
 // Every module's control window opens inside the available screen, below the main window's
 // bars; one that needs more room than the screen has keeps a smaller size and scrolls: its
 // bars reach every control.
