@@ -92,13 +92,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     bool open_for_panel(QWidget& owner, PanelWidgets& panel);
+    // The colour view's sample in the window's first font: set when the window is first
+    // polished (before it first shows) or filled, so a hidden window loads no font for it.
+    void show_sample_font();
     void show_picker_colour(uint32_t colour);
     void show_sample_style();
     void select_font(const QByteArray& name);
 
     bool frame_preview_ = false;
+    QString sample_family_;
+    bool sample_font_shown_ = false;
     PanelWidgets* owner_panel_ = nullptr; // the panel of `owner_window`
 };
