@@ -47,9 +47,15 @@ public:
     QPushButton* Cancel_RBBtn;
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Fills RzFontLB with the installed faces, each in its own face, once: when the window is
+    // first polished (before it first shows) or a face is selected.
+    void list_fonts();
+
     TLanguage_Main* editor_ = nullptr;
+    bool fonts_listed_ = false;
 };
