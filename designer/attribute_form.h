@@ -79,6 +79,7 @@ public:
     QPushButton* BarButton;
 
 protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -87,4 +88,7 @@ private:
     void open_window();
 
     ControlRegistry* registry_ = nullptr;
+    // The preview shows the default knob picture ("05.bmp") from the window's first polish
+    // (before it first shows) unless a picture was previewed before.
+    bool preview_set_ = false;
 };
