@@ -189,11 +189,11 @@ void TAttribute::show_preview(const QString& path)
     DBImage1->setPixmap(QPixmap::fromImage(img.scaled(kPreviewSize, Qt::KeepAspectRatio)));
 }
 
-bool TAttribute::event(QEvent* e)
+void TAttribute::setVisible(bool visible)
 {
-    if (e->type() == QEvent::Polish && !preview_set_)
+    if (visible && !preview_set_)
         show_preview(platform::program_file(QStringLiteral("05.bmp")));
-    return QWidget::event(e);
+    QWidget::setVisible(visible);
 }
 
 void TAttribute::closeEvent(QCloseEvent* e)

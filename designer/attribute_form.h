@@ -24,6 +24,7 @@ class TBrixComboBox;
 class TAttribute : public QWidget {
     Q_OBJECT
 public:
+    void setVisible(bool visible) override;
     explicit TAttribute(QWidget* parent = nullptr);
 
     // The rows and controls the window works on.
@@ -79,7 +80,6 @@ public:
     QPushButton* BarButton;
 
 protected:
-    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -88,7 +88,7 @@ private:
     void open_window();
 
     ControlRegistry* registry_ = nullptr;
-    // The preview shows the default knob picture ("05.bmp") from the window's first polish
-    // (before it first shows) unless a picture was previewed before.
+    // The preview shows the default knob picture ("05.bmp") from the window's first showing
+    // unless a picture was previewed before.
     bool preview_set_ = false;
 };

@@ -324,11 +324,11 @@ void TPropertyForm::ok_ButtonClick()
     close();
 }
 
-bool TPropertyForm::event(QEvent* e)
+void TPropertyForm::setVisible(bool visible)
 {
-    if (e->type() == QEvent::Polish)
+    if (visible)
         show_sample_font();
-    return QWidget::event(e);
+    QWidget::setVisible(visible);
 }
 
 void TPropertyForm::paintEvent(QPaintEvent*)

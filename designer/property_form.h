@@ -29,6 +29,7 @@ class TImageForm;
 class TPropertyForm : public QWidget {
     Q_OBJECT
 public:
+    void setVisible(bool visible) override;
     explicit TPropertyForm(QWidget* parent = nullptr);
 
     // The label with the popup flag of `owner` (the Monitor window or a group window) is the
@@ -92,12 +93,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     bool open_for_panel(QWidget& owner, PanelWidgets& panel);
-    // The colour view's sample in the window's first font: set when the window is first
-    // polished (before it first shows) or filled, so a hidden window loads no font for it.
+    // The colour view's sample in the window's first font: set when the window first shows or
+    // is filled, so a hidden window loads no font for it.
     void show_sample_font();
     void show_picker_colour(uint32_t colour);
     void show_sample_style();

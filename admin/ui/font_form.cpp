@@ -108,11 +108,11 @@ void TFont_Form::select_font(const QString& family)
         RzFontLB->setCurrentItem(found.front());
 }
 
-bool TFont_Form::event(QEvent* e)
+void TFont_Form::setVisible(bool visible)
 {
-    if (e->type() == QEvent::Polish)
+    if (visible)
         list_fonts();
-    return QWidget::event(e);
+    QWidget::setVisible(visible);
 }
 
 void TFont_Form::showEvent(QShowEvent* e)
