@@ -132,8 +132,6 @@ TAttribute::TAttribute(QWidget* parent) : QWidget(parent, Qt::Window)
     lay->addWidget(GroupBox2);
     lay->setSizeConstraint(QLayout::SetFixedSize);
 
-    show_preview(platform::program_file(QStringLiteral("05.bmp")));
-
     connect(RzListBox1, &QListWidget::itemClicked, this, [this] { RzListBox1Click(); });
     connect(AddButton, &QPushButton::clicked, this, [this] { AddButtonClick(); });
     connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
@@ -182,12 +180,20 @@ void TAttribute::show_picture_list()
 
 void TAttribute::show_preview(const QString& path)
 {
+    preview_set_ = true;
     QImage img;
     if (!platform::read_picture_file(path, img)) {
         DBImage1->clear();
         return;
     }
     DBImage1->setPixmap(QPixmap::fromImage(img.scaled(kPreviewSize, Qt::KeepAspectRatio)));
+}
+
+void TAttribute::setVisible(bool visible)
+{
+    if (visible && !preview_set_)
+        show_preview(platform::program_file(QStringLiteral("05.bmp")));
+    QWidget::setVisible(visible);
 }
 
 void TAttribute::closeEvent(QCloseEvent* e)

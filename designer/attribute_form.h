@@ -24,6 +24,7 @@ class TBrixComboBox;
 class TAttribute : public QWidget {
     Q_OBJECT
 public:
+    void setVisible(bool visible) override;
     explicit TAttribute(QWidget* parent = nullptr);
 
     // The rows and controls the window works on.
@@ -87,4 +88,7 @@ private:
     void open_window();
 
     ControlRegistry* registry_ = nullptr;
+    // The preview shows the default knob picture ("05.bmp") from the window's first showing
+    // unless a picture was previewed before.
+    bool preview_set_ = false;
 };

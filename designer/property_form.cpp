@@ -107,11 +107,7 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     Edit1->setReadOnly(true);
     Edit1->setText(QStringLiteral("          -------- AaBbCcDdEe--------------"));
     Edit1->setAutoFillBackground(true);
-    {
-        QFont f = Edit1->font();
-        f.setFamily(platform::from_8bit(font_name));
-        Edit1->setFont(f);
-    }
+    sample_family_ = platform::from_8bit(font_name);
     (new QVBoxLayout(GroupBox1))->addWidget(Edit1);
 
     ok_Button = new QPushButton(QStringLiteral("Ok"), this);
@@ -171,6 +167,7 @@ bool TPropertyForm::open_for_panel(QWidget& owner, PanelWidgets& panel)
 
 void TPropertyForm::fill_from(const panel_label_s& label)
 {
+    show_sample_font();
     // The fields follow what the controls show, so "Ok" at once keeps the label's look.
     const label_choice_s c = label_choice(label);
     font_name = c.font_name;
@@ -214,8 +211,19 @@ uint32_t TPropertyForm::font_colour() const { return combo_colour(Font_ColorComb
 
 void TPropertyForm::select_font_colour(uint32_t colour) { select_combo_colour(Font_ColorCombo, colour); }
 
+void TPropertyForm::show_sample_font()
+{
+    if (sample_font_shown_)
+        return;
+    sample_font_shown_ = true;
+    QFont f = Edit1->font();
+    f.setFamily(sample_family_);
+    Edit1->setFont(f);
+}
+
 void TPropertyForm::select_font(const QByteArray& name)
 {
+    show_sample_font();
     const QList<QListWidgetItem*> found = RzFontListBox1->findItems(platform::from_8bit(name), Qt::MatchFixedString);
     RzFontListBox1->setCurrentItem(found.isEmpty() ? nullptr : found.front());
     QFont f = Edit1->font();
@@ -234,6 +242,7 @@ void TPropertyForm::show_picker_colour(uint32_t colour)
 
 void TPropertyForm::show_sample_style()
 {
+    show_sample_font();
     QFont f = Edit1->font();
     const int index = font_styleCombo->currentIndex();
     f.setBold(index == 1);
@@ -313,6 +322,13 @@ void TPropertyForm::ok_ButtonClick()
         owner_panel_->sync();
     }
     close();
+}
+
+void TPropertyForm::setVisible(bool visible)
+{
+    if (visible)
+        show_sample_font();
+    QWidget::setVisible(visible);
 }
 
 void TPropertyForm::paintEvent(QPaintEvent*)

@@ -29,6 +29,7 @@ class TImageForm;
 class TPropertyForm : public QWidget {
     Q_OBJECT
 public:
+    void setVisible(bool visible) override;
     explicit TPropertyForm(QWidget* parent = nullptr);
 
     // The label with the popup flag of `owner` (the Monitor window or a group window) is the
@@ -95,10 +96,15 @@ protected:
 
 private:
     bool open_for_panel(QWidget& owner, PanelWidgets& panel);
+    // The colour view's sample in the window's first font: set when the window first shows or
+    // is filled, so a hidden window loads no font for it.
+    void show_sample_font();
     void show_picker_colour(uint32_t colour);
     void show_sample_style();
     void select_font(const QByteArray& name);
 
     bool frame_preview_ = false;
+    QString sample_family_;
+    bool sample_font_shown_ = false;
     PanelWidgets* owner_panel_ = nullptr; // the panel of `owner_window`
 };

@@ -42,10 +42,6 @@ TFont_Form::TFont_Form(QWidget* parent)
     RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
     RzFontLB = new QListWidget(this);
     RzFontLB->setObjectName(QStringLiteral("RzFontLB"));
-    for (const QString& family : QFontDatabase::families()) {
-        auto* item = new QListWidgetItem(family, RzFontLB);
-        item->setFont(QFont(family));
-    }
     RzLabel4 = new QLabel(QStringLiteral("Font Sample"), this);
     RzLabel4->setObjectName(QStringLiteral("RzLabel4"));
     RzLabel4->setMinimumHeight(32);
@@ -91,13 +87,32 @@ QString TFont_Form::selected_font() const
     return item ? item->text() : QString();
 }
 
+void TFont_Form::list_fonts()
+{
+    if (fonts_listed_)
+        return;
+    fonts_listed_ = true;
+    for (const QString& family : QFontDatabase::families()) {
+        auto* item = new QListWidgetItem(family, RzFontLB);
+        item->setFont(QFont(family));
+    }
+}
+
 void TFont_Form::select_font(const QString& family)
 {
+    list_fonts();
     QList<QListWidgetItem*> found = RzFontLB->findItems(family, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (found.isEmpty())
         found = RzFontLB->findItems(platform::stand_in_family(family), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (!found.isEmpty())
         RzFontLB->setCurrentItem(found.front());
+}
+
+void TFont_Form::setVisible(bool visible)
+{
+    if (visible)
+        list_fonts();
+    QWidget::setVisible(visible);
 }
 
 void TFont_Form::showEvent(QShowEvent* e)

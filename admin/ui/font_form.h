@@ -14,6 +14,7 @@ class TLanguage_Main;
 class TFont_Form : public QWidget {
     Q_OBJECT
 public:
+    void setVisible(bool visible) override;
     explicit TFont_Form(QWidget* parent = nullptr);
 
     // The editor whose languages the dialog sets (none for the start-up instance).
@@ -51,5 +52,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Fills RzFontLB with the installed faces, each in its own face, once: when the window
+    // first shows or a face is selected.
+    void list_fonts();
+
     TLanguage_Main* editor_ = nullptr;
+    bool fonts_listed_ = false;
 };

@@ -24,7 +24,7 @@ constexpr int kFrameLogTextLeft = kFrameLogMarkerWidth + 4;
 // The part of the window the frame log bitmap is painted on.
 class FrameLogPane : public QWidget {
 public:
-    FrameLogPane(const QImage& bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitmap)
+    explicit FrameLogPane(TCOM_Form* window) : QWidget(window), window_(window)
     {
         setObjectName(QStringLiteral("frame_log_pane"));
         setFixedHeight(kFrameLogHeight);
@@ -35,11 +35,11 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        p.drawImage(0, 0, bitmap_);
+        p.drawImage(0, 0, window_->frame_log_bitmap());
     }
 
 private:
-    const QImage& bitmap_;
+    const TCOM_Form* window_;
 };
 
 int to_int(const QString& text)
@@ -56,12 +56,16 @@ TLinkLed::TLinkLed(const QString& caption, QWidget* parent) : QLabel(caption, pa
 
 void TLinkLed::set_lit(bool on)
 {
+    if (lit_ == on)
+        return;
     lit_ = on;
     repaint_lamp();
 }
 
 void TLinkLed::set_type(int type)
 {
+    if (type_ == type)
+        return;
     type_ = type;
     repaint_lamp();
 }
@@ -224,7 +228,7 @@ void TCOM_Form::build_controls()
     layout->addWidget(memo(RX_Even_Memo, "RX_Even_Memo"), row++, 2, 1, 2);
     layout->addWidget(memo(Memo2, "Memo2"), row, 0, 1, 2);
     layout->addWidget(memo(Memo3, "Memo3"), row++, 2, 1, 2);
-    frame_log_pane = new FrameLogPane(frame_log_bitmap, this);
+    frame_log_pane = new FrameLogPane(this);
     layout->addWidget(frame_log_pane, row++, 0, 1, 4);
 
     connect(Button3, &QPushButton::clicked, this, [this] { show_buffers(); });
@@ -319,10 +323,18 @@ void TCOM_Form::show_buffers()
 
 void TCOM_Form::prepare_frame_log()
 {
-    frame_log_bitmap = QImage(std::max(1, width()), kFrameLogHeight, QImage::Format_RGB32);
-    frame_log_bitmap.fill(Qt::white);
+    frame_log_bitmap_ = QImage();
     frame_log_row = 0;
     frame_log_pane->update();
+}
+
+const QImage& TCOM_Form::frame_log_bitmap() const
+{
+    if (frame_log_bitmap_.isNull()) {
+        frame_log_bitmap_ = QImage(std::max(1, width()), kFrameLogHeight, QImage::Format_RGB32);
+        frame_log_bitmap_.fill(Qt::white);
+    }
+    return frame_log_bitmap_;
 }
 
 void TCOM_Form::resizeEvent(QResizeEvent* e)
@@ -333,12 +345,13 @@ void TCOM_Form::resizeEvent(QResizeEvent* e)
 
 void TCOM_Form::fit_frame_log_width()
 {
-    if (frame_log_bitmap.width() == width())
+    // A bitmap not made yet is made at the width of its time.
+    if (frame_log_bitmap_.isNull() || frame_log_bitmap_.width() == width())
         return;
     QImage wider(std::max(1, width()), kFrameLogHeight, QImage::Format_RGB32);
     wider.fill(Qt::white);
-    QPainter(&wider).drawImage(0, 0, frame_log_bitmap);
-    frame_log_bitmap = wider;
+    QPainter(&wider).drawImage(0, 0, frame_log_bitmap_);
+    frame_log_bitmap_ = wider;
 }
 
 void TCOM_Form::log_line(const QString& text)
@@ -346,14 +359,15 @@ void TCOM_Form::log_line(const QString& text)
     fit_frame_log_width();
     const int y = frame_log_row * kFrameLogRowHeight;
     {
-        QPainter p(&frame_log_bitmap);
+        QImage& bitmap = frame_log_image();
+        QPainter p(&bitmap);
         // The marker leaves the row before; the row's old line goes.
         p.fillRect(0, 0, kFrameLogMarkerWidth, kFrameLogRows * kFrameLogRowHeight, Qt::white);
-        p.fillRect(0, y, frame_log_bitmap.width(), kFrameLogRowHeight, Qt::white);
+        p.fillRect(0, y, bitmap.width(), kFrameLogRowHeight, Qt::white);
         p.fillRect(2, y + 3, kFrameLogMarkerWidth - 4, kFrameLogRowHeight - 6, Qt::black);
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRect(kFrameLogTextLeft, y, frame_log_bitmap.width() - kFrameLogTextLeft, kFrameLogRowHeight),
+        p.drawText(QRect(kFrameLogTextLeft, y, bitmap.width() - kFrameLogTextLeft, kFrameLogRowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     frame_log_pane->update();

@@ -60,8 +60,11 @@ public:
     // marker moves beside it, the window repaints it, and frame_log_row advances (0..15,
     // wrapping). The link calls it for every logged line.
     void log_line(const QString& text);
-    // A white bitmap as wide as the window, from row 0 (the return to off line).
+    // A white bitmap as wide as the window, from row 0 (the return to off line). The bitmap
+    // is made when it is first drawn on or read, so a hidden window holds none.
     void prepare_frame_log();
+    // The frame log bitmap (made white and as wide as the window when there is none yet).
+    const QImage& frame_log_bitmap() const;
     // "Save" of the connection panel: Connect_Memo as Table_MSG.TXT in the program folder.
     bool save_connect_memo();
     // A line of Connect_Memo: a hidden window keeps its lines (as many as the memo keeps) and
@@ -75,7 +78,6 @@ public:
     QPlainTextEdit* Memo3;
     QPlainTextEdit* RX_Even_Memo;
     QWidget* frame_log_pane;   // paints frame_log_bitmap
-    QImage frame_log_bitmap;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
     QCheckBox* RzCheckBox1;
@@ -108,6 +110,7 @@ private:
     void vr_request(uint8_t a, uint8_t b, const char* label);
 
     void flush_connect_lines();
+    QImage& frame_log_image() { return const_cast<QImage&>(frame_log_bitmap()); }
 
     LinkSession& link_;
     // The parts of the link it shows and drives: the frame log, lamps and check boxes, the
@@ -119,4 +122,5 @@ private:
     PortScanner& scanner_;
     FrameEngine& engine_;
     std::deque<QString> pending_connect_lines_;
+    mutable QImage frame_log_bitmap_; // null until first drawn on or read
 };

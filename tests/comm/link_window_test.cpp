@@ -17,12 +17,12 @@ protected:
     // The marker column beside a row is black.
     bool marker(int row) const
     {
-        return QColor(window.frame_log_bitmap.pixel(kFrameLogMarkerWidth / 2, row * kFrameLogRowHeight + 7)) == Qt::black;
+        return QColor(window.frame_log_bitmap().pixel(kFrameLogMarkerWidth / 2, row * kFrameLogRowHeight + 7)) == Qt::black;
     }
     // Something other than white right of the marker column in a row.
     bool text_in(int row) const
     {
-        const QImage& b = window.frame_log_bitmap;
+        const QImage& b = window.frame_log_bitmap();
         for (int y = row * kFrameLogRowHeight; y < (row + 1) * kFrameLogRowHeight; ++y)
             for (int x = kFrameLogMarkerWidth; x < b.width(); ++x)
                 if (QColor(b.pixel(x, y)) != Qt::white)
@@ -31,7 +31,7 @@ protected:
     }
     bool all_white() const
     {
-        const QImage& b = window.frame_log_bitmap;
+        const QImage& b = window.frame_log_bitmap();
         for (int y = 0; y < b.height(); ++y)
             for (int x = 0; x < b.width(); ++x)
                 if (QColor(b.pixel(x, y)) != Qt::white)
@@ -47,8 +47,8 @@ TEST_F(LinkWindow, FrameLogRowsFifteenPixelsApartMarkerBesideTheNewestWrapAfterS
 {
     for (int i = 0; i < 3; ++i)
         link.diagnostics().log_line(QStringLiteral("MCU=>05 00 @C0 00 00 85  CHS OK %1").arg(i));
-    EXPECT_EQ(window.frame_log_bitmap.height(), kFrameLogHeight);
-    EXPECT_EQ(window.frame_log_bitmap.width(), 720) << "as wide as the window";
+    EXPECT_EQ(window.frame_log_bitmap().height(), kFrameLogHeight);
+    EXPECT_EQ(window.frame_log_bitmap().width(), 720) << "as wide as the window";
     EXPECT_EQ(window.frame_log_row, 3);
     for (int row = 0; row < 3; ++row)
         EXPECT_TRUE(text_in(row)) << row;
@@ -75,7 +75,7 @@ TEST_F(LinkWindow, FrameLogRowsFifteenPixelsApartMarkerBesideTheNewestWrapAfterS
     // The return to off line starts again at row 0 on a white bitmap.
     link.reset_off_line();
     EXPECT_EQ(window.frame_log_row, 0);
-    EXPECT_EQ(window.frame_log_bitmap.width(), 720);
+    EXPECT_EQ(window.frame_log_bitmap().width(), 720);
     EXPECT_TRUE(all_white());
 }
 
