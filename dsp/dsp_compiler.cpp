@@ -30,6 +30,8 @@ std::vector<parameterlist>& CompileContext::rows() const
 
 namespace {
 
+constexpr size_t kDspHashEntriesPerRow = 2;
+
 // The design's spare set, renewed, or a new set when a compile holds it.
 CompiledTables take_spare_tables(DspDesign& design)
 {
@@ -317,6 +319,10 @@ void reset_block_entries(CompileContext& c)
 void init_hash_tables(CompileContext& c, bool progress)
 {
     c.result.tables.hash.clear();
+    // Sized from the design: a parameter row binds at most one field of each table, and the
+    // constant fields of the function tables are about as many again as the DSP rows.
+    const size_t rows = c.rows().size();
+    c.result.tables.hash.reserve(kDspHashEntriesPerRow * rows, rows);
     if (!progress || !c.progress)
         return;
     c.progress->begin_hash_tables();
