@@ -172,7 +172,12 @@ int main(int argc, char** argv)
         const int wires = sample_designs::build_strip(d);
         form->design_changed(0);
         std::printf("strip: %d modules, %d wires, DSP0 %.1f %%\n", d.module_count(), wires, double(d.usage()[0].load));
-        if (!time_first_compile(d, program_first) || !time_compiles(d, program_strip))
+        if (!time_first_compile(d, program_first))
+            return 1;
+        std::printf("strip compiled: %zu parameter rows, %d DSP and %d MCU hash entries\n",
+                    shell.context.parameter_table.size(), d.tables.hash.dsp_entry_count(),
+                    d.tables.hash.mcu_entry_count());
+        if (!time_compiles(d, program_strip))
             return 1;
         d.delete_all_modules();
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const std::array<const char*, kThirdPartyColumns> kThirdPartyTitles = {
     "Component", "Element", "Input#", "Output#", "EQ#", "DSP Adr:Bit", "MCU Adr:Bit", "Type",
@@ -35,6 +36,7 @@ constexpr int kPrecisionMinMax = 5;
 constexpr int kPrecisionSensitivity = 4;
 constexpr int kDecimalsSensitivity = 4;
 constexpr int kPrecisionInteger = 18;
+constexpr size_t kPackedSourceGuess = 48; // bytes of a packed row source, about
 
 QByteArray hex(uint32_t value, int digits)
 {
@@ -128,6 +130,99 @@ void put_title_block(QByteArray& out)
     out += kLineEnd;
     out += QByteArray(kThirdPartyExportWidth, '=');
     out += kLineEnd;
+}
+
+// ---- packed sources ---------------------------------------------------------------------------
+// A row's source is kept as a run of bytes: each integer as a zigzag variable-length number
+// (a small value takes one byte), each float as its four bytes, the display text as its length
+// and bytes, the module title as its number in the table's title list.
+
+void put_packed_number(std::vector<uint8_t>& out, int64_t value)
+{
+    uint64_t z = (uint64_t(value) << 1) ^ uint64_t(value >> 63);
+    while (z >= 0x80) {
+        out.push_back(uint8_t(z | 0x80));
+        z >>= 7;
+    }
+    out.push_back(uint8_t(z));
+}
+
+int64_t take_packed_number(const uint8_t*& p)
+{
+    uint64_t z = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        z |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return int64_t(z >> 1) ^ -int64_t(z & 1);
+}
+
+int32_t take_packed_i32(const uint8_t*& p) { return static_cast<int32_t>(take_packed_number(p)); }
+
+void put_packed_float(std::vector<uint8_t>& out, float value)
+{
+    uint8_t b[sizeof value];
+    std::memcpy(b, &value, sizeof value);
+    out.insert(out.end(), b, b + sizeof value);
+}
+
+float take_packed_float(const uint8_t*& p)
+{
+    float value = 0.0f;
+    std::memcpy(&value, p, sizeof value);
+    p += sizeof value;
+    return value;
+}
+
+void pack_source(std::vector<uint8_t>& out, const third_party_source_s& s, size_t title)
+{
+    put_packed_number(out, int64_t(title));
+    put_packed_number(out, s.display_text.size());
+    out.insert(out.end(), s.display_text.begin(), s.display_text.end());
+    for (const int32_t v : {s.module_id, s.level_link, s.level_channel, s.eq_band, s.dsp_address, s.dsp_bit,
+                            s.mcu_address, s.mcu_bit, s.output_target, s.digits, s.scale_mode, s.conversion})
+        put_packed_number(out, v);
+    put_packed_float(out, s.min_value);
+    put_packed_float(out, s.max_value);
+    out.insert(out.end(), {s.ttl_in_channel, s.ttl_in_flags, s.ttl_out_channel, s.ttl_out_flags, s.analog_channel,
+                           s.analog_flags, uint8_t(s.sensitivity), uint8_t(s.has_fixed)});
+    if (s.sensitivity == third_party_source_s::sensitivity_kind::scale)
+        put_packed_float(out, s.scale);
+    if (s.has_fixed) {
+        put_packed_number(out, s.fixed_value_bits);
+        put_packed_number(out, s.fixed_mask);
+    }
+}
+
+third_party_source_s unpack_source(const uint8_t* p, const std::vector<QByteArray>& titles)
+{
+    third_party_source_s s;
+    s.title = titles[size_t(take_packed_number(p))];
+    const auto text_size = static_cast<qsizetype>(take_packed_number(p));
+    s.display_text = QByteArray(reinterpret_cast<const char*>(p), text_size);
+    p += text_size;
+    for (int32_t* v : {&s.module_id, &s.level_link, &s.level_channel, &s.eq_band, &s.dsp_address, &s.dsp_bit,
+                       &s.mcu_address, &s.mcu_bit, &s.output_target, &s.digits, &s.scale_mode, &s.conversion})
+        *v = take_packed_i32(p);
+    s.min_value = take_packed_float(p);
+    s.max_value = take_packed_float(p);
+    s.ttl_in_channel = *p++;
+    s.ttl_in_flags = *p++;
+    s.ttl_out_channel = *p++;
+    s.ttl_out_flags = *p++;
+    s.analog_channel = *p++;
+    s.analog_flags = *p++;
+    s.sensitivity = third_party_source_s::sensitivity_kind(*p++);
+    s.has_fixed = *p++ != 0;
+    if (s.sensitivity == third_party_source_s::sensitivity_kind::scale)
+        s.scale = take_packed_float(p);
+    if (s.has_fixed) {
+        s.fixed_value_bits = static_cast<uint16_t>(take_packed_number(p));
+        s.fixed_mask = static_cast<uint16_t>(take_packed_number(p));
+    }
+    return s;
 }
 
 } // namespace
@@ -249,10 +344,14 @@ QByteArray ThirdPartyTable::cell(int row, int column) const
         return kThirdPartyTitles[size_t(column)];
     const grid_row_s& g = rows_[size_t(row)];
     if (column == kThirdPartyOrderColumn)
-        return g.order;
-    if (!g.cells)
-        g.cells = std::make_unique<std::array<QByteArray, kThirdPartyColumns>>(third_party_cells(g.source));
-    return (*g.cells)[size_t(column)];
+        return g.order == -1 ? kNone : QByteArray::number(g.order);
+    if (cells_.size() != rows_.size())
+        cells_.resize(rows_.size());
+    std::unique_ptr<std::array<QByteArray, kThirdPartyColumns>>& cells = cells_[size_t(row)];
+    if (!cells)
+        cells = std::make_unique<std::array<QByteArray, kThirdPartyColumns>>(
+            third_party_cells(unpack_source(sources_.data() + g.source, titles_)));
+    return (*cells)[size_t(column)];
 }
 
 bool ThirdPartyTable::has_selection(int row) const
@@ -278,23 +377,31 @@ void ThirdPartyTable::fill_table(const ThirdPartyDesignFacts* facts)
     clear_selection();
     address_count_ = 0;
     rows_.resize(1);
+    sources_.clear();
+    titles_.clear();
+    cells_.clear();
     if (context_.design_compiled() && facts) {
         const bool single = context_.single_design();
         rows_.reserve(size_t(context_.row_count()) + 1);
+        sources_.reserve(size_t(context_.row_count()) * kPackedSourceGuess);
         for (int i = 0; i < context_.row_count(); ++i) {
             parameterlist& r = context_.parameter_table[size_t(i)];
             if (!third_party_listed(r))
                 continue;
+            const third_party_source_s source = third_party_row_source(r, facts, single);
+            // The rows of one module follow each other: its title is kept once.
+            if (titles_.empty() || titles_.back() != source.title)
+                titles_.push_back(source.title);
             grid_row_s g;
-            g.source = third_party_row_source(r, facts, single);
-            g.order = kNone;
+            g.source = static_cast<uint32_t>(sources_.size());
+            pack_source(sources_, source, titles_.size() - 1);
             r.third_party_order = -1;
             if (third_party_selectable(r)) {
-                g.has_record = true;
+                g.has_record = 1;
                 g.param_row = i;
                 r.third_party_row = row_count();
             }
-            rows_.push_back(std::move(g));
+            rows_.push_back(g);
         }
     }
     if (storing_)
@@ -329,7 +436,7 @@ void ThirdPartyTable::clear_orders()
             continue;
         if (parameterlist* p = param_of(g))
             p->third_party_order = -1;
-        g.order = kNone;
+        g.order = -1;
         emit row_changed(row);
     }
 }
@@ -338,7 +445,7 @@ void ThirdPartyTable::show_order(int row)
 {
     grid_row_s& g = rows_[size_t(row)];
     const parameterlist* p = param_of(g);
-    g.order = p && p->third_party_order != -1 ? QByteArray::number(p->third_party_order) : kNone;
+    g.order = p ? p->third_party_order : -1;
     emit row_changed(row);
 }
 

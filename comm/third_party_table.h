@@ -196,14 +196,14 @@ signals:
     void state_changed();
 
 private:
+    // A row of the grid: its cells' source is packed into `sources_` at the refill (a few
+    // dozen bytes; see pack_source), its texts are made when first read.
     struct grid_row_s {
-        third_party_source_s source;
-        // The texts of columns 0 to 13, made from the source when first read.
-        mutable std::unique_ptr<std::array<QByteArray, kThirdPartyColumns>> cells;
-        QByteArray order; // the "Order" cell
-        bool has_record = false;
+        uint32_t source = 0;    // offset of the packed source in sources_
+        int32_t param_row = -1; // the record's parameter row
+        int32_t order = -1;     // the "Order" cell: the number, -1 "-----"
+        uint8_t has_record = 0;
         uint8_t selected = 0;
-        int32_t param_row = -1;
     };
 
     parameterlist* param_of(const grid_row_s& g) const;
@@ -223,6 +223,10 @@ private:
 
     DesignContext& context_;
     std::vector<grid_row_s> rows_;
+    std::vector<uint8_t> sources_;   // the packed sources of the rows, in grid order
+    std::vector<QByteArray> titles_; // module titles the sources name by number
+    // The texts of columns 0 to 13 of the rows read so far, by grid row.
+    mutable std::vector<std::unique_ptr<std::array<QByteArray, kThirdPartyColumns>>> cells_;
     int32_t address_count_ = 0;
     uint8_t table_stored_ = 0;
     uint16_t check_code_ = 0xFFFF;

@@ -9,6 +9,8 @@
 #include "platform/text8.h"
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -17,7 +19,6 @@ QString hex4(uint32_t v)
     return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-const std::vector<int32_t> kNoRows;
 
 } // namespace
 
@@ -29,6 +30,8 @@ std::vector<parameterlist>& CompileContext::rows() const
 }
 
 namespace {
+
+constexpr size_t kDspHashEntriesPerRow = 2;
 
 // The design's spare set, renewed, or a new set when a compile holds it.
 CompiledTables take_spare_tables(DspDesign& design)
@@ -53,10 +56,12 @@ CompileContext::CompileContext(DspDesign& d, CompileProgress* p)
     const std::vector<parameterlist>& parameter_table = rows();
     const auto& mods = design.modules();
     result.modules.resize(mods.size());
+    module_index_.reserve(mods.size());
+    modules_by_id_.reserve(mods.size());
     for (size_t i = 0; i < mods.size(); ++i) {
         const dsp_node_s* m = mods[i];
-        module_index_[m] = i;
-        modules_by_id_[static_cast<int32_t>(m->id)] = mods[i];
+        module_index_.emplace_back(m, i);
+        modules_by_id_.emplace_back(static_cast<int32_t>(m->id), mods[i]);
         module_result_s& r = result.modules[i];
         for (size_t k = 0; k < kMaxPins; ++k) {
             r.input_lines[k] = m->inputs[k].line_address;
@@ -70,18 +75,29 @@ CompileContext::CompileContext(DspDesign& d, CompileProgress* p)
             r.nrt_entries[b] = m->blocks[b]->nrt_entry;
         }
     }
+    const auto by_key = [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); };
+    std::sort(module_index_.begin(), module_index_.end(), by_key);
+    std::stable_sort(modules_by_id_.begin(), modules_by_id_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t k = 0;
     result.wire_lines.reserve(design.wires().size());
+    wire_index_.reserve(design.wires().size());
     for (const dsp_wire_s* w : design.wires()) {
-        wire_index_[w] = k++;
+        wire_index_.emplace_back(w, k++);
         result.wire_lines.push_back(w->line_address);
     }
+    std::sort(wire_index_.begin(), wire_index_.end(), by_key);
     const int32_t unit = static_cast<int32_t>(design.brix_unit);
     for (size_t r = 0; r < parameter_table.size(); ++r) {
         const parameterlist& row = parameter_table[r];
         if (row.dsp_index == unit)
-            rows_by_module_[row.module_id].push_back(static_cast<int32_t>(r));
+            rows_by_module_.emplace_back(row.module_id, static_cast<int32_t>(r));
     }
+    // By module id; the rows of one module stay in table order.
+    std::sort(rows_by_module_.begin(), rows_by_module_.end());
+    module_row_list_.reserve(rows_by_module_.size());
+    for (const auto& [id, r] : rows_by_module_)
+        module_row_list_.push_back(r);
     result.bindings.resize(parameter_table.size());
     for (size_t r = 0; r < parameter_table.size(); ++r) {
         const parameterlist& row = parameter_table[r];
@@ -111,21 +127,38 @@ void CompileContext::note(const QString& text)
     platform::debug_log(QStringLiteral("compile note: ") + text);
 }
 
+namespace {
+
+// The entry of a key in a vector of (key, value) pairs sorted by key; null without one.
+template <class Key, class Value>
+const std::pair<Key, Value>* find_sorted(const std::vector<std::pair<Key, Value>>& v, const Key& key)
+{
+    const auto it = std::lower_bound(v.begin(), v.end(), key,
+                                     [](const auto& e, const Key& k) { return std::less<>()(e.first, k); });
+    return it != v.end() && it->first == key ? &*it : nullptr;
+}
+
+} // namespace
+
 module_result_s& CompileContext::of(const dsp_node_s* m)
 {
-    return result.modules[module_index_.at(m)];
+    const auto* e = find_sorted(module_index_, m);
+    if (!e)
+        throw std::out_of_range("module of another design");
+    return result.modules[e->second];
 }
 
 int32_t CompileContext::wire_index(const dsp_wire_s* w) const
 {
-    auto it = wire_index_.find(w);
-    return it == wire_index_.end() ? -1 : static_cast<int32_t>(it->second);
+    const auto* e = find_sorted(wire_index_, w);
+    return e ? static_cast<int32_t>(e->second) : -1;
 }
 
 dsp_node_s* CompileContext::module_by_id(int32_t id) const
 {
-    auto it = modules_by_id_.find(id);
-    return it == modules_by_id_.end() ? nullptr : it->second;
+    const auto it = std::upper_bound(modules_by_id_.begin(), modules_by_id_.end(), id,
+                                     [](int32_t k, const auto& e) { return k < e.first; });
+    return it != modules_by_id_.begin() && std::prev(it)->first == id ? std::prev(it)->second : nullptr;
 }
 
 uint8_t CompileContext::input_group(const dsp_node_s* m)
@@ -138,10 +171,14 @@ uint8_t CompileContext::output_group(const dsp_node_s* m)
     return m->output_block ? m->output_block->group : 2;
 }
 
-const std::vector<int32_t>& CompileContext::module_rows(int32_t module_id) const
+std::span<const int32_t> CompileContext::module_rows(int32_t module_id) const
 {
-    auto it = rows_by_module_.find(module_id);
-    return it == rows_by_module_.end() ? kNoRows : it->second;
+    const auto less = [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; };
+    const auto first = std::lower_bound(rows_by_module_.begin(), rows_by_module_.end(), module_id, less);
+    size_t n = 0;
+    for (auto it = first; it != rows_by_module_.end() && it->first == module_id; ++it)
+        ++n;
+    return std::span<const int32_t>(module_row_list_).subspan(size_t(first - rows_by_module_.begin()), n);
 }
 
 int32_t CompileContext::find_parameter_row(const dsp_node_s* m, const QByteArray& text, int32_t input,
@@ -317,6 +354,10 @@ void reset_block_entries(CompileContext& c)
 void init_hash_tables(CompileContext& c, bool progress)
 {
     c.result.tables.hash.clear();
+    // Sized from the design: a parameter row binds at most one field of each table, and the
+    // constant fields of the function tables are about as many again as the DSP rows.
+    const size_t rows = c.rows().size();
+    c.result.tables.hash.reserve(kDspHashEntriesPerRow * rows, rows);
     if (!progress || !c.progress)
         return;
     c.progress->begin_hash_tables();

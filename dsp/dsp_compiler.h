@@ -21,7 +21,8 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <span>
+#include <utility>
 #include <vector>
 
 // Receives the steps of a compile (the Compile dialog shows them; tests record them).
@@ -152,7 +153,7 @@ public:
     int32_t find_parameter_row(const dsp_node_s* m, const QByteArray& text, int32_t input,
                                int32_t output, int32_t element) const;
     // Rows of one module (module id, unit number), in table order.
-    const std::vector<int32_t>& module_rows(int32_t module_id) const;
+    std::span<const int32_t> module_rows(int32_t module_id) const;
     // Binds a row to a DSP field: hash entry, dsp_address, dsp_bit, output_target 0.
     void bind_dsp_parameter(uint32_t bit_address, uint32_t width, int32_t row);
     // Binds a row to an MCU byte address: hash entry, mcu_address, mcu_bit, output_target 1.
@@ -170,10 +171,13 @@ public:
     static QString module_name(const dsp_node_s* m);
 
 private:
-    std::unordered_map<const dsp_node_s*, size_t> module_index_;
-    std::unordered_map<const dsp_wire_s*, size_t> wire_index_;
-    std::unordered_map<int32_t, std::vector<int32_t>> rows_by_module_;
-    std::unordered_map<int32_t, dsp_node_s*> modules_by_id_;
+    // Lookups made once per compile, each a vector sorted by its key (binary search).
+    std::vector<std::pair<const dsp_node_s*, size_t>> module_index_;
+    std::vector<std::pair<const dsp_wire_s*, size_t>> wire_index_;
+    std::vector<std::pair<int32_t, dsp_node_s*>> modules_by_id_; // the last module of an id counts
+    // The rows of the modules: (module id, row) sorted by id, each module's rows in table order.
+    std::vector<std::pair<int32_t, int32_t>> rows_by_module_;
+    std::vector<int32_t> module_row_list_; // the rows of rows_by_module_, in its order
 };
 
 // The sorted module list: the design's modules in ascending id order (equal ids keep their

@@ -150,8 +150,10 @@ private:
     std::vector<int32_t> rows_of(const QByteArray& catalogue_name) const
     {
         for (const dsp_node_s* m : c_.design.modules())
-            if (m->catalogue_name == catalogue_name)
-                return c_.module_rows(static_cast<int32_t>(m->id));
+            if (m->catalogue_name == catalogue_name) {
+                const std::span<const int32_t> rows = c_.module_rows(static_cast<int32_t>(m->id));
+                return {rows.begin(), rows.end()};
+            }
         return {};
     }
 

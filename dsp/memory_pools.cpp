@@ -184,16 +184,9 @@ dsp_hash_entry_s& address_hash_tables_s::add_dsp_entry(uint32_t bit_address, uin
     e.value_bits = static_cast<uint16_t>((value << e.shift) & e.mask);
     e.row = row;
     e.variable = variable;
-    auto& bucket = dsp[e.address % kHashBuckets];
-    auto it = bucket.end();
     // Behind the last entry whose address is lower than or equal to the new one.
-    while (it != bucket.begin()) {
-        auto prev = std::prev(it);
-        if (prev->address <= e.address)
-            break;
-        it = prev;
-    }
-    return *bucket.insert(it, e);
+    return dsp[e.address % kHashBuckets].insert_behind_last(
+        e, [a = e.address](const dsp_hash_entry_s& x) { return x.address <= a; });
 }
 
 mcu_hash_entry_s& address_hash_tables_s::add_mcu_entry(uint32_t address, int32_t row, float scale)
@@ -202,34 +195,24 @@ mcu_hash_entry_s& address_hash_tables_s::add_mcu_entry(uint32_t address, int32_t
     e.address = address;
     e.row = row;
     e.scale = scale;
-    auto& bucket = mcu[address % kHashBuckets];
-    bucket.push_back(e);
-    return bucket.back();
+    return mcu[address % kHashBuckets].push_back(e);
 }
 
 void address_hash_tables_s::clear()
 {
-    for (auto& b : dsp)
-        b.clear();
-    for (auto& b : mcu)
-        b.clear();
+    dsp.clear();
+    mcu.clear();
 }
 
-int address_hash_tables_s::dsp_entry_count() const
+void address_hash_tables_s::reserve(size_t dsp_entries, size_t mcu_entries)
 {
-    int n = 0;
-    for (const auto& b : dsp)
-        n += static_cast<int>(b.size());
-    return n;
+    dsp.reserve(dsp_entries);
+    mcu.reserve(mcu_entries);
 }
 
-int address_hash_tables_s::mcu_entry_count() const
-{
-    int n = 0;
-    for (const auto& b : mcu)
-        n += static_cast<int>(b.size());
-    return n;
-}
+int address_hash_tables_s::dsp_entry_count() const { return static_cast<int>(dsp.entry_count()); }
+
+int address_hash_tables_s::mcu_entry_count() const { return static_cast<int>(mcu.entry_count()); }
 
 design_pools_s::design_pools_s()
 {

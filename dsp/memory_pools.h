@@ -7,9 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "dsp/hash_buckets.h"
+
 #include <array>
 #include <cstdint>
-#include <list>
 #include <vector>
 
 // 0xFFFF stands for "no address" (exhausted pool, pin without line).
@@ -99,16 +100,19 @@ struct mcu_hash_entry_s {
 inline constexpr int kHashBuckets = 100;
 
 // dsp_hash_table: bucket = address mod 100, entries in ascending address order, equal
-// addresses in creation order. mcu_hash_table: bucket = address mod 100, appended.
+// addresses in creation order. mcu_hash_table: bucket = address mod 100, appended. Each
+// table keeps its entries in one store that emptying keeps for the next compile.
 struct address_hash_tables_s {
-    std::array<std::list<dsp_hash_entry_s>, kHashBuckets> dsp;
-    std::array<std::list<mcu_hash_entry_s>, kHashBuckets> mcu;
+    HashBuckets<dsp_hash_entry_s, kHashBuckets> dsp;
+    HashBuckets<mcu_hash_entry_s, kHashBuckets> mcu;
 
     // Adds the entry of a field at a DSP bit address; returns it.
     dsp_hash_entry_s& add_dsp_entry(uint32_t bit_address, uint32_t width, int32_t row,
                                     uint8_t variable, uint32_t value);
     mcu_hash_entry_s& add_mcu_entry(uint32_t address, int32_t row, float scale);
     void clear();
+    // Room for the entries a compile of a design with these counts makes, at least.
+    void reserve(size_t dsp_entries, size_t mcu_entries);
     int dsp_entry_count() const;
     int mcu_entry_count() const;
 };

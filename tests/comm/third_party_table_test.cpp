@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace {
 
 // Lines the second debug log received while it lives.
@@ -202,6 +205,96 @@ TEST_F(ThirdPartyTableTest, ListsAddressedRowsAndOffersTheSelectableOnes)
     table.fill_table(&facts);
     EXPECT_EQ(table.row_count(), 1) << "not compiled: the title row only";
     EXPECT_EQ(ctx.parameter_table[1].third_party_row, -1);
+}
+
+TEST_F(ThirdPartyTableTest, GridShowsEveryRowAsItStoodAtTheRefill)
+{
+    // Rows at the edges of every field the cells are made of: the grid keeps each one whole
+    // (whatever the width of a value), and what a row becomes after the refill is not shown.
+    facts.titles[0x00030000] = "Strip";
+    facts.titles[0x0007FFFF] = QByteArray("Ext\xE9rieur\0x", 10);
+    facts.scales[0xFFFF] = 3.0e-7f;
+    facts.constants[0xFFFF] = {0xFFFF, 0x8001};
+    facts.constants[0x0001] = {0x0000, 0x0000};
+
+    struct row_case {
+        const char* what;
+        parameterlist row;
+    };
+    std::vector<row_case> cases;
+    {
+        parameterlist r = dsp_row(0x7FFFFFFF, -1, 0x0007FFFF);
+        r.display_text = QByteArray(300, 'n') + "\xFF";
+        r.level_link = INT32_MAX;
+        r.level_channel = INT32_MIN;
+        r.eq_band = 0;
+        r.digits = 7;
+        r.scale_mode = INT32_MIN;
+        r.conversion = INT32_MAX;
+        r.min_value = -3.4e38f;
+        r.max_value = 1.17549435e-38f;
+        cases.push_back({"widest numbers, a long text with a high byte", r});
+    }
+    {
+        parameterlist r = dsp_row(0x0001, 15);
+        r.display_text = "";
+        r.mcu_address = INT32_MIN;
+        r.mcu_bit = 1000;
+        r.output_target = 9;
+        r.digits = -5;
+        r.conversion = -2;
+        r.ttl_in_flags = 0xFF;
+        r.ttl_in_channel = 0xFF;
+        r.ttl_out_flags = 2;
+        r.ttl_out_channel = 0;
+        r.analog_flags = 0x82;
+        r.analog_channel = 200;
+        cases.push_back({"empty text, both addresses, odd target, every channel bound", r});
+    }
+    {
+        parameterlist r = mcu_row(0xFFFF, INT32_MAX);
+        r.module_id = 0x0007FFFF;
+        r.display_text = "!Level%dB";
+        r.digits = 3;
+        r.scale_mode = 2;
+        r.analog_flags = 3;
+        r.analog_channel = 1;
+        r.min_value = -0.0f;
+        r.max_value = 99999.5f;
+        cases.push_back({"sensitivity with a scale, a module seen before", r});
+    }
+    {
+        parameterlist r = dsp_row(0x1FFFF, -1);
+        r.digits = 0;
+        r.min_value = -1.5f;
+        r.max_value = 2147483648.0f;
+        cases.push_back({"DSP word above 16 bits with constant bits", r});
+    }
+    std::vector<parameterlist> rows;
+    for (const auto& c : cases)
+        rows.push_back(c.row);
+    use_rows(rows);
+    ASSERT_EQ(table.row_count(), int(cases.size()) + 1);
+
+    auto expect_cells_of_the_refill = [&](const char* when) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(std::string(when) + ": " + cases[i].what);
+            const auto cells = third_party_row_cells(cases[i].row, &facts, true);
+            for (int k = 0; k < kThirdPartyColumns; ++k)
+                EXPECT_EQ(table.cell(int(i) + 1, k), k == kThirdPartySelectColumn ? QByteArray() : cells[size_t(k)])
+                    << "column " << kThirdPartyTitles[size_t(k)];
+        }
+    };
+    expect_cells_of_the_refill("first read");
+    // The rows change after the refill (their texts are made already, and not yet).
+    use_rows(rows);
+    for (parameterlist& r : ctx.parameter_table) {
+        r.display_text = "changed";
+        r.min_value = 5.0f;
+        r.ttl_in_flags = 0;
+        r.module_id = 0x00030000;
+    }
+    expect_cells_of_the_refill("after the rows changed");
 }
 
 TEST_F(ThirdPartyTableTest, RowsOfOneAddressCountOnce)
