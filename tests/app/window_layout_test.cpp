@@ -10,6 +10,7 @@
 #include "core/doc/document_commands.h"
 #include "comm/ui/config_form.h"
 #include "core/ui/fm_preset_form.h"
+#include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/language_main_form.h"
