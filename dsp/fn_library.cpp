@@ -314,17 +314,9 @@ void ModuleLibrary::register_function(int row)
     d.definition_table_name.clear();
     d.element_table_name.clear();
     d.catalogue_name.clear();
-    bool found = false;
+    // The first catalogue row with the type's id (column 16); the column is indexed once per load.
     TOrv* catalogue = module_catalogue.get();
-    if (catalogue) {
-        catalogue->kind = TOrv::kCatalogue;
-        for (catalogue->first(); !catalogue->end_record(); catalogue->next()) {
-            if (catalogue->get_int(TOrv::kCatalogue, 16) == d.type_id) {
-                found = true;
-                break;
-            }
-        }
-    }
+    const bool found = catalogue && catalogue->find_first(TOrv::kCatalogue, 16, d.type_id) >= 0;
     if (found) {
         d.has_catalogue_row = true;
         d.definition_table_name = catalogue->get_str(TOrv::kCatalogue, 5);
