@@ -53,7 +53,7 @@ bool PresetSlotCommands::init_preset_slots()
         s = preset_slot_s{};
         s.working_file = preset_working_file_path(i);
         QString error;
-        if (!save_file_bytes(s.working_file, QByteArray(), &error)) {
+        if (!write_scratch_file(s.working_file, QByteArray(), &error)) {
             doc_.show_error(error);
             ok = false;
         }
@@ -77,8 +77,8 @@ bool PresetSlotCommands::save_slot_temp(int slot)
     if (s.state == slot_empty) return true;
     QString error;
     const DesignContext& ctx = doc_.context();
-    if (!save_file_bytes(s.working_file, working_file_bytes(ctx.design_compiled(), ctx.design_modified(), doc_.document_bytes()),
-                         &error)) {
+    if (!write_scratch_file(s.working_file,
+                            working_file_bytes(ctx.design_compiled(), ctx.design_modified(), doc_.document_bytes()), &error)) {
         doc_.show_error(error);
         return false;
     }
@@ -158,14 +158,42 @@ bool PresetSlotCommands::preset_manager_select(int slot)
 
 void PresetSlotCommands::new_in_all_slots()
 {
-    doc_.context().set_current_preset_slot(0);
-    doc_.file_new();
-    preset_manager_select(1);
-    doc_.file_new();
-    preset_manager_select(2);
-    doc_.file_new();
-    preset_manager_select(0);
-    doc_.context().set_pm_file_modified(0);
+    DesignContext& ctx = doc_.context();
+    ctx.set_current_preset_slot(0);
+    if (!doc_.file_new()) {
+        // New was refused: each slot runs its own New and switch.
+        preset_manager_select(1);
+        doc_.file_new();
+        preset_manager_select(2);
+        doc_.file_new();
+        preset_manager_select(0);
+        ctx.set_pm_file_modified(0);
+        return;
+    }
+    // New makes the same design in every slot: slot 0's is written into the three working
+    // files, as leaving each slot would write its own, and slot 0's comes back from its file.
+    const QByteArray bytes = working_file_bytes(ctx.design_compiled(), ctx.design_modified(), doc_.document_bytes());
+    bool written = true;
+    for (int slot = 0; slot < kPresetSlots; ++slot) {
+        preset_slot_s& s = ctx.preset_slots[static_cast<size_t>(slot)];
+        if (slot != 0)
+            ctx.set_preset_slot_file(slot, QString(), slot_new);
+        QString error;
+        written = write_scratch_file(s.working_file, bytes, &error);
+        if (!written) {
+            doc_.show_error(error);
+            // A slot whose working file could not be written keeps no design; slot 0 keeps
+            // the open one.
+            if (slot != 0)
+                ctx.set_preset_slot_file(slot, QString(), slot_empty);
+            break;
+        }
+        s.stored_modified = ctx.design_modified() ? 1 : 0;
+    }
+    if (written)
+        load_slot_temp(0);
+    ctx.set_current_preset_slot(0);
+    ctx.set_pm_file_modified(0);
 }
 
 bool PresetSlotCommands::query_close(const std::function<bool()>& preset_manager_query_save)

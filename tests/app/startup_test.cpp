@@ -493,6 +493,40 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
         EXPECT_FALSE(QFile::exists(preset_working_file_path(slot))) << slot;
 }
 
+// After the start every slot holds a new design of its own: the three working files hold the
+// open design as leaving its slot writes it, and each slot opens empty, as new, without a word.
+TEST_F(StartedProgram, EverySlotStartsWithTheNewDesignInItsWorkingFile)
+{
+    finish_splash();
+    const QByteArray expected = working_file_bytes(0, 0, MainForm->documents().document_bytes());
+    auto file_bytes = [](int slot) {
+        QFile f(preset_working_file_path(slot));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    for (int slot = 0; slot < kPresetSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(file_bytes(slot), expected);
+        EXPECT_EQ(ctx.preset_slots[size_t(slot)].state, slot_new);
+        EXPECT_TRUE(ctx.preset_slots[size_t(slot)].file_name.isEmpty());
+        EXPECT_EQ(ctx.preset_slots[size_t(slot)].stored_modified, 0);
+    }
+    for (int slot : {1, 2, 0}) {
+        SCOPED_TRACE(slot);
+        Fm_preset->RzCB_preset->setCurrentIndex(slot);
+        emit Fm_preset->RzCB_preset->activated(slot);
+        EXPECT_EQ(ctx.current_preset_slot(), slot);
+        ASSERT_NE(current_dsp_window(), nullptr);
+        EXPECT_TRUE(current_dsp_window()->design().modules().empty());
+        EXPECT_EQ(MainForm->windowTitle(), design_caption(caption_moment::after_new, build::edition()));
+        EXPECT_EQ(ctx.design_modified(), 0);
+        EXPECT_EQ(ctx.design_compiled(), 0);
+        EXPECT_EQ(Fm_preset->RzLb_pfilename->text(), "New");
+    }
+    for (int slot = 0; slot < kPresetSlots; ++slot)
+        EXPECT_EQ(file_bytes(slot), expected) << slot;
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.calls[0].text.toStdString();
+}
+
 namespace {
 // A program folder of the build's installation files whose Invert element table makes two
 // rows on its switch line (line 2).
