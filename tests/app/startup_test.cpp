@@ -599,6 +599,44 @@ TEST_F(FirstScreen, ABrokenTableIsNamedOnceTheFirstScreenShows)
     EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
 }
 
+// The function-definition tables are read once the first screen shows: a table that cannot be
+// read is named first, and the library then holds what a library read at once holds.
+TEST_F(FirstScreen, FunctionTablesAreReadOnceTheFirstScreenShowsAndAnUnreadableOneIsNamed)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(make_home_without(QStringLiteral("Data/Fn_Invert.csv"), home));
+    start(home);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_FALSE(shell.library.function_tables_loaded());
+    finish_splash();
+    ASSERT_TRUE(pump_until([this] { return shell.first_screen_work_done(); }));
+    ASSERT_GE(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_TRUE(boxes.calls[0].text.startsWith(QStringLiteral("Error: the table \"%1\" cannot be read")
+                                                   .arg(home.filePath(QStringLiteral("Data/Fn_Invert.csv")))))
+        << boxes.describe();
+
+    ModuleLibrary at_once;
+    ASSERT_TRUE(at_once.load_catalogue());
+    at_once.init_dsp_function_lib(false);
+    const ModuleLibrary& started = shell.library;
+    ASSERT_EQ(started.fn_table_cache.size(), at_once.fn_table_cache.size());
+    for (size_t i = 0; i < started.fn_table_cache.size(); ++i) {
+        EXPECT_EQ(started.fn_table_cache[i]->name, at_once.fn_table_cache[i]->name) << i;
+        EXPECT_EQ(started.fn_table_cache[i]->rows.size(), at_once.fn_table_cache[i]->rows.size()) << i;
+    }
+    EXPECT_EQ(started.rt_function_numbers, at_once.rt_function_numbers);
+    EXPECT_EQ(started.nrt_function_numbers, at_once.nrt_function_numbers);
+    ASSERT_EQ(started.module_registry.size(), at_once.module_registry.size());
+    for (size_t i = 0; i < started.module_registry.size(); ++i) {
+        const fn_descriptor_s* d = started.module_registry[i];
+        EXPECT_EQ(d->function_table != nullptr, d->has_catalogue_row) << i;
+        if (d->function_table) {
+            EXPECT_EQ(d->function_table->name, at_once.module_registry[i]->function_table->name) << i;
+        }
+    }
+}
+
 // A first start hashes the built-in passwords while the first screen comes up: the account
 // file is written by the start-up log-in, never with a password in clear text, and the
 // hidden accounts take their passwords.
