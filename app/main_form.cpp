@@ -460,6 +460,9 @@ void TMainForm::check_installed_tables()
     if (!library_registered_ || tables_checked_)
         return;
     tables_checked_ = true;
+    // The function-definition tables that could not be read, as their reader reports them,
+    // then the check's problems.
+    shell_.library.load_function_tables();
     shell_.library.check_installed_tables();
     show_library_errors();
 }
@@ -467,11 +470,10 @@ void TMainForm::check_installed_tables()
 void TMainForm::first_show_duties()
 {
     DesignContext& ctx = shell_.context;
-    // The check of every installed table waits until the first screen shows (the shell).
-    shell_.library.init_dsp_function_lib(false);
+    // The module types are registered; their function-definition tables and the check of
+    // every installed table wait until the first screen shows (the shell).
+    shell_.library.init_registry();
     library_registered_ = true;
-    // The function-definition tables that could not be read, as their reader reports them.
-    show_library_errors();
     shell_.design_windows.reset_document_slots();
     ctx.reset_document_globals();
     if (TTreeForm* palette = shell_.windows.TreeForm)

@@ -205,8 +205,9 @@ public:
     platform::ClockTimer* Timer1;        // inert
     QListWidget* ListBox1;             // hidden, no function
     QString open_dialog_filter;        // the edition's document type
-    // The check of every installed table, which the first showing leaves for after the first
-    // screen: each problem in a box ("Error", stop icon). Once, after the first showing.
+    // The function-definition tables and the check of every installed table, which the first
+    // showing leaves for after the first screen: each table that cannot be read and each
+    // problem in a box ("Error", stop icon). Once, after the first showing.
     void check_installed_tables();
 
 signals:

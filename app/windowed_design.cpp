@@ -32,6 +32,22 @@ void WindowedDesign::new_design()
 {
     close_design();
     new_dsp_window(shell_, true);
+    reset_for_new_design();
+}
+
+design_document_s WindowedDesign::new_document()
+{
+    close_design();
+    reset_for_new_design();
+    const DspDesign empty(shell_.design_env());
+    const TImageForm* m = monitor_window();
+    const TFm_amx* table = shell_.windows.Fm_amx;
+    return capture_document(shell_.context, &empty, table ? table->save_to_stream() : third_party,
+                            m ? m->save_section() : monitor);
+}
+
+void WindowedDesign::reset_for_new_design()
+{
     DesignContext& ctx = shell_.context;
     ctx.editor_kind = document_kind::single_design;
     monitor = monitor_section_s{};

@@ -13,6 +13,8 @@ public:
 
     void close_design() override;
     void new_design() override;
+    // Without a design window: the empty design alone.
+    design_document_s new_document() override;
     design_document_s capture() const override;
     bool install(design_document_s&& doc, QString* reason) override;
     // A BRIX system: the Machine Deployment window with its units' design windows.
@@ -26,6 +28,8 @@ public:
     monitor_section_s monitor;
 
 private:
+    // What new_design resets besides the design window.
+    void reset_for_new_design();
     // The Monitor window (null before the main window's first showing): it holds the panel
     // the section describes.
     TImageForm* monitor_window() const;

@@ -430,6 +430,7 @@ std::unique_ptr<RebuiltDesign> reverse_dsp_table(const design_env_s& env, QByteA
                                                  rebuild_failure_s* failure)
 {
     const design_pools_s layout;
+    env.library.load_function_tables();
     const dsp_check_result_s check = check_dsp_table(layout, 0, env.library.rt_function_numbers,
                                                      env.library.nrt_function_numbers, image, length);
     if (!check.ok) {

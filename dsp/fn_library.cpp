@@ -274,15 +274,32 @@ void ModuleLibrary::init_level_globals()
 
 void ModuleLibrary::init_dsp_function_lib(bool check_tables)
 {
+    init_registry();
+    load_function_tables();
+    if (check_tables)
+        check_installed_tables();
+}
+
+void ModuleLibrary::init_registry()
+{
     fn_table_cache.clear();
     rt_function_numbers.clear();
     nrt_function_numbers.clear();
+    tables_loaded_ = false;
     register_all_functions();
+}
+
+void ModuleLibrary::load_function_tables()
+{
+    if (tables_loaded_)
+        return;
+    tables_loaded_ = true;
+    for (fn_descriptor_s* d : module_registry)
+        if (d->has_catalogue_row)
+            d->function_table = load_fn_table(d->definition_table_name);
     // The dump of the tables is long: made only while someone reads the log.
     if (platform::debug_log_read(platform::DebugChannel::DebugView))
         dump_fn_tables();
-    if (check_tables)
-        check_installed_tables();
 }
 
 void ModuleLibrary::check_installed_tables() { load_errors << check_library_tables(*this); }
@@ -314,23 +331,16 @@ void ModuleLibrary::register_function(int row)
     d.definition_table_name.clear();
     d.element_table_name.clear();
     d.catalogue_name.clear();
-    bool found = false;
+    // The first catalogue row with the type's id (column 16); the column is indexed once per load.
     TOrv* catalogue = module_catalogue.get();
-    if (catalogue) {
-        catalogue->kind = TOrv::kCatalogue;
-        for (catalogue->first(); !catalogue->end_record(); catalogue->next()) {
-            if (catalogue->get_int(TOrv::kCatalogue, 16) == d.type_id) {
-                found = true;
-                break;
-            }
-        }
-    }
+    const bool found = catalogue && catalogue->find_first(TOrv::kCatalogue, 16, d.type_id) >= 0;
     if (found) {
         d.has_catalogue_row = true;
         d.definition_table_name = catalogue->get_str(TOrv::kCatalogue, 5);
         d.element_table_name = catalogue->get_str(TOrv::kCatalogue, 4);
         d.catalogue_name = catalogue->get_str(TOrv::kCatalogue, 1);
-        d.function_table = load_fn_table(d.definition_table_name);
+        if (tables_loaded_)
+            d.function_table = load_fn_table(d.definition_table_name);
     } else {
         platform::debug_log(QStringLiteral("no dsp para format"));
     }
@@ -423,4 +433,5 @@ void ModuleLibrary::free_dsp_function_lib()
     }
     module_registry.clear();
     registration_count = 0;
+    tables_loaded_ = false;
 }

@@ -73,7 +73,7 @@ struct fn_descriptor_s {
     QByteArray name;
     QByteArray description;
     std::vector<fn_block_s> blocks;             // cost blocks in creation order
-    fn_table_s* function_table = nullptr;       // null when the type has no catalogue row
+    fn_table_s* function_table = nullptr;       // null without a catalogue row or before load_function_tables
     QByteArray definition_table_name;           // column 5; empty when none
     QByteArray element_table_name;              // column 4
     QByteArray catalogue_name;                  // column 1
@@ -139,15 +139,24 @@ public:
     float input_signal_floor = -60.0f, output_signal_floor = -60.0f;
     float input_overload_threshold = 0.0f, output_overload_threshold = 0.0f;
 
-    // Empties the cache and the number lists, registers the 104 types, dumps the tables (while
-    // the debug log is read) and, with `check_tables`, checks every installed table (its
-    // problems go to load_errors).
+    // Empties the cache and the number lists, registers the 104 types, loads their
+    // function-definition tables (load_function_tables) and, with `check_tables`, checks every
+    // installed table (its problems go to load_errors).
     void init_dsp_function_lib(bool check_tables = true);
+    // The same without the function-definition tables, which wait for load_function_tables:
+    // every type is registered with its catalogue row and table names.
+    void init_registry();
+    // Loads the function-definition table of every registered type in registration order (the
+    // cache and both number lists) once per registration, then dumps them while the debug log
+    // is read. Whoever reads the cache, the number lists or a type's function_table calls it.
+    void load_function_tables();
+    bool function_tables_loaded() const { return tables_loaded_; }
     // Checks every installed table of the registered types; the problems go to load_errors.
     void check_installed_tables();
-    // Empties the registry and registers the fixed order.
+    // Empties the registry and registers the fixed order (the tables wait, see init_registry).
     void register_all_functions();
-    // Registers one catalogue row (nothing once 65536 rows are registered).
+    // Registers one catalogue row (nothing once 65536 rows are registered); its table is loaded
+    // at once when the registry's tables are.
     void register_function(int catalogue_row);
     // The registered type with this type id / registration index, or null.
     fn_descriptor_s* find_module_by_id(int32_t type_id) const;
@@ -163,4 +172,5 @@ public:
 
 private:
     std::vector<fn_descriptor_s> rows_; // the catalogue records, registered in place
+    bool tables_loaded_ = false;
 };

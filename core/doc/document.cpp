@@ -4,6 +4,7 @@
 #include "platform/binio.h"
 #include "platform/native_files.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -95,20 +96,22 @@ QString failure_reason(const QFileDevice& file, int system_error)
 
 } // namespace
 
-bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
+namespace {
+
+// Opens the file for writing, unbuffered: each write reaches the file system at once, so a full
+// disk fails the write that meets it, with its reason. (Written through a buffer, the last bytes
+// would go out only while the file is closed or committed, where a failure goes unreported.)
+bool open_for_writing(QFileDevice& file, const QString& path, QString* error)
 {
-    // A name the class library cannot express (bytes kept from a file) is written by its bytes.
-    if (platform::path_has_raw_bytes(path)) return platform::write_file_atomically(path, bytes, error);
-    QSaveFile file(path);
-    // Unbuffered: each write reaches the file system at once, so a full disk fails the write
-    // that meets it, with its reason. (Written through a buffer, the last bytes would go out
-    // only while the file is committed, where a failure goes unreported.)
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, failure_reason(file, errno));
-        return false;
-    }
-    // A write may take only part of the bytes (the disk filled up); writing the rest then
-    // fails with the system's reason, which a short count alone does not carry.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return true;
+    if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, failure_reason(file, errno));
+    return false;
+}
+
+// Writes every byte. A write may take only part of the bytes (the disk filled up); writing the
+// rest then fails with the system's reason, which a short count alone does not carry.
+bool write_all(QFileDevice& file, const QString& path, const QByteArray& bytes, QString* error)
+{
     qsizetype done = 0;
     while (done < bytes.size()) {
         errno = 0;
@@ -116,10 +119,33 @@ bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* erro
         if (n <= 0) {
             const int system_error = errno;
             if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, failure_reason(file, system_error));
-            file.cancelWriting();
             return false;
         }
         done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool write_scratch_file(const QString& path, const QByteArray& bytes, QString* error)
+{
+    if (platform::path_has_raw_bytes(path)) return save_file_bytes(path, bytes, error);
+    QFile file(path);
+    if (!open_for_writing(file, path, error) || !write_all(file, path, bytes, error)) return false;
+    file.close();
+    return true;
+}
+
+bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
+{
+    // A name the class library cannot express (bytes kept from a file) is written by its bytes.
+    if (platform::path_has_raw_bytes(path)) return platform::write_file_atomically(path, bytes, error);
+    QSaveFile file(path);
+    if (!open_for_writing(file, path, error)) return false;
+    if (!write_all(file, path, bytes, error)) {
+        file.cancelWriting();
+        return false;
     }
     errno = 0;
     if (!file.commit()) {

@@ -58,6 +58,10 @@ bool read_design_document(const QByteArray& data, design_document_s& doc, doc_er
 // too). On failure returns false with a sentence naming the file and the system's reason
 // ("No space left on device").
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error);
+// Writes bytes into a scratch file of the running program (a preset slot's working file): the
+// file is replaced in place and not flushed to the disk, as nothing needs it after the program.
+// Failures give the same sentences as save_file_bytes; the file may then hold part of the bytes.
+bool write_scratch_file(const QString& path, const QByteArray& bytes, QString* error);
 // Reads a whole file, which must be a regular file of at most max_bytes bytes (a FIFO, a device
 // or a larger file is refused without being read); false with a sentence naming the file and
 // the reason.

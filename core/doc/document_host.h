@@ -21,6 +21,15 @@ public:
     // Closes the open design and starts an empty single-processor design: editor_kind 1,
     // empty panels, no channel bindings, not compiled, not modified.
     virtual void new_design() = 0;
+    // Closes the open design and gives the document of the empty design new_design starts,
+    // as new_design leaves the shared data, without starting it (no design is open then).
+    virtual design_document_s new_document()
+    {
+        new_design();
+        design_document_s doc = capture();
+        close_design();
+        return doc;
+    }
     // The open design as a document.
     virtual design_document_s capture() const = 0;
     // Puts a read document in place of the open design, which it closes. When the document

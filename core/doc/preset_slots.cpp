@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 QString preset_working_file_path(int slot)
 {
     return platform::program_file(QStringLiteral("klt_preset%1.tmp").arg(slot));
@@ -53,7 +55,7 @@ bool PresetSlotCommands::init_preset_slots()
         s = preset_slot_s{};
         s.working_file = preset_working_file_path(i);
         QString error;
-        if (!save_file_bytes(s.working_file, QByteArray(), &error)) {
+        if (!write_scratch_file(s.working_file, QByteArray(), &error)) {
             doc_.show_error(error);
             ok = false;
         }
@@ -77,8 +79,8 @@ bool PresetSlotCommands::save_slot_temp(int slot)
     if (s.state == slot_empty) return true;
     QString error;
     const DesignContext& ctx = doc_.context();
-    if (!save_file_bytes(s.working_file, working_file_bytes(ctx.design_compiled(), ctx.design_modified(), doc_.document_bytes()),
-                         &error)) {
+    if (!write_scratch_file(s.working_file,
+                            working_file_bytes(ctx.design_compiled(), ctx.design_modified(), doc_.document_bytes()), &error)) {
         doc_.show_error(error);
         return false;
     }
@@ -158,14 +160,34 @@ bool PresetSlotCommands::preset_manager_select(int slot)
 
 void PresetSlotCommands::new_in_all_slots()
 {
-    doc_.context().set_current_preset_slot(0);
-    doc_.file_new();
-    preset_manager_select(1);
-    doc_.file_new();
-    preset_manager_select(2);
-    doc_.file_new();
-    preset_manager_select(0);
-    doc_.context().set_pm_file_modified(0);
+    // New makes the same empty design in every slot: its document is made once, without a
+    // design window, and written into the three working files as leaving each slot would write
+    // it; then slot 0's comes back from its file, which opens its design window.
+    DesignContext& ctx = doc_.context();
+    ctx.set_current_preset_slot(0);
+    const QByteArray bytes = working_file_bytes(0, 0, write_design_document(doc_.host().new_document()));
+    ctx.set_design_compiled(0);
+    ctx.set_design_modified(0);
+    ctx.current_file_name.clear();
+    bool slot0_written = false;
+    for (int slot = 0; slot < kPresetSlots; ++slot) {
+        ctx.set_preset_slot_file(slot, QString(), slot_new);
+        ctx.set_pm_file_modified(1);
+        QString error;
+        if (!write_scratch_file(ctx.preset_slots[static_cast<size_t>(slot)].working_file, bytes, &error)) {
+            doc_.show_error(error);
+            // The slots left keep no design; slot 0 gets its new design all the same.
+            for (int rest = std::max(slot, 1); rest < kPresetSlots; ++rest)
+                ctx.set_preset_slot_file(rest, QString(), slot_empty);
+            break;
+        }
+        ctx.preset_slots[static_cast<size_t>(slot)].stored_modified = 0;
+        slot0_written = slot0_written || slot == 0;
+    }
+    if (!slot0_written || !load_slot_temp(0))
+        doc_.new_dsp_window();
+    ctx.set_current_preset_slot(0);
+    ctx.set_pm_file_modified(0);
 }
 
 bool PresetSlotCommands::query_close(const std::function<bool()>& preset_manager_query_save)

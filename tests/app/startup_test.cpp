@@ -557,6 +557,40 @@ TEST(PresetWorkingFiles, ExistWithEmptyDesignsWhileRunningAndAreGoneAfterExit)
         EXPECT_FALSE(QFile::exists(preset_working_file_path(slot))) << slot;
 }
 
+// After the start every slot holds a new design of its own: the three working files hold the
+// open design as leaving its slot writes it, and each slot opens empty, as new, without a word.
+TEST_F(StartedProgram, EverySlotStartsWithTheNewDesignInItsWorkingFile)
+{
+    finish_splash();
+    const QByteArray expected = working_file_bytes(0, 0, MainForm->documents().document_bytes());
+    auto file_bytes = [](int slot) {
+        QFile f(preset_working_file_path(slot));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    for (int slot = 0; slot < kPresetSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(file_bytes(slot), expected);
+        EXPECT_EQ(ctx.preset_slots[size_t(slot)].state, slot_new);
+        EXPECT_TRUE(ctx.preset_slots[size_t(slot)].file_name.isEmpty());
+        EXPECT_EQ(ctx.preset_slots[size_t(slot)].stored_modified, 0);
+    }
+    for (int slot : {1, 2, 0}) {
+        SCOPED_TRACE(slot);
+        Fm_preset->RzCB_preset->setCurrentIndex(slot);
+        emit Fm_preset->RzCB_preset->activated(slot);
+        EXPECT_EQ(ctx.current_preset_slot(), slot);
+        ASSERT_NE(current_dsp_window(), nullptr);
+        EXPECT_TRUE(current_dsp_window()->design().modules().empty());
+        EXPECT_EQ(MainForm->windowTitle(), design_caption(caption_moment::after_new, build::edition()));
+        EXPECT_EQ(ctx.design_modified(), 0);
+        EXPECT_EQ(ctx.design_compiled(), 0);
+        EXPECT_EQ(Fm_preset->RzLb_pfilename->text(), "New");
+    }
+    for (int slot = 0; slot < kPresetSlots; ++slot)
+        EXPECT_EQ(file_bytes(slot), expected) << slot;
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.calls[0].text.toStdString();
+}
+
 namespace {
 // A program folder of the build's installation files whose Invert element table makes two
 // rows on its switch line (line 2).
@@ -627,6 +661,44 @@ TEST_F(FirstScreen, ABrokenTableIsNamedOnceTheFirstScreenShows)
     // Once only.
     shell.after_first_screen();
     EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+}
+
+// The function-definition tables are read once the first screen shows: a table that cannot be
+// read is named first, and the library then holds what a library read at once holds.
+TEST_F(FirstScreen, FunctionTablesAreReadOnceTheFirstScreenShowsAndAnUnreadableOneIsNamed)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(make_home_without(QStringLiteral("Data/Fn_Invert.csv"), home));
+    start(home);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_FALSE(shell.library.function_tables_loaded());
+    finish_splash();
+    ASSERT_TRUE(pump_until([this] { return shell.first_screen_work_done(); }));
+    ASSERT_GE(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_TRUE(boxes.calls[0].text.startsWith(QStringLiteral("Error: the table \"%1\" cannot be read")
+                                                   .arg(home.filePath(QStringLiteral("Data/Fn_Invert.csv")))))
+        << boxes.describe();
+
+    ModuleLibrary at_once;
+    ASSERT_TRUE(at_once.load_catalogue());
+    at_once.init_dsp_function_lib(false);
+    const ModuleLibrary& started = shell.library;
+    ASSERT_EQ(started.fn_table_cache.size(), at_once.fn_table_cache.size());
+    for (size_t i = 0; i < started.fn_table_cache.size(); ++i) {
+        EXPECT_EQ(started.fn_table_cache[i]->name, at_once.fn_table_cache[i]->name) << i;
+        EXPECT_EQ(started.fn_table_cache[i]->rows.size(), at_once.fn_table_cache[i]->rows.size()) << i;
+    }
+    EXPECT_EQ(started.rt_function_numbers, at_once.rt_function_numbers);
+    EXPECT_EQ(started.nrt_function_numbers, at_once.nrt_function_numbers);
+    ASSERT_EQ(started.module_registry.size(), at_once.module_registry.size());
+    for (size_t i = 0; i < started.module_registry.size(); ++i) {
+        const fn_descriptor_s* d = started.module_registry[i];
+        EXPECT_EQ(d->function_table != nullptr, d->has_catalogue_row) << i;
+        if (d->function_table) {
+            EXPECT_EQ(d->function_table->name, at_once.module_registry[i]->function_table->name) << i;
+        }
+    }
 }
 
 // A first start hashes the built-in passwords while the first screen comes up: the account

@@ -119,6 +119,33 @@ TEST_F(LibraryTest, CatalogueRowsJoinTheirTablesAndMissingRowsAreLogged)
     EXPECT_EQ(log.count(QStringLiteral("no dsp para format")), 104 - 9);
 }
 
+// Each registered type takes the first catalogue row that carries its id; a row whose id
+// column is not a number is passed over, and the rows around it still join.
+TEST_F(LibraryTest, ATypeJoinsTheFirstCatalogueRowWithItsId)
+{
+    library.load_catalogue_bytes("Invert A,1,,A_elem,Invert_fn,Inv,50,20,1,1,,1,,0E,0E,80\n"
+                                 "Bad id,1,,B_elem,Gate_fn,Bad,50,20,1,1,,1,,0E,0E,x40\n"
+                                 "Invert B,1,,B_elem,Gate_fn,Inv,50,20,1,1,,1,,0E,0E,80\n"
+                                 "Gate,1,,Gate_elem,Gate_fn,Gate,60,40,1,1,,1,,0E,0E,40\n",
+                                 QStringLiteral("Fun_Obj_table"));
+    init_dsp_function_lib();
+    struct { int32_t id; bool joined; const char* name; const char* elements; } cases[] = {
+        {kInvert, true, "Invert A", "A_elem"},
+        {kGateBasic, true, "Gate", "Gate_elem"},
+        {kGateSidechain, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const fn_descriptor_s* d = find_module_by_id(c.id);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->has_catalogue_row, c.joined);
+        EXPECT_EQ(d->catalogue_name, c.name);
+        EXPECT_EQ(d->element_table_name, c.elements);
+        EXPECT_EQ(d->function_table != nullptr, c.joined);
+    }
+    EXPECT_EQ(registration_count, 104);
+}
+
 TEST_F(LibraryTest, SharedDefinitionTablesAreLoadedOnceAndNumbersAreDistinct)
 {
     const fn_descriptor_s* a = find_module_by_id(kGateBasic);

@@ -538,6 +538,48 @@ TEST_F(DocumentCommandsTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile
     EXPECT_EQ(file_bytes(file), QByteArray("old"));
 }
 
+// A scratch file (a preset slot's working file) holds exactly the last bytes written to it,
+// whatever it held before; a write that fails says why, as a save does.
+TEST_F(DocumentCommandsTest, AScratchFileHoldsTheLastBytesWrittenOrNamesWhyNot)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString file = path("klt_preset1.tmp");
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray bytes;
+        rlim_t limit;
+        bool written;
+    };
+    const Case cases[] = {
+        {"shorter_than_before", QByteArray(300, 'x'), QByteArray("\0\1doc", 5), RLIM_INFINITY, true},
+        {"longer_than_before", "ab", QByteArray(5000, 'y'), RLIM_INFINITY, true},
+        {"empty", "old", QByteArray(), RLIM_INFINITY, true},
+        {"beyond_the_size_limit", "old", QByteArray(5000, 'z'), 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save_file_bytes(file, c.before, nullptr));
+        QString error;
+        bool written = false;
+        {
+            FileSizeLimit limit(c.limit);
+            written = write_scratch_file(file, c.bytes, &error);
+        }
+        EXPECT_EQ(written, c.written);
+        if (c.written) {
+            EXPECT_EQ(file_bytes(file), c.bytes);
+            EXPECT_TRUE(error.isEmpty());
+        } else {
+            EXPECT_EQ(error, QStringLiteral("Cannot write file \"%1\". %2").arg(file, reason));
+        }
+    }
+    QString error;
+    const QString missing = path("no_such_folder/klt_preset0.tmp");
+    EXPECT_FALSE(write_scratch_file(missing, "x", &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"%1\".").arg(missing))) << error.toStdString();
+}
+
 TEST_F(DocumentCommandsTest, WithoutADesignThereIsNothingToSave)
 {
     MsgBoxRecorder boxes;
