@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/debug_log.h"
+#include "platform/library_warm_up.h"
 #include "platform/msgbox.h"
 #include "platform/runtime_dir.h"
 #include "platform/single_instance.h"
@@ -32,7 +33,9 @@ void raise_main_window(TMainForm* main)
 int main(int argc, char** argv)
 {
     platform::ensure_runtime_dir();
+    const platform::FontConfigWarmUp font_config; // read while the application reaches the display
     QApplication app(argc, argv);
+    const platform::PictureFormatsWarmUp picture_formats;
     app.setQuitOnLastWindowClosed(false);
     // The title names the single-instance lock only: a display name would be appended to
     // every window caption by the window system's integration.

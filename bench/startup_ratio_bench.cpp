@@ -2,15 +2,17 @@
 // benchmark starts its own Xvfb and a light window manager on it (openbox, installed for the
 // benchmarks by scripts/deps.sh `install_bench_deps`; without one it says so and measures
 // without), and then, in turns, fresh child processes of itself that either run the program's
-// start-up as its entry does (single instance, splash, every start-up window, about picture
-// and icon) or open one empty main window with Qt alone. Each child stamps the monotonic
-// clock when its message loop first runs; the parent stamps it just before starting the
-// child. Medians of several runs of each; goal: the program within 1.5 times the plain one.
+// start-up as its entry does (library warm-ups, single instance, splash, every start-up
+// window, about picture and icon) or open one empty main window with Qt alone. Each child
+// stamps the monotonic clock when its message loop first runs; the parent stamps it just
+// before starting the child. Medians of several runs of each; goal: the program within 1.5
+// times the plain one.
 #include "bench_support.h"
 
 #include "app/shell.h"
 #include "app/startup.h"
 #include "core/build_config.h"
+#include "platform/library_warm_up.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -29,7 +31,9 @@ constexpr double kGoalRatio = 1.5;
 
 int program_child(int argc, char** argv)
 {
+    const platform::FontConfigWarmUp font_config;
     QApplication app(argc, argv);
+    const platform::PictureFormatsWarmUp picture_formats;
     app.setQuitOnLastWindowClosed(false);
     const auto title = application_title(build::edition());
     platform::SingleInstance instance(title.value_or(QApplication::applicationName()));
