@@ -33,9 +33,10 @@ void raise_main_window(TMainForm* main)
 int main(int argc, char** argv)
 {
     platform::ensure_runtime_dir();
-    const platform::FontConfigWarmUp font_config; // read while the application reaches the display
+    // The libraries' one-time reading runs beside the application's connection to the display.
+    const auto font_config = platform::LibraryWarmUp::font_config();
     QApplication app(argc, argv);
-    const platform::PictureFormatsWarmUp picture_formats;
+    const auto picture_formats = platform::LibraryWarmUp::picture_formats();
     app.setQuitOnLastWindowClosed(false);
     // The title names the single-instance lock only: a display name would be appended to
     // every window caption by the window system's integration.

@@ -31,9 +31,9 @@ constexpr double kGoalRatio = 1.5;
 
 int program_child(int argc, char** argv)
 {
-    const platform::FontConfigWarmUp font_config;
+    const auto font_config = platform::LibraryWarmUp::font_config();
     QApplication app(argc, argv);
-    const platform::PictureFormatsWarmUp picture_formats;
+    const auto picture_formats = platform::LibraryWarmUp::picture_formats();
     app.setQuitOnLastWindowClosed(false);
     const auto title = application_title(build::edition());
     platform::SingleInstance instance(title.value_or(QApplication::applicationName()));

@@ -6,18 +6,21 @@
 
 namespace platform {
 
-FontConfigWarmUp::FontConfigWarmUp() : thread_([] { FcInit(); }) {}
+LibraryWarmUp::LibraryWarmUp(void (*work)()) : thread_(work) {}
 
-FontConfigWarmUp::~FontConfigWarmUp()
+LibraryWarmUp::~LibraryWarmUp()
 {
     thread_.join();
 }
 
-PictureFormatsWarmUp::PictureFormatsWarmUp() : thread_([] { QImageReader::supportedImageFormats(); }) {}
-
-PictureFormatsWarmUp::~PictureFormatsWarmUp()
+LibraryWarmUp LibraryWarmUp::font_config()
 {
-    thread_.join();
+    return LibraryWarmUp([] { FcInit(); });
+}
+
+LibraryWarmUp LibraryWarmUp::picture_formats()
+{
+    return LibraryWarmUp([] { QImageReader::supportedImageFormats(); });
 }
 
 } // namespace platform

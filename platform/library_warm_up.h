@@ -9,28 +9,22 @@
 
 namespace platform {
 
-// Made before the application object: reads the font configuration.
-class FontConfigWarmUp {
+// One warm-up on its thread, joined by the destructor.
+class LibraryWarmUp {
 public:
-    FontConfigWarmUp();
-    ~FontConfigWarmUp();
-    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
-    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+    // Reads the font configuration: made before the application object.
+    static LibraryWarmUp font_config();
+    // Lists the picture formats: made after the application object (it finds the plug-ins
+    // through it) and destroyed before it.
+    static LibraryWarmUp picture_formats();
+
+    ~LibraryWarmUp();
+    LibraryWarmUp(const LibraryWarmUp&) = delete;
+    LibraryWarmUp& operator=(const LibraryWarmUp&) = delete;
 
 private:
-    std::thread thread_;
-};
+    explicit LibraryWarmUp(void (*work)());
 
-// Made after the application object (it finds the plug-ins through it) and destroyed before
-// it: lists the picture formats.
-class PictureFormatsWarmUp {
-public:
-    PictureFormatsWarmUp();
-    ~PictureFormatsWarmUp();
-    PictureFormatsWarmUp(const PictureFormatsWarmUp&) = delete;
-    PictureFormatsWarmUp& operator=(const PictureFormatsWarmUp&) = delete;
-
-private:
     std::thread thread_;
 };
 

@@ -11,12 +11,12 @@
 TEST(LibraryWarmUp, DestroyedAtOnceOrAfterItsWorkTheLibrariesStillAnswer)
 {
     for (int i = 0; i < 20; ++i) {
-        const platform::FontConfigWarmUp fonts;
-        const platform::PictureFormatsWarmUp formats;
+        const auto fonts = platform::LibraryWarmUp::font_config();
+        const auto formats = platform::LibraryWarmUp::picture_formats();
     }
     {
-        const platform::FontConfigWarmUp fonts;
-        const platform::PictureFormatsWarmUp formats;
+        const auto fonts = platform::LibraryWarmUp::font_config();
+        const auto formats = platform::LibraryWarmUp::picture_formats();
         // The main thread asks while the warm-ups may still be reading.
         EXPECT_GT(QFontMetrics(QFont()).height(), 0);
         EXPECT_TRUE(QImageReader::supportedImageFormats().contains("bmp"));
