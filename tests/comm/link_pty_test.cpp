@@ -87,14 +87,15 @@ TEST_F(Probe, OnTheRealClockAProbeSleepsUntilItsTimeOutOrItsAnswer)
     }
 }
 
-// The device goes away (unplugged, the simulator ended): the connect window follows the next
-// probe, which cannot open the port.
+// The device goes away (unplugged): the connect window follows the next probe, which cannot
+// open the port. (Its name stays taken meanwhile: a pseudo-terminal freed here could be taken
+// at once by another test running beside this one, and answer under the same name.)
 TEST_F(Probe, DeviceGoneIsShownAsNoAtTheNextProbe)
 {
     probe_once(true);
     ASSERT_EQ(connect_window->RzLabel3->text(), "Yes");
     const QString port = sim_pty->device_path();
-    sim_pty.reset();
+    sim_pty->unplug();
     ASSERT_TRUE(tick(link->scanner().Connect_Timer));
     EXPECT_FALSE(link->scanner().Test_Timer->enabled()) << "nothing to wait for";
     EXPECT_EQ(connect_window->RzLabel3->text(), "No");

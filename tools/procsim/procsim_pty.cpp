@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 ProcSimPty::ProcSimPty(QObject* parent) : QObject(parent)
@@ -20,6 +21,13 @@ ProcSimPty::~ProcSimPty()
         ::close(pty_.slave);
     if (pty_.master >= 0)
         ::close(pty_.master);
+}
+
+void ProcSimPty::unplug()
+{
+    int locked = 1;
+    if (pty_.master >= 0)
+        ::ioctl(pty_.master, TIOCSPTLCK, &locked);
 }
 
 bool ProcSimPty::open()

@@ -32,6 +32,11 @@ public:
     // event loop whenever bytes wait).
     void poll();
 
+    // The device goes away for the program: its port can no longer be opened. The device
+    // name stays taken until this object goes, so no other pseudo-terminal of the system
+    // takes it (and answers under it) meanwhile.
+    void unplug();
+
     // Paces both directions as a serial line of `baud` (ten bits a byte) would: a byte the
     // program wrote reaches the simulator only once the line could have carried it, and the
     // simulator's bytes go out no faster than the line carries them. 0 (the default): at once.
