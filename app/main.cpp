@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/debug_log.h"
+#include "platform/heap_reserve.h"
 #include "platform/library_warm_up.h"
 #include "platform/msgbox.h"
 #include "platform/runtime_dir.h"
@@ -32,6 +33,7 @@ void raise_main_window(TMainForm* main)
 
 int main(int argc, char** argv)
 {
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve);
     platform::ensure_runtime_dir();
     // The libraries' one-time reading runs beside the application's connection to the display.
     const auto font_config = platform::LibraryWarmUp::font_config();

@@ -15,6 +15,7 @@
 #include "comm/ui/com_form.h"
 #include "comm/ui/connect_form.h"
 #include "platform/clock_timer.h"
+#include "platform/heap_reserve.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QApplication>
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve); // as the program's entry
     QApplication app(argc, argv);
     ProcSimPty sim;
     if (!sim.open()) {

@@ -5,9 +5,9 @@
 // several windows; goal under 1 %.
 #include "bench_support.h"
 
-#include "app/shell_design_answers.h"
 #include "app/msg_form.h"
 #include "app/shell.h"
+#include "app/shell_design_answers.h"
 #include "comm/link_session.h"
 #include "comm/ui/connect_form.h"
 #include "core/build_config.h"
@@ -16,6 +16,7 @@
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/clock_timer.h"
+#include "platform/heap_reserve.h"
 #include "platform/serial_port.h"
 #include "support/msgbox_recorder.h"
 #include "tools/procsim/procsim_pty.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     qunsetenv("TESSALY_DEBUG_LOG");
     QTemporaryDir runtime, home;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve); // as the program's entry
     QApplication app(argc, argv);
     bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
     qputenv("TESSALY_HOME", home.path().toLocal8Bit());

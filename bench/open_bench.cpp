@@ -2,7 +2,8 @@
 // modules and every registered module type in turn, in eight chains, each module with its
 // control window and its controls) and 200 panel controls on the Monitor window (mirrors of
 // the module windows' controls, every class in turn) is made once, then opened by fresh child
-// processes of this benchmark, each running the program's start-up (offscreen) and then File
+// processes of this benchmark, each running the program's start-up (offscreen, its heap
+// reserved as the entry does) and then File
 // Open of that document. The clock stops when the first turn of the event loop after the open
 // is done (a zero-time timer posted after the open has fired), as the user sees it; the
 // resident memory is taken at the same moment. Medians of several children. Goals: under
@@ -16,6 +17,7 @@
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/heap_reserve.h"
 #include "support/msgbox_recorder.h"
 
 #include <QApplication>
@@ -45,6 +47,7 @@ int maker(int argc, char** argv, const QString& path)
 
 int opener(int argc, char** argv, const QString& path)
 {
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve); // as the program's entry
     QApplication app(argc, argv);
     MsgBoxRecorder boxes;
     ProgramShell shell;

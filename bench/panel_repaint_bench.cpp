@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/shell.h"
 #include "designer/image_form.h"
+#include "platform/heap_reserve.h"
 #include "support/msgbox_recorder.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     qputenv("TESSALY_AUTO_ANSWER", "1");
     qunsetenv("TESSALY_DEBUG_LOG");
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve); // as the program's entry
     QApplication app(argc, argv);
     bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
     qputenv("TESSALY_HOME", home.path().toLocal8Bit());

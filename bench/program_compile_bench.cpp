@@ -13,13 +13,14 @@
 #include "bench_support.h"
 
 #include "app/shell.h"
+#include "app/shell_design_services.h"
+#include "core/orv.h"
 #include "dsp/compile_driver.h"
 #include "dsp/design_services.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/ui/dspd_form.h"
-#include "app/shell_design_services.h"
-#include "core/orv.h"
+#include "platform/heap_reserve.h"
 #include "support/msgbox_recorder.h"
 #include "support/sample_designs.h"
 
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
     qunsetenv("TESSALY_DEBUG_LOG");
     QTemporaryDir runtime, home;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve); // as the program's entry
     QApplication app(argc, argv);
     bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
     qputenv("TESSALY_HOME", home.path().toLocal8Bit());

@@ -4,9 +4,10 @@
 // when its message loop first runs, the parent stamps it just before starting the child.
 #include "bench_support.h"
 
-#include "core/build_config.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "core/build_config.h"
+#include "platform/heap_reserve.h"
 #include "platform/single_instance.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ long peak_rss_kb()
 // One start as the program's entry runs it; prints the loop stamp and the peak memory.
 int child(int argc, char** argv)
 {
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve);
     QApplication app(argc, argv);
     const auto title = application_title(build::edition());
     platform::SingleInstance instance(title.value_or(QStringLiteral("tessaly")));

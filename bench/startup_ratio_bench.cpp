@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "core/build_config.h"
+#include "platform/heap_reserve.h"
 #include "platform/library_warm_up.h"
 #include "platform/single_instance.h"
 
@@ -25,12 +26,23 @@
 #include <csignal>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 constexpr int kRuns = 9;
 constexpr double kGoalRatio = 1.5;
 
+// Minor page faults of this process so far.
+long page_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 int program_child(int argc, char** argv)
 {
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve);
     const auto font_config = platform::LibraryWarmUp::font_config();
     QApplication app(argc, argv);
     const auto picture_formats = platform::LibraryWarmUp::picture_formats();
@@ -48,7 +60,7 @@ int program_child(int argc, char** argv)
         return 1;
     }
     QTimer::singleShot(0, &app, [&] {
-        std::printf("loop_ns=%lld\n", static_cast<long long>(bench::monotonic_ns()));
+        std::printf("loop_ns=%lld\nfaults=%ld\n", static_cast<long long>(bench::monotonic_ns()), page_faults());
         std::fflush(stdout);
         // Then the splash's tick and the work left for after the first screen.
         bench::run_until([&] { return shell.first_screen_work_done(); }, 30000);
@@ -69,7 +81,7 @@ int plain_child(int argc, char** argv)
     main.resize(800, 600);
     main.show();
     QTimer::singleShot(0, &app, [&] {
-        std::printf("loop_ns=%lld\n", static_cast<long long>(bench::monotonic_ns()));
+        std::printf("loop_ns=%lld\nfaults=%ld\n", static_cast<long long>(bench::monotonic_ns()), page_faults());
         std::fflush(stdout);
         app.quit();
     });
@@ -77,9 +89,9 @@ int plain_child(int argc, char** argv)
 }
 
 // Seconds from the start of a child to its first turn of the message loop (and, in
-// *settled, to the end of the work the program leaves for after its first screen); negative
-// on failure.
-double run_child(const QProcessEnvironment& env, const char* mode, double* settled = nullptr)
+// *settled, to the end of the work the program leaves for after its first screen; in *faults,
+// the child's page faults until its loop); negative on failure.
+double run_child(const QProcessEnvironment& env, const char* mode, double* settled = nullptr, double* faults = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -97,6 +109,8 @@ double run_child(const QProcessEnvironment& env, const char* mode, double* settl
             loop = double(line.mid(8).toLongLong() - start) / 1e9;
         else if (settled && line.startsWith("settled_ns="))
             *settled = double(line.mid(11).toLongLong() - start) / 1e9;
+        else if (faults && line.startsWith("faults="))
+            *faults = line.mid(7).toDouble();
     }
     return loop;
 }
@@ -169,16 +183,18 @@ int main(int argc, char** argv)
     // One start of each first, so both find the fonts and libraries in the page cache.
     run_child(env, "--plain");
     run_child(env, "--program");
-    std::vector<double> program, plain, settled;
+    std::vector<double> program, plain, settled, program_faults, plain_faults;
     for (int i = 0; i < kRuns; ++i) {
-        double s = -1.0;
-        const double a = run_child(env, "--plain");
-        const double b = run_child(env, "--program", &s);
+        double s = -1.0, fa = 0, fb = 0;
+        const double a = run_child(env, "--plain", nullptr, &fa);
+        const double b = run_child(env, "--program", &s, &fb);
         if (a < 0 || b < 0)
             break;
         plain.push_back(a);
         program.push_back(b);
         settled.push_back(s);
+        plain_faults.push_back(fa);
+        program_faults.push_back(fb);
         std::printf("run %d: plain Qt program %.3f s, program %.3f s (work after the first screen done at %.3f s)\n",
                     i + 1, a, b, s);
     }
@@ -198,5 +214,7 @@ int main(int argc, char** argv)
     bench::report("start-up ratio program / plain Qt program", ratio, "x", "<= 1.5x", ratio <= kGoalRatio);
     bench::report("start-up, work after the first screen done (splash tick incl.)",
                   bench::median(settled), "s", "", true);
+    bench::report("page faults until the message loop, program", bench::median(program_faults), "", "", true);
+    bench::report("page faults until the message loop, plain Qt", bench::median(plain_faults), "", "", true);
     return 0;
 }

@@ -1,9 +1,12 @@
 // The real program as a process: a second start is refused and brings the first copy
 // forward; a start without its splash picture fails with a message naming the file and a
-// failure exit code; on a real window system its captions are its own.
+// failure exit code; its heap is asked for huge pages; on a real window system its captions
+// are its own.
 #include "core/build_config.h"
 #include "core/doc/document_commands.h"
+#include "platform/heap_reserve.h"
 #include "platform/runtime_dir.h"
+#include "support/memory_maps.h"
 #include "support/pump.h"
 
 #include <QDir>
@@ -14,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <unistd.h>
 
@@ -111,6 +116,31 @@ TEST(ProgramProcess, MissingSplashPictureStopsTheStartWithAFailureCode)
     EXPECT_TRUE(text.contains("msgbox [Error] Cannot open file \"" + run.home.path() + "/bmps/startup.bmp\"."))
         << text.toStdString();
     EXPECT_FALSE(text.contains("start-up complete"));
+}
+
+// The started program's heap grew at its entry on transparent huge pages, where the kernel
+// gives them on request.
+TEST(ProgramProcess, HeapOfTheStartedProgramIsAskedForHugePages)
+{
+    ASSERT_TRUE(QFile::exists(program())) << "build the tessaly target first";
+    if (std::strcmp(platform::transparent_huge_page_mode(), "madvise") != 0)
+        GTEST_SKIP() << "the kernel's huge pages are \"" << platform::transparent_huge_page_mode()
+                     << "\", not given on request";
+    ProgramRun run;
+    ASSERT_TRUE(make_home(run.home.path()));
+    const QString log = run.home.filePath("run.log");
+    QProcess p;
+    run.setup(p, log);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(wait_for_log(log, "start-up complete")) << read_log(log).toStdString();
+    std::size_t asked = 0;
+    for (const MemoryMapping& m : memory_mappings(p.processId()))
+        if (m.name == "[heap]" && m.flags.contains("hg"))
+            asked += m.end - m.begin;
+    EXPECT_GE(asked, platform::kStartupHeapReserve - (std::size_t(6) << 20));
+    p.kill();
+    p.waitForFinished();
 }
 
 namespace {

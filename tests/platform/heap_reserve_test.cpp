@@ -1,0 +1,52 @@
+// The start-up heap reserve: where the kernel gives transparent huge pages on request, the
+// heap grows at once, its whole 2 MiB stretches are asked to be huge pages, and blocks up to
+// the reserve's size come from it; elsewhere, and for a reserve too small to hold a huge
+// page, nothing is done.
+#include "platform/heap_reserve.h"
+#include "support/memory_maps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// Bytes of the heap between `begin` and `end` in mappings that ask for huge pages.
+std::size_t huge_page_heap(std::uintptr_t begin, std::uintptr_t end)
+{
+    std::size_t bytes = 0;
+    for (const MemoryMapping& m : memory_mappings())
+        if (m.name == "[heap]" && m.flags.contains("hg") && m.begin >= begin && m.end <= end)
+            bytes += m.end - m.begin;
+    return bytes;
+}
+} // namespace
+
+TEST(HeapReserve, TheHeapGrowsOnHugePagesWhereTheKernelGivesThemOnRequest)
+{
+    EXPECT_FALSE(platform::reserve_heap_in_huge_pages(3 * kMiB)) << "too small for a whole huge page past its ends";
+    if (std::strcmp(platform::transparent_huge_page_mode(), "madvise") != 0) {
+        EXPECT_FALSE(platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve));
+        GTEST_SKIP() << "the kernel's huge pages are \"" << platform::transparent_huge_page_mode()
+                     << "\", not given on request: nothing to reserve";
+    }
+    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    ASSERT_TRUE(platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve));
+    const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    EXPECT_GE(after - before, platform::kStartupHeapReserve - 2 * kMiB);
+    // Less the unaligned stretches at both ends.
+    EXPECT_GE(huge_page_heap(before, after), platform::kStartupHeapReserve - 6 * kMiB);
+
+    // A block of several MiB, mapped on its own before, now comes from the reserved heap.
+    char* block = static_cast<char*>(std::malloc(4 * kMiB));
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(reinterpret_cast<std::uintptr_t>(block), before);
+    EXPECT_LT(reinterpret_cast<std::uintptr_t>(block) + 4 * kMiB, after);
+    std::memset(block, 0x5a, 4 * kMiB);
+    EXPECT_EQ(block[4 * kMiB - 1], 0x5a);
+    std::free(block);
+}
