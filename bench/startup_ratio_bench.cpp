@@ -2,11 +2,11 @@
 // benchmark starts its own Xvfb and a light window manager on it (openbox, installed for the
 // benchmarks by scripts/deps.sh `install_bench_deps`; without one it says so and measures
 // without), and then, in turns, fresh child processes of itself that either run the program's
-// start-up as its entry does (library warm-ups, single instance, splash, every start-up
-// window, about picture and icon) or open one empty main window with Qt alone. Each child
-// stamps the monotonic clock when its message loop first runs; the parent stamps it just
-// before starting the child. Medians of several runs of each; goal: the program within 1.5
-// times the plain one.
+// start-up as its entry does (heap reserve, library warm-ups, single instance, splash, every
+// start-up window, about picture and icon) or open one empty main window with Qt alone; their
+// runtime folder is in memory, as a desktop session's is. Each child stamps the monotonic clock
+// when its message loop first runs; the parent stamps it just before starting the child.
+// Medians of several runs of each; goal: the program within 1.5 times the plain one.
 #include "bench_support.h"
 
 #include "app/shell.h"
@@ -17,6 +17,7 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
@@ -168,7 +169,13 @@ int main(int argc, char** argv)
         std::printf("startup_ratio_bench: no Xvfb could be started; nothing measured\n");
         return 0;
     }
-    QTemporaryDir runtime;
+    // A desktop session's runtime folder is in memory (/run/user/<uid>); where this machine has
+    // such a folder for anyone, the children's is made there too, so that the single-instance
+    // lock's sync to disk costs what it costs on a desktop.
+    const QString memory_folder = QStringLiteral("/dev/shm");
+    const QFileInfo shm(memory_folder);
+    QTemporaryDir runtime(shm.isDir() && shm.isWritable() ? memory_folder + QStringLiteral("/tessaly-bench-XXXXXX")
+                                                          : QDir::tempPath() + QStringLiteral("/tessaly-bench-XXXXXX"));
     QProcess wm;
     const bool managed = start_window_manager(wm, display, runtime.filePath(QStringLiteral("wm-started")));
     std::printf("window manager: %s\n", managed ? "openbox" : "none found (install_bench_deps in scripts/deps.sh)");
