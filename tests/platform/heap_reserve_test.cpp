@@ -28,6 +28,9 @@ std::size_t huge_page_heap(std::uintptr_t begin, std::uintptr_t end)
 
 TEST(HeapReserve, TheHeapGrowsOnHugePagesWhereTheKernelGivesThemOnRequest)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no such heap";
+#endif
     EXPECT_FALSE(platform::reserve_heap_in_huge_pages(3 * kMiB)) << "too small for a whole huge page past its ends";
     if (std::strcmp(platform::transparent_huge_page_mode(), "madvise") != 0) {
         EXPECT_FALSE(platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve));
