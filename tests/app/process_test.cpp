@@ -69,6 +69,17 @@ struct ProgramRun {
         p.setProcessChannelMode(QProcess::MergedChannels);
     }
 };
+
+// Starts a process set up for the program and waits until its start-up is complete.
+::testing::AssertionResult started(QProcess& p, const QString& log)
+{
+    p.start();
+    if (!p.waitForStarted())
+        return ::testing::AssertionFailure() << "the program did not start";
+    if (!wait_for_log(log, "start-up complete"))
+        return ::testing::AssertionFailure() << read_log(log).toStdString();
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST(ProgramProcess, SecondStartIsRefusedAndRaisesTheFirstCopy)
@@ -81,9 +92,7 @@ TEST(ProgramProcess, SecondStartIsRefusedAndRaisesTheFirstCopy)
 
     QProcess first;
     run.setup(first, log1);
-    first.start();
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(wait_for_log(log1, "start-up complete")) << read_log(log1).toStdString();
+    ASSERT_TRUE(started(first, log1));
 
     QProcess second;
     run.setup(second, log2);
@@ -131,9 +140,7 @@ TEST(ProgramProcess, HeapOfTheStartedProgramIsAskedForHugePages)
     const QString log = run.home.filePath("run.log");
     QProcess p;
     run.setup(p, log);
-    p.start();
-    ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(wait_for_log(log, "start-up complete")) << read_log(log).toStdString();
+    ASSERT_TRUE(started(p, log));
     std::size_t asked = 0;
     for (const MemoryMapping& m : memory_mappings(p.processId()))
         if (m.name == "[heap]" && m.flags.contains("hg"))
@@ -221,9 +228,7 @@ TEST(ProgramProcess, WindowCaptionsOnTheWindowSystemAreExactlyThePrograms)
     QProcess first;
     run.setup(first, log1);
     on_x(first);
-    first.start();
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(wait_for_log(log1, "start-up complete")) << read_log(log1).toStdString();
+    ASSERT_TRUE(started(first, log1));
     const QString main_caption = design_caption(caption_moment::after_new, build::edition());
     for (const QString& caption : {main_caption, QStringLiteral("System Status"), QStringLiteral("Preset")})
         EXPECT_TRUE(x.wait_for_window(caption)) << caption.toStdString() << "\n" << x.window_tree().toStdString();
@@ -265,9 +270,7 @@ TEST(ProgramProcess, WithoutARuntimeFolderTheProgramTakesAPrivateOneQuietly)
     QProcess first;
     run.setup(first, log1);
     without_runtime(first);
-    first.start();
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(wait_for_log(log1, "start-up complete")) << read_log(log1).toStdString();
+    ASSERT_TRUE(started(first, log1));
 
     const QString folder = tmp.filePath(QStringLiteral("tessaly-runtime-%1").arg(::getuid()));
     const QFileInfo info(folder);
