@@ -78,9 +78,10 @@ bool reserve_heap_in_huge_pages(std::size_t bytes)
     // The stretch from the block's place up to the first 2 MiB boundary is taken and never
     // touched, so that the allocations that follow start on huge pages rather than on small
     // ones below them; it costs address space only.
+    // (The block asked for is two chunk headers smaller, so that the next one starts at the
+    // boundary.)
     if (marked && below > 64)
         kept(std::malloc(below - 32));
-    return marked;
     return marked;
 #endif
 }

@@ -10,7 +10,7 @@ namespace platform {
 // What the program's entry reserves: the heap its start-up and first screen grow into.
 constexpr std::size_t kStartupHeapReserve = std::size_t(16) << 20;
 
-// Grows the heap of the main arena by `bytes`, free for the allocations that follow, and
+// Grows the heap of the main arena by about `bytes`, free for the allocations that follow, and
 // marks its whole 2 MiB stretches for transparent huge pages. Done only where the kernel
 // gives huge pages on request ("madvise" mode); false where nothing was done. Call it at the
 // start of main, before other threads run. Afterwards blocks up to `bytes` come from the heap
