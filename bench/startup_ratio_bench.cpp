@@ -7,6 +7,12 @@
 // runtime folder is in memory, as a desktop session's is. Each child stamps the monotonic clock
 // when its message loop first runs; the parent stamps it just before starting the child.
 // Medians of several runs of each; goal: the program within 1.5 times the plain one.
+//
+// A third child builds a window set like the program's start-up in Qt alone, without any of the
+// program's work: the entry's heap reserve and warm-ups, a splash shown first, a main window
+// with menus and tool bars, about as many windows and widgets of each Qt kind as the program
+// makes, and the five windows the program shows at start. Its time is what those windows cost
+// any Qt program on this machine; the benchmark prints it and the widget counts of both.
 #include "bench_support.h"
 
 #include "app/shell.h"
@@ -19,7 +25,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,6 +64,19 @@ long page_faults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// What a child prints when its message loop first runs.
+void print_loop_stamp()
+{
+    std::printf("loop_ns=%lld\nfaults=%ld\n", static_cast<long long>(bench::monotonic_ns()), page_faults());
+    std::fflush(stdout);
+}
+
+void print_widget_count()
+{
+    std::printf("widgets=%lld\n", static_cast<long long>(QApplication::allWidgets().size()));
+    std::fflush(stdout);
 }
 
 int program_child(int argc, char** argv)
@@ -61,8 +99,8 @@ int program_child(int argc, char** argv)
         return 1;
     }
     QTimer::singleShot(0, &app, [&] {
-        std::printf("loop_ns=%lld\nfaults=%ld\n", static_cast<long long>(bench::monotonic_ns()), page_faults());
-        std::fflush(stdout);
+        print_loop_stamp();
+        print_widget_count();
         // Then the splash's tick and the work left for after the first screen.
         bench::run_until([&] { return shell.first_screen_work_done(); }, 30000);
         std::printf("settled_ns=%lld\n", static_cast<long long>(bench::monotonic_ns()));
@@ -82,18 +120,123 @@ int plain_child(int argc, char** argv)
     main.resize(800, 600);
     main.show();
     QTimer::singleShot(0, &app, [&] {
-        std::printf("loop_ns=%lld\nfaults=%ld\n", static_cast<long long>(bench::monotonic_ns()), page_faults());
-        std::fflush(stdout);
+        print_loop_stamp();
         app.quit();
     });
     return app.exec();
 }
 
-// Seconds from the start of a child to its first turn of the message loop (and, in
-// *settled, to the end of the work the program leaves for after its first screen; in *faults,
-// the child's page faults until its loop); negative on failure.
-double run_child(const QProcessEnvironment& env, const char* mode, double* settled = nullptr, double* faults = nullptr)
+// Widgets of one Qt kind that the program's start-up windows hold, about as many (the widgets
+// Qt makes inside them, such as scroll bars and headers, come with them).
+struct widget_kind_s {
+    int count;
+    QWidget* (*make)(QWidget* parent, const QString& text);
+};
+
+const widget_kind_s kStartupWidgetKinds[] = {
+    {119, [](QWidget* p, const QString& t) -> QWidget* { return new QLabel(t, p); }},
+    {112, [](QWidget* p, const QString& t) -> QWidget* { return new QPushButton(t, p); }},
+    {70, [](QWidget* p, const QString& t) -> QWidget* { return new QRadioButton(t, p); }},
+    {64, [](QWidget* p, const QString&) -> QWidget* { return new QLineEdit(p); }},
+    {53, [](QWidget* p, const QString& t) -> QWidget* { return new QGroupBox(t, p); }},
+    {23, [](QWidget* p, const QString& t) -> QWidget* { return new QCheckBox(t, p); }},
+    {17,
+     [](QWidget* p, const QString& t) -> QWidget* {
+         auto* box = new QComboBox(p);
+         box->addItems({t, t + QStringLiteral(" 2"), t + QStringLiteral(" 3")});
+         return box;
+     }},
+    {11, [](QWidget* p, const QString&) -> QWidget* { return new QProgressBar(p); }},
+    {10, [](QWidget* p, const QString&) -> QWidget* { return new QPlainTextEdit(p); }},
+    {5, [](QWidget* p, const QString&) -> QWidget* { return new QTableWidget(8, 4, p); }},
+    {5, [](QWidget* p, const QString&) -> QWidget* { return new QListWidget(p); }},
+    {4, [](QWidget* p, const QString&) -> QWidget* { return new QSpinBox(p); }},
+    {2, [](QWidget* p, const QString&) -> QWidget* { return new QTreeWidget(p); }},
+    {2, [](QWidget* p, const QString&) -> QWidget* { return new QTabWidget(p); }},
+    {1, [](QWidget* p, const QString&) -> QWidget* { return new QScrollArea(p); }},
+    {1, [](QWidget* p, const QString&) -> QWidget* { return new QSplitter(p); }},
+};
+constexpr size_t kStartupWindows = 42;   // top-level windows at the program's loop, besides the splash
+constexpr int kWindowsShownAtStart = 5;  // besides the splash: main, status, presets, palette, design
+constexpr int kMenus = 20;
+constexpr int kToolBars = 5;
+constexpr int kToolButtonsPerBar = 8;
+
+int window_set_child(int argc, char** argv)
 {
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve);
+    const auto font_config = platform::LibraryWarmUp::font_config();
+    QApplication app(argc, argv);
+    const auto picture_formats = platform::LibraryWarmUp::picture_formats();
+
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    QImage picture(400, 250, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    auto* image = new QLabel(&splash);
+    image->setPixmap(QPixmap::fromImage(picture));
+    image->setGeometry(0, 0, 400, 250);
+    auto* bar = new QProgressBar(&splash);
+    bar->setGeometry(0, 250, 400, 16);
+    splash.resize(400, 266);
+    splash.show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    std::vector<std::unique_ptr<QWidget>> windows;
+    auto main = std::make_unique<QMainWindow>();
+    main->setWindowTitle(QStringLiteral("Main"));
+    for (int m = 0; m < kMenus; ++m) {
+        QMenu* menu = main->menuBar()->addMenu(QStringLiteral("Menu %1").arg(m));
+        for (int i = 0; i < 6; ++i)
+            menu->addAction(QStringLiteral("Command %1.%2").arg(m).arg(i));
+    }
+    for (int t = 0; t < kToolBars; ++t) {
+        QToolBar* tools = main->addToolBar(QStringLiteral("Tools %1").arg(t));
+        for (int i = 0; i < kToolButtonsPerBar; ++i)
+            tools->addAction(QStringLiteral("Tool %1").arg(i));
+    }
+    main->statusBar();
+    main->resize(1000, 75);
+    main->setFixedHeight(main->sizeHint().height());
+    windows.push_back(std::move(main));
+    while (windows.size() < kStartupWindows) {
+        auto w = std::make_unique<QWidget>();
+        w->setWindowTitle(QStringLiteral("Window %1").arg(windows.size() + 1));
+        w->resize(420, 320);
+        windows.push_back(std::move(w));
+    }
+    int made = 0;
+    for (const widget_kind_s& kind : kStartupWidgetKinds)
+        for (int i = 0; i < kind.count; ++i, ++made) {
+            QWidget* parent = windows[1 + made % (windows.size() - 1)].get();
+            QWidget* w = kind.make(parent, QStringLiteral("Text %1").arg(made));
+            w->setObjectName(QStringLiteral("Widget%1").arg(made));
+            w->setGeometry((made * 37) % 300, (made * 23) % 260, 100, 22);
+        }
+    for (int i = 0; i < kWindowsShownAtStart; ++i)
+        windows[i]->show();
+    bar->setValue(100);
+    splash.repaint();
+    QTimer::singleShot(0, &app, [&] {
+        print_loop_stamp();
+        print_widget_count();
+        app.quit();
+    });
+    return app.exec();
+}
+
+// What one start of a child gave: seconds from its start to its first turn of the message loop
+// (negative on failure) and to the end of the work the program leaves for after its first screen,
+// its page faults until its loop, the widgets it has then.
+struct child_run_s {
+    double loop = -1.0;
+    double settled = -1.0;
+    double faults = 0;
+    double widgets = 0;
+};
+
+child_run_s run_child(const QProcessEnvironment& env, const char* mode)
+{
+    child_run_s run;
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProgram(QCoreApplication::applicationFilePath());
@@ -102,18 +245,19 @@ double run_child(const QProcessEnvironment& env, const char* mode, double* settl
     p.start();
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         std::fprintf(stderr, "%s child failed: %s\n", mode, p.readAllStandardError().constData());
-        return -1.0;
+        return run;
     }
-    double loop = -1.0;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         if (line.startsWith("loop_ns="))
-            loop = double(line.mid(8).toLongLong() - start) / 1e9;
-        else if (settled && line.startsWith("settled_ns="))
-            *settled = double(line.mid(11).toLongLong() - start) / 1e9;
-        else if (faults && line.startsWith("faults="))
-            *faults = line.mid(7).toDouble();
+            run.loop = double(line.mid(8).toLongLong() - start) / 1e9;
+        else if (line.startsWith("settled_ns="))
+            run.settled = double(line.mid(11).toLongLong() - start) / 1e9;
+        else if (line.startsWith("faults="))
+            run.faults = line.mid(7).toDouble();
+        else if (line.startsWith("widgets="))
+            run.widgets = line.mid(8).toDouble();
     }
-    return loop;
+    return run;
 }
 
 // Starts Xvfb on the first free display from :90; the display name, or empty.
@@ -161,6 +305,8 @@ int main(int argc, char** argv)
         return program_child(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--plain")
         return plain_child(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--window-set")
+        return window_set_child(argc, argv);
 
     QCoreApplication app(argc, argv);
     QProcess server;
@@ -187,23 +333,22 @@ int main(int argc, char** argv)
     env.remove("TESSALY_DEBUG_LOG");
     env.remove("WAYLAND_DISPLAY");
 
-    // One start of each first, so both find the fonts and libraries in the page cache.
-    run_child(env, "--plain");
-    run_child(env, "--program");
-    std::vector<double> program, plain, settled, program_faults, plain_faults;
+    // One start of each first, so that all find the fonts and libraries in the page cache.
+    const char* const modes[] = {"--plain", "--program", "--window-set"};
+    for (const char* mode : modes)
+        run_child(env, mode);
+    std::vector<child_run_s> runs[3];
     for (int i = 0; i < kRuns; ++i) {
-        double s = -1.0, fa = 0, fb = 0;
-        const double a = run_child(env, "--plain", nullptr, &fa);
-        const double b = run_child(env, "--program", &s, &fb);
-        if (a < 0 || b < 0)
+        child_run_s r[3];
+        for (int m = 0; m < 3; ++m)
+            r[m] = run_child(env, modes[m]);
+        if (r[0].loop < 0 || r[1].loop < 0 || r[2].loop < 0)
             break;
-        plain.push_back(a);
-        program.push_back(b);
-        settled.push_back(s);
-        plain_faults.push_back(fa);
-        program_faults.push_back(fb);
-        std::printf("run %d: plain Qt program %.3f s, program %.3f s (work after the first screen done at %.3f s)\n",
-                    i + 1, a, b, s);
+        for (int m = 0; m < 3; ++m)
+            runs[m].push_back(r[m]);
+        std::printf("run %d: plain Qt program %.3f s, program %.3f s (work after the first screen done at %.3f s), "
+                    "its window set in Qt alone %.3f s\n",
+                    i + 1, r[0].loop, r[1].loop, r[1].settled, r[2].loop);
     }
     if (managed) {
         wm.terminate();
@@ -211,17 +356,30 @@ int main(int argc, char** argv)
     }
     server.terminate();
     server.waitForFinished(5000);
-    if (program.empty())
+    if (runs[0].empty())
         return 1;
-    const double pm = bench::median(program), qm = bench::median(plain);
+    const auto median_of = [&](int mode, double child_run_s::*field) {
+        std::vector<double> v;
+        for (const child_run_s& r : runs[mode])
+            v.push_back(r.*field);
+        return bench::median(v);
+    };
+    const double qm = median_of(0, &child_run_s::loop), pm = median_of(1, &child_run_s::loop),
+                 window_set = median_of(2, &child_run_s::loop);
     const double ratio = pm / qm;
-    const char* where = managed ? "under Xvfb and openbox" : "under Xvfb, no window manager";
-    bench::report((std::string("start-up to the message loop ") + where + ", program").c_str(), pm, "s", "", true);
-    bench::report((std::string("start-up to the message loop ") + where + ", plain Qt").c_str(), qm, "s", "", true);
+    const std::string where = managed ? "under Xvfb and openbox" : "under Xvfb, no window manager";
+    const std::string to_loop = "start-up to the message loop " + where;
+    bench::report((to_loop + ", program").c_str(), pm, "s", "", true);
+    bench::report((to_loop + ", plain Qt").c_str(), qm, "s", "", true);
     bench::report("start-up ratio program / plain Qt program", ratio, "x", "<= 1.5x", ratio <= kGoalRatio);
-    bench::report("start-up, work after the first screen done (splash tick incl.)",
-                  bench::median(settled), "s", "", true);
-    bench::report("page faults until the message loop, program", bench::median(program_faults), "", "", true);
-    bench::report("page faults until the message loop, plain Qt", bench::median(plain_faults), "", "", true);
+    bench::report("start-up, work after the first screen done (splash tick incl.)", median_of(1, &child_run_s::settled),
+                  "s", "", true);
+    bench::report((to_loop + ", the program's window set in Qt alone").c_str(), window_set, "s", "", true);
+    bench::report("start-up ratio window set in Qt alone / plain Qt program", window_set / qm, "x", "", true);
+    bench::report("widgets at the message loop, program", median_of(1, &child_run_s::widgets), "", "", true);
+    bench::report("widgets at the message loop, window set in Qt alone", median_of(2, &child_run_s::widgets), "", "",
+                  true);
+    bench::report("page faults until the message loop, program", median_of(1, &child_run_s::faults), "", "", true);
+    bench::report("page faults until the message loop, plain Qt", median_of(0, &child_run_s::faults), "", "", true);
     return 0;
 }
