@@ -355,9 +355,9 @@ void StoreSteps::AllStoreTimerTimer()
 {
     AllStoreTimer->set_enabled(false);
     if (link_.busy(LinkBusy::StoreAll)) {
-        // A run still going on (also one that found no port to open) holds the next one back;
-        // so does an MCU update that holds the port.
+        // A run still going on (also one that found no port to open) holds the next one back.
         if (link_.port_held_for_update()) {
+            // An MCU update holds the port: the next preset waits for its end.
         } else if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line()) {
             if (!running_ && !link_.busy(LinkBusy::Store) && !link_.closing())
                 link_.go_off_line();
