@@ -330,6 +330,30 @@ void AddressAccess::Wait_On_Time()
     requests_.comm_interface_sender_free();
 }
 
+void AddressAccess::abandon_access()
+{
+    const bool opened_for_it = marks.link_opened_for_operation && !marks.link_was_on_line;
+    cmdwait->set_enabled(false);
+    Access_Timer->set_enabled(false);
+    delayed_access_ = {};
+    marks.access_busy = marks.access_read_pending = marks.access_write_pending = 0;
+    clear_supervision();
+    request_waits_ = false;
+    marks.online_wait_ticks = marks.reply_wait_ticks = 0;
+    marks.access_mode = 0;
+    marks.access_pending.clear();
+    marks.link_was_on_line = 0;
+    marks.link_opened_for_operation = 0;
+    engine_.forget_wait_sequence();
+    link_.set_busy(LinkBusy::Background, false);
+    trace(QStringLiteral("2 wait time close"));
+    // Answered or not yet, the connection opened for the access ends with D0 02 (a processor
+    // that never answers ends it by the acknowledgement time-outs).
+    if (opened_for_it && link_.port_open() && !link_.closing())
+        link_.go_off_line();
+    requests_.comm_interface_sender_free();
+}
+
 void AddressAccess::rs232_read_dsp_values(int dsp, const uint16_t* addresses, int count)
 {
     AdrTimer->set_enabled(true);
@@ -372,9 +396,7 @@ uint8_t AddressAccess::rs232_acquire_link()
 {
     // The port is the MCU update's until it ends: the operation finds no connection.
     if (link_.port_held_for_update()) {
-        reports_.report_status(QStringLiteral("The MCU firmware update is using the port: the operation waits "
-                                              "until it has ended."),
-                               kStatusColourRed);
+        report_port_held();
         return 1;
     }
     link_.set_busy(LinkBusy::Background, true);
@@ -401,6 +423,13 @@ uint8_t AddressAccess::rs232_acquire_link()
     }
     marks.link_was_on_line = 0;
     return 1;
+}
+
+void AddressAccess::report_port_held()
+{
+    reports_.report_status(QStringLiteral("The MCU firmware update is using the port: the operation waits "
+                                          "until it has ended."),
+                           kStatusColourRed);
 }
 
 void AddressAccess::rs232_release_link()

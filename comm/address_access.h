@@ -69,6 +69,8 @@ public:
     // line, 3 a stale acquisition was dropped.
     uint8_t rs232_acquire_link();
     void rs232_release_link();
+    // The "System Status" line of an operation that an MCU update's hold of the port refuses.
+    void report_port_held();
     // Replies and acknowledgements the operation waits for.
     void rs232_access_on_ack(uint8_t echo);
     bool rs232_access_on_reply(const uint16_t* addresses, int count);
@@ -83,6 +85,11 @@ public:
     void rs232_dsp_reply(const uint16_t* addresses, const uint16_t* values, int count);
     // Clears the access and read-back state.
     void rs232_clear_access_state();
+    // The caller no longer waits for the running address access (its window closed): the
+    // supervision stops without a report, the access's marks go, and a link that the
+    // acquisition opened for it goes off line. A reply that still arrives is no longer the
+    // access's and goes where unasked replies go.
+    void abandon_access();
     // The read-back part of the return to off line.
     void reset_off_line();
     RequestQueue& requests() { return requests_; }

@@ -207,8 +207,32 @@ void DeviceOptions::port_message(OptionAccess who)
     }
 }
 
+void DeviceOptions::port_held_message(OptionAccess who)
+{
+    switch (who) {
+    case OptionAccess::Set:
+    case OptionAccess::ReadValue:
+        emit message(LinkError::PortHeldByUpdate);
+        break;
+    case OptionAccess::Save:
+    case OptionAccess::Poll:
+    case OptionAccess::Show:
+        set_status(port_held_by_update_text());
+        break;
+    }
+}
+
 bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who)
 {
+    // The port is an MCU update's until it ends: the window says so (the poll quietly, without
+    // a "System Status" line every second) and sends nothing.
+    if (link_.port_held_for_update()) {
+        if (who != OptionAccess::Poll)
+            address_access_.report_port_held();
+        port_held_message(who);
+        option_request_state = option_none;
+        return false;
+    }
     // A link this window is still opening is not opened twice: the access waits for it.
     const bool opening = opened_link_ && address_access_.marks.link_opened_for_operation && !link_.device_on_line();
     if (!link_.device_on_line() && !opening) {

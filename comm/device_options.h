@@ -139,11 +139,13 @@ signals:
 
 private:
     // Opens the link when off line, then starts the access and marks the request pending.
-    // False when nothing was started: the link could not be opened (the handler's message is
-    // shown), or another access holds the link (the request fails at once, except the poll,
-    // which tries again on its next tick).
+    // False when nothing was started: an MCU update holds the port, or the link could not be
+    // opened (the handler's message is shown), or another access holds the link (the request
+    // fails at once, except the poll, which tries again on its next tick).
     bool access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who);
     void port_message(OptionAccess who);
+    // The hold's own text where the handler would name the port: its box or the status text.
+    void port_held_message(OptionAccess who);
     void set_interval_text(const QString& text);
     void set_count_text(const QString& text);
     void set_status(const QString& text);

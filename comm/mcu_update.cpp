@@ -42,6 +42,9 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
     version_ticks_ = 0;
     kind_accepted_ = false;
     running_ = true;
+    // The port the user chose: the kind read opens the link on it, and the loader's transfer
+    // opens it again, whatever happens to the remembered port meanwhile.
+    port_ = ports_.port_name();
     if (!access_.request_hardware_kind()) {
         finish(McuUpdateEnd::VersionRequest, QString());
         return;
@@ -94,7 +97,7 @@ void McuUpdate::version_timerTimer()
         if (!link_.device_on_line()) {
             version_timer->set_enabled(false);
             ports_.rs232_stop_probing();
-            transfer_->start_transfer(ports_.port_name(), segments_, target_);
+            transfer_->start_transfer(port_, segments_, target_);
         } else if (version_ticks_ >= kVersionWaitTicks) {
             version_timer->set_enabled(false);
             link_.rs232_release_link();
@@ -113,6 +116,10 @@ void McuUpdate::version_timerTimer()
 void McuUpdate::stop()
 {
     version_timer->set_enabled(false);
+    // Stopped while the kind is being read: the update ends as a failed one, the link that
+    // was opened for the read goes off line, and a late answer finds nobody waiting.
+    if (waiting_kind_)
+        access_.abandon_access();
     waiting_kind_ = false;
     kind_accepted_ = false;
     if (transfer_->running())

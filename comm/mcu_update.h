@@ -4,7 +4,10 @@
 // off line, then the transfer through the loader on the window's own port (McuTransfer),
 // with the main link's probing stopped. version_timer (1000 ms) runs the wait on
 // the link's clock. From the kind read on until it ends, the update holds the port
-// (ClientLink::hold_port_for_update): nothing else of the program opens, probes or writes it.
+// (ClientLink::hold_port_for_update): nothing else of the program opens, probes or writes it,
+// and the loader opens the port that was remembered when the update was asked for. Stopped
+// while the kind is being read, it ends as a failed update: the link opened for the read goes
+// off line.
 // A damaged reply to the kind read is asked for again by the address access; when its
 // supervision gives up, the update ends at once with "Update not successful. Please try
 // again. ".
@@ -59,6 +62,8 @@ public:
     void stop();
 
     bool running() const { return running_; }
+    // The port of the running (or last) update: the remembered port when it was asked for.
+    const QString& port() const { return port_; }
     bool kind_accepted() const { return kind_accepted_; }
     int version_ticks() const { return version_ticks_; }
     McuTransfer& transfer() { return *transfer_; }
@@ -80,6 +85,7 @@ private:
     PortScanner& ports_;
     std::unique_ptr<McuTransfer> transfer_;
     std::vector<firmware_segment_s> segments_;
+    QString port_;
     FirmwareTarget target_ = FirmwareTarget::Standard;
     McuTransferEnd transfer_end_ = McuTransferEnd::Success;
     int version_ticks_ = 0;

@@ -220,8 +220,9 @@ void PortScanner::PortList_TimerTimer() { refresh_port_list(); }
 
 void PortScanner::refresh_port_list()
 {
-    // Off line and not scanning: the port list of a scan or of an open link stays put.
-    if (!scan_active && !link_.port_open())
+    // Off line and not scanning: the port list of a scan, of an open link or of an MCU update
+    // (and with it the remembered port) stays put.
+    if (!scan_active && !link_.port_open() && !link_.port_held_for_update())
         update_port_list();
 }
 
@@ -393,8 +394,10 @@ void PortScanner::system_ports_listed()
         const QMutexLocker lock(&listed_mutex_);
         system.swap(listed_);
     }
-    // A list read since, or a scan or a link that holds the list, wins over this one.
-    if (port_enumerations_ != listing_started_at_ || scan_active || link_.port_open())
+    // A list read since, or a scan, a link or an MCU update that holds the list, wins over
+    // this one.
+    if (port_enumerations_ != listing_started_at_ || scan_active || link_.port_open()
+        || link_.port_held_for_update())
         return;
     QString remembered = port_name_;
     const QString before = remembered;
@@ -470,6 +473,11 @@ bool PortScanner::write_power_frame(bool on)
 
 void PortScanner::remember_port(const QString& port)
 {
+    // The update's port stays the remembered one until the update has ended.
+    if (link_.port_held_for_update() && port != port_name_) {
+        emit port_chosen(port_name_);
+        return;
+    }
     port_name_ = port;
     emit port_chosen(port);
 }

@@ -94,7 +94,8 @@ public:
     const QString& port_name() const { return port_name_; }
     // Remembers a port without probing it (the next connection opens it).
     void set_port_name(const QString& port) { port_name_ = port; }
-    // Remembers the port a sequence opens: the port combo boxes show it (port_chosen).
+    // Remembers the port a sequence opens: the port combo boxes show it (port_chosen). While
+    // an MCU update holds the port, the remembered port stays (and is shown again).
     void remember_port(const QString& port);
     PortList port_list;
     int port_count = 0;

@@ -2,6 +2,7 @@
 
 #include "comm/address_access.h"
 #include "comm/client_link.h"
+#include "comm/link_reports.h"
 #include "platform/debug_log.h"
 
 comm_client_s* RequestQueue::client_of(int slot) const
@@ -16,6 +17,14 @@ bool RequestQueue::send_head()
     head_refused_ = false;
     if (requests_.empty())
         return true;
+    // The port is an MCU update's until it ends: no request goes out, and the clients learn
+    // why (not that the port could not be opened).
+    if (link_.port_held_for_update()) {
+        access_.report_port_held();
+        reports_.report_error(LinkError::PortHeldByUpdate);
+        comm_interface_flush();
+        return false;
+    }
     // A link the queue is still opening is not opened twice.
     if (!link_.device_on_line() && !(queue_opened_link_ && access_.marks.link_opened_for_operation)) {
         queue_opened_link_ = true;

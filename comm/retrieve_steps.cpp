@@ -61,6 +61,11 @@ int RetrieveSteps::table_wait_ticks() const
 
 void RetrieveSteps::retrieve_one()
 {
+    // The port is an MCU update's until it ends: nothing is opened, no port is taken.
+    if (link_.port_held_for_update()) {
+        emit error(LinkError::PortHeldByUpdate);
+        return;
+    }
     link_.set_busy(LinkBusy::RetrieveAll, false);
     link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
@@ -230,7 +235,8 @@ void RetrieveSteps::Preset_All_TimerTimer()
     Preset_All_Timer->set_enabled(false);
     if (!link_.busy(LinkBusy::RetrieveAll))
         return;
-    if (link_.busy(LinkBusy::Retrieve) || running()) {
+    // A retrieve still going on, or an MCU update that holds the port, holds the next one back.
+    if (link_.busy(LinkBusy::Retrieve) || running() || link_.port_held_for_update()) {
         Preset_All_Timer->set_enabled(true);
         return;
     }

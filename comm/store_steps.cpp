@@ -106,6 +106,11 @@ void StoreSteps::start_store(int slot)
     // A second start while a run goes on would leave two runs on one set of flags.
     if (running_)
         return;
+    // The port is an MCU update's until it ends: nothing is opened, no port is taken.
+    if (link_.port_held_for_update()) {
+        emit error(LinkError::PortHeldByUpdate);
+        return;
+    }
     // 1-2.
     caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
     emit caption_changed(caption_);
@@ -178,6 +183,10 @@ void StoreSteps::store_on_line(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots || running_)
         return;
+    if (link_.port_held_for_update()) {
+        emit error(LinkError::PortHeldByUpdate);
+        return;
+    }
     caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
     emit caption_changed(caption_);
     set_row(StoreRow::Compile, QLatin1String(kProceeding));
@@ -347,7 +356,9 @@ void StoreSteps::AllStoreTimerTimer()
     AllStoreTimer->set_enabled(false);
     if (link_.busy(LinkBusy::StoreAll)) {
         // A run still going on (also one that found no port to open) holds the next one back.
-        if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line()) {
+        if (link_.port_held_for_update()) {
+            // An MCU update holds the port: the next preset waits for its end.
+        } else if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line()) {
             if (!running_ && !link_.busy(LinkBusy::Store) && !link_.closing())
                 link_.go_off_line();
         } else {

@@ -63,7 +63,8 @@ void VersionCheck::check()
     emit check_enabled(false);
     if (!link_.go_on_line(ports_.port_name())) {
         sync_.set_versions_for_window(false);
-        emit error(LinkError::CantConnect);
+        // Refused while an MCU update holds the port: the hold's own message.
+        emit error(link_.port_held_for_update() ? LinkError::PortHeldByUpdate : LinkError::CantConnect);
         emit check_enabled(true);
         return;
     }

@@ -104,9 +104,18 @@ TConfigForm::TConfigForm(LinkSession& link, QWidget* parent)
     connect(s, &StoreSteps::details_cleared, RzMemo1, &QPlainTextEdit::clear);
     connect(s, &StoreSteps::details_collapsed, this, [this] { set_details_open(false); });
     connect(s, &StoreSteps::buttons_enabled, this, [this](bool on) {
-        Store_Btn->setEnabled(on);
+        run_allows_store_ = on;
         Close_Btn->setEnabled(on);
+        enable_store();
     });
+    // "Store" also follows the interface lock (on line, "Detect", an MCU update), as the main
+    // window's "Store" does.
+    ui_locked_ = link.rs232_ui_locked();
+    connect(&link, &LinkSession::lock_changed, this, [this](bool locked) {
+        ui_locked_ = locked;
+        enable_store();
+    });
+    enable_store();
     connect(s, &StoreSteps::show_requested, this, [this] {
         show();
         raise();
@@ -148,6 +157,8 @@ void TConfigForm::Store_BtnClick()
     const LinkDesignPort* design = design_link_.design_port();
     steps_->start_store(design ? design->current_preset_slot() : 0);
 }
+
+void TConfigForm::enable_store() { Store_Btn->setEnabled(run_allows_store_ && !ui_locked_); }
 
 void TConfigForm::Detail_BtnClick() { set_details_open(!details_open_); }
 

@@ -2,7 +2,8 @@
 // "Store to processor": the store window (the shell's `ConfigForm`, made once at start,
 // stays on top). It shows the four steps of a store with their status texts and the details
 // memo, and forwards its buttons to the store model (comm/store_steps.h), which runs the
-// steps; the window asks the compile question and shows the model's messages.
+// steps; the window asks the compile question and shows the model's messages. "Store" waits
+// while a run goes on and while the interface is locked.
 #include <QWidget>
 
 class QLabel;
@@ -39,10 +40,14 @@ protected:
 
 private:
     QLabel* status_label(int row) const;
+    // "Store" is enabled while no run goes on and the interface is not locked.
+    void enable_store();
     void set_details_open(bool open);
 
     LinkSession& link_;
     OpenDesignLink& design_link_; // the open design's preset slot for "Store"
     StoreSteps* steps_;
     bool details_open_ = false;
+    bool run_allows_store_ = true;
+    bool ui_locked_ = false;
 };

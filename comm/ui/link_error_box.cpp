@@ -38,8 +38,7 @@ link_error_text_s link_error_text(LinkError code, const QString& detail)
     case LinkError::UpdateNotSuccessful:
         return {error, QStringLiteral("Update not successful. Please try again. "), MsgIcon::None};
     case LinkError::PortHeldByUpdate:
-        return {error, QStringLiteral("The MCU firmware update is using the port. Wait until it has ended."),
-                MsgIcon::Warning};
+        return {error, port_held_by_update_text(), MsgIcon::Warning};
     case LinkError::ReadAddressError:
         return {error, QStringLiteral("Read address error. Please try again. "), MsgIcon::None};
     case LinkError::OptionsSetPortCantOpen:

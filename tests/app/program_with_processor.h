@@ -25,7 +25,15 @@ protected:
         sim_pty = std::make_unique<ProcSimPty>();
         ASSERT_TRUE(sim_pty->open()) << qPrintable(sim_pty->error_text());
         sim().set_hardware(build_has_advanced_hardware());
-        qputenv("TESSALY_PORTS", sim_pty->device_path().toLocal8Bit());
+        QString ports = sim_pty->device_path();
+        if (attach_second_processor()) {
+            // Offered after the first: the first stays the port remembered at the start.
+            second_pty = std::make_unique<ProcSimPty>();
+            ASSERT_TRUE(second_pty->open()) << qPrintable(second_pty->error_text());
+            second_pty->sim().set_hardware(build_has_advanced_hardware());
+            ports += QLatin1Char(':') + second_pty->device_path();
+        }
+        qputenv("TESSALY_PORTS", ports.toLocal8Bit());
         StartedProgram::SetUp();
         finish_splash();
         link().clock().set_manual(true);
@@ -36,8 +44,12 @@ protected:
     {
         StartedProgram::TearDown();
         sim_pty.reset();
+        second_pty.reset();
         qunsetenv("TESSALY_PORTS");
     }
+    // A second processor simulator on a pseudo-terminal of its own (second_pty), offered as
+    // the second port.
+    virtual bool attach_second_processor() const { return false; }
 
     LinkSession& link() { return shell.link; }
     ProcSim& sim() { return sim_pty->sim(); }
@@ -120,4 +132,5 @@ protected:
     }
 
     std::unique_ptr<ProcSimPty> sim_pty;
+    std::unique_ptr<ProcSimPty> second_pty;
 };

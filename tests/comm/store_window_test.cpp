@@ -107,7 +107,7 @@ TEST_F(StoreWindow, StoreFromOffLineRunsEveryStepAndStaysOnLine)
     EXPECT_EQ(control_mode, 1);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_TRUE(details().isEmpty());
-    EXPECT_TRUE(form->Store_Btn->isEnabled());
+    EXPECT_FALSE(form->Store_Btn->isEnabled()) << "Store follows the interface lock while the link is open";
     EXPECT_TRUE(form->Close_Btn->isEnabled());
     EXPECT_TRUE(link->device_on_line()) << "the link stays open for operation";
     EXPECT_EQ(link->busy(LinkBusy::Store), 0);
@@ -124,6 +124,10 @@ TEST_F(StoreWindow, StoreFromOffLineRunsEveryStepAndStaysOnLine)
     EXPECT_EQ(sim().presets[1].dsp_table, image_design::dsp_image(1, 100));
     EXPECT_EQ(sim().presets[1].mcu_table, image_design::mcu_image(1));
     save_gallery(form.get(), QStringLiteral("store_window_successful"));
+    // Off line again, "Store" is back.
+    link->go_off_line();
+    ASSERT_TRUE(run_until([this] { return !link->Series_Comm->is_open(); }));
+    EXPECT_TRUE(form->Store_Btn->isEnabled());
 }
 
 // Each step that waits ends with "Error", its details line and its log line.
@@ -158,7 +162,8 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
         sim().faults.refuse_mcu_tables = c.refuse_mcu;
         sim().faults.no_dsp_store_answer = c.no_dsp_answer;
         form->RzMemo1->clear();
-        form->Store_Btn->click();
+        // The link stays open after each case, and "Store" with it locked: its handler runs.
+        form->Store_BtnClick();
         for (int i = 0; i < 120 && steps().running(); ++i) {
             if (steps().waiting_for_link)
                 run_until([this] { return link->device_on_line(); }, 1000);
@@ -180,7 +185,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
         EXPECT_EQ(count_sent(hex("e0 04 00")), c.mcu_sends);
         EXPECT_EQ(control_mode, 0);
         EXPECT_TRUE(sample_rate_on);
-        EXPECT_TRUE(form->Store_Btn->isEnabled());
+        EXPECT_FALSE(form->Store_Btn->isEnabled()) << "locked while the link is open";
         EXPECT_TRUE(link->device_on_line()) << "the link stays open after a table failed";
         EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     }
@@ -339,7 +344,8 @@ TEST_F(StoreWindow, StoreWhileOnLineUsesTheOpenLink)
 {
     ASSERT_TRUE(link->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(run_until([this] { return link->device_on_line(); }));
-    form->Store_Btn->click();
+    EXPECT_FALSE(form->Store_Btn->isEnabled()) << "Store follows the interface lock";
+    form->Store_BtnClick(); // as the status dialog's store would start it
     EXPECT_EQ(link->busy(LinkBusy::Store), 0);
     run_store();
     EXPECT_EQ(rows(), (QStringList{"Successful", "Successful", "Successful", "Successful"}));

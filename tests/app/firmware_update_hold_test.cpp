@@ -1,0 +1,382 @@
+// The whole program with the processor simulator on a pseudo-terminal (two of them where the
+// user has a choice of processors): an MCU firmware update holds the port the user chose from
+// its first step to its end. Closing the window while the hardware kind is still being read
+// ends the update as a failed one (the link goes off line and a late answer changes nothing);
+// a store or a retrieve started meanwhile neither changes the remembered port nor sends the
+// firmware elsewhere; the windows that would use the port say only that the update holds it.
+#include "program_with_processor.h"
+#include "support/link_quiet.h"
+#include "support/module_type_ids.h"
+#include "support/pump.h"
+
+#include "app/msg_form.h"
+#include "comm/link_session.h"
+#include "comm/retrieve_steps.h"
+#include "comm/store_steps.h"
+#include "comm/version_check.h"
+#include "comm/vr_calibration.h"
+#include "comm/ui/config_form.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/firmware_update_window.h"
+#include "comm/ui/getver_form.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_adj_form.h"
+#include "comm/ui/update_form.h"
+#include "controls/bmp_knob.h"
+#include "core/build_config.h"
+#include "core/ui/fm_option_form.h"
+#include "designer/component_form.h"
+#include "dsp/compile_driver.h"
+#include "dsp/ui/dspd_form.h"
+#include "platform/serial_port.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+const char* const kHoldBoxText = "The MCU firmware update is using the port. Wait until it has ended.";
+
+// An MCU file of one segment at 0x8000 holding `bytes`.
+QByteArray hold_test_mcu_file(const QByteArray& bytes)
+{
+    QByteArray t = "@8000\r\n";
+    for (qsizetype i = 0; i < bytes.size(); i += 16)
+        t += bytes.mid(i, 16).toHex(' ').toUpper() + "\r\n";
+    return t + "q\r\n";
+}
+
+QByteArray hold_test_firmware_bytes(int n, int seed)
+{
+    QByteArray b;
+    for (int i = 0; i < n; ++i)
+        b.append(char((i * 13 + seed) & 0xFF));
+    return b;
+}
+} // namespace
+
+class FirmwareUpdateHold : public ProgramWithProcessor {
+protected:
+    FirmwareUpdateWindow* window()
+    {
+        if (build::mcu_update_variant() == 2)
+            return shell.windows.Update_form;
+        return shell.windows.MCU_std_fm;
+    }
+    McuUpdate& update() { return window()->mcu_update(); }
+    // A compiled Input -> Output design in the open slot, its input's module window shown.
+    void compile_a_design()
+    {
+        DspDesign& d = current_dsp_window()->design();
+        input = d.add_module(kInputType, QByteArray(), false, 0, 20, 20);
+        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
+        ASSERT_NE(input, nullptr);
+        ASSERT_NE(out, nullptr);
+        d.create_component_form(input, QByteArray());
+        d.create_component_form(out, QByteArray());
+        ASSERT_NE(d.connect(input, 0, out, 0), nullptr);
+        d.design_changed(0);
+        ctx.current_file_name = files.filePath("design.orv");
+        QString error;
+        ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
+        ASSERT_EQ(ctx.design_compiled(), 1);
+    }
+    // "Update " opens the window and its MCU Load button takes a file of `bytes` (named as the
+    // window's own default file, so that its target is the build's hardware).
+    void open_window_with_file(const QByteArray& bytes)
+    {
+        MainForm->UpdateMCU1->trigger();
+        FirmwareUpdateWindow* w = window();
+        ASSERT_TRUE(w->isVisible());
+        const QString path = files.filePath(QLatin1String(w->variant().normal_file));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(hold_test_mcu_file(bytes));
+        f.close();
+        w->OpenDialog1 = [path] { return path; };
+        w->mcu_load_btn->click();
+    }
+    // One turn of the program as its timers run it: the link's frames, the update's wait for
+    // off line, the port probing whenever it is on, and the meter reports of a processor on
+    // line (every 100 ms on a real one).
+    void turn()
+    {
+        LinkSession& l = link();
+        l.clock().tick(l.Tx_Witch);
+        McuUpdate& u = update();
+        if (u.kind_accepted() && !l.device_on_line())
+            l.clock().tick(u.version_timer);
+        l.clock().tick(l.scanner().Connect_Timer);
+        l.clock().tick(l.scanner().Test_Timer);
+        report_meters();
+    }
+    void report_meters()
+    {
+        for (ProcSimPty* p : {sim_pty.get(), second_pty.get()})
+            if (p && p->sim().on_line)
+                p->sim().move_meters();
+    }
+    // The link's timers for a while, each once the link is quiet: the keep-alive, the
+    // supervision of the address access, the meter reports. True as soon as the port closed.
+    bool link_runs_until_closed(int rounds)
+    {
+        LinkSession& l = link();
+        for (int i = 0; i < rounds; ++i) {
+            run_until([&] { return link_quiet(l) && l.engine().tx_queue().empty(); }, 300);
+            if (!l.Series_Comm->is_open())
+                return true;
+            l.clock().tick(l.Timer_200ms);
+            l.clock().tick(l.access().cmdwait);
+            report_meters();
+        }
+        return !l.Series_Comm->is_open();
+    }
+    QString status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText(); }
+    int frames_sent_with_code(uint8_t code) const
+    {
+        int n = 0;
+        for (const QByteArray& p : sent())
+            n += uint8_t(p[0]) == code ? 1 : 0;
+        return n;
+    }
+    bool kind_read_sent() const { return count_sent(QByteArray::fromHex("f00410 1e")) > 0; }
+
+    QTemporaryDir files;
+    dsp_node_s* input = nullptr;
+};
+
+// Item: closing the firmware window ("Stop it and close the window?" Yes) while the hardware
+// kind is still being read ends the update as a failed one: the link it opened goes off line;
+// the answer that arrives afterwards starts nothing, shows nothing and puts nothing on line; a
+// knob turned meanwhile writes nothing into the processor the program never synchronised with.
+TEST_F(FirmwareUpdateHold, ClosingTheWindowDuringTheKindReadTakesTheLinkOffLineAndIgnoresTheLateAnswer)
+{
+    compile_a_design();
+    shell.module_windows.show(input);
+    TComponentForm* input_window = shell.module_windows.window_of(input);
+    ASSERT_NE(input_window, nullptr);
+    auto* knob = input_window->findChild<TBMPKnob*>();
+    ASSERT_NE(knob, nullptr);
+    struct case_s {
+        const char* what;
+        bool before_first_ack; // closed right after "Update", before the link answered
+    };
+    const case_s cases[] = {
+        {"closed before the processor's first acknowledgement", true},
+        {"closed while the read waits for its answer", false},
+    };
+    int seed = 1;
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(link().Series_Comm->is_open());
+        open_window_with_file(hold_test_firmware_bytes(256, seed++));
+        FirmwareUpdateWindow* w = window();
+        sim().received.clear();
+        sim().faults.no_hardware_kind_answer = !c.before_first_ack;
+        boxes.calls.clear();
+        w->mcu_update_btn->click();
+        ASSERT_TRUE(update().running()) << boxes.describe();
+        if (!c.before_first_ack) {
+            ASSERT_TRUE(run_until([&] {
+                report_meters();
+                return link().device_on_line() && kind_read_sent() && link_quiet(link());
+            })) << boxes.describe();
+        }
+
+        w->close(); // the close button; its question is answered Yes
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].text.toStdString(), "The firmware update is running. Stop it and close the window?");
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(update().running());
+
+        // The answer comes late (from the processor that was asked, or reported by itself).
+        if (!c.before_first_ack) {
+            sim().faults.no_hardware_kind_answer = false;
+            sim().report_mcu_word(0x101E, build_has_advanced_hardware() ? 0x95 : 0x93);
+        }
+        // The answer and the link's own frames go through; then a knob is turned.
+        link_runs_until_closed(5);
+        knob->edit_box()->clear();
+        QTest::keyClicks(knob->edit_box(), QString::number(seed));
+        QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+        shell.output_queue.tick();
+
+        // The link ends as after a failed update, within a few seconds of its timers.
+        EXPECT_TRUE(link_runs_until_closed(60)) << "the link stayed open after the update ended";
+        shell.output_queue.tick();
+        ASSERT_TRUE(wait_link_quiet(link()));
+        EXPECT_FALSE(link().device_on_line());
+        EXPECT_NE(MSGForm->CON_RzGlyphStatus->text().toStdString(), "Communication on");
+        EXPECT_EQ(frames_sent_with_code(0xF2), 0) << "a value was written into an unsynchronised processor";
+        EXPECT_EQ(frames_sent_with_code(0xE4), 0) << "the loader was started";
+        EXPECT_FALSE(sim().loader.active());
+        EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_FALSE(update().running());
+        EXPECT_FALSE(link().port_held_for_update());
+        EXPECT_TRUE(link().scanner().Connect_Timer->enabled()) << "probing resumed";
+        EXPECT_TRUE(MainForm->UpdateMCU1->isEnabled());
+    }
+}
+
+// Item: while the update holds the port, the windows that would use it show only the hold's
+// own text, never a message that sends the user to choose another port.
+TEST_F(FirmwareUpdateHold, WindowsThatWouldUseTheHeldPortShowOnlyTheHoldsText)
+{
+    sim().loader.faults.silent = true; // the transfer waits for the loader: the port stays held
+    open_window_with_file(hold_test_firmware_bytes(512, 3));
+    window()->mcu_update_btn->click();
+    ASSERT_TRUE(pump_until([&] {
+        turn();
+        return update().transfer().running() || !update().running();
+    })) << boxes.describe();
+    ASSERT_TRUE(update().transfer().running()) << boxes.describe();
+    ASSERT_TRUE(link().port_held_for_update());
+    boxes.calls.clear();
+
+    // "VR Calibration", left open: "Minimum".
+    TRS232_adj_Fm* vr = shell.windows.RS232_adj_Fm;
+    vr->show();
+    vr->RzBitBtn1->click();
+    ASSERT_TRUE(link().clock().tick(vr->calibration().Timer1));
+    deliver_posted();
+    EXPECT_TRUE(vr->RzBitBtn1->isEnabled()) << "the press ended";
+    // "Options", opened now (it reads the interval), then "Read value" and "Save".
+    TFm_option* options = shell.windows.Fm_option;
+    options->show();
+    deliver_posted();
+    const QString shown_status = options->Status_lab->text();
+    options->RzButton1->click();
+    options->Set_edit->setText(QStringLiteral("10"));
+    options->Save_btn->click();
+    deliver_posted();
+    // "Version Check", left open: "Check".
+    TGetVer_Form* versions = shell.windows.GetVer_Form;
+    versions->show();
+    versions->RzBitBtn1->click();
+    deliver_posted();
+
+    for (const char* port_choice :
+         {"Com port can't open, please choose right com port", "Com port can't opten, please choose right com port",
+          "Can't connect to device"})
+        EXPECT_FALSE(boxes.saw(QLatin1String(port_choice))) << boxes.describe();
+    int hold_boxes = 0;
+    for (const auto& b : boxes.calls) {
+        EXPECT_EQ(b.text.toStdString(), kHoldBoxText) << boxes.describe();
+        hold_boxes += b.text == kHoldBoxText ? 1 : 0;
+    }
+    EXPECT_EQ(hold_boxes, 3) << "VR Calibration, Read value, Check: " << boxes.describe();
+    EXPECT_EQ(shown_status.toStdString(), kHoldBoxText);
+    EXPECT_EQ(options->Status_lab->text().toStdString(), kHoldBoxText);
+    EXPECT_FALSE(options->Status_lab->text().contains("Com port"));
+    EXPECT_TRUE(vr->RzMemo1->toPlainText().contains("VR adjust fail"));
+    EXPECT_TRUE(status_log().contains("The MCU firmware update is using")) << status_log().toStdString();
+    EXPECT_FALSE(status_log().contains("Com port can't open")) << status_log().toStdString();
+    EXPECT_FALSE(link().Series_Comm->is_open());
+    EXPECT_EQ(sim().loader.bytes_fed, sim().loader.bytes_in) << "nothing but loader frames reached the loader";
+    EXPECT_TRUE(versions->RzBitBtn1->isEnabled());
+
+    options->close();
+    vr->close();
+    versions->close();
+    window()->close();
+    EXPECT_FALSE(update().running());
+    EXPECT_FALSE(link().port_held_for_update());
+}
+
+class FirmwareUpdateTwoProcessors : public FirmwareUpdateHold {
+protected:
+    bool attach_second_processor() const override { return true; }
+    ProcSim& first() { return sim_pty->sim(); }
+    ProcSim& chosen() { return second_pty->sim(); }
+    // Probes the remembered port once until its probe has ended.
+    void probe_remembered_port()
+    {
+        PortScanner& s = link().scanner();
+        ASSERT_TRUE(link().clock().tick(s.Connect_Timer));
+        ASSERT_TRUE(pump_until([&] {
+            link().clock().tick(s.Test_Timer);
+            return !s.Test_Timer->enabled();
+        }));
+    }
+};
+
+// Item: with two processors attached and the second one chosen, a store or a retrieve started
+// while the update runs (the store window left open, "Retrieve preset" as if its press got
+// through) changes the remembered port at no step of the update; the firmware reaches the
+// chosen processor's loader and the other loader gets nothing.
+TEST_F(FirmwareUpdateTwoProcessors, StoreOrRetrieveDuringTheUpdateKeepsTheChosenPortAndOnlyItsLoaderIsWritten)
+{
+    compile_a_design();
+    const QString first_port = sim_pty->device_path();
+    const QString chosen_port = second_pty->device_path();
+    // Both processors identified: the first at the start, the second once the user chose it.
+    probe_remembered_port();
+    Connect_Form->RzComboBox1->setCurrentIndex(Connect_Form->RzComboBox1->findText(chosen_port));
+    Connect_Form->RzComboBox1Select(Connect_Form->RzComboBox1->currentIndex());
+    ASSERT_EQ(link().scanner().port_name(), chosen_port);
+    probe_remembered_port();
+    PortList& ports = link().scanner().port_list;
+    ASSERT_TRUE(ports.nodes[size_t(ports.find(first_port))].identified);
+    ASSERT_TRUE(ports.nodes[size_t(ports.find(chosen_port))].identified);
+
+    TConfigForm* store = shell.windows.ConfigForm;
+    store->show(); // left open from an earlier store
+    ASSERT_TRUE(store->Store_Btn->isEnabled());
+    struct case_s {
+        const char* what;
+        std::function<void()> start;
+    };
+    const case_s cases[] = {
+        {"the store window's Store",
+         [&] {
+             EXPECT_FALSE(store->Store_Btn->isEnabled()) << "Store follows the interface lock";
+             store->Store_Btn->click();
+             store->Store_BtnClick(); // as if the press got through
+         }},
+        {"Retrieve preset", [&] { shell.retrieve->retrieve_one(); }},
+    };
+    int seed = 5;
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = hold_test_firmware_bytes(1024, seed++);
+        open_window_with_file(bytes);
+        first().received.clear();
+        const int first_completed = first().loader.updates_completed;
+        const int chosen_completed = chosen().loader.updates_completed;
+        boxes.calls.clear();
+        window()->mcu_update_btn->click();
+        ASSERT_TRUE(update().running()) << boxes.describe();
+        c.start();
+        bool port_changed = link().scanner().port_name() != chosen_port;
+        ASSERT_TRUE(pump_until([&] {
+            turn();
+            link().clock().tick(store->steps().Timer1);
+            link().clock().tick(shell.retrieve->ReStore_Timer);
+            port_changed = port_changed || link().scanner().port_name() != chosen_port;
+            return !update().running();
+        }, 30000)) << boxes.describe();
+        deliver_posted();
+        EXPECT_FALSE(port_changed) << "the remembered port changed during the update";
+        EXPECT_EQ(link().scanner().port_name().toStdString(), chosen_port.toStdString());
+        EXPECT_TRUE(boxes.saw("Firmware Update Successful")) << boxes.describe();
+        EXPECT_TRUE(boxes.saw(kHoldBoxText)) << "the store or retrieve was refused: " << boxes.describe();
+        EXPECT_EQ(chosen().loader.updates_completed, chosen_completed + 1);
+        EXPECT_EQ(chosen().loader.flash(0x8000, int(bytes.size())), bytes);
+        EXPECT_EQ(first().loader.updates_completed, first_completed);
+        EXPECT_EQ(first().loader.bytes_fed, 0u) << "the other processor's loader got bytes";
+        EXPECT_TRUE(first().received.empty()) << "the other processor was talked to";
+        EXPECT_FALSE(store->steps().running());
+        EXPECT_FALSE(shell.retrieve->running());
+        window()->close();
+        ASSERT_FALSE(update().running());
+    }
+    EXPECT_TRUE(store->Store_Btn->isEnabled()) << "the update over, Store is back";
+}
