@@ -45,7 +45,14 @@ bool write_lng_file(const QString& program_dir, const lang_table_s& table, const
             *error = QStringLiteral("The language name \"%1\" cannot be a file name.").arg(QString::fromUtf8(language));
         return false;
     }
-    IniFile ini = load_ini_file(path).value_or(IniFile());
+    // The keys of an existing file are kept: one that cannot be read is not written over.
+    QString unreadable;
+    IniFile ini = load_ini_file(path, &unreadable).value_or(IniFile());
+    if (!unreadable.isEmpty()) {
+        if (error)
+            *error = unreadable;
+        return false;
+    }
     fill_lng_file(ini, table, language, progress);
     return save_ini_file(path, ini, error);
 }

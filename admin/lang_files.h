@@ -19,7 +19,8 @@ inline constexpr const char* kLangFontSizeKey = "FontSize";
 void fill_lng_file(IniFile& ini, const lang_table_s& table, const QByteArray& language, int& progress);
 
 // Writes the file of a language in `program_dir` (keys written over those of an existing file).
-// False with `error` for a name that cannot be a file name or a file that cannot be written.
+// False with `error` for a name that cannot be a file name, an existing file that cannot be read
+// (a FIFO, a folder, a device: it stays as it is) or a file that cannot be written.
 bool write_lng_file(const QString& program_dir, const lang_table_s& table, const QByteArray& language,
                     int& progress, QString* error);
 // Removes a language's file (nothing for an unsafe name); true when no such file is left.

@@ -4,6 +4,8 @@
 #include "platform/native_files.h"
 #include "platform/text8.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -160,10 +162,15 @@ void IniFile::set(const QByteArray& section, const QByteArray& key, const QByteA
     s->lines.insert(at, line_s{key, value, true});
 }
 
-std::optional<IniFile> load_ini_file(const QString& path)
+std::optional<IniFile> load_ini_file(const QString& path, QString* error)
 {
+    if (error)
+        error->clear();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
     QByteArray bytes;
-    if (!read_bounded_file(path, kLangFileMaxBytes, bytes, nullptr))
+    if (!read_bounded_file(path, kLangFileMaxBytes, bytes, error))
         return std::nullopt;
     return IniFile::parse(bytes);
 }

@@ -50,9 +50,10 @@ private:
 // Largest language file read.
 inline constexpr qint64 kLangFileMaxBytes = 16 * 1024 * 1024;
 
-// Loads a language file (a regular file of at most kLangFileMaxBytes); nothing when there is
-// no such file or it cannot be read.
-std::optional<IniFile> load_ini_file(const QString& path);
+// Loads a language file (a regular file of at most kLangFileMaxBytes). Nothing when there is no
+// such file (`error` left empty) or when it cannot be read: a FIFO, a folder, a device, a larger
+// file (`error` names the file and why).
+std::optional<IniFile> load_ini_file(const QString& path, QString* error = nullptr);
 // Writes a language file in full or not at all (the old file stays on failure); false with
 // `error` naming the file and the system's reason.
 bool save_ini_file(const QString& path, const IniFile& ini, QString* error);

@@ -2,8 +2,7 @@
 
 #include "admin/lang_table.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/native_files.h"
 
 bool lang_name_safe_for_file(const QByteArray& name)
 {
@@ -36,28 +35,5 @@ QString lang_file_path(const QString& program_dir, const QByteArray& name)
 
 bool read_bounded_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        if (error)
-            *error = QStringLiteral("\"%1\" is not a file.").arg(path);
-        return false;
-    }
-    if (info.size() > max_bytes) {
-        if (error)
-            *error = QStringLiteral("\"%1\" is larger than %2 bytes.").arg(path).arg(max_bytes);
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString());
-        return false;
-    }
-    bytes = file.read(max_bytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > max_bytes) {
-        if (error)
-            *error = QStringLiteral("Cannot read file \"%1\".").arg(path);
-        return false;
-    }
-    return true;
+    return platform::read_regular_file(path, max_bytes, bytes, error);
 }

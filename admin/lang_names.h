@@ -18,6 +18,6 @@ bool lang_names_same_file(const QByteArray& a, const QByteArray& b);
 // "<program_dir><name>.Lng", or an empty text for a name that is not safe.
 QString lang_file_path(const QString& program_dir, const QByteArray& name);
 
-// Reads a regular file of at most `max_bytes`; false with `error` for a missing file, a
-// device, a folder or a larger file.
+// Reads a regular file of at most `max_bytes`; false with `error` naming the file and why for a
+// missing file, a FIFO (without waiting on it), a device, a folder or a larger file.
 bool read_bounded_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error);

@@ -7,6 +7,8 @@
 #include "controls/scheck_button.h"
 #include "controls/simple_controls.h"
 #include "core/design_context.h"
+#include "core/document_reader.h"
+#include "core/ui/text_entry.h"
 #include "designer/colour_combo.h"
 #include "designer/panel_painter.h"
 #include "platform/msgbox.h"
@@ -220,7 +222,9 @@ void TAttribute::AddButtonClick()
                              ? choose_picture_file()
                              : QFileDialog::getOpenFileName(this, QString(), QString(),
                                                             QStringLiteral("Bitmaps (*.bmp);;All (*)"));
-    if (path.isEmpty())
+    // The document keeps the path's bytes: a longer one than it holds is refused.
+    if (path.isEmpty()
+        || !accept_path_entry(this, QStringLiteral("Error"), QStringLiteral("The picture's path"), path, kMaxPanelText))
         return;
     RzListBox1->addItem(path);
     if (registry_)

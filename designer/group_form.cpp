@@ -4,6 +4,7 @@
 #include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/group_windows.h"
+#include "designer/panel/group_levels.h"
 #include "platform/msgbox.h"
 #include "platform/text8.h"
 
@@ -84,7 +85,8 @@ void TGroupForm::Button1Click()
 {
     const int count = ComboBox1->currentIndex() + 1;
     // The dialog stays open with the name as typed.
-    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The group name"), Edit1->text()))
+    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The group name"), Edit1->text(),
+                           max_row_name_bytes(count)))
         return;
     row_result result = row_result::no_target;
     if (groups_ && (target_ || !group_target_))

@@ -4,6 +4,7 @@
 #include "controls/canvas_rules.h"
 #include "core/ui/text_entry.h"
 #include "designer/group_windows.h"
+#include "designer/panel/group_levels.h"
 #include "platform/text8.h"
 
 #include <QColorDialog>
@@ -79,7 +80,8 @@ void TName_Form::Button1Click()
     if (!target_ || !groups_ || Edit1->text().isEmpty())
         return;
     const QString text = Edit1->text();
-    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The group button's name"), text))
+    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The group button's name"), text,
+                           kMaxGroupCaptionBytes))
         return;
     const int width = canvas::text_width(canvas::default_font(), text) + kGroupButtonTextMargin;
     groups_->rename(target_, platform::to_8bit(text), width);

@@ -7,6 +7,7 @@
 #include "controls/shared_pictures.h"
 #include "controls/simple_controls.h"
 #include "core/design_context.h"
+#include "core/document_reader.h"
 #include "core/ui/text_entry.h"
 #include "designer/mirror_builder.h"
 #include "designer/module_window_display.h"
@@ -553,9 +554,10 @@ TBrixEdit* PanelWidgets::make_label_edit(int32_t label)
     edit->setFont(f);
     connect(edit, &QLineEdit::textEdited, this,
             [this, label, edit](const QString& text) {
-                // A character the document cannot hold is refused as it is typed: the label keeps
-                // its text.
-                if (!accept_8bit_entry(surface_, QStringLiteral("Error"), QStringLiteral("A label"), text)) {
+                // A character the document cannot hold, or one more than it holds, is refused as it
+                // is typed: the label keeps its text.
+                if (!accept_8bit_entry(surface_, QStringLiteral("Error"), QStringLiteral("A label"), text,
+                                       kMaxPanelText)) {
                     const panel_label_s* l = editor_.model().label(label);
                     const int at = std::max(0, edit->cursorPosition() - 1);
                     edit->setText(l ? platform::from_8bit(l->text) : QString());

@@ -1,5 +1,6 @@
 #include "designer/property_form.h"
 
+#include "core/document_reader.h"
 #include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/colour_combo.h"
@@ -257,7 +258,8 @@ void TPropertyForm::RzFontListBox1Click()
     if (const QListWidgetItem* item = RzFontListBox1->currentItem()) {
         // The document keeps the font's name in 8 bits: a name it cannot hold is refused and the
         // font chosen before stays.
-        if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The font name"), item->text())) {
+        if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The font name"), item->text(),
+                               kMaxPanelText)) {
             select_font(font_name);
             return;
         }
@@ -315,7 +317,8 @@ void TPropertyForm::RzBitBtn1Click() { transparent = RzBitBtn1->isChecked(); }
 void TPropertyForm::ok_ButtonClick()
 {
     // The window stays open with the text as typed.
-    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The label's text"), Edit2->text()))
+    if (!accept_8bit_entry(this, QStringLiteral("Error"), QStringLiteral("The label's text"), Edit2->text(),
+                           kMaxPanelText))
         return;
     if (owner_window && owner_panel_) {
         owner_panel_->editor().apply_label_properties(choice());

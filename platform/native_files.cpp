@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -238,6 +240,12 @@ bool check_regular_file(const QString& path, qint64 max_bytes, QString* error)
 namespace {
 
 constexpr char kSaveTempPrefix[] = ".tessaly-save-";
+// A named temporary file is made under this prefix, which sweeps pass by, and takes the one
+// above once it is locked.
+constexpr char kMadeTempPrefix[] = ".tessaly-made-";
+
+std::atomic<bool> g_unnamed_save_files{true};
+std::atomic<save_file_made_hook> g_save_file_made_hook{nullptr};
 
 // A name for a temporary file beside the target: the prefix and six random letters.
 QByteArray temp_name(const QByteArray& folder)
@@ -268,7 +276,41 @@ QByteArray name_unnamed_file(int fd, const QByteArray& folder)
     return {};
 }
 
+// Where the file system has no unnamed files: a named file for a save, made under a name that
+// sweeps pass by, locked, and only then named as a save's temporary file, so that a sweep never
+// finds the file of a running save unlocked. (A program ended in the instant between making and
+// locking the file leaves it, empty, under the first name: no sweep can tell it from the file of
+// a save just starting.) Returns the open descriptor and sets `name`; -1 with errno set on
+// failure (nothing is left in the folder).
+int make_named_save_file(const QByteArray& folder, QByteArray& name)
+{
+    QByteArray made = folder + kMadeTempPrefix + "XXXXXX";
+    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (const save_file_made_hook hook = g_save_file_made_hook) hook(path_from_bytes(made));
+    ::flock(fd, LOCK_EX);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray candidate = temp_name(folder);
+        int renamed = ::renameat2(AT_FDCWD, made.constData(), AT_FDCWD, candidate.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EEXIST) continue;
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) // no such rename here (NFS)
+            renamed = ::rename(made.constData(), candidate.constData());
+        if (renamed != 0) break;
+        name = candidate;
+        return fd;
+    }
+    const int e = errno;
+    ::close(fd);
+    ::unlink(made.constData());
+    errno = e;
+    return -1;
+}
+
 } // namespace
+
+void set_unnamed_save_files(bool allowed) { g_unnamed_save_files = allowed; }
+
+void set_save_file_made_hook(save_file_made_hook hook) { g_save_file_made_hook = hook; }
 
 int remove_stale_save_files(const QString& folder)
 {
@@ -284,9 +326,11 @@ int remove_stale_save_files(const QString& folder)
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         // A save that is running holds its file locked; one whose program ended holds nothing.
-        struct stat opened {};
+        // Locked, the name must still be that file's.
+        struct stat opened {}, still {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino
-            && opened.st_dev == named.st_dev && ::unlink(path.constData()) == 0)
+            && opened.st_dev == named.st_dev && ::lstat(path.constData(), &still) == 0
+            && still.st_ino == opened.st_ino && still.st_dev == opened.st_dev && ::unlink(path.constData()) == 0)
             ++removed;
         ::close(fd);
     }
@@ -316,17 +360,20 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
         mode = 0666 & ~mask;
     }
     // An unnamed file while it is written, so a save cut short leaves nothing behind; where the
-    // file system has none, a named one, locked while it is written so that a later save knows
-    // it for a leftover only once its program has ended.
+    // file system has none, a named one, locked from the moment it has its name until the save
+    // ends, so that a later save knows it for a leftover only once its program has ended.
     QByteArray temp;
-    int fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd < 0) {
+    int fd = -1;
+    errno = EOPNOTSUPP;
+    if (g_unnamed_save_files)
+        fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX);
+    } else {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail("Cannot create", errno);
-        temp = folder + kSaveTempPrefix + "XXXXXX";
-        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        fd = make_named_save_file(folder, temp);
         if (fd < 0) return fail("Cannot create", errno);
     }
-    ::flock(fd, LOCK_EX);
     ::fchmod(fd, mode);
     const auto give_up = [&](const char* what, int e) {
         ::close(fd);

@@ -32,14 +32,25 @@ bool check_regular_file(const QString& path, qint64 max_bytes, QString* error);
 
 // Writes bytes to a file in full or not at all: a temporary file beside it is written and
 // renamed over it, so the old file stays when writing fails (a full disk too). The temporary
-// file has no name while it is written (where the file system allows; else it is named
-// ".tessaly-save-" and six letters, and locked), so a program ended during the save leaves
-// nothing behind; leftovers of such saves in the folder are removed first. On failure returns
-// false with a sentence naming the file and the system's reason.
+// file has no name while it is written (where the file system allows; else it is made as
+// ".tessaly-made-" and six letters, locked, and renamed ".tessaly-save-" and six letters), so a
+// program ended during the save leaves nothing behind; leftovers of such saves in the folder
+// (".tessaly-save-" files that nobody holds locked) are removed first, never the file of a save
+// still running. On failure returns false with a sentence naming the file and the system's
+// reason.
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error);
 // Removes the temporary files of saves into `folder` (empty: the current folder) whose
 // program ended before they were done; those of saves still running stay. Returns how many.
 int remove_stale_save_files(const QString& folder);
+
+// For tests. Whether a save may use an unnamed temporary file where the file system has them
+// (the default); false makes every save take the named one, as on network shares.
+void set_unnamed_save_files(bool allowed);
+// For tests: called by a save with the path of its named temporary file the moment that file
+// is made in the folder (before it is written), where another program's save may look into the
+// folder. Null: nothing is called (the default).
+using save_file_made_hook = void (*)(const QString& temporary_file);
+void set_save_file_made_hook(save_file_made_hook hook);
 
 // The canonical path of a file by its bytes (symbolic links, "." and ".." resolved), or an
 // empty text when it does not exist.

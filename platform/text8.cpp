@@ -79,6 +79,23 @@ QString not_storable_message(const QString& what, const QString& chars)
         .arg(what, quoted.join(QStringLiteral(", ")));
 }
 
+QString too_long_message(const QString& what, qsizetype max_chars, qsizetype chars)
+{
+    return QStringLiteral("%1 cannot hold more than %2 characters (this one has %3). Please type a shorter one.")
+        .arg(what)
+        .arg(max_chars)
+        .arg(chars);
+}
+
+QString path_too_long_message(const QString& what, qsizetype max_bytes, qsizetype bytes)
+{
+    return QStringLiteral("%1 cannot be longer than %2 bytes (this one has %3). Please choose a file with a "
+                          "shorter path.")
+        .arg(what)
+        .arg(max_bytes)
+        .arg(bytes);
+}
+
 bool is_valid_utf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

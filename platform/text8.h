@@ -21,6 +21,12 @@ QString from_8bit(const QByteArray& bytes);
 // "<what> cannot hold these characters: "Ж", "Ω". Please type it without them." for a
 // message box at entry.
 QString not_storable_message(const QString& what, const QString& chars);
+// "<what> cannot hold more than <max_chars> characters (this one has <chars>). Please type a
+// shorter one." for a typed text longer than its 8-bit field (one byte a character).
+QString too_long_message(const QString& what, qsizetype max_chars, qsizetype chars);
+// "<what> cannot be longer than <max_bytes> bytes (this one has <bytes>). Please choose a file
+// with a shorter path." for a path longer than the field that stores its bytes.
+QString path_too_long_message(const QString& what, qsizetype max_bytes, qsizetype bytes);
 
 // A file name stored as bytes (the processor's preset file, the name in a table image), as
 // shown: UTF-8 when the bytes are valid UTF-8 (this program stores the file system's bytes),

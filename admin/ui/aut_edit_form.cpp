@@ -1,5 +1,6 @@
 // The "Account Properties" window (TAut_EditForm).
 #include "admin/ui/aut_edit_form.h"
+#include "admin/account_file.h"
 
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
@@ -185,9 +186,12 @@ void TAut_EditForm::OK_RzBitBtnClick()
 {
     if (!session_ || !users_)
         return;
-    // The account file holds 8-bit names: a name it cannot hold is refused as typed.
+    // The account file holds 8-bit names of at most kMaxAccountText bytes and linked files of at
+    // most kMaxAccountPath bytes: a text it cannot hold is refused as typed.
     if (!accept_8bit_entry(this, QStringLiteral("User Name Check"), QStringLiteral("The user name"),
-                           Name_RzEdit->text()))
+                           Name_RzEdit->text(), kMaxAccountText)
+        || !accept_path_entry(this, QStringLiteral("Error"), QStringLiteral("The linked file's path"),
+                              FPRzEdit->text(), kMaxAccountPath))
         return;
     account_edit_s edit;
     edit.is_new = Name_RzEdit->isEnabled();

@@ -332,6 +332,10 @@ void TACT_Form::change_language()
 {
     lang_table_s& table = editor_.table();
     const QByteArray chosen = ComboBox1->currentText().toUtf8();
+    // A language whose file is there but cannot be read (a FIFO, a folder, a device) is refused,
+    // naming the file and why; nothing changes and the dialog stays open.
+    if (!editor_.lng_file_readable(chosen))
+        return;
     TProgress_Form* progress = editor_.progress_form();
     auto step = [progress] {
         if (!progress)

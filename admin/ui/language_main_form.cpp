@@ -396,10 +396,32 @@ void TLanguage_Main::delete_lng_file(const QByteArray& language)
     ::delete_lng_file(program_dir_, language);
 }
 
-bool TLanguage_Main::apply_language()
+bool TLanguage_Main::lng_file_readable(const QByteArray& language)
+{
+    const QString path = lang_file_path(program_dir_, language);
+    QString refusal;
+    if (!path.isEmpty())
+        load_ini_file(path, &refusal);
+    if (refusal.isEmpty())
+        return true;
+    show_error(refusal);
+    return false;
+}
+
+std::optional<IniFile> TLanguage_Main::read_current_lng_file(bool tell_again)
 {
     const QString path = lang_file_path(program_dir_, table_.current_language);
-    const std::optional<IniFile> ini = path.isEmpty() ? std::nullopt : load_ini_file(path);
+    QString refusal;
+    std::optional<IniFile> ini = path.isEmpty() ? std::nullopt : load_ini_file(path, &refusal);
+    if (!refusal.isEmpty() && (tell_again || refusal != told_refusal_))
+        show_error(refusal);
+    told_refusal_ = refusal;
+    return ini;
+}
+
+bool TLanguage_Main::apply_language()
+{
+    const std::optional<IniFile> ini = read_current_lng_file(true);
     if (!ini)
         return false;
     const QList<QWidget*> windows = host_ ? host_->program_windows() : QList<QWidget*>{this};
@@ -410,8 +432,7 @@ bool TLanguage_Main::apply_language()
 
 bool TLanguage_Main::apply_language_to_form(QWidget* window, const QByteArray& section)
 {
-    const QString path = lang_file_path(program_dir_, table_.current_language);
-    const std::optional<IniFile> ini = path.isEmpty() ? std::nullopt : load_ini_file(path);
+    const std::optional<IniFile> ini = read_current_lng_file(false);
     if (!ini || !window)
         return false;
     lang_apply_to_window(*ini, window, section, false);

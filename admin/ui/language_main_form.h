@@ -4,6 +4,7 @@
 // from the windows when that file is missing), shows it as a tree of windows and component
 // kinds beside a grid with one column per language, saves it, writes and applies the language
 // files and opens the language dialogs.
+#include "admin/lang_ini.h"
 #include "admin/lang_table.h"
 #include "admin/ui/progress_form.h"
 
@@ -14,6 +15,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -100,10 +102,14 @@ public:
     bool write_lng_file(const QByteArray& language);
     // Removes a language's file.
     void delete_lng_file(const QByteArray& language);
-    // Translates every program window to the current language; false when its file is missing.
+    // Whether a language's file is missing or can be read; one that is there but cannot be
+    // read (a FIFO, a folder, a device) is refused in a message naming it and why.
+    bool lng_file_readable(const QByteArray& language);
+    // Translates every program window to the current language; false when its file is missing
+    // or cannot be read (a FIFO, a folder, a device: shown, naming the file and why).
     bool apply_language();
     // Translates one window from the current language's file, reading `section`; false when
-    // that file is missing.
+    // that file is missing or cannot be read (shown unless it was the refusal shown last).
     bool apply_language_to_form(QWidget* window, const QByteArray& section);
 
     // ---- tree and grid ---------------------------------------------------------------------
@@ -165,6 +171,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The current language's file; nothing when it is missing or cannot be read. A refusal is
+    // shown, naming the file and why, unless `tell_again` is false and it was shown last.
+    std::optional<IniFile> read_current_lng_file(bool tell_again);
     // The program's windows with hidden instances of the run-time windows that do not exist
     // now; `made` keeps the instances until the caller is done.
     QList<QWidget*> windows_with_run_time(std::vector<std::unique_ptr<QWidget>>& made);
@@ -202,6 +211,7 @@ private:
     std::unique_ptr<LangWindowHost> host_;
     QList<QPointer<QWidget>> dialogs_; // open dialogs, freed with the editor
     QString program_dir_;
+    QString told_refusal_; // why the current language's file was last refused, as shown
     QPointer<TProgress_Form> progress_;
     TFont_Form* font_dialog_ = nullptr;
 };

@@ -8,6 +8,7 @@
 // closing and deleting a group with everything below it, and the place and size a row's
 // windows share. Plain code, no widgets: buttons and members are known by their placed-control
 // ids, which the windows take from the panel session.
+#include "core/document_reader.h"
 #include "core/globe.h"
 #include "designer/panel/group_window_edges.h"
 #include "designer/panel/panel_model.h"
@@ -39,6 +40,14 @@ inline constexpr QSize kMonitorRowWindow{150, 200};
 inline constexpr QSize kNestedRowWindow{200, 150};
 // Rows of 1 to 10 buttons.
 inline constexpr int kMaxRowButtons = 10;
+// The longest caption a document holds.
+inline constexpr qsizetype kMaxGroupCaptionBytes = kMaxPanelText;
+// The longest name a row of `count` buttons takes: the name with the highest button number
+// after it is a caption the document holds.
+inline qsizetype max_row_name_bytes(int count)
+{
+    return kMaxGroupCaptionBytes - QByteArray::number(count).size();
+}
 
 struct group_record_s {
     panel_control_id button = kNoControl; // the button, as placed in the window that holds it

@@ -16,6 +16,7 @@
 #include "support/gallery.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +26,11 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <functional>
 #include <set>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -345,5 +349,80 @@ TEST_F(LanguagesInTheProgram, GalleryOfTheLanguageWindows)
     if (TProgress_Form* progress = shell.windows.Progress_Form) {
         progress->show();
         EXPECT_TRUE(save_gallery(progress, "language_Progress_Form"));
+    }
+}
+
+// A language file that is a FIFO, a folder or a link to /dev/zero is refused, naming the file
+// and why, and stays as it is: when the language is chosen (its file is written over the keys
+// it holds) and when the program starts in it (its file is read; a FIFO holds nothing up). A
+// design window made afterwards keeps its designed texts without saying it again.
+TEST_F(LanguagesInTheProgram, LanguageFilesThatAreNoRegularFilesAreRefusedNamingTheFileAndWhy)
+{
+    finish_splash();
+    add_language("X");
+    ASSERT_TRUE(editor()->save_lang_set());
+    const QString lng = path("X.Lng");
+    const QByteArray lng_name = QFile::encodeName(lng);
+    const auto kind_of_lng = [&] {
+        struct stat st {};
+        return ::lstat(lng_name.constData(), &st) == 0 ? st.st_mode & S_IFMT : mode_t(0);
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        mode_t kind;
+        const char* reason;
+    } kinds[] = {
+        {"a FIFO", [&] { return ::mkfifo(lng_name.constData(), 0600) == 0; }, S_IFIFO, "a FIFO"},
+        {"a folder", [&] { return QDir().mkdir(lng); }, S_IFDIR, "a folder"},
+        {"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), lng); }, S_IFLNK,
+         "a character device"},
+    };
+    const auto restart = [&] {
+        shell.destroy_startup_windows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QString error;
+        EXPECT_TRUE(shell.run_startup(&error)) << error.toStdString();
+        finish_splash();
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(k.make());
+        const QString refusal =
+            QStringLiteral("Cannot open file \"%1\". It is not a regular file (%2).").arg(lng, QLatin1String(k.reason));
+
+        // "Change Language" to X.
+        boxes.calls.clear();
+        change_to("X");
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].caption, "Error");
+        EXPECT_EQ(boxes.calls[0].text, refusal);
+        EXPECT_EQ(editor()->table().current_language, "Default");
+        EXPECT_EQ(MainForm->Tools1->title(), "Tools");
+        EXPECT_FALSE(shell.windows.Progress_Form->isVisible());
+        EXPECT_EQ(kind_of_lng(), k.kind);
+
+        // The next start in X.
+        editor()->table().current_language = "X";
+        ASSERT_TRUE(editor()->save_lang_set());
+        boxes.calls.clear();
+        restart();
+        ASSERT_NE(editor(), nullptr);
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].caption, "Error");
+        EXPECT_EQ(boxes.calls[0].text, refusal);
+        EXPECT_EQ(MainForm->Tools1->title(), "Tools");
+        TDSPDForm* design = new_dsp_window(shell, false);
+        ASSERT_NE(design, nullptr);
+        EXPECT_EQ(design->Wire1->text(), "Wire");
+        EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(kind_of_lng(), k.kind);
+
+        editor()->table().current_language = "Default";
+        ASSERT_TRUE(editor()->save_lang_set());
+        if (k.kind == S_IFDIR)
+            ASSERT_TRUE(QDir().rmdir(lng));
+        else
+            ASSERT_TRUE(QFile::remove(lng));
     }
 }
