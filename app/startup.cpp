@@ -496,3 +496,18 @@ void ProgramShell::destroy_startup_windows()
     context.init_globals();
     context.app_closing = 0;
 }
+
+void raise_running_copy(ProgramShell& shell)
+{
+    TMainForm* main = shell.windows.MainForm;
+    if (!main)
+        return;
+    if (main->isMinimized()) {
+        main->showNormal();
+        platform::debug_log(QStringLiteral("main window restored by a second start"));
+    } else {
+        main->raise();
+        main->activateWindow();
+        platform::debug_log(QStringLiteral("main window raised by a second start"));
+    }
+}

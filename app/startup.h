@@ -12,6 +12,11 @@
 // unknown edition value, which keeps the toolkit's default title.
 std::optional<QString> application_title(int32_t edition);
 
+class ProgramShell;
+
+// A second start asked the running copy to come forward: restore or raise the main window.
+void raise_running_copy(ProgramShell& shell);
+
 // Object names of the 40 windows in their creation order.
 const QStringList& startup_window_names();
 

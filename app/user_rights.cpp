@@ -18,6 +18,7 @@
 #include "core/ui/fm_preset_form.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
+#include "platform/debug_log.h"
 #include "platform/native_files.h"
 
 #include <QAction>
@@ -258,6 +259,7 @@ void after_login(ProgramShell& shell)
 void apply_user_rights(ProgramShell& shell, int code)
 {
     UserSession& session = shell.session;
+    bool silent_login = false;
     if (code == kApplyRightsStartup) {
         int admin = -1;
         switch (session.accounts.startup_login(&admin)) {
@@ -268,6 +270,7 @@ void apply_user_rights(ProgramShell& shell, int code)
         case startup_login_kind::silent:
             session.log_in(admin, true);
             open_linked_file(shell);
+            silent_login = true;
             break;
         case startup_login_kind::nobody:
             break;
@@ -280,6 +283,8 @@ void apply_user_rights(ProgramShell& shell, int code)
     apply_monitor_mode(shell, rights);
     if (!(rights & right_adjust_elements))
         shell.panel_actions.close_component_forms();
+    if (silent_login)
+        platform::debug_log(QStringLiteral("start-up log-in: silent"));
 }
 
 void apply_menu_rights(ProgramShell& shell)
