@@ -214,14 +214,13 @@ void apply_design_window(ProgramShell& shell, int32_t rights)
 }
 
 // Step 5: the Monitor window's mode, once it was opened. A user who may not edit the Monitor
-// window leaves no panel in edit mode and no tool window, opened or not (a document or the group
-// tree may show group windows without it).
+// window leaves no panel in edit mode, no edit item and no tool window, opened or not (the
+// operator layout, a document or the group tree may show panels without it).
 void apply_monitor_mode(ProgramShell& shell, int32_t rights)
 {
     if (!(rights & right_edit_monitor)) {
         set_visible(shell.windows.ModeForm, false);
-        if (shell.context.monitor_window_shown)
-            shell.panel_actions.set_panels_control_mode(1);
+        shell.panel_actions.set_panels_control_mode(1);
         shell.panel_actions.set_control_radio(true);
         if (shell.panels.palette().edit_mode())
             shell.panels.set_control_mode();
