@@ -37,7 +37,6 @@
 namespace {
 constexpr int kOperatorMonitorWidth = 1000;
 constexpr int kOperatorMonitorHeight = 730;
-constexpr Qt::WindowFlags kNoBorderIcons = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // Keeps what the rights word forbids disabled: whoever enables such an item or button later
 // (the compiled and modified flags, the end of an interface lock) finds it disabled again.
@@ -126,7 +125,8 @@ void apply_layout(ProgramShell& shell, int32_t rights)
         set_visible(w.MSGForm, false);
         if (monitor) {
             monitor->CoolBar1->setVisible(true);
-            monitor->setWindowFlags(Qt::Window | kNoBorderIcons);
+            // No border icons: the operator cannot close or minimise the only window.
+            monitor->set_operator_frame(true);
             monitor->resize(kOperatorMonitorWidth, kOperatorMonitorHeight);
             move_window_frame(monitor, QPoint(0, 0));
             // A window that shows already is fitted to the screen here, one that shows now by
@@ -139,11 +139,7 @@ void apply_layout(ProgramShell& shell, int32_t rights)
     }
     if (monitor) {
         monitor->CoolBar1->setVisible(false);
-        if (monitor->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
-            const bool shown = monitor->isVisible();
-            monitor->setWindowFlags(Qt::Window);
-            monitor->setVisible(shown);
-        }
+        monitor->set_operator_frame(false);
     }
     set_visible(w.MainForm, true);
     set_visible(w.Fm_preset, true);

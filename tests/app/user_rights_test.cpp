@@ -23,6 +23,8 @@
 #include "designer/property_form.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
+#include "app/program_documents.h"
+#include "app/startup.h"
 #include "app/user_rights.h"
 #include "app/window_layout.h"
 #include "comm/link_session.h"
@@ -54,6 +56,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include <tuple>
 
@@ -769,4 +772,80 @@ TEST_F(OlderFileProgram, ClearTextPasswordsAreHashedOnDiskBeforeTheLogIn)
         EXPECT_TRUE(is_hashed_password(saved.file.accounts[i].password)) << i;
     log_in("op", "op1");
     EXPECT_EQ(logged_user.rights, 138);
+}
+
+// The operator's Monitor window is the program's only window: its frame asks the window
+// manager for no minimise, maximise or close button, a close from the frame is refused and a
+// minimise undone; a second start brings it back however it went. The program's own closing of
+// the panel (a preset switch) still works, and for another word the frame is an ordinary one.
+TEST_F(RightsProgram, TheOperatorsMonitorWindowCannotBeClosedOrHiddenByItsFrame)
+{
+    finish_splash();
+    apply(kOperatorRights);
+    TImageForm* monitor = MainForm->monitor_window();
+    ASSERT_TRUE(monitor->isVisible());
+    const Qt::WindowFlags flags = monitor->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                  Qt::WindowCloseButtonHint, Qt::FramelessWindowHint})
+        EXPECT_FALSE(flags.testFlag(button)) << std::hex << button;
+
+    // A close as the frame sends it, through the window system's window and through the widget.
+    monitor->windowHandle()->close();
+    deliver_posted();
+    EXPECT_TRUE(monitor->isVisible()) << "closed through its window";
+    EXPECT_FALSE(monitor->close());
+    deliver_posted();
+    EXPECT_TRUE(monitor->isVisible()) << "closed by a close event";
+    monitor->showMinimized();
+    deliver_posted();
+    EXPECT_FALSE(monitor->isMinimized());
+    EXPECT_TRUE(monitor->isVisible());
+
+    // Hidden or minimised however it happened, a second start brings it forward.
+    monitor->hide();
+    raise_running_copy(shell);
+    EXPECT_TRUE(monitor->isVisible());
+    EXPECT_FALSE(MainForm->isVisible()) << "the operator sees the Monitor window alone";
+
+    // A preset switch closes the panel and opens it again.
+    ASSERT_TRUE(shell.documents->choose_preset(1));
+    deliver_posted();
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
+    EXPECT_TRUE(monitor->isVisible());
+
+    // Another user's Monitor window has an ordinary frame again, and closes.
+    apply(kDesignerRights);
+    EXPECT_FALSE(monitor->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    monitor->show();
+    EXPECT_TRUE(monitor->close());
+    EXPECT_FALSE(monitor->isVisible());
+    // Its second start raises the main window.
+    MainForm->hide();
+    raise_running_copy(shell);
+    EXPECT_TRUE(MainForm->isVisible());
+}
+
+// The installation's one account is an operator's ("administrator" without a password, with the
+// operator's word): logged in silently before the splash ends, it keeps the Monitor window
+// alone when the splash goes.
+class SilentOperatorProgram : public RightsProgram {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(account_file());
+        write_bytes(write_account_bytes(0, {{"administrator", "", kOperatorRights, "Operator", ""}}));
+        StartedProgram::SetUp();
+    }
+};
+
+TEST_F(SilentOperatorProgram, TheSplashLeavesTheOperatorTheMonitorWindowAlone)
+{
+    ASSERT_EQ(logged_user.rights, kOperatorRights) << "logged in before the splash ends";
+    finish_splash();
+    EXPECT_TRUE(MainForm->monitor_window()->isVisible());
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_FALSE(MSGForm->isVisible());
+    EXPECT_FALSE(Fm_preset->isVisible());
 }
