@@ -5,6 +5,7 @@
 #include "admin/ui/aut_login_form.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/aut_pw_chk_form.h"
+#include "app/design_windows.h"
 #include "app/lang_shell.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -18,6 +19,8 @@
 #include "core/ui/fm_preset_form.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
+#include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
 #include "platform/debug_log.h"
 #include "platform/native_files.h"
 
@@ -191,17 +194,25 @@ void apply_menu_pass(ProgramShell& shell, int32_t rights)
             w->close();
 }
 
-// Step 4: the design window and the palette show for a user who may modify designs.
+// Step 4: the design window and the palette show for a user who may modify designs; a BRIX
+// system's Machine Deployment window likewise, and its unit windows go for any other user.
 void apply_design_window(ProgramShell& shell, int32_t rights)
 {
     TMainForm* main = shell.windows.MainForm;
+    const bool modify = (rights & right_modify_design) != 0;
     QWidget* design = shell.design_windows.slot(kSingleDesignSlot);
     if (design && main) {
-        const bool modify = (rights & right_modify_design) != 0;
         set_visible(design, modify);
         set_visible(shell.windows.TreeForm, modify);
         rights_guard(*main).set_forbidden(main->RzCB_sample_rate, !modify);
         main->RzCB_sample_rate->setEnabled(modify);
+    }
+    if (TMDForm* md = md_window(shell)) {
+        set_visible(md, modify);
+        set_visible(shell.windows.TreeForm, modify);
+        if (!modify)
+            for (int n = 0; n < md->tile_count(); ++n)
+                set_visible(md->unit_window(n), false);
     }
     if (main) {
         main->enable_dsp_window_menu();

@@ -41,6 +41,7 @@
 #include "platform/serial_port.h"
 #include "dsp/compile_driver.h"
 #include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
 #include "platform/paths.h"
 
 #include <QAction>
@@ -56,6 +57,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <tuple>
@@ -825,6 +827,71 @@ TEST_F(RightsProgram, TheOperatorsMonitorWindowCannotBeClosedOrHiddenByItsFrame)
     MainForm->hide();
     raise_running_copy(shell);
     EXPECT_TRUE(MainForm->isVisible());
+}
+
+// A BRIX system open while a user without the right to modify designs logs in: the Machine
+// Deployment window, its unit windows and the palette go as a single design's window does, and
+// no tile, drop, Window-menu entry or palette item brings them back; the designer has them
+// again.
+TEST_F(RoleProgram, WithoutTheModifyRightABrixSystemsWindowsAndThePaletteStayAway)
+{
+    log_in("administrator", "");
+    MainForm->BRIX_New->trigger();
+    auto* md = qobject_cast<TMDForm*>(shell.design_windows.slot(kDeploymentSlot));
+    ASSERT_NE(md, nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 40, 30), nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 200, 50), nullptr);
+    md->DSPDblClick(md->tile(0));
+    ASSERT_TRUE(md->unit_window(0)->isVisible());
+    ASSERT_TRUE(md->isVisible());
+    ASSERT_TRUE(TreeForm->isVisible());
+    auto shown = [&] {
+        QStringList out;
+        if (md->isVisible())
+            out << "Machine Deployment";
+        for (int n = 0; n < md->tile_count(); ++n)
+            if (md->unit_window(n)->isVisible())
+                out << QStringLiteral("unit %1").arg(n);
+        if (TreeForm->isVisible())
+            out << "Components";
+        return out.join(", ").toStdString();
+    };
+    const struct {
+        const char* name;
+        const char* password;
+        int32_t rights;
+    } roles[] = {{"op", "op1", kOperatorRights}, {"tech", "tech1", kTechnicianRights}, {"sup", "sup1", kSupervisorRights}};
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.name);
+        MainForm->Logour->trigger();
+        log_in(role.name, role.password);
+        ASSERT_EQ(logged_user.rights, role.rights);
+        deliver_posted();
+        EXPECT_EQ(shown(), "") << "after the log-in";
+
+        // The ways back: a tile, a drop of the system tree's unit, the Window menu, the palette's
+        // item.
+        md->DSPDblClick(md->tile(1));
+        TreeForm->M_RTView->setCurrentItem(TreeForm->M_RTView->topLevelItem(0));
+        const int tiles = md->tile_count();
+        md->FormDragDrop(400, 60);
+        EXPECT_EQ(md->tile_count(), tiles) << "a drop placed a tile";
+        for (QAction* entry : MainForm->MI_Window->actions())
+            MainForm->MI_Win_Click(entry);
+        MainForm->ItemWindow1->trigger();
+        deliver_posted();
+        EXPECT_EQ(shown(), "") << "brought back";
+        EXPECT_FALSE(MainForm->ItemWindow1->isEnabled());
+        EXPECT_TRUE(md->unit_window(0)->design().modules().empty());
+    }
+    MainForm->Logour->trigger();
+    log_in("des", "des1");
+    deliver_posted();
+    EXPECT_TRUE(md->isVisible());
+    EXPECT_TRUE(TreeForm->isVisible());
+    EXPECT_TRUE(MainForm->ItemWindow1->isEnabled());
+    md->DSPDblClick(md->tile(1));
+    EXPECT_TRUE(md->unit_window(1)->isVisible());
 }
 
 // The installation's one account is an operator's ("administrator" without a password, with the
