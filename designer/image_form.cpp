@@ -272,11 +272,10 @@ void TImageForm::set_operator_frame(bool on)
     operator_frame_ = on;
     // A title bar without buttons: the window manager is asked for neither minimise, maximise
     // nor close.
-    const Qt::WindowFlags wanted = on ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint : Qt::Window;
-    if (windowFlags() == wanted)
+    if (windowFlags().testFlag(Qt::CustomizeWindowHint) == on)
         return;
     const bool shown = isVisible();
-    setWindowFlags(wanted);
+    setWindowFlags(on ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint : Qt::Window);
     if (shown)
         show();
 }
