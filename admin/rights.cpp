@@ -21,6 +21,8 @@ constexpr rights_rule_s kRules[] = {
     {"LoadBRIXSystem1", right_load_design, false, {"RzTB_load", nullptr}, {}},
     {"Exit1", right_shut_down, false, {}, {}},
     {"ShowImageControlWindow1", right_edit_monitor | right_adjust_monitor, false, {}, {}},
+    // "Component Window" shows the palette, which only places modules into the design windows.
+    {"ItemWindow1", right_modify_design, false, {}, {}},
     // The group tree opens the Monitor window's groups: it goes with the Monitor window's item.
     {"GroupTreeView1", right_edit_monitor | right_adjust_monitor, false, {}, {"GroupTree"}},
     {"UserManage1", right_manage_users, false, {}, {"Aut_MainForm", "Aut_EditForm"}},

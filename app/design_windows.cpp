@@ -1,5 +1,6 @@
 #include "app/design_windows.h"
 
+#include "admin/rights.h"
 #include "app/lang_shell.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -59,15 +60,18 @@ TMDForm* new_md_window(ProgramShell& shell)
     close_dsp_window(shell);
     const startup_windows_s& windows = shell.windows;
     shell.context.editor_kind = document_kind::brix_system;
+    ProgramShell* program = &shell;
+    // Tiles and unit windows only for a user who may modify designs.
     auto* form = new TMDForm(deployment_env_s{shell.design_env(), &shell.design_windows, windows.MainForm,
-                                              windows.TreeForm, windows.MainForm});
+                                              windows.TreeForm, windows.MainForm, [program] {
+                                                  return (program->session.logged_user.rights & right_modify_design) != 0;
+                                              }});
     if (windows.TreeForm && windows.MainForm) {
         const QRect palette = window_frame(windows.TreeForm);
         const QRect main = window_frame(windows.MainForm);
         set_window_frame(form, QRect(palette.right() + 1, palette.top(), main.width() - palette.width(), palette.height()));
     }
     shell.design_windows.set_slot(kDeploymentSlot, form);
-    ProgramShell* program = &shell;
     QObject::connect(form, &TMDForm::unit_window_made, form,
                      [program](TDSPDForm* unit) { translate_new_window(*program, unit); });
     translate_new_window(shell, form);

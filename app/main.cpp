@@ -14,21 +14,6 @@
 
 namespace {
 constexpr int kExitStartFailed = 1;
-
-// A second start asked the running copy to come forward: restore or raise the main window.
-void raise_main_window(TMainForm* main)
-{
-    if (!main)
-        return;
-    if (main->isMinimized()) {
-        main->showNormal();
-        platform::debug_log(QStringLiteral("main window restored by a second start"));
-    } else {
-        main->raise();
-        main->activateWindow();
-        platform::debug_log(QStringLiteral("main window raised by a second start"));
-    }
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +37,7 @@ int main(int argc, char** argv)
         return 0;
     }
     ProgramShell shell;
-    instance.set_raise_handler([&shell] { raise_main_window(shell.windows.MainForm); });
+    instance.set_raise_handler([&shell] { raise_running_copy(shell); });
     QString error;
     if (!shell.run_startup(&error)) {
         // A start that failed ends with a failure code, after the message naming the file.

@@ -663,8 +663,10 @@ void TMainForm::Act_file_newExecute()
 
 void TMainForm::BRIX_NewExecute()
 {
-    // No menu or tool button offers it: its action and the program's own code reach it.
-    documents().brix_new();
+    // No menu or tool button offers it: its action and the program's own code reach it. Its
+    // windows follow the rights as a new single design's do.
+    if (documents().brix_new())
+        apply_user_rights(shell_, 0);
 }
 
 void TMainForm::File_LoadExecute()

@@ -145,6 +145,10 @@ void wire_group_tree(ProgramShell& shell)
 
 void set_monitor_panel_mode(ProgramShell& shell, int mode)
 {
+    // Whatever asks for the edit items (the link going off line, the unlock), a user who may
+    // not edit the panels gets none.
+    if (!shell.panels.may_edit())
+        mode = 1;
     TMainForm* main = shell.windows.MainForm;
     if (TImageForm* m = main ? main->monitor_window() : nullptr)
         m->set_panel_menus_mode(mode);

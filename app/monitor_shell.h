@@ -18,7 +18,8 @@ void wire_group_tree(ProgramShell& shell);
 
 // The Monitor window's part of the panel actions the link's mode switches run: mode 1 (in sync)
 // hides every popup item of the window and the edit items of its mirrors, and hides the tool
-// palette; any other mode shows the items again. Nothing before the Monitor window exists.
+// palette; any other mode shows the items again, except to a user who may not edit the panels.
+// Nothing before the Monitor window exists.
 void set_monitor_panel_mode(ProgramShell& shell, int mode);
 // The Monitor window's part of `add_panel_display_items`: its lamps and meters enter the
 // display list when it is showing.

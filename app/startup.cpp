@@ -13,6 +13,7 @@
 #include "app/user_rights.h"
 #include "app/window_layout.h"
 
+#include "admin/rights.h"
 #include "admin/ui/aut_edit_form.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/font_form.h"
@@ -408,10 +409,13 @@ TLogoForm* ProgramShell::create_splash()
     auto* splash = new TLogoForm(nullptr);
     windows.LogoForm = splash;
     QObject::connect(splash, &TLogoForm::finished, splash, [this, splash] {
-        if (windows.MainForm)
-            windows.MainForm->setVisible(true);
-        if (windows.MSGForm)
-            windows.MSGForm->setVisible(true);
+        // An operator logged in before the splash ended keeps the Monitor window alone.
+        if (!is_operator_layout(session.logged_user.rights)) {
+            if (windows.MainForm)
+                windows.MainForm->setVisible(true);
+            if (windows.MSGForm)
+                windows.MSGForm->setVisible(true);
+        }
         platform::debug_log(QStringLiteral("main window shown"));
         if (windows.LogoForm == splash)
             windows.LogoForm = nullptr; // the splash frees itself
@@ -495,4 +499,32 @@ void ProgramShell::destroy_startup_windows()
     refresh_objects();
     context.init_globals();
     context.app_closing = 0;
+}
+
+void raise_running_copy(ProgramShell& shell)
+{
+    TMainForm* main = shell.windows.MainForm;
+    TImageForm* monitor = main ? main->monitor_window() : nullptr;
+    // The operator has the Monitor window alone; every other user the main window.
+    const bool monitor_in_front = monitor && is_operator_layout(shell.session.logged_user.rights);
+    QWidget* front = monitor_in_front ? static_cast<QWidget*>(monitor) : main;
+    if (!front)
+        return;
+    const QString name = monitor_in_front ? QStringLiteral("Monitor window") : QStringLiteral("main window");
+    if (front->isMinimized()) {
+        front->showNormal();
+        platform::debug_log(name + QStringLiteral(" restored by a second start"));
+    } else {
+        const bool hidden = !front->isVisible();
+        front->show();
+        platform::debug_log(name + (hidden ? QStringLiteral(" shown by a second start")
+                                           : QStringLiteral(" raised by a second start")));
+    }
+    front->raise();
+    front->activateWindow();
+    // A dialog that waits for the user (the log-in) stays in front of it.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }

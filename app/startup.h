@@ -12,6 +12,13 @@
 // unknown edition value, which keeps the toolkit's default title.
 std::optional<QString> application_title(int32_t edition);
 
+class ProgramShell;
+
+// A second start asked the running copy to come forward: its window in front (the operator's
+// Monitor window, every other user's main window) is shown when hidden, restored when
+// minimised, and raised; a dialog waiting for the user (the log-in) stays in front of it.
+void raise_running_copy(ProgramShell& shell);
+
 // Object names of the 40 windows in their creation order.
 const QStringList& startup_window_names();
 

@@ -5,6 +5,7 @@
 #include "admin/ui/aut_login_form.h"
 #include "admin/ui/aut_main_form.h"
 #include "admin/ui/aut_pw_chk_form.h"
+#include "app/design_windows.h"
 #include "app/lang_shell.h"
 #include "app/main_form.h"
 #include "app/msg_form.h"
@@ -18,6 +19,9 @@
 #include "core/ui/fm_preset_form.h"
 #include "designer/image_form.h"
 #include "designer/mode_form.h"
+#include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
+#include "platform/debug_log.h"
 #include "platform/native_files.h"
 
 #include <QAction>
@@ -36,7 +40,6 @@
 namespace {
 constexpr int kOperatorMonitorWidth = 1000;
 constexpr int kOperatorMonitorHeight = 730;
-constexpr Qt::WindowFlags kNoBorderIcons = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // Keeps what the rights word forbids disabled: whoever enables such an item or button later
 // (the compiled and modified flags, the end of an interface lock) finds it disabled again.
@@ -125,7 +128,8 @@ void apply_layout(ProgramShell& shell, int32_t rights)
         set_visible(w.MSGForm, false);
         if (monitor) {
             monitor->CoolBar1->setVisible(true);
-            monitor->setWindowFlags(Qt::Window | kNoBorderIcons);
+            // No border icons: the operator cannot close or minimise the only window.
+            monitor->set_operator_frame(true);
             monitor->resize(kOperatorMonitorWidth, kOperatorMonitorHeight);
             move_window_frame(monitor, QPoint(0, 0));
             // A window that shows already is fitted to the screen here, one that shows now by
@@ -138,11 +142,7 @@ void apply_layout(ProgramShell& shell, int32_t rights)
     }
     if (monitor) {
         monitor->CoolBar1->setVisible(false);
-        if (monitor->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
-            const bool shown = monitor->isVisible();
-            monitor->setWindowFlags(Qt::Window);
-            monitor->setVisible(shown);
-        }
+        monitor->set_operator_frame(false);
     }
     set_visible(w.MainForm, true);
     set_visible(w.Fm_preset, true);
@@ -194,17 +194,25 @@ void apply_menu_pass(ProgramShell& shell, int32_t rights)
             w->close();
 }
 
-// Step 4: the design window and the palette show for a user who may modify designs.
+// Step 4: the design window and the palette show for a user who may modify designs; a BRIX
+// system's Machine Deployment window likewise, and its unit windows go for any other user.
 void apply_design_window(ProgramShell& shell, int32_t rights)
 {
     TMainForm* main = shell.windows.MainForm;
+    const bool modify = (rights & right_modify_design) != 0;
     QWidget* design = shell.design_windows.slot(kSingleDesignSlot);
     if (design && main) {
-        const bool modify = (rights & right_modify_design) != 0;
         set_visible(design, modify);
         set_visible(shell.windows.TreeForm, modify);
         rights_guard(*main).set_forbidden(main->RzCB_sample_rate, !modify);
         main->RzCB_sample_rate->setEnabled(modify);
+    }
+    if (TMDForm* md = md_window(shell)) {
+        set_visible(md, modify);
+        set_visible(shell.windows.TreeForm, modify);
+        if (!modify)
+            for (int n = 0; n < md->tile_count(); ++n)
+                set_visible(md->unit_window(n), false);
     }
     if (main) {
         main->enable_dsp_window_menu();
@@ -213,14 +221,13 @@ void apply_design_window(ProgramShell& shell, int32_t rights)
 }
 
 // Step 5: the Monitor window's mode, once it was opened. A user who may not edit the Monitor
-// window leaves no panel in edit mode and no tool window, opened or not (a document or the group
-// tree may show group windows without it).
+// window leaves no panel in edit mode, no edit item and no tool window, opened or not (the
+// operator layout, a document or the group tree may show panels without it).
 void apply_monitor_mode(ProgramShell& shell, int32_t rights)
 {
     if (!(rights & right_edit_monitor)) {
         set_visible(shell.windows.ModeForm, false);
-        if (shell.context.monitor_window_shown)
-            shell.panel_actions.set_panels_control_mode(1);
+        shell.panel_actions.set_panels_control_mode(1);
         shell.panel_actions.set_control_radio(true);
         if (shell.panels.palette().edit_mode())
             shell.panels.set_control_mode();
@@ -258,6 +265,7 @@ void after_login(ProgramShell& shell)
 void apply_user_rights(ProgramShell& shell, int code)
 {
     UserSession& session = shell.session;
+    bool silent_login = false;
     if (code == kApplyRightsStartup) {
         int admin = -1;
         switch (session.accounts.startup_login(&admin)) {
@@ -268,6 +276,7 @@ void apply_user_rights(ProgramShell& shell, int code)
         case startup_login_kind::silent:
             session.log_in(admin, true);
             open_linked_file(shell);
+            silent_login = true;
             break;
         case startup_login_kind::nobody:
             break;
@@ -280,6 +289,8 @@ void apply_user_rights(ProgramShell& shell, int code)
     apply_monitor_mode(shell, rights);
     if (!(rights & right_adjust_elements))
         shell.panel_actions.close_component_forms();
+    if (silent_login)
+        platform::debug_log(QStringLiteral("start-up log-in: silent"));
 }
 
 void apply_menu_rights(ProgramShell& shell)

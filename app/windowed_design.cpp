@@ -21,7 +21,7 @@ void WindowedDesign::close_design()
     // The panel goes with the design: the Monitor window closes (its meters leave the display
     // list) and is emptied.
     if (TImageForm* m = monitor_window()) {
-        m->close();
+        m->close_panel();
         m->clear_monitor_items();
     }
     close_dsp_window(shell_); // its modules take their parameter rows and control windows with them

@@ -181,8 +181,15 @@ TCont_Button* GroupWindows::make_button(entry_s& e, const group_record_s& r)
     b->on_line = [this] { return objects_.online && objects_.online->device_on_line(); };
     b->toggle_group_window = [this](TCont_Button* x) { toggle_window(x); };
     connect(b, &TCont_Button::clicked, this, [this, b] { group_button_click(b); });
-    connect(b->Change_name, &QAction::triggered, this, [this, b] { emit name_dialog_requested(b, true); });
-    connect(b->Replace_color, &QAction::triggered, this, [this, b] { emit name_dialog_requested(b, false); });
+    // The name dialog only for a user who may edit the panels.
+    connect(b->Change_name, &QAction::triggered, this, [this, b] {
+        if (session_.may_edit())
+            emit name_dialog_requested(b, true);
+    });
+    connect(b->Replace_color, &QAction::triggered, this, [this, b] {
+        if (session_.may_edit())
+            emit name_dialog_requested(b, false);
+    });
     connect(b->Delete, &QAction::triggered, h, [h] { h->delete_click(); });
     // Operable in control mode (the design lock keeps it inert).
     if (objects_.controls)
@@ -311,6 +318,8 @@ void GroupWindows::fill_window(entry_s& e)
 
 row_result GroupWindows::create_row(TBoxForm* target, int count, const QByteArray& name, uint32_t colour)
 {
+    if (!session_.may_edit())
+        return row_result::no_target;
     row_request_s r;
     r.parent = target ? id_of(target) : kNoControl;
     if (target && r.parent == kNoControl)
@@ -560,7 +569,7 @@ void GroupWindows::clear()
 void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
 {
     const panel_control_id id = id_of(b);
-    if (!id)
+    if (!id || !session_.may_edit())
         return;
     b->resize(width, b->height());
     b->SetCaptionText(platform::from_8bit(caption));
@@ -579,7 +588,7 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
 void GroupWindows::recolour(TCont_Button* b, uint32_t colour)
 {
     const panel_control_id id = id_of(b);
-    if (!id)
+    if (!id || !session_.may_edit())
         return;
     b->SetColor(colour);
     b->init_back_bmps();

@@ -52,7 +52,7 @@ public:
     // The group dialog's "OK": a row of `count` buttons named `name` (empty: the default
     // captions) in `colour`, on the Monitor window (target null) or in a group window, at the
     // target's insert point. A row refused for the level limit disables the target's
-    // "Add Group" item.
+    // "Add Group" item. Nothing (no_target) for a user who may not edit the panels.
     row_result create_row(TBoxForm* target, int count, const QByteArray& name, uint32_t colour);
     // Width of a caption in the dialog's font (a new button is 15 wider).
     std::function<int(const QByteArray&)> caption_width;
@@ -88,7 +88,8 @@ public:
     // Deletes a button with every group below it: their mirrors are unbound, their windows
     // closed and freed, their tree nodes removed.
     void delete_group(TCont_Button* button);
-    // The name dialog: a new caption (and width), a new colour.
+    // The name dialog: a new caption (and width), a new colour (nothing for a user who may not
+    // edit the panels).
     void rename(TCont_Button* button, const QByteArray& caption, int width);
     void recolour(TCont_Button* button, uint32_t colour);
 

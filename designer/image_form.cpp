@@ -265,6 +265,28 @@ void TImageForm::build_popups()
     connect(property1, &QAction::triggered, this, &TImageForm::property1Click);
 }
 
+// ---- the frame -----------------------------------------------------------------------------------
+
+void TImageForm::set_operator_frame(bool on)
+{
+    operator_frame_ = on;
+    // A title bar without buttons: the window manager is asked for neither minimise, maximise
+    // nor close.
+    if (windowFlags().testFlag(Qt::CustomizeWindowHint) == on)
+        return;
+    const bool shown = isVisible();
+    setWindowFlags(on ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint : Qt::Window);
+    if (shown)
+        show();
+}
+
+void TImageForm::close_panel()
+{
+    closing_panel_ = true;
+    close();
+    closing_panel_ = false;
+}
+
 // ---- tool bar ------------------------------------------------------------------------------------
 
 void TImageForm::show_file_name(const QString& path)
@@ -365,6 +387,11 @@ void TImageForm::showEvent(QShowEvent* e)
 
 void TImageForm::closeEvent(QCloseEvent* e)
 {
+    // The operator's only window does not go by its frame.
+    if (operator_frame_ && !closing_panel_) {
+        e->ignore();
+        return;
+    }
     if (isVisible())
         del_display_items();
     if (objects_.menu)
@@ -377,6 +404,20 @@ void TImageForm::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
     if (!e->spontaneous())
         emit monitor_hidden();
+}
+
+void TImageForm::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // The operator's only window does not stay minimised: it comes back on the next turn.
+    if (e->type() == QEvent::WindowStateChange && operator_frame_ && isMinimized())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (operator_frame_ && isMinimized())
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+            },
+            Qt::QueuedConnection);
 }
 
 void TImageForm::resizeEvent(QResizeEvent* e)

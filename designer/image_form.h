@@ -70,6 +70,16 @@ public:
     // The logged-in user ("Exit" acts for the operator only).
     void set_logged_user(const Ath_State* user) { user_ = user; }
 
+    // ---- the frame ---------------------------------------------------------------------------
+    // The operator's frame (the Monitor window is the operator's only window): the window asks
+    // the window manager for a title bar without minimise, maximise and close buttons, refuses a
+    // close and undoes a minimise; only the program closes it (close_panel). False: an ordinary
+    // frame. A window that shows stays shown.
+    void set_operator_frame(bool on);
+    bool operator_frame() const { return operator_frame_; }
+    // The program's own closing of the window (a new or loaded design empties the panel).
+    void close_panel();
+
     // ---- the tool bar ------------------------------------------------------------------------
     // File label: "New" for an empty path, otherwise the path's file name.
     void show_file_name(const QString& path);
@@ -187,6 +197,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -208,6 +219,8 @@ private:
     std::unique_ptr<GroupWindows> groups_;
     shell_objects_s objects_;
     const Ath_State* user_ = nullptr;
+    bool operator_frame_ = false;
+    bool closing_panel_ = false; // close_panel runs
     QScrollArea* scroll_ = nullptr;
     PanelCanvas* canvas_ = nullptr;
     QMetaObject::Connection slot_shown_;      // the current slot in the preset combo

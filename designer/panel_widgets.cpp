@@ -400,7 +400,7 @@ void PanelWidgets::delete_click() { apply(editor_.control_delete_click()); }
 
 void PanelWidgets::orientation_click(QWidget* control, const QByteArray& item_name)
 {
-    if (!orient_mirror(control, item_name))
+    if (!session_.may_edit() || !orient_mirror(control, item_name))
         return;
     const QRect g = control->geometry();
     editor_.model().set_object_client_rect(control_id(control),
@@ -437,7 +437,7 @@ std::vector<int> PanelWidgets::meter_rows(const std::vector<QWidget*>& widgets) 
 std::vector<QWidget*> PanelWidgets::paste_clipboard()
 {
     std::vector<QWidget*> made;
-    if (!objects_.context || !objects_.controls)
+    if (!objects_.context || !objects_.controls || !session_.may_edit())
         return made;
     std::vector<CopyObject>& clipboard = objects_.context->control_clipboard;
     std::vector<panel_clip_entry_s> clip;

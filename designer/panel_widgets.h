@@ -86,13 +86,15 @@ public:
     void apply(const panel_response_s& r);
     // "Delete" of a placed control's popup.
     void delete_click();
-    // "Vertical" / "Horizontal" of a fader or level meter on the panel.
+    // "Vertical" / "Horizontal" of a fader or level meter on the panel (nothing for a user who
+    // may not edit the panels).
     void orientation_click(QWidget* control, const QByteArray& item_name);
 
     // ---- mirrors
     mirror_env_s mirror_env();
     // Paste: the clipboard's entries as mirrors at the editor's insert point; the clipboard is
-    // emptied. A showing window registers the new lamps and meters. Returns the mirrors made.
+    // emptied. A showing window registers the new lamps and meters. Returns the mirrors made
+    // (none, the clipboard kept, for a user who may not edit the panels).
     std::vector<QWidget*> paste_clipboard();
     // The rows of the lamps and meters among `widgets`.
     std::vector<int> meter_rows(const std::vector<QWidget*>& widgets) const;

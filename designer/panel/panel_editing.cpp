@@ -156,7 +156,8 @@ panel_response_s PanelEditor::mouse_down(panel_button button, QPoint p)
         }
         if (button == panel_button::middle)
             return r;
-        if (!palette.tool_active()) {
+        // Without the right to edit the panels no tool acts, whatever the palette shows.
+        if (!palette.tool_active() || !session_.may_edit()) {
             model_.clear_widget_selection();
             model_.clear_picture_selection();
             picture_dragging_ = false;
@@ -164,6 +165,15 @@ panel_response_s PanelEditor::mouse_down(panel_button button, QPoint p)
             r.repaint = true;
             return r;
         }
+    }
+    if (group && !session_.may_edit()) {
+        if (button == panel_button::right)
+            label_hit();
+        model_.clear_picture_selection();
+        picture_dragging_ = false;
+        refresh_image();
+        r.repaint = true;
+        return r;
     }
     if (const int32_t hit = model_.label_at(p))
         model_.bring_label_to_end(hit);
@@ -452,7 +462,7 @@ panel_response_s PanelEditor::control_delete_click()
 panel_response_s PanelEditor::key_down(panel_key key)
 {
     panel_response_s r;
-    if (text_focus_)
+    if (text_focus_ || !session_.may_edit())
         return r;
     const bool edit = session_.palette().edit_mode();
     switch (key) {

@@ -4,8 +4,10 @@
 // edit boxes here, applies what the returned `panel_response_s` asks for (dialogs, message,
 // clipboard, focus), places its controls at `PanelModel::object_client_rect`, shows the
 // label edit boxes the model lists and paints `paint_ops`. Shared state (tool palette, mode,
-// label-editing flag, design lock) lives in the `PanelSession` the editor is attached to.
-// Plain code, no widgets.
+// label-editing flag, design lock, the user's right to edit) lives in the `PanelSession` the
+// editor is attached to. For a user without the right to edit, every handler that would change
+// the panel (tools, paste, labels, pictures, deletion, keys) does nothing. Plain code, no
+// widgets.
 #include "designer/panel/panel_labels.h"
 #include "designer/panel/panel_mirrors.h"
 #include "designer/panel/panel_model.h"

@@ -10,6 +10,8 @@
 panel_response_s PanelEditor::add_label_click()
 {
     panel_response_s r;
+    if (!session_.may_edit())
+        return r;
     label_pending_ = true;
     set_caption("AddLabel_Mode");
     const rect_s edit = rect_at(model_.to_panel(insert_point_), {kLabelEditWidth, kLabelEditHeight});
@@ -81,7 +83,7 @@ void PanelEditor::render_label(int32_t label)
 panel_response_s PanelEditor::edit_label_at_cursor()
 {
     panel_response_s r;
-    if (locked())
+    if (locked() || !session_.may_edit())
         return r;
     const int32_t id = model_.label_at(cursor_point_);
     panel_label_s* l = model_.label(id);
@@ -107,6 +109,8 @@ panel_response_s PanelEditor::edit_label_click()
 
 std::optional<int32_t> PanelEditor::property_label() const
 {
+    if (!session_.may_edit())
+        return std::nullopt;
     for (const panel_label_s& l : model_.labels())
         if (l.popup_flag == 1)
             return l.id;
@@ -139,6 +143,8 @@ bool PanelEditor::apply_label_properties(const label_choice_s& choice)
 panel_response_s PanelEditor::load_picture_click()
 {
     panel_response_s r;
+    if (!session_.may_edit())
+        return r;
     set_caption("LoadPicture");
     r.open_picture_dialog = true;
     return r;
@@ -146,6 +152,8 @@ panel_response_s PanelEditor::load_picture_click()
 
 bool PanelEditor::picture_chosen(const QByteArray& path, QSize loaded_size)
 {
+    if (!session_.may_edit())
+        return false;
     if (loaded_size.width() <= 0 || loaded_size.height() <= 0)
         return false;
     // A group window keeps its title (level, group and member).
@@ -226,6 +234,8 @@ bool PanelEditor::zoom(ToolPaletteState& palette)
 
 std::vector<paste_placement_s> PanelEditor::paste(std::vector<panel_clip_entry_s>& clipboard, QSize meter_size)
 {
+    if (!session_.may_edit())
+        return {};
     set_caption("Paste");
     const QSize window = kind_ == panel_kind::group ? window_size_ : QSize();
     std::vector<paste_placement_s> out = plan_paste(insert_point_, clipboard, window, meter_size);

@@ -55,6 +55,11 @@ void PanelSession::set_control_mode()
 
 void PanelSession::click_tool(panel_tool tool)
 {
+    // No tool goes down for a user who may not edit the panels.
+    if (!may_edit()) {
+        notify_palette();
+        return;
+    }
     if (palette_.click_tool(tool)) {
         clear_all_selections();
         if (!palette_.edit_mode())
@@ -81,7 +86,7 @@ void PanelSession::clear_all_selections()
 
 void PanelSession::delete_selections()
 {
-    if (label_editing)
+    if (label_editing || !may_edit())
         return;
     // A deleted group takes the windows below it along: those are skipped.
     const std::vector<PanelEditor*> editors = editors_;

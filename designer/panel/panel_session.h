@@ -42,7 +42,9 @@ public:
     void notify_palette() { if (palette_changed) palette_changed(); }
 
     // Whether the logged-in user may edit the panels (unset: may). Every way into edit mode
-    // asks it: the palette, the windows' mode items, a group button's grip, "Add Group".
+    // asks it: the palette, the windows' mode items, a group button's grip, "Add Group"; and
+    // without it every change of a panel is refused whatever mode the panels are in: the
+    // tools, Paste, labels and their properties, pictures, deletion and the keys.
     std::function<bool()> edit_permitted;
     bool may_edit() const { return !edit_permitted || edit_permitted(); }
 
@@ -53,13 +55,15 @@ public:
 
     // ----- tool palette buttons
     // A tool button: pressed, it clears every window's selections and starts edit mode
-    // (which presses a remembered tool again); pressed again, it is released.
+    // (which presses a remembered tool again); pressed again, it is released. Nothing for a
+    // user who may not edit.
     void click_tool(panel_tool tool);
     // `Del_But`: deletes the selections of every window, then goes up.
     void delete_click();
     void clear_all_selections();
     // Deletes every selected control, picture and label of every window (nothing while a
-    // label is being edited); each window hears of its removed controls.
+    // label is being edited, nor for a user who may not edit); each window hears of its
+    // removed controls.
     void delete_selections();
 
     // ----- zoom of the pictures with handles, the Monitor window first

@@ -172,8 +172,12 @@ void TMDForm::FormActivate()
 
 bool TMDForm::FormDragOver() const { return env_.palette && env_.palette->M_RTView->isVisible(); }
 
+bool TMDForm::modify_permitted() const { return !env_.modify_permitted || env_.modify_permitted(); }
+
 void TMDForm::FormDragDrop(int x, int y)
 {
+    if (!modify_permitted())
+        return;
     const QTreeWidgetItem* item = env_.palette ? env_.palette->M_RTView->currentItem() : nullptr;
     add_dsp_box(item ? item->text(0) : QString(), x, y);
 }
@@ -266,6 +270,8 @@ void TMDForm::DSPMouseUp(TBRXDSP*) { dragging_ = false; }
 
 void TMDForm::DSPDblClick(TBRXDSP* tile)
 {
+    if (!modify_permitted())
+        return;
     TDSPDForm* w = open_dsp_window(tile);
     if (!w)
         return;

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 
 class DesignWindowTable;
@@ -31,6 +32,9 @@ struct deployment_env_s {
     WindowMenu* menu = nullptr;
     TTreeForm* palette = nullptr;
     QWidget* main_window = nullptr;
+    // Whether the logged-in user may modify designs (unset: may); without it no tile is placed
+    // and no unit's window opens.
+    std::function<bool()> modify_permitted;
 };
 
 // One DSP unit's tile (68 x 220): a frame, two columns of 16 cells and two extra cells, an
@@ -95,7 +99,8 @@ public:
     void FormActivate();
     // A drag is accepted while the palette shows its system tree.
     bool FormDragOver() const;
-    // A drop at (x, y): add_dsp_box with the palette's selected system-tree entry.
+    // A drop at (x, y): add_dsp_box with the palette's selected system-tree entry (nothing for
+    // a user who may not modify designs).
     void FormDragDrop(int x, int y);
     // Places a tile for the entry "BRIX System" (fewer than four tiles) and makes its unit's
     // design window; otherwise "BRIX DSP need to be smaller than 4 piece" or "Remote"
@@ -110,7 +115,8 @@ public:
     void DSPMouseDown(TBRXDSP* tile, Qt::MouseButton button, QPoint at);
     void DSPMouseMove(TBRXDSP* tile, QPoint at);
     void DSPMouseUp(TBRXDSP* tile);
-    // Shows the tile's design window (the same one however often).
+    // Shows the tile's design window (the same one however often; none for a user who may not
+    // modify designs).
     void DSPDblClick(TBRXDSP* tile);
 
     const DeploymentLayout& layout() const { return layout_; }
@@ -136,6 +142,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    bool modify_permitted() const;
     void draw_links();
     void draw_link(class QPainter& p, const tile_link_s& link);
 

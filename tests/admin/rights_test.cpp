@@ -8,7 +8,7 @@ namespace {
 const QStringList kAllItems = {"NewBRIXSystem1", "SaveBRIXSystem1", "SaveAsBRIXSystem1", "LoadBRIXSystem1",
                                "Exit1",          "ShowImageControlWindow1", "GroupTreeView1", "UserManage1",
                                "Compile2",       "Configure1", "BRIXConnectonoff1", "LanguageEdit1",
-                               "MI_3rd_control", "DSPUPDate1", "UpdateMCU1", "Cleanmcudata1"};
+                               "MI_3rd_control", "DSPUPDate1", "UpdateMCU1", "Cleanmcudata1", "ItemWindow1"};
 const QStringList kAllButtons = {"RzToolbarButton1", "RzTB_save", "RzTB_load", "RzTB_compile",
                                  "RzToolbarButton6", "RzToolbarButton2", "RzToolbarButton5"};
 // The windows each right keeps open, with the dialogs opened from them.

@@ -1,7 +1,9 @@
-// The real program as a process: a second start is refused and brings the first copy
-// forward; a start without its splash picture fails with a message naming the file and a
+// The real program as a process: a second start is refused and brings the first copy's
+// window forward (the Monitor window of an operator); a start without its splash picture fails with a message naming the file and a
 // failure exit code; its heap is asked for huge pages; on a real window system its captions
 // are its own.
+#include "admin/account_file.h"
+#include "admin/rights.h"
 #include "core/build_config.h"
 #include "core/doc/document_commands.h"
 #include "platform/heap_reserve.h"
@@ -104,6 +106,38 @@ TEST(ProgramProcess, SecondStartIsRefusedAndRaisesTheFirstCopy)
     EXPECT_FALSE(second_log.contains("start-up complete")) << "the second copy creates no window";
 
     EXPECT_TRUE(wait_for_log(log1, "main window raised by a second start")) << read_log(log1).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+// The running copy's one account is an operator's ("administrator" without a password, with the
+// operator's word, logged in silently at start): the window it shows is the Monitor window, and
+// a second start brings that one forward.
+TEST(ProgramProcess, SecondStartBringsTheOperatorsMonitorWindowForward)
+{
+    ASSERT_TRUE(QFile::exists(program())) << "build the tessaly target first";
+    ProgramRun run;
+    ASSERT_TRUE(make_home(run.home.path()));
+    {
+        QFile accounts(run.home.filePath("AUD.DAT"));
+        ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+        accounts.write(write_account_bytes(0, {{"administrator", "", kOperatorRights, "Operator", ""}}));
+    }
+    const QString log1 = run.home.filePath("first.log");
+    QProcess first;
+    run.setup(first, log1);
+    ASSERT_TRUE(started(first, log1));
+    ASSERT_TRUE(wait_for_log(log1, "start-up log-in: silent")) << read_log(log1).left(600).toStdString();
+
+    QProcess second;
+    run.setup(second, run.home.filePath("second.log"));
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(kStartTimeoutMs));
+    EXPECT_TRUE(read_log(run.home.filePath("second.log")).contains("This application is runing ."));
+
+    EXPECT_TRUE(wait_for_log(log1, "Monitor window raised by a second start")) << read_log(log1).right(600).toStdString();
+    EXPECT_FALSE(read_log(log1).contains("main window raised")) << "the operator's main window is hidden";
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();

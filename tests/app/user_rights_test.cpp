@@ -23,6 +23,8 @@
 #include "designer/property_form.h"
 #include "app/msg_form.h"
 #include "app/msgbx_form.h"
+#include "app/program_documents.h"
+#include "app/startup.h"
 #include "app/user_rights.h"
 #include "app/window_layout.h"
 #include "comm/link_session.h"
@@ -39,6 +41,7 @@
 #include "platform/serial_port.h"
 #include "dsp/compile_driver.h"
 #include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
 #include "platform/paths.h"
 
 #include <QAction>
@@ -54,6 +57,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include <tuple>
 
@@ -769,4 +774,145 @@ TEST_F(OlderFileProgram, ClearTextPasswordsAreHashedOnDiskBeforeTheLogIn)
         EXPECT_TRUE(is_hashed_password(saved.file.accounts[i].password)) << i;
     log_in("op", "op1");
     EXPECT_EQ(logged_user.rights, 138);
+}
+
+// The operator's Monitor window is the program's only window: its frame asks the window
+// manager for no minimise, maximise or close button, a close from the frame is refused and a
+// minimise undone; a second start brings it back however it went. The program's own closing of
+// the panel (a preset switch) still works, and for another word the frame is an ordinary one.
+TEST_F(RightsProgram, TheOperatorsMonitorWindowCannotBeClosedOrHiddenByItsFrame)
+{
+    finish_splash();
+    apply(kOperatorRights);
+    TImageForm* monitor = MainForm->monitor_window();
+    ASSERT_TRUE(monitor->isVisible());
+    const Qt::WindowFlags flags = monitor->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                  Qt::WindowCloseButtonHint, Qt::FramelessWindowHint})
+        EXPECT_FALSE(flags.testFlag(button)) << std::hex << button;
+
+    // A close as the frame sends it, through the window system's window and through the widget.
+    monitor->windowHandle()->close();
+    deliver_posted();
+    EXPECT_TRUE(monitor->isVisible()) << "closed through its window";
+    EXPECT_FALSE(monitor->close());
+    deliver_posted();
+    EXPECT_TRUE(monitor->isVisible()) << "closed by a close event";
+    monitor->showMinimized();
+    deliver_posted();
+    EXPECT_FALSE(monitor->isMinimized());
+    EXPECT_TRUE(monitor->isVisible());
+
+    // Hidden or minimised however it happened, a second start brings it forward.
+    monitor->hide();
+    raise_running_copy(shell);
+    EXPECT_TRUE(monitor->isVisible());
+    EXPECT_FALSE(MainForm->isVisible()) << "the operator sees the Monitor window alone";
+
+    // A preset switch closes the panel and opens it again.
+    ASSERT_TRUE(shell.documents->choose_preset(1));
+    deliver_posted();
+    EXPECT_EQ(ctx.current_preset_slot(), 1);
+    EXPECT_TRUE(monitor->isVisible());
+
+    // Another user's Monitor window has an ordinary frame again, and closes.
+    apply(kDesignerRights);
+    EXPECT_FALSE(monitor->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    monitor->show();
+    EXPECT_TRUE(monitor->close());
+    EXPECT_FALSE(monitor->isVisible());
+    // Its second start raises the main window.
+    MainForm->hide();
+    raise_running_copy(shell);
+    EXPECT_TRUE(MainForm->isVisible());
+}
+
+// A BRIX system open while a user without the right to modify designs logs in: the Machine
+// Deployment window, its unit windows and the palette go as a single design's window does, and
+// no tile, drop, Window-menu entry or palette item brings them back; the designer has them
+// again.
+TEST_F(RoleProgram, WithoutTheModifyRightABrixSystemsWindowsAndThePaletteStayAway)
+{
+    log_in("administrator", "");
+    MainForm->BRIX_New->trigger();
+    auto* md = qobject_cast<TMDForm*>(shell.design_windows.slot(kDeploymentSlot));
+    ASSERT_NE(md, nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 40, 30), nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 200, 50), nullptr);
+    md->DSPDblClick(md->tile(0));
+    ASSERT_TRUE(md->unit_window(0)->isVisible());
+    ASSERT_TRUE(md->isVisible());
+    ASSERT_TRUE(TreeForm->isVisible());
+    auto shown = [&] {
+        QStringList out;
+        if (md->isVisible())
+            out << "Machine Deployment";
+        for (int n = 0; n < md->tile_count(); ++n)
+            if (md->unit_window(n)->isVisible())
+                out << QStringLiteral("unit %1").arg(n);
+        if (TreeForm->isVisible())
+            out << "Components";
+        return out.join(", ").toStdString();
+    };
+    const struct {
+        const char* name;
+        const char* password;
+        int32_t rights;
+    } roles[] = {{"op", "op1", kOperatorRights}, {"tech", "tech1", kTechnicianRights}, {"sup", "sup1", kSupervisorRights}};
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.name);
+        MainForm->Logour->trigger();
+        log_in(role.name, role.password);
+        ASSERT_EQ(logged_user.rights, role.rights);
+        deliver_posted();
+        EXPECT_EQ(shown(), "") << "after the log-in";
+
+        // The ways back: a tile, a drop of the system tree's unit, the Window menu, the palette's
+        // item.
+        md->DSPDblClick(md->tile(1));
+        TreeForm->M_RTView->setCurrentItem(TreeForm->M_RTView->topLevelItem(0));
+        const int tiles = md->tile_count();
+        md->FormDragDrop(400, 60);
+        EXPECT_EQ(md->tile_count(), tiles) << "a drop placed a tile";
+        for (QAction* entry : MainForm->MI_Window->actions())
+            MainForm->MI_Win_Click(entry);
+        MainForm->ItemWindow1->trigger();
+        deliver_posted();
+        EXPECT_EQ(shown(), "") << "brought back";
+        EXPECT_FALSE(MainForm->ItemWindow1->isEnabled());
+        EXPECT_TRUE(md->unit_window(0)->design().modules().empty());
+    }
+    MainForm->Logour->trigger();
+    log_in("des", "des1");
+    deliver_posted();
+    EXPECT_TRUE(md->isVisible());
+    EXPECT_TRUE(TreeForm->isVisible());
+    EXPECT_TRUE(MainForm->ItemWindow1->isEnabled());
+    md->DSPDblClick(md->tile(1));
+    EXPECT_TRUE(md->unit_window(1)->isVisible());
+}
+
+// The installation's one account is an operator's ("administrator" without a password, with the
+// operator's word): logged in silently before the splash ends, it keeps the Monitor window
+// alone when the splash goes.
+class SilentOperatorProgram : public RightsProgram {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(account_file());
+        write_bytes(write_account_bytes(0, {{"administrator", "", kOperatorRights, "Operator", ""}}));
+        StartedProgram::SetUp();
+    }
+};
+
+TEST_F(SilentOperatorProgram, TheSplashLeavesTheOperatorTheMonitorWindowAlone)
+{
+    ASSERT_EQ(logged_user.rights, kOperatorRights) << "logged in before the splash ends";
+    finish_splash();
+    EXPECT_TRUE(MainForm->monitor_window()->isVisible());
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_FALSE(MSGForm->isVisible());
+    EXPECT_FALSE(Fm_preset->isVisible());
 }
