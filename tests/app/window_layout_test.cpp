@@ -23,6 +23,7 @@
 #include "dsp/ui/fm_compile_form.h"
 #include "comm/ui/update_form.h"
 #include "designer/component_form.h"
+#include "controls/orv_combo_box.h"
 #include "designer/group_form.h"
 #include "designer/image_form.h"
 #include "designer/decipher_form.h"
@@ -37,7 +38,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -72,6 +76,37 @@ std::vector<QWidget*> shown_windows()
             out.push_back(w);
     }
     return out;
+}
+
+// The last pixel column an item's text reaches when the list's delegate paints it in a row far
+// wider than the text (-1 when it paints nothing).
+int list_item_text_end(QAbstractItemView* list, const QModelIndex& index)
+{
+    QStyleOptionViewItem opt;
+    opt.initFrom(list->viewport());
+    opt.font = list->font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    opt.state = QStyle::State_Enabled;
+    opt.widget = list;
+    const QSize hint = list->itemDelegate()->sizeHint(opt, index);
+    constexpr int kWide = 600;
+    opt.rect = QRect(0, 0, kWide, std::max(hint.height(), 1));
+    QImage row(opt.rect.size(), QImage::Format_RGB32);
+    row.fill(list->palette().color(QPalette::Base));
+    {
+        QPainter p(&row);
+        list->itemDelegate()->paint(&p, opt, index);
+    }
+    int end = -1;
+    for (int y = 0; y < row.height(); ++y) {
+        const QRgb background = row.pixel(kWide - 1, y);
+        for (int x = kWide - 2; x > end; --x)
+            if (row.pixel(x, y) != background) {
+                end = x;
+                break;
+            }
+    }
+    return end;
 }
 
 std::string describe(const QWidget* w)
@@ -396,6 +431,93 @@ TEST_F(ScreenLayout, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
     if (QGuiApplication::primaryScreen()->availableGeometry().height() < 900) {
         EXPECT_GT(scrolled, 0);
     }
+}
+
+// Every value combo box of the module windows shows each of its items whole, closed (in the
+// box's text field, as the style lays it out) and in its open list; the 16 x 16 mixer's window,
+// whose crosspoints are such boxes, still fits a 1366 x 768 screen with its frame.
+TEST_F(ScreenLayout, ValueComboBoxesShowEveryItemWholeAndTheLargestMixerFits1366x768)
+{
+    finish_splash();
+    DspDesign& design = current_dsp_window()->design();
+    constexpr int32_t kMixer16x16 = 34;
+    int combos = 0;
+    QStringList cut;
+    for (int index : registration_order()) {
+        const fn_descriptor_s& type = fn_catalogue()[static_cast<size_t>(index)];
+        dsp_node_s* m = design.add_module(type.type_id, QByteArray(), false, 0, 600, 500);
+        if (!m)
+            continue;
+        design.create_component_form(m, m->title);
+        TComponentForm* w = shell.module_windows.window_of(m);
+        ASSERT_NE(w, nullptr);
+        shell.module_windows.show(m);
+        QApplication::processEvents();
+        for (TORVComboBox* c : w->findChildren<TORVComboBox*>()) {
+            ++combos;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.frame = c->hasFrame();
+            opt.subControls = QStyle::SC_All;
+            // The label is drawn one pixel inside the text field on either side.
+            const int room =
+                c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width() - 2;
+            const QFontMetrics fm(c->font());
+            for (int i = 0; i < c->count(); ++i)
+                if (fm.horizontalAdvance(c->itemText(i)) > room)
+                    cut << QStringLiteral("%1 \"%2\": \"%3\" needs %4 of %5 px")
+                               .arg(QString::fromLatin1(type.name), c->control_name, c->itemText(i))
+                               .arg(fm.horizontalAdvance(c->itemText(i)))
+                               .arg(room);
+            // The open list: each item's text, as the list draws it, ends inside the list.
+            c->showPopup();
+            QAbstractItemView* list = c->view();
+            const int list_width = list->viewport()->width();
+            for (int i = 0; i < c->count(); ++i) {
+                const int end = list_item_text_end(list, c->model()->index(i, 0));
+                if (end <= 0)
+                    cut << QStringLiteral("%1 \"%2\": \"%3\" paints nothing in its list")
+                               .arg(QString::fromLatin1(type.name), c->control_name, c->itemText(i));
+                else if (end >= list_width - 1)
+                    cut << QStringLiteral("%1 \"%2\": \"%3\" ends at %4 in its list of %5 px")
+                               .arg(QString::fromLatin1(type.name), c->control_name, c->itemText(i))
+                               .arg(end)
+                               .arg(list_width);
+            }
+            c->hidePopup();
+        }
+        if (type.type_id == kMixer16x16) {
+            SCOPED_TRACE("Mixer 16x16");
+            const WindowScroller* scroller = WindowScroller::of(w);
+            ASSERT_NE(scroller, nullptr);
+            const QSize frame = scroller->content().grownBy(QMargins(kAssumedBorder, kAssumedTitleBar,
+                                                                           kAssumedBorder, kAssumedBorder));
+            EXPECT_LE(frame.width(), 1366) << "the window with its frame fits 1366 px";
+            EXPECT_LE(frame.height(), 768) << "the window with its frame fits 768 px";
+            const QRect area = w->screen()->availableGeometry();
+            if (area.width() >= 1366 && area.height() >= 768 - window_frame(MainForm).height()) {
+                EXPECT_TRUE(!scroller->horizontal() || !scroller->horizontal()->isVisible())
+                    << "no horizontal scroll bar at " << area.width() << " px";
+            }
+            // Every item on show somewhere for the pictures.
+            int k = 0;
+            for (TORVComboBox* c : w->findChildren<TORVComboBox*>())
+                if (!c->items().empty())
+                    c->select_by_value(c->items()[static_cast<size_t>(k++) % c->items().size()].value);
+            save_gallery(w, QStringLiteral("module_window_mixer_16x16"));
+            save_screen_gallery(QStringLiteral("screen_mixer_16x16"), MainForm, w);
+        }
+        w->close();
+        design.delete_module(m);
+    }
+    EXPECT_GT(combos, 256) << "the 16 x 16 mixer alone has 256";
+    // One box of each kind cut is enough to tell (the mixer has 256 alike).
+    QStringList shown_cut;
+    for (const QString& line : cut)
+        if (!line.startsWith(QStringLiteral("BigMixer_3")) || line.startsWith(QStringLiteral("BigMixer_3 \"Gain 1-1\"")))
+            shown_cut << line;
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << shown_cut.join(QLatin1Char('\n')).toStdString();
 }
 
 // Where each window opens: where its description says (the screen's centre; the firmware
