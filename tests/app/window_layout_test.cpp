@@ -7,6 +7,7 @@
 
 #include "app/msg_form.h"
 #include "app/window_layout.h"
+#include "platform/msgbox.h"
 #include "core/doc/document_commands.h"
 #include "comm/ui/config_form.h"
 #include "core/ui/fm_preset_form.h"
@@ -40,6 +41,8 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QDir>
@@ -518,6 +521,87 @@ TEST_F(ScreenLayout, ValueComboBoxesShowEveryItemWholeAndTheLargestMixerFits1366
         if (!line.startsWith(QStringLiteral("BigMixer_3")) || line.startsWith(QStringLiteral("BigMixer_3 \"Gain 1-1\"")))
             shown_cut << line;
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << shown_cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// A message box opens centred on the window it belongs to (the one it is given, else the
+// active window): the main window being a bar across the top of the screen, centred in the room
+// below it, never over its menu and tool bars; and it is as wide as the title bar of its
+// caption needs (an empty caption shows the application's name).
+TEST_F(ScreenLayout, MessageBoxesOpenCentredOnTheirWindowAndAsWideAsTheirTitle)
+{
+    finish_splash();
+    TDSPDForm* design_window = current_dsp_window();
+    ASSERT_TRUE(design_window && design_window->isVisible());
+    const QRect area = MainForm->screen()->availableGeometry();
+    const QRect main = window_frame(MainForm);
+    const QRect below_main(main.left(), main.bottom() + 1, main.width(), area.bottom() - main.bottom());
+    // Real boxes from here on, each answered as soon as it shows; what a box would show later
+    // is recorded again.
+    platform::set_message_box_responder({});
+    struct box_seen_s {
+        QRect frame;
+        QString title;
+    };
+    const auto real_box = [](const std::function<void()>& show_box) {
+        box_seen_s seen;
+        int polls = 0;
+        std::function<void()> poll = [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = {window_frame(box), box->windowTitle()};
+                box->defaultButton() ? box->defaultButton()->click() : box->accept();
+            } else if (++polls < 10000) {
+                QTimer::singleShot(0, poll);
+            }
+        };
+        QTimer::singleShot(0, poll);
+        show_box();
+        return seen;
+    };
+    struct box_case_s {
+        const char* what;
+        QWidget* active;            // the window the user works in
+        std::function<void()> show; // what opens the box
+        QRect around;               // where it stands centred
+    };
+    const box_case_s cases[] = {
+        {"a box of the main window", MainForm,
+         [] {
+             platform::message_box(QStringLiteral("Store all presets"), QStringLiteral("Store all presets to processor ?"),
+                                   platform::MsgIcon::Question, platform::MsgButtons::YesNo);
+         },
+         below_main},
+        {"\"Design is locked\" of the design window", design_window,
+         [this, design_window] {
+             ctx.locked = 1;
+             design_window->editor().drop_module(kInvertType, "Invert", 40, 40);
+             ctx.locked = 0;
+         },
+         window_frame(design_window)},
+    };
+    for (const box_case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::setActiveWindow(c.active);
+        ASSERT_EQ(QApplication::activeWindow(), c.active);
+        const box_seen_s seen = real_box(c.show);
+        ASSERT_FALSE(seen.frame.isNull()) << "the box showed";
+        const QRect f = seen.frame;
+        EXPECT_TRUE(area.contains(f)) << "inside the screen";
+        EXPECT_GT(f.top(), main.bottom()) << "clear of the main window's menu and tool bars: frame top " << f.top()
+                                          << ", main window's bottom " << main.bottom();
+        // Centred, or moved in no further than the screen and the main window's bars ask.
+        const int want_x = std::clamp(c.around.center().x(), area.left() + f.width() / 2, area.right() - f.width() / 2);
+        const int want_y =
+            std::clamp(c.around.center().y(), main.bottom() + 1 + f.height() / 2, area.bottom() - f.height() / 2);
+        EXPECT_NEAR(f.center().x(), want_x, 2);
+        EXPECT_NEAR(f.center().y(), want_y, 2);
+        const QString shown_title = seen.title.isEmpty() ? QGuiApplication::applicationDisplayName() : seen.title;
+        EXPECT_GE(f.width(), title_bar_width(shown_title)) << "its title \"" << shown_title.toStdString() << "\" whole";
+    }
+    platform::set_message_box_responder([this](const platform::MsgBoxCall& call) {
+        boxes.calls.push_back(call);
+        return platform::default_answer(call.buttons);
+    });
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
 // Where each window opens: where its description says (the screen's centre; the firmware
