@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <map>
+
 namespace {
 
 // What the windows of a test went through, in order: "<name> shown" when the window system
