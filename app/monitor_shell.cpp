@@ -131,6 +131,15 @@ void wire_group_windows(ProgramShell& shell, TImageForm& monitor)
             p->open_for(*w);
         }
     });
+    // A group opened from the tree while the Monitor window is closed opens it as its menu item
+    // does.
+    QObject::connect(groups, &GroupWindows::monitor_needed, m, [s, m] {
+        TMainForm* main = s->windows.MainForm;
+        if (main && main->monitor_window() == m)
+            main->act_show_img_controlExecute();
+        else
+            show_and_raise(m);
+    });
     if (TGroupTree* tree = s->windows.GroupTree)
         tree->set_groups(groups);
 }

@@ -68,6 +68,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImageReader>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -402,6 +403,14 @@ void ProgramShell::start_window_placer()
         return;
     window_placer = std::make_unique<WindowPlacer>(windows);
     QCoreApplication::instance()->installEventFilter(window_placer.get());
+    // Message boxes are placed as the windows are (centred on their window, clear of the main
+    // window's bars, as wide as their title).
+    platform::set_message_box_placer([placer = QPointer<WindowPlacer>(window_placer.get())](QWidget* box, QWidget* owner) {
+        if (!placer)
+            return false;
+        placer->place_box(box, owner);
+        return true;
+    });
 }
 
 TLogoForm* ProgramShell::create_splash()
@@ -493,6 +502,7 @@ void ProgramShell::destroy_startup_windows()
     created_.clear();
     first_screen_work_done_ = false;
     link_wiring.reset();
+    platform::set_message_box_placer({});
     window_placer.reset();
     retrieve.reset();
     link.stop();

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QSpacerItem>
 #include <QWidget>
@@ -119,6 +120,22 @@ void WindowPlacer::place_opening(QWidget* w) const
         return;
     const QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     centre_window_frame(w, centre_area_of(parent));
+}
+
+void WindowPlacer::place_box(QWidget* box, const QWidget* owner) const
+{
+    if (!box)
+        return;
+    // The window system shows the application's name for an empty title.
+    const QString title = box->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : box->windowTitle();
+    const QMargins margins = window_frame_margins(box);
+    const int room = available_screen_area(box).width() - margins.left() - margins.right();
+    const int needed = std::min(title_bar_width(title) - margins.left() - margins.right(), room);
+    // A box keeps the size it computed for its text: only its width grows.
+    if (box->width() < needed)
+        box->setFixedWidth(needed);
+    centre_window_frame(box, centre_area_of(owner));
+    fit(box);
 }
 
 int WindowPlacer::top_limit_for(const QWidget* w) const

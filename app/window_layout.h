@@ -50,6 +50,10 @@ public:
     // and when its own code gave it no place, centred on the window it comes from (its parent
     // window, else the main window).
     void place_opening(QWidget* w) const;
+    // Places a message box that has taken the size of its text: as wide as the title bar of
+    // its caption needs (an empty caption shows the application's name), centred on the window
+    // it belongs to (centre_area_of; no window: the room below the main window), then fitted.
+    void place_box(QWidget* box, const QWidget* owner) const;
 
 protected:
     // Fits every window as it is shown.

@@ -191,6 +191,11 @@ int main(int argc, char** argv)
                 if (t->enabled())
                     std::printf("running timer %s of %s, every %d ms\n", qPrintable(t->objectName()),
                                 qPrintable(t->parent() ? t->parent()->objectName() : QString()), t->interval());
+    // The stores' own timers (no QObject holds them).
+    for (platform::ClockTimer* t : {link.table_store().Store_Timer, link.third_party_store().third_party_Timer})
+        if (t->enabled())
+            std::printf("running timer %s of the link's stores, every %d ms\n", qPrintable(t->objectName()),
+                        t->interval());
     std::printf("event-loop wake sources a second (timer expiries and socket activations):\n");
     for (const auto& [what, n] : wake_counter.counts)
         std::printf("  %8.2f  %s\n", double(n) / counted_s, qPrintable(what));

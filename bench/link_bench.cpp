@@ -1,12 +1,13 @@
 // Frames per second the link carries to the processor simulator over a pseudo-terminal paced
 // at 115200 baud both ways when a 2048-byte table is stored (the simulator in a thread of its
-// own, as a processor answers whatever the program does), against the frames per second the
+// own, as a processor answers whatever the link does), against the frames per second the
 // wire carries for the same bytes (each frame and its acknowledgement, ten bits a byte): the
 // link's pace in percent of the wire's. Real timers, real serial port, stop-and-wait with
-// acknowledgements. Between the program's rounds a minimal client of the protocol sends the very
-// same frames over the same kind of line: the program's pace in percent of the client's (goal:
-// at least 95 %); every wake-up on both sides costs the client as much as the program, the
-// program's own waits are what the ratio shows.
+// acknowledgements; a link session alone (the program's link object with its connect and link
+// windows). Between the link session's rounds a minimal client of the protocol sends the very
+// same frames over the same kind of line: the link session's pace in percent of the client's
+// (goal: at least 95 %); every wake-up on both sides costs the client as much as the link
+// session, the link session's own waits are what the ratio shows.
 #include "bench_support.h"
 #include "minimal_client.h"
 
@@ -30,7 +31,7 @@ constexpr int kBaud = 115200;
 constexpr double kGoalPercent = 95.0;
 
 
-// Seconds of the minimal client's table (the program's very frames) over a line of its own;
+// Seconds of the minimal client's table (the link session's very frames) over a line of its own;
 // negative on failure.
 double client_table(const std::vector<QByteArray>& payloads)
 {
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
         table[i] = char(i * 7);
     bench::empty_command_lists(table);
     const int frames_per_table = (kTableBytes + 9) / 10 + 2;
-    std::vector<QByteArray> payloads; // the program's frames of a table, for the minimal client
+    std::vector<QByteArray> payloads; // the link session's frames of a table, for the minimal client
     std::vector<double> client_seconds;
     double best = 0.0;
     double total_frames = 0.0;
@@ -128,10 +129,10 @@ int main(int argc, char** argv)
             return 1;
         }
         client_seconds.push_back(c);
-        std::printf("round %d: program %.3f s, minimal client %.3f s\n", round + 1, seconds, c);
+        std::printf("round %d: link session %.3f s, minimal client %.3f s\n", round + 1, seconds, c);
     }
     // Where the time between frames goes (last round): from the moment an answer's last byte
-    // reached the program to the moment the program's next frame was on the line.
+    // reached the link session to the moment its next frame was on the line.
     std::vector<double> reaction_us;
     const std::vector<PacedProcSim::line_event_s> events = sim.take_events();
     for (size_t i = 0; i + 1 < events.size(); ++i) {
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
     }
     if (!reaction_us.empty()) {
         std::sort(reaction_us.begin(), reaction_us.end());
-        std::printf("program's reaction to an answer: median %.0f us, 90th percentile %.0f us (%zu frames)\n",
+        std::printf("link session's reaction to an answer: median %.0f us, 90th percentile %.0f us (%zu frames)\n",
                     bench::median(reaction_us), reaction_us[reaction_us.size() * 9 / 10], reaction_us.size());
     }
     const double mean = total_frames / total_seconds;

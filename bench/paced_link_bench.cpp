@@ -1,12 +1,14 @@
 // The link over a line paced at 115200 baud both ways: the processor simulator runs as its own
-// program with `--baud 115200`, so every byte takes the time the serial line takes. The
-// program's link stores a design's tables into it (a 1774-byte DSP table, the processor's
-// answer, a 2048-byte MCU table and its answer); beside it a minimal client of the same
-// protocol sends the very same frames with nothing else around it: each frame as soon as the
-// one before is acknowledged (waiting only where the program waits for the processor's answer),
-// the processor's frames acknowledged at once. The frames are those the program sent, taken
-// once against an unpaced simulator in this process. Result: the client's time over the
-// program's, in percent (goal: the program keeps at least 95 % of the client's pace).
+// program with `--baud 115200`, so every byte takes the time the serial line takes. A link
+// session (the program's link object with its connect and link windows, none of the program's
+// other windows or models) stores a design's tables into it (a 1774-byte DSP table, the
+// processor's answer, a 2048-byte MCU table and its answer); beside it a minimal client of the
+// same protocol sends the very same frames with nothing else around it: each frame as soon as
+// the one before is acknowledged (waiting only where the link session waits for the
+// processor's answer), the processor's frames acknowledged at once. The frames are those the
+// link session sent, taken once against an unpaced simulator in this process. Result: the
+// client's time over the link session's, in percent (goal: the link session keeps at least
+// 95 % of the client's pace).
 #include "bench_support.h"
 #include "fixed_tables_design.h"
 #include "minimal_client.h"
@@ -36,7 +38,7 @@ constexpr int kBaud = 115200;
 constexpr double kGoalPercent = 95.0;
 
 
-// One frame of the program, with the number of the processor's own frames (not
+// One frame of the link session, with the number of the processor's own frames (not
 // acknowledgements) it had received when it sent it.
 struct sent_frame_s {
     QByteArray payload;
@@ -45,7 +47,7 @@ struct sent_frame_s {
 
 uint8_t code_of(const QByteArray& frame) { return frame::byte_at(frame, 3); }
 
-// The program's frames of a store, taken against an unpaced simulator in this process.
+// The link session's frames of a store, taken against an unpaced simulator in this process.
 bool capture_store(std::vector<sent_frame_s>& out)
 {
     ProcSimPty sim;
@@ -114,8 +116,8 @@ void stop_simulator(QProcess& p)
     p.waitForFinished(5000);
 }
 
-// Seconds of the program's store against a paced simulator; negative on failure.
-double program_store()
+// Seconds of a link session's store against a paced simulator; negative on failure.
+double link_session_store()
 {
     QProcess peer;
     const QString port = start_simulator(peer);
@@ -155,7 +157,7 @@ double client_store(const std::vector<sent_frame_s>& frames)
     double seconds = -1.0;
     if (fd >= 0) {
         bench::MinimalClient client(fd);
-        // On line first (D0 01), as the program was when it began the store.
+        // On line first (D0 01), as the link session was when it began the store.
         QByteArray on_line(2, '\0');
         on_line[0] = char(frame::kCodeMode);
         on_line[1] = char(frame::kModeOnLine);
@@ -193,24 +195,25 @@ int main(int argc, char** argv)
     int answers = 0;
     for (const sent_frame_s& f : frames)
         answers = std::max(answers, f.processor_frames_before);
-    std::printf("store: %zu frames from the program, %d answers of the processor before its last frame\n",
+    std::printf("store: %zu frames from the link session, %d answers of the processor before its last frame\n",
                 frames.size(), answers);
-    std::vector<double> program, client;
+    std::vector<double> session, client;
     for (int r = 0; r < kRounds; ++r) {
         const double c = client_store(frames);
-        const double p = program_store();
+        const double p = link_session_store();
         if (c < 0 || p < 0) {
-            std::fprintf(stderr, "round %d failed (client %.3f, program %.3f)\n", r + 1, c, p);
+            std::fprintf(stderr, "round %d failed (client %.3f, link session %.3f)\n", r + 1, c, p);
             return 1;
         }
         client.push_back(c);
-        program.push_back(p);
-        std::printf("round %d: minimal client %.3f s, program %.3f s\n", r + 1, c, p);
+        session.push_back(p);
+        std::printf("round %d: minimal client %.3f s, link session %.3f s\n", r + 1, c, p);
     }
-    const double pm = bench::median(program), cm = bench::median(client);
-    const double percent = 100.0 * cm / pm;
-    bench::report("store at 115200 baud both ways, program", pm, "s", "", true);
+    const double sm = bench::median(session), cm = bench::median(client);
+    const double percent = 100.0 * cm / sm;
+    bench::report("store at 115200 baud both ways, link session alone", sm, "s", "", true);
     bench::report("store at 115200 baud both ways, minimal client", cm, "s", "", true);
-    bench::report("program's pace in percent of the minimal client's", percent, "%", ">= 95 %", percent >= kGoalPercent);
+    bench::report("link session's pace in percent of the minimal client's", percent, "%", ">= 95 %",
+                  percent >= kGoalPercent);
     return 0;
 }

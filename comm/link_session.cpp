@@ -10,8 +10,6 @@
 #include <QSaveFile>
 
 namespace {
-constexpr int kThirdPartyIntervalMs = 500;
-
 QString connect_text()
 {
     switch (build::edition()) {
@@ -26,7 +24,7 @@ LinkSession::LinkSession(QObject* parent)
     : QObject(parent), engine_(*this), diagnostics_(new LinkDiagnostics(engine_, this)), open_design_(*this),
       scanner_(new PortScanner(*this, *diagnostics_, *this, this)),
       access_(new AddressAccess(*this, open_design_, *scanner_, *this, this)),
-      sync_(new DesignSync(*this, *this)), table_store_(*this, engine_), third_party_store_(*this)
+      sync_(new DesignSync(*this, *this)), table_store_(*this, engine_, clock_), third_party_store_(*this, clock_)
 {
     setObjectName(QStringLiteral("link_session"));
     Series_Comm = new platform::SerialPort(this);
@@ -40,13 +38,9 @@ LinkSession::LinkSession(QObject* parent)
     Tx_Witch = make_timer("Tx_Witch", kTransmitIntervalMs);
     Writ_Timer = make_timer("Writ_Timer", kAckWaitIntervalMs);
     Timer_200ms = make_timer("Timer_200ms", kKeepAliveIntervalMs);
-    third_party_Timer = make_timer("third_party_Timer", kThirdPartyIntervalMs);
-    Store_Timer = make_timer("Store_Timer", kStoreTimerMs);
     bind(Tx_Witch, &LinkSession::Tx_WitchTimer);
     bind(Writ_Timer, &LinkSession::Writ_TimerTimer);
     bind(Timer_200ms, &LinkSession::Timer_200msTimer);
-    bind(Store_Timer, &LinkSession::Store_TimerTimer);
-    bind(third_party_Timer, &LinkSession::third_party_TimerTimer);
     relay_client_signals();
 
     reset_off_line();
@@ -95,9 +89,11 @@ bool LinkSession::check_offline(bool warn)
 void LinkSession::stop()
 {
     close_at_once();
-    // The clients' timers too (they are the link's children).
+    // The clients' timers too (they are the link's children) and the stores'.
     for (platform::ClockTimer* t : findChildren<platform::ClockTimer*>())
         t->set_enabled(false);
+    table_store_.Store_Timer->set_enabled(false);
+    third_party_store_.third_party_Timer->set_enabled(false);
 }
 
 void LinkSession::bind(platform::ClockTimer* t, void (LinkSession::*handler)())

@@ -163,8 +163,6 @@ public:
     platform::ClockTimer* Tx_Witch;
     platform::ClockTimer* Writ_Timer;
     platform::ClockTimer* Timer_200ms;
-    platform::ClockTimer* third_party_Timer;
-    platform::ClockTimer* Store_Timer;     // a stored table waits for the processor's answer
 
 signals:
     // The link's state changed (enter()): the windows set their own controls from it.
@@ -283,7 +281,6 @@ private:
     bool store_design_open() const override;
     QByteArray store_image(StoreTable table) override;
     void store_led(StoreTable table, bool lit, int type) override;
-    void store_timer(bool on) override;
     void store_failed(StoreTable table, StoreFailure why) override;
     void store_late_answer(StoreTable table, bool accepted) override;
     // ThirdPartyHost
@@ -291,16 +288,12 @@ private:
     bool third_party_open_link() override;
     void third_party_close_link() override;
     void third_party_send(const QByteArray& block) override;
-    void third_party_timer(bool on) override;
     void third_party_report(uint8_t result) override;
 
     // --- timer handlers (tests tick the timers on the manual clock)
     void Tx_WitchTimer();
     void Timer_200msTimer();
     void Writ_TimerTimer();
-    // The table store's answer time-out (500 ms).
-    void Store_TimerTimer();
-    void third_party_TimerTimer();
     void transmit_next();
     // Receive event of Series_Comm with the bytes that arrived.
     void Series_CommRxChar(const QByteArray& bytes);

@@ -1,11 +1,10 @@
 // The link object's side of a table store (the images of the open design, the
-// configuration lamps, the answer timer and the report of a store that failed) and of the
-// "3rd Party Control" table store.
+// configuration lamps and the report of a store that failed) and of the "3rd Party Control"
+// table store. Each store runs its own timer.
 #include "comm/link_session.h"
 
 #include "comm/commands.h"
 #include "platform/serial_port.h"
-#include "platform/clock_timer.h"
 
 namespace {
 constexpr int kSingleDesign = 1;
@@ -37,8 +36,6 @@ void LinkSession::store_led(StoreTable table, bool lit, int type)
     diagnostics_->set_led(lamp_of(table), lit);
 }
 
-void LinkSession::store_timer(bool on) { Store_Timer->set_enabled(on); }
-
 void LinkSession::store_failed(StoreTable table, StoreFailure why)
 {
     const QString name = table == StoreTable::Dsp ? QStringLiteral("DSP") : QStringLiteral("MCU");
@@ -65,19 +62,9 @@ void LinkSession::store_late_answer(StoreTable table, bool accepted)
                      kStatusColourRed);
 }
 
-void LinkSession::Store_TimerTimer()
-{
-    table_store_.tick();
-}
-
 // ---------------------------------------------------------------- 3rd Party Control table
 
 void LinkSession::rs232_store_third_party(const QByteArray& block) { third_party_store_.start(block); }
-
-void LinkSession::third_party_TimerTimer()
-{
-    third_party_store_.tick();
-}
 
 bool LinkSession::third_party_on_line() const { return device_on_line_; }
 
@@ -91,7 +78,5 @@ void LinkSession::third_party_send(const QByteArray& block)
     rs232_queue_table_data(engine_, block);
     rs232_queue_table_mark(engine_, kThirdPartySpace, 1);
 }
-
-void LinkSession::third_party_timer(bool on) { third_party_Timer->set_enabled(on); }
 
 void LinkSession::third_party_report(uint8_t result) { emit third_party_result(result); }

@@ -2,6 +2,7 @@
 
 #include "comm/commands.h"
 #include "comm/frame_engine.h"
+#include "platform/clock_timer.h"
 #include "platform/debug_log.h"
 
 #include <algorithm>
@@ -23,6 +24,15 @@ int store_answer_ticks(int bytes)
     return int((ms + kStoreTimerMs - 1) / kStoreTimerMs);
 }
 
+TableStore::TableStore(TableStoreHost& host, FrameEngine& engine, const platform::TimerClock& clock)
+    : Store_Timer(new platform::ClockTimer(nullptr, kStoreTimerMs, false, &clock)), host_(host), engine_(engine)
+{
+    Store_Timer->setObjectName(QStringLiteral("Store_Timer"));
+    Store_Timer->set_handler([this] { tick(); });
+}
+
+TableStore::~TableStore() { delete Store_Timer; }
+
 bool& TableStore::sending_mark(StoreTable table) { return table == StoreTable::Dsp ? dsp_sending_ : mcu_sending_; }
 
 bool TableStore::send(StoreTable table)
@@ -39,7 +49,7 @@ bool TableStore::send(StoreTable table)
     answer_ticks_ = 0;
     answer_limit_ = store_answer_ticks(int(image.size()));
     host_.store_led(table, true, kLampNormal);
-    host_.store_timer(true);
+    Store_Timer->set_enabled(true);
     return true;
 }
 
@@ -87,7 +97,7 @@ void TableStore::accepted(StoreTable table)
         return;
     }
     if (!running())
-        host_.store_timer(false);
+        Store_Timer->set_enabled(false);
 }
 
 void TableStore::refused(StoreTable table)
@@ -112,14 +122,14 @@ void TableStore::fail(StoreTable table, StoreFailure why)
     answer_ticks_ = 0;
     host_.store_led(table, true, kLampFailure);
     if (!running())
-        host_.store_timer(false);
+        Store_Timer->set_enabled(false);
     host_.store_failed(table, why);
 }
 
 void TableStore::tick()
 {
     if (!running()) {
-        host_.store_timer(false);
+        Store_Timer->set_enabled(false);
         return;
     }
     // The table's frames still on their way: the link's own rules bound that wait.
@@ -137,5 +147,5 @@ void TableStore::reset()
     dsp_failed_ = mcu_failed_ = false;
     dsp_sends_ = mcu_sends_ = 0;
     answer_ticks_ = 0;
-    host_.store_timer(false);
+    Store_Timer->set_enabled(false);
 }

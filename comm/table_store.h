@@ -11,14 +11,19 @@
 // keeps its own marks (which table is being sent, which failed, the resend count); the store
 // steps read them.
 //
-// Plain code: the images, the frames, the lamps and the timer come through TableStoreHost;
-// the link object owns one TableStore and ticks it from its Store_Timer.
+// Plain code: the images, the frames and the lamps come through TableStoreHost; the store
+// owns the timer that bounds the wait for an answer (Store_Timer, on the link's clock). The
+// link object owns one TableStore.
 #include "comm/link_state.h"
 
 #include <QByteArray>
 #include <cstdint>
 
 class FrameEngine;
+namespace platform {
+class ClockTimer;
+class TimerClock;
+} // namespace platform
 
 enum class StoreTable { Dsp, Mcu };
 // Why a store of a table ended without success.
@@ -48,8 +53,6 @@ public:
     virtual QByteArray store_image(StoreTable table) = 0;
     // The table's configuration lamp: lit, and its colour type (1 normal, 2 failure).
     virtual void store_led(StoreTable table, bool lit, int type) = 0;
-    // Runs or stops the timer that calls TableStore::tick().
-    virtual void store_timer(bool on) = 0;
     // A store ended without success: the processor refused the table kMaxTableSends times,
     // did not answer it, or there was no image to send.
     virtual void store_failed(StoreTable table, StoreFailure why) = 0;
@@ -60,7 +63,11 @@ public:
 
 class TableStore {
 public:
-    TableStore(TableStoreHost& host, FrameEngine& engine) : host_(host), engine_(engine) {}
+    // The store's timer runs on `clock` (the link's), which outlives the store.
+    TableStore(TableStoreHost& host, FrameEngine& engine, const platform::TimerClock& clock);
+    ~TableStore();
+    TableStore(const TableStore&) = delete;
+    TableStore& operator=(const TableStore&) = delete;
 
     // Sends the DSP table of the open design (both lamps to type 1, dsp_table_sending set,
     // the DSP lamp lit). A store already running is replaced. No image: the store fails at
@@ -73,6 +80,8 @@ public:
     // Store_Timer (500 ms): counts while nothing of the table waits to go out; at
     // kStoreAnswerTicks the table being sent fails.
     void tick();
+    // Runs while a table waits for the processor's answer; its expiry calls tick().
+    platform::ClockTimer* const Store_Timer;
     // Back to no store (the return to off line): marks cleared, timer stopped.
     void reset();
 

@@ -1,5 +1,16 @@
 #include "comm/third_party_store.h"
 
+#include "platform/clock_timer.h"
+
+ThirdPartyStore::ThirdPartyStore(ThirdPartyHost& host, const platform::TimerClock& clock)
+    : third_party_Timer(new platform::ClockTimer(nullptr, kThirdPartyTimerMs, false, &clock)), host_(host)
+{
+    third_party_Timer->setObjectName(QStringLiteral("third_party_Timer"));
+    third_party_Timer->set_handler([this] { tick(); });
+}
+
+ThirdPartyStore::~ThirdPartyStore() { delete third_party_Timer; }
+
 void ThirdPartyStore::start(const QByteArray& block)
 {
     third_party_result = kThirdPartyUnknown;
@@ -18,13 +29,13 @@ void ThirdPartyStore::start(const QByteArray& block)
         finish();
         return;
     }
-    host_.third_party_timer(true);
+    third_party_Timer->set_enabled(true);
 }
 
 void ThirdPartyStore::tick()
 {
     if (!running_) {
-        host_.third_party_timer(false);
+        third_party_Timer->set_enabled(false);
         return;
     }
     const bool on_line = host_.third_party_on_line();
@@ -92,7 +103,7 @@ void ThirdPartyStore::on_status(uint8_t result)
 void ThirdPartyStore::finish()
 {
     running_ = false;
-    host_.third_party_timer(false);
+    third_party_Timer->set_enabled(false);
     third_party_block.clear();
     if (opened_link_)
         host_.third_party_close_link();

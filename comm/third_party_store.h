@@ -7,13 +7,19 @@
 // "3rd Party Control" window: 0 stored, 1 could not connect, 2 no confirmation and off line,
 // 3 no confirmation while on line.
 //
-// Plain code: the link operations come through ThirdPartyHost; the link object owns one
-// ThirdPartyStore and ticks it from its third_party_Timer.
+// Plain code: the link operations come through ThirdPartyHost; the store owns the timer that
+// paces it (third_party_Timer, on the link's clock). The link object owns one ThirdPartyStore.
 #include "comm/link_state.h"
 
 #include <QByteArray>
 #include <cstdint>
 
+namespace platform {
+class ClockTimer;
+class TimerClock;
+} // namespace platform
+
+constexpr int kThirdPartyTimerMs = 500;
 constexpr int kThirdPartyConnectTicks = 10;
 constexpr int kThirdPartyAnswerTicks = 20;
 constexpr uint8_t kThirdPartyStatus = 0x22;
@@ -37,20 +43,25 @@ public:
     virtual void third_party_close_link() = 0;
     // Queues E0 08 00, the block as E2 frames, E0 08 01.
     virtual void third_party_send(const QByteArray& block) = 0;
-    virtual void third_party_timer(bool on) = 0;
     // The store ended with this result.
     virtual void third_party_report(uint8_t result) = 0;
 };
 
 class ThirdPartyStore {
 public:
-    explicit ThirdPartyStore(ThirdPartyHost& host) : host_(host) {}
+    // The store's timer runs on `clock` (the link's), which outlives the store.
+    ThirdPartyStore(ThirdPartyHost& host, const platform::TimerClock& clock);
+    ~ThirdPartyStore();
+    ThirdPartyStore(const ThirdPartyStore&) = delete;
+    ThirdPartyStore& operator=(const ThirdPartyStore&) = delete;
 
     // rs232_store_third_party: copies the block and starts the timer. A store already running
     // is replaced. An empty block is reported at once as not stored (result 1).
     void start(const QByteArray& block);
     // third_party_Timer (500 ms).
     void tick();
+    // Runs while a store runs; its expiry calls tick().
+    platform::ClockTimer* const third_party_Timer;
     // The processor's C2 0x22 (result 0: refused). Only a store that waits for it takes it.
     void on_status(uint8_t result);
     bool running() const { return running_; }

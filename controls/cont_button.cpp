@@ -198,7 +198,9 @@ void TCont_Button::mousePressEvent(QMouseEvent* e)
         return;
     if (toggle_group_window)
         toggle_group_window(this);
-    down_ = !down_;
+    // Down says whether the group window shows now (a press shows one that does not show, also
+    // while the button is down); a button without a window toggles.
+    down_ = group_window ? group_window->isVisible() && !group_window->isMinimized() : !down_;
     pressed_ = true;
     RePaint();
     BtnChange();

@@ -9,8 +9,9 @@
 //
 // A left press raises the holder's mouse hook first (the window's event filter, as for every
 // placed control); then, while the button is operable, it asks its holder to open or close the
-// group window, toggles `Down`, repaints and raises `BtnChange`. Other buttons do nothing. A
-// left release over the button emits `clicked`.
+// group window, sets `Down` to whether that window now shows (toggles it when the button has no
+// window), repaints and raises `BtnChange`. Other buttons do nothing. A left release over the
+// button emits `clicked`.
 #include "controls/param_control.h"
 
 #include <QImage>

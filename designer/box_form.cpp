@@ -62,7 +62,7 @@ QPixmap grip_picture()
 } // namespace
 
 TBoxForm::TBoxForm(PanelSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), session_(session),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), session_(session),
       editor_(panel_kind::group, session, measure_), widgets_(*this, editor_, session, measure_)
 {
     setObjectName(QStringLiteral("BoxForm"));

@@ -1,6 +1,7 @@
 #pragma once
 // A group window (`TBoxForm`, form "BoxForm"): the nested control panel of one group button.
-// A frameless window in the window colour clInfoBk with its own title strip: `RzBitBtn1`
+// A frameless tool window (kept above the Monitor window it is transient for) in the window
+// colour clInfoBk with its own title strip: `RzBitBtn1`
 // closes it, `RzBitBtn2` closes it with every group open below it, `Image1` is the move grip;
 // the button's member number stands at its top left. Its edges are dragged inside it (5-pixel
 // zone, 6 pixels for a press); it never gets smaller than 50 x 50. Mirrors, labels, pictures

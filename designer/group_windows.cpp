@@ -218,6 +218,8 @@ TBoxForm* GroupWindows::new_window(const group_record_s& r)
         w->set_holds_no_rows();
     w->set_window_geometry(r.window);
     wire_window_widgets(w->widgets());
+    // Made active, it raises the groups open below it.
+    w->installEventFilter(this);
     connect(w, &TBoxForm::close_requested, this, [this, w](bool all) { close_window(w, all); });
     connect(w, &TBoxForm::group_dialog_requested, this, [this, w] { emit group_dialog_requested(w); });
     connect(w, &TBoxForm::label_properties_requested, this,
@@ -376,12 +378,62 @@ void GroupWindows::show_window(TBoxForm* w)
     w->winId();
     if (QWindow* handle = w->windowHandle())
         handle->setTransientParent(monitor_.windowHandle());
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
 }
 
+std::vector<TBoxForm*> GroupWindows::windows_below(panel_control_id holder) const
+{
+    std::vector<std::pair<int32_t, TBoxForm*>> found;
+    for (const auto& [id, e] : entries_) {
+        const group_record_s* r = levels_.find(id);
+        if (!e.window || !r)
+            continue;
+        bool below = holder == kNoControl;
+        for (panel_control_id p = r->parent; !below && p != kNoControl;) {
+            below = p == holder;
+            const group_record_s* up = levels_.find(p);
+            p = up ? up->parent : kNoControl;
+        }
+        if (below)
+            found.push_back({r->level, e.window});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TBoxForm*> out;
+    for (const auto& [level, w] : found)
+        out.push_back(w);
+    return out;
+}
+
+void GroupWindows::raise_open_below(panel_control_id holder)
+{
+    for (TBoxForm* w : windows_below(holder))
+        if (w->isVisible() && !w->isMinimized())
+            w->raise();
+}
+
+void GroupWindows::show_open_groups()
+{
+    for (TBoxForm* w : windows_below(kNoControl)) {
+        const group_record_s* r = levels_.find(id_of(w));
+        if (r && r->down)
+            show_window(w);
+    }
+}
+
 bool GroupWindows::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click that makes the Monitor window or a group window active brings the groups open
+    // below it back in front of it (the window system reports activation spontaneously).
+    if (event->type() == QEvent::WindowActivate) {
+        if (watched == &monitor_)
+            raise_open_below(kNoControl);
+        else if (const auto it = ids_.find(watched); it != ids_.end() && qobject_cast<TBoxForm*>(watched))
+            raise_open_below(it->second);
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != &monitor_ || event->spontaneous())
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Hide) {
@@ -389,12 +441,10 @@ bool GroupWindows::eventFilter(QObject* watched, QEvent* event)
         for (auto& [id, e] : entries_)
             if (e.window && e.window->isVisible())
                 e.window->hide();
-    } else if (event->type() == QEvent::Show) {
-        for (auto& [id, e] : entries_) {
-            const group_record_s* r = levels_.find(id);
-            if (e.window && r && r->down && !e.window->isVisible())
-                show_window(e.window);
-        }
+    } else if (event->type() == QEvent::ShowToParent) {
+        // Sent once the Monitor window is on the screen (its show event comes before): the
+        // groups shown now come in front of it.
+        show_open_groups();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -405,10 +455,15 @@ void GroupWindows::toggle_window(TCont_Button* b)
     TBoxForm* w = make_window(id);
     if (!w)
         return;
-    if (w->isVisible())
+    // A window that shows closes; one that does not (not opened yet, or hidden or minimised
+    // by the window system while its button stayed down) opens in front.
+    if (w->isVisible() && !w->isMinimized()) {
         w->close();
-    else
-        open_at_place(id);
+        return;
+    }
+    open_at_place(id);
+    if (w->isVisible())
+        w->activateWindow();
 }
 
 void GroupWindows::close_released(const std::vector<panel_control_id>& released)
@@ -451,13 +506,19 @@ void GroupWindows::close_window(TBoxForm* w, bool with_groups_below)
 
 void GroupWindows::open_from_tree(panel_control_id id)
 {
-    if (!make_window(id))
+    TBoxForm* w = make_window(id);
+    if (!w)
         return;
     TCont_Button* b = button(id);
     b->SetDrag(true);
     b->SetDown(true);
-    open_at_place(id);
     group_button_click(b);
+    // A group shows only with the Monitor window: it opens first.
+    if (!monitor_.isVisible())
+        emit monitor_needed();
+    open_at_place(id);
+    if (w->isVisible())
+        w->activateWindow();
 }
 
 // ---- deleting ------------------------------------------------------------------------------------

@@ -12,8 +12,11 @@
 // rows follow the parameter table), and the buttons of the rows inside it are made with it.
 // So a document of thousands of groups opens with only its Monitor window's buttons made.
 //
-// Group windows show only while the Monitor window shows, kept above it: they hide when it
-// closes and the groups left open show again when it opens.
+// Group windows show only while the Monitor window shows, kept above it: they are tool windows
+// transient for it (which the window system keeps above it), they hide when it closes and the
+// groups left open show again after it when it opens. The Monitor window or a group window
+// made active (clicked) raises the open groups below it again, shallow ones first, so a group
+// never stays behind the window that holds its button.
 //
 // The shared design data sees the result: the context's `box_levels`, `group_count` and
 // `box_window_count`, and the control registry's group-button widgets (which the mode switches
@@ -74,15 +77,17 @@ public:
     PanelWidgets* holder(panel_control_id id) const;
 
     // ---- what the buttons, the title strips and the group tree do
-    // A press of an operable button: its window closes when it shows, else opens at its place
-    // (on the screen: a place off it opens 50 pixels in).
+    // A press of an operable button: its window closes when it shows, else (not made, hidden
+    // or minimised) opens at its place (on the screen: a place off it opens 50 pixels in) and
+    // comes to the front as the active window. The button's `Down` then follows the window.
     void toggle_window(TCont_Button* button);
     // The button's click: down, the other groups of its row close; up, the groups open below
     // it close.
     void group_button_click(TCont_Button* button);
     // A title-strip button: the window closes (with every group open below it when asked).
     void close_window(TBoxForm* window, bool with_groups_below);
-    // A double click in the group tree: the button made operable and pressed, its window shown.
+    // A double click in the group tree: the button made operable and pressed, its window shown
+    // in front. While the Monitor window is closed, monitor_needed() opens it first.
     void open_from_tree(panel_control_id id);
     void open_from_tree(TCont_Button* button) { open_from_tree(id_of(button)); }
     // Deletes a button with every group below it: their mirrors are unbound, their windows
@@ -126,6 +131,9 @@ signals:
     void name_dialog_requested(TCont_Button* button, bool name);
     // "property" over a label of a group window.
     void label_properties_requested(TBoxForm* window, int32_t label);
+    // A group is to open while the Monitor window is closed: the Monitor window is to open
+    // (its groups left open show with it).
+    void monitor_needed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,6 +168,14 @@ private:
     void close_released(const std::vector<panel_control_id>& released);
     void open_at_place(panel_control_id id);
     void show_window(TBoxForm* w);
+    // The made windows of the groups below `holder` (kNoControl: the Monitor window), shallow
+    // ones first.
+    std::vector<TBoxForm*> windows_below(panel_control_id holder) const;
+    // The Monitor window (kNoControl) or a group window was made active: the open groups below
+    // it are raised again, shallow ones first.
+    void raise_open_below(panel_control_id holder);
+    // The Monitor window has shown: the groups left open show after it, in front of it.
+    void show_open_groups();
     void free_entry(panel_control_id id, bool later);
     // Closes and frees the buttons and windows in `order` (the deepest first, each with the
     // window that holds its button), unbinding the mirrors of their windows. One deleted group

@@ -10,8 +10,15 @@
 
 namespace platform {
 namespace {
-// A box that opens centred on the window it belongs to (its parent; the screen when it has
-// none), inside that window's screen. Placed once it has taken the size of its text.
+MsgBoxPlacer& placer()
+{
+    static MsgBoxPlacer p;
+    return p;
+}
+
+// A box placed once it has taken the size of its text: by the installed placer, else centred on
+// the window it belongs to (its parent; the screen when it has none), inside that window's
+// screen.
 class PlacedMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -20,7 +27,9 @@ protected:
     void showEvent(QShowEvent* e) override
     {
         QMessageBox::showEvent(e);
-        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (placer() && placer()(this, owner))
+            return;
         QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
         if (!screen)
             return;
@@ -118,6 +127,7 @@ MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
 }
 
 void set_message_box_responder(MsgResponder r) { responder() = std::move(r); }
+void set_message_box_placer(MsgBoxPlacer p) { placer() = std::move(p); }
 bool has_message_box_responder() { return static_cast<bool>(responder()); }
 
 } // namespace platform

@@ -27,8 +27,9 @@ using MsgResponder = std::function<MsgAnswer(const MsgBoxCall&)>;
 MsgAnswer default_answer(MsgButtons buttons);
 QString answer_name(MsgAnswer answer);
 
-// Shows a modal box (or asks the installed responder) and returns the answer. The box opens
-// centred on `parent`, else on the active window, else on the screen.
+// Shows a modal box (or asks the installed responder) and returns the answer. The box belongs
+// to `parent`, else to the active window; it opens where the installed placer puts it, by
+// default centred on that window, else on the screen.
 MsgAnswer message_box(const QString& caption, const QString& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
                       QWidget* parent = nullptr);
@@ -36,5 +37,13 @@ MsgAnswer message_box(const QString& caption, const QString& text,
 // Installs a responder in place of real boxes; an empty function restores real boxes.
 void set_message_box_responder(MsgResponder responder);
 bool has_message_box_responder();
+
+// Places a real box once it has taken the size of its text, before it shows: `owner` is the
+// window the box belongs to (the one it was given, else the active window; null when there is
+// none). Returns false to leave the box to the default placement (centred on its owner, else on
+// the screen). The shell installs its window placement here; an empty function restores the
+// default.
+using MsgBoxPlacer = std::function<bool(QWidget* box, QWidget* owner)>;
+void set_message_box_placer(MsgBoxPlacer placer);
 
 } // namespace platform

@@ -282,7 +282,7 @@ bool TFm_compile::takes_input(const QObject* target, QEvent::Type type) const
         return true;
     // Popups, tool tips and modal boxes opened meanwhile answer as usual.
     const Qt::WindowType kind = window->windowType();
-    return (kind != Qt::Window && kind != Qt::Dialog) || window->isModal();
+    return (kind != Qt::Window && kind != Qt::Dialog && kind != Qt::Tool) || window->isModal();
 }
 
 bool TFm_compile::eventFilter(QObject* watched, QEvent* event)

@@ -71,7 +71,7 @@ TEST_F(ProgramWithProcessor, ThirdPartyStoreOfACompiledDesignReachesTheProcessor
     for (int i = 0; i < 40 && table.storing(); ++i) {
         run_until([this] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
         wait_link_quiet(link(), 300);
-        link().clock().tick(link().third_party_Timer);
+        link().clock().tick(link().third_party_store().third_party_Timer);
     }
     ASSERT_FALSE(table.storing());
     EXPECT_EQ(amx->RzLb_stored->text(), "Yes");

@@ -7,6 +7,7 @@
 
 #include "app/msg_form.h"
 #include "app/window_layout.h"
+#include "platform/msgbox.h"
 #include "core/doc/document_commands.h"
 #include "comm/ui/config_form.h"
 #include "core/ui/fm_preset_form.h"
@@ -23,6 +24,7 @@
 #include "dsp/ui/fm_compile_form.h"
 #include "comm/ui/update_form.h"
 #include "designer/component_form.h"
+#include "controls/orv_combo_box.h"
 #include "designer/group_form.h"
 #include "designer/image_form.h"
 #include "designer/decipher_form.h"
@@ -37,7 +39,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -72,6 +79,37 @@ std::vector<QWidget*> shown_windows()
             out.push_back(w);
     }
     return out;
+}
+
+// The last pixel column an item's text reaches when the list's delegate paints it in a row far
+// wider than the text (-1 when it paints nothing).
+int list_item_text_end(QAbstractItemView* list, const QModelIndex& index)
+{
+    QStyleOptionViewItem opt;
+    opt.initFrom(list->viewport());
+    opt.font = list->font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    opt.state = QStyle::State_Enabled;
+    opt.widget = list;
+    const QSize hint = list->itemDelegate()->sizeHint(opt, index);
+    constexpr int kWide = 600;
+    opt.rect = QRect(0, 0, kWide, std::max(hint.height(), 1));
+    QImage row(opt.rect.size(), QImage::Format_RGB32);
+    row.fill(list->palette().color(QPalette::Base));
+    {
+        QPainter p(&row);
+        list->itemDelegate()->paint(&p, opt, index);
+    }
+    int end = -1;
+    for (int y = 0; y < row.height(); ++y) {
+        const QRgb background = row.pixel(kWide - 1, y);
+        for (int x = kWide - 2; x > end; --x)
+            if (row.pixel(x, y) != background) {
+                end = x;
+                break;
+            }
+    }
+    return end;
 }
 
 std::string describe(const QWidget* w)
@@ -396,6 +434,174 @@ TEST_F(ScreenLayout, ModuleWindowsFitTheScreenAndTheLargerOnesScroll)
     if (QGuiApplication::primaryScreen()->availableGeometry().height() < 900) {
         EXPECT_GT(scrolled, 0);
     }
+}
+
+// Every value combo box of the module windows shows each of its items whole, closed (in the
+// box's text field, as the style lays it out) and in its open list; the 16 x 16 mixer's window,
+// whose crosspoints are such boxes, still fits a 1366 x 768 screen with its frame.
+TEST_F(ScreenLayout, ValueComboBoxesShowEveryItemWholeAndTheLargestMixerFits1366x768)
+{
+    finish_splash();
+    DspDesign& design = current_dsp_window()->design();
+    constexpr int32_t kMixer16x16 = 34;
+    int combos = 0;
+    QStringList cut;
+    for (int index : registration_order()) {
+        const fn_descriptor_s& type = fn_catalogue()[static_cast<size_t>(index)];
+        dsp_node_s* m = design.add_module(type.type_id, QByteArray(), false, 0, 600, 500);
+        if (!m)
+            continue;
+        design.create_component_form(m, m->title);
+        TComponentForm* w = shell.module_windows.window_of(m);
+        ASSERT_NE(w, nullptr);
+        shell.module_windows.show(m);
+        QApplication::processEvents();
+        for (TORVComboBox* c : w->findChildren<TORVComboBox*>()) {
+            ++combos;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = c->isEditable();
+            opt.frame = c->hasFrame();
+            opt.subControls = QStyle::SC_All;
+            // The label is drawn one pixel inside the text field on either side.
+            const int room =
+                c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width() - 2;
+            const QFontMetrics fm(c->font());
+            for (int i = 0; i < c->count(); ++i)
+                if (fm.horizontalAdvance(c->itemText(i)) > room)
+                    cut << QStringLiteral("%1 \"%2\": \"%3\" needs %4 of %5 px")
+                               .arg(QString::fromLatin1(type.name), c->control_name, c->itemText(i))
+                               .arg(fm.horizontalAdvance(c->itemText(i)))
+                               .arg(room);
+            // The open list: each item's text, as the list draws it, ends inside the list.
+            c->showPopup();
+            QAbstractItemView* list = c->view();
+            const int list_width = list->viewport()->width();
+            for (int i = 0; i < c->count(); ++i) {
+                const int end = list_item_text_end(list, c->model()->index(i, 0));
+                if (end <= 0)
+                    cut << QStringLiteral("%1 \"%2\": \"%3\" paints nothing in its list")
+                               .arg(QString::fromLatin1(type.name), c->control_name, c->itemText(i));
+                else if (end >= list_width - 1)
+                    cut << QStringLiteral("%1 \"%2\": \"%3\" ends at %4 in its list of %5 px")
+                               .arg(QString::fromLatin1(type.name), c->control_name, c->itemText(i))
+                               .arg(end)
+                               .arg(list_width);
+            }
+            c->hidePopup();
+        }
+        if (type.type_id == kMixer16x16) {
+            SCOPED_TRACE("Mixer 16x16");
+            const WindowScroller* scroller = WindowScroller::of(w);
+            ASSERT_NE(scroller, nullptr);
+            const QSize frame = scroller->content().grownBy(QMargins(kAssumedBorder, kAssumedTitleBar,
+                                                                           kAssumedBorder, kAssumedBorder));
+            EXPECT_LE(frame.width(), 1366) << "the window with its frame fits 1366 px";
+            EXPECT_LE(frame.height(), 768) << "the window with its frame fits 768 px";
+            const QRect area = w->screen()->availableGeometry();
+            if (area.width() >= 1366 && area.height() >= 768 - window_frame(MainForm).height()) {
+                EXPECT_TRUE(!scroller->horizontal() || !scroller->horizontal()->isVisible())
+                    << "no horizontal scroll bar at " << area.width() << " px";
+            }
+            // Every item on show somewhere for the pictures.
+            int k = 0;
+            for (TORVComboBox* c : w->findChildren<TORVComboBox*>())
+                if (!c->items().empty())
+                    c->select_by_value(c->items()[static_cast<size_t>(k++) % c->items().size()].value);
+            save_gallery(w, QStringLiteral("module_window_mixer_16x16"));
+            save_screen_gallery(QStringLiteral("screen_mixer_16x16"), MainForm, w);
+        }
+        w->close();
+        design.delete_module(m);
+    }
+    EXPECT_GT(combos, 256) << "the 16 x 16 mixer alone has 256";
+    // One box of each kind cut is enough to tell (the mixer has 256 alike).
+    QStringList shown_cut;
+    for (const QString& line : cut)
+        if (!line.startsWith(QStringLiteral("BigMixer_3")) || line.startsWith(QStringLiteral("BigMixer_3 \"Gain 1-1\"")))
+            shown_cut << line;
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut:\n" << shown_cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// A message box opens centred on the window it belongs to (the one it is given, else the
+// active window): the main window being a bar across the top of the screen, centred in the room
+// below it, never over its menu and tool bars; and it is as wide as the title bar of its
+// caption needs (an empty caption shows the application's name).
+TEST_F(ScreenLayout, MessageBoxesOpenCentredOnTheirWindowAndAsWideAsTheirTitle)
+{
+    finish_splash();
+    TDSPDForm* design_window = current_dsp_window();
+    ASSERT_TRUE(design_window && design_window->isVisible());
+    const QRect area = MainForm->screen()->availableGeometry();
+    const QRect main = window_frame(MainForm);
+    const QRect below_main(main.left(), main.bottom() + 1, main.width(), area.bottom() - main.bottom());
+    // Real boxes from here on, each answered as soon as it shows; what a box would show later
+    // is recorded again.
+    platform::set_message_box_responder({});
+    struct box_seen_s {
+        QRect frame;
+        QString title;
+    };
+    const auto real_box = [](const std::function<void()>& show_box) {
+        box_seen_s seen;
+        int polls = 0;
+        std::function<void()> poll = [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = {window_frame(box), box->windowTitle()};
+                box->defaultButton() ? box->defaultButton()->click() : box->accept();
+            } else if (++polls < 10000) {
+                QTimer::singleShot(0, poll);
+            }
+        };
+        QTimer::singleShot(0, poll);
+        show_box();
+        return seen;
+    };
+    struct box_case_s {
+        const char* what;
+        QWidget* active;            // the window the user works in
+        std::function<void()> show; // what opens the box
+        QRect around;               // where it stands centred
+    };
+    const box_case_s cases[] = {
+        {"a box of the main window", MainForm,
+         [] {
+             platform::message_box(QStringLiteral("Store all presets"), QStringLiteral("Store all presets to processor ?"),
+                                   platform::MsgIcon::Question, platform::MsgButtons::YesNo);
+         },
+         below_main},
+        {"\"Design is locked\" of the design window", design_window,
+         [this, design_window] {
+             ctx.locked = 1;
+             design_window->editor().drop_module(kInvertType, "Invert", 40, 40);
+             ctx.locked = 0;
+         },
+         window_frame(design_window)},
+    };
+    for (const box_case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::setActiveWindow(c.active);
+        ASSERT_EQ(QApplication::activeWindow(), c.active);
+        const box_seen_s seen = real_box(c.show);
+        ASSERT_FALSE(seen.frame.isNull()) << "the box showed";
+        const QRect f = seen.frame;
+        EXPECT_TRUE(area.contains(f)) << "inside the screen";
+        EXPECT_GT(f.top(), main.bottom()) << "clear of the main window's menu and tool bars: frame top " << f.top()
+                                          << ", main window's bottom " << main.bottom();
+        // Centred, or moved in no further than the screen and the main window's bars ask.
+        const int want_x = std::clamp(c.around.center().x(), area.left() + f.width() / 2, area.right() - f.width() / 2);
+        const int want_y =
+            std::clamp(c.around.center().y(), main.bottom() + 1 + f.height() / 2, area.bottom() - f.height() / 2);
+        EXPECT_NEAR(f.center().x(), want_x, 2);
+        EXPECT_NEAR(f.center().y(), want_y, 2);
+        const QString shown_title = seen.title.isEmpty() ? QGuiApplication::applicationDisplayName() : seen.title;
+        EXPECT_GE(f.width(), title_bar_width(shown_title)) << "its title \"" << shown_title.toStdString() << "\" whole";
+    }
+    platform::set_message_box_responder([this](const platform::MsgBoxCall& call) {
+        boxes.calls.push_back(call);
+        return platform::default_answer(call.buttons);
+    });
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
 // Where each window opens: where its description says (the screen's centre; the firmware

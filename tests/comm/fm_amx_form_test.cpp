@@ -67,7 +67,7 @@ protected:
             run_until([this] { return link_idle() && (link->device_on_line() || !link->Series_Comm->is_open()); },
                       300);
             wait_link_quiet(*link, 300);
-            tick(link->third_party_Timer);
+            tick(link->third_party_store().third_party_Timer);
         }
     }
     QString progress() const { return window->RzLb_pnt_progress->text(); }
@@ -262,7 +262,7 @@ TEST_F(FmAmxWindow, FailedStoreBlinksItsReasonAndClearsTheOrders)
     link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
     QTest::mouseClick(window->Bt_store, Qt::LeftButton);
     EXPECT_EQ(window->RzSG_amx->item(0, 15)->text(), "0");
-    tick(link->third_party_Timer);
+    tick(link->third_party_store().third_party_Timer);
     link->scanner().set_port_name(port);
     ASSERT_FALSE(window->table().storing());
 

@@ -173,7 +173,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
                 run_until([this] { return !link->table_store().running() || link_idle(); }, 3000);
                 // The table store's answer time-out runs while the step waits.
                 if (link->table_store().running() && link_idle())
-                    tick(link->Store_Timer);
+                    tick(link->table_store().Store_Timer);
             }
             tick(steps().Timer1);
         }

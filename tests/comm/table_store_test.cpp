@@ -84,7 +84,7 @@ TEST_F(TableStoreLink, AcceptedTablesGoOutInOrderAndTheProcessorKeepsThem)
     EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 0);
     EXPECT_FALSE(link->diagnostics().led(LinkLed::DspCfg).lit);
     EXPECT_FALSE(link->diagnostics().led(LinkLed::McuCfg).lit);
-    EXPECT_FALSE(link->Store_Timer->enabled());
+    EXPECT_FALSE(link->table_store().Store_Timer->enabled());
     EXPECT_TRUE(link->device_on_line()) << "the link stays up";
 }
 
@@ -129,7 +129,7 @@ TEST_F(TableStoreLink, RefusedTablesAreSentAgainAtMostFourTimesEach)
         EXPECT_EQ(link->diagnostics().led(LinkLed::DspCfg).type, c.dsp_failed ? 2 : 1);
         EXPECT_EQ(link->diagnostics().led(LinkLed::McuCfg).lit, c.mcu_failed);
         EXPECT_EQ(link->diagnostics().led(LinkLed::McuCfg).type, c.mcu_failed ? 2 : 1);
-        EXPECT_FALSE(link->Store_Timer->enabled());
+        EXPECT_FALSE(link->table_store().Store_Timer->enabled());
         EXPECT_TRUE(link->device_on_line());
     }
     EXPECT_EQ(design.dsp_builds, 4 + 4 + 3 + 1 + 3) << "each send builds the image afresh";
@@ -142,22 +142,22 @@ TEST_F(TableStoreLink, UnansweredTableFailsAfterItsTimeOut)
 {
     sim().faults.no_dsp_store_answer = true;
     link->send_configuration();
-    ASSERT_TRUE(link->Store_Timer->enabled());
+    ASSERT_TRUE(link->table_store().Store_Timer->enabled());
     const int dsp_ticks = store_answer_ticks(int(design.dsp.size()));
     for (int i = 0; i < 2 * dsp_ticks; ++i)
-        ASSERT_TRUE(tick(link->Store_Timer));
+        ASSERT_TRUE(tick(link->table_store().Store_Timer));
     EXPECT_EQ(link->table_store().answer_ticks(), 0) << "the table is still queued";
     EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 1);
 
     ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
     for (int i = 0; i < dsp_ticks - 1; ++i)
-        ASSERT_TRUE(tick(link->Store_Timer));
+        ASSERT_TRUE(tick(link->table_store().Store_Timer));
     EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 1);
     EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
-    ASSERT_TRUE(tick(link->Store_Timer));
+    ASSERT_TRUE(tick(link->table_store().Store_Timer));
     EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 0);
     EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 1);
-    EXPECT_FALSE(link->Store_Timer->enabled());
+    EXPECT_FALSE(link->table_store().Store_Timer->enabled());
     EXPECT_TRUE(log.contains("The processor did not answer the DSP table.")) << log.join('\n').toStdString();
     EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
     EXPECT_TRUE(link->device_on_line());
@@ -170,7 +170,7 @@ TEST_F(TableStoreLink, UnansweredTableFailsAfterItsTimeOut)
     EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0) << "a new store starts clean";
     EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 1);
     for (int i = 0; i < store_answer_ticks(int(design.mcu.size())); ++i)
-        ASSERT_TRUE(tick(link->Store_Timer));
+        ASSERT_TRUE(tick(link->table_store().Store_Timer));
     EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 0);
     EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 1);
     EXPECT_TRUE(log.contains("The processor did not answer the MCU table."));
@@ -201,9 +201,9 @@ TEST_F(TableStoreLink, AnswerWaitFollowsTheTableSizeAndALateAnswerIsLogged)
         link->send_configuration();
         ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }, 20000));
         for (int i = 0; i < c.answer_ticks - 1; ++i)
-            ASSERT_TRUE(tick(link->Store_Timer)) << i;
+            ASSERT_TRUE(tick(link->table_store().Store_Timer)) << i;
         EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 1) << "still waited for";
-        ASSERT_TRUE(tick(link->Store_Timer));
+        ASSERT_TRUE(tick(link->table_store().Store_Timer));
         EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 1);
         EXPECT_TRUE(log.contains("The processor did not answer the DSP table.")) << log.join('\n').toStdString();
         EXPECT_TRUE(log.contains("The processor may hold an incomplete preset: store it again."));
@@ -223,7 +223,7 @@ TEST_F(TableStoreLink, AnswerWaitFollowsTheTableSizeAndALateAnswerIsLogged)
     link->send_configuration();
     ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
     for (int i = 0; i < 24; ++i)
-        ASSERT_TRUE(tick(link->Store_Timer));
+        ASSERT_TRUE(tick(link->table_store().Store_Timer));
     sim().faults.no_dsp_store_answer = false;
     sim().send_frame(0xC2, hex("40 01"));
     ASSERT_TRUE(run_until([this] { return count_sent(hex("e0 04 01")) == 1 && !link->table_store().running(); }));
@@ -243,7 +243,7 @@ TEST_F(TableStoreLink, AnswersWithoutAStoreAreIgnored)
     EXPECT_EQ(count_sent(hex("e0 04 00")), 0);
     EXPECT_EQ(link->table_store().sending(StoreTable::Mcu), 0);
     EXPECT_EQ(link->table_store().failed(StoreTable::Mcu), 0);
-    EXPECT_FALSE(link->Store_Timer->enabled());
+    EXPECT_FALSE(link->table_store().Store_Timer->enabled());
 }
 
 TEST_F(TableStoreLink, ReturnToOffLineEndsTheStore)
@@ -256,7 +256,7 @@ TEST_F(TableStoreLink, ReturnToOffLineEndsTheStore)
     EXPECT_EQ(link->table_store().sending(StoreTable::Dsp), 0);
     EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
     EXPECT_EQ(link->table_store().sends(StoreTable::Dsp), 0);
-    EXPECT_FALSE(link->Store_Timer->enabled());
+    EXPECT_FALSE(link->table_store().Store_Timer->enabled());
 }
 
 // Nothing to send (no DSP image, or no MCU image after the DSP table): the store fails at once
@@ -288,4 +288,23 @@ TEST_F(TableStoreLink, OnlyASingleProcessorDesignIsStored)
     EXPECT_FALSE(link->table_store().running());
     EXPECT_TRUE(link->engine().tx_queue().empty());
     EXPECT_EQ(link->table_store().failed(StoreTable::Dsp), 0);
+}
+
+// The table store and the 3rd Party store each own the timer that bounds their waits; the link
+// session holds neither.
+TEST_F(TableStoreLink, EachStoreOwnsItsTimerAndTheLinkHoldsNone)
+{
+    EXPECT_EQ(link->findChild<platform::ClockTimer*>(QStringLiteral("Store_Timer")), nullptr);
+    EXPECT_EQ(link->findChild<platform::ClockTimer*>(QStringLiteral("third_party_Timer")), nullptr);
+    // They run on the link's clock and stop with the link.
+    link->send_configuration();
+    ASSERT_TRUE(link->table_store().Store_Timer->enabled());
+    const int failed_before = link->table_store().answer_ticks();
+    EXPECT_TRUE(link->clock().tick(link->table_store().Store_Timer));
+    EXPECT_GE(link->table_store().answer_ticks(), failed_before) << "its expiry is the store's tick";
+    link->rs232_store_third_party(QByteArray(42, '\0'));
+    EXPECT_TRUE(link->third_party_store().third_party_Timer->enabled());
+    link->stop();
+    EXPECT_FALSE(link->table_store().Store_Timer->enabled());
+    EXPECT_FALSE(link->third_party_store().third_party_Timer->enabled());
 }

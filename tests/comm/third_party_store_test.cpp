@@ -38,7 +38,7 @@ protected:
             run_until([this] { return link_idle() && (link->device_on_line() || !link->Series_Comm->is_open()); },
                       300);
             wait_link_quiet(*link, 300);
-            tick(link->third_party_Timer);
+            tick(link->third_party_store().third_party_Timer);
         }
     }
     std::vector<QByteArray> sent_after(size_t from) const
@@ -60,7 +60,7 @@ TEST_F(ThirdPartyStoreLink, StoredWhileOnLineKeepsTheLink)
     const size_t from = received();
     const QByteArray b = block(22);
     link->rs232_store_third_party(b);
-    EXPECT_TRUE(link->third_party_Timer->enabled());
+    EXPECT_TRUE(link->third_party_store().third_party_Timer->enabled());
     run_store();
     ASSERT_EQ(results, (std::vector<int>{0}));
     const std::vector<QByteArray> s = sent_after(from);
@@ -72,7 +72,7 @@ TEST_F(ThirdPartyStoreLink, StoredWhileOnLineKeepsTheLink)
     EXPECT_EQ(sim().mcu_word(0x2000), 0x2028);
     EXPECT_EQ(sim().mcu_word(0x2000 + 2 * 21), 0x2028 + 3 * 21);
     EXPECT_TRUE(link->device_on_line());
-    EXPECT_FALSE(link->third_party_Timer->enabled());
+    EXPECT_FALSE(link->third_party_store().third_party_Timer->enabled());
     EXPECT_EQ(link->third_party_store().was_on_line(), 0) << "cleared at the end";
 }
 
@@ -140,7 +140,7 @@ TEST_F(ThirdPartyStoreLink, UnconfirmedStoresReportTheirResult)
                 break;
             if (c.silent)
                 tick(link->Writ_Timer);
-            ASSERT_TRUE(tick(link->third_party_Timer));
+            ASSERT_TRUE(tick(link->third_party_store().third_party_Timer));
             ++ticks;
             // The store that opened the link: off line meanwhile (the answer is given "off line").
             if (!c.on_line && link->third_party_store().third_party_waiting && link->device_on_line()) {
@@ -153,7 +153,7 @@ TEST_F(ThirdPartyStoreLink, UnconfirmedStoresReportTheirResult)
         if (c.ticks > 0) {
             EXPECT_EQ(ticks, c.ticks);
         }
-        EXPECT_FALSE(link->third_party_Timer->enabled());
+        EXPECT_FALSE(link->third_party_store().third_party_Timer->enabled());
         EXPECT_EQ(link->device_on_line(), c.on_line) << "the link stays up when it was up";
         if (link->Series_Comm->is_open() && !c.on_line) {
             sim().faults = ProcSimFaults{};

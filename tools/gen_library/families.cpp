@@ -271,6 +271,10 @@ void delays(Builder& b)
 // ---------------------------------------------------------------------------------------
 // Matrix mixers of n x n: a gain per crosspoint (knobs up to 8 x 8, stepped selectors for
 // 16 x 16), an input gain and mute per input (second-level window), a mute per output.
+// A crosspoint selector is wide enough for its widest item ("+12 dB") beside its arrow, and
+// the 16 x 16 window with its frame still fits a 1366 x 768 screen.
+constexpr int kCrosspointWidth = 76;
+constexpr int kCrosspointHeight = 22;
 
 void mixer(Builder& b, int id, int size, int number)
 {
@@ -278,13 +282,16 @@ void mixer(Builder& b, int id, int size, int number)
     const Bytes title = "Mixer " + n(size) + "x" + n(size);
     b.type(id, name, 2, title, size, size, name, [&](Layout& l, Functions& f) {
         const bool knobs = size <= 8;
-        const int px = knobs ? 60 : 64, py = knobs ? 76 : 26;
-        const int x0 = 66, y0 = knobs ? 40 : 44;
-        const int w = knobs ? px * size + 60 : x0 + px * (size - 1) + 64;
+        const int px = knobs ? 60 : kCrosspointWidth + 3, py = knobs ? 76 : 26;
+        const int x0 = knobs ? 66 : 58, y0 = knobs ? 40 : 44;
+        const int w = knobs ? px * size + 60 : x0 + px * (size - 1) + kCrosspointWidth + 4;
         const int mute_y = y0 + py * size + (knobs ? 2 : 6);
+        // Output labels and mutes stand over and under the middle of a selector.
+        const int label_x = knobs ? 4 : kCrosspointWidth / 2 - 16;
+        const int mute_x = knobs ? 3 : kCrosspointWidth / 2 - 17;
         l.group("Matrix", 8, 8, w, mute_y + 40, "Matrix");
         for (int o = 0; o < size; ++o)
-            l.label("Out " + n(o + 1), x0 + 4 + px * o, 24, "Out " + n(o + 1));
+            l.label("Out " + n(o + 1), x0 + label_x + px * o, 24, "Out " + n(o + 1));
         for (int i = 0; i < size; ++i) {
             const int y = y0 + py * i;
             l.label("In " + n(i + 1), 18, knobs ? y + 24 : y + 3, "In " + n(i + 1));
@@ -296,11 +303,11 @@ void mixer(Builder& b, int id, int size, int number)
                     l.knob(c);
                 else
                     l.combo(c, "+12 dB/+6 dB/+3 dB/0 dB/-3 dB/-6 dB/-10 dB/-20 dB/-40 dB/Off",
-                            "12/6/3/0/-3/-6/-10/-20/-40/-60", 60, 22);
+                            "12/6/3/0/-3/-6/-10/-20/-40/-60", kCrosspointWidth, kCrosspointHeight);
             }
         }
         for (int o = 0; o < size; ++o)
-            l.check(button("Mute " + n(o + 1), x0 + 3 + px * o + (knobs ? 0 : 9), mute_y, "0", "Mute", -1, o));
+            l.check(button("Mute " + n(o + 1), x0 + mute_x + px * o, mute_y, "0", "Mute", -1, o));
         l.label("Mute", 18, mute_y + 2, "Mute");
         Bytes names;
         for (int i = 0; i < size; ++i)
