@@ -174,9 +174,14 @@ TEST_P(LampWordButtons, EveryPressReachesTheProcessorWhileItReportsItsMeters)
             r && r->output_target == 0 && r->dsp_bit >= 0 && lamps.count(uint16_t(r->dsp_address)))
             buttons.push_back(b);
     ASSERT_EQ(buttons.size(), t.buttons);
-    for (const auto& [address, lamp] : lamps) {
+    // The display list the window registered reaches the processor (it may still be on its way).
+    ASSERT_TRUE(run_until([&] {
         const std::vector<uint16_t> reported = sim().display_list();
-        ASSERT_NE(std::find(reported.begin(), reported.end(), address), reported.end()) << "the lamp is reported";
+        return std::all_of(lamps.begin(), lamps.end(), [&](const auto& l) {
+            return std::find(reported.begin(), reported.end(), l.first) != reported.end();
+        });
+    })) << "the lamps are reported";
+    for (const auto& [address, lamp] : lamps) {
         ASSERT_EQ(sim().lamp_bits(address), uint16_t(1u << ctx.row(lamp->para_idx())->dsp_bit))
             << "the processor writes the lamp's bit";
     }
