@@ -107,6 +107,9 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     // The developer test window's check boxes switch the debug lines of its value paths.
     if (const TFm_test* test = windows.Fm_test)
         online.debug = test->value_debug();
+    // A reported word leaves the rows alone that the user set and the processor has not
+    // confirmed yet.
+    online.set_unconfirmed_writes(&shell.unconfirmed_writes);
     QObject::connect(&online, &DesignOnline::eq_recalc_all, form,
                      [program] { recalc_eq_windows(program->objects()); });
     if (TTreeForm* palette = windows.TreeForm) {

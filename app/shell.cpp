@@ -16,6 +16,24 @@ ProgramShell::ProgramShell()
     design_link.set_design_port(link_design);
     design_link.set_user_port(&link_design);
     output_queue.set_sender([this](int row) { output_in_use->send_dsp_parameter(row); });
+    // A row written waits for the processor to report its word back; a row not written waits
+    // for nothing. A report may be older than a write the link still holds unacknowledged.
+    output.set_dsp_written([this](int row, uint16_t address, std::optional<uint16_t> word) {
+        if (word)
+            unconfirmed_writes.written(row, address, *word);
+        else
+            unconfirmed_writes.forget(row);
+    });
+    unconfirmed_writes.set_write_waiting([this](uint16_t address) {
+        const ParameterWriter& writer = link;
+        return writer.dsp_write_waiting(0, address);
+    });
+    // Off line nothing waits for the processor any more; a design replaced has other rows.
+    QObject::connect(&link, &LinkSession::on_line_changed, &controls, [this](bool on_line) {
+        if (!on_line)
+            unconfirmed_writes.clear();
+    });
+    QObject::connect(&context, &DesignContext::rows_reset, &controls, [this] { unconfirmed_writes.clear(); });
     // A one-bit row goes out as the whole word of its address: the compiled fields of the
     // current design window with every row's value.
     output.set_dsp_word_source([this](int32_t address) -> uint16_t {
@@ -34,7 +52,10 @@ ProgramShell::ProgramShell()
     documents = std::make_unique<ProgramDocuments>(*this);
     // Rows of a removed module leave the queue; later rows follow their new numbers.
     QObject::connect(&context, &DesignContext::rows_moved, &controls,
-                     [this](const RowMap& map) { output_queue.renumber(map); });
+                     [this](const RowMap& map) {
+                         output_queue.renumber(map);
+                         unconfirmed_writes.renumber(map);
+                     });
     // A module whose rows are gone loses its control window.
     QObject::connect(&context, &DesignContext::module_released, &module_windows,
                      [this](dsp_node_s* module, bool closing) { module_windows.release(module, closing); });

@@ -19,6 +19,7 @@
 #include "core/design_context.h"
 #include "core/design_lock.h"
 #include "core/output_queue.h"
+#include "core/unconfirmed_writes.h"
 #include "core/ui/shell_objects.h"
 #include "designer/channel_menus.h"
 #include "designer/module_window_services.h"
@@ -71,6 +72,9 @@ public:
     // The send path the program uses (the shell's own unless a test puts its in place).
     ParameterOutput* output_in_use = &output;
     OutputQueue output_queue;
+    // The rows the user set that the processor has not confirmed yet (queued, or written and
+    // not reported back): reported words leave them alone.
+    UnconfirmedWrites unconfirmed_writes{output_queue};
     ShellDesignServices services{context, link, &module_windows, &windows};
     // What the link asks of the open design and of the logged-in user.
     ShellDesignAnswers link_design{*this};

@@ -453,6 +453,27 @@ int LinkSession::write_mcu_values(int unit, const uint16_t* addresses, int count
     return count;
 }
 
+bool LinkSession::dsp_write_waiting(int dsp, uint16_t address) const
+{
+    // F2 space, then (address, value) pairs high first; the space of a DSP word names the DSP
+    // and the address's bit 15.
+    const uint8_t space = uint8_t(dsp + 1 + ((address & 0x8000) ? 1 : 0));
+    const auto writes = [&](const QByteArray& payload) {
+        if (frame::byte_at(payload, 0) != frame::kCodeWrite || frame::byte_at(payload, 1) != space)
+            return false;
+        for (qsizetype i = 2; i + 3 < payload.size(); i += 4)
+            if (((frame::byte_at(payload, i) << 8) | frame::byte_at(payload, i + 1)) == address)
+                return true;
+        return false;
+    };
+    for (const frame_node_s& n : engine_.tx_queue())
+        if (writes(n.payload))
+            return true;
+    // The frame in flight: start, length, sequence, then the payload, then the checksum.
+    const QByteArray& f = engine_.last_frame;
+    return (engine_.awaiting_ack || engine_.resend_pending) && f.size() > 4 && writes(f.mid(3, f.size() - 4));
+}
+
 bool LinkSession::may_register_meters() const
 {
     return !sync_->in_progress() && device_on_line_ && !sync_->preset_change_pending() && !writes_held_

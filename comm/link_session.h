@@ -255,6 +255,7 @@ private:
     // ParameterWriter and DisplayListSync (the design writes and registers through them).
     int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) override;
     int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) override;
+    bool dsp_write_waiting(int dsp, uint16_t address) const override;
     bool may_register_meters() const override;
     void send_display_add(int start_index, int word_count, const uint16_t* addresses) override;
     void send_display_delete(int pair_count, const uint8_t* pairs) override;

@@ -19,6 +19,11 @@ void OutputQueue::queue(int row)
     timer_->set_enabled(true);
 }
 
+bool OutputQueue::holds(int row) const
+{
+    return std::find(rows_.begin(), rows_.end(), row) != rows_.end();
+}
+
 void OutputQueue::tick()
 {
     // Taken out first: a row queued while sending waits for the next period.

@@ -35,6 +35,8 @@ public:
 
     const std::vector<int>& rows() const { return rows_; }
     bool empty() const { return rows_.empty(); }
+    // Whether `row` waits to be sent.
+    bool holds(int row) const;
     // The queue's timer (`Tm_dsp_output`).
     platform::ClockTimer& timer() { return *timer_; }
 

@@ -12,6 +12,14 @@ public:
     virtual int write_dsp_values(int dsp, const uint16_t* addresses, int count, const uint16_t* values) = 0;
     // F2 writes of MCU words; the count of words queued.
     virtual int write_mcu_values(int unit, const uint16_t* addresses, int count, const uint16_t* values) = 0;
+    // Whether a write of this DSP word of unit `dsp` waits to go out or for the processor's
+    // acknowledgement (a writer that cannot tell: false).
+    virtual bool dsp_write_waiting(int dsp, uint16_t address) const
+    {
+        (void)dsp;
+        (void)address;
+        return false;
+    }
 };
 
 // The link side of the display list: whether meters may be registered now (on line, no

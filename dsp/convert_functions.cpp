@@ -2,6 +2,7 @@
 
 #include "core/value_word.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -123,6 +124,12 @@ float row_value_of_field(const parameterlist& row, uint16_t field)
     if (row.min_value < 0.0f && float(field) > row.max_value)
         return float(int16_t(field));
     return float(field);
+}
+
+float row_value_held(const parameterlist& row, uint16_t field)
+{
+    const float v = row_value_of_field(row, field);
+    return row.max_value > row.min_value ? std::clamp(v, row.min_value, row.max_value) : v;
 }
 
 std::optional<uint16_t> mcu_row_word(const parameterlist& row, float v)

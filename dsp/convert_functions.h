@@ -61,6 +61,9 @@ std::optional<uint16_t> dsp_row_word(const parameterlist& row, float v, bool sin
 // encoder adds a step); a whole word the from-device conversion of the row, else the word,
 // read as negative for a row whose minimum is negative when it lies above the maximum.
 float row_value_of_field(const parameterlist& row, uint16_t field);
+// row_value_of_field within the row's limits (when its maximum lies above its minimum): the
+// value a row takes from a field the processor holds (a rebuild, a word read back).
+float row_value_held(const parameterlist& row, uint16_t field);
 
 // The word sent for an MCU row: scaled value word with digits (none when the encoder refuses
 // v), otherwise the truncated value.

@@ -163,10 +163,7 @@ public:
                 parameterlist* r = ctx_.row(e.row);
                 if (k >= words_ || !r)
                     continue;
-                float v = row_value_of_field(*r, uint16_t((word(k) & e.mask) >> e.shift));
-                if (r->max_value > r->min_value)
-                    v = std::clamp(v, r->min_value, r->max_value);
-                r->value = v;
+                r->value = row_value_held(*r, uint16_t((word(k) & e.mask) >> e.shift));
             }
     }
 

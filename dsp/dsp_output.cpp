@@ -46,13 +46,17 @@ void ParameterOutput::send_dsp_parameter(int row)
         return;
     const float v = row_output_value(*p);
     const std::optional<uint16_t> w = dsp_row_word(*p, v, context_.single_design(), word_source_);
+    const uint16_t address = uint16_t(p->dsp_address);
     if (!w) {
         log_refused("dsp output address=", p->dsp_address, row, *p, v);
+        if (dsp_written_)
+            dsp_written_(row, address, std::nullopt);
         return;
     }
-    const uint16_t address = uint16_t(p->dsp_address);
-    writer_.write_dsp_values(p->dsp_index, &address, 1, &*w);
+    const bool written = writer_.write_dsp_values(p->dsp_index, &address, 1, &*w) > 0;
     log_output("dsp output address=", p->dsp_address, v, *w);
+    if (dsp_written_)
+        dsp_written_(row, address, written ? w : std::nullopt);
 }
 
 void ParameterOutput::send_mcu_parameter(int row)

@@ -7,6 +7,7 @@
 // ParameterOutput over its design context and the link's writer.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class DesignContext;
 class ParameterWriter;
@@ -29,6 +30,10 @@ public:
     // Where a one-bit row finds the whole DSP word of its address (the current design window's
     // compiled fields and row values; the shell sets it); unset: such a row is not sent.
     void set_dsp_word_source(std::function<uint16_t(int32_t dsp_address)> f) { word_source_ = std::move(f); }
+    // Told of every DSP row sent: the word written to its address, or none when nothing went
+    // out (off line, or a value the word cannot hold).
+    using DspWritten = std::function<void(int row, uint16_t address, std::optional<uint16_t> word)>;
+    void set_dsp_written(DspWritten f) { dsp_written_ = std::move(f); }
     // The developer test window's "address out" box: one debug line per value sent.
     void set_address_out_logging(bool on) { address_out_logging_ = on; }
 
@@ -42,5 +47,6 @@ private:
     const DesignContext& context_;
     ParameterWriter& writer_;
     std::function<uint16_t(int32_t)> word_source_;
+    DspWritten dsp_written_;
     bool address_out_logging_ = false;
 };

@@ -69,6 +69,12 @@ float ContextOnlineRows::from_device(int32_t slot, float raw) const
     return convert_functions.from_device[size_t(slot)](raw);
 }
 
+float ContextOnlineRows::value_held(int32_t row, uint16_t word) const
+{
+    const parameterlist* r = context_.row(row);
+    return r ? row_value_held(*r, word) : 0.0f;
+}
+
 void apply_value_updates(DesignContext& context, const ContextOnlineRows& rows, const ValueUpdates& updates)
 {
     // MCU values are shown at once; DSP values wait for the display tick.

@@ -22,6 +22,7 @@ public:
     int32_t mcu_address(int32_t row) const override;
     int32_t group_selection(int32_t group) const override;
     float from_device(int32_t slot, float raw) const override;
+    float value_held(int32_t row, uint16_t word) const override;
 
     // The group of a key, null for an unknown key.
     button_group_s* group(int32_t key) const;

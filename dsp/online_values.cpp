@@ -211,7 +211,7 @@ bool mcu_in(const online_design_s& d, uint16_t address, uint16_t v, ValueUpdates
 }
 
 bool display_value(const online_design_s& d, DisplayQueue& queue, uint16_t address, uint16_t w,
-                   ValueUpdates& out)
+                   ValueUpdates& out, dsp_word_kind kind)
 {
     const uint16_t v = exchange_bytes(w);
     const int bucket = bucket_of(address);
@@ -226,9 +226,13 @@ bool display_value(const online_design_s& d, DisplayQueue& queue, uint16_t addre
         }
         if (!row_valid(d.rows, e.row))
             continue;
+        if (d.unconfirmed && d.unconfirmed->keeps(e.row, e.mask, v))
+            continue;
         const online_row_facts_s f = d.rows.facts(e.row);
         if (f.dsp_bit == -1) {
-            out.set_value(e.row, whole_word_value(d.rows, f, v), address, false);
+            const float value =
+                kind == dsp_word_kind::read_back ? d.rows.value_held(e.row, v) : whole_word_value(d.rows, f, v);
+            out.set_value(e.row, value, address, false);
             continue;
         }
         const uint16_t field = static_cast<uint16_t>((v & e.mask) >> (e.shift & 15));
@@ -271,7 +275,7 @@ void set_variable(const online_design_s& d, DisplayQueue& queue, std::span<const
     const size_t n = std::min(addresses.size(), values.size());
     for (size_t i = 0; i < n; ++i) {
         const uint16_t w = exchange_bytes(values[i]);
-        display_value(d, queue, addresses[i], w, out);
+        display_value(d, queue, addresses[i], w, out, dsp_word_kind::read_back);
         platform::debug_log(QStringLiteral("set_variable : %1 %2").arg(hex4(addresses[i]), hex4(w)));
     }
     queue.enable_timer();

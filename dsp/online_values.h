@@ -8,6 +8,7 @@
 // Plain code: the rows are read through `OnlineRows`, and the results are "row r gets value
 // v" records (`ValueUpdates`) that the caller applies to the parameter rows and then to their
 // controls, equaliser bands and graph windows. Nothing here holds a widget or reads a global.
+#include "core/unconfirmed_writes.h"
 #include "dsp/memory_pools.h"
 
 #include <QByteArray>
@@ -59,6 +60,9 @@ public:
     virtual int32_t group_selection(int32_t group) const = 0;
     // The from-device conversion `slot` applied to a raw value (an empty slot: the raw value).
     virtual float from_device(int32_t slot, float raw) const = 0;
+    // The value a whole word of the row was encoded from (what the compiler or the output
+    // wrote for it), within the row's limits: a word read back from the processor.
+    virtual float value_held(int32_t row, uint16_t word) const = 0;
 };
 
 // ---- results ------------------------------------------------------------------------------------
@@ -115,6 +119,9 @@ struct online_design_s {
     const OnlineRows& rows;
     mcu_blocks_s blocks{};
     value_debug_flags_s debug{};
+    // The rows the user set that the processor has not confirmed yet: a DSP word reported or
+    // read back leaves them alone (null: none).
+    UnconfirmedWrites* unconfirmed = nullptr;
 };
 
 // ---- display queue --------------------------------------------------------------------------------
@@ -171,14 +178,19 @@ private:
 // matched. Rows outside the table are skipped.
 bool mcu_in(const online_design_s& d, uint16_t address, uint16_t v, ValueUpdates& out);
 
+// Where a DSP word comes from: a meter report, or a read-back of the word the processor holds.
+enum class dsp_word_kind : uint8_t { report, read_back };
+
 // One DSP value: `w` as it arrived (two bytes high first, taken as a little-endian word); v is
 // w with its bytes exchanged. Every variable entry of the address is queued once and its row
-// gets the decoded word (whole word: scaled value word with digits, raw, or through the
-// from-device conversion) or its field ((v & mask) >> shift; a non-zero field of an exclusive
-// group clears the group's selected row and selects this one). True when a variable entry
-// matched.
+// gets the decoded word or its field ((v & mask) >> shift; a non-zero field of an exclusive
+// group clears the group's selected row and selects this one). A whole word reported is
+// decoded (scaled value word with digits, raw, or through the from-device conversion); a whole
+// word read back gives the value it was encoded from (`OnlineRows::value_held`). A row the user
+// set that the processor has not confirmed (`d.unconfirmed`) keeps its value. True when a
+// variable entry matched.
 bool display_value(const online_design_s& d, DisplayQueue& queue, uint16_t address, uint16_t w,
-                   ValueUpdates& out);
+                   ValueUpdates& out, dsp_word_kind kind = dsp_word_kind::report);
 
 // Values for the display-list positions start .. start + count - 1 (positions at or past the
 // end of `display_addresses` are ignored; count is cut to the values given); enables the timer.
@@ -190,8 +202,8 @@ void set_display_values(const online_design_s& d, DisplayQueue& queue, int count
 std::vector<uint16_t> display_reply_words(const QByteArray& bytes);
 
 // Words read back from DSP addresses (as decoded, high byte first): each goes through
-// display_value so the stored value is the word read back; logs "set_variable : AAAA WWWW";
-// enables the timer.
+// display_value as a read-back, so a row takes the value its word was encoded from; logs
+// "set_variable : AAAA WWWW"; enables the timer.
 void set_variable(const online_design_s& d, DisplayQueue& queue, std::span<const uint16_t> addresses,
                   std::span<const uint16_t> values, ValueUpdates& out);
 

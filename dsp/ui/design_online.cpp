@@ -18,6 +18,14 @@ mcu_blocks_s blocks_of(const CompiledTables& t)
 
 DesignOnline::DesignOnline(TDSPDForm& window) : QObject(&window), window_(window) {}
 
+online_design_s DesignOnline::decoding(const OnlineRows& rows)
+{
+    DspDesign& design = window_.design();
+    online_design_s d{design.tables.hash, rows, blocks_of(design.tables), debug};
+    d.unconfirmed = unconfirmed_;
+    return d;
+}
+
 void DesignOnline::refresh(int row, bool* touched)
 {
     DesignContext& ctx = window_.design().context();
@@ -34,7 +42,7 @@ bool DesignOnline::mcu_value(uint16_t address, uint16_t value)
     DspDesign& design = window_.design();
     DesignContext& ctx = design.context();
     const ContextOnlineRows rows(ctx);
-    const online_design_s d{design.tables.hash, rows, blocks_of(design.tables), debug};
+    const online_design_s d = decoding(rows);
     ValueUpdates updates;
     const bool matched = mcu_in(d, address, value, updates);
     apply_value_updates(ctx, rows, updates);
@@ -46,7 +54,7 @@ void DesignOnline::display_values(int count, int first, const QByteArray& values
     DspDesign& design = window_.design();
     DesignContext& ctx = design.context();
     const ContextOnlineRows rows(ctx);
-    const online_design_s d{design.tables.hash, rows, blocks_of(design.tables), debug};
+    const online_design_s d = decoding(rows);
     const DisplayList& list = design.tables.display_list;
     std::vector<uint16_t> addresses(size_t(list.size()));
     for (int p = 0; p < list.size(); ++p)
@@ -62,7 +70,7 @@ void DesignOnline::set_variables(const uint16_t* addresses, const uint16_t* valu
     DspDesign& design = window_.design();
     DesignContext& ctx = design.context();
     const ContextOnlineRows rows(ctx);
-    const online_design_s d{design.tables.hash, rows, blocks_of(design.tables), debug};
+    const online_design_s d = decoding(rows);
     ValueUpdates updates;
     const size_t n = size_t(std::max(count, 0));
     set_variable(d, queue_, std::span<const uint16_t>(addresses, n), std::span<const uint16_t>(values, n), updates);
@@ -83,7 +91,7 @@ bool DesignOnline::display_word(uint16_t address, uint16_t w)
     DspDesign& design = window_.design();
     DesignContext& ctx = design.context();
     const ContextOnlineRows rows(ctx);
-    const online_design_s d{design.tables.hash, rows, blocks_of(design.tables), debug};
+    const online_design_s d = decoding(rows);
     ValueUpdates updates;
     const bool matched = display_value(d, queue_, address, w, updates);
     apply_value_updates(ctx, rows, updates);

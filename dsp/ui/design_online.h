@@ -39,6 +39,9 @@ public:
     const DisplayQueue& queue() const { return queue_; }
     // Check boxes of the developer test window that switch the value debug lines on.
     value_debug_flags_s debug;
+    // The rows the user set that the processor has not confirmed yet, which reported and
+    // read-back words leave alone (the shell's; null: none).
+    void set_unconfirmed_writes(UnconfirmedWrites* w) { unconfirmed_ = w; }
 
 signals:
     // A display tick showed a row of an equaliser band while the EQ refresh flag was set (the
@@ -48,6 +51,10 @@ signals:
 private:
     void refresh(int row, bool* touched);
 
+    // The design as decoding sees it.
+    online_design_s decoding(const OnlineRows& rows);
+
     TDSPDForm& window_;
     DisplayQueue queue_;
+    UnconfirmedWrites* unconfirmed_ = nullptr;
 };

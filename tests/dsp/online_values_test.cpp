@@ -3,6 +3,7 @@
 #include "dsp/online_values.h"
 
 #include "core/value_word.h"
+#include "dsp/convert_functions.h"
 #include "support/debug_log_recorder.h"
 
 #include <QStringList>
@@ -40,6 +41,18 @@ struct FakeRows : OnlineRows {
         return it == selection.end() ? -1 : it->second;
     }
     float from_device(int32_t slot, float raw) const override { return slot == 0 ? raw / 48.0f : raw; }
+    // The value a word was encoded from, as the design's rows give it.
+    float value_held(int32_t r, uint16_t word) const override
+    {
+        const online_row_facts_s& f = rows[size_t(r)].f;
+        parameterlist p;
+        p.dsp_bit = f.dsp_bit;
+        p.digits = f.digits;
+        p.scale_mode = f.scale_mode;
+        p.conversion_copy = f.conversion_copy;
+        p.min_value = f.min_value;
+        return row_value_held(p, word);
+    }
 
     void apply(const ValueUpdates& u)
     {
@@ -379,6 +392,28 @@ TEST(OnlineValues, SetVariableStoresTheWordReadBack)
     EXPECT_FLOAT_EQ(out.values[0].value, float(0x1234));
     EXPECT_TRUE(queue.timer_enabled());
     EXPECT_EQ(log.lines, (QStringList{QStringLiteral("set_variable : 0040 3412"), QStringLiteral("set_variable : 0041 0100")}));
+}
+
+// A scaled value word read back gives the value it was encoded from (the encoder adds one
+// step); the same word in a meter report is read as it stands.
+TEST(OnlineValues, ScaledWordReadBackGivesTheValueItWasEncodedFrom)
+{
+    FakeRows rows;
+    address_hash_tables_s hash;
+    const int32_t r = rows.add(dsp_facts(-1, 1, -1));
+    hash.add_dsp_entry(0x40 * 16, 16, r, 1, 0);
+    uint32_t word = 0;
+    ASSERT_TRUE(encode_scaled_value(0, 0.1f, 1, &word));
+    ASSERT_EQ(word, 0x4002u);
+    DisplayQueue queue;
+    ValueUpdates read_back;
+    set_variable({hash, rows}, queue, std::vector<uint16_t>{0x40}, std::vector<uint16_t>{uint16_t(word)}, read_back);
+    ASSERT_EQ(read_back.values.size(), 1u);
+    EXPECT_FLOAT_EQ(read_back.values[0].value, 0.1f);
+    ValueUpdates reported;
+    display_value({hash, rows}, queue, 0x40, uint16_t((word >> 8) | (word << 8)), reported);
+    ASSERT_EQ(reported.values.size(), 1u);
+    EXPECT_FLOAT_EQ(reported.values[0].value, 0.2f);
 }
 
 TEST(OnlineValues, ReadVariableAsksForEveryVariableAddressOnceAndTheExternalInputs)

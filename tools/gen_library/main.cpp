@@ -1,11 +1,14 @@
 // Writes the module library's installation tables from their family descriptions:
 //   gen_library <source-root>
 // writes <root>/data/Data/Fun_Obj_table.csv, every El_*.csv and Fn_*.csv, dsp_functions.txt,
-// and <root>/tools/procsim/procsim_function_numbers.h (the numbers the simulated processor
+// <root>/tools/procsim/procsim_lamp_fields.h (the lamp fields those functions write) and
+// <root>/tools/procsim/procsim_function_numbers.h (the numbers the simulated processor
 // runs). Before writing, every function table is put through the program's own check and
 // every bound label is matched with a display text of its element table; a broken table
 // stops the generator with its name and line.
 #include "dsp/fundef_table.h"
+#include "dsp/fundef_walker.h"
+#include "dsp/memory_pools.h"
 #include "tools/gen_library/families.h"
 
 #include <QDir>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 using namespace gen;
@@ -87,6 +91,9 @@ Bytes functions_text(const library_s& lib)
         "hold the DSP word address of a signal line: lines driven and read on one DSP are handed out\n"
         "from 0xC500 (DSP0) or 0x4500 (DSP1), lines read on both DSPs from 0x0100. \"Exterior\" words\n"
         "are addresses in the exterior memory from 0x0000. Output channel addresses start at 0xC64E.\n"
+        "The DSP writes its outputs itself: a meter's level into the line word its block names, a\n"
+        "lamp into its one-bit field (tools/procsim/procsim_lamp_fields.h lists them); every other\n"
+        "field of a block keeps what the PC wrote.\n"
         "\n"
         "Delay lines of 5 ms lie in exterior memory, 240 words a line. Longer lines lie in the\n"
         "processor's own delay memory: their \"Buffer\" field addresses a two-word line descriptor\n"
@@ -127,6 +134,79 @@ Bytes numbers_header(const library_s& lib)
            + "};\n"
              "inline constexpr std::array<uint16_t, "
            + n(static_cast<long long>(nrt.size())) + "> procsim_nrt_function_numbers = {" + list(nrt) + "};\n";
+}
+
+// The lamp fields of one real-time function: (word of its block, mask), laid out for the pins
+// given.
+class LampFieldSink : public FundefSink {
+public:
+    explicit LampFieldSink(const QSet<Bytes>& lamps) : lamps_(lamps) {}
+    bool field(const fundef_field_s& f) override
+    {
+        const fundef_row_s& r = *f.row;
+        if (r.keyword == fn_keyword::variable && r.qualifier_word == "Dsp" && lamps_.contains(r.label))
+            fields.emplace_back(f.bit / 16, field_mask16(uint32_t(r.width), f.bit % 16));
+        return true;
+    }
+    std::vector<std::pair<uint32_t, uint16_t>> fields;
+
+private:
+    const QSet<Bytes>& lamps_;
+};
+
+// The lamp fields (a "Brix_imled" line of the element table bound to a DSP field) of every
+// real-time function: the simulated processor's DSP writes these bits and no other bit of a
+// parameter block. A lamp whose place depends on the connected pins stops the generator.
+Bytes lamp_fields_header(const library_s& lib, bool* ok)
+{
+    std::map<int, std::vector<std::pair<uint32_t, uint16_t>>> by_function;
+    for (const auto& t : lib.tables) {
+        QSet<Bytes> lamps;
+        for (const Bytes& line : t.element.split('\n'))
+            if (line.startsWith("Brix_imled,"))
+                lamps.insert(line.split(',').value(16));
+        fundef_error_s error;
+        const auto table = parse_fundef_table(t.function, t.function_name, &error);
+        if (!table || lamps.isEmpty())
+            continue;
+        for (const fundef_function_s& fn : table->functions) {
+            if (fn.kind != 0)
+                continue;
+            LampFieldSink all(lamps), one(lamps);
+            walk_function(*table, fn, fundef_pins_s{0xFFFF, 0xFFFF, 16, 16, false}, &all);
+            walk_function(*table, fn, fundef_pins_s{0x0001, 0x0001, 16, 16, false}, &one);
+            if (all.fields != one.fields) {
+                std::fprintf(stderr, "gen_library: %s: the lamp fields of function %d depend on the connected pins\n",
+                             t.function_name.constData(), fn.number);
+                *ok = false;
+            }
+            if (!all.fields.empty())
+                by_function[fn.number] = all.fields;
+        }
+    }
+    Bytes rows;
+    int count = 0;
+    for (const auto& [number, fields] : by_function)
+        for (const auto& [word, mask] : fields) {
+            rows += "    {" + n(number) + ", " + n(word) + ", 0x" + Bytes::number(mask, 16).toUpper().rightJustified(4, '0')
+                    + "},\n";
+            ++count;
+        }
+    return "#pragma once\n"
+           "// The lamp fields the processor's real-time functions write (written by tools/gen_library\n"
+           "// from the module library's tables): function number, word of its parameter block, bits.\n"
+           "// Every other bit of a parameter block holds what the design wrote.\n"
+           "#include <array>\n"
+           "#include <cstdint>\n"
+           "\n"
+           "struct procsim_lamp_field_s {\n"
+           "    uint16_t function;\n"
+           "    uint16_t word;\n"
+           "    uint16_t mask;\n"
+           "};\n"
+           "\n"
+           "inline constexpr std::array<procsim_lamp_field_s, "
+           + n(count) + "> procsim_lamp_fields = {{\n" + rows + "}};\n";
 }
 
 // The program's own check of every function table, and the agreement of its bound labels
@@ -185,6 +265,8 @@ int main(int argc, char** argv)
     }
     ok = write_file(data + QStringLiteral("dsp_functions.txt"), functions_text(lib)) && ok;
     ok = write_file(root + QStringLiteral("/tools/procsim/procsim_function_numbers.h"), numbers_header(lib)) && ok;
+    const Bytes lamps = lamp_fields_header(lib, &ok);
+    ok = write_file(root + QStringLiteral("/tools/procsim/procsim_lamp_fields.h"), lamps) && ok;
     std::printf("gen_library: %d catalogue rows, %d table pairs, %d functions\n",
                 static_cast<int>(lib.catalogue.size()), static_cast<int>(lib.tables.size()),
                 static_cast<int>(lib.functions.size()));

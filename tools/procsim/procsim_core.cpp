@@ -5,6 +5,7 @@
 #include "dsp/memory_pools.h"
 #include "platform/native_files.h"
 #include "tools/procsim/procsim_function_numbers.h"
+#include "tools/procsim/procsim_lamp_fields.h"
 
 #include <algorithm>
 
@@ -63,7 +64,7 @@ constexpr table_area_s kTableAreas[] = {
 constexpr const table_area_s& kParamArea = kTableAreas[2];
 } // namespace
 
-ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0)
+ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0), lamp_mask_(kDspWords, 0)
 {
     set_hardware(false);
     set_system_file_name("design.orv", false);
@@ -672,9 +673,38 @@ void ProcSim::move_meters()
 {
     compact_display();
     meter_step_ = uint16_t(meter_step_ + kMeterRampStep);
-    for (size_t i = 0; i < display_.size(); ++i)
-        dsp_[uint16_t(display_[i])] = uint16_t(meter_step_ + i * kMeterRampStep);
+    ++meter_moves_;
+    for (size_t i = 0; i < display_.size(); ++i) {
+        const uint16_t a = uint16_t(display_[i]);
+        const uint16_t lamps = lamp_mask_[a];
+        if (lamps != 0) {
+            // Lamps light and go out in turn; the rest of the word stays as the design wrote it.
+            const uint16_t lit = ((meter_moves_ + i) & 1) ? lamps : uint16_t(0);
+            dsp_[a] = uint16_t((dsp_[a] & ~lamps) | lit);
+        } else if (a < kParamArea.address || a >= kParamArea.address + param_words_) {
+            dsp_[a] = uint16_t(meter_step_ + i * kMeterRampStep);
+        }
+    }
     report_display_values();
+}
+
+void ProcSim::find_lamp_fields(const QByteArray& t)
+{
+    std::fill(lamp_mask_.begin(), lamp_mask_.end(), uint16_t(0));
+    const qsizetype words = t.size() / 2;
+    param_words_ = std::max<qsizetype>(0, words - kParamArea.first_word);
+    const auto word = [&t](qsizetype w) { return uint16_t(uint8_t(t[2 * w]) | (uint8_t(t[2 * w + 1]) << 8)); };
+    // The real-time command list: function number and block address, ended by 0.
+    const qsizetype end = std::min(words, device_image::kDspListStartWord + qsizetype(pool_layout::cmd_rt_size));
+    for (qsizetype w = device_image::kDspListStartWord; w + 1 < end; w += 2) {
+        const uint16_t number = word(w);
+        if (number == 0)
+            break;
+        const uint16_t block = word(w + 1);
+        for (const procsim_lamp_field_s& f : procsim_lamp_fields)
+            if (f.function == number)
+                lamp_mask_[uint16_t(block + f.word)] |= f.mask;
+    }
 }
 
 
@@ -683,6 +713,7 @@ void ProcSim::run_current_preset()
     if (current_preset < 0 || current_preset >= kPresets)
         return;
     const QByteArray& t = presets[size_t(current_preset)].dsp_table;
+    find_lamp_fields(t);
     const qsizetype table_words = t.size() / 2;
     for (const table_area_s& a : kTableAreas) {
         const qsizetype end = a.words < 0 ? table_words : std::min(table_words, a.first_word + a.words);

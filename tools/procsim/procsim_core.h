@@ -84,9 +84,13 @@ public:
     void report_preset_change(int preset);
     // An MCU word as the processor reports it by itself (FA, unit 0, space 4).
     void report_mcu_word(uint16_t address, uint16_t value);
-    // The meters move: every DSP word of the display list takes its next value of a ramp,
-    // then the values are reported (EB).
+    // The meters move, as the DSP writes its outputs: a word of the display list outside the
+    // running preset's parameter area (a meter's line) takes its next value of a ramp; the lamp
+    // bits of a parameter block (procsim_lamp_fields.h) light and go out in turn, every other
+    // bit of the block keeping what the design wrote; then the values are reported (EB).
     void move_meters();
+    // The lamp bits of DSP word `address` in the running preset (0: none).
+    uint16_t lamp_bits(uint16_t address) const { return lamp_mask_[address]; }
     // The system words (file name, sample rate) of the current preset's DSP table, when it
     // holds one.
     void apply_preset_system_words();
@@ -182,6 +186,8 @@ private:
     uint16_t read_word(int space, uint16_t address) const;
     void upload_table(int which, int preset);
     void compact_display();
+    // The lamp bits of the functions a DSP table runs, and the extent of its parameter area.
+    void find_lamp_fields(const QByteArray& dsp_table);
 
     QByteArray in_;
     QByteArray last_handled_; // a repeated frame is acknowledged again, not run again
@@ -196,4 +202,7 @@ private:
     bool code_running_ = false;
     std::vector<std::pair<int, int>> held_uploads_; // (which, preset) waiting for the system words
     uint16_t meter_step_ = 0;
+    uint32_t meter_moves_ = 0;
+    std::vector<uint16_t> lamp_mask_;   // per DSP word: the bits the DSP writes (lamps)
+    qsizetype param_words_ = 0;         // words of the running preset's parameter area
 };
