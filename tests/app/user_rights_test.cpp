@@ -57,6 +57,8 @@
 
 #include <tuple>
 
+#include <sys/stat.h>
+
 namespace {
 QString account_file() { return platform::program_file(QStringLiteral("AUD.DAT")); }
 
@@ -699,6 +701,51 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
     EXPECT_EQ(editor->FPRzEdit->text(), accounts[1].path);
     EXPECT_EQ(editor->Name_RzEdit->text(), QStringLiteral("Zoë"));
     editor->close();
+}
+
+namespace {
+// The permission bits of a file (-1 when it cannot be read).
+int file_permission_bits(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
+
+// The account file holds the accounts' rights and password hashes: only its owner may read or
+// write it. The first start writes it so, an account added in "User Management" keeps it so,
+// and a file an older installation left readable by every user is tightened at that write;
+// the program's other files keep the permissions they have.
+TEST_F(RightsProgram, TheAccountFileIsReadableAndWritableByItsOwnerOnly)
+{
+    finish_splash();
+    ASSERT_TRUE(QFile::exists(account_file())) << "the first start writes the built-in accounts";
+    EXPECT_EQ(file_permission_bits(account_file()), 0600) << "written by the first start";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(account_file()).constData(), 0644), 0);
+    TAut_MainForm* users = shell.windows.Aut_MainForm;
+    MainForm->UserManage1->trigger();
+    users->New_RzBitBtn->click();
+    TAut_EditForm* editor = users->findChildren<TAut_EditForm*>().value(0);
+    ASSERT_NE(editor, nullptr);
+    editor->Name_RzEdit->setText(QStringLiteral("kim"));
+    editor->PW1_RMEdit->setText(QStringLiteral("kim1"));
+    editor->PW2_RMEdit->setText(QStringLiteral("kim1"));
+    editor->OK_RzBitBtn->click();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    const account_read_result_s saved = read_account_bytes(file_bytes(account_file()));
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.file.accounts.size(), 4u);
+    EXPECT_EQ(saved.file.accounts[3].name, "kim");
+    EXPECT_EQ(file_permission_bits(account_file()), 0600) << "an older file readable by everyone is tightened";
+
+    // The language table, written by the language editor, keeps its permissions.
+    const QString lang_set = platform::program_file(QStringLiteral("LangSet.Dat"));
+    ASSERT_TRUE(shell.windows.Language_Main->save_lang_set());
+    ASSERT_EQ(::chmod(QFile::encodeName(lang_set).constData(), 0644), 0);
+    ASSERT_TRUE(shell.windows.Language_Main->save_lang_set());
+    EXPECT_EQ(file_permission_bits(lang_set), 0644);
+    QFile::remove(lang_set);
 }
 
 // An older installation's AUD.DAT holds Windows-ANSI names and clear-text passwords: the name
