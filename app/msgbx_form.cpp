@@ -2,6 +2,7 @@
 #include "app/msgbx_form.h"
 
 #include "core/build_config.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/style_icons.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,9 @@ TMSGBX_Form::TMSGBX_Form(StatusDialogOwner& host, QWidget* parent)
     QFont f = RzLabel1->font();
     f.setPixelSize(kLabelFontPixels);
     RzLabel1->setFont(f);
+    // No default button: Enter presses the button that has the focus (the first one that
+    // works when the dialog shows); Escape closes the dialog (keyPressEvent).
+    new DialogKeys(*this, nullptr, nullptr);
 }
 
 TMSGBX_Form::~TMSGBX_Form()

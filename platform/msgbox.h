@@ -28,7 +28,8 @@ MsgAnswer default_answer(MsgButtons buttons);
 QString answer_name(MsgAnswer answer);
 
 // Shows a modal box (or asks the installed responder) and returns the answer. The box opens
-// centred on `parent`, else on the active window, else on the screen.
+// centred on `parent`, else on the active window, else on the screen; the window that was
+// active is made active again when the box is answered.
 MsgAnswer message_box(const QString& caption, const QString& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
                       QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "support/file_bytes.h"
 #include "support/gallery.h"
 #include "support/pump.h"
+#include "support/real_boxes.h"
 
 #include "admin/ath_state.h"
 #include "admin/password_hash.h"
@@ -50,9 +51,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <tuple>
@@ -485,6 +488,62 @@ TEST_F(LoginOnLine, DataSynchronizeAsksThePasswordAndAWrongOneStaysOffLine)
     apply_user_rights(shell, 0);
     EXPECT_FALSE(MainForm->Compile2->isEnabled());
     EXPECT_FALSE(MainForm->Configure1->isEnabled());
+}
+
+// "Password  check" takes the keyboard from the connection window: it opens active with the
+// focus in its password field, Escape presses "Cancel", Enter presses "OK", and after a wrong
+// password (a real box, which takes the activation while it shows) the typing goes on in the
+// emptied field.
+TEST_F(LoginOnLine, ThePasswordCheckTakesTheKeyboardFromTheConnectionWindow)
+{
+    MainForm->BRIXConnectonoff1->trigger();
+    ASSERT_TRUE(Connect_Form->isVisible());
+    // The user works in the connection window and presses "Data synchronize".
+    const auto open_check = [this] {
+        QApplication::setActiveWindow(Connect_Form);
+        Connect_Form->on_RzBitBtn->setFocus();
+        Connect_Form->on_RzBitBtn->click();
+        deliver_posted();
+        return password_check();
+    };
+    QPointer<TAut_PW_CHKForm> check = open_check();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), check.data());
+    EXPECT_EQ(QApplication::focusWidget(), check->RzMaskEdit1);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    deliver_posted();
+    EXPECT_TRUE(check.isNull()) << "Escape: Cancel";
+    if (check)
+        check->RzBitBtn2->click();
+    deliver_posted();
+
+    check = open_check();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), check->RzMaskEdit1);
+    {
+        RealBoxes real(boxes);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("des2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        deliver_posted();
+    }
+    ASSERT_EQ(boxes.calls.size(), 1u) << "Enter: OK";
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Incorrect password");
+    EXPECT_FALSE(link().device_on_line());
+    ASSERT_FALSE(check.isNull());
+    EXPECT_TRUE(check->RzMaskEdit1->text().isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), check.data()) << "the check is the active window again";
+    EXPECT_EQ(QApplication::focusWidget(), check->RzMaskEdit1) << "the password is typed again into its field";
+
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("des1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(run_until([this] { return link().device_on_line() && !link().sync().in_progress(); }));
+    deliver_posted();
+    EXPECT_TRUE(check.isNull());
+    EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
 }
 
 // Accounts of every built-in role beside the administrator: the start-up asks for a log-in.
