@@ -348,7 +348,16 @@ TEST_F(DialogKeyboard, EveryDialogTakesTheKeyboardWhenItShows)
                                                       QStringLiteral("You must first disconnect from the device."), 0);
              return shell.status_dialogs.status_dialog();
          },
-         // Off line "Disconnect" is disabled: the focus is on "Cancel".
+         [](QWidget* d) -> QWidget* { return d->findChild<QPushButton*>(QStringLiteral("Cancel_Btn")); }, nullptr,
+         dialog_gone, dialog_gone, nullptr},
+        // The offer after a mismatch: the focus is on "Cancel", not on "Retrieve" or "Overwrite".
+        {"status dialog (mismatch)", main_window,
+         [this]() -> QWidget* {
+             const QString text = QStringLiteral("This preset does not match what is stored in the processor.\n"
+                                                 "What would you like to do?");
+             shell.status_dialogs.rs232_status_dialog(QStringLiteral("Warning"), text, 1);
+             return shell.status_dialogs.status_dialog();
+         },
          [](QWidget* d) -> QWidget* { return d->findChild<QPushButton*>(QStringLiteral("Cancel_Btn")); }, nullptr,
          dialog_gone, dialog_gone, nullptr},
         {"About", main_window,
