@@ -133,5 +133,6 @@ bool load_account_file_bytes(const QString& path, QByteArray& bytes, QString* er
 
 bool save_account_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
 {
-    return platform::write_file_atomically(path, bytes, error);
+    // Passwords and rights: the file is its owner's alone.
+    return platform::write_file_atomically(path, bytes, error, platform::file_access::owner_only);
 }

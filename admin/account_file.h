@@ -48,6 +48,7 @@ QByteArray write_account_bytes(uint8_t login_mode, const std::vector<account_s>&
 // Reads a file: only a regular file of at most kAccountFileMaxBytes. False with *error naming
 // the file when it cannot be read.
 bool load_account_file_bytes(const QString& path, QByteArray& bytes, QString* error);
-// Writes a file in full or not at all (the old file stays when writing fails). False with
-// *error naming the file and the system's reason.
+// Writes a file in full or not at all (the old file stays when writing fails), readable and
+// writable by its owner only (mode 0600, also while it is written; an older file readable by
+// others is tightened). False with *error naming the file and the system's reason.
 bool save_account_file_bytes(const QString& path, const QByteArray& bytes, QString* error);

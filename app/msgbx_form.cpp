@@ -2,6 +2,7 @@
 #include "app/msgbx_form.h"
 
 #include "core/build_config.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/style_icons.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,9 @@ TMSGBX_Form::TMSGBX_Form(StatusDialogOwner& host, QWidget* parent)
     QFont f = RzLabel1->font();
     f.setPixelSize(kLabelFontPixels);
     RzLabel1->setFont(f);
+    // No default button: Enter presses the button that has the focus; Escape closes the
+    // dialog (keyPressEvent).
+    keys_ = new DialogKeys(*this, nullptr, nullptr);
 }
 
 TMSGBX_Form::~TMSGBX_Form()
@@ -84,16 +88,19 @@ void TMSGBX_Form::build(const QString& caption, const QString& message, int type
 
     const int b = kButtonWidth;
     switch (type) {
+    // The focus starts on "Cancel", which changes nothing in the design, where there is one
+    // (else on the first button).
     case kStatusCancelDisconnect: {
         QPushButton* d = add_button(QStringLiteral("Disconnect"), 0, w / 2 - b - 10, &TMSGBX_Form::on_disconnect);
         d->setEnabled(host_.seams().device_on_line());
-        add_button(QStringLiteral("Cancel"), -1, w / 2 + 10, &TMSGBX_Form::on_cancel);
+        keys_->set_first_field(add_button(QStringLiteral("Cancel"), -1, w / 2 + 10, &TMSGBX_Form::on_cancel));
         break;
     }
     case kStatusRetrieveOverwrite:
         add_button(QStringLiteral("Retrieve"), 4, (w - b) / 2 - b - 10, &TMSGBX_Form::on_retrieve);
         add_button(QStringLiteral("Overwrite"), 2, (w - b) / 2, &TMSGBX_Form::on_overwrite);
-        add_button(QStringLiteral("Cancel"), 0, w / 2 + b / 2 + 10, &TMSGBX_Form::on_disconnect);
+        keys_->set_first_field(
+            add_button(QStringLiteral("Cancel"), 0, w / 2 + b / 2 + 10, &TMSGBX_Form::on_disconnect));
         break;
     case kStatusStoreDisconnect:
         add_button(QStringLiteral("Store"), 2, w / 2 - b - 10, &TMSGBX_Form::on_overwrite);

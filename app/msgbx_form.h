@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class DialogKeys;
 class QLabel;
 class QPushButton;
 class StatusDialogOwner;
@@ -46,6 +47,7 @@ private:
     QPushButton* add_button(const QString& caption, int image, int left, void (TMSGBX_Form::*handler)());
 
     StatusDialogOwner& host_;
+    DialogKeys* keys_ = nullptr;
     int type_ = -1;
     bool decided_ = false; // a button chose (closing the offer otherwise is Cancel)
 };

@@ -1,6 +1,7 @@
 #include "designer/bus_form.h"
 
 #include "core/design_context.h"
+#include "core/ui/dialog_keys.h"
 #include "designer/component_form.h"
 
 #include <QFrame>
@@ -56,6 +57,7 @@ TBus_Form::TBus_Form(QWidget* parent) : QWidget(parent, Qt::Window)
     CancelButt->setGeometry(kMargin + panel_width / 2 + kMargin, buttons_top, kButtonWidth, kButtonHeight);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(CancelButt, &QPushButton::clicked, this, [this] { CancelButtClick(); });
+    new DialogKeys(*this, Button1, CancelButt);
     setFixedSize(kMargin + panel_width + kMargin, buttons_top + kButtonHeight + kMargin);
 }
 

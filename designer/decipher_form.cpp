@@ -2,6 +2,7 @@
 #include "designer/decipher_form.h"
 
 #include "core/design_lock.h"
+#include "core/ui/dialog_keys.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -27,7 +28,7 @@ TDecipherForm::TDecipherForm(DesignLock& lock, QWidget* parent) : QWidget(parent
     setFixedSize(201, 101);
 
     connect(Button1, &QPushButton::clicked, this, &TDecipherForm::Button1Click);
-    connect(unfreeze_edit, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+    new DialogKeys(*this, Button1, nullptr);
 }
 
 void TDecipherForm::Button1Click()

@@ -2,6 +2,7 @@
 #include "designer/freeze_form.h"
 
 #include "core/design_lock.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 #include "platform/fonts.h"
 
@@ -39,6 +40,8 @@ Tfreeze_form::Tfreeze_form(DesignLock& lock, QWidget* parent)
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &Tfreeze_form::RzBitBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &Tfreeze_form::Button1Click);
+    // Two commands and no default: Enter presses the one that has the focus.
+    new DialogKeys(*this, nullptr, nullptr);
 }
 
 void Tfreeze_form::RzBitBtn1Click()

@@ -1,6 +1,7 @@
 #include "designer/group_form.h"
 
 #include "controls/canvas_rules.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/group_windows.h"
@@ -55,6 +56,7 @@ TGroupForm::TGroupForm(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TGroupForm::RzBitBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &TGroupForm::Button1Click);
+    new DialogKeys(*this, Button1, nullptr);
 }
 
 TGroupForm::~TGroupForm() = default;

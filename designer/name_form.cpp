@@ -2,6 +2,7 @@
 
 #include "controls/cont_button.h"
 #include "controls/canvas_rules.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_entry.h"
 #include "designer/group_windows.h"
 #include "designer/panel/group_levels.h"
@@ -57,6 +58,7 @@ TName_Form::TName_Form(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(Button1, &QPushButton::clicked, this, &TName_Form::Button1Click);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TName_Form::RzBitBtn1Click);
+    new DialogKeys(*this, Button1, nullptr);
 }
 
 TName_Form::~TName_Form() = default;

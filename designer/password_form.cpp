@@ -2,6 +2,7 @@
 #include "designer/password_form.h"
 
 #include "core/design_lock.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
@@ -49,7 +50,7 @@ Tpassword_form::Tpassword_form(DesignLock& lock, QWidget* parent) : QWidget(pare
     setFixedSize(group_w + 16, 137);
 
     connect(Button1, &QPushButton::clicked, this, &Tpassword_form::Button1Click);
-    connect(RzMaskEdit2, &QLineEdit::returnPressed, Button1, &QPushButton::click);
+    new DialogKeys(*this, Button1, nullptr);
 }
 
 void Tpassword_form::Button1Click()

@@ -1,6 +1,7 @@
 #include "designer/property_form.h"
 
 #include "core/document_reader.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_entry.h"
 #include "designer/box_form.h"
 #include "designer/colour_combo.h"
@@ -144,6 +145,7 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
             RzColorPicker1Change(colour);
     });
     connect(ok_Button, &QPushButton::clicked, this, [this] { ok_ButtonClick(); });
+    new DialogKeys(*this, ok_Button, nullptr);
 }
 
 // ---- filling -------------------------------------------------------------------------------------

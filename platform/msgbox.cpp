@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 
 namespace platform {
@@ -108,11 +109,16 @@ MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
         debug_log(QStringLiteral("msgbox answered %1").arg(answer_name(a)));
         return a;
     }
-    // A box belongs to the window it is given, else to the one the user works in.
+    // A box belongs to the window it is given, else to the one the user works in; that one
+    // has the keyboard again once the box is answered.
+    const QPointer<QWidget> working = QApplication::activeWindow();
     if (!parent)
-        parent = QApplication::activeWindow();
+        parent = working;
     PlacedMessageBox box(to_qt(icon), caption, text, to_qt(buttons), parent);
-    switch (box.exec()) {
+    const int answer = box.exec();
+    if (working && working->isVisible())
+        working->activateWindow();
+    switch (answer) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
     case QMessageBox::Cancel: return MsgAnswer::Cancel;

@@ -29,7 +29,8 @@ QString answer_name(MsgAnswer answer);
 
 // Shows a modal box (or asks the installed responder) and returns the answer. The box belongs
 // to `parent`, else to the active window; it opens where the installed placer puts it, by
-// default centred on that window, else on the screen.
+// default centred on that window, else on the screen. The window that was active is made
+// active again when the box is answered.
 MsgAnswer message_box(const QString& caption, const QString& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
                       QWidget* parent = nullptr);

@@ -338,7 +338,7 @@ int remove_stale_save_files(const QString& folder)
     return removed;
 }
 
-bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error)
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error, file_access access)
 {
     const QByteArray target = path_bytes(path);
     const qsizetype slash = target.lastIndexOf('/');
@@ -352,7 +352,9 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
     // The new file takes the old one's permissions, or those a new file gets.
     struct stat st {};
     mode_t mode = 0;
-    if (::stat(target.constData(), &st) == 0) {
+    if (access == file_access::owner_only) {
+        mode = S_IRUSR | S_IWUSR;
+    } else if (::stat(target.constData(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

@@ -38,7 +38,12 @@ bool check_regular_file(const QString& path, qint64 max_bytes, QString* error);
 // (".tessaly-save-" files that nobody holds locked) are removed first, never the file of a save
 // still running. On failure returns false with a sentence naming the file and the system's
 // reason.
-bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error);
+// `access`: keep gives the new file the old one's permissions (those a new file gets when there
+// is none); owner_only makes it, and the temporary file from its creation, readable and
+// writable by its owner alone (0600), whatever the old file's permissions were.
+enum class file_access { keep, owner_only };
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error,
+                           file_access access = file_access::keep);
 // Removes the temporary files of saves into `folder` (empty: the current folder) whose
 // program ended before they were done; those of saves still running stay. Returns how many.
 int remove_stale_save_files(const QString& folder);

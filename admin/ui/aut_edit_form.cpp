@@ -4,6 +4,7 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/aut_main_form.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_entry.h"
 #include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
@@ -119,7 +120,7 @@ void TAut_EditForm::build()
                        QRect(kClientWidth - 2 * (kButtonWidth + 8), 306, kButtonWidth, kButtonHeight));
     Cancel_RzBitBtn = push(this, "Cancel_RzBitBtn", QStringLiteral("Cancel"),
                            QRect(kClientWidth - kButtonWidth - 8, 306, kButtonWidth, kButtonHeight));
-    OK_RzBitBtn->setDefault(true);
+    new DialogKeys(*this, OK_RzBitBtn, Cancel_RzBitBtn);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setVisible(false);

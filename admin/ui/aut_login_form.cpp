@@ -2,6 +2,7 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/throttle_wait.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
@@ -71,6 +72,9 @@ TAut_LoginForm::TAut_LoginForm(UserSession& session, QWidget* owner)
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TAut_LoginForm::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TAut_LoginForm::RzBitBtn2Click);
+    // The name is filled in: the password is typed first. "Exit" is no Cancel: Escape does
+    // nothing.
+    (new DialogKeys(*this, RzBitBtn1, nullptr))->set_first_field(PW_RzMEdit);
 
     // The backdrop: a plain window over the screen (not a picture of it), freed with the dialog.
     backdrop_ = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -101,9 +105,6 @@ bool TAut_LoginForm::show_login()
     }
     backdrop_->show();
     show();
-    raise();
-    activateWindow();
-    PW_RzMEdit->setFocus();
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/aut_edit_form.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 #include "platform/debug_log.h"
 #include "platform/fonts.h"
@@ -69,6 +70,8 @@ TAut_MainForm::TAut_MainForm(UserSession& session, QWidget* parent)
     connect(Edit_RzBitBtn, &QPushButton::clicked, this, &TAut_MainForm::Edit_RzBitBtnClick);
     connect(Del_RzBitBtn, &QPushButton::clicked, this, &TAut_MainForm::Del_RzBitBtnClick);
     connect(Add_RzBitBtn, &QPushButton::clicked, this, &TAut_MainForm::Add_RzBitBtnClick);
+    // "OK" only closes the window: it is the Close button too.
+    new DialogKeys(*this, Add_RzBitBtn, Add_RzBitBtn);
 
     session_.logged_user.login_mode = 0;
     const AccountList::load_report_s report = session_.accounts.load_or_create(

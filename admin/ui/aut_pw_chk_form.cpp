@@ -2,6 +2,7 @@
 
 #include "admin/ath_state.h"
 #include "admin/ui/throttle_wait.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 #include "designer/masked_edit.h"
 #include "platform/fonts.h"
@@ -44,7 +45,7 @@ TAut_PW_CHKForm::TAut_PW_CHKForm(UserSession& session, QWidget* owner)
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TAut_PW_CHKForm::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TAut_PW_CHKForm::RzBitBtn2Click);
-    connect(RzMaskEdit1, &QLineEdit::returnPressed, this, &TAut_PW_CHKForm::RzBitBtn1Click);
+    keys_ = new DialogKeys(*this, RzBitBtn1, RzBitBtn2);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
@@ -65,6 +66,7 @@ void TAut_PW_CHKForm::RzBitBtn1Click()
         platform::message_box(QStringLiteral("Error"), QStringLiteral("Incorrect password"), platform::MsgIcon::Stop);
         RzMaskEdit1->clear();
         hold_while_throttled(session_.throttle, RzBitBtn1, Retry_Timer);
+        keys_->take_focus(RzMaskEdit1);
         return;
     }
     session_.throttle.succeeded();

@@ -3,9 +3,11 @@
 // owned by the connect window, freed when it closes. "OK" compares what is typed with the
 // logged-in user's account as it is stored; right: password_accepted (the shell goes on line)
 // and the window closes; wrong: "Incorrect password", the entry is emptied and the window
-// stays (from the third wrong password in a row "OK" waits before the next try).
+// stays with the focus in it (from the third wrong password in a row "OK" waits before the
+// next try). It takes the keyboard when it shows: Enter is "OK", Escape "Cancel".
 #include <QWidget>
 
+class DialogKeys;
 class UserSession;
 class QLabel;
 class QLineEdit;
@@ -37,4 +39,5 @@ signals:
 
 private:
     UserSession& session_;
+    DialogKeys* keys_ = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "admin/lang_files.h"
 #include "admin/ui/language_main_form.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 
@@ -71,6 +72,7 @@ TFont_Form::TFont_Form(QWidget* parent)
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TFont_Form::RzBitBtn1Click);
     connect(Cancel_RBBtn, &QPushButton::clicked, this, &TFont_Form::Cancel_RBBtnClick);
+    new DialogKeys(*this, RzBitBtn1, Cancel_RBBtn);
     connect(Small_RzRBtn, &QRadioButton::clicked, this, &TFont_Form::Small_RzRBtnClick);
     connect(Large_RzRBtn, &QRadioButton::clicked, this, &TFont_Form::Small_RzRBtnClick);
     connect(List_RzCbBox, &QComboBox::activated, this, [this](int) { List_RzCbBoxChange(); });

@@ -4,6 +4,7 @@
 #include "admin/lang_names.h"
 #include "admin/ui/language_main_form.h"
 #include "admin/ui/progress_form.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 
 #include <QCloseEvent>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QThread>
 
 namespace {
@@ -80,12 +80,11 @@ QLineEdit* edit(QWidget* owner)
     return e;
 }
 
-// "Cancel" with the Escape key: the dialog closes.
-void cancel_button(QWidget* dialog, QPushButton* cancel)
+// "Cancel" closes the dialog; Escape presses it, Enter presses `confirm`.
+void dialog_buttons(QWidget* dialog, QPushButton* confirm, QPushButton* cancel)
 {
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QWidget::close);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
-    QObject::connect(esc, &QShortcut::activated, dialog, &QWidget::close);
+    new DialogKeys(*dialog, confirm, cancel);
 }
 
 void list_languages(QComboBox* combo, const lang_table_s& table)
@@ -125,7 +124,7 @@ TAdd_Form::TAdd_Form(TLanguage_Main& editor) : TLangDialog(editor, "Add_Form", Q
     grid->addWidget(RzEdit1, 1, 0, 1, 2);
     grid->addWidget(RzButton1, 2, 0);
     grid->addWidget(Add_RzBtn, 2, 1);
-    cancel_button(this, RzButton1);
+    dialog_buttons(this, Add_RzBtn, RzButton1);
     connect(Add_RzBtn, &QPushButton::clicked, this, &TAdd_Form::Add_RzBtnClick);
 }
 
@@ -171,16 +170,14 @@ TEidt_Form::TEidt_Form(TLanguage_Main& editor) : TLangDialog(editor, "Eidt_Form"
     RzEdit1 = edit(this);
     RzButton1 = button(this, "RzButton1", QStringLiteral("Cancel"));
     RzButton2 = button(this, "RzButton2", QStringLiteral("OK"));
-    RzButton2->setDefault(true);
     grid->addWidget(RzLabel1, 0, 0);
     grid->addWidget(ComboBox1, 0, 1);
     grid->addWidget(RzLabel2, 1, 0);
     grid->addWidget(RzEdit1, 1, 1);
     grid->addWidget(RzButton1, 2, 0);
     grid->addWidget(RzButton2, 2, 1);
-    cancel_button(this, RzButton1);
+    dialog_buttons(this, RzButton2, RzButton1);
     connect(RzButton2, &QPushButton::clicked, this, &TEidt_Form::RzButton2Click);
-    connect(RzEdit1, &QLineEdit::returnPressed, this, &TEidt_Form::RzButton2Click);
 }
 
 void TEidt_Form::showEvent(QShowEvent* e)
@@ -257,7 +254,7 @@ TDele_Form::TDele_Form(TLanguage_Main& editor) : TLangDialog(editor, "Dele_Form"
     grid->addWidget(ComboBox1, 1, 0, 1, 2);
     grid->addWidget(RzButton1, 2, 0);
     grid->addWidget(RzButton2, 2, 1);
-    cancel_button(this, RzButton1);
+    dialog_buttons(this, RzButton2, RzButton1);
     connect(RzButton2, &QPushButton::clicked, this, &TDele_Form::RzButton2Click);
 }
 
@@ -303,7 +300,7 @@ TACT_Form::TACT_Form(TLanguage_Main& editor) : TLangDialog(editor, "ACT_Form", Q
     grid->addWidget(ComboBox1, 1, 0, 1, 2);
     grid->addWidget(RzButton1, 2, 0);
     grid->addWidget(RzButton2, 2, 1);
-    cancel_button(this, RzButton1);
+    dialog_buttons(this, RzButton2, RzButton1);
     connect(RzButton2, &QPushButton::clicked, this, &TACT_Form::RzButton2Click);
 }
 

@@ -1,6 +1,7 @@
 #include "core/ui/about_form.h"
 
 #include "core/build_config.h"
+#include "core/ui/dialog_keys.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -94,6 +95,8 @@ TAboutForm::TAboutForm(QWidget* parent)
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn1->setFixedSize(80, 26);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TAboutForm::RzBitBtn1Click);
+    // "OK" only closes the window: it is the Close button too.
+    new DialogKeys(*this, RzBitBtn1, RzBitBtn1);
 
     // Laid out as designed (picture and product at the top, the versions with their values
     // from x 140, the notice, the button), each label as wide as its text: a longer

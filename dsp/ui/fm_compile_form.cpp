@@ -2,6 +2,7 @@
 #include "dsp/ui/fm_compile_form.h"
 
 #include "core/design_context.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 #include "dsp/compile_driver.h"
 #include "dsp/ui/design_window_table.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -189,6 +191,7 @@ TFm_compile::TFm_compile(QWidget* parent) : QWidget(parent, Qt::Window)
     RzBt_2->setGeometry(buttons_left + button_w + kButtonGap, 246, button_w, 24);
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(RzBt_2, &QPushButton::clicked, this, [this] { RzBt_2Click(); });
+    keys_ = new DialogKeys(*this, RzBitBtn1, RzBt_2);
 
     blink_timer = new platform::ClockTimer(this, kBlinkInterval, false);
     blink_timer->setObjectName(QStringLiteral("blink_timer"));
@@ -254,6 +257,9 @@ void TFm_compile::RzBitBtn1Click()
         show_compile_error(kind == document_kind::brix_system ? compile_text::brix_system : compile_text::no_window);
     }
     enable_buttons();
+    // The focus went with the buttons disabled while it ran: the dialog takes it back.
+    if (isVisible() && !isAncestorOf(QApplication::focusWidget()))
+        keys_->take_focus();
 }
 
 void TFm_compile::RzBt_2Click()

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class DialogKeys;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -118,6 +119,7 @@ private:
     // Whether an input event of `type` to `target` goes through while a compile runs.
     bool takes_input(const QObject* target, QEvent::Type type) const;
 
+    DialogKeys* keys_ = nullptr;
     shell_objects_s objects_;
     design_lookup lookup_;
     pause_function pause_;

@@ -6,6 +6,7 @@
 #include "support/file_bytes.h"
 #include "support/gallery.h"
 #include "support/pump.h"
+#include "support/real_boxes.h"
 
 #include "admin/ath_state.h"
 #include "admin/password_hash.h"
@@ -53,14 +54,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include <tuple>
+
+#include <sys/stat.h>
 
 namespace {
 QString account_file() { return platform::program_file(QStringLiteral("AUD.DAT")); }
@@ -490,6 +495,62 @@ TEST_F(LoginOnLine, DataSynchronizeAsksThePasswordAndAWrongOneStaysOffLine)
     EXPECT_FALSE(MainForm->Configure1->isEnabled());
 }
 
+// "Password  check" takes the keyboard from the connection window: it opens active with the
+// focus in its password field, Escape presses "Cancel", Enter presses "OK", and after a wrong
+// password (a real box, which takes the activation while it shows) the typing goes on in the
+// emptied field.
+TEST_F(LoginOnLine, ThePasswordCheckTakesTheKeyboardFromTheConnectionWindow)
+{
+    MainForm->BRIXConnectonoff1->trigger();
+    ASSERT_TRUE(Connect_Form->isVisible());
+    // The user works in the connection window and presses "Data synchronize".
+    const auto open_check = [this] {
+        QApplication::setActiveWindow(Connect_Form);
+        Connect_Form->on_RzBitBtn->setFocus();
+        Connect_Form->on_RzBitBtn->click();
+        deliver_posted();
+        return password_check();
+    };
+    QPointer<TAut_PW_CHKForm> check = open_check();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), check.data());
+    EXPECT_EQ(QApplication::focusWidget(), check->RzMaskEdit1);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    deliver_posted();
+    EXPECT_TRUE(check.isNull()) << "Escape: Cancel";
+    if (check)
+        check->RzBitBtn2->click();
+    deliver_posted();
+
+    check = open_check();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), check->RzMaskEdit1);
+    {
+        RealBoxes real(boxes);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("des2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        deliver_posted();
+    }
+    ASSERT_EQ(boxes.calls.size(), 1u) << "Enter: OK";
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_EQ(boxes.calls[0].text, "Incorrect password");
+    EXPECT_FALSE(link().device_on_line());
+    ASSERT_FALSE(check.isNull());
+    EXPECT_TRUE(check->RzMaskEdit1->text().isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), check.data()) << "the check is the active window again";
+    EXPECT_EQ(QApplication::focusWidget(), check->RzMaskEdit1) << "the password is typed again into its field";
+
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("des1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(run_until([this] { return link().device_on_line() && !link().sync().in_progress(); }));
+    deliver_posted();
+    EXPECT_TRUE(check.isNull());
+    EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+}
+
 // Accounts of every built-in role beside the administrator: the start-up asks for a log-in.
 class RoleProgram : public LoginProgram {
 protected:
@@ -704,6 +765,51 @@ TEST_F(RightsProgram, AccountNamesAreKeptExactlyOrRefusedAndLinkedPathsKeepTheir
     EXPECT_EQ(editor->FPRzEdit->text(), accounts[1].path);
     EXPECT_EQ(editor->Name_RzEdit->text(), QStringLiteral("Zoë"));
     editor->close();
+}
+
+namespace {
+// The permission bits of a file (-1 when it cannot be read).
+int file_permission_bits(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
+
+// The account file holds the accounts' rights and password hashes: only its owner may read or
+// write it. The first start writes it so, an account added in "User Management" keeps it so,
+// and a file an older installation left readable by every user is tightened at that write;
+// the program's other files keep the permissions they have.
+TEST_F(RightsProgram, TheAccountFileIsReadableAndWritableByItsOwnerOnly)
+{
+    finish_splash();
+    ASSERT_TRUE(QFile::exists(account_file())) << "the first start writes the built-in accounts";
+    EXPECT_EQ(file_permission_bits(account_file()), 0600) << "written by the first start";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(account_file()).constData(), 0644), 0);
+    TAut_MainForm* users = shell.windows.Aut_MainForm;
+    MainForm->UserManage1->trigger();
+    users->New_RzBitBtn->click();
+    TAut_EditForm* editor = users->findChildren<TAut_EditForm*>().value(0);
+    ASSERT_NE(editor, nullptr);
+    editor->Name_RzEdit->setText(QStringLiteral("kim"));
+    editor->PW1_RMEdit->setText(QStringLiteral("kim1"));
+    editor->PW2_RMEdit->setText(QStringLiteral("kim1"));
+    editor->OK_RzBitBtn->click();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    const account_read_result_s saved = read_account_bytes(file_bytes(account_file()));
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.file.accounts.size(), 4u);
+    EXPECT_EQ(saved.file.accounts[3].name, "kim");
+    EXPECT_EQ(file_permission_bits(account_file()), 0600) << "an older file readable by everyone is tightened";
+
+    // The language table, written by the language editor, keeps its permissions.
+    const QString lang_set = platform::program_file(QStringLiteral("LangSet.Dat"));
+    ASSERT_TRUE(shell.windows.Language_Main->save_lang_set());
+    ASSERT_EQ(::chmod(QFile::encodeName(lang_set).constData(), 0644), 0);
+    ASSERT_TRUE(shell.windows.Language_Main->save_lang_set());
+    EXPECT_EQ(file_permission_bits(lang_set), 0644);
+    QFile::remove(lang_set);
 }
 
 // An older installation's AUD.DAT holds Windows-ANSI names and clear-text passwords: the name

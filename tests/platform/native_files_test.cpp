@@ -238,6 +238,62 @@ TEST(RegularFiles, SavesKilledWhileWritingLeaveNoTemporaryFileBehind)
     ::rmdir(folder.constData());
 }
 
+// A file written for its owner only is so from the creation of its temporary file on: every
+// look at the file being written (through the writer's open files) finds it readable and
+// writable by its owner alone, though the file it replaces was readable by everyone; and the
+// file that takes the old one's place is so too.
+TEST(RegularFiles, AFileForItsOwnerOnlyIsNeverReadableByOthersWhileItIsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray name = folder + "/AUD.DAT";
+    ASSERT_TRUE(write_raw(name, "older accounts"));
+    ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+    const mode_t mask = ::umask(0); // nothing of the new file's mode is masked off
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray big(8 * 1024 * 1024, 'a');
+        QString error;
+        for (;;) platform::write_file_atomically(platform::path_from_bytes(name), big, &error,
+                                                 platform::file_access::owner_only);
+    }
+    ::umask(mask);
+    // The modes of the child's open files in the folder (an unnamed one shows as "#<inode>"),
+    // until some were seen and a save has replaced the older file.
+    QList<int> seen;
+    const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd";
+    struct stat older {};
+    ASSERT_EQ(::stat(name.constData(), &older), 0);
+    const auto replaced = [&] {
+        struct stat now {};
+        return ::stat(name.constData(), &now) == 0 && now.st_ino != older.st_ino;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while ((seen.size() < 20 || !replaced()) && clock.elapsed() < 20000) {
+        for (const QByteArray& fd : entries_of(fds)) {
+            char target[4096];
+            const QByteArray link = fds + '/' + fd;
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+            struct stat st {};
+            if (n > 0 && QByteArray(target, n).startsWith(folder + '/') && ::stat(link.constData(), &st) == 0)
+                seen << int(st.st_mode & 07777);
+        }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_FALSE(seen.isEmpty()) << "the file being written was never seen";
+    for (int mode : seen)
+        EXPECT_EQ(mode, 0600);
+    ASSERT_TRUE(replaced());
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "the file replaced by a save";
+}
+
 // What a killed save leaves (a temporary file nobody holds) goes with the next save into the
 // folder; the file of a save that is still running (held locked by its writer) stays, and so
 // do other files whose names only look alike.

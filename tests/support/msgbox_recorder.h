@@ -9,7 +9,9 @@
 
 class MsgBoxRecorder {
 public:
-    MsgBoxRecorder()
+    MsgBoxRecorder() { install(); }
+    // Makes this recorder the responder again (after another one took its place).
+    void install()
     {
         platform::set_message_box_responder([this](const platform::MsgBoxCall& c) {
             calls.push_back(c);

@@ -1,0 +1,38 @@
+#pragma once
+// The keyboard of the program's dialogs, one for every dialog window. Whenever the dialog is
+// shown it becomes the active window with the focus in its first field; Enter presses the push
+// button that has the focus, else the default button; Escape presses the Cancel or Close
+// button. Only the keys the focused control leaves unused reach the dialog, so Enter in a text
+// of several lines or Escape in an open list stays with the control.
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class QPushButton;
+class QWidget;
+
+class DialogKeys : public QObject {
+    Q_OBJECT
+public:
+    // Installs the keys on `dialog`, which owns them. Either button may be null: no default
+    // button (Enter presses only a focused push button), no Cancel or Close button (Escape is
+    // left to the dialog).
+    DialogKeys(QWidget& dialog, QPushButton* default_button, QAbstractButton* cancel_button);
+
+    // The field that takes the focus when the dialog shows; none (at first): the first enabled
+    // control in the tab order that is no push or tool button, else the first enabled one.
+    void set_first_field(QWidget* field) { chosen_field_ = field; }
+    QWidget* first_field() const;
+    // Makes the dialog the active window with the focus in `field` (none: its first field), as
+    // when it shows; a dialog that refused an entry calls it to have the entry typed again.
+    void take_focus(QWidget* field = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& dialog_;
+    QPointer<QPushButton> default_;
+    QPointer<QAbstractButton> cancel_;
+    QPointer<QWidget> chosen_field_;
+};
