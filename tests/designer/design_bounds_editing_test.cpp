@@ -237,3 +237,32 @@ TEST_F(GroupTest, a_renamed_button_is_at_most_so_wide)
 }
 
 } // namespace montest
+
+namespace montest {
+
+// A row whose number would pass what a document holds is refused with a message; nothing is made.
+TEST_F(GroupTest, a_row_past_the_last_group_number_is_refused_with_a_message)
+{
+    monitor_section_s s;
+    group_button_record_s b;
+    b.top = b.left = 10;
+    b.width = 70;
+    b.height = kGroupButtonHeight;
+    b.caption = "Last";
+    b.group_number = kMaxGroupNumber;
+    b.member_number = 1;
+    b.window_number = 1;
+    b.window_width = 150;
+    b.window_height = 200;
+    s.levels = {{b}};
+    monitor->load_section(s);
+    boxes.calls.clear();
+    EXPECT_TRUE(add_row(nullptr, {10, 200}, 1).empty());
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.calls[0].text,
+              QStringLiteral("A design numbers at most 1000000 rows of group buttons and 1000000 group windows."));
+    EXPECT_EQ(groups().levels().button_count(), 1);
+}
+
+} // namespace montest
