@@ -82,3 +82,6 @@ constexpr int32_t kMaxRowDigits = 16;
 // picture rectangle (a 4096 x 4096 bitmap is 64 MB).
 constexpr int32_t kMaxPanelCoordinate = 32767;
 constexpr int32_t kMaxPictureExtent = 4096;
+// The pictures of a design together, on the Monitor window and in every group window, cover at
+// most as many pixels as one picture of the largest side (drawn bitmaps of 64 MB).
+constexpr int64_t kMaxDocumentPictureArea = int64_t(kMaxPictureExtent) * kMaxPictureExtent;

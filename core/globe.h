@@ -176,6 +176,32 @@ struct parameterlist {
     // registry of the controls layer keeps them by row number.
 };
 
+// Ranges of a row's saved fields, as the document format and the rows the program makes give
+// them (the document reader refuses a row beyond them):
+// - a channel flag byte: bit 0 offers the channel menu, bit 1 a channel is bound;
+// - a channel: 1 to 32, 0 none;
+// - `control_kind`: 0 none, 1 knob, 2 check button, 3 fader, 4 lamp;
+// - `dsp_address`, `mcu_address`: 16-bit addresses; `dsp_bit`, `mcu_bit`: a bit of a 16-bit
+//   word, -1 the whole word; `output_target`: -1 nowhere, 0 DSP, 1 MCU;
+// - `scale_mode` and `conversion` (`conversion_copy`): the digit after "@" and "#" of the
+//   display text, -1 no conversion;
+// - `level_link`, `level_channel`: a pin of the module (dsp/dsp_design.h kMaxPins), -1 none;
+// - `eq_band`: a band of an equaliser of up to 16, -1 none, -2 the equaliser's "Bypass all";
+// - `reference_row`: a row of the table, -1 none found (0 for rows without a reference);
+// - `reserved_a`, `reserved_b`: 0; `colour`: a colour number (kMaxColourNumber);
+// - `value`, `max_value`, `min_value`: finite numbers; `module_id` not negative; `digits`
+//   kMinValueDigits to kMaxRowDigits (core/document_reader.h).
+constexpr int32_t kMaxRowFlags = 3;
+constexpr int32_t kMaxRowChannel = 32;
+constexpr int32_t kMaxControlKind = 4;
+constexpr int32_t kMaxRowAddress = 0xFFFF;
+constexpr int32_t kMaxRowBit = 15;
+constexpr int32_t kMaxMarkerDigit = 9;
+constexpr int32_t kMinEqBand = -2;
+constexpr int32_t kMaxEqBand = 15;
+// Colours are colour numbers: blue x 65536 + green x 256 + red.
+constexpr int32_t kMaxColourNumber = 0xFFFFFF;
+
 // Set by the link when the processor acknowledges; 0 off line. The link's own flags, read
 
 // Channel use counter (channels 1..8; entry n-1 for channel n).
@@ -219,6 +245,17 @@ struct Boxobj {
 constexpr int kBoxLevels = 20;
 // Group buttons of a design at most (each brings a group window).
 constexpr int32_t kMaxGroupButtons = 4096;
+// Group buttons as the program makes them: 30 high, as wide as their caption and 15 more, at
+// most 2048 (a longer caption is clipped); rows of 1 to 10 buttons. Their windows are 50 to
+// 8192 pixels a side (larger than any screen). Rows and windows are numbered from 1 over a design's life (deleting a
+// group frees no number); at most a million of each. The document reader refuses others.
+constexpr int kGroupButtonHeight = 30;
+constexpr int kGroupButtonTextMargin = 15;
+constexpr int kMaxGroupButtonWidth = 2048;
+constexpr int kMaxRowButtons = 10;
+constexpr int kGroupWindowMin = 50;
+constexpr int kMaxGroupWindowSide = 8192;
+constexpr int32_t kMaxGroupNumber = 1000000;
 
 // The three preset slots. Only the current slot's design is open; the others wait in working
 // files in the program folder.

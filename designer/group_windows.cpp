@@ -44,11 +44,26 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
     };
     wire_window_widgets(monitor_widgets_);
     monitor_.installEventFilter(this);
+    session_.design_picture_area = [this] { return picture_area(); };
+}
+
+int64_t GroupWindows::picture_area() const
+{
+    int64_t area = monitor_widgets_.editor().model().picture_area();
+    for (const auto& [id, e] : entries_) {
+        if (e.window)
+            area += e.window->editor().model().picture_area();
+        else if (e.pending)
+            for (const picture_record_s& p : e.pending->pictures)
+                area += ::picture_area(p);
+    }
+    return area;
 }
 
 GroupWindows::~GroupWindows()
 {
     monitor_.removeEventFilter(this);
+    session_.design_picture_area = nullptr;
     QObject::disconnect(rows_connection_);
     monitor_widgets_.delete_own = nullptr;
     monitor_widgets_.placed_gone = nullptr;
@@ -338,6 +353,11 @@ row_result GroupWindows::create_row(TBoxForm* target, int count, const QByteArra
         target->set_holds_no_rows();
         target->AddinnerArea1->setEnabled(false);
     }
+    if (result == row_result::numbers_used_up)
+        platform::message_box(QStringLiteral("Error"),
+                              QStringLiteral("A design numbers at most %1 rows of group buttons and %1 group windows.")
+                                  .arg(kMaxGroupNumber),
+                              platform::MsgIcon::Stop, platform::MsgButtons::OK, &monitor_);
     if (result != row_result::made)
         return result;
     // A row made by the user gets its windows at once (hidden).
@@ -632,7 +652,8 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
     const panel_control_id id = id_of(b);
     if (!id || !session_.may_edit())
         return;
-    b->resize(width, b->height());
+    // A caption wider than a button may be is clipped.
+    b->resize(std::clamp(width, kGroupButtonTextMargin, kMaxGroupButtonWidth), b->height());
     b->SetCaptionText(platform::from_8bit(caption));
     b->init_back_bmps();
     b->update();

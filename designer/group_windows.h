@@ -187,6 +187,9 @@ private:
     bool control_mode() const;
     // Brings the shared design data up to date.
     void publish();
+    // The pixels the pictures of the design cover: the Monitor window's, every made window's
+    // and those waiting for the windows not made yet.
+    int64_t picture_area() const;
 
     PanelSession& session_;
     QWidget& monitor_;

@@ -488,6 +488,15 @@ void PanelWidgets::load_picture_file(const QString& path)
         message(error);
         return;
     }
+    if (!editor_.picture_fits(image.size())) {
+        message(QStringLiteral("The picture \"%1\" (%2 x %3) does not fit: the pictures of a design cover at most %4 "
+                               "pixels.")
+                    .arg(platform::file_name_part(path))
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(kMaxDocumentPictureArea));
+        return;
+    }
     if (!editor_.picture_chosen(platform::path_bytes(path), image.size()))
         return;
     bitmaps_.set_picture(editor_.model().pictures().back().id, image);

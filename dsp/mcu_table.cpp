@@ -195,8 +195,11 @@ private:
                 word(a + 6 + 2 * static_cast<uint32_t>(ch), static_cast<uint32_t>(v), 0);
                 c_.bind_mcu_parameter(a + 6 + 2 * static_cast<uint32_t>(ch), -1, r, -1.0f);
                 c_.result.tables.external_input_items[static_cast<size_t>(ch)] = static_cast<uint32_t>(r);
+                // The lamp shows bit (value - 2) of the TTL input state word; a value that
+                // names none of its 16 bits gives the lamp none (-1).
                 if (lamp_row[static_cast<size_t>(ch)] >= 0)
-                    c_.result.bindings[static_cast<size_t>(lamp_row[static_cast<size_t>(ch)])].mcu_bit = v - 2;
+                    c_.result.bindings[static_cast<size_t>(lamp_row[static_cast<size_t>(ch)])].mcu_bit =
+                        v >= 2 && v - 2 <= kMaxRowBit ? v - 2 : -1;
             }
         }
         levels_and_lines(a + 22, lib_.input_signal_floor, lib_.input_overload_threshold, 0);

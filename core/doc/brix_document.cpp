@@ -74,7 +74,7 @@ bool read_brix_document(const QByteArray& data, brix_document_s& doc, doc_error_
             failed_unit = -1;
     }
     const qsizetype params_at = in.pos();
-    ok = ok && read_parameter_table(in, doc.params);
+    ok = ok && read_parameter_table(in, doc.params, 0); // the units are checked below
     for (size_t r = 0; ok && r < doc.params.size(); ++r) {
         const int32_t unit = doc.params[r].dsp_index;
         if (unit < 0 || static_cast<uint32_t>(unit) >= units)

@@ -5,6 +5,8 @@
 #include "platform/debug_log.h"
 #include "platform/text8.h"
 
+#include <cstdlib>
+
 using namespace platform;
 
 namespace {
@@ -73,7 +75,12 @@ QString rect_text(int32_t left, int32_t top, int32_t right, int32_t bottom)
     return QStringLiteral("(%1, %2, %3, %4)").arg(left).arg(top).arg(right).arg(bottom);
 }
 
-bool on_panel(int32_t v) { return v >= -kMaxPanelCoordinate && v <= kMaxPanelCoordinate; }
+bool on_panel(int64_t v) { return v >= -kMaxPanelCoordinate && v <= kMaxPanelCoordinate; }
+
+// The pictures' pixels counted so far while a design's panel sections are read.
+struct picture_area_count_s {
+    int64_t total = 0;
+};
 
 // A rectangle whose corners lie on a panel and whose sides are at most max_extent long.
 bool check_rect(DocReader& in, qsizetype at, const QString& what, int32_t left, int32_t top, int32_t right,
@@ -158,14 +165,29 @@ void write_pictures_and_labels(QByteArray& out, const std::vector<picture_record
     for (const auto& l : labels) write_label(out, l);
 }
 
+// Reads a window's pictures and labels; `window` names the window ("the Monitor window",
+// "group window 3"). The pictures of the design together stay within kMaxDocumentPictureArea.
 bool read_pictures_and_labels(DocReader& in, std::vector<picture_record_s>& pictures,
-                              std::vector<label_record_s>& labels, const QString& where)
+                              std::vector<label_record_s>& labels, const QString& where, const QString& window,
+                              picture_area_count_s& area)
 {
     int32_t n = 0;
     if (!in.count(n, kPictureBytes, where + QStringLiteral(" picture count"))) return false;
     pictures.resize(static_cast<size_t>(n));
-    for (auto& p : pictures)
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        picture_record_s& p = pictures[k];
+        const qsizetype at = in.pos();
         if (!read_picture(in, p)) return false;
+        area.total += picture_area(p);
+        if (area.total > kMaxDocumentPictureArea) {
+            return in.fail_at(at, QStringLiteral("picture %1 of %2: its rectangle %3 brings the design's pictures to "
+                                                 "%4 pixels (at most %5)")
+                                      .arg(k + 1)
+                                      .arg(window, rect_text(p.left, p.top, p.right, p.bottom))
+                                      .arg(area.total)
+                                      .arg(kMaxDocumentPictureArea));
+        }
+    }
     if (!in.count(n, kLabelBytes, where + QStringLiteral(" label count"))) return false;
     labels.resize(static_cast<size_t>(n));
     for (auto& l : labels)
@@ -180,6 +202,13 @@ bool read_checked_control(DocReader& in, int32_t row_count, control_record_s& c)
     if (!read_control_record(in, c)) return false;
     if (known_kind(c.kind) && c.has_row() && (c.row < 0 || c.row >= row_count))
         return in.fail_at(at, QStringLiteral("a control of kind %1 names row %2 of %3").arg(c.kind).arg(c.row).arg(row_count));
+    if (known_kind(c.kind) && c.has_row() && (!on_panel(c.left) || !on_panel(c.top)))
+        return in.fail_at(at, QStringLiteral("a control of kind %1 at (%2, %3) lies off a panel (%4 to %5)")
+                                  .arg(c.kind)
+                                  .arg(c.left)
+                                  .arg(c.top)
+                                  .arg(-kMaxPanelCoordinate)
+                                  .arg(kMaxPanelCoordinate));
     if (!known_kind(c.kind))
         debug_log(QStringLiteral("design file: control kind %1 at byte %2 skipped").arg(c.kind).arg(at));
     return true;
@@ -269,7 +298,84 @@ bool read_group_button(DocReader& in, group_button_record_s& b)
     return in.ok();
 }
 
-bool read_box_section(DocReader& in, int32_t row_count, monitor_section_s& s)
+QString range_text(int64_t low, int64_t high)
+{
+    return low == high ? QStringLiteral("(only %1 allowed)").arg(low) : QStringLiteral("(%1 to %2 allowed)").arg(low).arg(high);
+}
+
+QString corners_text(int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    return QStringLiteral("(%1, %2) to (%3, %4)").arg(left).arg(top).arg(right).arg(bottom);
+}
+
+// A group button of level `level` as the program makes one: its place and size, its numbers,
+// its parent's (all -1 on the Monitor window), its colour, its window's place and size. The
+// failure names the button and what is wrong.
+bool check_group_button(DocReader& in, qsizetype at, int32_t level, const group_button_record_s& b)
+{
+    const QString who = QStringLiteral("group button \"%1\" (level %2, window %3): ")
+                            .arg(platform::from_8bit(b.caption))
+                            .arg(level)
+                            .arg(b.window_number);
+    const auto refuse = [&](const QString& what) { return in.fail_at(at, who + what); };
+    const auto number = [&](const char* name, int32_t v, int32_t high) {
+        return v >= 1 && v <= high ? true
+                                   : refuse(QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(v).arg(range_text(1, high)));
+    };
+    if (b.width < kGroupButtonTextMargin || b.width > kMaxGroupButtonWidth || b.height != kGroupButtonHeight)
+        return refuse(QStringLiteral("size %1 x %2 (%3 to %4 wide, %5 high allowed)")
+                          .arg(b.width)
+                          .arg(b.height)
+                          .arg(kGroupButtonTextMargin)
+                          .arg(kMaxGroupButtonWidth)
+                          .arg(kGroupButtonHeight));
+    const int64_t right = int64_t(b.left) + b.width, bottom = int64_t(b.top) + b.height;
+    if (!on_panel(b.left) || !on_panel(b.top) || !on_panel(right) || !on_panel(bottom))
+        return refuse(QStringLiteral("place %1 lies off a panel (%2 to %3)")
+                          .arg(corners_text(b.left, b.top, right, bottom))
+                          .arg(-kMaxPanelCoordinate)
+                          .arg(kMaxPanelCoordinate));
+    if (!number("group number", b.group_number, kMaxGroupNumber) || !number("member number", b.member_number, kMaxRowButtons)
+        || !number("window number", b.window_number, kMaxGroupNumber))
+        return false;
+    if (level == 0) {
+        if (b.parent_level != -1 || b.parent_group_number != -1 || b.parent_member_number != -1
+            || b.parent_window_number != -1)
+            return refuse(QStringLiteral("parent level, group, member and window %1, %2, %3, %4 (all -1 on the Monitor window)")
+                              .arg(b.parent_level)
+                              .arg(b.parent_group_number)
+                              .arg(b.parent_member_number)
+                              .arg(b.parent_window_number));
+    } else {
+        if (b.parent_level != level - 1)
+            return refuse(QStringLiteral("parent level %1 %2").arg(b.parent_level).arg(range_text(level - 1, level - 1)));
+        if (!number("parent group number", b.parent_group_number, kMaxGroupNumber)
+            || !number("parent member number", b.parent_member_number, kMaxRowButtons)
+            || !number("parent window number", b.parent_window_number, kMaxGroupNumber))
+            return false;
+    }
+    if (b.colour < 0 || b.colour > kMaxColourNumber)
+        return refuse(QStringLiteral("colour %1 %2").arg(b.colour).arg(range_text(0, kMaxColourNumber)));
+    if (b.window_width < kGroupWindowMin || b.window_width > kMaxGroupWindowSide || b.window_height < kGroupWindowMin
+        || b.window_height > kMaxGroupWindowSide)
+        return refuse(QStringLiteral("its window's size %1 x %2 (%3 to %4 a side allowed)")
+                          .arg(b.window_width)
+                          .arg(b.window_height)
+                          .arg(kGroupWindowMin)
+                          .arg(kMaxGroupWindowSide));
+    const int64_t window_right = int64_t(b.window_left) + b.window_width;
+    const int64_t window_bottom = int64_t(b.window_top) + b.window_height;
+    if (!on_panel(b.window_left) || !on_panel(b.window_top) || !on_panel(window_right) || !on_panel(window_bottom))
+        return refuse(QStringLiteral("its window's place %1 lies outside %2 to %3")
+                          .arg(corners_text(b.window_left, b.window_top, window_right, window_bottom))
+                          .arg(-kMaxPanelCoordinate)
+                          .arg(kMaxPanelCoordinate));
+    if (b.down != 0 && b.down != 1)
+        return refuse(QStringLiteral("down %1 (0 or 1 allowed)").arg(b.down));
+    return true;
+}
+
+bool read_box_section(DocReader& in, int32_t row_count, monitor_section_s& s, picture_area_count_s& area)
 {
     in.set_section(QStringLiteral("group windows"));
     const qsizetype levels_at = in.pos();
@@ -293,13 +399,14 @@ bool read_box_section(DocReader& in, int32_t row_count, monitor_section_s& s)
             if (!read_group_button(in, b)) return false;
             if (b.level != c)
                 return in.fail_at(at, QStringLiteral("a group button of level %1 says level %2").arg(c).arg(b.level));
+            if (!check_group_button(in, at, c, b)) return false;
             if (c > 0 && !find_window(s.levels[static_cast<size_t>(c - 1)], b.parent_window_number))
                 return in.fail_at(at, QStringLiteral("group button \"%1\": parent window %2 does not exist on level %3")
                                           .arg(platform::from_8bit(b.caption))
                                           .arg(b.parent_window_number)
                                           .arg(c - 1));
-            if (!read_pictures_and_labels(in, b.pictures, b.labels,
-                                          QStringLiteral("group window %1:").arg(b.window_number)))
+            if (!read_pictures_and_labels(in, b.pictures, b.labels, QStringLiteral("group window %1:").arg(b.window_number),
+                                          QStringLiteral("group window %1").arg(b.window_number), area))
                 return false;
         }
         const qsizetype again_at = in.pos();
@@ -468,6 +575,11 @@ bool read_control_record(DocReader& in, control_record_s& c)
     return in.ok();
 }
 
+int64_t picture_area(const picture_record_s& p)
+{
+    return std::llabs(int64_t(p.right) - p.left) * std::llabs(int64_t(p.bottom) - p.top);
+}
+
 label_record_s label_of_label_edit(const control_record_s& edit)
 {
     label_record_s l;
@@ -518,7 +630,10 @@ bool read_monitor_section(DocReader& in, int32_t row_count, monitor_section_s& s
         if (c.kind == kind_label_edit) edit_labels.push_back(label_of_label_edit(c));
         else if (known_kind(c.kind)) s.controls.push_back(std::move(c));
     }
-    if (!read_pictures_and_labels(in, s.pictures, s.labels, QStringLiteral("Monitor window:"))) return false;
+    picture_area_count_s area;
+    if (!read_pictures_and_labels(in, s.pictures, s.labels, QStringLiteral("Monitor window:"),
+                                  QStringLiteral("the Monitor window"), area))
+        return false;
     s.labels.insert(s.labels.end(), edit_labels.begin(), edit_labels.end());
-    return read_box_section(in, row_count, s);
+    return read_box_section(in, row_count, s, area);
 }

@@ -113,6 +113,9 @@ struct monitor_section_s {
     bool operator==(const monitor_section_s&) const = default;
 };
 
+// The pixels a picture covers as its rectangle declares it (an inside-out one by its size).
+int64_t picture_area(const picture_record_s& p);
+
 // Picture list: the count, then the paths of the entries behind the default knob picture, in
 // order (an entry equal to the default picture too: knobs refer to entries by position).
 void write_picture_list(QByteArray& out, const std::vector<QByteArray>& paths);
@@ -124,9 +127,11 @@ bool read_picture_list(DocReader& in, std::vector<QByteArray>& paths);
 void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 
 // Reads both sections. row_count is the parameter table's length: every control's row must
-// name an existing row. Group buttons must sit on the level being read, their parents and the
-// owners of members must be group windows of the file, and there are at most
-// kMaxGroupButtons of them. A label-edit record becomes a label of
+// name an existing row, and controls stand within the panel coordinates. The pictures of all
+// windows together cover at most kMaxDocumentPictureArea pixels. Group buttons must sit on the
+// level being read, their parents and the owners of members must be group windows of the
+// file, and there are at most kMaxGroupButtons of them; each is placed, sized and numbered as
+// the program makes one (core/globe.h), its window too. A label-edit record becomes a label of
 // its window (the Monitor window, or the group window its member record names), after the
 // labels the window holds in the file. Unknown control kinds hold no data; they are dropped
 // (and logged).

@@ -1,6 +1,10 @@
 #include "core/doc/doc_param_section.h"
 
+#include "dsp/dsp_design.h"
 #include "platform/binio.h"
+
+#include <climits>
+#include <cmath>
 
 using namespace platform;
 
@@ -51,52 +55,95 @@ void write_parameter_table(QByteArray& out, const std::vector<parameterlist>& ro
     }
 }
 
-bool read_parameter_table(DocReader& in, std::vector<parameterlist>& rows)
+namespace {
+
+// Reads the rows' fields, each checked against its range; the first one outside fails the
+// reader at its own offset, naming the row and the field.
+class RowFieldReader {
+public:
+    RowFieldReader(DocReader& in, int32_t row) : in_(in), row_(row) {}
+
+    void i32(int32_t& v, const char* field, int64_t low, int64_t high)
+    {
+        const qsizetype at = in_.pos();
+        if (in_.i32(v, "a row")) check(at, field, v, low, high);
+    }
+    void u8(uint8_t& v, const char* field, int64_t high)
+    {
+        const qsizetype at = in_.pos();
+        if (in_.u8(v, "a row")) check(at, field, v, 0, high);
+    }
+    void f32(float& v, const char* field)
+    {
+        const qsizetype at = in_.pos();
+        if (in_.f32(v, "a row") && !std::isfinite(v))
+            in_.fail_at(at, QStringLiteral("row %1: %2 %3 (a finite number required)")
+                                .arg(row_)
+                                .arg(QLatin1String(field))
+                                .arg(QString::number(double(v))));
+    }
+    void text(QByteArray& v, const char* field)
+    {
+        // A row's text may be as long as the file allows.
+        in_.text(v, in_.remaining(), QStringLiteral("row %1: the %2").arg(row_).arg(QLatin1String(field)));
+    }
+
+private:
+    void check(qsizetype at, const char* field, int64_t v, int64_t low, int64_t high)
+    {
+        if (v >= low && v <= high) return;
+        const QString range = low == high ? QStringLiteral("(only %1 allowed)").arg(low)
+                                          : QStringLiteral("(%1 to %2 allowed)").arg(low).arg(high);
+        in_.fail_at(at, QStringLiteral("row %1: %2 %3 %4").arg(row_).arg(QLatin1String(field)).arg(v).arg(range));
+    }
+
+    DocReader& in_;
+    int32_t row_;
+};
+
+} // namespace
+
+bool read_parameter_table(DocReader& in, std::vector<parameterlist>& rows, int32_t unit_count)
 {
     in.set_section(QStringLiteral("parameter table"));
     rows.clear();
     int32_t n = 0;
     if (!in.count(n, kParamRowFixedBytes, QStringLiteral("row count"))) return false;
     rows.resize(static_cast<size_t>(n));
+    constexpr int64_t any = INT32_MAX;
     for (int32_t i = 0; i < n; ++i) {
         parameterlist& r = rows[static_cast<size_t>(i)];
-        in.i32(r.module_id, "a row");
-        in.i32(r.dsp_index, "a row");
-        in.u8(r.ttl_in_flags, "a row");
-        in.u8(r.ttl_in_channel, "a row");
-        in.u8(r.ttl_out_flags, "a row");
-        in.u8(r.ttl_out_channel, "a row");
-        in.u8(r.analog_flags, "a row");
-        in.u8(r.analog_channel, "a row");
-        in.i32(r.control_kind, "a row");
-        in.f32(r.value, "a row");
-        in.f32(r.max_value, "a row");
-        in.f32(r.min_value, "a row");
-        in.i32(r.mcu_address, "a row");
-        in.i32(r.dsp_address, "a row");
-        in.i32(r.dsp_bit, "a row");
-        in.i32(r.output_target, "a row");
-        in.i32(r.mcu_bit, "a row");
-        in.i32(r.reserved_a, "a row");
-        const qsizetype digits_at = in.pos();
-        if (in.i32(r.digits, "a row") && (r.digits < kMinValueDigits || r.digits > kMaxRowDigits))
-            in.fail_at(digits_at, QStringLiteral("row %1: digits %2 (%3 to %4 allowed)")
-                                      .arg(i)
-                                      .arg(r.digits)
-                                      .arg(kMinValueDigits)
-                                      .arg(kMaxRowDigits));
-        in.i32(r.scale_mode, "a row");
-        in.i32(r.conversion_copy, "a row");
-        in.i32(r.conversion, "a row");
-        // A row's text may be as long as the file allows.
-        in.text(r.name, in.remaining(), QStringLiteral("row %1: the name").arg(i));
-        in.i32(r.colour, "a row");
-        in.i32(r.reserved_b, "a row");
-        in.text(r.display_text, in.remaining(), QStringLiteral("row %1: the display text").arg(i));
-        in.i32(r.level_link, "a row");
-        in.i32(r.level_channel, "a row");
-        in.i32(r.eq_band, "a row");
-        in.i32(r.reference_row, "a row");
+        RowFieldReader f(in, i);
+        f.i32(r.module_id, "module_id", 0, any);
+        f.i32(r.dsp_index, "dsp_index", unit_count > 0 ? 0 : INT32_MIN, unit_count > 0 ? unit_count - 1 : any);
+        f.u8(r.ttl_in_flags, "ttl_in_flags", kMaxRowFlags);
+        f.u8(r.ttl_in_channel, "ttl_in_channel", kMaxRowChannel);
+        f.u8(r.ttl_out_flags, "ttl_out_flags", kMaxRowFlags);
+        f.u8(r.ttl_out_channel, "ttl_out_channel", kMaxRowChannel);
+        f.u8(r.analog_flags, "analog_flags", kMaxRowFlags);
+        f.u8(r.analog_channel, "analog_channel", kMaxRowChannel);
+        f.i32(r.control_kind, "control_kind", 0, kMaxControlKind);
+        f.f32(r.value, "value");
+        f.f32(r.max_value, "max_value");
+        f.f32(r.min_value, "min_value");
+        f.i32(r.mcu_address, "mcu_address", 0, kMaxRowAddress);
+        f.i32(r.dsp_address, "dsp_address", 0, kMaxRowAddress);
+        f.i32(r.dsp_bit, "dsp_bit", -1, kMaxRowBit);
+        f.i32(r.output_target, "output_target", -1, 1);
+        f.i32(r.mcu_bit, "mcu_bit", -1, kMaxRowBit);
+        f.i32(r.reserved_a, "reserved_a", 0, 0);
+        f.i32(r.digits, "digits", kMinValueDigits, kMaxRowDigits);
+        f.i32(r.scale_mode, "scale_mode", 0, kMaxMarkerDigit);
+        f.i32(r.conversion_copy, "conversion_copy", -1, kMaxMarkerDigit);
+        f.i32(r.conversion, "conversion", -1, kMaxMarkerDigit);
+        f.text(r.name, "name");
+        f.i32(r.colour, "colour", 0, kMaxColourNumber);
+        f.i32(r.reserved_b, "reserved_b", 0, 0);
+        f.text(r.display_text, "display text");
+        f.i32(r.level_link, "level_link", -1, kMaxPins - 1);
+        f.i32(r.level_channel, "level_channel", -1, kMaxPins - 1);
+        f.i32(r.eq_band, "eq_band", kMinEqBand, kMaxEqBand);
+        f.i32(r.reference_row, "reference_row", -1, n - 1);
         if (!in.ok()) {
             rows.clear();
             return false;

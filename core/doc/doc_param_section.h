@@ -14,9 +14,14 @@ constexpr qsizetype kParamRowFixedBytes = 102;
 // Appends the row count and every row.
 void write_parameter_table(QByteArray& out, const std::vector<parameterlist>& rows);
 
+// Units a row may name: a BRIX system has up to four, a single-processor design one.
+constexpr int32_t kMaxRowUnits = 4;
+
 // Reads the section into rows (replacing them). Fields the section does not hold stay as in a
-// new row; pointers stay null. Every text length is checked against the file.
-bool read_parameter_table(DocReader& in, std::vector<parameterlist>& rows);
+// new row; pointers stay null. Every text length is checked against the file; a field outside
+// its range (core/globe.h; `dsp_index` below unit_count, unchecked for a unit_count of 0, where
+// the caller checks the units) is refused naming the row and the field, at the field's offset.
+bool read_parameter_table(DocReader& in, std::vector<parameterlist>& rows, int32_t unit_count = kMaxRowUnits);
 
 // Finds a placed module by (DSP index, module id); null when there is none.
 using find_module_fn = std::function<dsp_node_s*(int32_t dsp_index, int32_t module_id)>;

@@ -63,7 +63,7 @@ bool read_design_document(const QByteArray& data, design_document_s& doc, doc_er
 
     bool ok = read_picture_list(in, doc.pictures) && read_dsp_section(in, doc.dsp, options);
     const qsizetype params_at = in.pos();
-    ok = ok && read_parameter_table(in, doc.params);
+    ok = ok && read_parameter_table(in, doc.params, 1); // a single-processor design: unit 0
     if (ok) {
         QString reason;
         if (!check_dsp_section_rows(doc.dsp, static_cast<int32_t>(doc.params.size()), &reason)) {

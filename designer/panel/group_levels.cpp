@@ -1,5 +1,7 @@
 #include "designer/panel/group_levels.h"
 
+#include "core/document_reader.h"
+
 #include <algorithm>
 
 namespace {
@@ -38,6 +40,9 @@ row_result GroupLevels::make_row(const row_request_s& r, const text_width_fn& te
         return row_result::nothing;
     if (button_count() + count > kMaxGroupButtons)
         return row_result::too_many;
+    // Numbers are not given again once their groups are deleted.
+    if ((parent ? parent->next_group_id : group_count_ + 1) > kMaxGroupNumber || window_count_ > kMaxGroupNumber - count)
+        return row_result::numbers_used_up;
 
     const int level = parent ? parent->level + 1 : 0;
     const int32_t group = parent ? parent->next_group_id : group_count_ + 1;
@@ -64,9 +69,11 @@ row_result GroupLevels::make_row(const row_request_s& r, const text_width_fn& te
         rec.colour = r.colour;
         rec.window = {r.target_place.x() + kGroupWindowOffsetX, r.target_place.y() + kGroupButtonHeight + drop,
                       window_size.width(), window_size.height()};
-        const int width = text_width(rec.caption) + kGroupButtonTextMargin;
-        const int left = r.insert.x() + (width + kGroupButtonGap) * i;
-        const int top = r.insert.y() + i;
+        const int width =
+            std::clamp(text_width(rec.caption) + kGroupButtonTextMargin, kGroupButtonTextMargin, kMaxGroupButtonWidth);
+        const int left = std::clamp(r.insert.x() + (width + kGroupButtonGap) * i, -kMaxPanelCoordinate,
+                                    kMaxPanelCoordinate - width);
+        const int top = std::clamp(r.insert.y() + i, -kMaxPanelCoordinate, kMaxPanelCoordinate - kGroupButtonHeight);
         made.push_back({rec.button, {left, top, left + width, top + kGroupButtonHeight}});
         // The parent lies one level up: its record stays where it is.
         levels_[static_cast<size_t>(level)].push_back(std::move(rec));

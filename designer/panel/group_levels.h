@@ -25,10 +25,9 @@
 
 // The deepest level; a window of a button of this level holds no row.
 inline constexpr int kTopGroupLevel = kBoxLevels - 1;
-// A new group button: 30 high, its caption's width + 15 wide, 2 pixels between the buttons of
-// a row, each one pixel lower than the one before it.
-inline constexpr int kGroupButtonHeight = 30;
-inline constexpr int kGroupButtonTextMargin = 15;
+// A new group button: kGroupButtonHeight high, its caption's width + kGroupButtonTextMargin
+// wide (core/globe.h), 2 pixels between the buttons of a row, each one pixel lower than the one
+// before it.
 inline constexpr int kGroupButtonGap = 2;
 // New group windows: 10 right of the window that holds the row, below it by the button height
 // and 70 (on the Monitor window) or 60 (in a group window); 150 x 200 for a row of the Monitor
@@ -38,8 +37,6 @@ inline constexpr int kMonitorRowDrop = 70;
 inline constexpr int kNestedRowDrop = 60;
 inline constexpr QSize kMonitorRowWindow{150, 200};
 inline constexpr QSize kNestedRowWindow{200, 150};
-// Rows of 1 to 10 buttons.
-inline constexpr int kMaxRowButtons = 10;
 // The longest caption a document holds.
 inline constexpr qsizetype kMaxGroupCaptionBytes = kMaxPanelText;
 // The longest name a row of `count` buttons takes: the name with the highest button number
@@ -86,6 +83,7 @@ enum class row_result : int32_t {
     level_limit, // the target is a window of a level-19 button: nothing made
     no_target,   // the parent button is not known
     too_many,    // the design would hold more than kMaxGroupButtons: nothing made
+    numbers_used_up, // the row's number or a window's would pass kMaxGroupNumber: nothing made
 };
 
 // What deleting a group takes with it.
@@ -115,7 +113,8 @@ public:
     // stands at (insert.x + (width + 2) n, insert.y + n), its width the caption's + 15. Each
     // button gets the next window number; its window's place and size are recorded as the
     // window is made. Counters rise only when a button is made. A design holds at most
-    // kMaxGroupButtons buttons.
+    // kMaxGroupButtons buttons and numbers at most kMaxGroupNumber rows and windows; a button
+    // is at most kMaxGroupButtonWidth wide and stays within the panel coordinates.
     row_result make_row(const row_request_s& request, const text_width_fn& text_width, const id_source_fn& new_id,
                         std::vector<new_button_s>& made);
 

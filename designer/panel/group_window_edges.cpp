@@ -1,5 +1,7 @@
 #include "designer/panel/group_window_edges.h"
 
+#include "core/document_reader.h"
+
 #include <algorithm>
 
 panel_cursor GroupEdgeState::hover(QPoint p, QSize window)
@@ -101,8 +103,10 @@ bool GroupEdgeState::release(QPoint p, window_geometry_s& g, PanelModel& model)
     default:
         break;
     }
-    g.width = std::max(g.width, kGroupWindowMin);
-    g.height = std::max(g.height, kGroupWindowMin);
+    g.width = std::clamp(g.width, kGroupWindowMin, kMaxGroupWindowSide);
+    g.height = std::clamp(g.height, kGroupWindowMin, kMaxGroupWindowSide);
+    g.left = std::clamp(g.left, -kMaxPanelCoordinate, kMaxPanelCoordinate - g.width);
+    g.top = std::clamp(g.top, -kMaxPanelCoordinate, kMaxPanelCoordinate - g.height);
     if (shift_x || shift_y)
         shift_objects(model, shift_x, shift_y);
     resizing_ = false;

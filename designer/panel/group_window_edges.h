@@ -3,6 +3,7 @@
 // the arithmetic of that: which edge a pointer is on (and the cursor there), whether a press
 // starts an edge drag, what the release does to the window's place and size, and which placed
 // controls move with it. Points are the window's client coordinates. Plain code.
+#include "core/globe.h"
 #include "designer/panel/panel_model.h"
 #include "designer/panel/resize_handles.h"
 
@@ -12,8 +13,7 @@
 
 #include <cstdint>
 
-// A group window never gets smaller than 50 x 50.
-inline constexpr int kGroupWindowMin = 50;
+// A group window never gets smaller than kGroupWindowMin a side (core/globe.h).
 // The pointer is on an edge within 5 pixels of it; a press within 6 pixels starts an edge drag.
 inline constexpr int kEdgeHover = 5;
 inline constexpr int kEdgePress = 6;
@@ -45,7 +45,8 @@ public:
     // A press: records the press point; within 6 pixels of an edge (and not on a group button,
     // not while the window is moved by its grip) an edge drag starts. True when it started.
     bool press(QPoint p, QSize window, bool on_group_button = false, bool window_moving = false);
-    // The release: the window's new place and size by the edge code, at least 50 x 50; a side
+    // The release: the window's new place and size by the edge code, at least 50 x 50 and at
+    // most kMaxGroupWindowSide a side, within the window coordinates (+-32767); a side
     // (codes 1, 2, 4, 8) also moves the controls whose left or top is 0 or less by what it
     // gained, a corner moves none. Returns false (nothing changed) when no edge drag ran.
     // The drag and the edge code end.

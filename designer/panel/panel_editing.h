@@ -125,6 +125,8 @@ public:
     // The dialog chose `path`, which loaded as a bitmap of `loaded_size`; the picture is added
     // at `cursor_point`. False (nothing added) for an empty size.
     bool picture_chosen(const QByteArray& path, QSize loaded_size);
+    // Whether a picture of `loaded_size` may be added at `cursor_point` (PanelSession::picture_fits).
+    bool picture_fits(QSize loaded_size) const;
 
     // ----- paste: the caption becomes "Paste" (Monitor window); the clipboard's mirror entries
     // are placed (the window makes the controls and adds them with `add_control_rect`) and the
@@ -181,7 +183,9 @@ private:
     void refresh_image();
     void draw_resize_handles(const rect_s& frame);
     void draw_selection_rect();
-    void resize_picture();
+    // The picture with the handles takes `target_rect`; false when it does not (a rectangle
+    // that is empty, or one beyond the design's picture bound: the target is then its own).
+    bool resize_picture();
     void label_hit();
     void select_tool_down(QPoint p);
     void grab_picture(QPoint p);

@@ -150,11 +150,16 @@ panel_response_s PanelEditor::load_picture_click()
     return r;
 }
 
+bool PanelEditor::picture_fits(QSize loaded_size) const
+{
+    return session_.picture_fits(rect_at(model_.to_panel(cursor_point_), loaded_size));
+}
+
 bool PanelEditor::picture_chosen(const QByteArray& path, QSize loaded_size)
 {
     if (!session_.may_edit())
         return false;
-    if (loaded_size.width() <= 0 || loaded_size.height() <= 0)
+    if (loaded_size.width() <= 0 || loaded_size.height() <= 0 || !picture_fits(loaded_size))
         return false;
     // A group window keeps its title (level, group and member).
     if (kind_ == panel_kind::monitor)
@@ -194,13 +199,19 @@ void PanelEditor::grab_handle(QPoint p)
 }
 
 // The picture with the handles takes `target_rect` (its drawn bitmap is stretched from the
-// loaded one by the window). A rectangle turned inside out or empty is not taken.
-void PanelEditor::resize_picture()
+// loaded one by the window). A rectangle turned inside out or empty is not taken; nor is one
+// that the design's pictures cannot take, whose target goes back to the picture.
+bool PanelEditor::resize_picture()
 {
     panel_picture_s* pic = model_.picture(handle_picture_);
     if (!pic || rect_width(target_rect_) <= 0 || rect_height(target_rect_) <= 0)
-        return;
+        return false;
+    if (!session_.picture_fits(target_rect_, pic->rect)) {
+        target_rect_ = pic->rect;
+        return false;
+    }
     pic->rect = target_rect_;
+    return true;
 }
 
 bool PanelEditor::zoom(ToolPaletteState& palette)

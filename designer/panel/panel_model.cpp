@@ -1,5 +1,8 @@
 #include "designer/panel/panel_model.h"
 
+#include "core/document_reader.h"
+
+#include <cstdlib>
 #include <unordered_set>
 
 #include <algorithm>
@@ -326,11 +329,16 @@ void PanelModel::move_selection(QPoint delta)
 }
 
 namespace {
-// Brings a rectangle whose left or top is below 1 back to 1 on that axis; true when it moved.
+// Brings a rectangle whose left or top is below 1 back to 1 on that axis, and one whose right
+// or bottom lies beyond the panel coordinates back within them; true when it moved.
 bool clamp_rect(rect_s& r)
 {
-    const int dx = r.left < 1 ? 1 - r.left : 0;
-    const int dy = r.top < 1 ? 1 - r.top : 0;
+    int dx = r.left < 1 ? 1 - r.left : 0;
+    int dy = r.top < 1 ? 1 - r.top : 0;
+    if (dx == 0 && r.right > kMaxPanelCoordinate)
+        dx = std::max(1 - r.left, kMaxPanelCoordinate - r.right);
+    if (dy == 0 && r.bottom > kMaxPanelCoordinate)
+        dy = std::max(1 - r.top, kMaxPanelCoordinate - r.bottom);
     r = offset_rect(r, dx, dy);
     return dx != 0 || dy != 0;
 }
@@ -382,4 +390,30 @@ std::vector<paint_op_s> PanelModel::paint_ops() const
         if (const panel_label_s* l = label(id))
             ops.push_back(frame_op(to_client(l->rect), 0));
     return ops;
+}
+
+int64_t rect_area(const rect_s& r)
+{
+    return std::llabs(int64_t(r.right) - r.left) * std::llabs(int64_t(r.bottom) - r.top);
+}
+
+rect_s within_panel(const rect_s& r)
+{
+    const auto shift = [](int a, int b) {
+        const int64_t lo = std::min(a, b), hi = std::max(a, b);
+        if (lo < -kMaxPanelCoordinate)
+            return int(-kMaxPanelCoordinate - lo);
+        if (hi > kMaxPanelCoordinate)
+            return int(std::max<int64_t>(kMaxPanelCoordinate - hi, -kMaxPanelCoordinate - lo));
+        return 0;
+    };
+    return offset_rect(r, shift(r.left, r.right), shift(r.top, r.bottom));
+}
+
+int64_t PanelModel::picture_area() const
+{
+    int64_t area = 0;
+    for (const panel_picture_s& p : pictures_)
+        area += rect_area(p.rect);
+    return area;
 }

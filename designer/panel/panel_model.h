@@ -110,6 +110,11 @@ rect_s offset_rect(const rect_s& r, int dx, int dy);
 inline int rect_width(const rect_s& r) { return difference_clamped(r.right, r.left); }
 inline int rect_height(const rect_s& r) { return difference_clamped(r.bottom, r.top); }
 rect_s rect_at(QPoint top_left, QSize size);
+// Pixels a rectangle covers (an inside-out one by its size).
+int64_t rect_area(const rect_s& r);
+// The rectangle moved, where it must, so that its corners lie within the panel coordinates
+// (+-kMaxPanelCoordinate, the document's bound), as far as it fits there.
+rect_s within_panel(const rect_s& r);
 
 class PanelModel {
 public:
@@ -145,6 +150,8 @@ public:
     const panel_picture_s* picture(int32_t id) const;
     panel_picture_s* picture(int32_t id);
     const std::vector<panel_picture_s>& pictures() const { return pictures_; }
+    // The pixels the pictures cover as drawn.
+    int64_t picture_area() const;
 
     // ----- labels; a new one is appended
     // Adds a label whose edit box (panel coordinates) is shown; its bitmap has the edit box's
@@ -195,7 +202,8 @@ public:
     // Moves every selected control and label by `delta`.
     void move_selection(QPoint delta);
     // Release clamp: every selected control and label whose left or top is below 1 is brought
-    // back to 1 on that axis, keeping its size. True when something moved.
+    // back to 1 on that axis, keeping its size, and one whose right or bottom lies beyond the
+    // panel coordinates back within them. True when something moved.
     bool clamp_objects();
 
     // Removes every selected control, picture and label with its selection node. Returns the

@@ -2,7 +2,10 @@
 
 #include "designer/panel/panel_editing.h"
 
+#include "core/document_reader.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 void PanelSession::attach(PanelEditor* editor)
 {
@@ -17,6 +20,27 @@ void PanelSession::attach(PanelEditor* editor)
 void PanelSession::detach(PanelEditor* editor)
 {
     editors_.erase(std::remove(editors_.begin(), editors_.end(), editor), editors_.end());
+}
+
+int64_t PanelSession::picture_area() const
+{
+    if (design_picture_area)
+        return design_picture_area();
+    int64_t area = 0;
+    for (const PanelEditor* e : editors_)
+        area += e->model().picture_area();
+    return area;
+}
+
+bool PanelSession::picture_fits(const rect_s& rect, const rect_s& replaced) const
+{
+    const auto on_panel = [](int v) { return v >= -kMaxPanelCoordinate && v <= kMaxPanelCoordinate; };
+    if (std::abs(int64_t(rect.right) - rect.left) > kMaxPictureExtent
+        || std::abs(int64_t(rect.bottom) - rect.top) > kMaxPictureExtent)
+        return false;
+    if (!on_panel(rect.left) || !on_panel(rect.top) || !on_panel(rect.right) || !on_panel(rect.bottom))
+        return false;
+    return picture_area() - rect_area(replaced) + rect_area(rect) <= kMaxDocumentPictureArea;
 }
 
 PanelEditor* PanelSession::monitor() const

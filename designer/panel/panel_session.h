@@ -66,6 +66,17 @@ public:
     // removed controls.
     void delete_selections();
 
+    // ----- pictures: those of a design cover at most kMaxDocumentPictureArea pixels
+    // The pixels the pictures of the design cover. Unset: those of the windows attached here;
+    // the group windows set it to count the windows not made yet too.
+    std::function<int64_t()> design_picture_area;
+    int64_t picture_area() const;
+    // Whether the design may take a picture drawn at `rect` in place of one drawn at `replaced`
+    // (nothing for a new picture): each side at most kMaxPictureExtent, the corners within the
+    // panel coordinates, the design's pictures within kMaxDocumentPictureArea. The document
+    // reader refuses a design beyond them.
+    bool picture_fits(const rect_s& rect, const rect_s& replaced = {}) const;
+
     // ----- zoom of the pictures with handles, the Monitor window first
     void zoom(zoom_action action);
     void magnify() { zoom(zoom_action::magnify); }

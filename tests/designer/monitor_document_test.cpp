@@ -357,18 +357,24 @@ TEST_F(MonitorDocumentTest, group_levels_are_kept_and_follow_their_rows)
     b.top = 5;
     b.left = 5;
     b.width = 60;
-    b.height = 24;
+    b.height = kGroupButtonHeight;
     b.caption = "Group";
+    b.group_number = 1;
+    b.member_number = 1;
     b.window_number = 1;
     b.window_width = 200;
     b.window_height = 150;
     member_record_s knob;
+    knob.group_number = 1;
+    knob.member_number = 1;
     knob.window_number = 1;
     knob.control.kind = kind_knob;
     knob.control.row = 12; // the EQ module's first knob
     knob.control.max_value = 20000;
     knob.control.min_value = 20;
     member_record_s meter;
+    meter.group_number = 1;
+    meter.member_number = 1;
     meter.window_number = 1;
     meter.control.kind = kind_level_meter;
     meter.control.row = 9; // of the first module

@@ -3,6 +3,7 @@
 #include "compiler_fixture.h"
 
 #include "core/document_reader.h"
+#include "core/doc/doc_param_section.h"
 #include "dsp/dsp_section.h"
 
 using namespace compiler_test;
@@ -40,4 +41,44 @@ TEST_F(CompilerTest, CompiledDesignRoundTripsThroughTheDocument)
     for (const memory_pool_s* p : {&loaded.tables.pools.mcu_sysinfo, &loaded.tables.pools.mcu_cmd_list, &loaded.tables.pools.mcu_param})
         loaded_mcu.append(reinterpret_cast<const char*>(p->first()->data.data()), static_cast<qsizetype>(p->first()->data.size()));
     EXPECT_EQ(loaded_mcu, mcu);
+}
+
+// The rows the program makes for every registered module type, bound to the channels their
+// menus offer, before and after a compile, are what the parameter table's reader accepts.
+TEST_F(CompilerTest, RowsOfEveryModuleTypeAsTheProgramMakesThemPassTheParameterTableReader)
+{
+    const auto read_back = [&](const char* when, const QByteArray& type) {
+        QByteArray bytes;
+        write_parameter_table(bytes, parameter_table);
+        DocReader in(bytes);
+        std::vector<parameterlist> back;
+        EXPECT_TRUE(read_parameter_table(in, back)) << type.toStdString() << " " << when << ": "
+                                                    << in.error().message().toStdString();
+    };
+    int types = 0;
+    for (uint16_t i = 0; i < kRegisteredTypes; ++i) {
+        const fn_descriptor_s* t = library.find_module_by_index(i);
+        if (!t || !t->has_catalogue_row || t->element_table_name.isEmpty() || t->type_id == kInput
+            || t->type_id == kOutput)
+            continue;
+        close_design();
+        ctx.clear_ttl_lists();
+        open_design();
+        ASSERT_EQ(ctx.row_count(), 0);
+        chain({t->type_id});
+        ++types;
+        for (int r = 0; r < ctx.row_count(); ++r) {
+            const parameterlist& row = parameter_table[size_t(r)];
+            if (row.ttl_in_flags & 1)
+                ctx.set_ttl_in_channel(r, 8);
+            if (row.ttl_out_flags & 1)
+                ctx.set_ttl_out_channel(r, 8);
+            if (row.analog_flags & 1)
+                ctx.set_ttl_analog_channel(r, 8);
+        }
+        read_back("placed", t->name);
+        compile();
+        read_back("compiled", t->name);
+    }
+    EXPECT_GT(types, 90);
 }

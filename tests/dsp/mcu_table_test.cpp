@@ -212,6 +212,40 @@ TEST_F(McuTable, LampsAndExternalInputsOfTheInputModule)
     clear_fundef_cache();
 }
 
+// A lamp shows bit (external value - 2) of the TTL input state word; an external value that
+// names none of its 16 bits gives the lamp no bit (-1), as a document holds it.
+TEST_F(McuTable, ALampWhoseExternalValueNamesNoBitGetsNone)
+{
+    install_fundef_table("Fn_Input",
+                         "Fn_Begin,Real_Time,1,0,\nOutput_No,,0,16,\nOutput_Mask,,0,16,\n"
+                         "Cycle_Begin,O,0,0,\nOut_Line,,0,16,\nVariable,Dsp,0,16,Gain\nCycle_End,,7,0,\n"
+                         "Cycle_Begin,O,0,0,\nVariable,Dsp,0,1,!Led\nCycle_End,,7,0,\nFixed,,0,8,\nFn_End,,0,0,\n");
+    build_invert_chain();
+    parameterlist ext;
+    ext.module_id = static_cast<int32_t>(in->id);
+    ext.display_text = "!Extenal";
+    ext.level_link = -1;
+    ext.level_channel = 0;
+    parameter_table.push_back(ext);
+    const int32_t ext_row = static_cast<int32_t>(parameter_table.size()) - 1;
+    parameterlist led = ext;
+    led.display_text = "!Led";
+    parameter_table.push_back(led);
+    const int32_t led_row = ext_row + 1;
+    const struct {
+        float value;
+        int32_t bit;
+    } cases[] = {{0.0f, -1}, {1.0f, -1}, {2.0f, 0}, {5.7f, 3}, {17.0f, 15}, {18.0f, -1}, {132.0f, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        parameter_table[static_cast<size_t>(ext_row)].value = c.value;
+        QString error;
+        ASSERT_EQ(compile(&error), kCompiled) << error.toStdString();
+        EXPECT_EQ(row(led_row).mcu_bit, c.bit);
+    }
+    clear_fundef_cache();
+}
+
 TEST_F(McuTable, DisplayPoolHoldsEachMeterWordOnce)
 {
     const auto mods = chain({kSelector5});

@@ -359,8 +359,8 @@ TEST(PanelSections, LabelAndGroupButtonLayouts)
     group_button_record_s g;
     g.top = 1;
     g.left = 2;
-    g.width = 3;
-    g.height = 4;
+    g.width = 57;
+    g.height = kGroupButtonHeight;
     g.caption = "G";
     g.group_number = 1;
     g.member_number = 1;
@@ -368,8 +368,8 @@ TEST(PanelSections, LabelAndGroupButtonLayouts)
     g.colour = 0x123456;
     g.window_left = 5;
     g.window_top = 6;
-    g.window_width = 7;
-    g.window_height = 8;
+    g.window_width = 70;
+    g.window_height = 80;
     g.down = 1;
     g.members = {{0, 1, 1, 9, make_control(kind_check_button, 0)}};
     s.levels = {{g}};
@@ -382,10 +382,10 @@ TEST(PanelSections, LabelAndGroupButtonLayouts)
                        "04000000 03000000 54000000 17000000"
                        "01000000"              // one level
                        "01000000"              // first block: one group button
-                       "01000000 02000000 03000000 04000000 01000000 47"
+                       "01000000 02000000 39000000 1e000000 01000000 47"
                        "00000000 01000000 01000000 09000000"   // level, group, member, window
                        "ffffffff ffffffff ffffffff ffffffff"   // parent: on the Monitor window
-                       "56341200 05000000 06000000 07000000 08000000 01000000"
+                       "56341200 05000000 06000000 46000000 50000000 01000000"
                        "00000000 00000000"     // its window's pictures and labels
                        "01000000"              // second block: one group button
                        "01000000"              // one member
@@ -429,8 +429,7 @@ TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
     edit.row = 60;       // width
     edit.module_id = 18; // height
     edit.text = "note";
-    group_button_record_s g;
-    g.window_number = 1;
+    group_button_record_s g = group_button_as_made(1);
     g.labels = {make_label("Own")};
     g.members = {{0, 0, 0, 1, edit}, {0, 0, 0, 1, make_control(kind_lamp, 0)}};
     s.levels = {{g}};
@@ -450,10 +449,8 @@ TEST(PanelSections, LabelEditsAreKeptAsLabelsAndUnknownKindsAreNotWritten)
     // A label edit member written by someone else is read as the label of the group window it
     // names, and saved again as that label; a record of an unknown kind is skipped with nothing
     // after its head.
-    group_button_record_s first;
-    first.window_number = 3;
-    group_button_record_s second;
-    second.window_number = 4;
+    group_button_record_s first = group_button_as_made(3);
+    group_button_record_s second = group_button_as_made(4, 1, 2);
     monitor_section_s two;
     two.levels = {{first, second}};
     QByteArray b;
@@ -542,11 +539,8 @@ TEST(PanelSections, AtMostSoManyGroupButtons)
     };
     monitor_section_s s;
     s.levels.resize(1);
-    for (int32_t i = 0; i < kMaxGroupButtons + 1; ++i) {
-        group_button_record_s b;
-        b.window_number = i + 1;
-        s.levels[0].push_back(b);
-    }
+    for (int32_t i = 0; i < kMaxGroupButtons + 1; ++i)
+        s.levels[0].push_back(group_button_as_made(i + 1, 1 + i / kMaxRowButtons, 1 + i % kMaxRowButtons));
     QByteArray bytes;
     write_monitor_section(bytes, s);
     const doc_error_s e = section_error(bytes, read);

@@ -93,6 +93,21 @@ inline label_record_s make_label(const char* text)
     return l;
 }
 
+// A group button on the Monitor window as the program makes one (the reader refuses others),
+// opening the window of that number.
+inline group_button_record_s group_button_as_made(int32_t window_number, int32_t group = 1, int32_t member = 1)
+{
+    group_button_record_s b;
+    b.width = 57;
+    b.height = kGroupButtonHeight;
+    b.group_number = group;
+    b.member_number = member;
+    b.window_number = window_number;
+    b.window_width = 150;
+    b.window_height = 200;
+    return b;
+}
+
 // Every kind of record the written document can hold.
 inline design_document_s sample_document()
 {
@@ -198,7 +213,7 @@ inline design_document_s sample_document()
     g0.top = 100;
     g0.left = 200;
     g0.width = 75;
-    g0.height = 25;
+    g0.height = kGroupButtonHeight;
     g0.caption = "Inputs";
     g0.level = 0;
     g0.group_number = 1;
@@ -222,6 +237,10 @@ inline design_document_s sample_document()
     g1.labels.clear();
     g1.members = {{0, 1, 2, 2, make_control(kind_lamp, 3)}};
     group_button_record_s g2;
+    g2.top = 4;
+    g2.left = 6;
+    g2.width = 57;
+    g2.height = kGroupButtonHeight;
     g2.caption = "Nested";
     g2.level = 1;
     g2.group_number = 2;
@@ -231,6 +250,10 @@ inline design_document_s sample_document()
     g2.parent_group_number = 1;
     g2.parent_member_number = 2;
     g2.parent_window_number = 2;
+    g2.window_left = 30;
+    g2.window_top = 40;
+    g2.window_width = 200;
+    g2.window_height = 150;
     g2.members = {{1, 2, 1, 3, make_control(kind_knob, 1)}, {1, 2, 1, 3, make_control(kind_selector, 1)}};
     m.levels = {{g0, g1}, {g2}};
     return d;

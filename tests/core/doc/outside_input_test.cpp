@@ -196,7 +196,12 @@ TEST(DocumentBounds, CountsBeyondWhatTheFormatCanMeanAreRefusedWithTheirPlace_Pr
          "a picture's rectangle (0, 0, 60000, 60000) does not fit a panel (corners -32767 to 32767, sides at most 4096)"},
         {"picture 4097 wide", [](design_document_s& d) { d.monitor.pictures[0] = {"/p/a.bmp", -10, 0, 4087, 20}; },
          "Monitor window", "a picture's rectangle (-10, 0, 4087, 20) does not fit a panel"},
-        {"picture of 4096 x 4096", [](design_document_s& d) { d.monitor.pictures[0] = {"/p/a.bmp", 100, 100, 4196, 4196}; },
+        // The only picture of its design: the design's pictures cover at most as much.
+        {"picture of 4096 x 4096",
+         [](design_document_s& d) {
+             d.monitor.pictures[0] = {"/p/a.bmp", 100, 100, 4196, 4196};
+             d.monitor.levels[0][0].pictures.clear();
+         },
          "", ""},
         {"group window picture at INT_MAX",
          [](design_document_s& d) { d.monitor.levels[0][0].pictures[0] = {"/p/b.bmp", INT_MAX - 10, 0, INT_MAX, 10}; },

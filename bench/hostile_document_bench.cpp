@@ -1,0 +1,146 @@
+// Documents that ask for more than the program makes, opened with File Open in the started
+// program (offscreen, the Monitor window showing, its heap reserved as the entry does): panel
+// pictures each declaring 4096 x 4096 (8, 16 and 1000 of them, the file missing or one small
+// file shared by all; and one, as many pixels as a design's pictures may cover) and a group
+// button of 20000 x 20000 on the Monitor window. Each runs in a
+// fresh child; the clock stops when the first turn of the event loop after the open is done
+// and the Monitor window is drawn, the resident memory is taken at the same moment. Goals for each: opened or refused within
+// 1 s, adding under 100 MiB.
+#include "bench_support.h"
+
+#include "app/main_form.h"
+#include "app/shell.h"
+#include "core/doc/document.h"
+#include "core/doc/document_commands.h"
+#include "designer/image_form.h"
+#include "platform/heap_reserve.h"
+#include "platform/native_files.h"
+#include "support/msgbox_recorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+constexpr int kChildLimitMs = 600000;
+constexpr double kGoalSeconds = 1.0;
+constexpr double kGoalMiB = 100.0;
+
+int opener(int argc, char** argv, const QString& path)
+{
+    platform::reserve_heap_in_huge_pages(platform::kStartupHeapReserve); // as the program's entry
+    QApplication app(argc, argv);
+    MsgBoxRecorder boxes;
+    ProgramShell shell;
+    QString error;
+    if (!shell.run_startup(&error)) {
+        std::fprintf(stderr, "start-up failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    shell.windows.MainForm->ShowImageControlWindow1->trigger();
+    QCoreApplication::processEvents();
+    const long before = bench::resident_kib();
+    QElapsedTimer t;
+    t.start();
+    const bool opened = shell.windows.MainForm->documents().load_design_file(path);
+    double seconds = 0.0;
+    long after = 0;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        // The Monitor window drawn as the user sees it, its pictures included.
+        if (QWidget* monitor = shell.windows.MainForm->monitor_window())
+            monitor->repaint();
+        seconds = double(t.nsecsElapsed()) / 1e9;
+        after = bench::resident_kib();
+        loop.quit();
+    });
+    loop.exec();
+    std::printf("opened=%d\nloop_s=%.6f\ngrowth_kib=%ld\nmessage=%s\n", opened ? 1 : 0, seconds, after - before,
+                boxes.calls.empty() ? "" : qPrintable(boxes.calls[0].text.left(160)));
+    std::fflush(stdout);
+    shell.destroy_startup_windows();
+    return 0;
+}
+
+design_document_s with_pictures(int count, const QByteArray& path)
+{
+    design_document_s d;
+    d.monitor.pictures.assign(size_t(count), picture_record_s{path, 0, 0, 4096, 4096});
+    return d;
+}
+
+design_document_s with_large_group_button()
+{
+    design_document_s d;
+    group_button_record_s b;
+    b.top = 10;
+    b.left = 10;
+    b.width = b.height = 20000;
+    b.caption = "Large";
+    b.group_number = b.member_number = b.window_number = 1;
+    b.window_width = 150;
+    b.window_height = 200;
+    d.monitor.levels = {{b}};
+    return d;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && QByteArray(argv[1]) == "--open")
+        return opener(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QApplication app(argc, argv);
+    QTemporaryDir runtime, home, files;
+    bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
+    const QProcessEnvironment env = bench::program_environment(runtime.path(), home.path());
+    const QString small = files.filePath(QStringLiteral("small.bmp"));
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    if (!img.save(small, "BMP"))
+        return 1;
+    const QByteArray shared = platform::path_bytes(small), missing = "/nowhere/missing.bmp";
+    const struct {
+        const char* what;
+        design_document_s doc;
+    } cases[] = {
+        {"8 pictures of 4096 x 4096, file missing", with_pictures(8, missing)},
+        {"8 pictures of 4096 x 4096, one small file", with_pictures(8, shared)},
+        {"16 pictures of 4096 x 4096, one small file", with_pictures(16, shared)},
+        {"1000 pictures of 4096 x 4096, file missing", with_pictures(1000, missing)},
+        {"1000 pictures of 4096 x 4096, one small file", with_pictures(1000, shared)},
+        {"1 picture of 4096 x 4096 (the bound), file missing", with_pictures(1, missing)},
+        {"1 picture of 4096 x 4096 (the bound), one small file", with_pictures(1, shared)},
+        {"a group button of 20000 x 20000", with_large_group_button()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = files.filePath(QStringLiteral("hostile%1.orv").arg(++n));
+        QString error;
+        if (!save_file_bytes(path, write_design_document(c.doc), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        QByteArray out;
+        if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
+            return 1;
+        double s = -1, kib = 0;
+        int opened = -1;
+        QByteArray message;
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.startsWith("opened="))
+                opened = line.mid(7).toInt();
+            else if (line.startsWith("loop_s="))
+                s = line.mid(7).toDouble();
+            else if (line.startsWith("growth_kib="))
+                kib = line.mid(11).toDouble();
+            else if (line.startsWith("message="))
+                message = line.mid(8);
+        }
+        std::printf("%s: %s %s\n", c.what, opened == 1 ? "opened" : "refused", message.constData());
+        bench::report("  to the end of the first loop turn", s, "s", "< 1 s", s >= 0 && s < kGoalSeconds);
+        bench::report("  memory the open adds", kib / 1024.0, "MiB", "< 100 MiB", kib / 1024.0 < kGoalMiB);
+    }
+    return 0;
+}

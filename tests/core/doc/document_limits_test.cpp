@@ -1,0 +1,327 @@
+// What a document may ask of the program is bounded by what the program itself makes: the
+// pictures' area of a design, the places, sizes and numbers of its group buttons and group
+// windows, and the fields of its parameter rows. A document beyond them is refused on reading
+// with the record and the field named; the values at the ends of each range are read.
+#include "doc_test_support.h"
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+// Reads a document made from `d`; the refusal, or none.
+doc_error_s limits_read_error(const design_document_s& d, design_document_s* back = nullptr)
+{
+    design_document_s read;
+    doc_error_s error;
+    if (read_design_document(write_design_document(d), read, error)) {
+        if (back)
+            *back = std::move(read);
+        return {};
+    }
+    return error;
+}
+
+picture_record_s picture_of_side(int32_t side, const char* path = "/pictures/missing.bmp")
+{
+    return {path, 0, 0, side, side};
+}
+
+} // namespace
+
+// A design's pictures together cover at most kMaxDocumentPictureArea pixels (the drawn bitmap
+// of one picture of the largest side), counted over the Monitor window and every group window
+// as their rectangles declare them, whatever files they name.
+TEST(DocumentPictureArea, PicturesBeyondTheDesignsPictureAreaAreRefusedNamingThePicture)
+{
+    ASSERT_EQ(kMaxDocumentPictureArea, int64_t(kMaxPictureExtent) * kMaxPictureExtent);
+    struct Case {
+        const char* name;
+        std::function<void(monitor_section_s&)> make;
+        const char* text; // empty: the document is read
+    };
+    const auto button_with_pictures = [](monitor_section_s& m, std::vector<picture_record_s> pictures) {
+        group_button_record_s b;
+        b.width = 57;
+        b.height = kGroupButtonHeight;
+        b.caption = "Pictures";
+        b.group_number = 1;
+        b.member_number = 1;
+        b.window_number = 1;
+        b.window_width = 150;
+        b.window_height = 200;
+        b.pictures = std::move(pictures);
+        m.levels = {{b}};
+    };
+    const Case cases[] = {
+        {"one of the largest on the Monitor window",
+         [](monitor_section_s& m) { m.pictures = {picture_of_side(4096)}; }, ""},
+        {"half of it on the Monitor window, half in a group window",
+         [&](monitor_section_s& m) {
+             m.pictures = {{"/pictures/a.bmp", 0, 0, 4096, 2048}};
+             button_with_pictures(m, {{"/pictures/b.bmp", 0, 0, 2048, 4096}});
+         },
+         ""},
+        {"a pixel more in a group window",
+         [&](monitor_section_s& m) {
+             m.pictures = {picture_of_side(4096)};
+             button_with_pictures(m, {{"/pictures/dot.bmp", 7, 8, 8, 9}});
+         },
+         "picture 1 of group window 1: its rectangle (7, 8, 8, 9) brings the design's pictures to 16777217 pixels "
+         "(at most 16777216)"},
+        {"eight of the largest, one small shared file",
+         [](monitor_section_s& m) { m.pictures.assign(8, picture_of_side(4096, "/pictures/small.bmp")); },
+         "picture 2 of the Monitor window: its rectangle (0, 0, 4096, 4096) brings the design's pictures to "
+         "33554432 pixels (at most 16777216)"},
+        {"a thousand of the largest",
+         [](monitor_section_s& m) { m.pictures.assign(1000, picture_of_side(4096)); },
+         "picture 2 of the Monitor window:"},
+        {"inside-out rectangles count by their size",
+         [](monitor_section_s& m) {
+             m.pictures = {{"/p/a.bmp", 0, 0, 4096, 2048}, {"/p/b.bmp", 4096, 2048, 0, 0}, {"/p/c.bmp", 10, 10, 0, 0}};
+         },
+         "picture 3 of the Monitor window: its rectangle (10, 10, 0, 0) brings the design's pictures to 16777316"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design_document_s d;
+        doc_error_s empty_error;
+        ASSERT_TRUE(read_design_document(empty_document_bytes(), d, empty_error));
+        c.make(d.monitor);
+        design_document_s back;
+        const doc_error_s e = limits_read_error(d, &back);
+        if (*c.text == 0) {
+            EXPECT_FALSE(e.failed()) << e.message().toStdString();
+            EXPECT_EQ(back.monitor, d.monitor);
+            continue;
+        }
+        ASSERT_TRUE(e.failed());
+        EXPECT_EQ(e.kind, doc_error_kind::damaged);
+        EXPECT_TRUE(e.text.startsWith(QLatin1String(c.text))) << e.text.toStdString();
+    }
+}
+
+// Group buttons stand on a panel as the program places them (within +-32767, their right and
+// bottom edges too), 30 high and as wide as a caption makes them (15 to 2048); their windows
+// are 50 to 8192 a side at a place within +-32767; group, member and window numbers run from 1
+// (members to 10, the others to kMaxGroupNumber); parents are -1 on the Monitor window and one
+// level up otherwise; colours are 24-bit colour numbers; down is 0 or 1.
+TEST(GroupButtonRecords, PlacesSizesAndNumbersBeyondWhatTheProgramMakesAreRefusedNamingTheButton)
+{
+    struct Case {
+        const char* name;
+        std::function<void(group_button_record_s&)> change;
+        int level;      // the button changed: the first of this level
+        const char* text; // empty: the document is read
+    };
+    const Case cases[] = {
+        {"a button 20000 x 20000", [](group_button_record_s& b) { b.width = b.height = 20000; }, 0,
+         "group button \"Inputs\" (level 0, window 1): size 20000 x 20000 (15 to 2048 wide, 30 high allowed)"},
+        {"a button 32767 x 32767", [](group_button_record_s& b) { b.width = b.height = 32767; }, 0, "size 32767 x 32767"},
+        {"a negative size", [](group_button_record_s& b) { b.width = -50; }, 0, "size -50 x 30"},
+        {"no width", [](group_button_record_s& b) { b.width = 0; }, 1, "group button \"Nested\" (level 1, window 3): size 0 x 30"},
+        {"a button 2049 wide", [](group_button_record_s& b) { b.width = 2049; }, 0, "size 2049 x 30"},
+        {"a button 2048 wide", [](group_button_record_s& b) { b.width = 2048; }, 0, ""},
+        {"a button 15 wide", [](group_button_record_s& b) { b.width = 15; }, 0, ""},
+        {"a button 14 wide", [](group_button_record_s& b) { b.width = 14; }, 0, "size 14 x 30"},
+        {"a button 31 high", [](group_button_record_s& b) { b.height = 31; }, 0, "size 75 x 31"},
+        {"left of 2147483600", [](group_button_record_s& b) { b.left = 2147483600; }, 0,
+         "group button \"Inputs\" (level 0, window 1): place (2147483600, 100) to (2147483675, 130) lies off a panel "
+         "(-32767 to 32767)"},
+        {"right edge past the panel", [](group_button_record_s& b) { b.left = 32767 - 74; }, 0, "place (32693, 100) to (32768, 130)"},
+        {"right edge at the panel's end", [](group_button_record_s& b) { b.left = 32767 - 75; }, 0, ""},
+        {"top at INT_MIN", [](group_button_record_s& b) { b.top = INT_MIN; }, 0, "place (200, -2147483648)"},
+        {"top at the panel's start", [](group_button_record_s& b) { b.top = -32767; }, 0, ""},
+        {"a window of -100 x -100", [](group_button_record_s& b) { b.window_width = b.window_height = -100; }, 0,
+         "group button \"Inputs\" (level 0, window 1): its window's size -100 x -100 (50 to 8192 a side allowed)"},
+        {"a window 49 wide", [](group_button_record_s& b) { b.window_width = 49; }, 0, "its window's size 49 x 300"},
+        {"a window of 20000 x 20000", [](group_button_record_s& b) { b.window_width = b.window_height = 20000; }, 0,
+         "its window's size 20000 x 20000"},
+        {"a window of 50 x 8192", [](group_button_record_s& b) { b.window_width = 50, b.window_height = 8192; }, 0, ""},
+        {"a window at INT_MAX", [](group_button_record_s& b) { b.window_left = INT_MAX; }, 0,
+         "its window's place (2147483647, 20) to (2147484047, 320) lies outside -32767 to 32767"},
+        {"a window reaching past the panel", [](group_button_record_s& b) { b.window_top = 32767 - 299; }, 0,
+         "its window's place (10, 32468) to (410, 32768)"},
+        {"group number INT32_MAX", [](group_button_record_s& b) { b.group_number = INT32_MAX; }, 0,
+         "group number 2147483647 (1 to 1000000 allowed)"},
+        {"group number 0", [](group_button_record_s& b) { b.group_number = 0; }, 0, "group number 0 (1 to 1000000 allowed)"},
+        {"window number INT32_MAX", [](group_button_record_s& b) { b.window_number = INT32_MAX; }, 1,
+         "group button \"Nested\" (level 1, window 2147483647): window number 2147483647 (1 to 1000000 allowed)"},
+        {"window number 1000000",
+         [](group_button_record_s& b) {
+             b.window_number = 1000000;
+             for (member_record_s& m : b.members)
+                 m.window_number = 1000000;
+         },
+         1, ""},
+        {"member number 11", [](group_button_record_s& b) { b.member_number = 11; }, 0, "member number 11 (1 to 10 allowed)"},
+        {"member number 0", [](group_button_record_s& b) { b.member_number = 0; }, 1, "member number 0 (1 to 10 allowed)"},
+        {"a parent on the Monitor window", [](group_button_record_s& b) { b.parent_group_number = 1; }, 0,
+         "parent level, group, member and window -1, 1, -1, -1 (all -1 on the Monitor window)"},
+        {"a parent two levels up", [](group_button_record_s& b) { b.parent_level = -1; }, 1,
+         "parent level -1 (only 0 allowed)"},
+        {"a parent's group number INT32_MAX", [](group_button_record_s& b) { b.parent_group_number = INT32_MAX; }, 1,
+         "parent group number 2147483647 (1 to 1000000 allowed)"},
+        {"a parent's member number 12", [](group_button_record_s& b) { b.parent_member_number = 12; }, 1,
+         "parent member number 12 (1 to 10 allowed)"},
+        {"a colour beyond 24 bits", [](group_button_record_s& b) { b.colour = 0x1000000; }, 0,
+         "colour 16777216 (0 to 16777215 allowed)"},
+        {"a negative colour", [](group_button_record_s& b) { b.colour = -1; }, 1, "colour -1 (0 to 16777215 allowed)"},
+        {"down 2", [](group_button_record_s& b) { b.down = 2; }, 0, "down 2 (0 or 1 allowed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design_document_s d = sample_document();
+        c.change(d.monitor.levels[size_t(c.level)][0]);
+        design_document_s back;
+        const doc_error_s e = limits_read_error(d, &back);
+        if (*c.text == 0) {
+            EXPECT_FALSE(e.failed()) << e.message().toStdString();
+            EXPECT_EQ(back.monitor, d.monitor);
+            continue;
+        }
+        ASSERT_TRUE(e.failed());
+        EXPECT_EQ(e.kind, doc_error_kind::damaged);
+        EXPECT_EQ(e.section, QStringLiteral("group windows"));
+        EXPECT_TRUE(e.text.contains(QLatin1String(c.text))) << e.text.toStdString();
+    }
+    // The sample's own buttons are what the program makes.
+    EXPECT_FALSE(limits_read_error(sample_document()).failed());
+}
+
+// Controls stand on a panel too: a mirror far off it would overflow its window's arithmetic.
+TEST(GroupButtonRecords, ControlsOffAPanelAreRefused)
+{
+    design_document_s d = sample_document();
+    d.monitor.controls[0].left = 2147483600;
+    doc_error_s e = limits_read_error(d);
+    ASSERT_TRUE(e.failed());
+    EXPECT_EQ(e.section, QStringLiteral("Monitor window"));
+    EXPECT_TRUE(e.text.contains(QStringLiteral("a control of kind 1 at (2147483600, 10) lies off a panel"))) << e.text.toStdString();
+    d = sample_document();
+    d.monitor.levels[0][0].members[0].control.top = -40000;
+    e = limits_read_error(d);
+    ASSERT_TRUE(e.failed());
+    EXPECT_EQ(e.section, QStringLiteral("group windows"));
+    EXPECT_TRUE(e.text.contains(QStringLiteral("a control of kind 3 at (8, -40000) lies off a panel"))) << e.text.toStdString();
+}
+
+// Every field of a parameter row has the range the format and the program give it; a row
+// beyond it is refused naming the row and the field, a row at its ends is read.
+TEST(ParameterRows, FieldsOutsideTheirRangesAreRefusedNamingTheField)
+{
+    struct Field {
+        const char* name;
+        std::function<void(parameterlist&, int64_t)> set;
+        int64_t low, high;  // allowed
+        int64_t min, max;   // what the field can hold
+    };
+    const auto i32 = [](int32_t parameterlist::*f) {
+        return [f](parameterlist& r, int64_t v) { r.*f = static_cast<int32_t>(v); };
+    };
+    const auto u8 = [](uint8_t parameterlist::*f) {
+        return [f](parameterlist& r, int64_t v) { r.*f = static_cast<uint8_t>(v); };
+    };
+    const int64_t lo = INT32_MIN, hi = INT32_MAX;
+    const Field fields[] = {
+        {"module_id", i32(&parameterlist::module_id), 0, hi, lo, hi},
+        {"dsp_index", i32(&parameterlist::dsp_index), 0, 0, lo, hi},
+        {"ttl_in_flags", u8(&parameterlist::ttl_in_flags), 0, 3, 0, 255},
+        {"ttl_in_channel", u8(&parameterlist::ttl_in_channel), 0, 32, 0, 255},
+        {"ttl_out_flags", u8(&parameterlist::ttl_out_flags), 0, 3, 0, 255},
+        {"ttl_out_channel", u8(&parameterlist::ttl_out_channel), 0, 32, 0, 255},
+        {"analog_flags", u8(&parameterlist::analog_flags), 0, 3, 0, 255},
+        {"analog_channel", u8(&parameterlist::analog_channel), 0, 32, 0, 255},
+        {"control_kind", i32(&parameterlist::control_kind), 0, 4, lo, hi},
+        {"mcu_address", i32(&parameterlist::mcu_address), 0, 0xFFFF, lo, hi},
+        {"dsp_address", i32(&parameterlist::dsp_address), 0, 0xFFFF, lo, hi},
+        {"dsp_bit", i32(&parameterlist::dsp_bit), -1, 15, lo, hi},
+        {"output_target", i32(&parameterlist::output_target), -1, 1, lo, hi},
+        {"mcu_bit", i32(&parameterlist::mcu_bit), -1, 15, lo, hi},
+        {"reserved_a", i32(&parameterlist::reserved_a), 0, 0, lo, hi},
+        {"digits", i32(&parameterlist::digits), -3, 16, lo, hi},
+        {"scale_mode", i32(&parameterlist::scale_mode), 0, 9, lo, hi},
+        {"conversion_copy", i32(&parameterlist::conversion_copy), -1, 9, lo, hi},
+        {"conversion", i32(&parameterlist::conversion), -1, 9, lo, hi},
+        {"colour", i32(&parameterlist::colour), 0, 0xFFFFFF, lo, hi},
+        {"reserved_b", i32(&parameterlist::reserved_b), 0, 0, lo, hi},
+        {"level_link", i32(&parameterlist::level_link), -1, 63, lo, hi},
+        {"level_channel", i32(&parameterlist::level_channel), -1, 63, lo, hi},
+        {"eq_band", i32(&parameterlist::eq_band), -2, 15, lo, hi},
+        {"reference_row", i32(&parameterlist::reference_row), -1, 3, lo, hi}, // the sample's four rows
+    };
+    const auto range_text = [](int64_t low, int64_t high) {
+        return low == high ? QStringLiteral("(only %1 allowed)").arg(low)
+                           : QStringLiteral("(%1 to %2 allowed)").arg(low).arg(high);
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        std::vector<int64_t> refused = {f.low - 1, f.high + 1, f.min, f.max};
+        // The values the mutated documents held.
+        if (QLatin1String(f.name) == QLatin1String("dsp_bit"))
+            refused.push_back(-65536);
+        if (QLatin1String(f.name) == QLatin1String("control_kind"))
+            refused.push_back(65538);
+        for (int64_t v : refused) {
+            if (v < f.min || v > f.max || (v >= f.low && v <= f.high))
+                continue;
+            SCOPED_TRACE(v);
+            design_document_s d = sample_document();
+            f.set(d.params[1], v);
+            const doc_error_s e = limits_read_error(d);
+            ASSERT_TRUE(e.failed());
+            EXPECT_EQ(e.kind, doc_error_kind::damaged);
+            EXPECT_EQ(e.section, QStringLiteral("parameter table"));
+            const QString text = QStringLiteral("row 1: %1 %2 %3").arg(QLatin1String(f.name)).arg(v).arg(range_text(f.low, f.high));
+            EXPECT_EQ(e.text, text);
+        }
+        for (int64_t v : {f.low, f.high}) {
+            SCOPED_TRACE(v);
+            design_document_s d = sample_document();
+            f.set(d.params[1], v);
+            design_document_s back;
+            const doc_error_s e = limits_read_error(d, &back);
+            EXPECT_FALSE(e.failed()) << e.message().toStdString();
+        }
+    }
+    // Values and limits are finite numbers.
+    const float not_finite[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    for (float parameterlist::*f : {&parameterlist::value, &parameterlist::max_value, &parameterlist::min_value})
+        for (float v : not_finite) {
+            design_document_s d = sample_document();
+            d.params[2].*f = v;
+            const doc_error_s e = limits_read_error(d);
+            ASSERT_TRUE(e.failed());
+            EXPECT_EQ(e.section, QStringLiteral("parameter table"));
+            EXPECT_TRUE(e.text.startsWith(QStringLiteral("row 2: "))) << e.text.toStdString();
+            EXPECT_TRUE(e.text.endsWith(QStringLiteral(" (a finite number required)"))) << e.text.toStdString();
+        }
+    design_document_s d = sample_document();
+    d.params[2].value = std::numeric_limits<float>::max();
+    d.params[2].min_value = -std::numeric_limits<float>::max();
+    EXPECT_FALSE(limits_read_error(d).failed());
+    // The refusal names the field where it stands in the file.
+    d = sample_document();
+    d.params[0].control_kind = 65538;
+    const QByteArray bytes = write_design_document(d);
+    design_document_s back;
+    doc_error_s error;
+    ASSERT_FALSE(read_design_document(bytes, back, error));
+    QByteArray kind_bytes(4, '\0');
+    kind_bytes[0] = 2;
+    kind_bytes[2] = 1;
+    EXPECT_EQ(bytes.mid(error.offset, 4), kind_bytes);
+}
+
+// A BRIX system's rows name its units; a design document's rows its one unit.
+TEST(ParameterRows, UnitsOfTheRows)
+{
+    design_document_s d = sample_document();
+    d.params[3].dsp_index = 1;
+    const doc_error_s e = limits_read_error(d);
+    ASSERT_TRUE(e.failed());
+    EXPECT_EQ(e.text, QStringLiteral("row 3: dsp_index 1 (only 0 allowed)"));
+}

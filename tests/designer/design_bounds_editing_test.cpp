@@ -1,0 +1,268 @@
+// The panels never make what the document reader refuses: pictures are added, stretched and
+// moved only while the design's pictures stay within their bound and the panel coordinates;
+// group buttons stay as wide and as far out as a document may hold them and their numbers end
+// where a document's do; group windows stay within their largest size; a control released
+// past the panel's far edge comes back within it.
+#include "designer/panel/group_levels.h"
+#include "designer/panel/group_window_edges.h"
+
+#include "core/document_reader.h"
+#include "group_fixture.h"
+#include "panel_fixture.h"
+
+
+namespace {
+
+struct picture_bound_editing : panel_fixture {
+    // A picture of `size` at the client point `at`; whether it was added.
+    bool add_picture_at(QPoint at, QSize size)
+    {
+        monitor->mouse_move(at);
+        return monitor->picture_chosen("/pics/plate.bmp", size);
+    }
+    // The picture under `at` gets the handles (the move-picture tool).
+    void grab(QPoint at)
+    {
+        use_tool(panel_tool::move_picture);
+        monitor->mouse_down(panel_button::left, at);
+        monitor->mouse_up(panel_button::left, at);
+    }
+    rect_s rect_of(int32_t id) const { return monitor->model().picture(id)->rect; }
+};
+
+} // namespace
+
+TEST_F(picture_bound_editing, pictures_are_added_only_while_the_design_stays_within_its_picture_bound)
+{
+    EXPECT_TRUE(add_picture_at({0, 0}, {4096, 2048}));
+    EXPECT_TRUE(add_picture_at({10, 10}, {2048, 4096}));
+    EXPECT_FALSE(add_picture_at({20, 20}, {1, 1})) << "a pixel beyond the design's bound";
+    EXPECT_FALSE(add_picture_at({20, 20}, {4097, 1})) << "wider than a picture may be";
+    EXPECT_EQ(model().pictures().size(), 2u);
+    // A second window of the session counts with the first.
+    PanelEditor group(panel_kind::group, session, measure);
+    group.mouse_move({5, 5});
+    EXPECT_FALSE(group.picture_chosen("/pics/plate.bmp", {2, 2}));
+    EXPECT_TRUE(model().remove_picture(model().pictures().back().id));
+    EXPECT_TRUE(group.picture_chosen("/pics/plate.bmp", {2048, 4096}));
+}
+
+TEST_F(picture_bound_editing, a_picture_is_stretched_by_its_handles_or_zoom_only_within_the_bound)
+{
+    ASSERT_TRUE(add_picture_at({100, 100}, {100, 50}));
+    const int32_t pic = model().pictures().back().id;
+    grab({150, 125});
+    // Handle 5 (right) dragged 5000 pixels out: wider than a picture may be, not taken.
+    monitor->mouse_down(panel_button::left, {200, 125});
+    ASSERT_TRUE(monitor->resizing());
+    monitor->mouse_move({5100, 125});
+    monitor->mouse_up(panel_button::left, {5100, 125});
+    EXPECT_EQ(rect_width(rect_of(pic)), 100);
+    EXPECT_EQ(monitor->target_rect().right, 200) << "the handles go back around the picture";
+    // 3000 pixels out is taken.
+    monitor->mouse_down(panel_button::left, {200, 125});
+    monitor->mouse_move({3100, 125});
+    monitor->mouse_up(panel_button::left, {3100, 125});
+    EXPECT_EQ(rect_width(rect_of(pic)), 3000);
+
+    // Zoom: a 1500-wide picture magnified to 3000, then not to 4500.
+    ASSERT_TRUE(model().remove_picture(pic));
+    ASSERT_TRUE(add_picture_at({10, 10}, {1500, 1000}));
+    const int32_t zoomed = model().pictures().back().id;
+    grab({50, 50});
+    ASSERT_EQ(monitor->handle_picture(), zoomed);
+    session.magnify();
+    EXPECT_EQ(rect_width(rect_of(zoomed)), 3000);
+    session.magnify();
+    EXPECT_EQ(rect_width(rect_of(zoomed)), 3000) << "4500 wide is beyond a picture's side";
+    EXPECT_EQ(monitor->target_rect().right, rect_of(zoomed).right);
+}
+
+TEST_F(picture_bound_editing, a_picture_dragged_far_out_stays_within_the_panel_coordinates)
+{
+    ASSERT_TRUE(add_picture_at({100, 100}, {100, 50}));
+    const int32_t pic = model().pictures().back().id;
+    use_tool(panel_tool::move_picture);
+    monitor->mouse_down(panel_button::left, {150, 125});
+    monitor->mouse_move({150 + 40000, 125 - 40000});
+    monitor->mouse_up(panel_button::left, {150 + 40000, 125 - 40000});
+    EXPECT_EQ(rect_of(pic).right, kMaxPanelCoordinate);
+    EXPECT_EQ(rect_of(pic).top, -kMaxPanelCoordinate);
+    EXPECT_EQ(rect_width(rect_of(pic)), 100);
+    EXPECT_EQ(rect_height(rect_of(pic)), 50);
+}
+
+TEST_F(picture_bound_editing, a_control_released_past_the_far_edge_comes_back_within_the_panel)
+{
+    ASSERT_TRUE(model().add_control_rect(7, panel_control_role::mirror, rect_xywh(32750, 32750, 40, 30)));
+    model().select_object(7);
+    EXPECT_TRUE(model().clamp_objects());
+    EXPECT_EQ(model().object(7)->rect.right, kMaxPanelCoordinate);
+    EXPECT_EQ(model().object(7)->rect.bottom, kMaxPanelCoordinate);
+    EXPECT_EQ(rect_width(model().object(7)->rect), 40);
+}
+
+namespace {
+
+int six_pixels_a_character(const QByteArray& text) { return 6 * static_cast<int>(text.size()); }
+
+struct bounded_levels : ::testing::Test {
+    GroupLevels levels;
+    panel_control_id next = 500;
+    std::vector<new_button_s> made;
+
+    row_result make(panel_control_id parent, int count, QByteArray name = {}, QPoint insert = {20, 40})
+    {
+        row_request_s r;
+        r.parent = parent;
+        r.count = count;
+        r.name = std::move(name);
+        r.insert = insert;
+        r.target_place = {300, 200};
+        return levels.make_row(r, six_pixels_a_character, [this] { return next++; }, made);
+    }
+    group_record_s loaded(panel_control_id id, int32_t group, int32_t serial)
+    {
+        group_record_s r;
+        r.button = id;
+        r.group = group;
+        r.serial = serial;
+        r.member = 1;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(bounded_levels, numbers_end_where_a_documents_end)
+{
+    ASSERT_TRUE(levels.add_loaded(loaded(1, kMaxGroupNumber - 1, kMaxGroupNumber - 3)));
+    EXPECT_EQ(make(kNoControl, 4), row_result::numbers_used_up) << "window numbers past the bound";
+    EXPECT_EQ(levels.window_count(), kMaxGroupNumber - 3);
+    EXPECT_EQ(levels.group_count(), kMaxGroupNumber - 1);
+    EXPECT_EQ(make(kNoControl, 3), row_result::made);
+    EXPECT_EQ(levels.find(made.back().id)->group, kMaxGroupNumber);
+    EXPECT_EQ(levels.find(made.back().id)->serial, kMaxGroupNumber);
+    EXPECT_EQ(levels.find(made.back().id)->caption, QByteArray("Group1000000_3"));
+    EXPECT_EQ(make(kNoControl, 1), row_result::numbers_used_up);
+    EXPECT_EQ(levels.button_count(), 4);
+
+    // Rows inside a window count their own group ids.
+    GroupLevels inside;
+    ASSERT_TRUE(inside.add_loaded(loaded(1, 1, 1)));
+    group_record_s child = loaded(2, kMaxGroupNumber, 2);
+    child.parent = 1;
+    child.level = 1;
+    ASSERT_TRUE(inside.add_loaded(child));
+    row_request_s r;
+    r.parent = 1;
+    r.count = 1;
+    std::vector<new_button_s> out;
+    EXPECT_EQ(inside.make_row(r, six_pixels_a_character, [] { return panel_control_id(9); }, out),
+              row_result::numbers_used_up);
+}
+
+TEST_F(bounded_levels, buttons_are_at_most_so_wide_and_stay_within_the_panel_coordinates)
+{
+    ASSERT_EQ(make(kNoControl, 3, QByteArray(1000, 'W')), row_result::made);
+    for (const new_button_s& b : made) {
+        EXPECT_EQ(rect_width(b.rect), kMaxGroupButtonWidth) << "the caption is clipped";
+        EXPECT_LE(b.rect.right, kMaxPanelCoordinate);
+    }
+    ASSERT_EQ(make(kNoControl, 10, "Far", {32700, 32760}), row_result::made);
+    for (const new_button_s& b : made) {
+        EXPECT_LE(b.rect.right, kMaxPanelCoordinate);
+        EXPECT_LE(b.rect.bottom, kMaxPanelCoordinate);
+        EXPECT_EQ(rect_height(b.rect), kGroupButtonHeight);
+    }
+}
+
+TEST(group_window_bounds, an_edge_drag_gives_at_most_the_largest_window)
+{
+    PanelModel model;
+    GroupEdgeState s;
+    window_geometry_s g{100, 100, 4000, 300};
+    s.hover({3998, 150}, {4000, 300});
+    ASSERT_TRUE(s.press({3998, 150}, {4000, 300}));
+    ASSERT_TRUE(s.release({3998 + 5000, 150}, g, model));
+    EXPECT_EQ(g.width, kMaxGroupWindowSide);
+    g = {-32000, 100, 150, 200};
+    s.hover({2, 150}, {150, 200});
+    ASSERT_TRUE(s.press({2, 150}, {150, 200}));
+    ASSERT_TRUE(s.release({-3000, 150}, g, model));
+    EXPECT_GE(g.left, -kMaxPanelCoordinate);
+}
+
+namespace montest {
+
+// A picture loaded with the window's "LoadPicture" that the design's pictures cannot take is
+// refused with a message naming it; the windows not made yet count their pictures.
+TEST_F(GroupTest, a_picture_beyond_the_designs_picture_bound_is_refused_with_a_message)
+{
+    const QString small = bitmap_file(QStringLiteral("small.bmp"), {8, 8}, Qt::red);
+    // A window not made yet holding the largest picture.
+    monitor_section_s s;
+    group_button_record_s b;
+    b.top = b.left = 10;
+    b.width = 70;
+    b.height = kGroupButtonHeight;
+    b.caption = "Full";
+    b.group_number = b.member_number = b.window_number = 1;
+    b.window_width = 150;
+    b.window_height = 200;
+    b.pictures = {picture_record_s{"/elsewhere/large.bmp", 0, 0, 4096, 4096}};
+    s.levels = {{b}};
+    monitor->load_section(s);
+    boxes.calls.clear();
+    load_picture(small);
+    EXPECT_TRUE(model().pictures().empty());
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"small.bmp\" (8 x 8) does not fit"))) << boxes.describe();
+    // Without the full window the picture is taken.
+    monitor->load_section({});
+    boxes.calls.clear();
+    load_picture(small);
+    EXPECT_EQ(model().pictures().size(), 1u);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// A caption wider than a button may be is clipped when the button is renamed.
+TEST_F(GroupTest, a_renamed_button_is_at_most_so_wide)
+{
+    const std::vector<TCont_Button*> row = add_row(nullptr, {10, 10}, 1);
+    ASSERT_EQ(row.size(), 1u);
+    groups().rename(row[0], QByteArray(1000, 'W'), 9000);
+    EXPECT_EQ(row[0]->width(), kMaxGroupButtonWidth);
+}
+
+} // namespace montest
+
+namespace montest {
+
+// A row whose number would pass what a document holds is refused with a message; nothing is made.
+TEST_F(GroupTest, a_row_past_the_last_group_number_is_refused_with_a_message)
+{
+    monitor_section_s s;
+    group_button_record_s b;
+    b.top = b.left = 10;
+    b.width = 70;
+    b.height = kGroupButtonHeight;
+    b.caption = "Last";
+    b.group_number = kMaxGroupNumber;
+    b.member_number = 1;
+    b.window_number = 1;
+    b.window_width = 150;
+    b.window_height = 200;
+    s.levels = {{b}};
+    monitor->load_section(s);
+    boxes.calls.clear();
+    EXPECT_TRUE(add_row(nullptr, {10, 200}, 1).empty());
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.calls[0].text,
+              QStringLiteral("A design numbers at most 1000000 rows of group buttons and 1000000 group windows."));
+    EXPECT_EQ(groups().levels().button_count(), 1);
+}
+
+} // namespace montest
