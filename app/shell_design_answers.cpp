@@ -167,8 +167,9 @@ bool ShellDesignAnswers::install_rebuilt()
     form->replace_design(rebuilt_->install());
     DspDesign& design = form->design();
     form->create_component_forms();
-    // The tables were built while the rows had no controls: compiled again now that the module
-    // windows exist, the display list holds their meters.
+    // The tables were built while the rows had no controls: compiled again now that every row
+    // has its control (made, or planned until its module window is made), the display list
+    // holds their meters.
     if (compile_silent(design, true) == kCompiled)
         design.services().design_compiled(design);
     shell_.controls.reset_meters();

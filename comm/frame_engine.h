@@ -130,7 +130,8 @@ public:
     int last_ack_status() const { return last_ack_status_; }
     void clear_last_ack_status() { last_ack_status_ = 0; }
 
-    // --- state (read by the host, tests and the command layer)
+    // --- protocol counters and marks: public for tests and benchmarks to read; only the
+    // engine writes them.
     int32_t tx_sequence = 0;
     QByteArray last_frame;
     bool resend_pending = false;

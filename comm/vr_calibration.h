@@ -33,8 +33,10 @@ constexpr uint8_t kVrSaveCode = 0x20;
 class VrCalibration : public QObject {
     Q_OBJECT
 public:
-    // Registers the model's client with the link's request queue. The queue keeps a pointer to
-    // the client: the shell ends the link right after its windows, with no event between.
+    // Registers the model's client with the link's request queue, which it reaches through the
+    // session (`link.access().requests()`) rather than taking it as a parameter of its own. The
+    // queue keeps a pointer to the client: the shell ends the link right after its windows, with
+    // no event between.
     explicit VrCalibration(LinkSession& link, QObject* parent = nullptr);
     ~VrCalibration() override;
 
@@ -55,8 +57,6 @@ public:
     void vr_adjust_failed();
     // The main window's client answered "Save" (its callbacks log the result): buttons enabled.
     void request_ended();
-
-    // Runs one expiry of Timer1 when it is enabled; false when it is stopped.
 
     // From a press until the request's completion or failure.
     bool busy() const { return busy_; }
