@@ -348,15 +348,19 @@ protected:
     int meter_row = -1;
 };
 
+// The roles without bit 6, each with an account of its own.
+const struct {
+    const char* name;
+    const char* password;
+    int32_t rights;
+} kUsersWithoutMonitorEdit[] = {{"op", "op1", kOperatorRights},
+                                {"tech", "tech1", kTechnicianRights},
+                                {"sup", "sup1", kSupervisorRights}};
+
 // Each role without bit 6, after each event that used to bring the panels' edit items back.
 TEST_F(PanelEditRightsProgram, WithoutTheMonitorEditRightNoPanelItemShowsAfterAnyEvent)
 {
-    const struct {
-        const char* name;
-        const char* password;
-        int32_t rights;
-    } users[] = {{"op", "op1", kOperatorRights}, {"tech", "tech1", kTechnicianRights}, {"sup", "sup1", kSupervisorRights}};
-    for (const auto& u : users) {
+    for (const auto& u : kUsersWithoutMonitorEdit) {
         ASSERT_NO_FATAL_FAILURE(change_user(u.name, u.password, u.rights));
         for (const char* event : {"log-in", "off-line reset", "lock, unlock"}) {
             SCOPED_TRACE(std::string(u.name) + ", " + event);
@@ -375,12 +379,7 @@ TEST_F(PanelEditRightsProgram, WithoutTheMonitorEditRightNoPanelItemShowsAfterAn
 
 TEST_F(PanelEditRightsProgram, WithoutTheMonitorEditRightThePanelHandlersChangeNothing)
 {
-    const struct {
-        const char* name;
-        const char* password;
-        int32_t rights;
-    } users[] = {{"op", "op1", kOperatorRights}, {"tech", "tech1", kTechnicianRights}, {"sup", "sup1", kSupervisorRights}};
-    for (const auto& u : users) {
+    for (const auto& u : kUsersWithoutMonitorEdit) {
         ASSERT_NO_FATAL_FAILURE(change_user(u.name, u.password, u.rights));
         for (const char* event : {"log-in", "off-line reset", "lock, unlock"}) {
             SCOPED_TRACE(std::string(u.name) + ", " + event);
