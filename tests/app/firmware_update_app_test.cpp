@@ -2,88 +2,19 @@
 // the MCU firmware update of "Update " writes through the loader, nothing else of the program
 // opens, probes or writes the port: "Data synchronize" and the other actions that would are
 // disabled or refused with a message, and the transfer completes on its own.
-#include "program_with_processor.h"
-#include "support/module_type_ids.h"
+#include "firmware_update_fixture.h"
 #include "support/pump.h"
 
-#include "app/msg_form.h"
 #include "comm/link_session.h"
 #include "comm/ui/connect_form.h"
-#include "comm/ui/firmware_update_window.h"
-#include "comm/ui/mcu_std_form.h"
-#include "comm/ui/update_form.h"
-#include "core/build_config.h"
-#include "dsp/compile_driver.h"
-#include "dsp/ui/dspd_form.h"
 #include "platform/serial_port.h"
 
-#include <QAction>
-#include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
-namespace {
-
-QByteArray pattern(int n, int seed)
-{
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b.append(char((i * 7 + seed) & 0xFF));
-    return b;
-}
-
-QByteArray mcu_text(const QByteArray& bytes)
-{
-    QByteArray t = "@8000\r\n";
-    for (qsizetype i = 0; i < bytes.size(); i += 16)
-        t += bytes.mid(i, 16).toHex(' ').toUpper() + "\r\n";
-    return t + "q\r\n";
-}
-} // namespace
-
-class FirmwareUpdateProgram : public ProgramWithProcessor {
+class FirmwareUpdateProgram : public FirmwareUpdateFixture {
 protected:
-    FirmwareUpdateWindow* window()
-    {
-        if (build::mcu_update_variant() == 2)
-            return shell.windows.Update_form;
-        return shell.windows.MCU_std_fm;
-    }
-    // A compiled Input -> Output design, so that "Data synchronize" would go on line.
-    void compile_a_design()
-    {
-        DspDesign& d = current_dsp_window()->design();
-        dsp_node_s* in = d.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
-        ASSERT_NE(in, nullptr);
-        ASSERT_NE(out, nullptr);
-        d.create_component_form(in, QByteArray());
-        d.create_component_form(out, QByteArray());
-        ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
-        d.design_changed(0);
-        ctx.current_file_name = files.filePath("design.orv");
-        QString error;
-        ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(ctx.design_compiled(), 1);
-    }
-    // One turn of the program as its timers would run it: the link's frames, the update's
-    // wait for off line, and the port probing whenever it is switched on.
-    void turn()
-    {
-        LinkSession& l = link();
-        l.clock().tick(l.Tx_Witch);
-        McuUpdate& u = window()->mcu_update();
-        if (u.kind_accepted() && !l.device_on_line())
-            l.clock().tick(u.version_timer);
-        l.clock().tick(l.scanner().Connect_Timer);
-        l.clock().tick(l.scanner().Test_Timer);
-    }
-    QString status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText(); }
-
-    QTemporaryDir files;
+    void turn() { turn_timers(); }
 };
 
 TEST_F(FirmwareUpdateProgram, NothingElseReachesTheLoadersStreamWhileTheUpdateRuns)
@@ -91,16 +22,8 @@ TEST_F(FirmwareUpdateProgram, NothingElseReachesTheLoadersStreamWhileTheUpdateRu
     compile_a_design();
     FirmwareUpdateWindow* w = window();
     ASSERT_NE(w, nullptr);
-    MainForm->UpdateMCU1->trigger();
-    ASSERT_TRUE(w->isVisible());
-    const QByteArray bytes = pattern(4096, 9);
-    const QString path = files.filePath(QLatin1String(w->variant().normal_file));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(mcu_text(bytes));
-    f.close();
-    w->OpenDialog1 = [&] { return path; };
-    w->mcu_load_btn->click();
+    const QByteArray bytes = firmware_bytes(4096, 9);
+    open_window_with_file(bytes);
     const bool store_was_enabled = MainForm->RzToolbarButton6->isEnabled();
     ASSERT_TRUE(Connect_Form->on_RzBitBtn->isEnabled());
     ASSERT_TRUE(MainForm->Open1->isEnabled());

@@ -4,7 +4,7 @@
 // ends the update as a failed one (the link goes off line and a late answer changes nothing);
 // a store or a retrieve started meanwhile neither changes the remembered port nor sends the
 // firmware elsewhere; the windows that would use the port say only that the update holds it.
-#include "program_with_processor.h"
+#include "firmware_update_fixture.h"
 #include "support/link_quiet.h"
 #include "support/module_type_ids.h"
 #include "support/pump.h"
@@ -44,78 +44,15 @@
 
 namespace {
 const char* const kHoldBoxText = "The MCU firmware update is using the port. Wait until it has ended.";
-
-// An MCU file of one segment at 0x8000 holding `bytes`.
-QByteArray hold_test_mcu_file(const QByteArray& bytes)
-{
-    QByteArray t = "@8000\r\n";
-    for (qsizetype i = 0; i < bytes.size(); i += 16)
-        t += bytes.mid(i, 16).toHex(' ').toUpper() + "\r\n";
-    return t + "q\r\n";
-}
-
-QByteArray hold_test_firmware_bytes(int n, int seed)
-{
-    QByteArray b;
-    for (int i = 0; i < n; ++i)
-        b.append(char((i * 13 + seed) & 0xFF));
-    return b;
-}
 } // namespace
 
-class FirmwareUpdateHold : public ProgramWithProcessor {
+class FirmwareUpdateHold : public FirmwareUpdateFixture {
 protected:
-    FirmwareUpdateWindow* window()
-    {
-        if (build::mcu_update_variant() == 2)
-            return shell.windows.Update_form;
-        return shell.windows.MCU_std_fm;
-    }
-    McuUpdate& update() { return window()->mcu_update(); }
-    // A compiled Input -> Output design in the open slot, its input's module window shown.
-    void compile_a_design()
-    {
-        DspDesign& d = current_dsp_window()->design();
-        input = d.add_module(kInputType, QByteArray(), false, 0, 20, 20);
-        dsp_node_s* out = d.add_module(kOutputType, QByteArray(), false, 0, 300, 20);
-        ASSERT_NE(input, nullptr);
-        ASSERT_NE(out, nullptr);
-        d.create_component_form(input, QByteArray());
-        d.create_component_form(out, QByteArray());
-        ASSERT_NE(d.connect(input, 0, out, 0), nullptr);
-        d.design_changed(0);
-        ctx.current_file_name = files.filePath("design.orv");
-        QString error;
-        ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
-        ASSERT_EQ(ctx.design_compiled(), 1);
-    }
-    // "Update " opens the window and its MCU Load button takes a file of `bytes` (named as the
-    // window's own default file, so that its target is the build's hardware).
-    void open_window_with_file(const QByteArray& bytes)
-    {
-        MainForm->UpdateMCU1->trigger();
-        FirmwareUpdateWindow* w = window();
-        ASSERT_TRUE(w->isVisible());
-        const QString path = files.filePath(QLatin1String(w->variant().normal_file));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(hold_test_mcu_file(bytes));
-        f.close();
-        w->OpenDialog1 = [path] { return path; };
-        w->mcu_load_btn->click();
-    }
-    // One turn of the program as its timers run it: the link's frames, the update's wait for
-    // off line, the port probing whenever it is on, and the meter reports of a processor on
+    // One turn of the program as its timers run it, with the meter reports of a processor on
     // line (every 100 ms on a real one).
     void turn()
     {
-        LinkSession& l = link();
-        l.clock().tick(l.Tx_Witch);
-        McuUpdate& u = update();
-        if (u.kind_accepted() && !l.device_on_line())
-            l.clock().tick(u.version_timer);
-        l.clock().tick(l.scanner().Connect_Timer);
-        l.clock().tick(l.scanner().Test_Timer);
+        turn_timers();
         report_meters();
     }
     void report_meters()
@@ -139,7 +76,6 @@ protected:
         }
         return !l.Series_Comm->is_open();
     }
-    QString status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText(); }
     int frames_sent_with_code(uint8_t code) const
     {
         int n = 0;
@@ -148,12 +84,9 @@ protected:
         return n;
     }
     bool kind_read_sent() const { return count_sent(QByteArray::fromHex("f00410 1e")) > 0; }
-
-    QTemporaryDir files;
-    dsp_node_s* input = nullptr;
 };
 
-// Item: closing the firmware window ("Stop it and close the window?" Yes) while the hardware
+// Closing the firmware window ("Stop it and close the window?" Yes) while the hardware
 // kind is still being read ends the update as a failed one: the link it opened goes off line;
 // the answer that arrives afterwards starts nothing, shows nothing and puts nothing on line; a
 // knob turned meanwhile writes nothing into the processor the program never synchronised with.
@@ -177,7 +110,7 @@ TEST_F(FirmwareUpdateHold, ClosingTheWindowDuringTheKindReadTakesTheLinkOffLineA
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(link().Series_Comm->is_open());
-        open_window_with_file(hold_test_firmware_bytes(256, seed++));
+        open_window_with_file(firmware_bytes(256, seed++));
         FirmwareUpdateWindow* w = window();
         sim().received.clear();
         sim().faults.no_hardware_kind_answer = !c.before_first_ack;
@@ -226,12 +159,12 @@ TEST_F(FirmwareUpdateHold, ClosingTheWindowDuringTheKindReadTakesTheLinkOffLineA
     }
 }
 
-// Item: while the update holds the port, the windows that would use it show only the hold's
+// While the update holds the port, the windows that would use it show only the hold's
 // own text, never a message that sends the user to choose another port.
 TEST_F(FirmwareUpdateHold, WindowsThatWouldUseTheHeldPortShowOnlyTheHoldsText)
 {
     sim().loader.faults.silent = true; // the transfer waits for the loader: the port stays held
-    open_window_with_file(hold_test_firmware_bytes(512, 3));
+    open_window_with_file(firmware_bytes(512, 3));
     window()->mcu_update_btn->click();
     ASSERT_TRUE(pump_until([&] {
         turn();
@@ -308,7 +241,7 @@ protected:
     }
 };
 
-// Item: with two processors attached and the second one chosen, a store or a retrieve started
+// With two processors attached and the second one chosen, a store or a retrieve started
 // while the update runs (the store window left open, "Retrieve preset" as if its press got
 // through) changes the remembered port at no step of the update; the firmware reaches the
 // chosen processor's loader and the other loader gets nothing.
@@ -346,7 +279,7 @@ TEST_F(FirmwareUpdateTwoProcessors, StoreOrRetrieveDuringTheUpdateKeepsTheChosen
     int seed = 5;
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray bytes = hold_test_firmware_bytes(1024, seed++);
+        const QByteArray bytes = firmware_bytes(1024, seed++);
         open_window_with_file(bytes);
         first().received.clear();
         const int first_completed = first().loader.updates_completed;
