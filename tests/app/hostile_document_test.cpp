@@ -275,30 +275,57 @@ protected:
 
 // A design of 25 group windows each with a floor plan of 1024 x 768 (19.7 M pixels together)
 // was refused on opening once the pictures' area was bounded by one picture of the largest side:
-// such a design opens, saves and opens again, whether its picture files are missing or one small
-// file shows in every window.
-TEST_F(PanelPicturesProgram, a_design_of_25_group_windows_each_with_a_floor_plan_saves_and_opens_again)
+// such a design opens, shows its pictures, saves and opens again, whether its picture files are
+// missing, one small file shows in every window, or every window has a file of its own.
+TEST_F(PanelPicturesProgram, a_design_of_25_group_windows_each_with_a_floor_plan_opens_and_shows_them)
 {
     MainForm->ShowImageControlWindow1->trigger();
     const QByteArray small = platform::path_bytes(small_picture_file());
-    for (const QByteArray& path : {QByteArray("/nowhere/plan.bmp"), small}) {
-        SCOPED_TRACE(path.toStdString());
-        const design_document_s d = with_zone_windows([&path](int) { return path; });
+    // Floor plans of 1024 x 768, each of its own colour.
+    const auto plan_colour = [](int k) { return QColor(10 * k, 200 - 5 * k, 120); };
+    QList<QByteArray> plans;
+    for (int k = 0; k < 25; ++k) {
+        QImage img(1024, 768, QImage::Format_RGB32);
+        img.fill(plan_colour(k));
+        const QString path = dir.filePath(QStringLiteral("plan%1.png").arg(k + 1));
+        ASSERT_TRUE(img.save(path, "PNG"));
+        plans << platform::path_bytes(path);
+    }
+    struct Case {
+        const char* name;
+        std::function<QByteArray(int)> path;
+        std::function<QColor(int)> shows; // the colour window k shows inside its picture
+    };
+    const Case cases[] = {
+        {"files missing", [](int) { return QByteArray("/nowhere/plan.bmp"); }, [](int) { return QColor(200, 200, 200); }},
+        {"one small file", [&](int) { return small; }, [](int) { return QColor(Qt::darkCyan); }},
+        {"a file of its own each", [&](int k) { return plans[k]; }, plan_colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const design_document_s d = with_zone_windows(c.path);
         ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("zones.orv"))) << boxes.describe();
-        if (path == small) {
-            EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
-        } else {
+        if (c.path(0).startsWith("/nowhere")) {
             ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
             EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"plan.bmp\""))) << boxes.describe();
+        } else {
+            EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
         }
         boxes.calls.clear();
         GroupWindows& groups = MainForm->monitor_window()->groups();
-        ASSERT_EQ(groups.levels().all_buttons().size(), 25u);
-        TBoxForm* first = groups.window(groups.levels().all_buttons()[0]);
-        ASSERT_NE(first, nullptr);
-        EXPECT_TRUE(first->isVisible()) << "saved open";
-        ASSERT_EQ(first->editor().model().pictures().size(), 1u);
-        EXPECT_FALSE(first->grab().isNull());
+        const std::vector<panel_control_id> buttons = groups.levels().all_buttons();
+        ASSERT_EQ(buttons.size(), 25u);
+        EXPECT_TRUE(groups.window(buttons[0]) && groups.window(buttons[0])->isVisible()) << "saved open";
+        // Every window shows its picture (those not open are made when asked for).
+        for (int k = 0; k < 25; ++k) {
+            TBoxForm* w = groups.window(buttons[size_t(k)]) ? groups.window(buttons[size_t(k)])
+                                                             : groups.make_window(buttons[size_t(k)]);
+            ASSERT_NE(w, nullptr) << k;
+            ASSERT_EQ(w->editor().model().pictures().size(), 1u) << k;
+            const QImage shown = w->grab().toImage();
+            ASSERT_GE(shown.width(), 300);
+            EXPECT_EQ(shown.pixelColor(200, 100), c.shows(k)) << "window " << k + 1;
+        }
 
         // Saved under another name, it holds the same pictures and opens again.
         answer = dir.filePath(QStringLiteral("zones_saved.orv"));

@@ -6,6 +6,7 @@
 
 #include "controls/canvas_rules.h"
 #include "controls/shared_pictures.h"
+#include "support/gallery.h"
 
 #include <QScrollArea>
 
@@ -23,18 +24,19 @@ TEST_F(PanelPictureMemoryTest, placeholders_and_stretched_pictures_make_no_bitma
     const QByteArray plate = QFile::encodeName(bitmap_file(QStringLiteral("plate.bmp"), {300, 200}, QColor(40, 90, 160)));
     struct Case {
         const char* name;
+        const char* gallery;
         picture_record_s picture;
         std::vector<std::pair<QPoint, QColor>> shows; // panel points and their colours
     };
     const QColor face(200, 200, 200), cross(160, 0, 0);
     const Case cases[] = {
-        {"a missing file declared 4096 x 4096",
+        {"a missing file declared 4096 x 4096", "panel_picture_missing",
          {"/nowhere/missing.bmp", 0, 0, 4096, 4096},
          {{{40, 20}, face}, {{0, 30}, cross}, {{30, 0}, cross}, {{30, 30}, cross}, {{500, 300}, face}}},
-        {"an 8 x 8 file stretched to 4096 x 4096",
+        {"an 8 x 8 file stretched to 4096 x 4096", "panel_picture_stretched",
          {dot, 60, 60, 4156, 4156},
          {{{59, 59}, canvas::clBtnFace}, {{60, 60}, Qt::red}, {{500, 300}, Qt::red}}},
-        {"a 300 x 200 file stretched to 4096 x 4096 at a negative place",
+        {"a 300 x 200 file stretched to 4096 x 4096 at a negative place", "panel_picture_stretched_negative",
          {plate, -2000, -1000, 2096, 3096},
          {{{0, 0}, QColor(40, 90, 160)}, {{500, 300}, QColor(40, 90, 160)}}},
     };
@@ -53,6 +55,7 @@ TEST_F(PanelPictureMemoryTest, placeholders_and_stretched_pictures_make_no_bitma
         for (const auto& [at, colour] : c.shows)
             EXPECT_EQ(panel.pixelColor(at), colour) << at.x() << "," << at.y();
         EXPECT_LE(monitor->bitmaps().largest_made_pixels(), shared_pictures::kMaxStretchedPixels);
+        save_gallery(monitor.get(), QString::fromLatin1(c.gallery));
     }
 }
 
