@@ -60,3 +60,37 @@ TEST_F(PanelPictureMemoryTest, placeholders_and_stretched_pictures_make_no_bitma
 }
 
 } // namespace montest
+
+namespace montest {
+
+// A picture drawn at another size than its file's shows as the file scaled to its rectangle
+// pixel for pixel (nearest pixel), whether a small scaled copy is kept or it is scaled as it
+// is painted: shrunk, enlarged a little, and enlarged beyond the size whose copy is kept.
+TEST_F(PanelPictureMemoryTest, a_picture_drawn_at_another_size_shows_its_file_scaled_to_its_rectangle)
+{
+    QImage pattern(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixelColor(x, y, QColor(7 * x % 256, 11 * y % 256, (x * y) % 256));
+    const QString path = files.filePath(QStringLiteral("pattern.bmp"));
+    ASSERT_TRUE(pattern.save(path, "BMP"));
+    monitor->resize(1000, 730);
+    monitor->show();
+    for (const QSize size : {QSize(20, 11), QSize(111, 69), QSize(1500, 1400)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        monitor_section_s s;
+        s.pictures = {{QFile::encodeName(path), 3, 4, 3 + size.width(), 4 + size.height()}};
+        monitor->load_section(read_back(bytes_of(s)));
+        const QImage panel = panel_image();
+        const QImage want = pattern.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QRect shown = QRect(QPoint(3, 4), size).intersected(panel.rect());
+        int differ = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                if (panel.pixel(x, y) != want.pixel(x - 3, y - 4))
+                    ++differ;
+        EXPECT_EQ(differ, 0) << "of " << shown.width() * shown.height() << " pixels";
+    }
+}
+
+} // namespace montest
