@@ -1,7 +1,8 @@
 // Documents that ask the program for more than it makes itself, opened with File > Open in the
-// started program: pictures whose bitmaps would take gigabytes, group buttons and group windows
-// of sizes, places and numbers the program never gives them. Each is refused with one message
-// that names the record, and the design that was open stays as it was.
+// started program: pictures whose bitmaps once took gigabytes, group buttons and group windows
+// of sizes, places and numbers the program never gives them. What goes beyond the program's
+// bounds is refused with one message that names the record, and the design that was open stays
+// as it was; pictures within them open without bitmaps of their declared size.
 #include "app_fixture.h"
 #include "support/file_bytes.h"
 
