@@ -6,6 +6,7 @@
 #include "comm/ui/fm_amx_form.h"
 #include "dsp/dsp_section.h"
 #include "designer/image_form.h"
+#include "designer/picture_files.h"
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/md_form.h"
 
@@ -89,6 +90,11 @@ brix_document_s WindowedDesign::capture_brix() const
 
 bool WindowedDesign::install_brix(brix_document_s&& doc, QString* reason)
 {
+    if (const QString pictures = picture_files_refusal(doc.monitor, doc.source_path); !pictures.isEmpty()) {
+        if (reason)
+            *reason = pictures;
+        return false;
+    }
     // Every unit is built before the open design is closed, so a refusal keeps it.
     std::vector<std::unique_ptr<DspDesign>> built;
     for (size_t k = 0; k < doc.units.size(); ++k) {
@@ -157,6 +163,13 @@ design_document_s WindowedDesign::capture() const
 
 bool WindowedDesign::install(design_document_s&& doc, QString* reason)
 {
+    // The picture files it shows are measured before the open design is closed, so a refusal
+    // keeps it.
+    if (const QString pictures = picture_files_refusal(doc.monitor, doc.source_path); !pictures.isEmpty()) {
+        if (reason)
+            *reason = pictures;
+        return false;
+    }
     // Built completely before the open design is closed, so a refusal keeps it.
     std::unique_ptr<DspDesign> built = build_dsp_design(shell_.design_env(), doc.dsp, reason);
     if (!built)

@@ -1,8 +1,9 @@
 // Documents that ask for more than the program makes, opened with File Open in the started
 // program (offscreen, the Monitor window showing, its heap reserved as the entry does): panel
 // pictures each declaring 4096 x 4096 (8, 16 and 1000 of them, the file missing or one small
-// file shared by all; and one, as many pixels as a design's pictures may cover) and a group
-// button of 20000 x 20000 on the Monitor window. Each runs in a
+// file shared by all; sixteen cover as many pixels as a design's pictures may), 25 group
+// windows each with a floor plan of 1024 x 768 of its own (all made), and a group button of
+// 20000 x 20000 on the Monitor window. Each runs in a
 // fresh child; the clock stops when the first turn of the event loop after the open is done
 // and the Monitor window is drawn, the resident memory is taken at the same moment. Goals for each: opened or refused within
 // 1 s, adding under 100 MiB.
@@ -12,6 +13,9 @@
 #include "app/shell.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
+#include "core/globe.h"
+#include "designer/box_form.h"
+#include "designer/group_windows.h"
 #include "designer/image_form.h"
 #include "platform/heap_reserve.h"
 #include "platform/native_files.h"
@@ -49,8 +53,14 @@ int opener(int argc, char** argv, const QString& path)
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {
         // The Monitor window drawn as the user sees it, its pictures included.
-        if (QWidget* monitor = shell.windows.MainForm->monitor_window())
+        if (TImageForm* monitor = shell.windows.MainForm->monitor_window()) {
             monitor->repaint();
+            // Every group window made and drawn too.
+            GroupWindows& groups = monitor->groups();
+            for (const panel_control_id id : groups.levels().all_buttons())
+                if (TBoxForm* w = groups.window(id) ? groups.window(id) : groups.make_window(id))
+                    w->grab();
+        }
         seconds = double(t.nsecsElapsed()) / 1e9;
         after = bench::resident_kib();
         loop.quit();
@@ -67,6 +77,34 @@ design_document_s with_pictures(int count, const QByteArray& path)
 {
     design_document_s d;
     d.monitor.pictures.assign(size_t(count), picture_record_s{path, 0, 0, 4096, 4096});
+    return d;
+}
+
+// 25 group windows on the Monitor window, each with a floor plan of 1024 x 768 of its own.
+design_document_s with_zone_windows(const QString& folder)
+{
+    design_document_s d;
+    std::vector<group_button_record_s> level;
+    for (int k = 0; k < 25; ++k) {
+        QImage plan(1024, 768, QImage::Format_RGB32);
+        plan.fill(QColor(10 * k, 200 - 5 * k, 120));
+        const QString path = folder + QStringLiteral("/plan%1.png").arg(k + 1);
+        plan.save(path, "PNG");
+        group_button_record_s b;
+        b.group_number = k / 10 + 1;
+        b.member_number = k % 10 + 1;
+        b.window_number = k + 1;
+        b.top = 40 + 40 * (k / 10);
+        b.left = 30 + 60 * (k % 10);
+        b.width = 57;
+        b.height = kGroupButtonHeight;
+        b.caption = "Zone " + QByteArray::number(k + 1);
+        b.window_width = 400;
+        b.window_height = 300;
+        b.pictures = {picture_record_s{platform::path_bytes(path), 0, 0, 1024, 768}};
+        level.push_back(std::move(b));
+    }
+    d.monitor.levels = {level};
     return d;
 }
 
@@ -110,8 +148,9 @@ int main(int argc, char** argv)
         {"16 pictures of 4096 x 4096, one small file", with_pictures(16, shared)},
         {"1000 pictures of 4096 x 4096, file missing", with_pictures(1000, missing)},
         {"1000 pictures of 4096 x 4096, one small file", with_pictures(1000, shared)},
-        {"1 picture of 4096 x 4096 (the bound), file missing", with_pictures(1, missing)},
-        {"1 picture of 4096 x 4096 (the bound), one small file", with_pictures(1, shared)},
+        {"16 pictures of 4096 x 4096 (the bound), file missing", with_pictures(16, missing)},
+        {"17 pictures of 4096 x 4096, one small file", with_pictures(17, shared)},
+        {"25 group windows, each a 1024 x 768 file of its own", with_zone_windows(files.path())},
         {"a group button of 20000 x 20000", with_large_group_button()},
     };
     int n = 0;

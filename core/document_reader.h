@@ -78,10 +78,16 @@ constexpr int32_t kMaxValueDigits = 9;
 // A parameter row takes its digits from the layout's column 14, which on an equaliser's graph
 // button line is the band count (up to 16).
 constexpr int32_t kMaxRowDigits = 16;
-// Panel coordinates (pictures, labels): the range of window coordinates, and the largest
-// picture rectangle (a 4096 x 4096 bitmap is 64 MB).
+// Panel coordinates (pictures, labels): the range of window coordinates, and the largest side
+// of a picture's rectangle.
 constexpr int32_t kMaxPanelCoordinate = 32767;
 constexpr int32_t kMaxPictureExtent = 4096;
 // The pictures of a design together, on the Monitor window and in every group window, cover at
-// most as many pixels as one picture of the largest side (drawn bitmaps of 64 MB).
-constexpr int64_t kMaxDocumentPictureArea = int64_t(kMaxPictureExtent) * kMaxPictureExtent;
+// most as many pixels as sixteen pictures of the largest side. Their rectangles make no bitmap
+// (a picture is scaled as it is painted), so this bounds the time a paint of overlapping
+// pictures takes, far above what designs hold (25 floor plans of 1024 x 768 are 19.7 M pixels).
+constexpr int64_t kMaxDocumentPictureArea = 16 * int64_t(kMaxPictureExtent) * kMaxPictureExtent;
+// The picture files a design shows, each counted once however many pictures show it, decode
+// to at most as many pixels as four pictures of the largest side (256 MB of bitmaps); the
+// document is not refused by its reader for them, but when it is opened.
+constexpr int64_t kMaxDesignPictureFilePixels = 4 * int64_t(kMaxPictureExtent) * kMaxPictureExtent;

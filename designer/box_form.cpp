@@ -248,10 +248,10 @@ void TBoxForm::resizeEvent(QResizeEvent* e)
 
 // ---- events ----------------------------------------------------------------------------------------
 
-void TBoxForm::paintEvent(QPaintEvent*)
+void TBoxForm::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    widgets_.paint(p, rect(), kInfoBk);
+    widgets_.paint(p, e->rect(), kInfoBk);
     if (group_button)
         canvas::text_out(p, kMemberAt.x(), kMemberAt.y(), QString::number(group_button->member_number),
                       canvas::default_font());

@@ -10,8 +10,11 @@
 #include "designer/module_window_display.h"
 #include "designer/panel/panel_session.h"
 #include "designer/panel_widgets.h"
+#include "designer/picture_files.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
+#include "platform/native_files.h"
+#include "platform/paths.h"
 #include "platform/text8.h"
 
 #include <QAction>
@@ -45,6 +48,7 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
     wire_window_widgets(monitor_widgets_);
     monitor_.installEventFilter(this);
     session_.design_picture_area = [this] { return picture_area(); };
+    session_.design_picture_files = [this] { return picture_files(); };
 }
 
 int64_t GroupWindows::picture_area() const
@@ -60,10 +64,25 @@ int64_t GroupWindows::picture_area() const
     return area;
 }
 
+PictureFileLedger GroupWindows::picture_files() const
+{
+    PictureFileLedger files;
+    monitor_widgets_.bitmaps().count_files(files);
+    for (const auto& [id, e] : entries_) {
+        if (e.window)
+            e.window->widgets().bitmaps().count_files(files);
+        else if (e.pending)
+            for (const auto& [file, size] : e.pending->files)
+                files.add(file, size);
+    }
+    return files;
+}
+
 GroupWindows::~GroupWindows()
 {
     monitor_.removeEventFilter(this);
     session_.design_picture_area = nullptr;
+    session_.design_picture_files = nullptr;
     QObject::disconnect(rows_connection_);
     monitor_widgets_.delete_own = nullptr;
     monitor_widgets_.placed_gone = nullptr;
@@ -302,7 +321,7 @@ void GroupWindows::fill_window(entry_s& e)
     // read at once places them).
     if (const std::unique_ptr<pending_s> pending = std::move(e.pending)) {
         QStringList refused;
-        w->widgets().load_items(pending->pictures, pending->labels, document_path_, &refused);
+        w->widgets().load_items(pending->pictures, pending->labels, document_path_, &refused, loading_files_);
         for (const control_record_s& c : pending->members) {
             const mirror_s mirror = read_mirror(w->widgets().mirror_env(), c);
             if (!mirror) {
@@ -751,6 +770,7 @@ QStringList GroupWindows::load(const std::vector<std::vector<group_button_record
     loading_ = true;
     document_path_ = document_path;
     QStringList missing;
+    PictureFileFinder finder(document_path);
     for (size_t c = 0; c < levels.size() && c < size_t(kBoxLevels); ++c) {
         for (const group_button_record_s& b : levels[c]) {
             group_record_s rec;
@@ -781,7 +801,13 @@ QStringList GroupWindows::load(const std::vector<std::vector<group_button_record
             e.pending = std::make_unique<pending_s>();
             e.pending->pictures = b.pictures;
             e.pending->labels = b.labels;
-            missing += PanelWidgets::missing_pictures(b.pictures, document_path);
+            for (const picture_record_s& p : b.pictures) {
+                const QString file = finder.file(p.path);
+                if (file.isEmpty())
+                    missing << platform::file_name_part(platform::path_from_bytes(p.path));
+                else if (const QSize size = finder.size(file); size.isValid())
+                    e.pending->files.emplace_back(file, size);
+            }
             // The Monitor window's buttons now; the others with the window that holds them.
             if (c == 0)
                 make_button(e, *levels_.find(rec.button));
@@ -796,12 +822,16 @@ QStringList GroupWindows::load(const std::vector<std::vector<group_button_record
                 e->pending->members.push_back(m.control);
             }
     }
-    // The windows saved open open again (made with the windows above them).
+    // The windows saved open open again (made with the windows above them); their pictures'
+    // files are counted with those of the windows waiting.
+    PictureFileLedger files = picture_files();
+    loading_files_ = &files;
     for (const panel_control_id id : levels_.all_buttons())
         if (levels_.find(id)->down && make_window(id)) {
             button(id)->SetDown(true);
             open_at_place(id);
         }
+    loading_files_ = nullptr;
     loading_ = false;
     if (refused)
         *refused += refused_;

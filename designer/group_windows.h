@@ -24,6 +24,7 @@
 #include "core/doc/doc_panel_sections.h"
 #include "core/ui/shell_objects.h"
 #include "designer/panel/group_levels.h"
+#include "designer/panel/picture_file_ledger.h"
 
 #include <QObject>
 #include <QRect>
@@ -144,6 +145,8 @@ private:
         std::vector<picture_record_s> pictures;
         std::vector<label_record_s> labels;
         std::vector<control_record_s> members;
+        // The files its pictures show and their sizes, as their headers declare them.
+        std::vector<std::pair<QString, QSize>> files;
     };
     struct entry_s {
         panel_control_id id = kNoControl;
@@ -190,6 +193,9 @@ private:
     // The pixels the pictures of the design cover: the Monitor window's, every made window's
     // and those waiting for the windows not made yet.
     int64_t picture_area() const;
+    // The picture files the design shows: the Monitor window's, every made window's and those
+    // of the windows not made yet.
+    PictureFileLedger picture_files() const;
 
     PanelSession& session_;
     QWidget& monitor_;
@@ -203,4 +209,6 @@ private:
     QStringList refused_; // pictures refused while a document is read
     QMetaObject::Connection rows_connection_;
     bool loading_ = false;
+    // While a document is read: the design's picture files, which the windows made join.
+    PictureFileLedger* loading_files_ = nullptr;
 };

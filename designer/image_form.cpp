@@ -51,10 +51,11 @@ PanelCanvas::PanelCanvas(TImageForm* form, QWidget* parent) : QWidget(parent), f
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PanelCanvas::paintEvent(QPaintEvent*)
+void PanelCanvas::paintEvent(QPaintEvent* e)
 {
+    // Only the part to repaint (the panel may be far larger than what shows).
     QPainter p(this);
-    form_->widgets_.paint(p, rect(), canvas::clBtnFace);
+    form_->widgets_.paint(p, e->rect(), canvas::clBtnFace);
 }
 
 void PanelCanvas::mousePressEvent(QMouseEvent* e)

@@ -1,4 +1,6 @@
 #include "designer/panel_painter.h"
+
+#include "controls/shared_pictures.h"
 #include "platform/text8.h"
 
 #include <QApplication>
@@ -80,22 +82,25 @@ QImage render_label(const panel_label_s& label)
     return img;
 }
 
-QImage missing_picture_image(QSize size)
+void paint_missing_picture(QPainter& p, const QRect& target)
 {
-    QImage img(size.expandedTo({1, 1}), QImage::Format_RGB32);
-    img.fill(kMissingFace);
-    QPainter p(&img);
+    if (target.isEmpty())
+        return;
+    p.fillRect(target, kMissingFace);
     p.setPen(kMissingCross);
-    p.drawRect(0, 0, img.width() - 1, img.height() - 1);
-    p.drawLine(0, 0, img.width() - 1, img.height() - 1);
-    p.drawLine(0, img.height() - 1, img.width() - 1, 0);
-    return img;
+    p.setBrush(Qt::NoBrush);
+    const int l = target.left(), t = target.top(), r = target.right(), b = target.bottom();
+    p.drawRect(l, t, target.width() - 1, target.height() - 1);
+    p.drawLine(l, t, r, b);
+    p.drawLine(l, b, r, t);
 }
 
-void PanelBitmaps::set_picture(int32_t id, const QImage& loaded)
+void PanelBitmaps::set_picture(int32_t id, const QImage& loaded, const QString& file)
 {
-    pictures_[id] = {loaded, {}};
+    pictures_[id] = {loaded, file, {}};
 }
+
+void PanelBitmaps::set_placeholder(int32_t id) { pictures_[id] = {}; }
 
 const QImage* PanelBitmaps::loaded(int32_t id) const
 {
@@ -103,14 +108,26 @@ const QImage* PanelBitmaps::loaded(int32_t id) const
     return it == pictures_.end() ? nullptr : &it->second.loaded;
 }
 
-const QImage& PanelBitmaps::drawn(int32_t id, QSize size)
+void PanelBitmaps::paint_picture(QPainter& p, int32_t id, const QRect& target)
 {
-    picture_s& pic = pictures_[id];
-    if (pic.drawn.size() != size && size.width() > 0 && size.height() > 0 && !pic.loaded.isNull())
-        pic.drawn = pic.loaded.size() == size
-                        ? pic.loaded
-                        : pic.loaded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return pic.drawn;
+    if (target.isEmpty())
+        return;
+    const auto it = pictures_.find(id);
+    if (it == pictures_.end() || it->second.loaded.isNull()) {
+        paint_missing_picture(p, target);
+        return;
+    }
+    picture_s& pic = it->second;
+    pic.drawn_size = target.size();
+    if (pic.loaded.size() == target.size()) {
+        p.drawImage(target.topLeft(), pic.loaded);
+        return;
+    }
+    const QImage copy = shared_pictures::stretched(pic.loaded, target.size());
+    if (!copy.isNull())
+        p.drawImage(target.topLeft(), copy);
+    else
+        p.drawImage(target, pic.loaded); // scaled as it is painted, only what shows
 }
 
 const QImage& PanelBitmaps::label(const panel_label_s& l)
@@ -123,6 +140,23 @@ const QImage& PanelBitmaps::label(const panel_label_s& l)
         cached.image = render_label(l);
     }
     return cached.image;
+}
+
+int64_t PanelBitmaps::largest_made_pixels() const
+{
+    int64_t most = 0;
+    for (const auto& [id, pic] : pictures_) {
+        const QImage copy = shared_pictures::kept_stretched(pic.loaded, pic.drawn_size);
+        most = std::max(most, int64_t(copy.width()) * std::max(0, copy.height()));
+    }
+    return most;
+}
+
+void PanelBitmaps::count_files(PictureFileLedger& files) const
+{
+    for (const auto& [id, pic] : pictures_)
+        if (!pic.loaded.isNull())
+            files.add(pic.file, pic.loaded.size());
 }
 
 void PanelBitmaps::prune(const PanelModel& model)
@@ -146,8 +180,10 @@ void paint_panel(QPainter& p, const QRect& area, const QColor& face, const std::
         p.setBrush(Qt::NoBrush);
         switch (op.kind) {
         case paint_kind::picture: {
-            const QSize size(rect_width(op.rect), rect_height(op.rect));
-            p.drawImage(QPoint(op.rect.left, op.rect.top), bitmaps.drawn(op.item, size));
+            // Nothing of a picture outside the area painted is drawn.
+            const QRect target(op.rect.left, op.rect.top, rect_width(op.rect), rect_height(op.rect));
+            if (target.intersects(area))
+                bitmaps.paint_picture(p, op.item, target);
             break;
         }
         case paint_kind::frame:

@@ -13,6 +13,7 @@
 #include "designer/module_window_display.h"
 #include "designer/panel/panel_records.h"
 #include "designer/panel/panel_session.h"
+#include "designer/picture_files.h"
 #include "dsp/display_list.h"
 #include "platform/msgbox.h"
 #include "platform/native_files.h"
@@ -78,34 +79,6 @@ bool is_meter(const QWidget* w)
 {
     const char* cls = w->metaObject()->className();
     return std::strcmp(cls, ctl_class::lamp) == 0 || std::strcmp(cls, ctl_class::level_meter) == 0;
-}
-
-// A picture's file: the stored path, else its file name in the document's folder, else in the
-// program folder. Empty when none of them holds a readable picture.
-// Whether a file is there to be read as a picture (its bytes named: a kept path may hold bytes
-// the system's encoding cannot express).
-bool picture_file_there(const QString& path)
-{
-    return platform::check_regular_file(path, platform::kMaxPictureFileBytes, nullptr);
-}
-
-QString find_picture_file(const QString& stored, const QString& document_path)
-{
-    if (!stored.isEmpty() && picture_file_there(stored))
-        return stored;
-    const QString name = platform::file_name_part(stored);
-    if (name.isEmpty())
-        return {};
-    QStringList folders;
-    if (!document_path.isEmpty())
-        folders << QFileInfo(document_path).absolutePath();
-    folders << platform::program_dir();
-    for (const QString& folder : folders) {
-        const QString candidate = QDir(folder).filePath(name);
-        if (picture_file_there(candidate))
-            return candidate;
-    }
-    return {};
 }
 
 } // namespace
@@ -482,10 +455,36 @@ void PanelWidgets::open_picture_dialog()
 
 void PanelWidgets::load_picture_file(const QString& path)
 {
+    // The design's picture files stay within their bound: a file it does not show yet is
+    // measured by its header before it is decoded.
     QString error;
+    const PictureFileLedger files = session_.picture_files();
+    const auto refuse_file = [&](QSize size) {
+        message(QStringLiteral("The picture \"%1\" (%2 x %3) does not fit: the picture files of a design decode to "
+                               "at most %4 pixels.")
+                    .arg(platform::file_name_part(path))
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(kMaxDesignPictureFilePixels));
+    };
+    if (!files.holds(path)) {
+        QSize declared;
+        if (!platform::read_picture_size(path, declared, &error)) {
+            message(error);
+            return;
+        }
+        if (!files.fits(path, declared)) {
+            refuse_file(declared);
+            return;
+        }
+    }
     const QImage image = shared_pictures::panel_picture(path, &error);
     if (image.isNull()) {
         message(error);
+        return;
+    }
+    if (!files.fits(path, image.size())) {
+        refuse_file(image.size());
         return;
     }
     if (!editor_.picture_fits(image.size())) {
@@ -499,7 +498,7 @@ void PanelWidgets::load_picture_file(const QString& path)
     }
     if (!editor_.picture_chosen(platform::path_bytes(path), image.size()))
         return;
-    bitmaps_.set_picture(editor_.model().pictures().back().id, image);
+    bitmaps_.set_picture(editor_.model().pictures().back().id, image, path);
     sync();
 }
 
@@ -511,40 +510,52 @@ void PanelWidgets::save_items(std::vector<picture_record_s>& pictures, std::vect
 
 QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictures,
                                      const std::vector<label_record_s>& labels, const QString& document_path,
-                                     QStringList* refused)
+                                     QStringList* refused, PictureFileLedger* files)
 {
+    PictureFileLedger own;
+    if (!files) {
+        own = session_.picture_files();
+        files = &own;
+    }
+    PictureFileFinder finder(document_path);
     QStringList missing;
     for (const picture_record_s& record : pictures) {
-        const QString stored = platform::path_from_bytes(record.path);
-        const QString file = find_picture_file(stored, document_path);
+        const QString file = finder.file(record.path);
         QImage image;
         QString error;
-        if (!file.isEmpty())
+        if (file.isEmpty()) {
+            missing << platform::file_name_part(platform::path_from_bytes(record.path));
+        } else if (files->holds(file)) {
             image = shared_pictures::panel_picture(file, &error);
-        const QSize size(record.right - record.left, record.bottom - record.top);
-        if (image.isNull()) {
-            if (file.isEmpty())
-                missing << platform::file_name_part(stored);
-            else if (refused)
-                *refused << error;
-            image = missing_picture_image(size);
+        } else {
+            // A file the design does not show yet is measured before it is decoded.
+            const QSize declared = finder.size(file, &error);
+            if (declared.isValid() && !files->fits(file, declared))
+                error = QStringLiteral("The picture \"%1\" (%2 x %3) is not shown: the picture files of a design "
+                                       "decode to at most %4 pixels.")
+                            .arg(platform::file_name_part(file))
+                            .arg(declared.width())
+                            .arg(declared.height())
+                            .arg(kMaxDesignPictureFilePixels);
+            else if (declared.isValid())
+                image = shared_pictures::panel_picture(file, &error);
         }
-        const int32_t id = add_picture_record(editor_.model(), record, image.size());
-        bitmaps_.set_picture(id, image);
+        // A placeholder has the size of its rectangle.
+        const QSize size = image.isNull()
+                               ? QSize(record.right - record.left, record.bottom - record.top).expandedTo({1, 1})
+                               : image.size();
+        const int32_t id = add_picture_record(editor_.model(), record, size);
+        if (image.isNull()) {
+            if (!file.isEmpty() && refused)
+                *refused << error;
+            bitmaps_.set_placeholder(id);
+        } else {
+            files->add(file, image.size());
+            bitmaps_.set_picture(id, image, file);
+        }
     }
     for (const label_record_s& record : labels)
         add_label_record(editor_.model(), record, measure_);
-    return missing;
-}
-
-QStringList PanelWidgets::missing_pictures(const std::vector<picture_record_s>& pictures, const QString& document_path)
-{
-    QStringList missing;
-    for (const picture_record_s& record : pictures) {
-        const QString stored = platform::path_from_bytes(record.path);
-        if (find_picture_file(stored, document_path).isEmpty())
-            missing << platform::file_name_part(stored);
-    }
     return missing;
 }
 

@@ -109,11 +109,12 @@ public:
     // Adds pictures (looked up by their stored path, then by file name beside the document and
     // in the program folder) and labels. Returns the file names of the pictures not found;
     // those show a placeholder and keep their stored path, as do pictures found but refused
-    // (unreadable, or larger than a picture may be), whose reasons go to `refused`.
+    // (unreadable, larger than a picture may be, or a file that takes the design's picture
+    // files beyond their bound), whose reasons go to `refused`. `files`: the design's picture
+    // files, which the new ones join (null: the session's, counted now).
     QStringList load_items(const std::vector<picture_record_s>& pictures, const std::vector<label_record_s>& labels,
-                           const QString& document_path, QStringList* refused = nullptr);
-    // The file names of the pictures load_items would not find (nothing is read).
-    static QStringList missing_pictures(const std::vector<picture_record_s>& pictures, const QString& document_path);
+                           const QString& document_path, QStringList* refused = nullptr,
+                           PictureFileLedger* files = nullptr);
     // A label's edit box (null when it has none yet).
     TBrixEdit* label_edit(int32_t label) const;
 

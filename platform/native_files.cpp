@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -194,20 +195,19 @@ bool path_has_raw_bytes(const QString& path)
     return false;
 }
 
-bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error)
+namespace {
+
+// Reads an open regular file up to `want` bytes (want < 0: all of it, refused when it grew
+// past max_bytes meanwhile); closes it.
+bool read_open_file(int fd, const QString& path, qint64 max_bytes, qint64 want, QByteArray& bytes, QString* error)
 {
-    bytes.clear();
-    const int fd = open_for_reading(path, error);
-    if (fd < 0) return false;
-    if (!check_open_file(fd, path, max_bytes, error)) {
-        ::close(fd);
-        return false;
-    }
     // Read up to one byte past the bound: a file that grew meanwhile is refused too.
     QByteArray out;
     char chunk[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        const qint64 room = want < 0 ? qint64(sizeof chunk) : std::min<qint64>(sizeof chunk, want - out.size());
+        if (room <= 0) break;
+        const ssize_t got = ::read(fd, chunk, static_cast<size_t>(room));
         if (got < 0) {
             if (errno == EINTR) continue;
             const int e = errno;
@@ -226,6 +226,30 @@ bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& bytes,
     ::close(fd);
     bytes = std::move(out);
     return true;
+}
+
+bool open_and_read(const QString& path, qint64 max_bytes, qint64 want, QByteArray& bytes, QString* error)
+{
+    bytes.clear();
+    const int fd = open_for_reading(path, error);
+    if (fd < 0) return false;
+    if (!check_open_file(fd, path, max_bytes, error)) {
+        ::close(fd);
+        return false;
+    }
+    return read_open_file(fd, path, max_bytes, want, bytes, error);
+}
+
+} // namespace
+
+bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error)
+{
+    return open_and_read(path, max_bytes, -1, bytes, error);
+}
+
+bool read_regular_file_start(const QString& path, qint64 max_bytes, qint64 want, QByteArray& bytes, QString* error)
+{
+    return open_and_read(path, max_bytes, std::max<qint64>(0, want), bytes, error);
 }
 
 bool check_regular_file(const QString& path, qint64 max_bytes, QString* error)

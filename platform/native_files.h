@@ -26,6 +26,10 @@ bool path_has_raw_bytes(const QString& path);
 // file and the reason ("Cannot open file "x". It is not a regular file (a FIFO).").
 bool read_regular_file(const QString& path, qint64 max_bytes, QByteArray& bytes, QString* error);
 
+// The first `want` bytes of a regular file of at most max_bytes bytes (all of a shorter one),
+// refused as read_regular_file refuses.
+bool read_regular_file_start(const QString& path, qint64 max_bytes, qint64 want, QByteArray& bytes, QString* error);
+
 // Whether path names a regular file that read_regular_file would open (it is not read).
 // False with the same sentence otherwise.
 bool check_regular_file(const QString& path, qint64 max_bytes, QString* error);

@@ -19,4 +19,10 @@ constexpr int kMaxPictureSide = 4096;
 bool read_picture_file(const QString& path, QImage& image, QString* error = nullptr, const char* format = nullptr,
                        int max_side = kMaxPictureSide);
 
+// The size a picture file's header declares, read from its start without decoding it (the
+// whole file is decoded only for a format whose size the start does not tell). False, with a
+// sentence naming the file, for a file read_picture_file would refuse: not a readable picture,
+// or declaring more than max_side pixels on a side.
+bool read_picture_size(const QString& path, QSize& size, QString* error = nullptr, int max_side = kMaxPictureSide);
+
 } // namespace platform

@@ -5,6 +5,7 @@
 // leaves the same state. Plain code, no widgets.
 #include "designer/panel/panel_mirrors.h"
 #include "designer/panel/panel_model.h"
+#include "designer/panel/picture_file_ledger.h"
 #include "designer/panel/tool_palette_state.h"
 
 #include <QString>
@@ -76,6 +77,10 @@ public:
     // panel coordinates, the design's pictures within kMaxDocumentPictureArea. The document
     // reader refuses a design beyond them.
     bool picture_fits(const rect_s& rect, const rect_s& replaced = {}) const;
+    // The picture files the design shows (kMaxDesignPictureFilePixels together). Unset: none;
+    // the group windows set it to count every window's files, those not made yet included.
+    std::function<PictureFileLedger()> design_picture_files;
+    PictureFileLedger picture_files() const { return design_picture_files ? design_picture_files() : PictureFileLedger(); }
 
     // ----- zoom of the pictures with handles, the Monitor window first
     void zoom(zoom_action action);

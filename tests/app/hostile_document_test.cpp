@@ -1,16 +1,23 @@
 // Documents that ask the program for more than it makes itself, opened with File > Open in the
-// started program: pictures whose bitmaps would take gigabytes, group buttons and group windows
-// of sizes, places and numbers the program never gives them. Each is refused with one message
-// that names the record, and the design that was open stays as it was.
+// started program: pictures whose bitmaps once took gigabytes, group buttons and group windows
+// of sizes, places and numbers the program never gives them. What goes beyond the program's
+// bounds is refused with one message that names the record, and the design that was open stays
+// as it was; pictures within them open without bitmaps of their declared size.
 #include "app_fixture.h"
 #include "support/file_bytes.h"
 
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
+#include "controls/shared_pictures.h"
+#include "core/document_reader.h"
+#include "designer/box_form.h"
+#include "designer/group_windows.h"
+#include "designer/image_form.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/native_files.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -109,10 +116,11 @@ protected:
 } // namespace
 
 // Eight panel pictures each declaring 4096 x 4096 took the program from 37 MB to 552 MB and
-// 12-16 s to open: every record had a bitmap of its declared size. The pictures of a design
-// cover at most one such picture; beyond that the document is refused naming the picture that
-// goes over, whether the file is missing or one small file shared by all.
-TEST_F(HostileDocumentProgram, a_design_whose_pictures_take_eight_of_the_largest_bitmaps_is_refused_naming_the_picture)
+// 12-16 s to open: every record had a bitmap of its declared size. A picture's rectangle makes
+// no bitmap now (a missing file's placeholder is painted, a file drawn at another size is scaled
+// as it is painted), so they open, whether the file is missing or one small file shared by all,
+// on the Monitor window and in a group window saved open; and they show.
+TEST_F(HostileDocumentProgram, a_design_of_eight_of_the_largest_pictures_opens_without_bitmaps_of_their_declared_size)
 {
     MainForm->ShowImageControlWindow1->trigger();
     const QByteArray small = platform::path_bytes(small_picture_file());
@@ -120,32 +128,40 @@ TEST_F(HostileDocumentProgram, a_design_whose_pictures_take_eight_of_the_largest
         SCOPED_TRACE(path.toStdString());
         design_document_s d = kept;
         d.monitor.pictures.assign(8, picture_record_s{path, 0, 0, 4096, 4096});
-        EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("eight.orv")));
-        expect_refused_keeping_the_design(QStringLiteral("picture 2 of the Monitor window"));
+        ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("eight.orv"))) << boxes.describe();
+        boxes.calls.clear();
+        TImageForm* monitor = MainForm->monitor_window();
+        EXPECT_EQ(monitor->editor().model().pictures().size(), 8u);
+        EXPECT_FALSE(monitor->grab().isNull());
+        EXPECT_LE(monitor->bitmaps().largest_made_pixels(), shared_pictures::kMaxStretchedPixels);
     }
-    // In group windows too, the windows saved open.
     design_document_s d = with_group_button();
     d.monitor.levels[0][0].down = 1;
     d.monitor.levels[0][0].pictures.assign(8, picture_record_s{small, 0, 0, 4096, 4096});
-    EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("eight_in_group.orv")));
-    expect_refused_keeping_the_design(QStringLiteral("picture 2 of group window 1"));
-
-    // Pictures within the bound open.
-    d = kept;
-    d.monitor.pictures.assign(2, picture_record_s{small, 0, 0, 1024, 1024});
-    EXPECT_TRUE(open_with_file_menu(d, QStringLiteral("two.orv"))) << boxes.describe();
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("eight_in_group.orv"))) << boxes.describe();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
-    EXPECT_EQ(MainForm->monitor_window()->editor().model().pictures().size(), 2u);
+    GroupWindows& groups = MainForm->monitor_window()->groups();
+    ASSERT_EQ(groups.levels().all_buttons().size(), 1u);
+    TBoxForm* window = groups.window(groups.levels().all_buttons()[0]);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->editor().model().pictures().size(), 8u);
+    EXPECT_FALSE(window->grab().isNull());
+    EXPECT_LE(window->widgets().bitmaps().largest_made_pixels(), shared_pictures::kMaxStretchedPixels);
 }
 
 // Nothing limited how many picture records a document holds: a thousand of them, each
-// declaring 4096 x 4096 of one small file, are refused as eight are.
+// declaring 4096 x 4096 of one small file, are refused naming the first beyond the design's
+// picture area (sixteen of them), the open design kept.
 TEST_F(HostileDocumentProgram, a_design_of_a_thousand_of_the_largest_pictures_is_refused_naming_the_picture)
 {
     design_document_s d = kept;
     d.monitor.pictures.assign(1000, picture_record_s{platform::path_bytes(small_picture_file()), 0, 0, 4096, 4096});
     EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("thousand.orv")));
-    expect_refused_keeping_the_design(QStringLiteral("picture 2 of the Monitor window"));
+    expect_refused_keeping_the_design(QStringLiteral("picture 17 of the Monitor window"));
+    d.monitor.pictures.assign(1000, picture_record_s{"/nowhere/missing.bmp", 0, 0, 4096, 4096});
+    EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("thousand_missing.orv")));
+    expect_refused_keeping_the_design(QStringLiteral("picture 17 of the Monitor window"));
 }
 
 // The reader checked no group button's place or size and no group window's size: a 20000 x
@@ -192,4 +208,184 @@ TEST_F(HostileDocumentProgram, group_buttons_and_windows_beyond_what_the_program
     EXPECT_TRUE(open_with_file_menu(with_group_button(), QStringLiteral("button.orv"))) << boxes.describe();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_EQ(MainForm->monitor_window()->placed_controls().size(), 1u);
+}
+
+namespace {
+
+// The program with designs whose panels hold pictures as installations make them.
+class PanelPicturesProgram : public HostileDocumentProgram {
+protected:
+    // A design of 25 group windows on the Monitor window (three rows: ten, ten and five
+    // buttons), each window holding one picture of 1024 x 768 named by `path(k)`; the first
+    // window saved open.
+    design_document_s with_zone_windows(const std::function<QByteArray(int)>& path, int windows = 25,
+                                        QSize picture = {1024, 768}) const
+    {
+        design_document_s d = kept;
+        std::vector<group_button_record_s> level;
+        for (int k = 0; k < windows; ++k) {
+            group_button_record_s b;
+            b.group_number = k / 10 + 1;
+            b.member_number = k % 10 + 1;
+            b.window_number = k + 1;
+            b.top = 40 + 40 * (k / 10);
+            b.left = 30 + 60 * (k % 10);
+            b.width = 57;
+            b.height = kGroupButtonHeight;
+            b.caption = "Zone " + QByteArray::number(k + 1);
+            b.colour = 0xF0CAA6;
+            b.window_left = 10;
+            b.window_top = 200;
+            b.window_width = 400;
+            b.window_height = 300;
+            b.down = k == 0 ? 1 : 0;
+            b.pictures = {picture_record_s{path(k), 0, 0, picture.width(), picture.height()}};
+            level.push_back(std::move(b));
+        }
+        d.monitor.levels = {level};
+        return d;
+    }
+
+    // The pictures of every group button's window, in the order of the levels.
+    static std::vector<picture_record_s> window_pictures(const design_document_s& d)
+    {
+        std::vector<picture_record_s> out;
+        for (const auto& level : d.monitor.levels)
+            for (const group_button_record_s& b : level)
+                out.insert(out.end(), b.pictures.begin(), b.pictures.end());
+        return out;
+    }
+
+    // Picture files of the largest size, small on disk (one colour, PNG), named large1.png ...
+    QStringList largest_picture_files(int count)
+    {
+        QImage img(kMaxPictureExtent, kMaxPictureExtent, QImage::Format_Mono);
+        img.fill(1);
+        const QString first = dir.filePath(QStringLiteral("large1.png"));
+        EXPECT_TRUE(img.save(first, "PNG"));
+        QStringList files{first};
+        for (int k = 2; k <= count; ++k) {
+            files << dir.filePath(QStringLiteral("large%1.png").arg(k));
+            EXPECT_TRUE(QFile::copy(first, files.back()));
+        }
+        return files;
+    }
+};
+
+} // namespace
+
+// A design of 25 group windows each with a floor plan of 1024 x 768 (19.7 M pixels together)
+// was refused on opening once the pictures' area was bounded by one picture of the largest side:
+// such a design opens, shows its pictures, saves and opens again, whether its picture files are
+// missing, one small file shows in every window, or every window has a file of its own.
+TEST_F(PanelPicturesProgram, a_design_of_25_group_windows_each_with_a_floor_plan_opens_and_shows_them)
+{
+    MainForm->ShowImageControlWindow1->trigger();
+    const QByteArray small = platform::path_bytes(small_picture_file());
+    // Floor plans of 1024 x 768, each of its own colour.
+    const auto plan_colour = [](int k) { return QColor(10 * k, 200 - 5 * k, 120); };
+    QList<QByteArray> plans;
+    for (int k = 0; k < 25; ++k) {
+        QImage img(1024, 768, QImage::Format_RGB32);
+        img.fill(plan_colour(k));
+        const QString path = dir.filePath(QStringLiteral("plan%1.png").arg(k + 1));
+        ASSERT_TRUE(img.save(path, "PNG"));
+        plans << platform::path_bytes(path);
+    }
+    struct Case {
+        const char* name;
+        std::function<QByteArray(int)> path;
+        std::function<QColor(int)> shows; // the colour window k shows inside its picture
+    };
+    const Case cases[] = {
+        {"files missing", [](int) { return QByteArray("/nowhere/plan.bmp"); }, [](int) { return QColor(200, 200, 200); }},
+        {"one small file", [&](int) { return small; }, [](int) { return QColor(Qt::darkCyan); }},
+        {"a file of its own each", [&](int k) { return plans[k]; }, plan_colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const design_document_s d = with_zone_windows(c.path);
+        ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("zones.orv"))) << boxes.describe();
+        if (c.path(0).startsWith("/nowhere")) {
+            ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+            EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"plan.bmp\""))) << boxes.describe();
+        } else {
+            EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+        }
+        boxes.calls.clear();
+        GroupWindows& groups = MainForm->monitor_window()->groups();
+        const std::vector<panel_control_id> buttons = groups.levels().all_buttons();
+        ASSERT_EQ(buttons.size(), 25u);
+        EXPECT_TRUE(groups.window(buttons[0]) && groups.window(buttons[0])->isVisible()) << "saved open";
+        // Every window shows its picture (those not open are made when asked for).
+        for (int k = 0; k < 25; ++k) {
+            TBoxForm* w = groups.window(buttons[size_t(k)]) ? groups.window(buttons[size_t(k)])
+                                                             : groups.make_window(buttons[size_t(k)]);
+            ASSERT_NE(w, nullptr) << k;
+            ASSERT_EQ(w->editor().model().pictures().size(), 1u) << k;
+            const QImage shown = w->grab().toImage();
+            ASSERT_GE(shown.width(), 300);
+            EXPECT_EQ(shown.pixelColor(200, 100), c.shows(k)) << "window " << k + 1;
+        }
+
+        // Saved under another name, it holds the same pictures and opens again.
+        answer = dir.filePath(QStringLiteral("zones_saved.orv"));
+        ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+        design_document_s saved;
+        doc_error_s error;
+        ASSERT_TRUE(read_design_document(file_bytes(answer), saved, error)) << error.message().toStdString();
+        EXPECT_EQ(window_pictures(saved), window_pictures(d));
+        boxes.calls.clear();
+        ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
+        EXPECT_EQ(ctx.current_file_name, answer);
+        EXPECT_EQ(groups.levels().all_buttons().size(), 25u);
+        boxes.calls.clear();
+    }
+}
+
+// Each picture file is decoded once however many pictures show it, but nothing bounded how many
+// different files a design decodes: a design naming many files of the largest size, each drawn
+// small, decoded 64 MB for every one. The files a design shows decode to at most
+// kMaxDesignPictureFilePixels pixels: a document beyond is refused on opening naming the
+// picture that goes over (the open design kept), and a picture the user loads beyond is
+// refused with a message naming its file; a file already shown counts once.
+TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_naming_the_picture_that_goes_over)
+{
+    MainForm->ShowImageControlWindow1->trigger();
+    const int most = int(kMaxDesignPictureFilePixels / (int64_t(kMaxPictureExtent) * kMaxPictureExtent));
+    ASSERT_GE(most, 1);
+    const QStringList large = largest_picture_files(most + 1);
+    const auto file_of = [&large](int k) { return platform::path_bytes(large[k]); };
+
+    // One file more than the bound, each in its own group window, drawn small.
+    design_document_s d = with_zone_windows(file_of, most + 1, {64, 64});
+    d.monitor.levels[0][0].down = 0;
+    EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("large_files.orv")));
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("picture 1 of group window %1").arg(most + 1)))
+        << boxes.describe();
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("large%1.png").arg(most + 1))) << boxes.describe();
+    EXPECT_EQ(ctx.current_file_name, kept_path);
+    EXPECT_EQ(ctx.row_count(), kept_rows);
+    EXPECT_EQ(current_dsp_window()->design().module_count(), 1);
+    boxes.calls.clear();
+
+    // As many as the bound, each shown in two windows and on the Monitor window: they open.
+    d = with_zone_windows([&](int k) { return file_of(k % most); }, 2 * most, {64, 64});
+    d.monitor.pictures = {picture_record_s{file_of(0), 0, 0, 32, 32}};
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("shared_files.orv"))) << boxes.describe();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+
+    // A file more, loaded by the user, is refused naming it; one the design shows is taken.
+    PanelWidgets& panel = MainForm->monitor_window()->widgets();
+    const PanelModel& model = MainForm->monitor_window()->editor().model();
+    panel.load_picture_file(large[most]);
+    EXPECT_EQ(model.pictures().size(), 1u);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"large%1.png\"").arg(most + 1))) << boxes.describe();
+    boxes.calls.clear();
+    panel.load_picture_file(large[most - 1]);
+    EXPECT_EQ(model.pictures().size(), 2u);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }

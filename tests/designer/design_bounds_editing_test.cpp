@@ -36,9 +36,11 @@ TEST_F(picture_bound_editing, pictures_are_added_only_while_the_design_stays_wit
 {
     EXPECT_TRUE(add_picture_at({0, 0}, {4096, 2048}));
     EXPECT_TRUE(add_picture_at({10, 10}, {2048, 4096}));
+    for (int k = 0; k < 15; ++k)
+        ASSERT_TRUE(add_picture_at({15, 15}, {4096, 4096})) << k;
     EXPECT_FALSE(add_picture_at({20, 20}, {1, 1})) << "a pixel beyond the design's bound";
     EXPECT_FALSE(add_picture_at({20, 20}, {4097, 1})) << "wider than a picture may be";
-    EXPECT_EQ(model().pictures().size(), 2u);
+    EXPECT_EQ(model().pictures().size(), 17u);
     // A second window of the session counts with the first.
     PanelEditor group(panel_kind::group, session, measure);
     group.mouse_move({5, 5});
@@ -196,7 +198,8 @@ TEST(group_window_bounds, an_edge_drag_gives_at_most_the_largest_window)
 namespace montest {
 
 // A picture loaded with the window's "LoadPicture" that the design's pictures cannot take is
-// refused with a message naming it; the windows not made yet count their pictures.
+// refused with a message naming it; the windows not made yet count their pictures (here as many
+// of the largest as a design's pictures may cover).
 TEST_F(GroupTest, a_picture_beyond_the_designs_picture_bound_is_refused_with_a_message)
 {
     const QString small = bitmap_file(QStringLiteral("small.bmp"), {8, 8}, Qt::red);
@@ -210,7 +213,8 @@ TEST_F(GroupTest, a_picture_beyond_the_designs_picture_bound_is_refused_with_a_m
     b.group_number = b.member_number = b.window_number = 1;
     b.window_width = 150;
     b.window_height = 200;
-    b.pictures = {picture_record_s{"/elsewhere/large.bmp", 0, 0, 4096, 4096}};
+    b.pictures.assign(size_t(kMaxDocumentPictureArea / (int64_t(kMaxPictureExtent) * kMaxPictureExtent)),
+                      picture_record_s{"/elsewhere/large.bmp", 0, 0, 4096, 4096});
     s.levels = {{b}};
     monitor->load_section(s);
     boxes.calls.clear();

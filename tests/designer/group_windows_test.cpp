@@ -569,8 +569,10 @@ TEST_F(GroupTest, pictures_are_bounded_by_their_header_and_one_file_is_decoded_o
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused[0].contains(QStringLiteral("declares 5000 x 5000 pixels")));
     ASSERT_EQ(w->editor().model().pictures().size(), 1u);
-    EXPECT_EQ(w->widgets().bitmaps().loaded(w->editor().model().pictures()[0].id)->size(), QSize(40, 20))
-        << "a placeholder of the stored size";
+    EXPECT_EQ(rect_width(w->editor().model().pictures()[0].rect), 40) << "a placeholder of the stored size";
+    EXPECT_EQ(rect_height(w->editor().model().pictures()[0].rect), 20) << "a placeholder of the stored size";
+    EXPECT_TRUE(w->widgets().bitmaps().loaded(w->editor().model().pictures()[0].id)->isNull())
+        << "a placeholder holds no bitmap";
 
     // The same plate in two group windows and on the Monitor window: one decoded bitmap.
     const QString plate = bitmap_file(QStringLiteral("plate.bmp"), {300, 200}, Qt::red);

@@ -31,12 +31,12 @@ picture_record_s picture_of_side(int32_t side, const char* path = "/pictures/mis
 
 } // namespace
 
-// A design's pictures together cover at most kMaxDocumentPictureArea pixels (the drawn bitmap
-// of one picture of the largest side), counted over the Monitor window and every group window
-// as their rectangles declare them, whatever files they name.
+// A design's pictures together cover at most kMaxDocumentPictureArea pixels (sixteen pictures
+// of the largest side: the time a paint of them takes), counted over the Monitor window and every
+// group window as their rectangles declare them, whatever files they name.
 TEST(DocumentPictureArea, PicturesBeyondTheDesignsPictureAreaAreRefusedNamingThePicture)
 {
-    ASSERT_EQ(kMaxDocumentPictureArea, int64_t(kMaxPictureExtent) * kMaxPictureExtent);
+    ASSERT_EQ(kMaxDocumentPictureArea, 16 * int64_t(kMaxPictureExtent) * kMaxPictureExtent);
     struct Case {
         const char* name;
         std::function<void(monitor_section_s&)> make;
@@ -56,33 +56,38 @@ TEST(DocumentPictureArea, PicturesBeyondTheDesignsPictureAreaAreRefusedNamingThe
         m.levels = {{b}};
     };
     const Case cases[] = {
-        {"one of the largest on the Monitor window",
-         [](monitor_section_s& m) { m.pictures = {picture_of_side(4096)}; }, ""},
-        {"half of it on the Monitor window, half in a group window",
+        {"sixteen of the largest on the Monitor window",
+         [](monitor_section_s& m) { m.pictures.assign(16, picture_of_side(4096)); }, ""},
+        {"half of them on the Monitor window, half in a group window",
          [&](monitor_section_s& m) {
-             m.pictures = {{"/pictures/a.bmp", 0, 0, 4096, 2048}};
-             button_with_pictures(m, {{"/pictures/b.bmp", 0, 0, 2048, 4096}});
+             m.pictures.assign(8, {"/pictures/a.bmp", 0, 0, 4096, 4096});
+             button_with_pictures(m, std::vector<picture_record_s>(8, {"/pictures/b.bmp", 0, 0, 4096, 4096}));
          },
          ""},
+        {"eight of the largest, one small shared file",
+         [](monitor_section_s& m) { m.pictures.assign(8, picture_of_side(4096, "/pictures/small.bmp")); }, ""},
         {"a pixel more in a group window",
          [&](monitor_section_s& m) {
-             m.pictures = {picture_of_side(4096)};
+             m.pictures.assign(16, picture_of_side(4096));
              button_with_pictures(m, {{"/pictures/dot.bmp", 7, 8, 8, 9}});
          },
-         "picture 1 of group window 1: its rectangle (7, 8, 8, 9) brings the design's pictures to 16777217 pixels "
-         "(at most 16777216)"},
-        {"eight of the largest, one small shared file",
-         [](monitor_section_s& m) { m.pictures.assign(8, picture_of_side(4096, "/pictures/small.bmp")); },
-         "picture 2 of the Monitor window: its rectangle (0, 0, 4096, 4096) brings the design's pictures to "
-         "33554432 pixels (at most 16777216)"},
+         "picture 1 of group window 1: its rectangle (7, 8, 8, 9) brings the design's pictures to 268435457 pixels "
+         "(at most 268435456)"},
+        {"seventeen of the largest, one small shared file",
+         [](monitor_section_s& m) { m.pictures.assign(17, picture_of_side(4096, "/pictures/small.bmp")); },
+         "picture 17 of the Monitor window: its rectangle (0, 0, 4096, 4096) brings the design's pictures to "
+         "285212672 pixels (at most 268435456)"},
         {"a thousand of the largest",
          [](monitor_section_s& m) { m.pictures.assign(1000, picture_of_side(4096)); },
-         "picture 2 of the Monitor window:"},
+         "picture 17 of the Monitor window:"},
         {"inside-out rectangles count by their size",
          [](monitor_section_s& m) {
-             m.pictures = {{"/p/a.bmp", 0, 0, 4096, 2048}, {"/p/b.bmp", 4096, 2048, 0, 0}, {"/p/c.bmp", 10, 10, 0, 0}};
+             m.pictures.assign(15, picture_of_side(4096));
+             m.pictures.push_back({"/p/a.bmp", 0, 0, 4096, 2048});
+             m.pictures.push_back({"/p/b.bmp", 4096, 2048, 0, 0});
+             m.pictures.push_back({"/p/c.bmp", 10, 10, 0, 0});
          },
-         "picture 3 of the Monitor window: its rectangle (10, 10, 0, 0) brings the design's pictures to 16777316"},
+         "picture 18 of the Monitor window: its rectangle (10, 10, 0, 0) brings the design's pictures to 268435556"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
