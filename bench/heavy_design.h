@@ -3,6 +3,8 @@
 // every registered module type in turn, in eight chains, each with its control window) and 200
 // mirrors of their controls on the Monitor window, every control class in turn; saved as a
 // document by the started program.
+#include "bench_support.h"
+
 #include "app/main_form.h"
 #include "app/shell.h"
 #include "controls/control_registry.h"
@@ -28,6 +30,12 @@ constexpr int kHeavyPanelControls = 200;
 // mirrors of their controls pasted on the Monitor window, every control class in turn.
 inline bool make_heavy_document(ProgramShell& shell, const QString& path)
 {
+    // The start-up log-in first, as the program's first timer turns make it: the mirrors are
+    // pasted by a user with the right to edit the Monitor window.
+    if (!run_until([&] { return !shell.session.logged_user.user_name.isEmpty(); }, 5000)) {
+        std::fprintf(stderr, "no start-up log-in\n");
+        return false;
+    }
     TDSPDForm* form = shell.design_windows.current();
     if (!form)
         return false;
@@ -94,6 +102,10 @@ inline bool make_heavy_document(ProgramShell& shell, const QString& path)
                 "Monitor window\n",
                 d.module_count(), d.wire_count(), shell.context.row_count(), main_controls,
                 monitor->placed_controls().size());
+    if (monitor->placed_controls().size() != size_t(mirrors)) {
+        std::fprintf(stderr, "%zu of the %d mirrors were placed\n", monitor->placed_controls().size(), mirrors);
+        return false;
+    }
     main->documents().hooks().file_dialog = [path](const file_dialog_request_s&) { return path; };
     return main->documents().file_save_as();
 }
