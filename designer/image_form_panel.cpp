@@ -52,6 +52,7 @@ void TImageForm::load_section(const monitor_section_s& section, const QString& d
     QStringList missing = widgets_.load_items(section.pictures, section.labels, document_path, &refused);
     sync();
     missing += groups_->load(section.levels, document_path, &refused);
+    missing.removeDuplicates(); // a file shown by several pictures is named once
     if (!missing.isEmpty())
         platform::message_box(QStringLiteral("Error"),
                               QStringLiteral("The picture file \"%1\" was not found; the panel shows a placeholder in "

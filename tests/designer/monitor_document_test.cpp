@@ -328,22 +328,24 @@ TEST_F(MonitorDocumentTest, pictures_of_a_moved_document_are_found_beside_it_or_
     monitor_section_s s;
     s.pictures = {{"/home/other/panels/plate.bmp", 10, 10, 40, 30},
                   {"C:\\Panels\\logo.bmp", 50, 10, 82, 26},
-                  {"/media/stick/missing.bmp", 100, 10, 140, 40}};
+                  {"/media/stick/missing.bmp", 100, 10, 140, 40},
+                  {"/media/stick/missing.bmp", 150, 10, 170, 40}};
     const QByteArray bytes = bytes_of(s);
     monitor->show();
     monitor->load_section(read_back(bytes), files.filePath(QStringLiteral("moved.orv")));
 
-    ASSERT_EQ(model().pictures().size(), 3u);
+    ASSERT_EQ(model().pictures().size(), 4u);
     const QImage img = panel_image();
     EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::red));
     EXPECT_EQ(img.pixelColor(60, 20), QColor(Qt::green)) << "stretched to its rectangle";
     EXPECT_EQ(img.pixelColor(80, 24), QColor(Qt::green));
-    // The missing one: a placeholder of its rectangle's size and one message naming the file.
+    // The missing file: a placeholder of each rectangle's size and one message naming the file
+    // once.
     EXPECT_NE(img.pixelColor(120, 30), QColor(canvas::clBtnFace));
     EXPECT_EQ(model().pictures()[2].loaded_size, QSize(40, 30));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
-    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"missing.bmp\"")));
+    EXPECT_EQ(boxes.calls[0].text.count(QStringLiteral("missing.bmp")), 1) << qPrintable(boxes.calls[0].text);
     EXPECT_FALSE(boxes.calls[0].text.contains(QStringLiteral("plate.bmp")));
     // Every picture keeps the path it was stored with.
     EXPECT_EQ(bytes_of(monitor->save_section()), bytes);
