@@ -20,6 +20,7 @@
 #include "platform/heap_reserve.h"
 #include "platform/native_files.h"
 #include "support/msgbox_recorder.h"
+#include "support/zone_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,27 +85,13 @@ design_document_s with_pictures(int count, const QByteArray& path)
 design_document_s with_zone_windows(const QString& folder)
 {
     design_document_s d;
-    std::vector<group_button_record_s> level;
-    for (int k = 0; k < 25; ++k) {
+    d.monitor.levels = {zone_window_buttons(25, [&](int k) {
         QImage plan(1024, 768, QImage::Format_RGB32);
         plan.fill(QColor(10 * k, 200 - 5 * k, 120));
         const QString path = folder + QStringLiteral("/plan%1.png").arg(k + 1);
         plan.save(path, "PNG");
-        group_button_record_s b;
-        b.group_number = k / 10 + 1;
-        b.member_number = k % 10 + 1;
-        b.window_number = k + 1;
-        b.top = 40 + 40 * (k / 10);
-        b.left = 30 + 60 * (k % 10);
-        b.width = 57;
-        b.height = kGroupButtonHeight;
-        b.caption = "Zone " + QByteArray::number(k + 1);
-        b.window_width = 400;
-        b.window_height = 300;
-        b.pictures = {picture_record_s{platform::path_bytes(path), 0, 0, 1024, 768}};
-        level.push_back(std::move(b));
-    }
-    d.monitor.levels = {level};
+        return platform::path_bytes(path);
+    })};
     return d;
 }
 

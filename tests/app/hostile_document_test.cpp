@@ -5,6 +5,7 @@
 // as it was; pictures within them open without bitmaps of their declared size.
 #include "app_fixture.h"
 #include "support/file_bytes.h"
+#include "support/zone_windows.h"
 
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
@@ -222,27 +223,8 @@ protected:
                                         QSize picture = {1024, 768}) const
     {
         design_document_s d = kept;
-        std::vector<group_button_record_s> level;
-        for (int k = 0; k < windows; ++k) {
-            group_button_record_s b;
-            b.group_number = k / 10 + 1;
-            b.member_number = k % 10 + 1;
-            b.window_number = k + 1;
-            b.top = 40 + 40 * (k / 10);
-            b.left = 30 + 60 * (k % 10);
-            b.width = 57;
-            b.height = kGroupButtonHeight;
-            b.caption = "Zone " + QByteArray::number(k + 1);
-            b.colour = 0xF0CAA6;
-            b.window_left = 10;
-            b.window_top = 200;
-            b.window_width = 400;
-            b.window_height = 300;
-            b.down = k == 0 ? 1 : 0;
-            b.pictures = {picture_record_s{path(k), 0, 0, picture.width(), picture.height()}};
-            level.push_back(std::move(b));
-        }
-        d.monitor.levels = {level};
+        d.monitor.levels = {zone_window_buttons(windows, path, picture)};
+        d.monitor.levels[0][0].down = 1;
         return d;
     }
 
