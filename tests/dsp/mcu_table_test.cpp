@@ -33,6 +33,12 @@ const mcu_hash_entry_s* mcu_entry(const DspDesign& d, uint32_t address, int32_t 
     return nullptr;
 }
 
+// The Input module's function table with a lamp bit per channel.
+const char* const kInputModuleWithLampTable =
+    "Fn_Begin,Real_Time,1,0,\nOutput_No,,0,16,\nOutput_Mask,,0,16,\n"
+    "Cycle_Begin,O,0,0,\nOut_Line,,0,16,\nVariable,Dsp,0,16,Gain\nCycle_End,,7,0,\n"
+    "Cycle_Begin,O,0,0,\nVariable,Dsp,0,1,!Led\nCycle_End,,7,0,\nFixed,,0,8,\nFn_End,,0,0,\n";
+
 } // namespace
 
 class McuTable : public CompilerTest {
@@ -178,10 +184,7 @@ TEST_F(McuTable, AnalogInputItemsCarryTheScale)
 TEST_F(McuTable, LampsAndExternalInputsOfTheInputModule)
 {
     // The Input module's table with a lamp bit per channel.
-    install_fundef_table("Fn_Input",
-                         "Fn_Begin,Real_Time,1,0,\nOutput_No,,0,16,\nOutput_Mask,,0,16,\n"
-                         "Cycle_Begin,O,0,0,\nOut_Line,,0,16,\nVariable,Dsp,0,16,Gain\nCycle_End,,7,0,\n"
-                         "Cycle_Begin,O,0,0,\nVariable,Dsp,0,1,!Led\nCycle_End,,7,0,\nFixed,,0,8,\nFn_End,,0,0,\n");
+    install_fundef_table("Fn_Input", kInputModuleWithLampTable);
     build_invert_chain();
     // The external input of channel 1 comes before its lamp in the parameter table.
     parameterlist ext;
@@ -216,10 +219,7 @@ TEST_F(McuTable, LampsAndExternalInputsOfTheInputModule)
 // names none of its 16 bits gives the lamp no bit (-1), as a document holds it.
 TEST_F(McuTable, ALampWhoseExternalValueNamesNoBitGetsNone)
 {
-    install_fundef_table("Fn_Input",
-                         "Fn_Begin,Real_Time,1,0,\nOutput_No,,0,16,\nOutput_Mask,,0,16,\n"
-                         "Cycle_Begin,O,0,0,\nOut_Line,,0,16,\nVariable,Dsp,0,16,Gain\nCycle_End,,7,0,\n"
-                         "Cycle_Begin,O,0,0,\nVariable,Dsp,0,1,!Led\nCycle_End,,7,0,\nFixed,,0,8,\nFn_End,,0,0,\n");
+    install_fundef_table("Fn_Input", kInputModuleWithLampTable);
     build_invert_chain();
     parameterlist ext;
     ext.module_id = static_cast<int32_t>(in->id);

@@ -24,6 +24,22 @@ doc_error_s limits_read_error(const design_document_s& d, design_document_s* bac
     return error;
 }
 
+// A document made from `d` read back: with an empty `refusal` its Monitor section comes back
+// whole; otherwise it is refused as damaged (the refusal returned for its text).
+doc_error_s expect_kept_or_refused(const design_document_s& d, const char* refusal)
+{
+    design_document_s back;
+    const doc_error_s e = limits_read_error(d, &back);
+    if (*refusal == 0) {
+        EXPECT_FALSE(e.failed()) << e.message().toStdString();
+        EXPECT_EQ(back.monitor, d.monitor);
+    } else {
+        EXPECT_TRUE(e.failed()) << refusal;
+        EXPECT_EQ(e.kind, doc_error_kind::damaged);
+    }
+    return e;
+}
+
 picture_record_s picture_of_side(int32_t side, const char* path = "/pictures/missing.bmp")
 {
     return {path, 0, 0, side, side};
@@ -95,16 +111,10 @@ TEST(DocumentPictureArea, PicturesBeyondTheDesignsPictureAreaAreRefusedNamingThe
         doc_error_s empty_error;
         ASSERT_TRUE(read_design_document(empty_document_bytes(), d, empty_error));
         c.make(d.monitor);
-        design_document_s back;
-        const doc_error_s e = limits_read_error(d, &back);
-        if (*c.text == 0) {
-            EXPECT_FALSE(e.failed()) << e.message().toStdString();
-            EXPECT_EQ(back.monitor, d.monitor);
-            continue;
+        const doc_error_s e = expect_kept_or_refused(d, c.text);
+        if (e.failed()) {
+            EXPECT_TRUE(e.text.startsWith(QLatin1String(c.text))) << e.text.toStdString();
         }
-        ASSERT_TRUE(e.failed());
-        EXPECT_EQ(e.kind, doc_error_kind::damaged);
-        EXPECT_TRUE(e.text.startsWith(QLatin1String(c.text))) << e.text.toStdString();
     }
 }
 
@@ -180,17 +190,11 @@ TEST(GroupButtonRecords, PlacesSizesAndNumbersBeyondWhatTheProgramMakesAreRefuse
         SCOPED_TRACE(c.name);
         design_document_s d = sample_document();
         c.change(d.monitor.levels[size_t(c.level)][0]);
-        design_document_s back;
-        const doc_error_s e = limits_read_error(d, &back);
-        if (*c.text == 0) {
-            EXPECT_FALSE(e.failed()) << e.message().toStdString();
-            EXPECT_EQ(back.monitor, d.monitor);
-            continue;
+        const doc_error_s e = expect_kept_or_refused(d, c.text);
+        if (e.failed()) {
+            EXPECT_EQ(e.section, QStringLiteral("group windows"));
+            EXPECT_TRUE(e.text.contains(QLatin1String(c.text))) << e.text.toStdString();
         }
-        ASSERT_TRUE(e.failed());
-        EXPECT_EQ(e.kind, doc_error_kind::damaged);
-        EXPECT_EQ(e.section, QStringLiteral("group windows"));
-        EXPECT_TRUE(e.text.contains(QLatin1String(c.text))) << e.text.toStdString();
     }
     // The sample's own buttons are what the program makes.
     EXPECT_FALSE(limits_read_error(sample_document()).failed());
