@@ -28,6 +28,7 @@
 #include "dsp/online_rows.h"
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/paths.h"
 #include "platform/serial_port.h"
 #include "tools/procsim/procsim_pty.h"
 
@@ -80,7 +81,7 @@ protected:
         d.create_component_form(out, QByteArray());
         ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
         d.design_changed(0);
-        ctx.current_file_name = QStringLiteral("/tmp/online_sync.orv");
+        ctx.current_file_name = platform::program_file(QStringLiteral("online_sync.orv"));
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
         ASSERT_EQ(ctx.design_compiled(), 1);

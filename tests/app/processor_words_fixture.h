@@ -31,6 +31,7 @@
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/probe_line.h"
+#include "platform/paths.h"
 #include "platform/serial_port.h"
 #include "tools/procsim/procsim_pty.h"
 
@@ -88,7 +89,7 @@ protected:
     // Compiles the open design; the image the processor is to hold goes to `compiled`.
     void compile_open_design()
     {
-        ctx.current_file_name = QStringLiteral("/tmp/processor_words.orv");
+        ctx.current_file_name = platform::program_file(QStringLiteral("processor_words.orv"));
         QString error;
         ASSERT_EQ(compile_design(design(), 1, nullptr, &error), 0) << error.toStdString();
         shell.link_design.build_dsp_table(&compiled);

@@ -28,6 +28,7 @@
 #include "designer/component_form.h"
 #include "dsp/device_images.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/paths.h"
 #include "platform/serial_port.h"
 #include "tools/procsim/procsim_pty.h"
 
@@ -104,7 +105,7 @@ protected:
         d.create_component_form(out, QByteArray());
         ASSERT_NE(d.connect(in, 0, out, 0), nullptr);
         d.design_changed(0);
-        ctx.current_file_name = QStringLiteral("/tmp/store_%1.orv").arg(ctx.current_preset_slot());
+        ctx.current_file_name = platform::program_file(QStringLiteral("store_%1.orv").arg(ctx.current_preset_slot()));
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
         ASSERT_EQ(ctx.design_compiled(), 1);
@@ -532,7 +533,7 @@ TEST_F(StoreProgram, TwentyTypeDesignIsStoredAndRetrieved)
 {
     DspDesign& d = current_dsp_window()->design();
     ASSERT_EQ(library_design::build(d).size(), 20u);
-    ctx.current_file_name = QStringLiteral("/tmp/library_design.orv");
+    ctx.current_file_name = platform::program_file(QStringLiteral("library_design.orv"));
     QString error;
     ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
     const design_view_s stored = view_of(d, ctx);
