@@ -166,6 +166,9 @@ TEST(ProgramProcess, MissingSplashPictureStopsTheStartWithAFailureCode)
 TEST(ProgramProcess, HeapOfTheStartedProgramIsAskedForHugePages)
 {
     ASSERT_TRUE(QFile::exists(program())) << "build the tessaly target first";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no such heap";
+#endif
     if (std::strcmp(platform::transparent_huge_page_mode(), "madvise") != 0)
         GTEST_SKIP() << "the kernel's huge pages are \"" << platform::transparent_huge_page_mode()
                      << "\", not given on request";

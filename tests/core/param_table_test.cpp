@@ -678,7 +678,8 @@ TEST_F(Modes, WidgetDragFollowsBindings)
         EXPECT_EQ(rec(w).started, c.started) << c.cls << " mode " << c.mode;
         TearDown();
     }
-    set_widget_drag(nullptr, 1);
+    SetUp();
+    set_widget_drag(nullptr, 1); // no widget: nothing to change
 }
 
 TEST_F(Modes, WidgetsEnabledRespectsLockAndBindings)
