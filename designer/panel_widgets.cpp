@@ -459,13 +459,16 @@ void PanelWidgets::load_picture_file(const QString& path)
     // measured by its header before it is decoded.
     QString error;
     const PictureFileLedger files = session_.picture_files();
-    const auto refuse_file = [&](QSize size) {
-        message(QStringLiteral("The picture \"%1\" (%2 x %3) does not fit: the picture files of a design decode to "
-                               "at most %4 pixels.")
+    const auto refuse = [&](QSize size, const char* bound, qint64 most) {
+        message(QStringLiteral("The picture \"%1\" (%2 x %3) does not fit: %4 at most %5 pixels.")
                     .arg(platform::file_name_part(path))
                     .arg(size.width())
                     .arg(size.height())
-                    .arg(kMaxDesignPictureFilePixels));
+                    .arg(QLatin1String(bound))
+                    .arg(most));
+    };
+    const auto refuse_file = [&](QSize size) {
+        refuse(size, "the picture files of a design decode to", kMaxDesignPictureFilePixels);
     };
     if (!files.holds(path)) {
         QSize declared;
@@ -488,12 +491,7 @@ void PanelWidgets::load_picture_file(const QString& path)
         return;
     }
     if (!editor_.picture_fits(image.size())) {
-        message(QStringLiteral("The picture \"%1\" (%2 x %3) does not fit: the pictures of a design cover at most %4 "
-                               "pixels.")
-                    .arg(platform::file_name_part(path))
-                    .arg(image.width())
-                    .arg(image.height())
-                    .arg(kMaxDocumentPictureArea));
+        refuse(image.size(), "the pictures of a design cover", kMaxDocumentPictureArea);
         return;
     }
     if (!editor_.picture_chosen(platform::path_bytes(path), image.size()))

@@ -366,6 +366,11 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     EXPECT_EQ(model.pictures().size(), 1u);
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"large%1.png\"").arg(most + 1))) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture \"large%1.png\" (%2 x %2) does not fit: the picture files "
+                                                  "of a design decode to at most %3 pixels.")
+                                       .arg(most + 1)
+                                       .arg(kMaxPictureExtent)
+                                       .arg(kMaxDesignPictureFilePixels));
     boxes.calls.clear();
     panel.load_picture_file(large[most - 1]);
     EXPECT_EQ(model.pictures().size(), 2u);

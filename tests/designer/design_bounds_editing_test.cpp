@@ -223,6 +223,9 @@ TEST_F(GroupTest, a_picture_beyond_the_designs_picture_bound_is_refused_with_a_m
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"small.bmp\" (8 x 8) does not fit"))) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture \"small.bmp\" (8 x 8) does not fit: the pictures of a "
+                                                  "design cover at most %1 pixels.")
+                                       .arg(kMaxDocumentPictureArea));
     // Without the full window the picture is taken.
     monitor->load_section({});
     boxes.calls.clear();
