@@ -99,7 +99,7 @@ public:
     shell_objects_s objects() const;
     // The design services the designs of the program use (the shell's own unless a test puts
     // its in place).
-    DesignServices* design_services_in_use = &services;
+    DspDesignHost* design_services_in_use = &services;
     // What a design needs.
     design_env_s design_env() { return design_env_s{context, library, *design_services_in_use}; }
     // Hands the current objects to the windows that keep them (after the main window came).

@@ -37,7 +37,7 @@ void ShellDesignServices::message(const QString& caption, const QString& text, d
 int ShellDesignServices::title_text_width(const QByteArray& text) const
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return DesignServices::title_text_width(text);
+        return DspDesignHost::title_text_width(text);
     return QFontMetrics(QFont()).horizontalAdvance(platform::from_8bit(text));
 }
 

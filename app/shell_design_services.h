@@ -2,7 +2,7 @@
 // The shell's design services: the design model's refusals as message boxes, the status
 // window's panes, the off-line check through the link's on-line state, the module control
 // windows of the module window table, and the module titles measured in the window's font.
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 
 class DesignContext;
 class ModuleWindowTable;
@@ -10,7 +10,7 @@ class OnlineState;
 class TMSGForm;
 struct startup_windows_s;
 
-class ShellDesignServices : public DesignServices {
+class ShellDesignServices : public DspDesignHost {
 public:
     // `module_windows` null: the design gets no module control windows (tools, model tests).
     // `windows`: the shell's windows whose status window and second debug log the services

@@ -4,7 +4,7 @@
 // under 2 ms.
 #include "app/shell.h"
 #include "core/orv.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/ui/module_pictures.h"

@@ -8,7 +8,7 @@
 
 #include "app/shell.h"
 #include "app/shell_design_services.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 
@@ -59,7 +59,7 @@ struct point_s {
     double estimate_ms = 0.0;
 };
 
-point_s measure(ProgramShell& shell, DesignServices& services, int n)
+point_s measure(ProgramShell& shell, DspDesignHost& services, int n)
 {
     DspDesign design(shell.context, shell.library, services);
     build(design, n);

@@ -16,7 +16,7 @@
 #include "app/shell_design_services.h"
 #include "core/orv.h"
 #include "dsp/compile_driver.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/ui/dspd_form.h"

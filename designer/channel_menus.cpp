@@ -6,7 +6,7 @@
 #include "core/design_context.h"
 #include "designer/component_form.h"
 #include "designer/panel/panel_session.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/mcu_table.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"

@@ -1,7 +1,7 @@
 #include "dsp/compile_driver.h"
 
 #include "core/design_context.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/mcu_table.h"
 #include "platform/debug_log.h"
 

@@ -3,7 +3,7 @@
 #include "dsp/design_editor.h"
 
 #include "core/design_context.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Loop check and active paths of a DSP design.
 #include "core/design_context.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 
 void DspDesign::clear_visit_states()

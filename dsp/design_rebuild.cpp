@@ -3,7 +3,7 @@
 #include "core/design_context.h"
 #include "dsp/block_parameters.h"
 #include "dsp/compile_driver.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/device_images.h"
 #include "dsp/dsp_compiler.h"
 #include "dsp/fundef_walker.h"

@@ -22,7 +22,7 @@
 // Plain code (QtCore).
 #include "core/design_context.h"
 #include "core/globe.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 
 #include <QByteArrayView>
@@ -80,18 +80,18 @@ public:
 
     // Puts the rebuilt rows, binding rings and sample rate into the context (replacing its
     // rows: the open design must have been closed), marks the document a compiled, modified
-    // single-processor design, refreshes what follows a compile (DesignServices::
+    // single-processor design, refreshes what follows a compile (DspDesignHost::
     // design_compiled) once the MCU table is rebuilt, and hands the design over. The module
-    // control windows are the caller's to make (DesignServices::create_module_window with the
+    // control windows are the caller's to make (DspDesignHost::create_module_window with the
     // type's description, as for new modules); the rows had no controls while the tables were
     // built, so the display list of meters is filled by the next compile.
     std::unique_ptr<DspDesign> install();
 
 private:
     // The open design's services, but the flags are the rebuilt design's own.
-    class OwnServices : public DesignServices {
+    class OwnServices : public DspDesignHost {
     public:
-        OwnServices(DesignServices& open, DesignContext& own) : open_(open), own_(own) {}
+        OwnServices(DspDesignHost& open, DesignContext& own) : open_(open), own_(own) {}
         void message(const QString& caption, const QString& text, design_box_icon icon) override
         {
             open_.message(caption, text, icon);
@@ -111,12 +111,12 @@ private:
         int title_text_width(const QByteArray& text) const override { return open_.title_text_width(text); }
 
     private:
-        DesignServices& open_;
+        DspDesignHost& open_;
         DesignContext& own_;
     };
 
     DesignContext& open_context_;
-    DesignServices& open_services_;
+    DspDesignHost& open_services_;
     // Before the design, which works on them until it is gone.
     DesignContext own_context_;
     OwnServices own_services_;

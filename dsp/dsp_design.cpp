@@ -4,7 +4,7 @@
 #include "core/orv.h"
 #include "dsp/block_parameters.h"
 #include "dsp/design_editor.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/module_picture.h"
 #include "platform/debug_log.h"
 #include "platform/text8.h"
@@ -85,7 +85,7 @@ void DspDesign::follow_rows()
     });
 }
 
-void DspDesign::move_to(DesignContext& context, DesignServices& services)
+void DspDesign::move_to(DesignContext& context, DspDesignHost& services)
 {
     context_ = &context;
     services_ = &services;

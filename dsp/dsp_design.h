@@ -28,7 +28,7 @@ class DesignContext;
 class DesignEditor;
 class DspDesign;
 class ModuleLibrary;
-class DesignServices;
+class DspDesignHost;
 struct dsp_wire_s;
 struct dsp_node_s;
 struct group_edge_s;
@@ -192,13 +192,13 @@ inline constexpr float kLoadLimit = 100000.0f;
 struct design_env_s {
     DesignContext& context;
     ModuleLibrary& library;
-    DesignServices& services;
+    DspDesignHost& services;
 };
 
 class DspDesign {
 public:
     explicit DspDesign(const design_env_s& env);
-    DspDesign(DesignContext& context, ModuleLibrary& library, DesignServices& services)
+    DspDesign(DesignContext& context, ModuleLibrary& library, DspDesignHost& services)
         : DspDesign(design_env_s{context, library, services})
     {
     }
@@ -208,11 +208,11 @@ public:
 
     DesignContext& context() const { return *context_; }
     ModuleLibrary& library() const { return library_; }
-    DesignServices& services() const { return *services_; }
+    DspDesignHost& services() const { return *services_; }
     design_env_s env() const { return design_env_s{*context_, library_, *services_}; }
     // The design moves, with its rows, to another context and its services (a design built
     // apart is installed as the open one); the caller moves the rows.
-    void move_to(DesignContext& context, DesignServices& services);
+    void move_to(DesignContext& context, DspDesignHost& services);
 
     // ---- modules and wires --------------------------------------------------------------
     // Builds a module from the catalogue row of `type_id`; keep_id true uses `id` unchanged.
@@ -393,7 +393,7 @@ private:
 
     DesignContext* context_;
     ModuleLibrary& library_;
-    DesignServices* services_;
+    DspDesignHost* services_;
     QMetaObject::Connection renumber_;
     void follow_rows();
     const void* row_key_ = this;

@@ -1,7 +1,7 @@
 #include "dsp/dsp_section.h"
 
 #include "core/design_context.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "platform/binio.h"
 #include "platform/text8.h"

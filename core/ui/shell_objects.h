@@ -9,7 +9,7 @@ class ModuleLibrary;
 class ModuleWindowTable;
 class OutputQueue;
 class ParameterOutput;
-class DesignServices;
+class DspDesignHost;
 class DisplayListSync;
 class OnlineState;
 class ParameterWriter;
@@ -27,5 +27,5 @@ struct shell_objects_s {
     ParameterWriter* writer = nullptr;
     DisplayListSync* display_sync = nullptr;
     WindowMenu* menu = nullptr;
-    DesignServices* services = nullptr;
+    DspDesignHost* services = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "core/orv.h"
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/ui/design_online.h"
 #include "platform/text8.h"
 #include "platform/clock_timer.h"

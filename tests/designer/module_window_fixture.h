@@ -11,7 +11,7 @@
 #include "designer/component_form.h"
 #include "designer/module_window_services.h"
 #include "dsp/block_parameters.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "dsp/dsp_output.h"
 #include "dsp/fn_library.h"

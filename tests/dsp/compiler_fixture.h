@@ -8,7 +8,7 @@
 #include "core/orv.h"
 #include "dsp/compile_driver.h"
 #include "dsp/convert_functions.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "dsp/fundef_table.h"

@@ -7,7 +7,7 @@
 #include "app/msg_form.h"
 #include "app/shell.h"
 #include "core/orv.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "dsp/fn_library.h"
 #include "support/module_type_ids.h"

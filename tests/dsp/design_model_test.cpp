@@ -1,7 +1,7 @@
 // Modules, pins, ids, end modules and wires of the design model.
 #include "design_fixture.h"
 
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/module_picture.h"
 
 #include <algorithm>

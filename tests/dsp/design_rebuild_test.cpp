@@ -451,9 +451,9 @@ TEST_F(RebuildTest, MalformedDspImagesAreRefusedAndTheOpenDesignStays)
 }
 
 // Design services that look at the open design's context each time a rebuild step calls them.
-class WatchingServices : public DesignServices {
+class WatchingServices : public DspDesignHost {
 public:
-    WatchingServices(DesignServices& inner, const DesignContext& ctx) : inner_(inner), ctx_(ctx) {}
+    WatchingServices(DspDesignHost& inner, const DesignContext& ctx) : inner_(inner), ctx_(ctx) {}
     void message(const QString& caption, const QString& text, design_box_icon icon) override
     {
         look();
@@ -507,7 +507,7 @@ private:
         if (ctx_.signalsBlocked())
             ++blocked;
     }
-    DesignServices& inner_;
+    DspDesignHost& inner_;
     const DesignContext& ctx_;
 };
 

@@ -4,7 +4,7 @@
 // design that the fixture opens once the library is loaded.
 #include "app/msg_form.h"
 #include "app/shell.h"
-#include "dsp/design_services.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/dsp_design.h"
 #include "support/attached_test_link.h"
 #include "support/msgbox_recorder.h"

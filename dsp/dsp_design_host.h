@@ -14,9 +14,9 @@ struct dsp_usage_s;
 
 enum class design_box_icon { none, stop };
 
-class DesignServices {
+class DspDesignHost {
 public:
-    virtual ~DesignServices() = default;
+    virtual ~DspDesignHost() = default;
 
     // A message box with OK (the model's refusals: end modules, loops, lock).
     virtual void message(const QString& caption, const QString& text, design_box_icon icon) = 0;
