@@ -4,6 +4,7 @@
 #include "controls/up_down.h"
 #include "controls/canvas_rules.h"
 #include "core/value_text.h"
+#include "core/value_word.h"
 #include "controls/shared_pictures.h"
 
 #include <QContextMenuEvent>
@@ -193,7 +194,7 @@ void TBMPKnob::UpdatePosition(int x, int y)
 {
     const float a = knob_pointer_angle(x, y, width() / 2, height() / 2);
     if (const std::optional<float> from = tracker_.move(a))
-        set_user_value(knob_value_from_angle(*from, min_, max_));
+        set_user_value(value_on_grid(knob_value_from_angle(*from, min_, max_), digits_));
 }
 
 // ---- arrows --------------------------------------------------------------------------------
@@ -228,14 +229,15 @@ void TBMPKnob::UpDown_Changing(updown_direction d)
     }
 }
 
+// A step lands on the grid of the decimals: the sum in floats lies a little beside it.
 void TBMPKnob::DoUp()
 {
-    set_user_value(read_back() + knob_arrow_step(digits_));
+    set_user_value(value_on_grid(read_back() + knob_arrow_step(digits_), digits_));
 }
 
 void TBMPKnob::DoDown()
 {
-    set_user_value(read_back() - knob_arrow_step(digits_));
+    set_user_value(value_on_grid(read_back() - knob_arrow_step(digits_), digits_));
 }
 
 // ---- edit box ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "controls/knob_math.h"
 #include "controls/canvas_rules.h"
 #include "core/value_text.h"
+#include "core/value_word.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -161,7 +162,8 @@ void TDovirivBar::mouse_move(QMouseEvent* e)
                                                                   : int(e->position().y());
     const int p = std::clamp(coord - press_coord_ + thumb_at_press_, kFaderTrackStart,
                              kFaderTrackEnd);
-    position_ = fader_value_from_thumb(p, min_, scale_, orientation_);
+    // The value of the thumb's pixel, on the grid of the decimals.
+    position_ = constrain_value(value_on_grid(fader_value_from_thumb(p, min_, scale_, orientation_), digits_), max_, min_);
     if (digits_ != 0) thumb_ = p;
     else thumb_ = fader_thumb_position(position_, min_, 0, scale_, orientation_);
     thumb_rect_ = fader_thumb_rect(thumb_, orientation_);

@@ -34,8 +34,13 @@ bool encode_scaled_value(int32_t mode, float value, int32_t digits, uint32_t* wo
     const int32_t code = 3 - digits;
     if (code < 0 || code >= kScaleCodes)
         return false;
-    const float y = scale_by(value, code);
-    const double n = y >= 0.0f ? std::trunc(static_cast<double>(y) + 1.0) : std::trunc(static_cast<double>(y));
+    // The steps in double: the product of a float and 10, 100 or 1000 is exact there, so the
+    // rounding agrees with the value text's.
+    const int32_t m = scale_table[code].multiplier;
+    const double y = m >= 0 ? static_cast<double>(value) * m : static_cast<double>(value) / -m;
+    double n = std::round(y);
+    if (n >= 0.0) // also -0: a value that rounds to 0 from below
+        n += 1.0;
     if (std::fabs(n) >= kMaxMagnitude)
         return false;
     const int32_t ni = static_cast<int32_t>(n);
@@ -43,6 +48,24 @@ bool encode_scaled_value(int32_t mode, float value, int32_t digits, uint32_t* wo
                                   : (static_cast<uint32_t>(ni) & 0x1FFFu);
     *word = bits | (static_cast<uint32_t>(code) << 13);
     return true;
+}
+
+float value_on_grid(float value, int32_t digits)
+{
+    constexpr int32_t kFinestGrid = 6;
+    if (!std::isfinite(value) || digits > kFinestGrid)
+        return value;
+    if (digits <= 0)
+        return std::trunc(value) + 0.0f;
+    float p = 1.0f;
+    for (int32_t i = 0; i < digits; ++i)
+        p *= 10.0f;
+    const double steps = std::round(static_cast<double>(value) * p);
+    // Beyond 2^24 steps a float holds no finer grid than its own.
+    if (std::fabs(steps) >= 16777216.0)
+        return value;
+    // Both exact as floats: the quotient is the nearest float to the step.
+    return static_cast<float>(steps) / p + 0.0f;
 }
 
 bool decode_scaled_value(uint32_t word, int32_t, float* value)

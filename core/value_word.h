@@ -21,10 +21,18 @@ inline constexpr std::array<scale_entry_s, kScaleCodes> scale_table = {{
 }};
 
 // Encodes `value` into a scaled value word. Mode 1: the scale follows the size of the value
-// (no sign, no range test). Other modes: scale code 3 - digits, 1.0 added before truncating a
-// non-negative value (the processor reads it so). Returns false with word 0 when the magnitude
-// reaches 2047, when the digit count gives no scale code, or for a value that is not finite.
+// (no sign, no range test). Other modes: scale code 3 - digits; the value is taken to the
+// nearest step of the code (halves away from zero, as the value texts round), and a step count
+// that is not negative gets 1 added (the processor reads it so): a value that rounds to 0 from
+// below gets the word of 0. Returns false with word 0 when the magnitude reaches 2047, when the
+// digit count gives no scale code, or for a value that is not finite.
 bool encode_scaled_value(int32_t mode, float value, int32_t digits, uint32_t* word);
+
+// The value on the grid of `digits` decimals that a control's value text shows: with decimals
+// the nearest step (halves away from zero; the nearest float to it, never -0), without them
+// the whole part (a whole-number text and a whole word cut toward zero). A value that is not
+// finite, or a grid finer than 6 decimals, is returned unchanged.
+float value_on_grid(float value, int32_t digits);
 
 // Decodes a scaled value word. Returns false with value 0 for scale code 7, which has no
 // factor; true otherwise.

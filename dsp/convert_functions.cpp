@@ -105,8 +105,13 @@ float row_value_of_field(const parameterlist& row, uint16_t field)
         // The encoder (not in mode 1) adds one step to a non-negative value before truncating.
         constexpr uint16_t kSign = 0x1000, kMagnitude = 0x0FFF;
         const int code = field >> 13;
-        if (row.scale_mode != 1 && !(field & kSign) && (field & kMagnitude) != 0 && code == 3 - row.digits)
-            v = float(int(field & kMagnitude) - 1) * scale_table[size_t(code)].factor;
+        if (row.scale_mode != 1 && code == 3 - row.digits) {
+            // The step of the field, on the grid of the row's decimals. A magnitude of 0 without
+            // the sign reads as 0, the value the encoder gives that word for.
+            if (!(field & kSign) && (field & kMagnitude) != 0)
+                v = float(int(field & kMagnitude) - 1) * scale_table[size_t(code)].factor;
+            v = value_on_grid(v, row.digits);
+        }
         // The nearest float that encodes to the field: the scaling may land just below a whole
         // step.
         const float away = v < 0.0f ? -INFINITY : INFINITY;

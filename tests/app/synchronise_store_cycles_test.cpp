@@ -6,6 +6,7 @@
 
 #include "controls/dovirivbar.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -19,6 +20,8 @@ constexpr int32_t kPageMatrix44Type = 190;
 constexpr int32_t kEqFourBandType = 66;
 constexpr int32_t kHighLowPassFilterType = 72;
 constexpr int32_t kLimiterModuleType = 47;
+constexpr int32_t kGateBasicType = 40;
+constexpr int32_t kMixer4x4Type = 32;
 } // namespace
 
 class SynchroniseStoreCycles : public ProcessorWords {
@@ -77,6 +80,56 @@ protected:
         for (const auto& [row, value] : first)
             EXPECT_FLOAT_EQ(ctx.row(row)->value, value) << ctx.row(row)->name.constData();
     }
+    // The design saved and stored; then three times: the program started afresh, the design
+    // loaded, "Data synchronize" (every control shows the value first set), compiled and stored
+    // again. No word the processor holds changes.
+    void store_then_synchronise_and_store_three_times(const std::map<int, float>& first)
+    {
+        compile_again();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cycles.orv"));
+        MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
+        ASSERT_TRUE(MainForm->documents().file_save_as());
+        store_preset();
+        const int slot = ctx.current_preset_slot();
+        const QByteArray dsp_table = sim().presets[size_t(slot)].dsp_table;
+        const QByteArray mcu_table = sim().presets[size_t(slot)].mcu_table;
+        std::map<uint16_t, uint16_t> held;
+        for (const auto& bucket : design().tables.hash.dsp)
+            for (const dsp_hash_entry_s& e : bucket)
+                if (e.variable && e.address >= pool_layout::dsp0_param && e.address < 0x8000)
+                    held[uint16_t(e.address)] = sim().dsp_word(uint16_t(e.address));
+        ASSERT_GT(held.size(), 20u);
+
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            restart_program();
+            ASSERT_TRUE(MainForm->documents().load_design_file(path)) << boxes.describe();
+            for (dsp_node_s* m : design().modules())
+                shell.module_windows.show(m);
+            synchronise();
+            expect_shown(first);
+            go_off_line();
+            compile_again();
+            store_preset();
+            ASSERT_TRUE(MainForm->documents().file_save());
+            EXPECT_TRUE(sim().presets[size_t(slot)].dsp_table == dsp_table) << "the stored DSP table changed";
+            EXPECT_TRUE(sim().presets[size_t(slot)].mcu_table == mcu_table) << "the stored MCU table changed";
+            int changed = 0;
+            for (const auto& [address, word] : held) {
+                EXPECT_EQ(sim().dsp_word(address), word) << std::hex << address;
+                changed += sim().dsp_word(address) != word;
+            }
+            EXPECT_EQ(changed, 0) << "words changed of " << held.size();
+        }
+    }
+    // One click on the knob's up or down arrow.
+    static void click_arrow(TBMPKnob* k, bool up)
+    {
+        TUpDown* arrows = k->up_down();
+        QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(up ? arrows->width() - 4 : 4, arrows->height() / 2));
+    }
 };
 
 TEST_F(SynchroniseStoreCycles, StoredWordsAndShownValuesHoldThroughSynchroniseAndStoreCycles)
@@ -96,38 +149,42 @@ TEST_F(SynchroniseStoreCycles, StoredWordsAndShownValuesHoldThroughSynchroniseAn
         }
     }
     ASSERT_GT(scaled, 20);
-    const std::map<int, float> first = shown_values();
-    compile_again();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("cycles.orv"));
-    MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return path; };
-    ASSERT_TRUE(MainForm->documents().file_save_as());
-    store_preset();
-    const int slot = ctx.current_preset_slot();
-    const QByteArray dsp_table = sim().presets[size_t(slot)].dsp_table;
-    const QByteArray mcu_table = sim().presets[size_t(slot)].mcu_table;
-    std::map<uint16_t, uint16_t> held;
-    for (const auto& bucket : design().tables.hash.dsp)
-        for (const dsp_hash_entry_s& e : bucket)
-            if (e.variable && e.address >= pool_layout::dsp0_param && e.address < 0x8000)
-                held[uint16_t(e.address)] = sim().dsp_word(uint16_t(e.address));
-    ASSERT_GT(held.size(), 20u);
+    store_then_synchronise_and_store_three_times(shown_values());
+}
 
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        SCOPED_TRACE(cycle);
-        restart_program();
-        ASSERT_TRUE(MainForm->documents().load_design_file(path)) << boxes.describe();
-        for (dsp_node_s* m : design().modules())
-            shell.module_windows.show(m);
-        synchronise();
-        expect_shown(first);
-        go_off_line();
-        compile_again();
-        store_preset();
-        ASSERT_TRUE(MainForm->documents().file_save());
-        EXPECT_TRUE(sim().presets[size_t(slot)].dsp_table == dsp_table) << "the stored DSP table changed";
-        EXPECT_TRUE(sim().presets[size_t(slot)].mcu_table == mcu_table) << "the stored MCU table changed";
-        for (const auto& [address, word] : held)
-            EXPECT_EQ(sim().dsp_word(address), word) << std::hex << address;
+// Knobs walked by their arrows, a few clicks each, down and up by turns, and an equaliser band's
+// level typed to -3.0 and brought back to 0.0 by 30 up-clicks: the words stored stay.
+TEST_F(SynchroniseStoreCycles, ArrowWalksKeepEveryWordThroughSynchroniseAndStoreCycles)
+{
+    ASSERT_NE(compile_with({kGateBasicType, kMixer4x4Type, kEqFourBandType, kDelayType, kCompressorModuleType,
+                            kLimiterModuleType, kBandPassFilterType}),
+              nullptr);
+    int walked = 0;
+    TBMPKnob* level = nullptr;
+    for (dsp_node_s* m : design().modules()) {
+        shell.module_windows.show(m);
+        for (auto* k : shell.module_windows.window_of(m)->findChildren<TBMPKnob*>()) {
+            const parameterlist* r = ctx.row(k->para_idx());
+            if (!r || r->output_target != 0 || r->digits == 0)
+                continue;
+            if (!level && r->display_text == "Level@2") {
+                level = k;
+                continue;
+            }
+            for (int i = 0; i < 1 + walked % 9; ++i)
+                click_arrow(k, walked % 2 == 1);
+            ++walked;
+        }
     }
+    ASSERT_GT(walked, 20);
+    ASSERT_NE(level, nullptr);
+    QLineEdit* box = level->edit_box();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("-3"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(box->text(), "-3.0");
+    for (int i = 0; i < 30; ++i)
+        click_arrow(level, true);
+    ASSERT_EQ(box->text(), "0.0");
+    store_then_synchronise_and_store_three_times(shown_values());
 }

@@ -43,6 +43,11 @@ TEST(ScaledValueWord, Encode)
         {1, -1.0f, 0, true, 0x4FF6},    // no sign: low 12 bits of -10
         {1, 1e12f, 0, true, 0xA000 | (static_cast<uint32_t>(static_cast<int64_t>(1e10) % 65536) & 0xFFF)},
         {0, NAN, 1, false, 0},
+        {0, 12.36f, 1, true, 0x407D},          // the nearest step, 124, + 1
+        {0, -50.1f - 0.1f, 1, true, 0x5E0A},   // -501.99997 is step -502
+        {0, -0.04f, 1, true, 0x4001},          // rounds to 0 from below: the word of 0
+        {0, -0.05f, 1, true, 0x5FFF},          // a half rounds away from zero: -1
+        {0, 0.05f, 2, true, 0x2006},           // 5 + 1
     };
     for (const Case& c : cases) {
         uint32_t w = 0xDEAD;
@@ -92,6 +97,25 @@ TEST(ScaledValueWord, RoundTripKeepsTheEncodedMagnitude)
                         scale_table[3 - digits].factor * 1.01f)
                 << "digits " << digits << " n " << n;
         }
+    }
+}
+
+TEST(ScaledValueWord, ValueOnGridIsWhatTheTextShows)
+{
+    struct Case {
+        float value;
+        int32_t digits;
+        float on_grid;
+    };
+    const Case cases[] = {
+        {-50.1f - 0.1f, 1, -50.2f}, {-9.9f + 0.1f, 1, -9.8f}, {0.04f + 0.01f, 2, 0.05f}, {12.36f, 1, 12.4f},
+        {-0.04f, 1, 0.0f},          {-0.05f, 1, -0.1f},        {3.7f, 0, 3.0f},         {-3.7f, 0, -3.0f},
+        {-0.4f, 0, 0.0f},           {1e30f, 2, 1e30f},         {INFINITY, 1, INFINITY},
+    };
+    for (const Case& c : cases) {
+        const float g = value_on_grid(c.value, c.digits);
+        EXPECT_EQ(g, c.on_grid) << c.value << " digits " << c.digits;
+        EXPECT_FALSE(std::signbit(g) && g == 0.0f) << c.value << " gives -0";
     }
 }
 
