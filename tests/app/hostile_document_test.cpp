@@ -10,20 +10,33 @@
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "controls/shared_pictures.h"
+#include "controls/simple_controls.h"
 #include "core/document_reader.h"
 #include "designer/box_form.h"
 #include "designer/group_windows.h"
 #include "designer/image_form.h"
+#include "designer/panel_painter.h"
+#include "designer/panel_widgets.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/native_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <climits>
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -375,4 +388,57 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     panel.load_picture_file(large[most - 1]);
     EXPECT_EQ(model.pictures().size(), 2u);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+namespace {
+QStringList g_save_files_made;
+} // namespace
+
+// Where the file system has no unnamed temporary files, a document saved under an ordinary name
+// went through a temporary "name.XXXXXX" file that no clean-up removed when the save was
+// killed. It is saved as the program's other files are: its named temporary file is locked and
+// taken by the next save into the folder once the saving program has ended.
+TEST_F(HostileDocumentProgram, a_killed_document_save_leaves_nothing_the_next_save_does_not_remove)
+{
+    platform::set_unnamed_save_files(false);
+    g_save_files_made.clear();
+    platform::set_save_file_made_hook([](const QString& f) { g_save_files_made << f; });
+    const QString path = dir.filePath(QStringLiteral("saved.orv"));
+    answer = path;
+    ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+    ASSERT_EQ(g_save_files_made.size(), 1) << "the save made its own temporary file";
+    EXPECT_TRUE(g_save_files_made[0].startsWith(dir.filePath(QStringLiteral(".tessaly-made-"))))
+        << g_save_files_made[0].toStdString();
+    const QByteArray saved = file_bytes(path);
+
+    // A save killed while it writes (the file size limit reached) leaves its temporary file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        const rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        platform::set_save_file_made_hook(nullptr);
+        MainForm->documents().file_save();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save went on past the file size limit";
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    const QStringList left = files();
+    ASSERT_EQ(left.size(), 3) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral(".tessaly-save-"))) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(file_bytes(path), saved) << "the killed save left the document as it was";
+
+    // The next save removes it.
+    ASSERT_TRUE(MainForm->documents().file_save()) << boxes.describe();
+    platform::set_unnamed_save_files(true);
+    platform::set_save_file_made_hook(nullptr);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("kept.orv"), QStringLiteral("saved.orv")}));
+    EXPECT_EQ(file_bytes(path), saved);
+    ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
 }
