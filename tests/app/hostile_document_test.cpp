@@ -390,6 +390,65 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
+// A document naming many missing or unreadable picture files listed every one in one box (10,000
+// names: a box 27,790 pixels tall; 5,000 pictures of one unreadable file: the file 5,000
+// times). The box names a few, then how many more, each file once.
+TEST_F(HostileDocumentProgram, many_missing_or_unreadable_picture_files_are_named_a_few_then_counted)
+{
+    const auto pictures = [](int count, const std::function<QByteArray(int)>& path) {
+        std::vector<picture_record_s> out;
+        for (int k = 0; k < count; ++k)
+            out.push_back(picture_record_s{path(k), k % 100, k / 100, k % 100 + 2, k / 100 + 2});
+        return out;
+    };
+    design_document_s d = kept;
+    d.monitor.pictures = pictures(10000, [](int k) { return "/nowhere/m" + QByteArray::number(k) + ".bmp"; });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("missing.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture files \"m0.bmp\", \"m1.bmp\", \"m2.bmp\", \"m3.bmp\", "
+                                                  "\"m4.bmp\" and 9995 more were not found; the panel shows "
+                                                  "placeholders in their place."));
+    boxes.calls.clear();
+
+    // Three files, each shown by many pictures on the Monitor window and in a group window.
+    d = with_group_button();
+    d.monitor.pictures = pictures(3000, [](int k) { return "/nowhere/z" + QByteArray::number(k % 3) + ".bmp"; });
+    d.monitor.levels[0][0].down = 1;
+    d.monitor.levels[0][0].pictures = pictures(30, [](int k) { return "/nowhere/z" + QByteArray::number(k % 3) + ".bmp"; });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("three.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture files \"z0.bmp\", \"z1.bmp\", \"z2.bmp\" were not "
+                                                  "found; the panel shows placeholders in their place."));
+    boxes.calls.clear();
+
+    // 5,000 pictures of one unreadable file: the file once.
+    QStringList broken;
+    for (int k = 0; k < 7; ++k) {
+        broken << dir.filePath(QStringLiteral("broken%1.bmp").arg(k));
+        QFile f(broken.back());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM this is no picture");
+    }
+    d = kept;
+    d.monitor.pictures = pictures(5000, [&](int) { return platform::path_bytes(broken[0]); });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("unreadable.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    const QString sentence = boxes.calls[0].text;
+    EXPECT_FALSE(sentence.contains(QLatin1Char('\n'))) << sentence.toStdString();
+    EXPECT_EQ(sentence.count(QStringLiteral("broken0.bmp")), 1) << sentence.toStdString();
+    boxes.calls.clear();
+
+    // Seven unreadable files: five sentences, then how many more.
+    d.monitor.pictures = pictures(700, [&](int k) { return platform::path_bytes(broken[k % 7]); });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("seven.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    QStringList expected;
+    for (int k = 0; k < 5; ++k)
+        expected << QString(sentence).replace(QStringLiteral("broken0.bmp"), QStringLiteral("broken%1.bmp").arg(k));
+    expected << QStringLiteral("And 2 more picture files are not shown.");
+    EXPECT_EQ(boxes.calls[0].text, expected.join(QLatin1Char('\n')));
+}
+
 namespace {
 QStringList g_save_files_made;
 } // namespace
