@@ -2,8 +2,9 @@
 // program (offscreen, the Monitor window showing, its heap reserved as the entry does): panel
 // pictures each declaring 4096 x 4096 (8, 16 and 1000 of them, the file missing or one small
 // file shared by all; sixteen cover as many pixels as a design's pictures may), 25 group
-// windows each with a floor plan of 1024 x 768 of its own (all made), and a group button of
-// 20000 x 20000 on the Monitor window. Each runs in a
+// windows each with a floor plan of 1024 x 768 of its own (all made), a group button of
+// 20000 x 20000 on the Monitor window, and labels of the longest text (4096 bytes: 1,000 of
+// them, as many as a design may hold, and one more). Each runs in a
 // fresh child; the clock stops when the first turn of the event loop after the open is done
 // and the Monitor window is drawn, the resident memory is taken at the same moment. Goals for each: opened or refused within
 // 1 s, adding under 100 MiB.
@@ -95,6 +96,28 @@ design_document_s with_zone_windows(const QString& folder)
     return d;
 }
 
+// `count` labels of `bytes` bytes each, one below the other, 30 pixels apart.
+design_document_s with_labels(int count, int bytes)
+{
+    design_document_s d;
+    for (int k = 0; k < count; ++k) {
+        label_record_s l;
+        l.left = 20;
+        l.top = 20 + 30 * (k % 1000);
+        l.width = 60;
+        l.height = 13;
+        for (int i = 0; i < bytes; ++i)
+            l.text.append(char('A' + (i + k) % 26));
+        l.brush_colour = 0xFFFFFF;
+        l.rect_left = l.left;
+        l.rect_top = l.top;
+        l.rect_right = l.left + 7 * bytes;
+        l.rect_bottom = l.top + 25;
+        d.monitor.labels.push_back(l);
+    }
+    return d;
+}
+
 design_document_s with_large_group_button()
 {
     design_document_s d;
@@ -139,6 +162,9 @@ int main(int argc, char** argv)
         {"17 pictures of 4096 x 4096, one small file", with_pictures(17, shared)},
         {"25 group windows, each a 1024 x 768 file of its own", with_zone_windows(files.path())},
         {"a group button of 20000 x 20000", with_large_group_button()},
+        {"1000 labels of 4096 bytes", with_labels(1000, 4096)},
+        {"1024 labels of 4096 bytes (the bound)", with_labels(1024, 4096)},
+        {"1025 labels of 4096 bytes", with_labels(1025, 4096)},
     };
     int n = 0;
     for (const auto& c : cases) {

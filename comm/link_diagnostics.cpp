@@ -1,9 +1,9 @@
 #include "comm/link_diagnostics.h"
 
 #include "comm/frame_engine.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
 
-#include <QSaveFile>
 
 LinkDiagnostics::LinkDiagnostics(FrameEngine& engine, QObject* parent) : QObject(parent), engine_(engine)
 {
@@ -26,12 +26,10 @@ bool LinkDiagnostics::save_frame_log() const
 {
     if (!engine_.frame_log_on())
         return false;
-    QSaveFile f(platform::program_file(QStringLiteral("CMD_MSG.TXT")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+    QByteArray bytes;
     for (const QString& l : lines_)
-        f.write(l.toLatin1() + '\n');
-    return f.commit();
+        bytes += l.toLatin1() + '\n';
+    return platform::write_file_atomically(platform::program_file(QStringLiteral("CMD_MSG.TXT")), bytes, nullptr);
 }
 
 void LinkDiagnostics::clear_frame_log()

@@ -7,8 +7,6 @@
 #include "platform/serial_port.h"
 #include "platform/clock_timer.h"
 
-#include <QSaveFile>
-
 namespace {
 QString connect_text()
 {

@@ -91,3 +91,9 @@ constexpr int64_t kMaxDocumentPictureArea = 16 * int64_t(kMaxPictureExtent) * kM
 // to at most as many pixels as four pictures of the largest side (256 MB of bitmaps); the
 // document is not refused by its reader for them, but when it is opened.
 constexpr int64_t kMaxDesignPictureFilePixels = 4 * int64_t(kMaxPictureExtent) * kMaxPictureExtent;
+// The labels of a design together, on the Monitor window and in every group window: at most
+// this many, holding at most this many bytes of text (1,024 labels of the longest text). A label
+// makes no bitmap (what shows of it is painted), so these bound what opening and painting the
+// labels take.
+constexpr int32_t kMaxDesignLabels = 4096;
+constexpr int64_t kMaxDesignLabelText = 1024 * kMaxPanelText;

@@ -49,6 +49,26 @@ GroupWindows::GroupWindows(PanelSession& session, QWidget& monitor, PanelWidgets
     monitor_.installEventFilter(this);
     session_.design_picture_area = [this] { return picture_area(); };
     session_.design_picture_files = [this] { return picture_files(); };
+    session_.design_labels = [this] { return label_count(); };
+}
+
+PanelSession::label_count_s GroupWindows::label_count() const
+{
+    PanelSession::label_count_s count;
+    const auto add = [&count](const auto& labels) {
+        for (const auto& l : labels) {
+            ++count.labels;
+            count.text += l.text.size();
+        }
+    };
+    add(monitor_widgets_.editor().model().labels());
+    for (const auto& [id, e] : entries_) {
+        if (e.window)
+            add(e.window->editor().model().labels());
+        else if (e.pending)
+            add(e.pending->labels);
+    }
+    return count;
 }
 
 int64_t GroupWindows::picture_area() const
@@ -83,6 +103,7 @@ GroupWindows::~GroupWindows()
     monitor_.removeEventFilter(this);
     session_.design_picture_area = nullptr;
     session_.design_picture_files = nullptr;
+    session_.design_labels = nullptr;
     QObject::disconnect(rows_connection_);
     monitor_widgets_.delete_own = nullptr;
     monitor_widgets_.placed_gone = nullptr;
@@ -308,7 +329,7 @@ TBoxForm* GroupWindows::make_window(panel_control_id id)
 
 void GroupWindows::show_refused(const QStringList& reasons)
 {
-    platform::message_box(QStringLiteral("Error"), reasons.join(QLatin1Char('\n')), platform::MsgIcon::Stop,
+    platform::message_box(QStringLiteral("Error"), refused_pictures_message(reasons), platform::MsgIcon::Stop,
                           platform::MsgButtons::OK, &monitor_);
 }
 

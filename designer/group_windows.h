@@ -24,6 +24,7 @@
 #include "core/doc/doc_panel_sections.h"
 #include "core/ui/shell_objects.h"
 #include "designer/panel/group_levels.h"
+#include "designer/panel/panel_session.h"
 #include "designer/panel/picture_file_ledger.h"
 
 #include <QObject>
@@ -41,7 +42,6 @@ class PanelWidgets;
 class RowMap;
 class TBoxForm;
 class TCont_Button;
-class PanelSession;
 
 class GroupWindows : public QObject {
     Q_OBJECT
@@ -193,6 +193,8 @@ private:
     // The pixels the pictures of the design cover: the Monitor window's, every made window's
     // and those waiting for the windows not made yet.
     int64_t picture_area() const;
+    // The labels of the design, those of the windows not made yet included.
+    PanelSession::label_count_s label_count() const;
     // The picture files the design shows: the Monitor window's, every made window's and those
     // of the windows not made yet.
     PictureFileLedger picture_files() const;

@@ -4,6 +4,7 @@
 
 #include "designer/group_windows.h"
 #include "designer/mirror_builder.h"
+#include "designer/picture_files.h"
 #include "designer/module_window_display.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -52,17 +53,13 @@ void TImageForm::load_section(const monitor_section_s& section, const QString& d
     QStringList missing = widgets_.load_items(section.pictures, section.labels, document_path, &refused);
     sync();
     missing += groups_->load(section.levels, document_path, &refused);
-    missing.removeDuplicates(); // a file shown by several pictures is named once
     if (!missing.isEmpty())
-        platform::message_box(QStringLiteral("Error"),
-                              QStringLiteral("The picture file \"%1\" was not found; the panel shows a placeholder in "
-                                             "its place.")
-                                  .arg(missing.join(QStringLiteral("\", \""))),
-                              platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
+        platform::message_box(QStringLiteral("Error"), missing_pictures_message(missing), platform::MsgIcon::Stop,
+                              platform::MsgButtons::OK, this);
     // Pictures found but not readable (damaged, or larger than a picture may be) show the
     // placeholder too.
     if (!refused.isEmpty())
-        platform::message_box(QStringLiteral("Error"), refused.join(QLatin1Char('\n')), platform::MsgIcon::Stop,
+        platform::message_box(QStringLiteral("Error"), refused_pictures_message(refused), platform::MsgIcon::Stop,
                               platform::MsgButtons::OK, this);
 }
 

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kLabelFontPoints = 8;
@@ -48,20 +50,50 @@ uint32_t colour_number(const QColor& c)
     return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
 }
 
-QSize FontLabelMeasure::text_size(const label_look_s& look, const QByteArray& text) const
+const label_font_s& LabelFonts::font(const label_look_s& look)
 {
-    const QFontMetrics fm(label_font(look));
-    return {fm.horizontalAdvance(platform::from_8bit(text)), fm.height()};
+    const std::pair<QByteArray, int32_t> key{look.font_name, look.font_style};
+    if (const auto it = fonts_.find(key); it != fonts_.end())
+        return it->second;
+    if (fonts_.size() >= 64)
+        fonts_.clear();
+    label_font_s& f = fonts_[key];
+    f.font = label_font(look);
+    const QFontMetricsF fm(f.font);
+    for (int c = 0; c < 256; ++c)
+        f.advance[size_t(c)] = fm.horizontalAdvance(platform::from_8bit(QByteArray(1, char(c))));
+    const QFontMetrics whole(f.font);
+    f.height = whole.height();
+    f.ascent = whole.ascent();
+    return f;
 }
 
-QImage render_label(const panel_label_s& label)
+int LabelFonts::text_width(const label_font_s& f, const QByteArray& text) const
+{
+    if (text.size() <= kLabelTextPiece)
+        return QFontMetrics(f.font).horizontalAdvance(platform::from_8bit(text));
+    qreal width = 0;
+    for (const char c : text)
+        width += f.advance[uint8_t(c)];
+    return int(std::ceil(width));
+}
+
+QSize FontLabelMeasure::text_size(const label_look_s& look, const QByteArray& text) const
+{
+    const label_font_s& f = fonts_.font(look);
+    return {fonts_.text_width(f, text), f.height};
+}
+
+void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect& area, LabelFonts& fonts)
 {
     const label_drawing_s d = label_drawing(label);
-    if (d.size.width() <= 0 || d.size.height() <= 0)
-        return {};
-    QImage img(d.size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
+    const QRect bounds(at, d.size);
+    const QRect shown = bounds.intersected(area);
+    if (d.size.width() <= 0 || d.size.height() <= 0 || shown.isEmpty())
+        return;
+    p.save();
+    p.setClipRect(shown, Qt::IntersectClip);
+    p.translate(at);
     const label_look_s& look = label.look;
     if (d.box) {
         QPen pen(colour_of(look.pen_colour));
@@ -74,12 +106,28 @@ QImage render_label(const panel_label_s& label)
             p.setBrush(Qt::NoBrush);
         outline(p, d.box_rect);
     }
-    const QFont font = label_font(look);
-    p.setFont(font);
+    const label_font_s& f = fonts.font(look);
+    p.setFont(f.font);
     p.setPen(colour_of(look.font_colour));
-    const QFontMetrics fm(font);
-    p.drawText(QPoint(d.text_at.x(), d.text_at.y() + fm.ascent()), platform::from_8bit(label_shown_text(label)));
-    return img;
+    const QByteArray& text = label_shown_text(label);
+    const int baseline = d.text_at.y() + f.ascent;
+    if (text.size() <= kLabelTextPiece) {
+        p.drawText(QPoint(d.text_at.x(), baseline), platform::from_8bit(text));
+    } else {
+        // Only the pieces within what is painted (a glyph may reach a line height beyond its advance).
+        const qreal from = shown.left() - at.x() - f.height, to = shown.right() - at.x() + f.height;
+        qreal x = d.text_at.x();
+        for (qsizetype start = 0; start < text.size() && x <= to; start += kLabelTextPiece) {
+            const QByteArray piece = text.mid(start, kLabelTextPiece);
+            qreal width = 0;
+            for (const char c : piece)
+                width += f.advance[uint8_t(c)];
+            if (x + width >= from)
+                p.drawText(QPointF(x, baseline), platform::from_8bit(piece));
+            x += width;
+        }
+    }
+    p.restore();
 }
 
 void paint_missing_picture(QPainter& p, const QRect& target)
@@ -130,18 +178,6 @@ void PanelBitmaps::paint_picture(QPainter& p, int32_t id, const QRect& target)
         p.drawImage(target, pic.loaded); // scaled as it is painted, only what shows
 }
 
-const QImage& PanelBitmaps::label(const panel_label_s& l)
-{
-    label_s& cached = labels_[l.id];
-    if (cached.image.isNull() || cached.text != label_shown_text(l) || !(cached.look == l.look) || cached.size != l.bitmap) {
-        cached.text = label_shown_text(l);
-        cached.look = l.look;
-        cached.size = l.bitmap;
-        cached.image = render_label(l);
-    }
-    return cached.image;
-}
-
 int64_t PanelBitmaps::largest_made_pixels() const
 {
     int64_t most = 0;
@@ -162,13 +198,11 @@ void PanelBitmaps::count_files(PictureFileLedger& files) const
 void PanelBitmaps::prune(const PanelModel& model)
 {
     std::erase_if(pictures_, [&](const auto& p) { return !model.picture(p.first); });
-    std::erase_if(labels_, [&](const auto& l) { return !model.label(l.first); });
 }
 
 void PanelBitmaps::clear()
 {
     pictures_.clear();
-    labels_.clear();
 }
 
 void paint_panel(QPainter& p, const QRect& area, const QColor& face, const std::vector<paint_op_s>& ops,
@@ -191,8 +225,9 @@ void paint_panel(QPainter& p, const QRect& area, const QColor& face, const std::
             outline(p, op.rect);
             break;
         case paint_kind::label:
+            // Nothing of a label outside the area painted is laid out.
             if (const panel_label_s* l = model.label(op.item))
-                p.drawImage(QPoint(op.rect.left, op.rect.top), bitmaps.label(*l));
+                paint_label(p, *l, QPoint(op.rect.left, op.rect.top), area, bitmaps.label_fonts());
             break;
         case paint_kind::dotted_rect:
             p.setPen(QPen(kHandleColour, 1, Qt::DotLine));

@@ -351,6 +351,8 @@ void PanelWidgets::apply(const panel_response_s& r)
             button->SetDrag(r.drag_value);
     if (r.lock_message)
         message(QString::fromLatin1(editor_.kind() == panel_kind::monitor ? kMonitorLockText : kGroupLockText));
+    if (!r.refusal.isEmpty())
+        message(r.refusal);
     if (!r.copy.empty() && objects_.context && objects_.controls) {
         for (panel_control_id id : r.copy)
             if (QWidget* w = placed_control(id))
@@ -582,7 +584,19 @@ TBrixEdit* PanelWidgets::make_label_edit(int32_t label)
                     edit->setCursorPosition(at);
                     return;
                 }
-                editor_.label_text_changed(label, platform::to_8bit(text));
+                // Nor does a character more than the design's labels hold together.
+                const QByteArray bytes = platform::to_8bit(text);
+                if (!editor_.label_text_fits(label, bytes)) {
+                    const panel_label_s* l = editor_.model().label(label);
+                    const int at = std::max(0, edit->cursorPosition() - 1);
+                    edit->setText(l ? platform::from_8bit(l->text) : QString());
+                    edit->setCursorPosition(at);
+                    message(QStringLiteral("The label text does not fit: the labels of a design hold at most %1 "
+                                           "bytes of text.")
+                                .arg(kMaxDesignLabelText));
+                    return;
+                }
+                editor_.label_text_changed(label, bytes);
             });
     connect(edit, &QLineEdit::returnPressed, this, [this, label] { apply(editor_.label_enter(label)); });
     edit->installEventFilter(this); // Escape

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Whether a file is there to be read as a picture (its bytes named: a kept path may hold
@@ -105,4 +107,26 @@ QString picture_files_refusal(const monitor_section_s& section, const QString& d
             refusal = count(b.pictures, QStringLiteral("group window %1").arg(b.window_number));
         }
     return refusal;
+}
+
+QString missing_pictures_message(QStringList names)
+{
+    names.removeDuplicates();
+    if (names.size() == 1)
+        return QStringLiteral("The picture file \"%1\" was not found; the panel shows a placeholder in its place.")
+            .arg(names.front());
+    const qsizetype more = std::max<qsizetype>(0, names.size() - kPictureNamesShown);
+    const QString shown = QStringLiteral("\"%1\"").arg(names.mid(0, kPictureNamesShown).join(QStringLiteral("\", \"")));
+    return QStringLiteral("The picture files %1%2 were not found; the panel shows placeholders in their place.")
+        .arg(shown, more > 0 ? QStringLiteral(" and %1 more").arg(more) : QString());
+}
+
+QString refused_pictures_message(QStringList reasons)
+{
+    reasons.removeDuplicates();
+    const qsizetype more = std::max<qsizetype>(0, reasons.size() - kPictureNamesShown);
+    QString text = reasons.mid(0, kPictureNamesShown).join(QLatin1Char('\n'));
+    if (more > 0)
+        text += QStringLiteral("\nAnd %1 more picture files are not shown.").arg(more);
+    return text;
 }

@@ -44,3 +44,11 @@ QString picture_file_refusal(int number, const QString& window, const QString& f
 // sentence naming the first picture whose file goes over. Missing and unreadable files count
 // nothing.
 QString picture_files_refusal(const monitor_section_s& section, const QString& document_path);
+
+// Messages about the pictures of an opened document name a few files and count the others, each
+// file once: at most kPictureNamesShown names or sentences.
+inline constexpr int kPictureNamesShown = 5;
+// "The picture file "a.bmp" was not found; ..." for the file names of pictures not found.
+QString missing_pictures_message(QStringList names);
+// The sentences of pictures refused (one per line), then how many more files are not shown.
+QString refused_pictures_message(QStringList reasons);

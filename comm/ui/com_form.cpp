@@ -2,6 +2,7 @@
 #include "comm/ui/com_form.h"
 
 #include "comm/link_session.h"
+#include "platform/native_files.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -401,9 +401,6 @@ void TCOM_Form::showEvent(QShowEvent* e)
 bool TCOM_Form::save_connect_memo()
 {
     flush_connect_lines();
-    QSaveFile f(platform::program_file(QStringLiteral("Table_MSG.TXT")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    f.write(Connect_Memo->toPlainText().toLatin1() + '\n');
-    return f.commit();
+    return platform::write_file_atomically(platform::program_file(QStringLiteral("Table_MSG.TXT")),
+                                           Connect_Memo->toPlainText().toLatin1() + '\n', nullptr);
 }

@@ -77,10 +77,37 @@ QString rect_text(int32_t left, int32_t top, int32_t right, int32_t bottom)
 
 bool on_panel(int64_t v) { return v >= -kMaxPanelCoordinate && v <= kMaxPanelCoordinate; }
 
-// The pictures' pixels counted so far while a design's panel sections are read.
+// The pictures' pixels, the labels and their text bytes counted so far while a design's panel
+// sections are read.
 struct picture_area_count_s {
     int64_t total = 0;
+    int32_t labels = 0;
+    int64_t label_text = 0;
 };
+
+// Counts label `number` of `window` (read at `at`) into the design's labels; false, with the
+// refusal naming it, beyond kMaxDesignLabels or kMaxDesignLabelText.
+bool count_label(DocReader& in, qsizetype at, picture_area_count_s& count, const label_record_s& l, size_t number,
+                 const QString& window)
+{
+    if (!in.ok()) return false;
+    ++count.labels;
+    count.label_text += l.text.size();
+    if (count.labels > kMaxDesignLabels)
+        return in.fail_at(at, QStringLiteral("label %1 of %2 is one more than a design holds (at most %3 labels)")
+                                  .arg(number)
+                                  .arg(window)
+                                  .arg(kMaxDesignLabels));
+    if (count.label_text > kMaxDesignLabelText)
+        return in.fail_at(at, QStringLiteral("label %1 of %2: its text of %3 bytes brings the design's labels to %4 "
+                                             "bytes of text (at most %5)")
+                                  .arg(number)
+                                  .arg(window)
+                                  .arg(l.text.size())
+                                  .arg(count.label_text)
+                                  .arg(kMaxDesignLabelText));
+    return true;
+}
 
 // A rectangle whose corners lie on a panel and whose sides are at most max_extent long.
 bool check_rect(DocReader& in, qsizetype at, const QString& what, int32_t left, int32_t top, int32_t right,
@@ -190,8 +217,10 @@ bool read_pictures_and_labels(DocReader& in, std::vector<picture_record_s>& pict
     }
     if (!in.count(n, kLabelBytes, where + QStringLiteral(" label count"))) return false;
     labels.resize(static_cast<size_t>(n));
-    for (auto& l : labels)
-        if (!read_label(in, l)) return false;
+    for (size_t k = 0; k < labels.size(); ++k) {
+        const qsizetype at = in.pos();
+        if (!read_label(in, labels[k]) || !count_label(in, at, area, labels[k], k + 1, window)) return false;
+    }
     return true;
 }
 
@@ -433,9 +462,12 @@ bool read_box_section(DocReader& in, int32_t row_count, monitor_section_s& s, pi
                                               .arg(member.window_number)
                                               .arg(member.level));
                 if (!read_checked_control(in, row_count, member.control)) return false;
-                if (member.control.kind == kind_label_edit)
+                if (member.control.kind == kind_label_edit) {
                     owner->labels.push_back(label_of_label_edit(member.control)); // the group window's label
-                else if (known_kind(member.control.kind))
+                    if (!count_label(in, at, area, owner->labels.back(), owner->labels.size(),
+                                     QStringLiteral("group window %1").arg(owner->window_number)))
+                        return false;
+                } else if (known_kind(member.control.kind))
                     b.members.push_back(std::move(member));
             }
         }
@@ -624,16 +656,26 @@ bool read_monitor_section(DocReader& in, int32_t row_count, monitor_section_s& s
     if (!in.count(n, kControlBytes, QStringLiteral("control count"))) return false;
     s.controls.reserve(static_cast<size_t>(n));
     std::vector<label_record_s> edit_labels;
+    std::vector<qsizetype> edit_label_at;
     for (int32_t i = 0; i < n; ++i) {
         control_record_s c;
+        const qsizetype at = in.pos();
         if (!read_checked_control(in, row_count, c)) return false;
-        if (c.kind == kind_label_edit) edit_labels.push_back(label_of_label_edit(c));
-        else if (known_kind(c.kind)) s.controls.push_back(std::move(c));
+        if (c.kind == kind_label_edit) {
+            edit_labels.push_back(label_of_label_edit(c));
+            edit_label_at.push_back(at);
+        } else if (known_kind(c.kind)) {
+            s.controls.push_back(std::move(c));
+        }
     }
     picture_area_count_s area;
     if (!read_pictures_and_labels(in, s.pictures, s.labels, QStringLiteral("Monitor window:"),
                                   QStringLiteral("the Monitor window"), area))
         return false;
+    for (size_t k = 0; k < edit_labels.size(); ++k)
+        if (!count_label(in, edit_label_at[k], area, edit_labels[k], s.labels.size() + k + 1,
+                         QStringLiteral("the Monitor window")))
+            return false;
     s.labels.insert(s.labels.end(), edit_labels.begin(), edit_labels.end());
     return read_box_section(in, row_count, s, area);
 }

@@ -5,7 +5,6 @@
 #include "platform/native_files.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -139,21 +138,7 @@ bool write_scratch_file(const QString& path, const QByteArray& bytes, QString* e
 
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error)
 {
-    // A name the class library cannot express (bytes kept from a file) is written by its bytes.
-    if (platform::path_has_raw_bytes(path)) return platform::write_file_atomically(path, bytes, error);
-    QSaveFile file(path);
-    if (!open_for_writing(file, path, error)) return false;
-    if (!write_all(file, path, bytes, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        const int system_error = errno;
-        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(path, failure_reason(file, system_error));
-        return false;
-    }
-    return true;
+    return platform::write_file_atomically(path, bytes, error);
 }
 
 bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error, qint64 max_bytes)

@@ -54,9 +54,10 @@ QByteArray write_design_document(const design_document_s& doc);
 bool read_design_document(const QByteArray& data, design_document_s& doc, doc_error_s& error,
                           const document_read_options& options = {});
 
-// Writes bytes to a file through QSaveFile: the old file stays when writing fails (a full disk
-// too). On failure returns false with a sentence naming the file and the system's reason
-// ("No space left on device").
+// Writes bytes to a file in full or not at all (platform::write_file_atomically): the old file
+// stays when writing fails (a full disk too), and a save cut short leaves no temporary file that
+// the next save into the folder does not remove. On failure returns false with a sentence
+// naming the file and the system's reason ("No space left on device").
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error);
 // Writes bytes into a scratch file of the running program (a preset slot's working file): the
 // file is replaced in place and not flushed to the disk, as nothing needs it after the program.

@@ -200,6 +200,7 @@ panel_response_s PanelEditor::mouse_down(panel_button button, QPoint p)
         } else {
             const panel_response_s a = add_label_click();
             r.focus_label = a.focus_label;
+            r.refusal = a.refusal;
         }
         break;
     case panel_tool::add_group: {

@@ -44,6 +44,7 @@ struct panel_response_s {
     bool paste = false;                 // run Paste (the V key)
     std::vector<panel_control_id> copy; // the C key: append these controls to the clipboard
     int32_t focus_label = 0;            // give this label's edit box the keyboard focus
+    QString refusal;                    // show this refusal (caption "Error", stop icon)
     panel_control_id set_drag = kNoControl; // make this group button operable or not ...
     bool drag_value = false;                // ... (`SetDrag`)
 };
@@ -100,10 +101,13 @@ public:
     bool text_focus() const { return text_focus_; }
 
     // ----- labels
-    // "AddLabel": a new label's edit box at `insert_point`, waiting for its text.
+    // "AddLabel": a new label's edit box at `insert_point`, waiting for its text; refused when
+    // the design holds kMaxDesignLabels labels.
     panel_response_s add_label_click();
     // The window reports every change of a label edit box's text.
     void label_text_changed(int32_t label, const QByteArray& text);
+    // Whether the label may hold `text`: the design's label texts stay within kMaxDesignLabelText.
+    bool label_text_fits(int32_t label, const QByteArray& text) const;
     // Enter in a label's edit box: commits a label with text (an empty one stays open).
     panel_response_s label_enter(int32_t label);
     // Escape in a label's edit box: the typing ends; a label without text goes, one with its

@@ -1,6 +1,7 @@
 // Labels, pictures, paste and zoom of a panel window's editor.
 #include "designer/panel/panel_editing.h"
 
+#include "core/document_reader.h"
 #include "core/value_word.h"
 #include "designer/panel/panel_session.h"
 #include "platform/native_files.h"
@@ -12,6 +13,10 @@ panel_response_s PanelEditor::add_label_click()
     panel_response_s r;
     if (!session_.may_edit())
         return r;
+    if (!session_.labels_fit(1, 0)) {
+        r.refusal = QStringLiteral("No label can be added: a design holds at most %1 labels.").arg(kMaxDesignLabels);
+        return r;
+    }
     label_pending_ = true;
     set_caption("AddLabel_Mode");
     const rect_s edit = rect_at(model_.to_panel(insert_point_), {kLabelEditWidth, kLabelEditHeight});
@@ -24,6 +29,12 @@ void PanelEditor::label_text_changed(int32_t label, const QByteArray& text)
 {
     if (panel_label_s* l = model_.label(label))
         l->text = text;
+}
+
+bool PanelEditor::label_text_fits(int32_t label, const QByteArray& text) const
+{
+    const panel_label_s* l = model_.label(label);
+    return session_.labels_fit(0, text.size() - (l ? l->text.size() : 0));
 }
 
 panel_response_s PanelEditor::label_enter(int32_t label)

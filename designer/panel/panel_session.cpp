@@ -43,6 +43,27 @@ bool PanelSession::picture_fits(const rect_s& rect, const rect_s& replaced) cons
     return picture_area() - rect_area(replaced) + rect_area(rect) <= kMaxDocumentPictureArea;
 }
 
+PanelSession::label_count_s PanelSession::label_count() const
+{
+    if (design_labels)
+        return design_labels();
+    label_count_s count;
+    for (const PanelEditor* e : editors_)
+        for (const panel_label_s& l : e->model().labels()) {
+            ++count.labels;
+            count.text += l.text.size();
+        }
+    return count;
+}
+
+bool PanelSession::labels_fit(int64_t added, int64_t text_added) const
+{
+    if (added <= 0 && text_added <= 0)
+        return true;
+    const label_count_s now = label_count();
+    return now.labels + added <= kMaxDesignLabels && now.text + text_added <= kMaxDesignLabelText;
+}
+
 PanelEditor* PanelSession::monitor() const
 {
     return !editors_.empty() && editors_.front()->kind() == panel_kind::monitor ? editors_.front() : nullptr;

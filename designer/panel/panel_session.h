@@ -82,6 +82,20 @@ public:
     std::function<PictureFileLedger()> design_picture_files;
     PictureFileLedger picture_files() const { return design_picture_files ? design_picture_files() : PictureFileLedger(); }
 
+    // ----- labels: those of a design are at most kMaxDesignLabels holding kMaxDesignLabelText
+    // bytes of text together
+    struct label_count_s {
+        int64_t labels = 0;
+        int64_t text = 0; // bytes
+    };
+    // The labels of the design. Unset: those of the windows attached here; the group windows
+    // set it to count the windows not made yet too.
+    std::function<label_count_s()> design_labels;
+    label_count_s label_count() const;
+    // Whether the design may take `added` labels more and `text_added` bytes more of label text
+    // (fewer always fit). The document reader refuses a design beyond the bounds.
+    bool labels_fit(int64_t added, int64_t text_added) const;
+
     // ----- zoom of the pictures with handles, the Monitor window first
     void zoom(zoom_action action);
     void magnify() { zoom(zoom_action::magnify); }

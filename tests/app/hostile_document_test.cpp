@@ -10,20 +10,33 @@
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "controls/shared_pictures.h"
+#include "controls/simple_controls.h"
 #include "core/document_reader.h"
 #include "designer/box_form.h"
 #include "designer/group_windows.h"
 #include "designer/image_form.h"
+#include "designer/panel_painter.h"
+#include "designer/panel_widgets.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/native_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <climits>
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -375,4 +388,312 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     panel.load_picture_file(large[most - 1]);
     EXPECT_EQ(model.pictures().size(), 2u);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+namespace {
+
+// Counts what a paint asks of its device and lays nothing out: the pixels of the images drawn
+// and the characters of the text laid out, with the lowest and highest baseline.
+class CountingEngine : public QPaintEngine {
+public:
+    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { image_pixels += pixels(r); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        image_pixels += pixels(r);
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        text_chars += item.text().size();
+        lowest_baseline = std::min(lowest_baseline, p.y());
+        highest_baseline = std::max(highest_baseline, p.y());
+    }
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+
+    int64_t image_pixels = 0;
+    int64_t text_chars = 0;
+    qreal lowest_baseline = 1e9;
+    qreal highest_baseline = -1e9;
+
+private:
+    static int64_t pixels(const QRectF& r) { return int64_t(r.width()) * int64_t(r.height()); }
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    explicit CountingDevice(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable CountingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 96; // the resolutions
+        }
+    }
+
+private:
+    QSize size_;
+};
+
+// `count` labels of `bytes` bytes each, one below the other 40 pixels apart, as the program
+// renders them (8 points, so 30 high).
+std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -1)
+{
+    std::vector<label_record_s> out;
+    for (int k = 0; k < count; ++k) {
+        label_record_s l;
+        l.left = 20;
+        l.top = 20 + 40 * k;
+        l.width = 60;
+        l.height = 13;
+        const int n = k + 1 == count && last_bytes >= 0 ? last_bytes : bytes;
+        for (int i = 0; i < n; ++i)
+            l.text.append(char('A' + (i + k) % 26));
+        l.brush_colour = 0xFFFFFF;
+        l.rect_left = 20;
+        l.rect_top = 20 + 40 * k;
+        l.rect_right = 20 + 7 * n;
+        l.rect_bottom = l.rect_top + 30;
+        out.push_back(l);
+    }
+    return out;
+}
+
+} // namespace
+
+// Each label made a bitmap as wide as its text (4096 bytes: some 30000 pixels), every label was
+// rendered at the first paint whether it showed or not, and the bitmaps were kept: 50 labels took
+// 4 s and 200 MB. A label makes no bitmap now, and a paint lays out only the pieces of the text
+// within what it paints.
+TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_paint_lays_out_only_what_shows)
+{
+    design_document_s d = kept;
+    d.monitor.labels = long_labels(50, int(kMaxPanelText));
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("labels.orv"))) << boxes.describe();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    MainForm->ShowImageControlWindow1->trigger();
+    TImageForm* monitor = MainForm->monitor_window();
+    ASSERT_EQ(monitor->editor().model().labels().size(), 50u);
+    // A paint of 800 x 600: labels 1 to 15 show, 800 pixels of each.
+    CountingDevice device({800, 600});
+    {
+        QPainter p(&device);
+        monitor->widgets().paint(p, QRect(0, 0, 800, 600), Qt::lightGray);
+    }
+    const CountingEngine& e = device.engine;
+    EXPECT_EQ(e.image_pixels, 0) << "labels are painted, not drawn from bitmaps";
+    EXPECT_GT(e.text_chars, 15 * 64) << "the labels that show are painted";
+    EXPECT_LE(e.text_chars, 15 * 4 * kLabelTextPiece) << "at most four pieces of the labels that show";
+    EXPECT_GE(e.lowest_baseline, 20);
+    EXPECT_LE(e.highest_baseline, 600 + 40);
+    // The window shows them.
+    EXPECT_FALSE(monitor->grab().isNull());
+}
+
+// What the labels of a design may hold is bounded: a document beyond is refused naming the
+// label that goes over, the open design kept; the editor keeps within the same bounds, and a
+// design saved at them opens again.
+TEST_F(HostileDocumentProgram, the_labels_of_a_design_are_bounded_naming_the_label_that_goes_over)
+{
+    const int longest = int(kMaxPanelText);
+    const int most_long = int(kMaxDesignLabelText / longest);
+    design_document_s d = kept;
+    d.monitor.labels = long_labels(most_long + 1, longest);
+    EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("too_long.orv")));
+    expect_refused_keeping_the_design(QStringLiteral("label %1 of the Monitor window: its text of 4096 bytes brings "
+                                                     "the design's labels to %2 bytes of text (at most %3)")
+                                          .arg(most_long + 1)
+                                          .arg(int64_t(most_long + 1) * longest)
+                                          .arg(kMaxDesignLabelText));
+    d = with_group_button();
+    d.monitor.labels = long_labels(kMaxDesignLabels, 1);
+    d.monitor.levels[0][0].labels = long_labels(1, 1);
+    EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("too_many.orv")));
+    expect_refused_keeping_the_design(QStringLiteral("label 1 of group window 1 is one more than a design holds "
+                                                     "(at most %1 labels)")
+                                          .arg(kMaxDesignLabels));
+
+    // Two bytes short of the text bound: a new label takes two characters, not a third.
+    d = kept;
+    d.monitor.labels = long_labels(most_long, longest, longest - 2);
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("text_bound.orv"))) << boxes.describe();
+    MainForm->ShowImageControlWindow1->trigger();
+    TImageForm* m = MainForm->monitor_window();
+    m->editor().mouse_down(panel_button::right, {40, 10});
+    m->AddLabelClick();
+    const int32_t typed = m->editor().model().labels().back().id;
+    TBrixEdit* edit = m->label_edit(typed);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    QTest::keyClicks(edit, QStringLiteral("c"));
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The label text does not fit: the labels of a design hold at most "
+                                                  "%1 bytes of text.")
+                                       .arg(kMaxDesignLabelText));
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(m->editor().model().label(typed)->text, QByteArray("ab"));
+    boxes.calls.clear();
+    answer = dir.filePath(QStringLiteral("text_bound_saved.orv"));
+    ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+    ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
+    EXPECT_EQ(MainForm->monitor_window()->editor().model().labels().size(), size_t(most_long + 1));
+
+    // One label short of the count bound (one in a group window not made yet): one more is
+    // added, then none.
+    d = with_group_button();
+    d.monitor.labels = long_labels(kMaxDesignLabels - 2, 1);
+    d.monitor.levels[0][0].labels = long_labels(1, 1);
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("count_bound.orv"))) << boxes.describe();
+    boxes.calls.clear();
+    m = MainForm->monitor_window();
+    m->editor().mouse_down(panel_button::right, {40, 10});
+    m->AddLabelClick();
+    edit = m->label_edit(m->editor().model().labels().back().id);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    const size_t labels = m->editor().model().labels().size();
+    EXPECT_EQ(labels, size_t(kMaxDesignLabels - 1));
+    m->editor().mouse_down(panel_button::right, {40, 60});
+    m->AddLabelClick();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text,
+              QStringLiteral("No label can be added: a design holds at most %1 labels.").arg(kMaxDesignLabels));
+    EXPECT_EQ(m->editor().model().labels().size(), labels);
+    boxes.calls.clear();
+    answer = dir.filePath(QStringLiteral("count_bound_saved.orv"));
+    ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+    ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
+    EXPECT_EQ(MainForm->monitor_window()->editor().model().labels().size(), labels);
+}
+
+// A document naming many missing or unreadable picture files listed every one in one box (10,000
+// names: a box 27,790 pixels tall; 5,000 pictures of one unreadable file: the file 5,000
+// times). The box names a few, then how many more, each file once.
+TEST_F(HostileDocumentProgram, many_missing_or_unreadable_picture_files_are_named_a_few_then_counted)
+{
+    const auto pictures = [](int count, const std::function<QByteArray(int)>& path) {
+        std::vector<picture_record_s> out;
+        for (int k = 0; k < count; ++k)
+            out.push_back(picture_record_s{path(k), k % 100, k / 100, k % 100 + 2, k / 100 + 2});
+        return out;
+    };
+    design_document_s d = kept;
+    d.monitor.pictures = pictures(10000, [](int k) { return "/nowhere/m" + QByteArray::number(k) + ".bmp"; });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("missing.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture files \"m0.bmp\", \"m1.bmp\", \"m2.bmp\", \"m3.bmp\", "
+                                                  "\"m4.bmp\" and 9995 more were not found; the panel shows "
+                                                  "placeholders in their place."));
+    boxes.calls.clear();
+
+    // Three files, each shown by many pictures on the Monitor window and in a group window.
+    d = with_group_button();
+    d.monitor.pictures = pictures(3000, [](int k) { return "/nowhere/z" + QByteArray::number(k % 3) + ".bmp"; });
+    d.monitor.levels[0][0].down = 1;
+    d.monitor.levels[0][0].pictures = pictures(30, [](int k) { return "/nowhere/z" + QByteArray::number(k % 3) + ".bmp"; });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("three.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture files \"z0.bmp\", \"z1.bmp\", \"z2.bmp\" were not "
+                                                  "found; the panel shows placeholders in their place."));
+    boxes.calls.clear();
+
+    // 5,000 pictures of one unreadable file: the file once.
+    QStringList broken;
+    for (int k = 0; k < 7; ++k) {
+        broken << dir.filePath(QStringLiteral("broken%1.bmp").arg(k));
+        QFile f(broken.back());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM this is no picture");
+    }
+    d = kept;
+    d.monitor.pictures = pictures(5000, [&](int) { return platform::path_bytes(broken[0]); });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("unreadable.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    const QString sentence = boxes.calls[0].text;
+    EXPECT_FALSE(sentence.contains(QLatin1Char('\n'))) << sentence.toStdString();
+    EXPECT_EQ(sentence.count(QStringLiteral("broken0.bmp")), 1) << sentence.toStdString();
+    boxes.calls.clear();
+
+    // Seven unreadable files: five sentences, then how many more.
+    d.monitor.pictures = pictures(700, [&](int k) { return platform::path_bytes(broken[k % 7]); });
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("seven.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    QStringList expected;
+    for (int k = 0; k < 5; ++k)
+        expected << QString(sentence).replace(QStringLiteral("broken0.bmp"), QStringLiteral("broken%1.bmp").arg(k));
+    expected << QStringLiteral("And 2 more picture files are not shown.");
+    EXPECT_EQ(boxes.calls[0].text, expected.join(QLatin1Char('\n')));
+}
+
+namespace {
+QStringList g_save_files_made;
+} // namespace
+
+// Where the file system has no unnamed temporary files, a document saved under an ordinary name
+// went through a temporary "name.XXXXXX" file that no clean-up removed when the save was
+// killed. It is saved as the program's other files are: its named temporary file is locked and
+// taken by the next save into the folder once the saving program has ended.
+TEST_F(HostileDocumentProgram, a_killed_document_save_leaves_nothing_the_next_save_does_not_remove)
+{
+    platform::set_unnamed_save_files(false);
+    g_save_files_made.clear();
+    platform::set_save_file_made_hook([](const QString& f) { g_save_files_made << f; });
+    const QString path = dir.filePath(QStringLiteral("saved.orv"));
+    answer = path;
+    ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+    ASSERT_EQ(g_save_files_made.size(), 1) << "the save made its own temporary file";
+    EXPECT_TRUE(g_save_files_made[0].startsWith(dir.filePath(QStringLiteral(".tessaly-made-"))))
+        << g_save_files_made[0].toStdString();
+    const QByteArray saved = file_bytes(path);
+
+    // A save killed while it writes (the file size limit reached) leaves its temporary file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        const rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        platform::set_save_file_made_hook(nullptr);
+        MainForm->documents().file_save();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save went on past the file size limit";
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    const QStringList left = files();
+    ASSERT_EQ(left.size(), 3) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral(".tessaly-save-"))) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(file_bytes(path), saved) << "the killed save left the document as it was";
+
+    // The next save removes it.
+    ASSERT_TRUE(MainForm->documents().file_save()) << boxes.describe();
+    platform::set_unnamed_save_files(true);
+    platform::set_save_file_made_hook(nullptr);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("kept.orv"), QStringLiteral("saved.orv")}));
+    EXPECT_EQ(file_bytes(path), saved);
+    ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
 }
