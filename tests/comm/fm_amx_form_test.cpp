@@ -328,7 +328,8 @@ TEST_F(FmAmxWindow, SaveToFileWritesTheExport)
 }
 
 // Printed to a file, every page is in it (one job: a job a page would write the file anew); a
-// print that failed for want of a printer leaves the printer usable for the next setting.
+// print that failed (a file that cannot be written) leaves the printer usable for the next
+// setting.
 TEST_F(FmAmxWindow, PrintingToAFileWritesEveryPageAndAFailedPrintLeavesThePrinterUsable)
 {
     std::vector<parameterlist> rows;
@@ -338,16 +339,15 @@ TEST_F(FmAmxWindow, PrintingToAFileWritesEveryPageAndAFailedPrintLeavesThePrinte
     click_select(0);
     ASSERT_FALSE(window->table().begin_store().isEmpty());
     window->store_result(0);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer on this machine: the print fails with its message.
-        window->printer().setOutputFormat(QPrinter::NativeFormat);
-        QTest::mouseClick(window->Bt_print, Qt::LeftButton);
-        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
-        EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The printer cannot be opened."));
-        EXPECT_EQ(progress(), "");
-        boxes.calls.clear();
-    }
     QTemporaryDir dir;
+    window->ask_print_path = [] { return QString(); }; // no question is expected
+    window->printer().setOutputFormat(QPrinter::PdfFormat);
+    window->printer().setOutputFileName(dir.filePath(QStringLiteral("no such folder/print.pdf")));
+    QTest::mouseClick(window->Bt_print, Qt::LeftButton);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The printer cannot be opened."));
+    EXPECT_EQ(progress(), "");
+    boxes.calls.clear();
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     window->printer().setOutputFormat(QPrinter::PdfFormat);
     window->printer().setOutputFileName(pdf);
