@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr std::array<int, kThirdPartyColumns> kColumnWidths = {86, 84, 37, 45, 28, 61, 62, 41,
@@ -386,6 +388,8 @@ void TFm_amx::Bt_printClick()
     // Each page is a print job of its own on a printer; a file (PDF) takes every page in one job,
     // since each job would write the file anew.
     const bool to_file = !printer().outputFileName().isEmpty();
+    // The pages share one layout: every text is measured once for the whole print-out.
+    std::optional<third_party_print_layout_s> layout;
     QPainter painter;
     for (int page = 1; page <= pages; ++page) {
         RzLb_pnt_progress->setText(QStringLiteral("printer page %1 ...").arg(page));
@@ -403,7 +407,10 @@ void TFm_amx::Bt_printClick()
             return;
         }
         what.page = page;
-        print_third_party_page(painter, QRect(0, 0, printer().width(), printer().height()), *table_, what);
+        const QRect area(0, 0, printer().width(), printer().height());
+        if (!layout)
+            layout = third_party_print_layout(painter.device(), area.size(), *table_, what.column_widths);
+        print_third_party_page(painter, area, *table_, what, *layout);
         if (!to_file)
             painter.end();
         emit page_printed(page);
