@@ -286,6 +286,7 @@ private:
     void store_late_answer(StoreTable table, bool accepted) override;
     // ThirdPartyHost
     bool third_party_on_line() const override;
+    bool third_party_port_held() const override;
     bool third_party_open_link() override;
     void third_party_close_link() override;
     void third_party_send(const QByteArray& block) override;

@@ -64,9 +64,15 @@ void LinkSession::store_late_answer(StoreTable table, bool accepted)
 
 // ---------------------------------------------------------------- 3rd Party Control table
 
-void LinkSession::rs232_store_third_party(const QByteArray& block) { third_party_store_.start(block); }
+void LinkSession::rs232_store_third_party(const QByteArray& block)
+{
+    set_busy(LinkBusy::ThirdParty, true);
+    third_party_store_.start(block);
+}
 
 bool LinkSession::third_party_on_line() const { return device_on_line_; }
+
+bool LinkSession::third_party_port_held() const { return port_held_; }
 
 bool LinkSession::third_party_open_link() { return go_on_line(scanner_->port_name()); }
 
@@ -79,4 +85,8 @@ void LinkSession::third_party_send(const QByteArray& block)
     rs232_queue_table_mark(engine_, kThirdPartySpace, 1);
 }
 
-void LinkSession::third_party_report(uint8_t result) { emit third_party_result(result); }
+void LinkSession::third_party_report(uint8_t result)
+{
+    set_busy(LinkBusy::ThirdParty, false);
+    emit third_party_result(result);
+}

@@ -37,6 +37,11 @@ McuUpdate::~McuUpdate()
 void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target)
 {
     stop();
+    const QString in_use = link_in_use_text();
+    if (!in_use.isEmpty()) {
+        emit ended(McuUpdateEnd::LinkInUse, in_use, true);
+        return;
+    }
     segments_ = segments;
     target_ = target;
     version_ticks_ = 0;
@@ -53,6 +58,22 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
     link_.hold_port_for_update(true);
     waiting_kind_ = true;
     version_timer->set_enabled(true);
+}
+
+QString McuUpdate::link_in_use_text() const
+{
+    const char* what = nullptr;
+    if (link_.busy(LinkBusy::StoreRun) || link_.busy(LinkBusy::Store))
+        what = "A store to the processor is running.";
+    else if (link_.busy(LinkBusy::ThirdParty))
+        what = "The 3rd Party Control table is being stored.";
+    else if (link_.busy(LinkBusy::Retrieve))
+        what = "A retrieve from the processor is running.";
+    else if (link_.busy(LinkBusy::DspUpdate))
+        what = "A DSP code update is running.";
+    if (!what)
+        return QString();
+    return QLatin1String(what) + QStringLiteral(" Press Update again when it has ended.");
 }
 
 void McuUpdate::on_firmware_words(const QList<quint16>& addresses, const QList<quint16>& values)

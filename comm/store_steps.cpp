@@ -86,6 +86,7 @@ void StoreSteps::set_running(bool on)
     if (running_ == on)
         return;
     running_ = on;
+    link_.set_busy(LinkBusy::StoreRun, on);
     emit running_changed(on);
 }
 

@@ -23,9 +23,9 @@ void ThirdPartyStore::start(const QByteArray& block)
     third_party_block = block;
     opened_link_ = false;
     running_ = true;
-    if (block.isEmpty()) {
+    if (block.isEmpty() || host_.third_party_port_held()) {
         third_party_failed = 1;
-        third_party_result = third_party_no_connection;
+        third_party_result = block.isEmpty() ? third_party_no_connection : third_party_port_held;
         finish();
         return;
     }
@@ -44,7 +44,11 @@ void ThirdPartyStore::tick()
         finish();
         return;
     }
-    if (third_party_waiting) {
+    if (host_.third_party_port_held() && !third_party_waiting) {
+        // The update's link is not ours: the table does not go out on it.
+        third_party_failed = 1;
+        third_party_result = third_party_port_held;
+    } else if (third_party_waiting) {
         // A link that dropped meanwhile is not opened again: the wait ends by its time-out.
         if (++third_party_ticks > kThirdPartyAnswerTicks) {
             third_party_failed = 1;

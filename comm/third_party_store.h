@@ -5,7 +5,7 @@
 // again. Every wait is bounded by ticks of third_party_Timer (500 ms): kThirdPartyConnectTicks
 // for the link, kThirdPartyAnswerTicks for the confirmation. The result goes to the
 // "3rd Party Control" window: 0 stored, 1 could not connect, 2 no confirmation and off line,
-// 3 no confirmation while on line.
+// 3 no confirmation while on line, 4 an MCU firmware update holds the port (nothing is sent).
 //
 // Plain code: the link operations come through ThirdPartyHost; the store owns the timer that
 // paces it (third_party_Timer, on the link's clock). The link object owns one ThirdPartyStore.
@@ -31,12 +31,15 @@ enum ThirdPartyResult : uint8_t {
     third_party_no_connection = 1,
     third_party_no_answer_off_line = 2,
     third_party_no_answer_on_line = 3,
+    third_party_port_held = 4,
 };
 
 class ThirdPartyHost {
 public:
     virtual ~ThirdPartyHost() = default;
     virtual bool third_party_on_line() const = 0;
+    // An MCU firmware update holds the port: the store neither opens nor uses the link.
+    virtual bool third_party_port_held() const = 0;
     // Opens the link on the remembered port; false when the port cannot be opened.
     virtual bool third_party_open_link() = 0;
     // Ends the connection (D0 02).
@@ -56,7 +59,8 @@ public:
     ThirdPartyStore& operator=(const ThirdPartyStore&) = delete;
 
     // rs232_store_third_party: copies the block and starts the timer. A store already running
-    // is replaced. An empty block is reported at once as not stored (result 1).
+    // is replaced. An empty block is reported at once as not stored (result 1), a port held
+    // by an MCU update likewise (result 4).
     void start(const QByteArray& block);
     // third_party_Timer (500 ms).
     void tick();

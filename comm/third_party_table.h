@@ -169,7 +169,8 @@ public:
     // table is then storing. Empty, changing nothing, while no address is selected or a store
     // runs.
     QByteArray begin_store();
-    // The store's result: 0 stored, 1 no connection, 2 disconnected, 3 internal failure.
+    // The store's result: 0 stored, 1 no connection, 2 disconnected, 3 internal failure, 4 the
+    // port held by an MCU update (its own text).
     void store_result(int code);
 
     // The export file's bytes (line ends CR LF, fields padded with zero bytes).

@@ -291,6 +291,10 @@ void FirmwareUpdateWindow::mcu_update_ended(McuUpdateEnd end, const QString& tex
         update_refused = true;
         reset_update();
         return;
+    case McuUpdateEnd::LinkInUse:
+        platform::message_box(QStringLiteral("Error"), text, MsgIcon::Warning, platform::MsgButtons::OK, this);
+        enable_controls(true);
+        return;
     case McuUpdateEnd::NoKindAnswer:
     case McuUpdateEnd::StillOnLine:
         platform::message_box(QStringLiteral("Error"), text, error ? MsgIcon::Warning : MsgIcon::None,

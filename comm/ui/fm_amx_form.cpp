@@ -19,10 +19,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -39,6 +42,8 @@ enum select_state { no_record = 0, unselected = 1, checked = 2 };
 
 const QString kExportExtension = QStringLiteral("txt");
 const QString kExportFilter = QStringLiteral("TXT|*.txt");
+const QString kPrintExtension = QStringLiteral("pdf");
+const QString kPrintFilter = QStringLiteral("PDF|*.pdf");
 
 // Draws the flat check box of a selectable row across its "Select" cell.
 class SelectDelegate : public QStyledItemDelegate {
@@ -155,6 +160,12 @@ TFm_amx::TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent)
         const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_dialog_filter(kExportFilter),
                                                           nullptr, QFileDialog::HideNameFilterDetails);
         return with_default_extension(path, kExportExtension);
+    };
+    ask_print_path = [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Print to file"), QString(),
+                                                          qt_dialog_filter(kPrintFilter), nullptr,
+                                                          QFileDialog::HideNameFilterDetails);
+        return with_default_extension(path, kPrintExtension);
     };
 
     connect(RzSG_amx, &QTableWidget::cellPressed, this,
@@ -334,9 +345,40 @@ void TFm_amx::renew_printer()
     printer_ = std::move(fresh);
 }
 
+bool TFm_amx::choose_print_output(bool* asked_file)
+{
+    *asked_file = false;
+    QPrinter& p = printer();
+    if (p.outputFormat() == QPrinter::NativeFormat) {
+        if (p.isValid())
+            return true;
+        // The printer set up is gone: the system's default one, when there is one.
+        const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+        if (!fallback.isNull()) {
+            p.setPrinterName(fallback.printerName());
+            if (p.isValid())
+                return true;
+        }
+    } else if (!p.outputFileName().isEmpty()) {
+        return true; // the file "Printer setup" named
+    }
+    // No printer to print with (a printer without a system printer starts as a nameless
+    // file): to a PDF file the user names.
+    const QString path = ask_print_path ? ask_print_path() : QString();
+    if (path.isEmpty())
+        return false;
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(path);
+    *asked_file = true;
+    return true;
+}
+
 void TFm_amx::Bt_printClick()
 {
     if (!table_->table_stored())
+        return;
+    bool asked_file = false;
+    if (!choose_print_output(&asked_file))
         return;
     third_party_page_s what;
     what.file_name = context_.current_file_name;
@@ -346,6 +388,8 @@ void TFm_amx::Bt_printClick()
     // Each page is a print job of its own on a printer; a file (PDF) takes every page in one job,
     // since each job would write the file anew.
     const bool to_file = !printer().outputFileName().isEmpty();
+    // The pages share one layout: every text is measured once for the whole print-out.
+    std::optional<third_party_print_layout_s> layout;
     QPainter painter;
     for (int page = 1; page <= pages; ++page) {
         RzLb_pnt_progress->setText(QStringLiteral("printer page %1 ...").arg(page));
@@ -355,18 +399,26 @@ void TFm_amx::Bt_printClick()
             if (painter.isActive())
                 painter.end();
             renew_printer();
+            if (asked_file)
+                printer().setOutputFileName(QString());
             RzLb_pnt_progress->clear();
             platform::message_box(QStringLiteral("Error"), QStringLiteral("The printer cannot be opened."),
                                   platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
             return;
         }
         what.page = page;
-        print_third_party_page(painter, QRect(0, 0, printer().width(), printer().height()), *table_, what);
+        const QRect area(0, 0, printer().width(), printer().height());
+        if (!layout)
+            layout = third_party_print_layout(painter.device(), area.size(), *table_, what.column_widths);
+        print_third_party_page(painter, area, *table_, what, *layout);
         if (!to_file)
             painter.end();
         emit page_printed(page);
     }
     if (painter.isActive())
         painter.end();
+    // A file asked for at this print is asked for again at the next.
+    if (asked_file)
+        printer().setOutputFileName(QString());
     RzLb_pnt_progress->clear();
 }

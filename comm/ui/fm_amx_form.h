@@ -53,6 +53,9 @@ public:
     QPrinter& printer();
     // The save dialog of "Save to file": the chosen path, empty when cancelled (tests replace it).
     std::function<QString()> ask_export_path;
+    // Where "Print" goes when no printer was set up and the system has none: a PDF file the
+    // user names, empty when cancelled (tests replace it).
+    std::function<QString()> ask_print_path;
 
     QTableWidget* RzSG_amx;
     QLabel *RzLabel1, *RzLb_addr_qty, *RzLabel2, *RzLb_stored, *RzLb_pnt_progress;
@@ -79,6 +82,9 @@ private:
     // A printer that failed to begin a job stays busy for good: it is replaced by one with the
     // same settings, so a later setup or print is taken.
     void renew_printer();
+    // Makes the printer ready for "Print": the one set up, else the system's default printer,
+    // else a PDF file the user names (asked for each print). False when the user cancelled.
+    bool choose_print_output(bool* asked_file);
     std::unique_ptr<QPrinter> printer_; // made when first needed
     bool grid_stale_ = false; // the table changed while the window was hidden
     bool blink_shown_ = true;

@@ -57,18 +57,53 @@ void cell_text(QPainter& p, const third_party_print_layout_s& layout, int column
     p.restore();
 }
 
-// The texts a column prints: its title and its cell of every row.
-std::vector<QString> column_texts(const ThirdPartyTable& table, int column)
+// A column's widest texts at the first font size: the title and the cells within a fifth of
+// the widest, at most kCandidates of them. A smaller font keeps their order but for rounding,
+// so only they are measured again.
+constexpr int kCandidates = 32;
+constexpr double kCandidateShare = 0.8;
+
+struct column_measure_s {
+    int widest = 0;
+    std::vector<QString> candidates;
+};
+
+QString column_text(const ThirdPartyTable& table, int row, int column)
 {
-    std::vector<QString> texts{QString::fromLatin1(kThirdPartyTitles[size_t(column)])};
-    if (column == kThirdPartySelectColumn)
-        return texts;
-    for (int row = 1; row < table.row_count(); ++row)
-        texts.push_back(text_of(table.cell(row, column)));
-    return texts;
+    return row == 0 ? QString::fromLatin1(kThirdPartyTitles[size_t(column)]) : text_of(table.cell(row, column));
+}
+
+column_measure_s measure_column(const QFontMetrics& fm, const ThirdPartyTable& table, int column)
+{
+    // The "Select" column prints a cross, not its cells.
+    const int rows = column == kThirdPartySelectColumn ? 1 : table.row_count();
+    std::vector<std::pair<int, int>> widths; // (width, row), row 0 the title
+    widths.reserve(size_t(std::max(rows, 1)));
+    column_measure_s m;
+    for (int row = 0; row < std::max(rows, 1); ++row) {
+        const int w = fm.horizontalAdvance(column_text(table, row, column));
+        widths.emplace_back(w, row);
+        m.widest = std::max(m.widest, w);
+    }
+    const int floor = static_cast<int>(m.widest * kCandidateShare);
+    std::erase_if(widths, [floor](const std::pair<int, int>& w) { return w.first < floor; });
+    const auto keep = widths.begin() + std::min<std::ptrdiff_t>(kCandidates, std::ssize(widths));
+    std::partial_sort(widths.begin(), keep, widths.end(), std::greater<>());
+    for (auto it = widths.begin(); it != keep; ++it)
+        m.candidates.push_back(column_text(table, it->second, column));
+    return m;
 }
 
 } // namespace
+
+third_party_page_rows_s third_party_page_rows(int page, int grid_rows)
+{
+    const int64_t first = int64_t(kThirdPartyRowsPerPage) * std::max(page - 1, 0);
+    const int64_t end = std::min<int64_t>(first + kThirdPartyRowsPerPage, grid_rows);
+    if (page < 1 || first >= grid_rows)
+        return {};
+    return {static_cast<int>(first), static_cast<int>(end)};
+}
 
 third_party_print_layout_s third_party_print_layout(const QPaintDevice* device, const QSize& page,
                                                     const ThirdPartyTable& table,
@@ -79,26 +114,32 @@ third_party_print_layout_s third_party_print_layout(const QPaintDevice* device, 
     l.line_height = page.height() / kThirdPartyPageLines;
     l.inset = std::max(1, l.line_height / 8);
     l.x = third_party_print_columns(l.width, column_widths);
-    std::array<std::vector<QString>, kThirdPartyColumns> texts;
-    for (int c = 0; c < kThirdPartyColumns; ++c)
-        texts[size_t(c)] = column_texts(table, c);
+    auto room = [&l](int c) { return l.column_right(c) - l.x[size_t(c)] - 2 * l.inset; };
     // From 6/10 of a line down, until the widest text of every column fits between its insets.
     int size = std::max(1, l.line_height * 6 / 10);
-    for (;;) {
+    l.font.setPixelSize(size);
+    std::array<column_measure_s, kThirdPartyColumns> columns;
+    double shrink = 1.0;
+    {
+        const QFontMetrics fm(l.font, const_cast<QPaintDevice*>(device));
+        for (int c = 0; c < kThirdPartyColumns; ++c) {
+            columns[size_t(c)] = measure_column(fm, table, c);
+            const int need = columns[size_t(c)].widest;
+            if (need > room(c))
+                shrink = std::min(shrink, double(std::max(room(c), 0)) / need);
+        }
+    }
+    while (shrink < 1.0 && size > 1) {
+        size = std::max(1, std::min(size - 1, static_cast<int>(size * shrink)));
         l.font.setPixelSize(size);
         const QFontMetrics fm(l.font, const_cast<QPaintDevice*>(device));
-        double shrink = 1.0;
-        for (int c = 0; c < kThirdPartyColumns; ++c) {
-            const int room = l.column_right(c) - l.x[size_t(c)] - 2 * l.inset;
-            for (const QString& t : texts[size_t(c)]) {
+        shrink = 1.0;
+        for (int c = 0; c < kThirdPartyColumns; ++c)
+            for (const QString& t : columns[size_t(c)].candidates) {
                 const int need = fm.horizontalAdvance(t);
-                if (need > room)
-                    shrink = std::min(shrink, double(std::max(room, 0)) / need);
+                if (need > room(c))
+                    shrink = std::min(shrink, double(std::max(room(c), 0)) / need);
             }
-        }
-        if (shrink >= 1.0 || size == 1)
-            break;
-        size = std::max(1, std::min(size - 1, static_cast<int>(size * shrink)));
     }
     return l;
 }
@@ -106,7 +147,13 @@ third_party_print_layout_s third_party_print_layout(const QPaintDevice* device, 
 void print_third_party_page(QPainter& p, const QRect& page, const ThirdPartyTable& table,
                             const third_party_page_s& what)
 {
-    const third_party_print_layout_s layout = third_party_print_layout(p.device(), page.size(), table, what.column_widths);
+    print_third_party_page(p, page, table, what,
+                           third_party_print_layout(p.device(), page.size(), table, what.column_widths));
+}
+
+void print_third_party_page(QPainter& p, const QRect& page, const ThirdPartyTable& table,
+                            const third_party_page_s& what, const third_party_print_layout_s& layout)
+{
     const int width = layout.width;
     const int h = layout.line_height;
     if (h <= 0 || width <= 0)
@@ -137,10 +184,9 @@ void print_third_party_page(QPainter& p, const QRect& page, const ThirdPartyTabl
         p.drawLine(0, line * h, width, line * h);
 
     // Rows.
-    const int first = kThirdPartyRowsPerPage * (what.page - 1);
-    for (int i = 0; i < kThirdPartyRowsPerPage && first + i < table.row_count(); ++i) {
-        const int row = first + i;
-        const int top = (kThirdPartyFirstRowLine + i) * h;
+    const third_party_page_rows_s rows = third_party_page_rows(what.page, table.row_count());
+    for (int row = rows.first; row < rows.end; ++row) {
+        const int top = (kThirdPartyFirstRowLine + row - rows.first) * h;
         for (int c = 0; c < kThirdPartySelectColumn; ++c)
             cell_text(p, layout, c, top, text_of(table.cell(row, c)));
         if (table.selected(row)) {

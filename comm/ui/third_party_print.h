@@ -26,6 +26,12 @@ std::array<int, kThirdPartyColumns> third_party_print_columns(int page_width,
 
 // Pages a grid of that many rows (the title row included) takes: 46 rows a page.
 int third_party_page_count(int grid_rows);
+// The grid rows a page prints: from `first` up to, not including, `end`.
+struct third_party_page_rows_s {
+    int first = 0;
+    int end = 0;
+};
+third_party_page_rows_s third_party_page_rows(int page, int grid_rows);
 
 struct third_party_page_s {
     int page = 1;                 // 1, 2, ...: grid rows from 46 (page - 1) on
@@ -55,11 +61,16 @@ struct third_party_print_layout_s {
     int column_right(int column) const { return column + 1 < kThirdPartyColumns ? x[size_t(column + 1)] : width; }
 };
 // The layout of a page of `page` size on `device` (which the fonts are measured for) with the
-// grid's column widths, for the titles and every row of `table`.
+// grid's column widths, for the titles and every row of `table`. Every text is measured once;
+// made once for a print-out, it serves each of its pages.
 third_party_print_layout_s third_party_print_layout(const QPaintDevice* device, const QSize& page,
                                                     const ThirdPartyTable& table,
                                                     const std::array<int, kThirdPartyColumns>& column_widths);
 
-// Paints one page of the table into `page` (device coordinates of the painter).
+// Paints one page of the table into `page` (device coordinates of the painter) with the
+// layout of the print-out.
+void print_third_party_page(QPainter& painter, const QRect& page, const ThirdPartyTable& table,
+                            const third_party_page_s& what, const third_party_print_layout_s& layout);
+// The same, with a layout made for this page alone.
 void print_third_party_page(QPainter& painter, const QRect& page, const ThirdPartyTable& table,
                             const third_party_page_s& what);

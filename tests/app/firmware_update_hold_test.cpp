@@ -12,11 +12,14 @@
 #include "app/msg_form.h"
 #include "comm/link_session.h"
 #include "comm/retrieve_steps.h"
+#include "comm/third_party_store.h"
+#include "comm/third_party_table.h"
 #include "comm/store_steps.h"
 #include "comm/version_check.h"
 #include "comm/vr_calibration.h"
 #include "comm/ui/config_form.h"
 #include "comm/ui/connect_form.h"
+#include "comm/ui/fm_amx_form.h"
 #include "comm/ui/firmware_update_window.h"
 #include "comm/ui/getver_form.h"
 #include "comm/ui/mcu_std_form.h"
@@ -312,4 +315,167 @@ TEST_F(FirmwareUpdateTwoProcessors, StoreOrRetrieveDuringTheUpdateKeepsTheChosen
         ASSERT_FALSE(update().running());
     }
     EXPECT_TRUE(store->Store_Btn->isEnabled()) << "the update over, Store is back";
+}
+
+// "Store" of the 3rd Party Control window while an MCU update holds the port (its link on line
+// for the hardware kind read, or the loader being written): the window says the hold's own
+// text, the table goes out on no link, and the table stays not stored.
+TEST_F(FirmwareUpdateHold, ThirdPartyStoreDuringTheUpdateSaysTheHoldsTextAndSendsNothing)
+{
+    compile_a_design();
+    TFm_amx* amx = shell.windows.Fm_amx;
+    MainForm->MI_3rd_control->trigger();
+    ThirdPartyTable& table = amx->table();
+    int picked = 0;
+    for (int g = 1; g < table.row_count() && picked == 0; ++g)
+        if (table.has_selection(g) && table.click_select(g) == ThirdPartyTable::click_result::selected)
+            picked = g;
+    ASSERT_GT(picked, 0);
+    struct case_s {
+        const char* what;
+        bool kind_read; // the update's link on line, its kind read unanswered; else the loader written
+    };
+    const case_s cases[] = {
+        {"while the hardware kind is read", true},
+        {"while the loader is written", false},
+    };
+    int seed = 11;
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim().faults.no_hardware_kind_answer = c.kind_read;
+        sim().loader.faults.silent = true; // the transfer waits for the loader: the port stays held
+        open_window_with_file(firmware_bytes(512, seed++));
+        window()->mcu_update_btn->click();
+        ASSERT_TRUE(pump_until([&] {
+            turn();
+            return c.kind_read ? link().device_on_line() && kind_read_sent() && link_quiet(link())
+                               : update().transfer().running() || !update().running();
+        })) << boxes.describe();
+        ASSERT_TRUE(update().running()) << boxes.describe();
+        ASSERT_TRUE(link().port_held_for_update());
+        boxes.calls.clear();
+        sim().received.clear();
+
+        QTest::mouseClick(amx->Bt_store, Qt::LeftButton);
+        for (int i = 0; i < 4; ++i) {
+            run_until([&] { return link_quiet(link()); }, 300);
+            link().clock().tick(link().third_party_store().third_party_Timer);
+        }
+        run_until([&] { return link_quiet(link()); }, 300);
+        EXPECT_FALSE(table.storing());
+        EXPECT_EQ(amx->RzLb_pnt_progress->text().toStdString(), kHoldBoxText);
+        EXPECT_EQ(amx->RzLb_stored->text(), "No");
+        EXPECT_TRUE(amx->Bt_store->isEnabled());
+        EXPECT_EQ(frames_sent_with_code(0xE0), 0) << "the table's marks went out on the update's link";
+        EXPECT_EQ(frames_sent_with_code(0xE2), 0) << "the table went out on the update's link";
+        EXPECT_EQ(sim().loader.bytes_fed, sim().loader.bytes_in) << "nothing but loader frames reached the loader";
+        EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+
+        window()->close();
+        ASSERT_FALSE(update().running());
+        ASSERT_FALSE(link().port_held_for_update());
+        sim().faults.no_hardware_kind_answer = false;
+        link_runs_until_closed(60);
+        ASSERT_TRUE(wait_link_quiet(link()));
+    }
+}
+
+// "Update" pressed while a store is connecting (its port open, the processor not yet
+// acknowledging) or waiting for its first tick: the update does not start, saying what runs,
+// and takes nothing of the store's link; the store goes on and ends stored.
+TEST_F(FirmwareUpdateHold, UpdatePressedWhileAStoreRunsRefusesAndTheStoreEndsStored)
+{
+    compile_a_design();
+    identify();
+    TConfigForm* store = shell.windows.ConfigForm;
+    TFm_amx* amx = shell.windows.Fm_amx;
+    MainForm->MI_3rd_control->trigger();
+    ThirdPartyTable& table = amx->table();
+    for (int g = 1; g < table.row_count(); ++g)
+        if (table.has_selection(g))
+            table.click_select(g);
+    ASSERT_GT(table.address_count(), 0);
+    ThirdPartyStore& third_party = link().third_party_store();
+    auto run_third_party = [&] {
+        for (int i = 0; i < 40 && table.storing(); ++i) {
+            run_until([&] { return link().engine().tx_queue().empty() && !link().engine().awaiting_ack; }, 300);
+            wait_link_quiet(link(), 300);
+            link().clock().tick(third_party.third_party_Timer);
+        }
+    };
+    struct case_s {
+        const char* what;
+        const char* refusal;
+        std::function<void()> start; // leaves the store connecting, or about to
+        std::function<void()> finish;
+        std::function<bool()> stored;
+    };
+    uint16_t code = 0x1357;
+    auto store_third_party = [&] {
+        ++code;
+        table.draw_check_code = [&code] { return code; };
+        QTest::mouseClick(amx->Bt_store, Qt::LeftButton);
+        ASSERT_TRUE(table.storing());
+    };
+    // The block at 0x2000 carries the store's check code in word 17.
+    auto third_party_stored = [&] { return amx->RzLb_stored->text() == "Yes" && sim().mcu_word(0x2022) == code; };
+    const case_s cases[] = {
+        {"the store window's Store, connecting",
+         "A store to the processor is running. Press Update again when it has ended.",
+         [&] {
+             store->show();
+             store->Store_Btn->click();
+             ASSERT_TRUE(link().Series_Comm->is_open());
+         },
+         [&] { run_store_steps(store->steps()); },
+         [&] { return status_log().contains("Store MCU table success") && !status_log().contains("table fail"); }},
+        {"3rd Party Control's Store, connecting",
+         "The 3rd Party Control table is being stored. Press Update again when it has ended.",
+         [&] {
+             store_third_party();
+             ASSERT_TRUE(link().clock().tick(third_party.third_party_Timer)); // opens the link
+             ASSERT_TRUE(link().Series_Comm->is_open());
+         },
+         run_third_party, third_party_stored},
+        {"3rd Party Control's Store, before its first tick",
+         "The 3rd Party Control table is being stored. Press Update again when it has ended.",
+         [&] {
+             store_third_party();
+             ASSERT_FALSE(link().Series_Comm->is_open());
+         },
+         run_third_party, third_party_stored},
+    };
+    int seed = 21;
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(link().Series_Comm->is_open());
+        open_window_with_file(firmware_bytes(256, seed++));
+        sim().received.clear();
+        boxes.calls.clear();
+        c.start();
+        ASSERT_FALSE(link().device_on_line()) << "the processor has not acknowledged yet";
+        window()->mcu_update_btn->click();
+        EXPECT_FALSE(update().running());
+        EXPECT_FALSE(link().port_held_for_update());
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].text.toStdString(), c.refusal);
+        EXPECT_EQ(boxes.calls[0].caption.toStdString(), "Error");
+        EXPECT_TRUE(window()->mcu_update_btn->isEnabled());
+
+        c.finish();
+        deliver_posted();
+        EXPECT_TRUE(c.stored()) << status_log().toStdString();
+        EXPECT_FALSE(kind_read_sent()) << "the update read the hardware kind on the store's link";
+        EXPECT_EQ(frames_sent_with_code(0xE4), 0);
+        EXPECT_FALSE(update().running());
+        EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+
+        window()->close();
+        store->close();
+        // Off line again for the next case.
+        if (link().device_on_line() && !link().closing())
+            link().go_off_line();
+        EXPECT_TRUE(link_runs_until_closed(60));
+        ASSERT_TRUE(wait_link_quiet(link()));
+    }
 }

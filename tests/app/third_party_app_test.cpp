@@ -5,6 +5,7 @@
 #include "support/file_bytes.h"
 
 #include "comm/ui/fm_amx_form.h"
+#include "comm/ui/third_party_print.h"
 #include "comm/ui/third_party_design.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
@@ -15,10 +16,17 @@
 #include "support/module_type_ids.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -168,4 +176,71 @@ TEST_F(StartedProgram, ThirdPartyGridOpenedAfterHiddenCompilesShowsTheLastCompil
             EXPECT_EQ(item->text(), platform::from_8bit(expected[size_t(g)][size_t(c)])) << g << ", " << c;
         }
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}
+
+// "Print" before any "Printer setup", on a system without a printer: the print-out goes to a
+// PDF file the user names, asked at every print, with every page of the table; a cancelled
+// question prints nothing and says nothing.
+TEST_F(StartedProgram, ThirdPartyPrintWithoutPrinterSetupGoesToAFileTheUserNames)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the print-out would go to it";
+    finish_splash();
+    TFm_amx* amx = shell.windows.Fm_amx;
+    MainForm->MI_3rd_control->trigger();
+    TDSPDForm* form = current_dsp_window();
+    ASSERT_NE(form, nullptr);
+    DspDesign& design = form->design();
+    ASSERT_EQ(place_chain(design, {{kInputType, 20}, {module_types::kEq4, 140}, {module_types::kCompressor, 260},
+                                   {kOutputType, 380}})
+                  .size(),
+              4u);
+    QString error;
+    ASSERT_EQ(compile_design(design, 1, nullptr, &error), kCompiled) << error.toStdString();
+    ThirdPartyTable& table = amx->table();
+    for (int g = 1; g < table.row_count(); ++g)
+        if (table.has_selection(g) && table.click_select(g) == ThirdPartyTable::click_result::selected)
+            break;
+    ASSERT_FALSE(table.begin_store().isEmpty());
+    amx->store_result(0);
+    const int pages = third_party_page_count(table.row_count());
+    ASSERT_GE(pages, 2) << "a table of more than one page";
+
+    QTemporaryDir dir;
+    struct case_s {
+        const char* what;
+        QString path; // what the user names; empty: cancelled
+    };
+    const case_s cases[] = {
+        {"cancelled", QString()},
+        {"a file named", dir.filePath(QStringLiteral("first.pdf"))},
+        {"asked again at the next print", dir.filePath(QStringLiteral("second.pdf"))},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        amx->ask_print_path = [&] {
+            ++asked;
+            return c.path;
+        };
+        std::vector<int> printed;
+        const QMetaObject::Connection seen =
+            QObject::connect(amx, &TFm_amx::page_printed, [&](int page) { printed.push_back(page); });
+        QTest::mouseClick(amx->Bt_print, Qt::LeftButton);
+        QObject::disconnect(seen);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+        EXPECT_EQ(amx->RzLb_pnt_progress->text(), "");
+        if (c.path.isEmpty()) {
+            EXPECT_TRUE(printed.empty());
+            EXPECT_TRUE(QDir(dir.path()).isEmpty());
+            continue;
+        }
+        std::vector<int> every_page(static_cast<size_t>(pages));
+        std::iota(every_page.begin(), every_page.end(), 1);
+        EXPECT_EQ(printed, every_page);
+        const QByteArray pdf = file_bytes(c.path);
+        EXPECT_TRUE(pdf.startsWith("%PDF")) << c.path.toStdString();
+        EXPECT_EQ(pdf.count("/Type /Page\n"), pages) << "every page in the file";
+    }
 }

@@ -21,7 +21,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QPrinterInfo>
@@ -328,7 +330,8 @@ TEST_F(FmAmxWindow, SaveToFileWritesTheExport)
 }
 
 // Printed to a file, every page is in it (one job: a job a page would write the file anew); a
-// print that failed for want of a printer leaves the printer usable for the next setting.
+// print that failed (a file that cannot be written) leaves the printer usable for the next
+// setting.
 TEST_F(FmAmxWindow, PrintingToAFileWritesEveryPageAndAFailedPrintLeavesThePrinterUsable)
 {
     std::vector<parameterlist> rows;
@@ -338,16 +341,15 @@ TEST_F(FmAmxWindow, PrintingToAFileWritesEveryPageAndAFailedPrintLeavesThePrinte
     click_select(0);
     ASSERT_FALSE(window->table().begin_store().isEmpty());
     window->store_result(0);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer on this machine: the print fails with its message.
-        window->printer().setOutputFormat(QPrinter::NativeFormat);
-        QTest::mouseClick(window->Bt_print, Qt::LeftButton);
-        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
-        EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The printer cannot be opened."));
-        EXPECT_EQ(progress(), "");
-        boxes.calls.clear();
-    }
     QTemporaryDir dir;
+    window->ask_print_path = [] { return QString(); }; // no question is expected
+    window->printer().setOutputFormat(QPrinter::PdfFormat);
+    window->printer().setOutputFileName(dir.filePath(QStringLiteral("no such folder/print.pdf")));
+    QTest::mouseClick(window->Bt_print, Qt::LeftButton);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The printer cannot be opened."));
+    EXPECT_EQ(progress(), "");
+    boxes.calls.clear();
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     window->printer().setOutputFormat(QPrinter::PdfFormat);
     window->printer().setOutputFileName(pdf);
@@ -444,4 +446,113 @@ TEST(ThirdPartyPrint, PageDrawsTheBandTheRowsAndTheCrossedOutSelection)
     EXPECT_EQ(page.pixel(select_mid, 6 * h + h / 2), qRgb(0, 0, 0)) << "selected: crossed out";
     EXPECT_EQ(page.pixel(select_mid, 5 * h + h / 2), qRgb(255, 255, 255)) << "not selected";
     page.save(gallery_dir() + QStringLiteral("/fm_amx_print_page.png"));
+}
+
+namespace {
+
+// A page that keeps the texts painted on it, each with the line (of 50) it stands on.
+class PrintedTexts : public QPaintDevice {
+public:
+    PrintedTexts(int width, int height) : width_(width), height_(height), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&engine_); }
+    struct text_s {
+        int line;
+        QString text;
+    };
+    std::vector<text_s> texts;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return width_;
+        case PdmHeight: return height_;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 300;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(PrintedTexts* page) : QPaintEngine(QPaintEngine::AllFeatures), page_(page) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            const QPointF at = state->transform().map(p);
+            page_->texts.push_back({int(at.y()) / (page_->height_ / kThirdPartyPageLines), item.text()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        PrintedTexts* page_;
+    };
+    int width_, height_;
+    Engine engine_;
+};
+
+} // namespace
+
+// Every row of the table is printed once, on its page and line, in the grid's order: the
+// first page holds the title row and 45 rows, every other page 46; one layout serves every
+// page of the print-out.
+TEST(ThirdPartyPrint, EveryRowIsPrintedOnceOnItsPageAndLine)
+{
+    const std::array<int, kThirdPartyColumns> widths = {86, 84, 37, 45, 28, 61, 62, 41, 37, 45, 44, 44, 61, 60, 51, 44};
+    for (int params : {1, 45, 46, 137, 500}) {
+        SCOPED_TRACE(params);
+        DesignContext ctx;
+        ctx.set_design_compiled(1);
+        ctx.editor_kind = document_kind::single_design;
+        for (int i = 0; i < params; ++i) {
+            parameterlist r = dsp_row(0x100 + i);
+            r.display_text = "Row" + QByteArray::number(i + 1);
+            ctx.parameter_table.push_back(r);
+        }
+        FakeFacts facts;
+        ThirdPartyTable table(ctx);
+        table.fill_table(&facts);
+        const int pages = third_party_page_count(table.row_count());
+        EXPECT_EQ(pages, (params + 1 + kThirdPartyRowsPerPage - 1) / kThirdPartyRowsPerPage);
+        PrintedTexts probe(2480, 3500);
+        const third_party_print_layout_s layout = third_party_print_layout(&probe, QSize(2480, 3500), table, widths);
+        std::vector<int> seen(size_t(params + 1), 0); // by row number; 0 the title row
+        for (int page = 1; page <= pages; ++page) {
+            PrintedTexts sheet(2480, 3500);
+            {
+                QPainter p(&sheet);
+                third_party_page_s what;
+                what.page = page;
+                what.column_widths = widths;
+                print_third_party_page(p, QRect(0, 0, 2480, 3500), table, what, layout);
+            }
+            int next_line = kThirdPartyFirstRowLine;
+            for (const PrintedTexts::text_s& t : sheet.texts) {
+                const bool title_row = page == 1 && t.line == kThirdPartyFirstRowLine && t.text == "Element";
+                if (!t.text.startsWith("Row") && !title_row)
+                    continue;
+                const int row = title_row ? 0 : t.text.mid(3).toInt();
+                ASSERT_GE(row, 0);
+                ASSERT_LE(row, params);
+                ++seen[size_t(row)];
+                EXPECT_EQ(row, (page - 1) * kThirdPartyRowsPerPage + t.line - kThirdPartyFirstRowLine)
+                    << "page " << page << " line " << t.line;
+                EXPECT_EQ(t.line, next_line++) << "page " << page << ": rows in the grid's order";
+            }
+            EXPECT_LE(next_line - kThirdPartyFirstRowLine, kThirdPartyRowsPerPage) << "page " << page;
+        }
+        for (int row = 0; row <= params; ++row)
+            EXPECT_EQ(seen[size_t(row)], 1) << "row " << row << " printed " << seen[size_t(row)] << " times";
+    }
 }

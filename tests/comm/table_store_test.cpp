@@ -291,20 +291,40 @@ TEST_F(TableStoreLink, OnlyASingleProcessorDesignIsStored)
 }
 
 // The table store and the 3rd Party store each own the timer that bounds their waits; the link
-// session holds neither.
+// session holds neither, under any name: the store's own timer, ticked, runs the store's tick
+// (a table waiting for its answer counts one tick more, the 3rd Party table goes out), and
+// nothing the link holds is one of them.
 TEST_F(TableStoreLink, EachStoreOwnsItsTimerAndTheLinkHoldsNone)
 {
-    EXPECT_EQ(link->findChild<platform::ClockTimer*>(QStringLiteral("Store_Timer")), nullptr);
-    EXPECT_EQ(link->findChild<platform::ClockTimer*>(QStringLiteral("third_party_Timer")), nullptr);
-    // They run on the link's clock and stop with the link.
+    platform::ClockTimer* const store_timer = link->table_store().Store_Timer;
+    platform::ClockTimer* const third_party_timer = link->third_party_store().third_party_Timer;
+    for (platform::ClockTimer* own : {store_timer, third_party_timer}) {
+        SCOPED_TRACE(own->objectName().toStdString());
+        for (const QObject* up = own->parent(); up; up = up->parent())
+            EXPECT_NE(up, link.get()) << "the link holds the store's timer";
+        for (const platform::ClockTimer* held : link->findChildren<platform::ClockTimer*>())
+            EXPECT_NE(held, own) << "the link holds the store's timer as " << held->objectName().toStdString();
+    }
+
+    // The table store: its table out, the processor silent; each expiry counts one tick.
+    sim().faults.no_dsp_store_answer = true;
     link->send_configuration();
-    ASSERT_TRUE(link->table_store().Store_Timer->enabled());
-    const int failed_before = link->table_store().answer_ticks();
-    EXPECT_TRUE(link->clock().tick(link->table_store().Store_Timer));
-    EXPECT_GE(link->table_store().answer_ticks(), failed_before) << "its expiry is the store's tick";
+    ASSERT_TRUE(store_timer->enabled());
+    ASSERT_TRUE(run_until([this] { return link->engine().tx_queue().empty() && !link->engine().awaiting_ack; }));
+    for (int i = 1; i <= 3; ++i) {
+        const int before = link->table_store().answer_ticks();
+        EXPECT_TRUE(link->clock().tick(store_timer));
+        EXPECT_EQ(link->table_store().answer_ticks(), before + 1) << "expiry " << i << " is not the store's tick";
+    }
+    // The 3rd Party store on line: the first expiry sends the table and waits for its answer.
     link->rs232_store_third_party(QByteArray(42, '\0'));
-    EXPECT_TRUE(link->third_party_store().third_party_Timer->enabled());
+    ASSERT_TRUE(third_party_timer->enabled());
+    EXPECT_TRUE(link->clock().tick(third_party_timer));
+    EXPECT_EQ(link->third_party_store().third_party_waiting, 1) << "the expiry is not the store's tick";
+    EXPECT_TRUE(link->third_party_store().third_party_block.isEmpty()) << "the table did not go out";
+
+    // They run on the link's clock and stop with the link.
     link->stop();
-    EXPECT_FALSE(link->table_store().Store_Timer->enabled());
-    EXPECT_FALSE(link->third_party_store().third_party_Timer->enabled());
+    EXPECT_FALSE(store_timer->enabled());
+    EXPECT_FALSE(third_party_timer->enabled());
 }
