@@ -121,14 +121,14 @@ TEST_F(fader_test, dragging_the_thumb)
     drag_to(fader.get(), 100, 10);
     EXPECT_EQ(changes.size(), 3u);
 
-    // Whole units: the thumb steps by units while Position keeps the fraction.
+    // Whole units: the thumb steps by units and Position is the whole unit the text shows.
     changes.clear();
     setup(0.0f, 10.0f, 0);
     fader->SetCurValue(0.0f);
     press(fader.get(), 10, 10);
-    drag_to(fader.get(), 10 + 65, 10);   // p = 68: 5.46 units
+    drag_to(fader.get(), 10 + 65, 10);   // p = 68: 5.46 units, 5 whole
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_NEAR(fader->Position(), 65.0f / 11.9f, 1e-4);
+    EXPECT_FLOAT_EQ(fader->Position(), 5.0f);
     EXPECT_EQ(fader->edit_box()->text(), QString("5"));
     EXPECT_EQ(fader->thumb_position(), 3 + 59);
     release(fader.get(), 75, 10);

@@ -212,8 +212,10 @@ TEST_F(knob_test, dragging_follows_the_pointer_and_holds_at_the_ends)
     EXPECT_TRUE(changes.empty());
     drag_to(knob.get(), 21, 1);    // almost straight up: the middle
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_NEAR(changes.back(), 5.0f + 10.0f * std::asin(1.0f / std::hypot(1.0f, 15.0f)) / 4.6f,
-                1e-3);
+    // The pointer's angle gives 5.1447; the value is the step of 2 decimals the text shows.
+    EXPECT_NEAR(5.0f + 10.0f * std::asin(1.0f / std::hypot(1.0f, 15.0f)) / 4.6f, 5.1447f, 1e-4);
+    EXPECT_FLOAT_EQ(changes.back(), 5.14f);
+    EXPECT_EQ(knob->edit_box()->text(), QString("5.14"));
     drag_to(knob.get(), 36, 20);   // right, a little low
     EXPECT_GT(changes.back(), 8.0f);
     drag_to(knob.get(), 30, 30);   // past the Max end into the dead zone: held at Max
