@@ -1178,3 +1178,107 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedAccountFileProgram,
                          [](const ::testing::TestParamInfo<refused_account_file_s>& info) {
                              return std::string(info.param.name);
                          });
+
+// The operator's preset box re-makes the design windows: a single design's window, a BRIX
+// system's Machine Deployment window and its unit windows, and the palette stay away, and
+// nothing brings them back; the designer has them again after the same switch.
+class PresetSwitchRightsProgram : public RoleProgram {
+protected:
+    // The design windows and the palette that show.
+    std::string shown() const
+    {
+        QStringList out;
+        if (QWidget* design = shell.design_windows.slot(kSingleDesignSlot); design && design->isVisible())
+            out << "DSP Design Window";
+        if (TMDForm* md = md_window(shell)) {
+            if (md->isVisible())
+                out << "Machine Deployment";
+            for (int n = 0; n < md->tile_count(); ++n)
+                if (md->unit_window(n) && md->unit_window(n)->isVisible())
+                    out << QStringLiteral("unit %1").arg(n);
+        }
+        if (TreeForm->isVisible())
+            out << "Components";
+        return out.join(", ").toStdString();
+    }
+    // A slot chosen in the Monitor window's preset box, as the operator chooses it.
+    void choose_on_monitor(int slot)
+    {
+        TImageForm* monitor = MainForm->monitor_window();
+        monitor->RzCobx_preset->setCurrentIndex(slot);
+        emit monitor->RzCobx_preset->activated(slot);
+        deliver_posted();
+    }
+    // Every Window-menu entry clicked.
+    void click_window_menu()
+    {
+        for (QAction* entry : MainForm->MI_Window->actions())
+            MainForm->MI_Win_Click(entry);
+        deliver_posted();
+    }
+    void operator_logs_in()
+    {
+        MainForm->Logour->trigger();
+        log_in("op", "op1");
+        ASSERT_EQ(logged_user.rights, kOperatorRights);
+        deliver_posted();
+        ASSERT_TRUE(MainForm->monitor_window()->isVisible());
+    }
+};
+
+TEST_F(PresetSwitchRightsProgram, TheOperatorsPresetSwitchMakesNoDesignWindowShow)
+{
+    log_in("administrator", "");
+    ASSERT_NO_FATAL_FAILURE(operator_logs_in());
+    ASSERT_EQ(shown(), "");
+    for (int slot : {1, 2, 0}) {
+        SCOPED_TRACE(slot);
+        choose_on_monitor(slot);
+        ASSERT_EQ(ctx.current_preset_slot(), slot);
+        ASSERT_NE(current_dsp_window(), nullptr);
+        EXPECT_EQ(shown(), "") << "after the switch";
+        click_window_menu();
+        EXPECT_EQ(shown(), "") << "brought back";
+        EXPECT_TRUE(MainForm->monitor_window()->isVisible());
+        EXPECT_FALSE(MainForm->isVisible());
+    }
+    MainForm->Logour->trigger();
+    log_in("des", "des1");
+    choose_on_monitor(1);
+    EXPECT_EQ(shown(), "DSP Design Window, Components");
+}
+
+TEST_F(PresetSwitchRightsProgram, TheOperatorsPresetSwitchBackToABrixSystemMakesNoWindowShow)
+{
+    log_in("administrator", "");
+    MainForm->BRIX_New->trigger();
+    TMDForm* md = md_window(shell);
+    ASSERT_NE(md, nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 40, 30), nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 200, 50), nullptr);
+    md->DSPDblClick(md->tile(0));
+    ASSERT_TRUE(md->unit_window(0)->isVisible());
+    ASSERT_NO_FATAL_FAILURE(operator_logs_in());
+    ASSERT_EQ(shown(), "");
+
+    // Preset 2 holds a single design; preset 1 comes back as the BRIX system it was.
+    for (int slot : {1, 0}) {
+        SCOPED_TRACE(slot);
+        choose_on_monitor(slot);
+        ASSERT_EQ(ctx.current_preset_slot(), slot);
+        EXPECT_EQ(editor_kind, slot == 0 ? document_kind::brix_system : document_kind::single_design);
+        EXPECT_EQ(shown(), "") << "after the switch";
+        click_window_menu();
+        MainForm->ItemWindow1->trigger();
+        deliver_posted();
+        EXPECT_EQ(shown(), "") << "brought back";
+    }
+    md = md_window(shell);
+    ASSERT_NE(md, nullptr);
+    EXPECT_EQ(md->tile_count(), 2);
+
+    MainForm->Logour->trigger();
+    log_in("des", "des1");
+    deliver_posted();
+    EXPECT_EQ(shown(), "Machine Deployment, Components");
+}
