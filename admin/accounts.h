@@ -61,8 +61,8 @@ public:
     // Reads the file at `path`, or creates the built-in accounts and writes it when there is
     // none. A file that exists but cannot be read or is damaged is refused: the list stays
     // empty (nobody can log in) and the file is never written during this run. The log-in mode
-    // comes from the file (0 otherwise). A file read with clear-text passwords is written again at once
-    // with hashes (message set when that fails).
+    // comes from the file (0 otherwise). A file read with clear-text passwords is written again
+    // at once with hashes (message set when that fails).
     // With creation::in_background, a missing file is written by write_created_file (or any
     // save) instead, and the report of the write comes from there.
     load_report_s load_or_create(const QString& path, const builtin_passwords_s& builtin, uint8_t& login_mode,
