@@ -70,11 +70,11 @@ AccountList::load_report_s AccountList::load_or_create(const QString& path, cons
                     .arg(path, r.error)
                     .arg(r.offset);
     }
-    // Refused: the built-in accounts stand in, and the file stays as it is.
+    // Refused: nobody may log in until the file is mended, and it stays as it is.
     refused_ = true;
-    create_builtin_accounts(builtin);
+    accounts_.clear();
     report.result = load_result::refused;
-    report.message = error + QStringLiteral(" The built-in accounts are used; the file is not changed.");
+    report.message = error + QStringLiteral(" Nobody is logged in until the file is mended; it is not changed.");
     platform::debug_log(report.message);
     return report;
 }
@@ -194,16 +194,20 @@ account_edit_check AccountList::check_edit(const account_edit_s& edit) const
         return account_edit_check::name_taken;
     if (edit.password1 != edit.password2)
         return account_edit_check::passwords_differ;
+    if (edit.is_new && count() >= kMaxAccounts)
+        return account_edit_check::too_many;
     return account_edit_check::ok;
 }
 
-void AccountList::apply_edit(const account_edit_s& edit)
+bool AccountList::apply_edit(const account_edit_s& edit)
 {
     settle();
     const QByteArray role = role_for_account(edit.name, edit.rights);
     if (edit.is_new) {
+        if (count() >= kMaxAccounts)
+            return false;
         accounts_.push_back({edit.name, hash_password(edit.password1), edit.rights, role, edit.linked_file});
-        return;
+        return true;
     }
     const QByteArray password = edit.password1.isEmpty() ? QByteArray() : hash_password(edit.password1);
     for (account_s& a : accounts_) {
@@ -215,6 +219,7 @@ void AccountList::apply_edit(const account_edit_s& edit)
         a.linked_file = edit.linked_file;
         a.role = role;
     }
+    return true;
 }
 
 void AccountList::remove_at(int index)

@@ -32,7 +32,8 @@ struct account_edit_s {
     QByteArray linked_file;
 };
 
-enum class account_edit_check { ok, empty_name, name_taken, passwords_differ };
+// too_many: a new account beyond the kMaxAccounts the file holds.
+enum class account_edit_check { ok, empty_name, name_taken, passwords_differ, too_many };
 
 // How the start-up log-in goes: the log-in dialog, the silent log-in of "administrator", or
 // nobody (no account of that name).
@@ -58,10 +59,10 @@ public:
     const QString& path() const { return path_; }
 
     // Reads the file at `path`, or creates the built-in accounts and writes it when there is
-    // none. A file that exists but cannot be read or is damaged is refused: the built-in
-    // accounts are used and the file is never written during this run. The log-in mode comes
-    // from the file (0 otherwise). A file read with clear-text passwords is written again at once
-    // with hashes (message set when that fails).
+    // none. A file that exists but cannot be read or is damaged is refused: the list stays
+    // empty (nobody can log in) and the file is never written during this run. The log-in mode
+    // comes from the file (0 otherwise). A file read with clear-text passwords is written again
+    // at once with hashes (message set when that fails).
     // With creation::in_background, a missing file is written by write_created_file (or any
     // save) instead, and the report of the write comes from there.
     load_report_s load_or_create(const QString& path, const builtin_passwords_s& builtin, uint8_t& login_mode,
@@ -105,8 +106,9 @@ public:
 
     account_edit_check check_edit(const account_edit_s& edit) const;
     // A new account is appended; an edited one (every account of its name) gets the password
-    // when one was entered, the rights word, the linked file and the role of the word.
-    void apply_edit(const account_edit_s& edit);
+    // when one was entered, the rights word, the linked file and the role of the word. False,
+    // and nothing changes, for a new account the file could not hold.
+    bool apply_edit(const account_edit_s& edit);
     // Removes the account at `index` only.
     void remove_at(int index);
 

@@ -29,6 +29,14 @@ QRect design_window_room(const startup_windows_s& w)
     return QRect(QPoint(left, top), QPoint(main.right(), window_frame(w.MSGForm).top() - 1));
 }
 
+// The design windows and the palette show only for a user who may modify designs: whoever
+// makes them (New, Open, a preset switch, a retrieve, a BRIX system) shows them by the rights
+// of the logged-in user, the operator's Monitor window stays alone.
+bool may_modify_designs(const ProgramShell& shell)
+{
+    return (shell.session.logged_user.rights & right_modify_design) != 0;
+}
+
 } // namespace
 
 TMDForm* md_window(const ProgramShell& shell)
@@ -79,9 +87,12 @@ TMDForm* new_md_window(ProgramShell& shell)
         palette->M_RTView->show();
         palette->init_system_tree();
         palette->load_component_tree(document_kind::brix_system);
-        palette->show();
+        if (may_modify_designs(shell))
+            palette->show();
     }
-    form->show();
+    if (may_modify_designs(shell))
+        form->show();
+    // Listed in any case; the entry follows the rights.
     if (TMainForm* main = windows.MainForm)
         main->add_window_menu(form);
     return form;
@@ -115,13 +126,15 @@ TDSPDForm* new_dsp_window(ProgramShell& shell, bool show)
     if (TTreeForm* palette = windows.TreeForm) {
         QObject::connect(form, &TDSPDForm::design_window_activated, palette, &TTreeForm::show_module_tree);
         palette->DSP_RTView->show();
-        palette->show();
+        if (may_modify_designs(shell))
+            palette->show();
         palette->load_component_tree(document_kind::single_design);
     }
     translate_new_window(shell, form);
     translate_new_window(shell, windows.TreeForm);
     if (show && !shell.hold_design_window_show) {
-        form->show();
+        if (may_modify_designs(shell))
+            form->show();
         if (TMainForm* main = windows.MainForm)
             main->add_window_menu(form);
     }

@@ -7,9 +7,10 @@ class TDSPDForm;
 class TMDForm;
 
 // Closes the open design window, sets editor_kind to a single-processor design, creates an
-// empty design window beside the palette and below the main window, puts it into slot 4, shows
-// the palette rebuilt for single-processor designs, and shows the window (listed in the Window
-// menu) when `show`.
+// empty design window beside the palette and below the main window, puts it into slot 4,
+// rebuilds the palette for single-processor designs, and lists the window in the Window menu
+// when `show`. The palette and the window show only for a logged-in user who may modify
+// designs (the window only when `show`).
 TDSPDForm* new_dsp_window(ProgramShell& shell, bool show = true);
 
 // Takes the design window out of the Window menu, frees it (its modules and their parameter
@@ -19,8 +20,9 @@ void close_dsp_window(ProgramShell& shell);
 
 // Closes the open design windows, sets editor_kind to a BRIX system and creates the Machine
 // Deployment window right of the palette (the palette's top and height, the main window's width
-// less the palette's), puts it into slot 5, shows the palette's system tree with its two roots
-// and the module tree for BRIX systems, and shows the window (listed in the Window menu).
+// less the palette's), puts it into slot 5, fills the palette's system tree with its two roots
+// and the module tree for BRIX systems, and lists the window in the Window menu. The palette and
+// the window show only for a logged-in user who may modify designs.
 TMDForm* new_md_window(ProgramShell& shell);
 // The Machine Deployment window of the open BRIX system, or null.
 TMDForm* md_window(const ProgramShell& shell);

@@ -158,6 +158,9 @@ void set_monitor_panel_mode(ProgramShell& shell, int mode)
     // not edit the panels gets none.
     if (!shell.panels.may_edit())
         mode = 1;
+    // No label edit box outlives edit mode (its user may be gone).
+    if (mode == 1)
+        shell.panels.close_label_boxes();
     TMainForm* main = shell.windows.MainForm;
     if (TImageForm* m = main ? main->monitor_window() : nullptr)
         m->set_panel_menus_mode(mode);

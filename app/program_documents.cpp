@@ -83,7 +83,9 @@ void ProgramDocuments::new_in_all_slots()
     slots_->new_in_all_slots();
     shell_.hold_design_window_show = false;
     if (QWidget* design = shell_.design_windows.slot(kSingleDesignSlot)) {
-        design->show();
+        // Only for a user who may modify designs (nobody is logged in at the start yet).
+        if (shell_.session.logged_user.rights & right_modify_design)
+            design->show();
         if (TMainForm* main = shell_.windows.MainForm)
             main->add_window_menu(design);
     }

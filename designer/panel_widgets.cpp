@@ -596,7 +596,11 @@ TBrixEdit* PanelWidgets::make_label_edit(int32_t label)
                                 .arg(kMaxDesignLabelText));
                     return;
                 }
-                editor_.label_text_changed(label, bytes);
+                // A user who may not edit the panels types nothing into a label.
+                if (!editor_.label_text_changed(label, bytes)) {
+                    const panel_label_s* l = editor_.model().label(label);
+                    edit->setText(l ? platform::from_8bit(l->text) : QString());
+                }
             });
     connect(edit, &QLineEdit::returnPressed, this, [this, label] { apply(editor_.label_enter(label)); });
     edit->installEventFilter(this); // Escape

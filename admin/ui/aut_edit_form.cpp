@@ -216,6 +216,14 @@ void TAut_EditForm::OK_RzBitBtnClick()
                               QStringLiteral("The passwords entered do not match.\nPlease click 'OK' and try again."),
                               platform::MsgIcon::Warning, platform::MsgButtons::OK, this);
         return;
+    case account_edit_check::too_many:
+        // The file holds no more: the next start would refuse it.
+        platform::message_box(QStringLiteral("User Name Check"),
+                              QStringLiteral("No more accounts can be made: the account file holds at most %1 "
+                                             "accounts.")
+                                  .arg(kMaxAccounts),
+                              platform::MsgIcon::Stop, platform::MsgButtons::OK, this);
+        return;
     case account_edit_check::ok:
         break;
     }

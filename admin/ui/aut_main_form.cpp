@@ -193,7 +193,8 @@ void TAut_MainForm::Timer1Timer()
 
 void TAut_MainForm::apply_account_edit(const account_edit_s& edit)
 {
-    session_.accounts.apply_edit(edit);
+    if (!session_.accounts.apply_edit(edit))
+        return;
     if (edit.is_new) {
         User_RzListBox->addItem(AccountList::list_entry(session_.accounts.accounts().back()));
     } else {

@@ -259,14 +259,7 @@ void PanelEditor::select_tool_down(QPoint p)
         return;
     }
     // Empty background: open edit boxes are committed and a rubber band starts.
-    std::vector<int32_t> open;
-    for (const panel_label_s& l : model_.labels())
-        if (l.edit_visible)
-            open.push_back(l.id);
-    for (int32_t id : open)
-        commit_label(id);
-    label_pending_ = false;
-    session_.label_editing = false;
+    close_label_boxes();
     dragging_ = false;
     on_selected_label_ = false;
     if (has_selection_) {

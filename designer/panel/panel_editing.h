@@ -104,8 +104,9 @@ public:
     // "AddLabel": a new label's edit box at `insert_point`, waiting for its text; refused when
     // the design holds kMaxDesignLabels labels.
     panel_response_s add_label_click();
-    // The window reports every change of a label edit box's text.
-    void label_text_changed(int32_t label, const QByteArray& text);
+    // The window reports every change of a label edit box's text. False (the label keeps its
+    // text) for a user who may not edit the panels.
+    bool label_text_changed(int32_t label, const QByteArray& text);
     // Whether the label may hold `text`: the design's label texts stay within kMaxDesignLabelText.
     bool label_text_fits(int32_t label, const QByteArray& text) const;
     // Enter in a label's edit box: commits a label with text (an empty one stays open).
@@ -113,6 +114,9 @@ public:
     // Escape in a label's edit box: the typing ends; a label without text goes, one with its
     // text is drawn again.
     panel_response_s label_escape(int32_t label);
+    // Leaving edit mode: every open edit box ends as Escape ends it (a label with text is drawn,
+    // one without goes). True when a box was open.
+    bool close_label_boxes();
     // The label popup's "Edit": re-edits the label with the popup flag, as a double click.
     panel_response_s edit_label_click();
     // The label popup's "property": the label the properties window is filled from.

@@ -25,10 +25,13 @@ panel_response_s PanelEditor::add_label_click()
     return r;
 }
 
-void PanelEditor::label_text_changed(int32_t label, const QByteArray& text)
+bool PanelEditor::label_text_changed(int32_t label, const QByteArray& text)
 {
-    if (panel_label_s* l = model_.label(label))
-        l->text = text;
+    panel_label_s* l = model_.label(label);
+    if (!l || !session_.may_edit())
+        return false;
+    l->text = text;
+    return true;
 }
 
 bool PanelEditor::label_text_fits(int32_t label, const QByteArray& text) const
@@ -40,6 +43,8 @@ bool PanelEditor::label_text_fits(int32_t label, const QByteArray& text) const
 panel_response_s PanelEditor::label_enter(int32_t label)
 {
     panel_response_s r;
+    if (!session_.may_edit())
+        return r;
     panel_label_s* l = model_.label(label);
     if (!l || l->text.isEmpty())
         return r;
@@ -55,13 +60,26 @@ panel_response_s PanelEditor::label_enter(int32_t label)
 panel_response_s PanelEditor::label_escape(int32_t label)
 {
     panel_response_s r;
-    if (!model_.label(label))
+    if (!model_.label(label) || !session_.may_edit())
         return r;
     commit_label(label);
     label_pending_ = false;
     session_.label_editing = false;
     r.repaint = true;
     return r;
+}
+
+bool PanelEditor::close_label_boxes()
+{
+    std::vector<int32_t> open;
+    for (const panel_label_s& l : model_.labels())
+        if (l.edit_visible)
+            open.push_back(l.id);
+    for (int32_t id : open)
+        commit_label(id);
+    label_pending_ = false;
+    session_.label_editing = false;
+    return !open.empty();
 }
 
 // Renders a label from its text and look; a label without text is removed. False when it went.

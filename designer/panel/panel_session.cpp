@@ -86,8 +86,16 @@ void PanelSession::set_edit_mode()
     notify_palette();
 }
 
+void PanelSession::close_label_boxes()
+{
+    for (PanelEditor* e : editors_)
+        if (e->close_label_boxes())
+            e->notify_changed();
+}
+
 void PanelSession::set_control_mode()
 {
+    close_label_boxes();
     for (PanelEditor* e : editors_)
         e->enter_control_mode();
     palette_.enter_control_mode();

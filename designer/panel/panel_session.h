@@ -52,7 +52,11 @@ public:
     // ----- modes: the palette's radios, the Monitor window's and group windows' popup items
     // Edit mode; nothing for a user who may not edit the panels.
     void set_edit_mode();
+    // Control mode; the open label edit boxes end first.
     void set_control_mode();
+    // Ends the open label edit boxes of every window (each as Escape ends it): nothing typed
+    // outlives edit mode, whatever leaves it (a change of user, going on line, the lock).
+    void close_label_boxes();
 
     // ----- tool palette buttons
     // A tool button: pressed, it clears every window's selections and starts edit mode

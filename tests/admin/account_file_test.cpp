@@ -225,8 +225,9 @@ TEST(AccountFile, ARefusedFileNamesItselfAndIsNeverOverwritten)
     EXPECT_TRUE(report.message.contains(path)) << report.message.toStdString();
     EXPECT_TRUE(report.message.contains("number of accounts")) << report.message.toStdString();
     EXPECT_EQ(login_mode, 0);
-    EXPECT_EQ(list.list_entries(), QStringList{"administrator   [Administrator]"});
-    EXPECT_EQ(list.count(), 3);
+    EXPECT_TRUE(list.list_entries().isEmpty());
+    EXPECT_EQ(list.count(), 0) << "no account stands in for the refused ones";
+    EXPECT_EQ(list.startup_login(nullptr), startup_login_kind::nobody);
     QString error;
     EXPECT_FALSE(list.save(1, &error));
     EXPECT_TRUE(error.contains(path));
@@ -254,7 +255,7 @@ TEST(AccountFile, OnlyRegularFilesOfBoundedSizeAreRead)
         QString error;
         EXPECT_FALSE(load_account_file_bytes(c.path, bytes, &error)) << c.name;
         EXPECT_TRUE(error.contains(c.path) && error.contains(QLatin1String(c.reason))) << error.toStdString();
-        // A folder or FIFO in place of the file: refused, built-in accounts, nothing written.
+        // A folder or FIFO in place of the file: refused, no account, nothing written.
         AccountList list;
         uint8_t login_mode = 0;
         EXPECT_EQ(list.load_or_create(c.path, builtin_passwords_s{}, login_mode).result,

@@ -295,8 +295,8 @@ TEST_F(AccountWindows, ADamagedFileIsNamedAndLeftAsItIs)
     EXPECT_EQ(boxes.calls[0].caption, "Error");
     EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Stop);
     EXPECT_TRUE(boxes.calls[0].text.contains(account_file())) << boxes.describe();
-    EXPECT_EQ(entries(), QStringList{"administrator   [Administrator]"});
-    EXPECT_EQ(session.accounts.startup_login(nullptr), startup_login_kind::silent);
+    EXPECT_TRUE(entries().isEmpty()) << "no account stands in for the refused ones";
+    EXPECT_EQ(session.accounts.startup_login(nullptr), startup_login_kind::nobody);
     delete users;
     EXPECT_EQ(file_bytes(account_file()), crafted) << "the file is not overwritten, also not at the end";
 }

@@ -13,6 +13,7 @@
 #include "controls/control_common.h"
 #include "controls/control_registry.h"
 #include "controls/ledbar.h"
+#include "core/doc/document_commands.h"
 #include "controls/simple_controls.h"
 #include "comm/ui/connect_form.h"
 #include "designer/box_form.h"
@@ -393,4 +394,124 @@ TEST_F(PanelEditRightsProgram, WithoutTheMonitorEditRightThePanelHandlersChangeN
     const size_t labels = monitor()->editor().model().labels().size();
     monitor()->AddLabelClick();
     EXPECT_EQ(monitor()->editor().model().labels().size(), labels + 1);
+}
+
+namespace {
+// How a designer leaves a label's edit box open on the Monitor window.
+enum class open_box { new_label, re_edit };
+
+struct label_box_case_s {
+    const char* name;
+    open_box box;
+    Qt::Key key; // what the next user presses after typing
+};
+const label_box_case_s kLabelBoxCases[] = {
+    {"AddLabel, Enter", open_box::new_label, Qt::Key_Return},
+    {"AddLabel, Escape", open_box::new_label, Qt::Key_Escape},
+    {"double click, Enter", open_box::re_edit, Qt::Key_Return},
+    {"double click, Escape", open_box::re_edit, Qt::Key_Escape},
+};
+
+// The texts of a panel's labels, in order.
+std::string label_texts(const PanelModel& model)
+{
+    QByteArrayList out;
+    for (const panel_label_s& l : model.labels())
+        out << l.text;
+    return out.join(", ").toStdString();
+}
+} // namespace
+
+class LabelBoxRightsProgram : public PanelEditRightsProgram {
+protected:
+    // The designer, in edit mode, opens a label's edit box on the Monitor window: a new label
+    // with "Desk" typed, or the label "Hall" by a double click. Returns the label.
+    int32_t designer_opens_box(open_box box)
+    {
+        TImageForm* m = monitor();
+        ModeForm->Edit_Radio->click();
+        EXPECT_TRUE(shell.panels.palette().edit_mode());
+        int32_t id = 0;
+        if (box == open_box::new_label) {
+            m->editor().mouse_down(panel_button::right, {300, 200});
+            m->AddLabelClick();
+            id = m->editor().model().labels().back().id;
+            if (TBrixEdit* edit = m->label_edit(id))
+                QTest::keyClicks(edit, QStringLiteral("Desk"));
+        } else {
+            for (const panel_label_s& l : m->editor().model().labels())
+                if (l.text == "Hall")
+                    id = l.id;
+            const panel_label_s* l = m->editor().model().label(id);
+            EXPECT_NE(l, nullptr);
+            if (!l)
+                return 0;
+            m->editor().mouse_down(panel_button::right, {l->rect.left + 2, l->rect.top + 2});
+            m->widgets().double_click();
+        }
+        const panel_label_s* l = m->editor().model().label(id);
+        EXPECT_TRUE(l && l->edit_visible) << "the box did not open";
+        return id;
+    }
+    // The label boxes that show on the Monitor and group windows.
+    int shown_boxes()
+    {
+        int n = 0;
+        for (PanelWidgets* pw : {&monitor()->widgets(), &group_window()->widgets()})
+            for (const panel_label_s& l : pw->editor().model().labels()) {
+                TBrixEdit* edit = pw->label_edit(l.id);
+                if (l.edit_visible || (edit && edit->isVisible()))
+                    ++n;
+            }
+        return n;
+    }
+};
+
+// A box the designer left open ends at the change of user; what the next user types into it
+// changes no label, on the panel or in the saved design.
+TEST_F(LabelBoxRightsProgram, ALabelBoxLeftOpenEndsAtTheChangeOfUserAndTakesNoTyping)
+{
+    for (const auto& u : kUsersWithoutMonitorEdit)
+        for (const label_box_case_s& c : kLabelBoxCases) {
+            SCOPED_TRACE(std::string(u.name) + ", " + c.name);
+            ASSERT_NO_FATAL_FAILURE(change_user("des", "des1", kDesignerRights));
+            const int32_t id = designer_opens_box(c.box);
+            ASSERT_NE(id, 0);
+            ASSERT_NO_FATAL_FAILURE(change_user(u.name, u.password, u.rights));
+            EXPECT_EQ(shown_boxes(), 0) << "the box outlived its user";
+            const std::string labels = label_texts(monitor()->editor().model());
+            EXPECT_NE(labels.find(c.box == open_box::new_label ? "Desk" : "Hall"), std::string::npos) << labels;
+
+            // The next user types into the box and ends it.
+            if (TBrixEdit* edit = monitor()->label_edit(id)) {
+                QTest::keyClicks(edit, QStringLiteral("Intruder"));
+                QTest::keyClick(edit, c.key);
+            }
+            deliver_posted();
+            EXPECT_EQ(label_texts(monitor()->editor().model()), labels);
+            EXPECT_EQ(shown_boxes(), 0);
+            EXPECT_FALSE(MainForm->documents().document_bytes().contains("Intruder"));
+        }
+}
+
+// The lock and the palette's "Control" leave edit mode too: the designer's open box ends with
+// the text typed into it.
+TEST_F(LabelBoxRightsProgram, TheLockAndControlModeEndAnOpenLabelBox)
+{
+    for (const char* event : {"lock, unlock", "Control"})
+        for (open_box box : {open_box::new_label, open_box::re_edit}) {
+            SCOPED_TRACE(std::string(event) + (box == open_box::new_label ? ", AddLabel" : ", double click"));
+            const int32_t id = designer_opens_box(box);
+            ASSERT_NE(id, 0);
+            if (qstrcmp(event, "Control") == 0)
+                ModeForm->Control_Radio->click();
+            else
+                ASSERT_NO_FATAL_FAILURE(run_event(event));
+            deliver_posted();
+            EXPECT_EQ(shown_boxes(), 0);
+            const panel_label_s* l = monitor()->editor().model().label(id);
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(l->text, box == open_box::new_label ? "Desk" : "Hall");
+            EXPECT_TRUE(MainForm->documents().document_bytes().contains(l->text));
+        }
 }

@@ -7,6 +7,7 @@
 #include "support/gallery.h"
 #include "support/pump.h"
 #include "support/real_boxes.h"
+#include "support/unreadable_file.h"
 
 #include "admin/ath_state.h"
 #include "admin/password_hash.h"
@@ -63,6 +64,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <memory>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -1021,4 +1023,262 @@ TEST_F(SilentOperatorProgram, TheSplashLeavesTheOperatorTheMonitorWindowAlone)
     EXPECT_FALSE(MainForm->isVisible());
     EXPECT_FALSE(MSGForm->isVisible());
     EXPECT_FALSE(Fm_preset->isVisible());
+}
+
+namespace {
+// An account file of `count` accounts: "administrator" with the password "adm1" and operators
+// "u1", "u2", ... without passwords.
+QByteArray accounts_file_of(int count)
+{
+    std::vector<account_s> list{{"administrator", hash_password(QStringLiteral("adm1")), 0x37FF, "Administrator", ""}};
+    for (int i = 1; i < count; ++i)
+        list.push_back({"u" + QByteArray::number(i), "", kOperatorRights, "Operator", ""});
+    return write_account_bytes(1, list);
+}
+} // namespace
+
+// A site whose account file holds one account less than the file may hold.
+class FullAccountFileProgram : public LoginProgram {
+protected:
+    QByteArray account_file_bytes() const override { return accounts_file_of(kMaxAccounts - 1); }
+    // "New..." in "User Management", a name, "OK".
+    TAut_EditForm* add_account(const QString& name)
+    {
+        TAut_MainForm* users = shell.windows.Aut_MainForm;
+        users->New_RzBitBtn->click();
+        TAut_EditForm* editor = nullptr;
+        for (TAut_EditForm* e : users->findChildren<TAut_EditForm*>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor)
+            return nullptr;
+        editor->Name_RzEdit->setText(name);
+        editor->OK_RzBitBtn->click();
+        return editor;
+    }
+};
+
+// The editor makes accounts up to what the file holds, each saved and read back; the next one
+// is refused, naming the limit, and the file stays as the next start reads it.
+TEST_F(FullAccountFileProgram, TheEditorRefusesAnAccountBeyondWhatTheFileHolds)
+{
+    log_in("administrator", "adm1");
+    ASSERT_EQ(logged_user.rights, 0x37FF);
+    MainForm->UserManage1->trigger();
+    ASSERT_TRUE(shell.windows.Aut_MainForm->isVisible());
+
+    ASSERT_NE(add_account(QStringLiteral("last")), nullptr);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QByteArray at_the_bound = file_bytes(account_file());
+    account_read_result_s saved = read_account_bytes(at_the_bound);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    ASSERT_EQ(saved.file.accounts.size(), size_t(kMaxAccounts));
+    EXPECT_EQ(saved.file.accounts.back().name, "last");
+
+    TAut_EditForm* editor = add_account(QStringLiteral("one more"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(boxes.calls.size(), 1u) << "the account beyond the file's bound is taken";
+    EXPECT_EQ(boxes.calls[0].caption, "User Name Check");
+    EXPECT_TRUE(boxes.calls[0].text.contains(QString::number(kMaxAccounts))) << boxes.describe();
+    EXPECT_TRUE(editor->isVisible()) << "the editor stays with what was typed";
+    EXPECT_EQ(shell.session.accounts.count(), kMaxAccounts);
+    EXPECT_EQ(file_bytes(account_file()), at_the_bound);
+    editor->close();
+
+    // The end of the run writes the file the next start reads.
+    shell.destroy_startup_windows();
+    saved = read_account_bytes(file_bytes(account_file()));
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(saved.file.accounts.size(), size_t(kMaxAccounts));
+}
+
+// An account file the program may not use: it is named with its reason and left as it is, and
+// nobody is logged in: no right is live, no account (not even a built-in one) logs in.
+struct refused_account_file_s {
+    const char* name;
+    bool unreadable;    // else the bytes of a file of 101 accounts
+    const char* reason; // in the message, besides the file's path (an unreadable file's own)
+};
+
+class RefusedAccountFileProgram : public RightsProgram,
+                                  public ::testing::WithParamInterface<refused_account_file_s> {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(account_file());
+        if (GetParam().unreadable) {
+            unreadable_ = std::make_unique<UnreadableFile>(account_file());
+            ASSERT_TRUE(unreadable_->made());
+        } else {
+            written_ = accounts_file_of(kMaxAccounts + 1);
+            write_bytes(written_);
+        }
+        StartedProgram::SetUp();
+        finish_splash();
+    }
+    void TearDown() override
+    {
+        StartedProgram::TearDown();
+        unreadable_.reset();
+        QFile::remove(account_file());
+    }
+    bool file_unchanged() const
+    {
+        return unreadable_ ? unreadable_->unchanged() : file_bytes(account_file()) == written_;
+    }
+
+    std::unique_ptr<UnreadableFile> unreadable_;
+    QByteArray written_;
+};
+
+TEST_P(RefusedAccountFileProgram, NobodyIsLoggedInAndTheFileIsLeftAsItIs)
+{
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].caption, "Error");
+    EXPECT_TRUE(boxes.calls[0].text.contains(account_file())) << boxes.describe();
+    const QString reason = unreadable_ ? unreadable_->reason() : QString::fromLatin1(GetParam().reason);
+    EXPECT_TRUE(boxes.calls[0].text.contains(reason, Qt::CaseInsensitive)) << boxes.describe();
+    EXPECT_EQ(logged_user.user_name, "") << "logged in without a password";
+    EXPECT_EQ(logged_user.rights, 0);
+    for (const char* name : kRightsItems)
+        EXPECT_FALSE(menu_item(name)->isEnabled()) << name;
+    for (const char* name : kRightsButtons)
+        EXPECT_FALSE(button(name)->isEnabled()) << name;
+    EXPECT_EQ(shell.session.accounts.count(), 0);
+
+    // No account logs in, the built-in ones neither.
+    const struct {
+        const char* name;
+        const char* password;
+    } tries[] = {{"administrator", ""}, {"administrator", "adm1"}, {"Engineer", "57rovkal29"}, {"ZEPHA", "731950qmv"}};
+    MainForm->Logour->trigger();
+    TAut_LoginForm* dialog = login_dialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const auto& t : tries) {
+        boxes.calls.clear();
+        dialog->Name_RzEdit->setEditText(QString::fromLatin1(t.name));
+        dialog->PW_RzMEdit->setText(QString::fromLatin1(t.password));
+        shell.session.throttle.succeeded(); // each try is taken at once
+        dialog->RzBitBtn1->click();
+        EXPECT_EQ(logged_user.rights, 0) << t.name;
+        ASSERT_EQ(boxes.calls.size(), 1u) << t.name << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].text, "Incorrect password.");
+    }
+    EXPECT_EQ(login_dialog(), dialog);
+
+    // The end of the run leaves the file as it found it.
+    shell.destroy_startup_windows();
+    EXPECT_TRUE(file_unchanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedAccountFileProgram,
+                         ::testing::Values(refused_account_file_s{"TooManyAccounts", false, "number of accounts (101)"},
+                                           refused_account_file_s{"Unreadable", true, ""}),
+                         [](const ::testing::TestParamInfo<refused_account_file_s>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The operator's preset box re-makes the design windows: a single design's window, a BRIX
+// system's Machine Deployment window and its unit windows, and the palette stay away, and
+// nothing brings them back; the designer has them again after the same switch.
+class PresetSwitchRightsProgram : public RoleProgram {
+protected:
+    // The design windows and the palette that show.
+    std::string shown() const
+    {
+        QStringList out;
+        if (QWidget* design = shell.design_windows.slot(kSingleDesignSlot); design && design->isVisible())
+            out << "DSP Design Window";
+        if (TMDForm* md = md_window(shell)) {
+            if (md->isVisible())
+                out << "Machine Deployment";
+            for (int n = 0; n < md->tile_count(); ++n)
+                if (md->unit_window(n) && md->unit_window(n)->isVisible())
+                    out << QStringLiteral("unit %1").arg(n);
+        }
+        if (TreeForm->isVisible())
+            out << "Components";
+        return out.join(", ").toStdString();
+    }
+    // A slot chosen in the Monitor window's preset box, as the operator chooses it.
+    void choose_on_monitor(int slot)
+    {
+        TImageForm* monitor = MainForm->monitor_window();
+        monitor->RzCobx_preset->setCurrentIndex(slot);
+        emit monitor->RzCobx_preset->activated(slot);
+        deliver_posted();
+    }
+    // Every Window-menu entry clicked.
+    void click_window_menu()
+    {
+        for (QAction* entry : MainForm->MI_Window->actions())
+            MainForm->MI_Win_Click(entry);
+        deliver_posted();
+    }
+    void operator_logs_in()
+    {
+        MainForm->Logour->trigger();
+        log_in("op", "op1");
+        ASSERT_EQ(logged_user.rights, kOperatorRights);
+        deliver_posted();
+        ASSERT_TRUE(MainForm->monitor_window()->isVisible());
+    }
+};
+
+TEST_F(PresetSwitchRightsProgram, TheOperatorsPresetSwitchMakesNoDesignWindowShow)
+{
+    log_in("administrator", "");
+    ASSERT_NO_FATAL_FAILURE(operator_logs_in());
+    ASSERT_EQ(shown(), "");
+    for (int slot : {1, 2, 0}) {
+        SCOPED_TRACE(slot);
+        choose_on_monitor(slot);
+        ASSERT_EQ(ctx.current_preset_slot(), slot);
+        ASSERT_NE(current_dsp_window(), nullptr);
+        EXPECT_EQ(shown(), "") << "after the switch";
+        click_window_menu();
+        EXPECT_EQ(shown(), "") << "brought back";
+        EXPECT_TRUE(MainForm->monitor_window()->isVisible());
+        EXPECT_FALSE(MainForm->isVisible());
+    }
+    MainForm->Logour->trigger();
+    log_in("des", "des1");
+    choose_on_monitor(1);
+    EXPECT_EQ(shown(), "DSP Design Window, Components");
+}
+
+TEST_F(PresetSwitchRightsProgram, TheOperatorsPresetSwitchBackToABrixSystemMakesNoWindowShow)
+{
+    log_in("administrator", "");
+    MainForm->BRIX_New->trigger();
+    TMDForm* md = md_window(shell);
+    ASSERT_NE(md, nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 40, 30), nullptr);
+    ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 200, 50), nullptr);
+    md->DSPDblClick(md->tile(0));
+    ASSERT_TRUE(md->unit_window(0)->isVisible());
+    ASSERT_NO_FATAL_FAILURE(operator_logs_in());
+    ASSERT_EQ(shown(), "");
+
+    // Preset 2 holds a single design; preset 1 comes back as the BRIX system it was.
+    for (int slot : {1, 0}) {
+        SCOPED_TRACE(slot);
+        choose_on_monitor(slot);
+        ASSERT_EQ(ctx.current_preset_slot(), slot);
+        EXPECT_EQ(editor_kind, slot == 0 ? document_kind::brix_system : document_kind::single_design);
+        EXPECT_EQ(shown(), "") << "after the switch";
+        click_window_menu();
+        MainForm->ItemWindow1->trigger();
+        deliver_posted();
+        EXPECT_EQ(shown(), "") << "brought back";
+    }
+    md = md_window(shell);
+    ASSERT_NE(md, nullptr);
+    EXPECT_EQ(md->tile_count(), 2);
+
+    MainForm->Logour->trigger();
+    log_in("des", "des1");
+    deliver_posted();
+    EXPECT_EQ(shown(), "Machine Deployment, Components");
 }

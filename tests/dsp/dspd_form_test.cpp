@@ -2,6 +2,7 @@
 // the canvas, two modules wired with the mouse, the popup menus and the painted result.
 #include "design_fixture.h"
 
+#include "admin/ath_state.h"
 #include "app/design_windows.h"
 #include "core/ui/tree_form.h"
 #include "dsp/ui/dspd_form.h"
@@ -30,6 +31,8 @@ protected:
         TreeForm = new TTreeForm;
         TreeForm->set_library(&library);
         shell.design_services_in_use = &services;
+        // A designer: the design window and the palette show only for a user who may modify designs.
+        shell.session.logged_user.rights = kDesignerRights;
         form = new_dsp_window(shell, true);
         ASSERT_EQ(shell.design_windows.slot(kSingleDesignSlot), form);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
