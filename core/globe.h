@@ -246,12 +246,14 @@ constexpr int kBoxLevels = 20;
 // Group buttons of a design at most (each brings a group window).
 constexpr int32_t kMaxGroupButtons = 4096;
 // Group buttons as the program makes them: 30 high, as wide as their caption and 15 more, at
-// most 2048 (a longer caption is clipped); rows of 1 to 10 buttons. Their windows are 50 to
-// 8192 pixels a side (larger than any screen). Rows and windows are numbered from 1 over a design's life (deleting a
-// group frees no number); at most a million of each. The document reader refuses others.
+// most 4096 (a caption of 256 bytes fits whole, 16 pixels a character; a longer one is clipped);
+// rows of 1 to 10 buttons. Their windows are 50 to 8192 pixels a side (larger than any screen).
+// Rows and windows are numbered from 1 over a design's life (deleting a group frees no number);
+// at most a million of each. The document reader refuses other numbers and takes other sizes
+// as the program makes them.
 constexpr int kGroupButtonHeight = 30;
 constexpr int kGroupButtonTextMargin = 15;
-constexpr int kMaxGroupButtonWidth = 2048;
+constexpr int kMaxGroupButtonWidth = 4096;
 constexpr int kMaxRowButtons = 10;
 constexpr int kGroupWindowMin = 50;
 constexpr int kMaxGroupWindowSide = 8192;

@@ -692,7 +692,8 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
     const panel_control_id id = id_of(b);
     if (!id || !session_.may_edit())
         return;
-    // A caption wider than a button may be is clipped.
+    // A caption wider than a button may be is clipped; a button widened past the panel's end
+    // is pulled back to end there.
     b->resize(std::clamp(width, kGroupButtonTextMargin, kMaxGroupButtonWidth), b->height());
     b->SetCaptionText(platform::from_8bit(caption));
     b->init_back_bmps();
@@ -700,8 +701,10 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
     levels_.rename(id, caption);
     emit button_renamed(id);
     if (PanelWidgets* h = holder(id)) {
+        PanelModel& model = h->editor().model();
         const QRect g = b->geometry();
-        h->editor().model().set_object_client_rect(id, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+        const rect_s placed = within_panel(model.to_panel(rect_s{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}));
+        model.set_object_client_rect(id, model.to_client(placed));
         h->sync();
     }
     publish();

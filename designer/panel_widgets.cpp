@@ -427,7 +427,11 @@ std::vector<QWidget*> PanelWidgets::paste_clipboard()
         const mirror_s m = paste_mirror(env, p.class_name, p.row, p.at);
         if (!m)
             continue;
-        add_placed(m);
+        // Stepped past the panel's end, a control stops there.
+        PanelModel& model = editor_.model();
+        const panel_control_id id = add_placed(m);
+        if (const panel_object_s* o = model.object(id))
+            model.set_object_client_rect(id, model.to_client(within_panel(o->rect)));
         made.push_back(m.placed);
         meters.push_back(m.control);
     }

@@ -5,6 +5,7 @@
 #include "platform/debug_log.h"
 #include "platform/text8.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace platform;
@@ -337,11 +338,17 @@ QString corners_text(int64_t left, int64_t top, int64_t right, int64_t bottom)
     return QStringLiteral("(%1, %2) to (%3, %4)").arg(left).arg(top).arg(right).arg(bottom);
 }
 
-// A group button of level `level` as the program makes one: its place and size, its numbers,
-// its parent's (all -1 on the Monitor window), its colour, its window's place and size. The
-// failure names the button and what is wrong.
-bool check_group_button(DocReader& in, qsizetype at, int32_t level, const group_button_record_s& b)
+// A group button of level `level` as the program makes one: its place, its numbers, its
+// parent's (all -1 on the Monitor window), its colour, its window's place. Its size and its
+// window's, which earlier versions did not bound, are taken as the program makes them: the
+// button 30 high and its width and the window's sides clipped to their bounds. The failure
+// names the button and what is wrong.
+bool check_group_button(DocReader& in, qsizetype at, int32_t level, group_button_record_s& b)
 {
+    b.width = std::clamp(b.width, kGroupButtonTextMargin, kMaxGroupButtonWidth);
+    b.height = kGroupButtonHeight;
+    b.window_width = std::clamp(b.window_width, kGroupWindowMin, kMaxGroupWindowSide);
+    b.window_height = std::clamp(b.window_height, kGroupWindowMin, kMaxGroupWindowSide);
     const QString who = QStringLiteral("group button \"%1\" (level %2, window %3): ")
                             .arg(platform::from_8bit(b.caption))
                             .arg(level)
@@ -351,13 +358,6 @@ bool check_group_button(DocReader& in, qsizetype at, int32_t level, const group_
         return v >= 1 && v <= high ? true
                                    : refuse(QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(v).arg(range_text(1, high)));
     };
-    if (b.width < kGroupButtonTextMargin || b.width > kMaxGroupButtonWidth || b.height != kGroupButtonHeight)
-        return refuse(QStringLiteral("size %1 x %2 (%3 to %4 wide, %5 high allowed)")
-                          .arg(b.width)
-                          .arg(b.height)
-                          .arg(kGroupButtonTextMargin)
-                          .arg(kMaxGroupButtonWidth)
-                          .arg(kGroupButtonHeight));
     const int64_t right = int64_t(b.left) + b.width, bottom = int64_t(b.top) + b.height;
     if (!on_panel(b.left) || !on_panel(b.top) || !on_panel(right) || !on_panel(bottom))
         return refuse(QStringLiteral("place %1 lies off a panel (%2 to %3)")
@@ -385,13 +385,6 @@ bool check_group_button(DocReader& in, qsizetype at, int32_t level, const group_
     }
     if (b.colour < 0 || b.colour > kMaxColourNumber)
         return refuse(QStringLiteral("colour %1 %2").arg(b.colour).arg(range_text(0, kMaxColourNumber)));
-    if (b.window_width < kGroupWindowMin || b.window_width > kMaxGroupWindowSide || b.window_height < kGroupWindowMin
-        || b.window_height > kMaxGroupWindowSide)
-        return refuse(QStringLiteral("its window's size %1 x %2 (%3 to %4 a side allowed)")
-                          .arg(b.window_width)
-                          .arg(b.window_height)
-                          .arg(kGroupWindowMin)
-                          .arg(kMaxGroupWindowSide));
     const int64_t window_right = int64_t(b.window_left) + b.window_width;
     const int64_t window_bottom = int64_t(b.window_top) + b.window_height;
     if (!on_panel(b.window_left) || !on_panel(b.window_top) || !on_panel(window_right) || !on_panel(window_bottom))

@@ -63,7 +63,7 @@ private:
 };
 
 // Moves every placed control that lies outside the window's top or left edge (its left or top
-// is 0 or less) by `dx`, `dy`; the others stay.
+// is 0 or less) by `dx`, `dy`, as far as the panel coordinates reach; the others stay.
 void shift_objects(PanelModel& model, int dx, int dy);
 
 // A group window opens at its stored place, except on an axis where the place lies off the

@@ -9,17 +9,20 @@
 
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
+#include "controls/cont_button.h"
 #include "controls/shared_pictures.h"
 #include "controls/simple_controls.h"
 #include "core/document_reader.h"
 #include "designer/box_form.h"
 #include "designer/group_windows.h"
 #include "designer/image_form.h"
+#include "designer/panel/group_levels.h"
 #include "designer/panel_painter.h"
 #include "designer/panel_widgets.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/native_files.h"
+#include "platform/text8.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,12 +181,9 @@ TEST_F(HostileDocumentProgram, a_design_of_a_thousand_of_the_largest_pictures_is
     expect_refused_keeping_the_design(QStringLiteral("picture 17 of the Monitor window"));
 }
 
-// The reader checked no group button's place or size and no group window's size: a 20000 x
-// 20000 button blocked File > Open for 36 s and took 1.5 GB, a button at 2147483600 overflowed
-// (the next save turned its width 50 into 0), a negative size gave an invisible button, a
-// window of -100 x -100 opened at 50 x 50 and was saved at -100 x -100, and window and group
-// numbers of INT32_MAX made the next row's name "Group-2147483648_1". Each is refused naming
-// the button.
+// The reader checked no group button's place and no group number: a button at 2147483600
+// overflowed (the next save turned its width 50 into 0), and window and group numbers of
+// INT32_MAX made the next row's name "Group-2147483648_1". Each is refused naming the button.
 TEST_F(HostileDocumentProgram, group_buttons_and_windows_beyond_what_the_program_makes_are_refused_naming_the_button)
 {
     struct Case {
@@ -192,14 +192,7 @@ TEST_F(HostileDocumentProgram, group_buttons_and_windows_beyond_what_the_program
         const char* text;
     };
     const Case cases[] = {
-        {"a button of 20000 x 20000", [](group_button_record_s& b) { b.width = b.height = 20000; }, "size 20000 x 20000"},
-        {"a button of 32767 x 32767", [](group_button_record_s& b) { b.width = b.height = 32767; }, "size 32767 x 32767"},
         {"a button left of 2147483600", [](group_button_record_s& b) { b.left = 2147483600; }, "place (2147483600, 40)"},
-        {"a negative size", [](group_button_record_s& b) { b.width = b.height = -20; }, "size -20 x -20"},
-        {"a window of -100 x -100", [](group_button_record_s& b) { b.window_width = b.window_height = -100; },
-         "its window's size -100 x -100"},
-        {"a window of 20000 x 20000", [](group_button_record_s& b) { b.window_width = b.window_height = 20000; },
-         "its window's size 20000 x 20000"},
         {"a window at INT_MIN", [](group_button_record_s& b) { b.window_top = INT_MIN; }, "its window's place"},
         {"window number INT32_MAX", [](group_button_record_s& b) { b.window_number = INT32_MAX; },
          "window number 2147483647"},
@@ -222,6 +215,80 @@ TEST_F(HostileDocumentProgram, group_buttons_and_windows_beyond_what_the_program
     EXPECT_TRUE(open_with_file_menu(with_group_button(), QStringLiteral("button.orv"))) << boxes.describe();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_EQ(MainForm->monitor_window()->placed_controls().size(), 1u);
+}
+
+// Sizes that earlier versions wrote, or that a document may hold, made the whole design fail to
+// open: a button wider than 2048 (a caption of 256 "W" is about 2800 pixels wide), a button not
+// 30 high, a window larger than 8192 a side. A 20000 x 20000 button had blocked File > Open for
+// 36 s and taken 1.5 GB, a negative size given an invisible button, a window of -100 x -100
+// been saved at -100 x -100. Such sizes are read as the program makes them (a button 15 to
+// kMaxGroupButtonWidth wide and 30 high, a window 50 to 8192 a side), the rest of the design
+// is kept, and "Save" writes them so, which opens again.
+TEST_F(HostileDocumentProgram, sizes_of_group_buttons_and_windows_beyond_the_programs_open_as_it_makes_them)
+{
+    struct Case {
+        const char* name;
+        std::function<void(group_button_record_s&)> change;
+        QSize button, window; // as opened
+    };
+    const Case cases[] = {
+        {"a button of 20000 x 20000", [](group_button_record_s& b) { b.width = b.height = 20000; },
+         {kMaxGroupButtonWidth, kGroupButtonHeight}, {150, 200}},
+        {"a button of 32767 x 32767", [](group_button_record_s& b) { b.width = b.height = 32767; },
+         {kMaxGroupButtonWidth, kGroupButtonHeight}, {150, 200}},
+        {"a caption of 256 W", [](group_button_record_s& b) { b.caption = QByteArray(256, 'W'), b.width = 2814, b.height = 25; },
+         {2814, kGroupButtonHeight}, {150, 200}},
+        {"a negative size", [](group_button_record_s& b) { b.width = b.height = -20; },
+         {kGroupButtonTextMargin, kGroupButtonHeight}, {150, 200}},
+        {"a window of -100 x -100", [](group_button_record_s& b) { b.window_width = b.window_height = -100; },
+         {57, kGroupButtonHeight}, {kGroupWindowMin, kGroupWindowMin}},
+        {"a window of 20000 x 20000", [](group_button_record_s& b) { b.window_width = b.window_height = 20000; },
+         {57, kGroupButtonHeight}, {kMaxGroupWindowSide, kMaxGroupWindowSide}},
+    };
+    MainForm->ShowImageControlWindow1->trigger();
+    const QByteArray small = platform::path_bytes(small_picture_file());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design_document_s d = with_group_button();
+        group_button_record_s& b = d.monitor.levels[0][0];
+        c.change(b);
+        b.down = 1;
+        b.pictures = {picture_record_s{small, 5, 6, 45, 46}};
+        ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("sizes.orv"))) << boxes.describe();
+        EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+        boxes.calls.clear();
+        EXPECT_EQ(ctx.row_count(), kept_rows);
+        GroupWindows& groups = MainForm->monitor_window()->groups();
+        ASSERT_EQ(groups.levels().all_buttons().size(), 1u);
+        const panel_control_id id = groups.levels().all_buttons()[0];
+        TCont_Button* button = groups.button(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), QRect(QPoint(b.left, b.top), c.button));
+        EXPECT_EQ(button->Caption_Text(), platform::from_8bit(b.caption));
+        const group_record_s* record = groups.levels().find(id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->window, (window_geometry_s{b.window_left, b.window_top, c.window.width(), c.window.height()}));
+        TBoxForm* window = groups.window(id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible()) << "saved open";
+        EXPECT_EQ(window->editor().model().pictures().size(), 1u);
+
+        // Saved, it holds the sizes as opened and opens again.
+        answer = dir.filePath(QStringLiteral("sizes_saved.orv"));
+        ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+        design_document_s saved;
+        doc_error_s error;
+        ASSERT_TRUE(read_design_document(file_bytes(answer), saved, error)) << error.message().toStdString();
+        ASSERT_EQ(saved.monitor.levels.size(), 1u);
+        const group_button_record_s& s = saved.monitor.levels[0][0];
+        EXPECT_EQ(QSize(s.width, s.height), c.button);
+        EXPECT_EQ(QSize(s.window_width, s.window_height), c.window);
+        EXPECT_EQ(s.caption, b.caption);
+        EXPECT_EQ(s.pictures, b.pictures);
+        ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
+        EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+        boxes.calls.clear();
+    }
 }
 
 namespace {

@@ -119,11 +119,11 @@ TEST(DocumentPictureArea, PicturesBeyondTheDesignsPictureAreaAreRefusedNamingThe
 }
 
 // Group buttons stand on a panel as the program places them (within +-32767, their right and
-// bottom edges too), 30 high and as wide as a caption makes them (15 to 2048); their windows
-// are 50 to 8192 a side at a place within +-32767; group, member and window numbers run from 1
-// (members to 10, the others to kMaxGroupNumber); parents are -1 on the Monitor window and one
-// level up otherwise; colours are 24-bit colour numbers; down is 0 or 1.
-TEST(GroupButtonRecords, PlacesSizesAndNumbersBeyondWhatTheProgramMakesAreRefusedNamingTheButton)
+// bottom edges too, with their sizes as read); their windows stand at a place within +-32767;
+// group, member and window numbers run from 1 (members to 10, the others to kMaxGroupNumber);
+// parents are -1 on the Monitor window and one level up otherwise; colours are 24-bit colour
+// numbers; down is 0 or 1.
+TEST(GroupButtonRecords, PlacesAndNumbersBeyondWhatTheProgramMakesAreRefusedNamingTheButton)
 {
     struct Case {
         const char* name;
@@ -132,16 +132,12 @@ TEST(GroupButtonRecords, PlacesSizesAndNumbersBeyondWhatTheProgramMakesAreRefuse
         const char* text; // empty: the document is read
     };
     const Case cases[] = {
-        {"a button 20000 x 20000", [](group_button_record_s& b) { b.width = b.height = 20000; }, 0,
-         "group button \"Inputs\" (level 0, window 1): size 20000 x 20000 (15 to 2048 wide, 30 high allowed)"},
-        {"a button 32767 x 32767", [](group_button_record_s& b) { b.width = b.height = 32767; }, 0, "size 32767 x 32767"},
-        {"a negative size", [](group_button_record_s& b) { b.width = -50; }, 0, "size -50 x 30"},
-        {"no width", [](group_button_record_s& b) { b.width = 0; }, 1, "group button \"Nested\" (level 1, window 3): size 0 x 30"},
-        {"a button 2049 wide", [](group_button_record_s& b) { b.width = 2049; }, 0, "size 2049 x 30"},
-        {"a button 2048 wide", [](group_button_record_s& b) { b.width = 2048; }, 0, ""},
+        {"a button 4096 wide", [](group_button_record_s& b) { b.width = 4096; }, 0, ""},
         {"a button 15 wide", [](group_button_record_s& b) { b.width = 15; }, 0, ""},
-        {"a button 14 wide", [](group_button_record_s& b) { b.width = 14; }, 0, "size 14 x 30"},
-        {"a button 31 high", [](group_button_record_s& b) { b.height = 31; }, 0, "size 75 x 31"},
+        {"a button 4096 wide past the panel", [](group_button_record_s& b) { b.width = 4096, b.left = 32767 - 4095; }, 0,
+         "place (28672, 100) to (32768, 130)"},
+        {"a button clipped to 4096 wide, past the panel", [](group_button_record_s& b) { b.width = 9000, b.left = 30000; },
+         0, "place (30000, 100) to (34096, 130)"},
         {"left of 2147483600", [](group_button_record_s& b) { b.left = 2147483600; }, 0,
          "group button \"Inputs\" (level 0, window 1): place (2147483600, 100) to (2147483675, 130) lies off a panel "
          "(-32767 to 32767)"},
@@ -149,11 +145,6 @@ TEST(GroupButtonRecords, PlacesSizesAndNumbersBeyondWhatTheProgramMakesAreRefuse
         {"right edge at the panel's end", [](group_button_record_s& b) { b.left = 32767 - 75; }, 0, ""},
         {"top at INT_MIN", [](group_button_record_s& b) { b.top = INT_MIN; }, 0, "place (200, -2147483648)"},
         {"top at the panel's start", [](group_button_record_s& b) { b.top = -32767; }, 0, ""},
-        {"a window of -100 x -100", [](group_button_record_s& b) { b.window_width = b.window_height = -100; }, 0,
-         "group button \"Inputs\" (level 0, window 1): its window's size -100 x -100 (50 to 8192 a side allowed)"},
-        {"a window 49 wide", [](group_button_record_s& b) { b.window_width = 49; }, 0, "its window's size 49 x 300"},
-        {"a window of 20000 x 20000", [](group_button_record_s& b) { b.window_width = b.window_height = 20000; }, 0,
-         "its window's size 20000 x 20000"},
         {"a window of 50 x 8192", [](group_button_record_s& b) { b.window_width = 50, b.window_height = 8192; }, 0, ""},
         {"a window at INT_MAX", [](group_button_record_s& b) { b.window_left = INT_MAX; }, 0,
          "its window's place (2147483647, 20) to (2147484047, 320) lies outside -32767 to 32767"},
@@ -198,6 +189,55 @@ TEST(GroupButtonRecords, PlacesSizesAndNumbersBeyondWhatTheProgramMakesAreRefuse
     }
     // The sample's own buttons are what the program makes.
     EXPECT_FALSE(limits_read_error(sample_document()).failed());
+}
+
+// Earlier versions wrote buttons as wide as any caption (a caption of 256 "W" is about 2800
+// pixels wide), of other heights, and windows of any size. Such sizes are read as the program
+// makes them: a button 15 to kMaxGroupButtonWidth wide and 30 high, a window 50 to 8192 a side;
+// everything else of the design is kept.
+TEST(GroupButtonRecords, SizesBeyondWhatTheProgramMakesAreReadAsItMakesThem)
+{
+    ASSERT_GE(kMaxGroupButtonWidth, 4096) << "a caption of 256 bytes of the widest characters fits";
+    struct Case {
+        const char* name;
+        std::function<void(group_button_record_s&)> change;
+        int level;
+        QSize button, window; // as read
+    };
+    const Case cases[] = {
+        {"a button 20000 x 20000", [](group_button_record_s& b) { b.width = b.height = 20000; }, 0, {4096, 30}, {400, 300}},
+        {"a button 32767 x 32767", [](group_button_record_s& b) { b.width = b.height = 32767; }, 0, {4096, 30}, {400, 300}},
+        {"a button 2814 wide", [](group_button_record_s& b) { b.width = 2814; }, 0, {2814, 30}, {400, 300}},
+        {"a button 4097 wide", [](group_button_record_s& b) { b.width = 4097; }, 0, {4096, 30}, {400, 300}},
+        {"a negative width", [](group_button_record_s& b) { b.width = -50; }, 0, {15, 30}, {400, 300}},
+        {"no width", [](group_button_record_s& b) { b.width = 0; }, 1, {15, 30}, {200, 150}},
+        {"a button 14 wide", [](group_button_record_s& b) { b.width = 14; }, 0, {15, 30}, {400, 300}},
+        {"a button 31 high", [](group_button_record_s& b) { b.height = 31; }, 0, {75, 30}, {400, 300}},
+        {"a button 0 high", [](group_button_record_s& b) { b.height = 0; }, 1, {57, 30}, {200, 150}},
+        {"a window of -100 x -100", [](group_button_record_s& b) { b.window_width = b.window_height = -100; }, 0,
+         {75, 30}, {50, 50}},
+        {"a window 49 wide", [](group_button_record_s& b) { b.window_width = 49; }, 0, {75, 30}, {50, 300}},
+        {"a window of 20000 x 20000", [](group_button_record_s& b) { b.window_width = b.window_height = 20000; }, 0,
+         {75, 30}, {8192, 8192}},
+        {"a window of INT_MAX x INT_MIN", [](group_button_record_s& b) { b.window_width = INT_MAX, b.window_height = INT_MIN; },
+         1, {57, 30}, {8192, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        design_document_s d = sample_document();
+        group_button_record_s& changed = d.monitor.levels[size_t(c.level)][0];
+        c.change(changed);
+        design_document_s back;
+        const doc_error_s e = limits_read_error(d, &back);
+        ASSERT_FALSE(e.failed()) << e.message().toStdString();
+        // The sizes as the program makes them, the rest as written.
+        changed.width = c.button.width();
+        changed.height = c.button.height();
+        changed.window_width = c.window.width();
+        changed.window_height = c.window.height();
+        EXPECT_EQ(back.monitor, d.monitor);
+        EXPECT_EQ(back.params.size(), d.params.size());
+    }
 }
 
 // Controls stand on a panel too: a mirror far off it would overflow its window's arithmetic.
