@@ -162,9 +162,14 @@ void WindowPlacer::place_box(QWidget* box, const QWidget* owner) const
     const QMargins margins = window_frame_margins(box);
     const int room = available_screen_area(box).width() - margins.left() - margins.right();
     const int needed = std::min(title_bar_width(title) - margins.left() - margins.right(), room);
-    // A box keeps the size it computed for its text: only its width grows.
-    if (box->width() < needed)
+    // A box keeps the size it computed for its text: only its width grows. It computes its size
+    // again whenever it lays itself out (as the window system maps it): a strut in its layout
+    // keeps the width then.
+    if (box->width() < needed) {
+        if (QLayout* layout = box->layout())
+            set_title_strut(*layout, needed - layout->contentsMargins().left() - layout->contentsMargins().right());
         box->setFixedWidth(needed);
+    }
     centre_window_frame(box, centre_area_of(owner));
     fit(box);
     keep_clear_of_palette(box);
