@@ -12,6 +12,7 @@
 
 ProgramShell::ProgramShell()
 {
+    services.set_design_windows(&design_windows);
     OpenDesignLink& design_link = link.open_design();
     design_link.set_design_port(link_design);
     design_link.set_user_port(&link_design);

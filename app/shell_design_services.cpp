@@ -8,6 +8,8 @@
 #include "core/ui/debug_form.h"
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
+#include "dsp/ui/design_window_table.h"
+#include "dsp/ui/dspd_form.h"
 #include "platform/msgbox.h"
 #include "platform/text8.h"
 
@@ -29,9 +31,14 @@ TMSGForm* ShellDesignServices::status_window() const
 
 void ShellDesignServices::message(const QString& caption, const QString& text, design_box_icon icon)
 {
+    // The refusal belongs to the design window, whichever window the user clicked last (the
+    // tool palette, the component tree).
+    QWidget* design_window = design_windows_ ? design_windows_->current() : nullptr;
+    if (design_window && !design_window->isVisible())
+        design_window = nullptr;
     platform::message_box(caption, text,
                           icon == design_box_icon::stop ? platform::MsgIcon::Stop : platform::MsgIcon::None,
-                          platform::MsgButtons::OK);
+                          platform::MsgButtons::OK, design_window);
 }
 
 int ShellDesignServices::title_text_width(const QByteArray& text) const

@@ -5,6 +5,7 @@
 #include "dsp/dsp_design_host.h"
 
 class DesignContext;
+class DesignWindowTable;
 class ModuleWindowTable;
 class OnlineState;
 class TMSGForm;
@@ -35,6 +36,9 @@ public:
     int title_text_width(const QByteArray& text) const override;
 
     void set_module_windows(ModuleWindowTable* module_windows) { module_windows_ = module_windows; }
+    // The design windows whose refusals the boxes belong to: a box opens over the design window
+    // on show (else over the window the user works in).
+    void set_design_windows(const DesignWindowTable* design_windows) { design_windows_ = design_windows; }
 
 private:
     TMSGForm* status_window() const;
@@ -43,4 +47,5 @@ private:
     OnlineState& online_;
     ModuleWindowTable* module_windows_;
     const startup_windows_s* windows_;
+    const DesignWindowTable* design_windows_ = nullptr;
 };

@@ -1,8 +1,16 @@
 #include "app/window_layout.h"
 
 #include "app/main_form.h"
+#include "app/msg_form.h"
 #include "app/startup_windows.h"
+#include "core/ui/fm_preset_form.h"
+#include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
+#include "designer/box_form.h"
+#include "designer/image_form.h"
+#include "designer/mode_form.h"
+#include "dsp/ui/dspd_form.h"
+#include "dsp/ui/md_form.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,6 +65,29 @@ constexpr const char* kOpenedOnce = "tessaly_opened_once";
 int fitted_extent(int extent, int room, int minimum)
 {
     return extent > room ? std::max(room, minimum) : extent;
+}
+
+constexpr const char* kTitleStrut = "tessaly_title_strut";
+
+// An empty item of that width at the end of a layout that sets its window's size (one fixed by
+// its contents, a message box's).
+void set_title_strut(QLayout& layout, int width)
+{
+    auto* strut = static_cast<QSpacerItem*>(layout.property(kTitleStrut).value<void*>());
+    bool present = false;
+    for (int i = 0; strut && i < layout.count(); ++i)
+        present = present || layout.itemAt(i) == strut;
+    if (!present) {
+        strut = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (auto* grid = qobject_cast<QGridLayout*>(&layout))
+            grid->addItem(strut, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+        else
+            layout.addItem(strut);
+        layout.setProperty(kTitleStrut, QVariant::fromValue<void*>(strut));
+    } else {
+        strut->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    layout.invalidate();
 }
 } // namespace
 
@@ -131,11 +162,59 @@ void WindowPlacer::place_box(QWidget* box, const QWidget* owner) const
     const QMargins margins = window_frame_margins(box);
     const int room = available_screen_area(box).width() - margins.left() - margins.right();
     const int needed = std::min(title_bar_width(title) - margins.left() - margins.right(), room);
-    // A box keeps the size it computed for its text: only its width grows.
-    if (box->width() < needed)
+    // A box keeps the size it computed for its text: only its width grows. It computes its size
+    // again whenever it lays itself out (as the window system maps it): a strut in its layout
+    // keeps the width then.
+    if (box->width() < needed) {
+        if (QLayout* layout = box->layout())
+            set_title_strut(*layout, needed - layout->contentsMargins().left() - layout->contentsMargins().right());
         box->setFixedWidth(needed);
+    }
     centre_window_frame(box, centre_area_of(owner));
     fit(box);
+    keep_clear_of_palette(box);
+}
+
+bool WindowPlacer::works_with_palette(const QWidget* w) const
+{
+    const startup_windows_s& s = windows_;
+    return w == s.MainForm || w == s.ModeForm || w == s.TreeForm || w == s.MSGForm || w == s.Fm_preset
+        || qobject_cast<const TImageForm*>(w) || qobject_cast<const TBoxForm*>(w) || qobject_cast<const TDSPDForm*>(w)
+        || qobject_cast<const TMDForm*>(w);
+}
+
+void WindowPlacer::keep_clear_of_palette(QWidget* w) const
+{
+    const QWidget* palette = windows_.ModeForm;
+    if (!w || !palette || !palette->isVisible() || !is_placed_window(w) || works_with_palette(w))
+        return;
+    const QRect p = window_frame(palette);
+    const QRect frame = window_frame(w);
+    if (!frame.intersects(p))
+        return;
+    const QRect area = available_screen_area(w);
+    const int top = top_limit_for(w);
+    const QRect candidates[] = {
+        frame.translated(p.left() - 1 - frame.right(), 0),
+        frame.translated(p.right() + 1 - frame.left(), 0),
+        frame.translated(0, p.bottom() + 1 - frame.top()),
+        frame.translated(0, p.top() - 1 - frame.bottom()),
+    };
+    QRect best;
+    int best_move = 0;
+    for (const QRect& c : candidates) {
+        // Moved into the screen along the palette's side; the size stays.
+        const QRect r = fitted_window_frame(c, area, top, frame.size());
+        if (r.size() != frame.size() || !area.contains(r) || r.top() < top || r.intersects(p))
+            continue;
+        const int move = (r.topLeft() - frame.topLeft()).manhattanLength();
+        if (best.isNull() || move < best_move) {
+            best = r;
+            best_move = move;
+        }
+    }
+    if (!best.isNull())
+        move_window_frame(w, best.topLeft());
 }
 
 int WindowPlacer::top_limit_for(const QWidget* w) const
@@ -159,29 +238,6 @@ void WindowPlacer::fit(QWidget* w) const
         set_window_frame(w, fitted);
 }
 
-namespace {
-constexpr const char* kTitleStrut = "tessaly_title_strut";
-
-// An empty item of that width at the end of a layout whose size is fixed by its contents.
-void set_title_strut(QLayout& layout, int width)
-{
-    auto* strut = static_cast<QSpacerItem*>(layout.property(kTitleStrut).value<void*>());
-    bool present = false;
-    for (int i = 0; strut && i < layout.count(); ++i)
-        present = present || layout.itemAt(i) == strut;
-    if (!present) {
-        strut = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (auto* grid = qobject_cast<QGridLayout*>(&layout))
-            grid->addItem(strut, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
-        else
-            layout.addItem(strut);
-        layout.setProperty(kTitleStrut, QVariant::fromValue<void*>(strut));
-    } else {
-        strut->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    layout.invalidate();
-}
-} // namespace
 
 int title_bar_width(const QString& title)
 {
@@ -237,6 +293,8 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
         if (!event->spontaneous())
             place_opening(w);
         fit(w);
+        if (!event->spontaneous())
+            keep_clear_of_palette(w);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -54,6 +54,14 @@ public:
     // its caption needs (an empty caption shows the application's name), centred on the window
     // it belongs to (centre_area_of; no window: the room below the main window), then fitted.
     void place_box(QWidget* box, const QWidget* owner) const;
+    // Moves a window that opens under the always-on-top tool palette beside it (left, right,
+    // below or above it, whichever is nearest and fits the screen); nothing for the windows
+    // the palette stands among (works_with_palette) or when none of the places fits.
+    void keep_clear_of_palette(QWidget* w) const;
+    // The windows the program lays out around the palette: the main window, the palette
+    // itself, the Monitor window and its group windows, the design windows, the component
+    // tree, the status and preset windows.
+    bool works_with_palette(const QWidget* w) const;
 
 protected:
     // Fits every window as it is shown.

@@ -7,6 +7,7 @@
 #include "admin/ui/lang_dialogs.h"
 #include "admin/ui/lang_walk.h"
 #include "admin/ui/progress_form.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/style_icons.h"
@@ -210,6 +211,8 @@ TLanguage_Main::TLanguage_Main(QWidget* parent)
     connect(BtnFont_Set, &QToolButton::clicked, this, &TLanguage_Main::BtnFont_SetClick);
     connect(SaveRzBitBtn, &QPushButton::clicked, this, &TLanguage_Main::SaveRzBitBtnClick);
     connect(CancelRzBitBtn, &QPushButton::clicked, this, &TLanguage_Main::CancelRzBitBtnClick);
+    // Escape presses "Cancel" ("Exit" with Auto Save).
+    new DialogKeys(*this, nullptr, CancelRzBitBtn);
     connect(ApplyRzBitBtn, &QPushButton::clicked, this, &TLanguage_Main::ApplyRzBitBtnClick);
     connect(ASRzCheckBox, &QCheckBox::clicked, this, &TLanguage_Main::ASRzCheckBoxClick);
     connect(Tr_RzEdit, &QLineEdit::textChanged, this, &TLanguage_Main::Tr_RzEditChange);

@@ -4,6 +4,7 @@
 
 #include "comm/link_session.h"
 #include "comm/store_steps.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 #include "platform/style_icons.h"
 
@@ -94,6 +95,10 @@ TConfigForm::TConfigForm(LinkSession& link, QWidget* parent)
     connect(Store_Btn, &QPushButton::clicked, this, &TConfigForm::Store_BtnClick);
     connect(Close_Btn, &QPushButton::clicked, this, &TConfigForm::Close_BtnClick);
     connect(Detail_Btn, &QPushButton::clicked, this, &TConfigForm::Detail_BtnClick);
+    // Escape presses "Close" (not while a run holds it); the focus starts on it, so Enter
+    // starts no store by itself.
+    auto* keys = new DialogKeys(*this, nullptr, Close_Btn);
+    keys->set_first_field(Close_Btn);
 
     StoreSteps* s = steps_;
     connect(s, &StoreSteps::caption_changed, this, &QWidget::setWindowTitle);

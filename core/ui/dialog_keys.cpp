@@ -43,6 +43,15 @@ DialogKeys::DialogKeys(QWidget& dialog, QPushButton* default_button, QAbstractBu
     dialog.installEventFilter(this);
 }
 
+void DialogKeys::set_default_button(QPushButton* button)
+{
+    if (default_ && default_ != button)
+        default_->setDefault(false);
+    default_ = button;
+    if (button)
+        button->setDefault(true);
+}
+
 QWidget* DialogKeys::first_field() const
 {
     if (chosen_field_ && takes_tab_focus(chosen_field_))
@@ -97,9 +106,15 @@ bool DialogKeys::eventFilter(QObject* watched, QEvent* event)
             press->click();
             return true;
         }
-        if (k->matches(QKeySequence::Cancel) && can_press(cancel_)) {
-            cancel_->click();
-            return true;
+        if (k->matches(QKeySequence::Cancel)) {
+            if (can_press(cancel_)) {
+                cancel_->click();
+                return true;
+            }
+            if (escape_closes_ && !(cancel_ && cancel_->isVisible())) {
+                dialog_.close();
+                return true;
+            }
         }
         return false;
     }

@@ -19,6 +19,13 @@ public:
     // left to the dialog).
     DialogKeys(QWidget& dialog, QPushButton* default_button, QAbstractButton* cancel_button);
 
+    // Makes `button` the default button (Enter presses it unless a push button has the focus);
+    // null: none.
+    void set_default_button(QPushButton* button);
+    // Escape closes the dialog when its Cancel or Close button does not show (one on a page
+    // that is not the current one, for example; a disabled one keeps the dialog open).
+    void set_escape_closes(bool on) { escape_closes_ = on; }
+
     // The field that takes the focus when the dialog shows; none (at first): the first enabled
     // control in the tab order that is no push or tool button, else the first enabled one.
     void set_first_field(QWidget* field) { chosen_field_ = field; }
@@ -35,4 +42,5 @@ private:
     QPointer<QPushButton> default_;
     QPointer<QAbstractButton> cancel_;
     QPointer<QWidget> chosen_field_;
+    bool escape_closes_ = false;
 };

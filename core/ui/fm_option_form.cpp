@@ -3,6 +3,7 @@
 #include "comm/ui/link_error_box.h"
 
 #include "comm/device_options.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 
 #include <QCheckBox>
@@ -127,6 +128,8 @@ TFm_option::TFm_option(LinkSession& link, QWidget* parent)
     connect(Save_btn, &QPushButton::clicked, this, &TFm_option::Save_btnClick);
     connect(CheckBox1, &QCheckBox::clicked, this, &TFm_option::CheckBox1Click);
     connect(Exit, &QPushButton::clicked, this, &TFm_option::ExitClick);
+    // Escape presses "Exit", and closes the window as it does on the page without it.
+    (new DialogKeys(*this, nullptr, Exit))->set_escape_closes(true);
     connect(RzCB_set_control, &QCheckBox::clicked, this, &TFm_option::RzCB_set_controlClick);
     connect(RzBtn_set, &QPushButton::clicked, this, &TFm_option::RzBtn_setClick);
     connect(RzButton1, &QPushButton::clicked, this, &TFm_option::RzButton1Click);

@@ -233,6 +233,7 @@ void TFm_compile::FormShow()
         return; // shown again while it compiles: the steps stay on show
     clear_result();
     RzBt_2->setText(QStringLiteral("Cancel"));
+    keys_->set_default_button(RzBitBtn1);
 }
 
 void TFm_compile::RzBitBtn1Click()
@@ -244,12 +245,13 @@ void TFm_compile::RzBitBtn1Click()
     RzBt_2->setEnabled(false);
     DspDesign* design = lookup_ ? lookup_() : default_design();
     const document_kind kind = objects_.context ? objects_.context->editor_kind : document_kind::no_design;
+    bool compiled = false;
     if (kind == document_kind::single_design && design) {
         // The pauses between the steps let the program run on; meanwhile only this dialog
         // takes input, so nothing else reaches the design.
         compiling_ = true;
         QCoreApplication::instance()->installEventFilter(this);
-        compile_design(*design, 1, this);
+        compiled = compile_design(*design, 1, this) == kCompiled;
         QCoreApplication::instance()->removeEventFilter(this);
         compiling_ = false;
         RzBt_2->setText(QStringLiteral("OK"));
@@ -257,9 +259,15 @@ void TFm_compile::RzBitBtn1Click()
         show_compile_error(kind == document_kind::brix_system ? compile_text::brix_system : compile_text::no_window);
     }
     enable_buttons();
-    // The focus went with the buttons disabled while it ran: the dialog takes it back.
-    if (isVisible() && !isAncestorOf(QApplication::focusWidget()))
+    if (compiled) {
+        // Done: Enter now presses "OK", not "Compile" once more.
+        keys_->set_default_button(RzBt_2);
+        if (isVisible())
+            keys_->take_focus(RzBt_2);
+    } else if (isVisible() && !isAncestorOf(QApplication::focusWidget())) {
+        // The focus went with the buttons disabled while it ran: the dialog takes it back.
         keys_->take_focus();
+    }
 }
 
 void TFm_compile::RzBt_2Click()

@@ -12,8 +12,10 @@
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/fm_compile_form.h"
 #include "support/module_type_ids.h"
+#include "support/pump.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -115,6 +117,47 @@ TEST_F(StartedProgram, CompileKeepsTheProgramRunningAndHoldsEveryOtherWindowBack
     EXPECT_TRUE(Connect_Form->isVisible());
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
+    dialog->set_pause_function({});
+}
+
+// The keyboard of the Compile dialog: Enter compiles; once the compile succeeded the focus and
+// the default are on "OK", so the next Enter closes the dialog instead of compiling again;
+// opened again, Enter compiles again.
+TEST_F(StartedProgram, EnterCompilesAndOnceTheCompileSucceededPressesOk)
+{
+    finish_splash();
+    DspDesign& design = current_dsp_window()->design();
+    ASSERT_EQ(place_chain(design, {{kInputType, 20}, {kInvertType, 140}, {kOutputType, 260}}).size(), 3u);
+    TFm_compile* dialog = shell.windows.Fm_compile;
+    dialog->set_pause_function([](int) {});
+    const auto press_enter = [] {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr) << "a widget has the keyboard focus";
+        QTest::keyClick(f, Qt::Key_Return);
+        deliver_posted();
+    };
+    for (const char* round : {"first opening", "opened again"}) {
+        SCOPED_TRACE(round);
+        ctx.set_design_compiled(0);
+        QApplication::setActiveWindow(MainForm);
+        MainForm->Compile2->trigger();
+        deliver_posted();
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog->RzBitBtn1) << "the focus starts on \"Compile\"";
+        press_enter();
+        EXPECT_EQ(ctx.design_compiled(), 1) << "Enter compiled";
+        EXPECT_EQ(dialog->RzLb_succ->text(), "Success");
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->RzBt_2->text(), "OK");
+        EXPECT_EQ(QApplication::focusWidget(), dialog->RzBt_2) << "the focus moved to \"OK\"";
+        EXPECT_TRUE(dialog->RzBt_2->isDefault());
+        EXPECT_FALSE(dialog->RzBitBtn1->isDefault());
+        ctx.set_design_compiled(0);
+        press_enter();
+        EXPECT_FALSE(dialog->isVisible()) << "Enter pressed \"OK\"";
+        EXPECT_EQ(ctx.design_compiled(), 0) << "no second compile";
+        dialog->close();
+    }
     dialog->set_pause_function({});
 }
 

@@ -5,26 +5,31 @@
 #include "app_fixture.h"
 
 #include "app/msg_form.h"
+#include "app/window_layout.h"
 #include "controls/bmp_knob.h"
 #include "controls/control_registry.h"
+#include "core/ui/tree_form.h"
+#include "core/ui/window_frames.h"
 #include "designer/decipher_form.h"
 #include "designer/freeze_form.h"
 #include "designer/mode_form.h"
 #include "designer/password_form.h"
 #include "dsp/dsp_design.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/msgbox.h"
 #include "support/module_type_ids.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
-namespace {
-} // namespace
+#include <QTimer>
 
 class DesignLockProgram : public StartedProgram {
 protected:
@@ -136,4 +141,62 @@ TEST_F(DesignLockProgram, a_password_set_before_locking_is_asked_for_by_the_prom
     EXPECT_EQ(freeze->RzBitBtn1->text(), "Lock");
     EXPECT_TRUE(MSGForm->FreezePane1->text().isEmpty());
     EXPECT_TRUE(ModeForm->isEnabled());
+}
+
+// Under the lock a drop on the design window is refused with "Design is locked": the box belongs
+// to the design window whichever window the user clicked last, opens centred on it, and is as
+// wide as its title needs also after it laid itself out again (as the window system has it do
+// when it maps the box).
+TEST_F(DesignLockProgram, the_locked_box_stands_on_the_design_window_as_wide_as_its_title)
+{
+    finish_splash();
+    TDSPDForm* design_window = current_dsp_window();
+    ASSERT_TRUE(design_window && design_window->isVisible());
+    MainForm->Freeze1->trigger();
+    click_lock_button();
+    ASSERT_EQ(ctx.locked, 1);
+
+    platform::set_message_box_responder({});
+    struct seen_s {
+        QRect frame;
+        QRect frame_after_layout;
+        QString title;
+    } seen;
+    int polls = 0;
+    std::function<void()> poll = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.frame = window_frame(box);
+            seen.title = box->windowTitle();
+            QEvent relayout(QEvent::LayoutRequest);
+            QApplication::sendEvent(box, &relayout);
+            seen.frame_after_layout = window_frame(box);
+            box->button(QMessageBox::Ok)->click();
+        } else if (++polls < 10000) {
+            QTimer::singleShot(0, poll);
+        }
+    };
+    // The user works in the component tree, then drops a module on the design window.
+    QApplication::setActiveWindow(TreeForm);
+    QTimer::singleShot(0, poll);
+    EXPECT_EQ(design_window->editor().drop_module(kInvertType, "Invert", 40, 40), nullptr);
+    platform::set_message_box_responder([this](const platform::MsgBoxCall& call) {
+        boxes.calls.push_back(call);
+        return platform::default_answer(call.buttons);
+    });
+    ASSERT_FALSE(seen.frame.isNull()) << "the box showed";
+    EXPECT_TRUE(seen.title.isEmpty());
+    const QString shown_title = QGuiApplication::applicationDisplayName();
+    EXPECT_GE(seen.frame.width(), title_bar_width(shown_title)) << "its title whole";
+    EXPECT_GE(seen.frame_after_layout.width(), title_bar_width(shown_title)) << "its title whole after a new layout";
+    // Centred on the design window, as far as the screen and the main window's bars let it.
+    const QRect area = design_window->screen()->availableGeometry();
+    const QRect d = window_frame(design_window);
+    const QRect f = seen.frame;
+    const int top = window_frame(MainForm).bottom() + 1;
+    EXPECT_NEAR(f.center().x(), std::clamp(d.center().x(), area.left() + f.width() / 2, area.right() - f.width() / 2), 2)
+        << "box at " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    EXPECT_NEAR(f.center().y(), std::clamp(d.center().y(), top + f.height() / 2, area.bottom() - f.height() / 2), 2)
+        << "box at " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    click_lock_button();
+    EXPECT_EQ(ctx.locked, 0);
 }

@@ -1,7 +1,8 @@
 // The keyboard in every dialog of the started program: each dialog, opened as the user opens
 // it from the window the user works in, becomes the active window with the focus in its first
 // field; what is typed goes there, Enter presses its default button (or the push button that
-// has the focus) and Escape its Cancel or Close button. Keys are sent to the focus widget as
+// has the focus) and Escape its Cancel or Close button (every window with a Cancel, Close or
+// Exit button closes on Escape). Keys are sent to the focus widget as
 // the application has it, as a keyboard does.
 #include "app_fixture.h"
 #include "support/pump.h"
@@ -15,9 +16,11 @@
 #include "admin/ui/lang_dialogs.h"
 #include "admin/ui/language_main_form.h"
 #include "app/msgbx_form.h"
+#include "comm/ui/config_form.h"
 #include "controls/cont_button.h"
 #include "core/design_lock.h"
 #include "core/ui/about_form.h"
+#include "core/ui/fm_option_form.h"
 #include "designer/bus_form.h"
 #include "designer/decipher_form.h"
 #include "designer/freeze_form.h"
@@ -42,6 +45,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <functional>
@@ -330,6 +336,42 @@ TEST_F(DialogKeyboard, EveryDialogTakesTheKeyboardWhenItShows)
          [](QWidget* d) -> QWidget* { return static_cast<TFont_Form*>(d)->List_RzCbBox; },
          nullptr, dialog_gone, dialog_gone,
          nullptr},
+        // The windows with a Cancel, Close or Exit button that are no dialogs of their own.
+        {"Language Edit", main_window,
+         [this]() -> QWidget* {
+             MainForm->LanguageEdit1->trigger();
+             return language_editor();
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TLanguage_Main*>(d)->Lng_RzTreeView; }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, // Enter in the tree leaves the editor open
+         dialog_gone, nullptr},
+        {"Store to processor", main_window,
+         [this]() -> QWidget* {
+             MainForm->Configure1->trigger();
+             return shell.windows.ConfigForm;
+         },
+         // The focus starts on "Close": Enter starts no store by itself.
+         [](QWidget* d) -> QWidget* { return static_cast<TConfigForm*>(d)->Close_Btn; }, nullptr, dialog_gone,
+         dialog_gone, nullptr},
+        {"Options", main_window,
+         [this]() -> QWidget* {
+             MainForm->Open1->trigger();
+             return shell.windows.Fm_option;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TFm_option*>(d)->RzPC_option->tabBar(); }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
+        // "Exit" is on the "AutoSave Options" page only: on the other page Escape closes too.
+        {"Options (Logic Settings)", main_window,
+         [this]() -> QWidget* {
+             MainForm->Open1->trigger();
+             shell.windows.Fm_option->RzPC_option->setCurrentWidget(shell.windows.Fm_option->TS_preset);
+             return shell.windows.Fm_option;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TFm_option*>(d)->RzPC_option->tabBar(); }, nullptr,
+         [](QWidget* d) {
+             return !dialog_gone(d) && !static_cast<TFm_option*>(d)->Exit->isVisible();
+         },
+         dialog_gone, nullptr},
         {"Compile", main_window,
          [this]() -> QWidget* {
              MainForm->Compile2->trigger();

@@ -37,6 +37,7 @@
 #include "dsp/ui/dspd_form.h"
 #include "support/module_type_ids.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QAbstractItemView>
@@ -48,6 +49,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -56,6 +58,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 // The tests of this file run on the offscreen platform's 800 x 600 screen and, as
@@ -286,6 +289,138 @@ TEST_F(ScreenLayout, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonitor
     ASSERT_TRUE(MainForm->documents().file_new());
     EXPECT_FALSE(monitor_window()->isVisible());
     EXPECT_FALSE(ModeForm->isVisible()) << "the palette went with the Monitor window";
+}
+
+// With the Monitor window open its always-on-top tool palette stands beside it: every dialog
+// and box that opens then stands clear of the palette, so that no click meant for the dialog
+// lands on the palette (at 1366 x 768 it covered "User Management"'s New, Edit and Delete).
+TEST_F(ScreenLayout, DialogsAndBoxesOpenClearOfTheToolPalette)
+{
+    finish_splash();
+    MainForm->ShowImageControlWindow1->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(monitor_window()->isVisible());
+    ASSERT_TRUE(ModeForm->isVisible());
+    const QRect palette = window_frame(ModeForm);
+    auto* users = static_cast<TAut_MainForm*>(shell.windows.Aut_MainForm);
+    const auto shown = [] {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow())
+                out.push_back(w);
+        return out;
+    };
+    // Each case opens its windows as the user does; they close again before the next one.
+    struct open_case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const open_case cases[] = {
+        {"User Management", [&] { MainForm->UserManage1->trigger(); }},
+        {"Account Properties by New...",
+         [&] {
+             MainForm->UserManage1->trigger();
+             users->New_RzBitBtn->click();
+         }},
+        {"Account Properties by Edit...",
+         [&] {
+             MainForm->UserManage1->trigger();
+             users->User_RzListBox->setCurrentRow(0);
+             users->User_RzListBoxMouseUp();
+             users->Edit_RzBitBtn->click();
+         }},
+        {"Compile", [&] { MainForm->Compile2->trigger(); }},
+        {"Store preset", [&] { MainForm->Configure1->trigger(); }},
+        {"Options", [&] { MainForm->Open1->trigger(); }},
+        {"Lock / Unlock", [&] { MainForm->Freeze1->trigger(); }},
+        {"Set Password",
+         [&] {
+             MainForm->Freeze1->trigger();
+             shell.windows.freeze_form->Button1->click();
+         }},
+        {"Logic / Analog", [&] { MainForm->ViewTable1->trigger(); }},
+        {"GroupTreeView", [&] { MainForm->GroupTreeView1->trigger(); }},
+        {"Connect to machine", [&] { MainForm->BRIXConnectonoff1->trigger(); }},
+        {"Language Edit", [&] { MainForm->LanguageEdit1->trigger(); }},
+        {"3rd Party Control", [&] { MainForm->MI_3rd_control->trigger(); }},
+        {"Update ", [&] { MainForm->UpdateMCU1->trigger(); }},
+        {"VR Calibration", [&] { MainForm->VRadjust1->trigger(); }},
+        {"Version Check", [&] { MainForm->VerCheck1->trigger(); }},
+        {"About", [&] { MainForm->About1->trigger(); }},
+    };
+    int checked = 0;
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QWidget*> before = shown();
+        c.open();
+        QApplication::processEvents();
+        ASSERT_TRUE(ModeForm->isVisible()) << "the palette still shows";
+        ASSERT_EQ(window_frame(ModeForm), palette) << "the palette kept its place";
+        std::vector<QWidget*> opened;
+        for (QWidget* w : shown())
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                opened.push_back(w);
+        EXPECT_FALSE(opened.empty()) << "a window opened";
+        for (QWidget* w : opened) {
+            const QRect f = window_frame(w);
+            EXPECT_FALSE(f.intersects(palette)) << describe(w) << " at " << f.x() << "," << f.y() << " " << f.width()
+                                                << "x" << f.height() << ", the palette at " << palette.x() << ","
+                                                << palette.y() << " " << palette.width() << "x" << palette.height();
+            ++checked;
+        }
+        if (c.what == std::string("Account Properties by New..."))
+            save_screen_gallery(QStringLiteral("screen_palette_and_users"), MainForm, users);
+        for (QWidget* w : opened)
+            w->close();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(checked, static_cast<int>(std::size(cases)));
+
+    // Boxes: one of the main window, and the design window's refusal while the user works in
+    // the palette.
+    platform::set_message_box_responder({});
+    QRect seen;
+    std::function<void()> poll;
+    int polls = 0;
+    poll = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen = window_frame(box);
+            QAbstractButton* answer = box->button(QMessageBox::No);
+            (answer ? answer : box->button(QMessageBox::Ok))->click();
+        } else if (++polls < 10000) {
+            QTimer::singleShot(0, poll);
+        }
+    };
+    struct box_case {
+        const char* what;
+        QWidget* active;
+        std::function<void()> show;
+    };
+    TDSPDForm* design_window = current_dsp_window();
+    const box_case boxes_shown[] = {
+        {"Store all presets", MainForm, [this] { MainForm->Storeall1->trigger(); }},
+        {"Design is locked", ModeForm,
+         [this, design_window] {
+             ctx.locked = 1;
+             design_window->editor().drop_module(kInvertType, "Invert", 40, 40);
+             ctx.locked = 0;
+         }},
+    };
+    for (const box_case& b : boxes_shown) {
+        SCOPED_TRACE(b.what);
+        QApplication::setActiveWindow(b.active);
+        seen = QRect();
+        polls = 0;
+        QTimer::singleShot(0, poll);
+        b.show();
+        ASSERT_FALSE(seen.isNull()) << "the box showed";
+        EXPECT_FALSE(seen.intersects(palette)) << "at " << seen.x() << "," << seen.y() << " " << seen.width() << "x"
+                                               << seen.height();
+    }
+    platform::set_message_box_responder([this](const platform::MsgBoxCall& call) {
+        boxes.calls.push_back(call);
+        return platform::default_answer(call.buttons);
+    });
 }
 
 // Every top-level window carries its caption as its accessible name and is at least as wide as
