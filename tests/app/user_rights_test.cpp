@@ -1101,6 +1101,12 @@ struct refused_account_file_s {
     const char* reason; // in the message, besides the file's path (an unreadable file's own)
 };
 
+// gtest prints the case by its name, not by its bytes (the record has padding).
+void PrintTo(const refused_account_file_s& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
 class RefusedAccountFileProgram : public RightsProgram,
                                   public ::testing::WithParamInterface<refused_account_file_s> {
 protected:
