@@ -58,7 +58,7 @@ constexpr int32_t kLabelRegularStyle = 1;
 // Smallest stored sizes, for count checks.
 constexpr qsizetype kControlBytes = 20;
 constexpr qsizetype kPictureBytes = 20;
-constexpr qsizetype kLabelBytes = 72;
+constexpr qsizetype kLabelBytes = 4 * 4 + 4 + 4 + 6 * 4 + 4 * 4; // both texts empty
 constexpr qsizetype kMemberBytes = 16 + kControlBytes;
 constexpr qsizetype kGroupButtonBytes = 4 * 4 + 4 + 4 * 4 + 4 * 4 + 4 + 4 * 4 + 4 + 4 + 4;
 

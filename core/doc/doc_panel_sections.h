@@ -129,8 +129,8 @@ void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 // Reads both sections. row_count is the parameter table's length: every control's row must
 // name an existing row, and controls stand within the panel coordinates. The pictures of all
 // windows together cover at most kMaxDocumentPictureArea pixels, and their labels (label edits
-// included) are at most kMaxDesignLabels holding kMaxDesignLabelText bytes of text. Group buttons must sit on the
-// level being read, their parents and the owners of members must be group windows of the
+// included) are at most kMaxDesignLabels holding kMaxDesignLabelText bytes of text. Group
+// buttons must sit on the level being read, their parents and the owners of members must be group windows of the
 // file, and there are at most kMaxGroupButtons of them; each is placed, sized and numbered as
 // the program makes one (core/globe.h), its window too. A label-edit record becomes a label of
 // its window (the Monitor window, or the group window its member record names), after the

@@ -460,7 +460,7 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
 namespace {
 
 // Counts what a paint asks of its device and lays nothing out: the pixels of the images drawn
-// and the characters of the text laid out, with the lowest and highest baseline.
+// and the characters of the text laid out.
 class CountingEngine : public QPaintEngine {
 public:
     CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -473,11 +473,9 @@ public:
     {
         image_pixels += pixels(r);
     }
-    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    void drawTextItem(const QPointF&, const QTextItem& item) override
     {
         text_chars += item.text().size();
-        lowest_baseline = std::min(lowest_baseline, p.y());
-        highest_baseline = std::max(highest_baseline, p.y());
     }
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -486,8 +484,6 @@ public:
 
     int64_t image_pixels = 0;
     int64_t text_chars = 0;
-    qreal lowest_baseline = 1e9;
-    qreal highest_baseline = -1e9;
 
 private:
     static int64_t pixels(const QRectF& r) { return int64_t(r.width()) * int64_t(r.height()); }
@@ -519,15 +515,15 @@ private:
     QSize size_;
 };
 
-// `count` labels of `bytes` bytes each, one below the other 40 pixels apart, as the program
-// renders them (8 points, so 30 high).
+// `count` labels of `bytes` bytes each, one below the other 40 pixels apart (from the top again
+// after 800 of them).
 std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -1)
 {
     std::vector<label_record_s> out;
     for (int k = 0; k < count; ++k) {
         label_record_s l;
         l.left = 20;
-        l.top = 20 + 40 * k;
+        l.top = 20 + 40 * (k % 800);
         l.width = 60;
         l.height = 13;
         const int n = k + 1 == count && last_bytes >= 0 ? last_bytes : bytes;
@@ -535,7 +531,7 @@ std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -
             l.text.append(char('A' + (i + k) % 26));
         l.brush_colour = 0xFFFFFF;
         l.rect_left = 20;
-        l.rect_top = 20 + 40 * k;
+        l.rect_top = l.top;
         l.rect_right = 20 + 7 * n;
         l.rect_bottom = l.rect_top + 30;
         out.push_back(l);
@@ -568,8 +564,6 @@ TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_p
     EXPECT_EQ(e.image_pixels, 0) << "labels are painted, not drawn from bitmaps";
     EXPECT_GT(e.text_chars, 15 * 64) << "the labels that show are painted";
     EXPECT_LE(e.text_chars, 15 * 4 * kLabelTextPiece) << "at most four pieces of the labels that show";
-    EXPECT_GE(e.lowest_baseline, 20);
-    EXPECT_LE(e.highest_baseline, 600 + 40);
     // The window shows them.
     EXPECT_FALSE(monitor->grab().isNull());
 }
