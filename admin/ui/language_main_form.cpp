@@ -211,8 +211,8 @@ TLanguage_Main::TLanguage_Main(QWidget* parent)
     connect(BtnFont_Set, &QToolButton::clicked, this, &TLanguage_Main::BtnFont_SetClick);
     connect(SaveRzBitBtn, &QPushButton::clicked, this, &TLanguage_Main::SaveRzBitBtnClick);
     connect(CancelRzBitBtn, &QPushButton::clicked, this, &TLanguage_Main::CancelRzBitBtnClick);
-    // Escape presses "Cancel" ("Exit" with Auto Save).
-    new DialogKeys(*this, nullptr, CancelRzBitBtn);
+    // Escape presses "Cancel" ("Exit" with Auto Save); the focus starts in the language tree.
+    (new DialogKeys(*this, nullptr, CancelRzBitBtn))->set_first_field(Lng_RzTreeView);
     connect(ApplyRzBitBtn, &QPushButton::clicked, this, &TLanguage_Main::ApplyRzBitBtnClick);
     connect(ASRzCheckBox, &QCheckBox::clicked, this, &TLanguage_Main::ASRzCheckBoxClick);
     connect(Tr_RzEdit, &QLineEdit::textChanged, this, &TLanguage_Main::Tr_RzEditChange);

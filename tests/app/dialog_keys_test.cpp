@@ -336,42 +336,6 @@ TEST_F(DialogKeyboard, EveryDialogTakesTheKeyboardWhenItShows)
          [](QWidget* d) -> QWidget* { return static_cast<TFont_Form*>(d)->List_RzCbBox; },
          nullptr, dialog_gone, dialog_gone,
          nullptr},
-        // The windows with a Cancel, Close or Exit button that are no dialogs of their own.
-        {"Language Edit", main_window,
-         [this]() -> QWidget* {
-             MainForm->LanguageEdit1->trigger();
-             return language_editor();
-         },
-         [](QWidget* d) -> QWidget* { return static_cast<TLanguage_Main*>(d)->Lng_RzTreeView; }, nullptr,
-         [](QWidget* d) { return !dialog_gone(d); }, // Enter in the tree leaves the editor open
-         dialog_gone, nullptr},
-        {"Store to processor", main_window,
-         [this]() -> QWidget* {
-             MainForm->Configure1->trigger();
-             return shell.windows.ConfigForm;
-         },
-         // The focus starts on "Close": Enter starts no store by itself.
-         [](QWidget* d) -> QWidget* { return static_cast<TConfigForm*>(d)->Close_Btn; }, nullptr, dialog_gone,
-         dialog_gone, nullptr},
-        {"Options", main_window,
-         [this]() -> QWidget* {
-             MainForm->Open1->trigger();
-             return shell.windows.Fm_option;
-         },
-         [](QWidget* d) -> QWidget* { return static_cast<TFm_option*>(d)->RzPC_option->tabBar(); }, nullptr,
-         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
-        // "Exit" is on the "AutoSave Options" page only: on the other page Escape closes too.
-        {"Options (Logic Settings)", main_window,
-         [this]() -> QWidget* {
-             MainForm->Open1->trigger();
-             shell.windows.Fm_option->RzPC_option->setCurrentWidget(shell.windows.Fm_option->TS_preset);
-             return shell.windows.Fm_option;
-         },
-         [](QWidget* d) -> QWidget* { return static_cast<TFm_option*>(d)->RzPC_option->tabBar(); }, nullptr,
-         [](QWidget* d) {
-             return !dialog_gone(d) && !static_cast<TFm_option*>(d)->Exit->isVisible();
-         },
-         dialog_gone, nullptr},
         {"Compile", main_window,
          [this]() -> QWidget* {
              MainForm->Compile2->trigger();
@@ -445,6 +409,43 @@ TEST_F(DialogKeyboard, EveryDialogTakesTheKeyboardWhenItShows)
          [] { type_text(QStringLiteral("k1")); },
          [this](QWidget* d) { return dialog_gone(d) && !shell.design_lock.locked(); }, nullptr, nullptr,
          false}, // the password is used up: the next unlock asks for none
+        // The windows with a Cancel, Close or Exit button that are no dialogs of their own.
+        {"Language Edit", main_window,
+         [this]() -> QWidget* {
+             language_editor()->close(); // left open by the language dialogs' cases
+             MainForm->LanguageEdit1->trigger();
+             return language_editor();
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TLanguage_Main*>(d)->Lng_RzTreeView; }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, // Enter in the tree leaves the editor open
+         dialog_gone, nullptr},
+        {"Store to processor", main_window,
+         [this]() -> QWidget* {
+             MainForm->Configure1->trigger();
+             return shell.windows.ConfigForm;
+         },
+         // The focus starts on "Close": Enter starts no store by itself.
+         [](QWidget* d) -> QWidget* { return static_cast<TConfigForm*>(d)->Close_Btn; }, nullptr, dialog_gone,
+         dialog_gone, nullptr},
+        {"Options", main_window,
+         [this]() -> QWidget* {
+             MainForm->Open1->trigger();
+             return shell.windows.Fm_option;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TFm_option*>(d)->RzPC_option->tabBar(); }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
+        // "Exit" is on the "AutoSave Options" page only: on the other page Escape closes too.
+        {"Options (Logic Settings)", main_window,
+         [this]() -> QWidget* {
+             MainForm->Open1->trigger();
+             shell.windows.Fm_option->RzPC_option->setCurrentWidget(shell.windows.Fm_option->TS_preset);
+             return shell.windows.Fm_option;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TFm_option*>(d)->RzPC_option->tabBar(); }, nullptr,
+         [](QWidget* d) {
+             return !dialog_gone(d) && !static_cast<TFm_option*>(d)->Exit->isVisible();
+         },
+         dialog_gone, nullptr},
     };
     for (const keyboard_dialog_s& c : dialogs)
         check_dialog(c);
