@@ -820,5 +820,10 @@ TEST_F(ScreenLayout, WindowsOpenWhereTheyBelongElseCentredOnTheirWindow)
     // Moved in as far as the screen needs where it has less room than that.
     const QRect placed(QPoint(area.width() / 2, area.height() / 3), window_frame(firmware).size());
     const QRect fitted = fitted_window_frame(placed, area, window_frame(MainForm).bottom() + 1, QSize());
-    EXPECT_EQ(window_frame(firmware).topLeft(), fitted.topLeft());
+    // Where the tool palette would cover it there, it moves beside the palette if it fits there.
+    const QRect shown = window_frame(firmware);
+    if (ModeForm->isVisible() && fitted.intersects(window_frame(ModeForm)))
+        EXPECT_TRUE(!shown.intersects(window_frame(ModeForm)) || shown.topLeft() == fitted.topLeft());
+    else
+        EXPECT_EQ(shown.topLeft(), fitted.topLeft());
 }
