@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 
 using namespace ctltest;
 
@@ -58,6 +59,16 @@ protected:
             first_wrong_word = what;
         return steps;
     }
+    // A knob over the range, at its Min.
+    static std::unique_ptr<TBMPKnob> knob_at_min(const grid_range_s& g)
+    {
+        auto knob = std::make_unique<TBMPKnob>();
+        knob->SetMinValue(g.min);
+        knob->SetMaxValue(g.max);
+        knob->SetDigits(g.digits);
+        knob->SetCurValue(g.min);
+        return knob;
+    }
     // Nothing counted since the last call.
     void expect_all_on_grid()
     {
@@ -76,11 +87,8 @@ TEST_F(grid_values, knob_arrows_over_the_whole_range_and_back)
 {
     for (const grid_range_s& g : kGridRanges) {
         SCOPED_TRACE(std::to_string(g.min) + ".." + std::to_string(g.max) + " digits " + std::to_string(g.digits));
-        TBMPKnob knob;
-        knob.SetMinValue(g.min);
-        knob.SetMaxValue(g.max);
-        knob.SetDigits(g.digits);
-        knob.SetCurValue(g.min);
+        const std::unique_ptr<TBMPKnob> made = knob_at_min(g);
+        TBMPKnob& knob = *made;
         TUpDown* arrows = knob.up_down();
         const long long p = std::llround(std::pow(10.0, g.digits));
         const long long span = std::llround(double(g.max - g.min) * double(p));
@@ -106,11 +114,8 @@ TEST_F(grid_values, knob_turned_over_every_pointer_position)
 {
     for (const grid_range_s& g : kGridRanges) {
         SCOPED_TRACE(std::to_string(g.min) + ".." + std::to_string(g.max) + " digits " + std::to_string(g.digits));
-        TBMPKnob knob;
-        knob.SetMinValue(g.min);
-        knob.SetMaxValue(g.max);
-        knob.SetDigits(g.digits);
-        knob.SetCurValue(g.min);
+        const std::unique_ptr<TBMPKnob> made = knob_at_min(g);
+        TBMPKnob& knob = *made;
         int changes = 0;
         knob.OnChange = [&](QWidget*) {
             ++changes;
