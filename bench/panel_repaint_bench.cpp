@@ -20,7 +20,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <map>
+#include <string>
 
 namespace {
 constexpr int kRepaints = 200;
@@ -66,6 +70,30 @@ repaint_figures_s measure_repaints(QWidget* panel, QWidget* window)
     std::sort(sorted.begin(), sorted.end());
     return {bench::median(wall), sorted[sorted.size() * 9 / 10], bench::median(cpu)};
 }
+// The controls a repaint leaves out, by class: how many mark themselves opaque, and how many lie
+// wholly inside another shown control.
+void print_unpainted_census(QWidget* panel, const QSet<QObject*>& painted)
+{
+    const QList<QWidget*> controls = panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    struct census_s {
+        int left_out = 0, opaque = 0, under_another = 0;
+    };
+    std::map<std::string, census_s> by_class;
+    for (QWidget* w : controls) {
+        if (!w->isVisible() || painted.contains(w)) continue;
+        census_s& c = by_class[w->metaObject()->className()];
+        ++c.left_out;
+        if (w->testAttribute(Qt::WA_OpaquePaintEvent)) ++c.opaque;
+        for (QWidget* other : controls)
+            if (other != w && other->isVisible() && other->geometry().contains(w->geometry())) {
+                ++c.under_another;
+                break;
+            }
+    }
+    for (const auto& [name, c] : by_class)
+        std::printf("  not painted: %d %s (%d of them opaque, %d wholly inside another control)\n", c.left_out,
+                    name.c_str(), c.opaque, c.under_another);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,12 +128,12 @@ int main(int argc, char** argv)
     QWidget* panel = monitor->findChild<QScrollArea*>(QStringLiteral("PanelScroll"))->widget();
     // Counts what one repaint paints.
     struct PaintCounter : QObject {
-        int controls = 0;
+        QSet<QObject*> painted;
         QWidget* panel = nullptr;
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (e->type() == QEvent::Paint && o->parent() == panel)
-                ++controls;
+                painted.insert(o);
             return false;
         }
     } counter;
@@ -115,8 +143,10 @@ int main(int argc, char** argv)
     monitor->repaint();
     app.removeEventFilter(&counter);
     const repaint_figures_s plain = measure_repaints(panel, monitor);
-    std::printf("panel: %zu controls on the Monitor window (%d x %d), %d of them painted by each repaint\n",
-                monitor->placed_controls().size(), monitor->width(), monitor->height(), counter.controls);
+    std::printf("panel: %zu controls on the Monitor window (%d x %d), %lld of them painted by each repaint\n",
+                monitor->placed_controls().size(), monitor->width(), monitor->height(),
+                static_cast<long long>(counter.painted.size()));
+    print_unpainted_census(panel, counter.painted);
     bench::report("repaint of the 200-control Monitor window, median", plain.median, "ms", "< 4 ms",
                   plain.median < kGoalMs);
     bench::report("repaint of the 200-control Monitor window, 90th percentile", plain.p90, "ms", "", true);

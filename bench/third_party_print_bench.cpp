@@ -1,5 +1,5 @@
 // Printing the "3rd Party Control" table: "Print" of the window with 460, 1,840 and 4,600 rows
-// (10, 40 and 100 pages), each printed to a PDF file, timed from the press to the end of the
+// (11, 41 and 101 pages: the grid's title row and 46 rows a page), each printed to a PDF file, timed from the press to the end of the
 // print-out. Medians of several prints, in processor time of this thread (steadier than the
 // wall clock on a shared machine), the wall clock beside it. Goals: the time growing in
 // proportion to the rows (4,600 against 460: under 15 times for 10 times the rows), and 4,600
