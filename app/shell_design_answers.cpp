@@ -9,6 +9,7 @@
 #include "dsp/compile_driver.h"
 #include "dsp/design_rebuild.h"
 #include "dsp/device_images.h"
+#include "dsp/row_values_in_tables.h"
 #include "dsp/ui/design_online.h"
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
@@ -60,16 +61,26 @@ image_header_s header_of(const DesignContext& ctx)
 }
 } // namespace
 
+// The compiled tables take the values set since the compile first, so the images hold what
+// the windows show; the document saved afterwards holds them too.
 void ShellDesignAnswers::build_dsp_table(QByteArray* out)
 {
-    if (TDSPDForm* w = window(); w && out)
-        *out = get_dsp_image(w->design().tables.pools, 0, header_of(shell_.context));
+    TDSPDForm* w = window();
+    if (!w || !out)
+        return;
+    if (design_compiled())
+        put_row_values(w->design().tables, shell_.context);
+    *out = get_dsp_image(w->design().tables.pools, 0, header_of(shell_.context));
 }
 
 void ShellDesignAnswers::build_mcu_table(QByteArray* out)
 {
-    if (TDSPDForm* w = window(); w && out)
-        *out = get_mcu_image(w->design().tables.pools, header_of(shell_.context));
+    TDSPDForm* w = window();
+    if (!w || !out)
+        return;
+    if (design_compiled())
+        put_row_values(w->design().tables, shell_.context);
+    *out = get_mcu_image(w->design().tables.pools, header_of(shell_.context));
 }
 
 void ShellDesignAnswers::build_display_table(QByteArray* out)

@@ -25,6 +25,8 @@ public:
     int current_preset_slot() const override;
     bool dsp_test_running() const override;
 
+    // The compiled design's tables take the rows' values first (put_row_values), so what is
+    // stored is what the windows show, and a save afterwards keeps it.
     void build_dsp_table(QByteArray* out) override;
     void build_mcu_table(QByteArray* out) override;
     void build_display_table(QByteArray* out) override;

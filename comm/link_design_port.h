@@ -37,7 +37,8 @@ public:
 
     // --- images and tables
     // The DSP0 image, the MCU table and the display table of the compiled design into *out
-    // (left as it is when there is none).
+    // (left as it is when there is none). The DSP0 image and the MCU table hold the values the
+    // rows hold now (set since the compile too), as the compile writes them.
     virtual void build_dsp_table(QByteArray* out) = 0;
     virtual void build_mcu_table(QByteArray* out) = 0;
     virtual void build_display_table(QByteArray* out) = 0;

@@ -81,9 +81,10 @@ protected:
             EXPECT_FLOAT_EQ(ctx.row(row)->value, value) << ctx.row(row)->name.constData();
     }
     // The design saved and stored; then three times: the program started afresh, the design
-    // loaded, "Data synchronize" (every control shows the value first set), compiled and stored
-    // again. No word the processor holds changes.
-    void store_then_synchronise_and_store_three_times(const std::map<int, float>& first)
+    // loaded, "Data synchronize" (every control shows the value first set), compiled (unless
+    // `compile_each_cycle` is false) and stored again. No word the processor holds changes.
+    void store_then_synchronise_and_store_three_times(const std::map<int, float>& first,
+                                                      bool compile_each_cycle = true)
     {
         compile_again();
         QTemporaryDir dir;
@@ -110,7 +111,8 @@ protected:
             synchronise();
             expect_shown(first);
             go_off_line();
-            compile_again();
+            if (compile_each_cycle)
+                compile_again();
             store_preset();
             ASSERT_TRUE(MainForm->documents().file_save());
             EXPECT_TRUE(sim().presets[size_t(slot)].dsp_table == dsp_table) << "the stored DSP table changed";
@@ -187,4 +189,27 @@ TEST_F(SynchroniseStoreCycles, ArrowWalksKeepEveryWordThroughSynchroniseAndStore
         click_arrow(level, true);
     ASSERT_EQ(box->text(), "0.0");
     store_then_synchronise_and_store_three_times(shown_values());
+}
+
+// The same without a compile before each store: the store takes the values read back, and they
+// give every word the processor held.
+TEST_F(SynchroniseStoreCycles, StoresWithoutACompileKeepEveryWordThroughSynchroniseAndStoreCycles)
+{
+    ASSERT_NE(compile_with({kGateBasicType, kMixer4x4Type, kEqFourBandType, kDelayType, kCompressorModuleType,
+                            kLimiterModuleType, kBandPassFilterType, kPageMatrix44Type}),
+              nullptr);
+    int walked = 0;
+    for (dsp_node_s* m : design().modules()) {
+        shell.module_windows.show(m);
+        for (auto* k : shell.module_windows.window_of(m)->findChildren<TBMPKnob*>()) {
+            const parameterlist* r = ctx.row(k->para_idx());
+            if (!r || r->output_target != 0)
+                continue;
+            for (int i = 0; i < 1 + walked % 5; ++i)
+                click_arrow(k, walked % 2 == 1);
+            ++walked;
+        }
+    }
+    ASSERT_GT(walked, 20);
+    store_then_synchronise_and_store_three_times(shown_values(), false);
 }
