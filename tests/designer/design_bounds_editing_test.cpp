@@ -1,8 +1,10 @@
-// The panels never make what the document reader refuses: pictures are added, stretched and
-// moved only while the design's pictures stay within their bound and the panel coordinates;
+// The panels never make what the document reader refuses: pictures are added and stretched
+// only while the design's pictures stay within their bound, and stay within the panel
+// coordinates wherever they are moved;
 // group buttons stay as wide and as far out as a document may hold them and their numbers end
-// where a document's do; group windows stay within their largest size; a control released
-// past the panel's far edge comes back within it.
+// where a document's do; group windows stay within their largest size; a control or label
+// placed or moved past the panel's far edge stays within it; a paste into a group window stays
+// inside the window.
 #include "designer/panel/group_levels.h"
 #include "designer/panel/group_window_edges.h"
 
