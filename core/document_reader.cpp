@@ -1,5 +1,6 @@
 #include "core/document_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 QString doc_error_s::message() const
@@ -139,4 +140,18 @@ bool DocReader::fail_at(qsizetype offset, const QString& text)
     error_.offset = offset;
     in_.fail();
     return false;
+}
+
+panel_side_s side_on_panel(int64_t from, int64_t to)
+{
+    constexpr int64_t k = kMaxPanelCoordinate;
+    int64_t lo = std::min(from, to), hi = std::max(from, to);
+    int64_t shift = 0;
+    if (hi > k)
+        shift = std::max(k - hi, std::min<int64_t>(0, -lo));
+    else if (lo < -k)
+        shift = std::min(-k - lo, std::max<int64_t>(0, -hi));
+    lo = std::max(lo + shift, -k);
+    hi = std::min(hi + shift, k);
+    return from <= to ? panel_side_s{int32_t(lo), int32_t(hi)} : panel_side_s{int32_t(hi), int32_t(lo)};
 }

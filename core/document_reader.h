@@ -82,6 +82,20 @@ constexpr int32_t kMaxRowDigits = 16;
 // of a picture's rectangle.
 constexpr int32_t kMaxPanelCoordinate = 32767;
 constexpr int32_t kMaxPictureExtent = 4096;
+// The longest side an item on a panel may have: from one end of the coordinates to the other.
+constexpr int64_t kMaxPanelSpan = 2 * int64_t(kMaxPanelCoordinate);
+// Where one side of a panel item, running from `from` to `to` (either way round), stands on the
+// panel: a side that passes an end of the panel coordinates (+-kMaxPanelCoordinate) is moved
+// back to end there, but not across the panel's origin 0 (so what starts on the shown part of a
+// panel keeps its start there), and what it still passes is cut off at that end. This is the one
+// rule by which whatever is placed or sized on a panel (controls, pictures, labels and their
+// edit boxes) stays where a document can hold it; only a label's text reaches beyond
+// kMaxPanelCoordinate from the origin, so only a label is ever cut.
+struct panel_side_s {
+    int32_t from = 0;
+    int32_t to = 0;
+};
+panel_side_s side_on_panel(int64_t from, int64_t to);
 // The pictures of a design together, on the Monitor window and in every group window, cover at
 // most as many pixels as sixteen pictures of the largest side. Their rectangles make no bitmap
 // (a picture is scaled as it is painted), so this bounds the time a paint of overlapping

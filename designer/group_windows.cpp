@@ -693,7 +693,7 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
     if (!id || !session_.may_edit())
         return;
     // A caption wider than a button may be is clipped; a button widened past the panel's end
-    // is pulled back to end there.
+    // is pulled back to end there (by the panel's model).
     b->resize(std::clamp(width, kGroupButtonTextMargin, kMaxGroupButtonWidth), b->height());
     b->SetCaptionText(platform::from_8bit(caption));
     b->init_back_bmps();
@@ -703,8 +703,7 @@ void GroupWindows::rename(TCont_Button* b, const QByteArray& caption, int width)
     if (PanelWidgets* h = holder(id)) {
         PanelModel& model = h->editor().model();
         const QRect g = b->geometry();
-        const rect_s placed = within_panel(model.to_panel(rect_s{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}));
-        model.set_object_client_rect(id, model.to_client(placed));
+        model.set_object_client_rect(id, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
         h->sync();
     }
     publish();

@@ -111,8 +111,7 @@ panel_control_id PanelWidgets::add_placed(const mirror_s& m)
     if (m.control != m.placed)
         m.control->installEventFilter(this);
     connect(m.placed, &QObject::destroyed, this, [this](QObject* o) { forget(o); });
-    const QRect g = m.placed->geometry();
-    editor_.model().add_control_rect(id, m.role, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    place_at_record(m.placed, id, m.role);
     m.placed->show();
     return id;
 }
@@ -124,10 +123,22 @@ panel_control_id PanelWidgets::place(QWidget* widget, panel_control_role role, p
     placed_.push_back({id, widget, widget, role});
     widget->installEventFilter(this);
     connect(widget, &QObject::destroyed, this, [this](QObject* o) { forget(o); });
-    const QRect g = widget->geometry();
-    editor_.model().add_control_rect(id, role, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    place_at_record(widget, id, role);
     widget->show();
     return id;
+}
+
+// The control's record at its geometry, and the control where the model put it (on the panel).
+void PanelWidgets::place_at_record(QWidget* widget, panel_control_id id, panel_control_role role)
+{
+    PanelModel& model = editor_.model();
+    const QRect g = widget->geometry();
+    model.add_control_rect(id, role, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    if (const panel_object_s* o = model.object(id)) {
+        const rect_s r = model.object_client_rect(*o);
+        if (widget->pos() != QPoint(r.left, r.top))
+            widget->move(r.left, r.top);
+    }
 }
 
 std::vector<QWidget*> PanelWidgets::placed_controls() const
@@ -422,16 +433,25 @@ std::vector<QWidget*> PanelWidgets::paste_clipboard()
     const std::vector<paste_placement_s> placements = editor_.paste(clip, meter);
     clipboard.clear();
     const mirror_env_s env = mirror_env();
-    std::vector<QWidget*> meters;
+    std::vector<mirror_s> mirrors;
+    std::vector<pasted_control_s> pasted;
     for (const paste_placement_s& p : placements) {
         const mirror_s m = paste_mirror(env, p.class_name, p.row, p.at);
         if (!m)
             continue;
-        // Stepped past the panel's end, a control stops there.
-        PanelModel& model = editor_.model();
-        const panel_control_id id = add_placed(m);
-        if (const panel_object_s* o = model.object(id))
-            model.set_object_client_rect(id, model.to_client(within_panel(o->rect)));
+        mirrors.push_back(m);
+        pasted.push_back({m.placed->pos(), m.placed->size(), p.stepped});
+    }
+    // A group window keeps what it pastes inside it; on the Monitor window (which scrolls) a
+    // control stepped past the panel's end stops there, as the model places it.
+    if (editor_.kind() == panel_kind::group) {
+        keep_paste_inside(pasted, editor_.insert_point(), editor_.window_size());
+        for (size_t k = 0; k < mirrors.size(); ++k)
+            mirrors[k].placed->move(pasted[k].at);
+    }
+    std::vector<QWidget*> meters;
+    for (const mirror_s& m : mirrors) {
+        add_placed(m);
         made.push_back(m.placed);
         meters.push_back(m.control);
     }

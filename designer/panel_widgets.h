@@ -92,8 +92,9 @@ public:
 
     // ---- mirrors
     mirror_env_s mirror_env();
-    // Paste: the clipboard's entries as mirrors at the editor's insert point; the clipboard is
-    // emptied. A showing window registers the new lamps and meters. Returns the mirrors made
+    // Paste: the clipboard's entries as mirrors at the editor's insert point (a group window
+    // keeps them inside itself, keep_paste_inside); the clipboard is emptied. A showing window
+    // registers the new lamps and meters. Returns the mirrors made
     // (none, the clipboard kept, for a user who may not edit the panels).
     std::vector<QWidget*> paste_clipboard();
     // The rows of the lamps and meters among `widgets`.
@@ -136,6 +137,7 @@ private:
     };
 
     bool control_mouse(const placed_s& p, QEvent::Type type, Qt::MouseButton button, QPoint local);
+    void place_at_record(QWidget* widget, panel_control_id id, panel_control_role role);
     void forget(QObject* widget);
     void controls_deleted(const std::vector<panel_control_id>& ids);
     void sync_labels();

@@ -125,6 +125,23 @@ bool check_rect(DocReader& in, qsizetype at, const QString& what, int32_t left, 
                               .arg(max_extent));
 }
 
+// An edit box stored as its left and top and its width and height: the place on a panel, each
+// size at most the panel's span (a box the program places later keeps on the panel).
+bool check_box(DocReader& in, qsizetype at, const QString& what, int32_t left, int32_t top, int32_t width,
+               int32_t height)
+{
+    if (!in.ok()) return false;
+    if (on_panel(left) && on_panel(top) && std::llabs(int64_t(width)) <= kMaxPanelSpan
+        && std::llabs(int64_t(height)) <= kMaxPanelSpan)
+        return true;
+    return in.fail_at(at, QStringLiteral("%1 %2 does not fit a panel (left and top %3 to %4, width and height at "
+                                         "most %5)")
+                              .arg(what, rect_text(left, top, width, height))
+                              .arg(-kMaxPanelCoordinate)
+                              .arg(kMaxPanelCoordinate)
+                              .arg(kMaxPanelSpan));
+}
+
 bool read_picture(DocReader& in, picture_record_s& p)
 {
     in.text(p.path, kMaxPanelText, QStringLiteral("a picture path"));
@@ -164,8 +181,7 @@ bool read_label(DocReader& in, label_record_s& l)
     in.i32(l.left, "a label");
     in.i32(l.width, "a label");
     in.i32(l.height, "a label");
-    if (!check_rect(in, at, QStringLiteral("a label's edit box"), l.left, l.top, l.width, l.height,
-                    2 * int64_t(kMaxPanelCoordinate)))
+    if (!check_box(in, at, QStringLiteral("a label's edit box"), l.left, l.top, l.width, l.height))
         return false;
     in.text(l.text, kMaxPanelText, QStringLiteral("a label's text"));
     in.text(l.font_name, kMaxPanelText, QStringLiteral("a label's font name"));
@@ -181,7 +197,7 @@ bool read_label(DocReader& in, label_record_s& l)
     in.i32(l.rect_right, "a label");
     in.i32(l.rect_bottom, "a label");
     return check_rect(in, rect_at, QStringLiteral("a label's rectangle"), l.rect_left, l.rect_top, l.rect_right,
-                      l.rect_bottom, 2 * int64_t(kMaxPanelCoordinate));
+                      l.rect_bottom, kMaxPanelSpan);
 }
 
 void write_pictures_and_labels(QByteArray& out, const std::vector<picture_record_s>& pictures,
@@ -574,8 +590,7 @@ bool read_control_record(DocReader& in, control_record_s& c)
         break;
     case kind_label_edit:
         // Its edit box: left and top, width in the row field, height in the module id.
-        if (check_rect(in, in.pos(), QStringLiteral("a label edit's box"), c.left, c.top, c.row, c.module_id,
-                       2 * int64_t(kMaxPanelCoordinate)))
+        if (check_box(in, in.pos(), QStringLiteral("a label edit's box"), c.left, c.top, c.row, c.module_id))
             in.text(c.text, kMaxPanelText, QStringLiteral("a label edit's text"));
         break;
     case kind_eq_graph_button:
@@ -619,10 +634,15 @@ label_record_s label_of_label_edit(const control_record_s& edit)
     l.font_colour = kNewLabelFont;
     l.frame_style = kLabelPlain;
     l.font_style = kLabelRegularStyle;
-    l.rect_left = edit.left;
-    l.rect_top = edit.top;
-    l.rect_right = sum_clamped(edit.left, edit.row);
-    l.rect_bottom = sum_clamped(edit.top, edit.module_id);
+    // Drawn over its box, kept on the panel.
+    const panel_side_s across = side_on_panel(edit.left, int64_t(edit.left) + edit.row);
+    const panel_side_s down = side_on_panel(edit.top, int64_t(edit.top) + edit.module_id);
+    l.rect_left = l.left = across.from;
+    l.rect_top = l.top = down.from;
+    l.rect_right = across.to;
+    l.rect_bottom = down.to;
+    l.width = difference_clamped(across.to, across.from);
+    l.height = difference_clamped(down.to, down.from);
     return l;
 }
 

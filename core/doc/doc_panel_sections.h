@@ -127,7 +127,9 @@ bool read_picture_list(DocReader& in, std::vector<QByteArray>& paths);
 void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 
 // Reads both sections. row_count is the parameter table's length: every control's row must
-// name an existing row, and controls stand within the panel coordinates. The pictures of all
+// name an existing row, and controls stand within the panel coordinates; so do the corners of
+// pictures and labels, and the left and top of label edit boxes (whose width and height are at
+// most kMaxPanelSpan). The pictures of all
 // windows together cover at most kMaxDocumentPictureArea pixels, and their labels (label edits
 // included) are at most kMaxDesignLabels holding kMaxDesignLabelText bytes of text. Group
 // buttons must sit on the level being read, their parents and the owners of members must be group windows of the
@@ -139,7 +141,9 @@ void write_monitor_section(QByteArray& out, const monitor_section_s& section);
 bool read_monitor_section(DocReader& in, int32_t row_count, monitor_section_s& section);
 
 // The label a label-edit record stands for: its edit box (row holds the width, module_id the
-// height) and text, drawn as a new label is (white, no frame, black regular text).
+// height) and text, drawn over the box as a new label is (white, no frame, black regular text).
+// A box that reaches past the panel's end is moved back onto it (side_on_panel), the label with
+// it, so that the label a document gives is one the program would make.
 label_record_s label_of_label_edit(const control_record_s& edit);
 
 // Single records, for the panel windows' own copy and paste.

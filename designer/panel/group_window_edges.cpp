@@ -116,11 +116,11 @@ bool GroupEdgeState::release(QPoint p, window_geometry_s& g, PanelModel& model)
 
 void shift_objects(PanelModel& model, int dx, int dy)
 {
-    // A control stops at the panel's end, where the document's places end.
+    // A control stops at the panel's end (the model keeps it there).
     std::vector<std::pair<panel_control_id, rect_s>> moved;
     for (const panel_object_s& o : model.objects())
         if (o.rect.left <= 0 || o.rect.top <= 0)
-            moved.push_back({o.control, within_panel(offset_rect(o.rect, dx, dy))});
+            moved.push_back({o.control, offset_rect(o.rect, dx, dy)});
     for (const auto& [id, panel] : moved)
         model.set_object_client_rect(id, model.to_client(panel));
 }

@@ -287,8 +287,8 @@ panel_response_s PanelEditor::mouse_move(QPoint p)
     }
     if (picture_dragging_) {
         for (int32_t id : model_.selected_pictures()) {
-            panel_picture_s* pic = model_.picture(id);
-            pic->rect = within_panel(rect_at(pp + picture_grab_offset_, {rect_width(pic->rect), rect_height(pic->rect)}));
+            const panel_picture_s* pic = model_.picture(id);
+            model_.set_picture_rect(id, rect_at(pp + picture_grab_offset_, {rect_width(pic->rect), rect_height(pic->rect)}));
             refresh_image();
             draw_resize_handles(pic->rect);
             target_rect_ = pic->rect;

@@ -48,8 +48,9 @@ panel_response_s PanelEditor::label_enter(int32_t label)
     panel_label_s* l = model_.label(label);
     if (!l || l->text.isEmpty())
         return r;
-    l->edit.right = l->edit.left + kLabelEditCharWidth * static_cast<int>(l->text.size());
-    l->edit.bottom = l->edit.top + kLabelEditFontSize + 5;
+    model_.set_label_edit(label, {l->edit.left, l->edit.top,
+                                  sum_clamped(l->edit.left, int64_t(kLabelEditCharWidth) * l->text.size()),
+                                  l->edit.top + kLabelEditFontSize + 5});
     render_label(label);
     label_pending_ = false;
     session_.label_editing = false;
@@ -105,7 +106,7 @@ void PanelEditor::render_label(int32_t label)
     l->edit_visible = false;
     l->shown.clear();
     l->bitmap = label_bitmap_size(measure_, l->look, l->text);
-    l->rect = rect_at({l->edit.left, l->edit.top}, l->bitmap);
+    model_.set_label_rect(label, rect_at({l->edit.left, l->edit.top}, l->bitmap));
     refresh_image();
 }
 
@@ -118,7 +119,7 @@ panel_response_s PanelEditor::edit_label_at_cursor()
     panel_label_s* l = model_.label(id);
     if (!l)
         return r;
-    l->edit = {l->rect.left + 1, l->rect.top + 1, l->rect.right - 1, l->rect.bottom - 1};
+    model_.set_label_edit(id, {l->rect.left + 1, l->rect.top + 1, l->rect.right - 1, l->rect.bottom - 1});
     l->edit_visible = true;
     session_.label_editing = true;
     r.focus_label = id;
@@ -153,7 +154,7 @@ void PanelEditor::set_label_look(int32_t label, const label_look_s& look)
         return;
     l->look = look;
     l->bitmap = label_bitmap_size(measure_, look, label_shown_text(*l));
-    l->rect = rect_at({l->rect.left, l->rect.top}, l->bitmap);
+    model_.set_label_rect(label, rect_at({l->rect.left, l->rect.top}, l->bitmap));
     refresh_image();
 }
 
@@ -161,8 +162,10 @@ bool PanelEditor::apply_label_properties(const label_choice_s& choice)
 {
     const std::optional<int32_t> id = property_label();
     panel_label_s* l = id ? model_.label(*id) : nullptr;
-    if (l)
+    if (l) {
         apply_label_choice(*l, choice, measure_);
+        model_.set_label_rect(l->id, l->rect);
+    }
     refresh_image();
     return l != nullptr;
 }
@@ -239,7 +242,8 @@ bool PanelEditor::resize_picture()
         target_rect_ = pic->rect;
         return false;
     }
-    pic->rect = target_rect_;
+    model_.set_picture_rect(pic->id, target_rect_);
+    target_rect_ = pic->rect;
     return true;
 }
 

@@ -78,5 +78,6 @@ label_choice_s label_choice(const panel_label_s& label);
 // "Ok": the label is rendered anew with the choice. Its look is the font, colour and style
 // chosen and the frame and background of the choice; it shows `word` (when not empty) while its
 // edit box keeps its text; its bitmap is the shown text's size + 10. A frame width above 2 moves
-// the label right and down by that width first.
+// the label right and down by that width first. (On a panel the model then places the label,
+// keeping it there: PanelEditor::apply_label_properties.)
 void apply_label_choice(panel_label_s& label, const label_choice_s& choice, const LabelTextMeasure& measure);

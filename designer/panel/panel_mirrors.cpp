@@ -32,10 +32,34 @@ std::vector<paste_placement_s> plan_paste(QPoint insert, const std::vector<panel
                                : 0;
             const int dx = std::max(0, meter_size.width() + insert.x() - window.width());
             p.at = {insert.x() - dx, insert.y() - dy};
+            p.stepped = false;
         }
         out.push_back(p);
     }
     return out;
+}
+
+void keep_paste_inside(std::vector<pasted_control_s>& pasted, QPoint insert, QSize window)
+{
+    // Pulled back so that [at, at + size] ends inside [0, side], never before the window's start.
+    const auto inside = [](int at, int size, int side) { return std::max(std::min(at, side - size), std::min(at, 0)); };
+    int shift = 0;      // how far the stepped controls of this row are moved left
+    int row_top = insert.y();
+    int row_height = 0; // of the row's tallest control so far
+    bool row_started = false;
+    for (pasted_control_s& p : pasted) {
+        if (p.stepped) {
+            if (row_started && p.at.x() - shift + p.size.width() > window.width()) {
+                shift = p.at.x() - insert.x();
+                row_top += row_height;
+                row_height = 0;
+            }
+            p.at = {p.at.x() - shift, row_top};
+            row_height = std::max(row_height, p.size.height());
+            row_started = true;
+        }
+        p.at = {inside(p.at.x(), p.size.width(), window.width()), inside(p.at.y(), p.size.height(), window.height())};
+    }
 }
 
 std::optional<bool> paste_operable(const QByteArray& class_name, bool control_mode, row_channel channel)

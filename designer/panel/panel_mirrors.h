@@ -29,6 +29,7 @@ struct paste_placement_s {
     int32_t row = -1;
     QByteArray class_name;
     QPoint at;              // the control's (or the combo box's panel's) top left
+    bool stepped = true;    // placed 20 pixels on from the entry before (not a group window's meter)
 };
 
 // Places entry i at (insert.x + 20 i, insert.y); entries of other class names take their
@@ -36,6 +37,21 @@ struct paste_placement_s {
 // but placed at `insert` pulled back so that a meter of `meter_size` ends inside the window.
 std::vector<paste_placement_s> plan_paste(QPoint insert, const std::vector<panel_clip_entry_s>& clipboard,
                                           QSize window = {}, QSize meter_size = {});
+
+// A pasted control as the window made it: its top left (client coordinates) and its size, and
+// whether Paste stepped it 20 pixels from the one before (a group window's level meter is not
+// stepped).
+struct pasted_control_s {
+    QPoint at;
+    QSize size;
+    bool stepped = true;
+};
+// A paste into a group window keeps what it pastes inside the window (of `window` size), so that
+// every control can be seen, selected and moved: a stepped control that would pass the window's
+// right side starts a new row at the insert point's x, below the tallest control of the row
+// before, and a control that still passes the right or bottom side is pulled back inside (never
+// to the left of or above the window's start). Controls that fit stay where Paste put them.
+void keep_paste_inside(std::vector<pasted_control_s>& pasted, QPoint insert, QSize window);
 
 // The channel a row is bound to.
 enum class row_channel : int32_t { none, analog, ttl_in, ttl_out };

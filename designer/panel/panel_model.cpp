@@ -88,7 +88,7 @@ bool PanelModel::add_control_rect(panel_control_id id, panel_control_role role, 
 {
     if (id == kNoControl || object(id))
         return false;
-    objects_.insert(objects_.begin(), {id, role, to_panel(client_bounds)});
+    objects_.insert(objects_.begin(), {id, role, within_panel(to_panel(client_bounds))});
     return true;
 }
 
@@ -116,7 +116,7 @@ bool PanelModel::set_object_client_rect(panel_control_id id, const rect_s& clien
     const auto it = find_object(id);
     if (it == objects_.end())
         return false;
-    it->rect = to_panel(client_bounds);
+    it->rect = within_panel(to_panel(client_bounds));
     return true;
 }
 
@@ -134,11 +134,17 @@ int32_t PanelModel::add_picture(const QByteArray& path, QSize loaded_size, QPoin
 {
     panel_picture_s p;
     p.id = next_id_++;
-    p.rect = rect_at(panel_top_left, loaded_size);
+    p.rect = within_panel(rect_at(panel_top_left, loaded_size));
     p.loaded_size = loaded_size;
     p.path = path;
     pictures_.push_back(p);
     return p.id;
+}
+
+void PanelModel::set_picture_rect(int32_t id, const rect_s& panel_rect)
+{
+    if (panel_picture_s* p = picture(id))
+        p->rect = within_panel(panel_rect);
 }
 
 bool PanelModel::remove_picture(int32_t id)
@@ -170,12 +176,24 @@ int32_t PanelModel::add_label(const rect_s& panel_edit)
 {
     panel_label_s l;
     l.id = next_id_++;
-    l.edit = panel_edit;
+    l.edit = within_panel(panel_edit);
     l.edit_visible = true;
-    l.rect = panel_edit;
-    l.bitmap = {rect_width(panel_edit), rect_height(panel_edit)};
+    l.rect = l.edit;
+    l.bitmap = {rect_width(l.edit), rect_height(l.edit)};
     labels_.push_back(l);
     return l.id;
+}
+
+void PanelModel::set_label_rect(int32_t id, const rect_s& panel_rect)
+{
+    if (panel_label_s* l = label(id))
+        l->rect = within_panel(panel_rect);
+}
+
+void PanelModel::set_label_edit(int32_t id, const rect_s& panel_edit)
+{
+    if (panel_label_s* l = label(id))
+        l->edit = within_panel(panel_edit);
 }
 
 bool PanelModel::remove_label(int32_t id)
@@ -316,31 +334,56 @@ bool PanelModel::selection_at_edge() const
     return false;
 }
 
+namespace {
+// The part of a move by `d` that keeps the side [lo, hi] within the panel coordinates.
+int move_within_panel(int d, int lo, int hi)
+{
+    if (lo > hi)
+        std::swap(lo, hi);
+    if (d > 0)
+        return int(std::min<int64_t>(d, std::max<int64_t>(0, int64_t(kMaxPanelCoordinate) - hi)));
+    if (d < 0)
+        return int(std::max<int64_t>(d, std::min<int64_t>(0, -int64_t(kMaxPanelCoordinate) - lo)));
+    return 0;
+}
+} // namespace
+
 void PanelModel::move_selection(QPoint delta)
 {
+    // The selection moves as one, so what it holds keeps its layout at the panel's end.
+    int dx = delta.x(), dy = delta.y();
+    const auto limit = [&](const rect_s& r) {
+        dx = move_within_panel(dx, r.left, r.right);
+        dy = move_within_panel(dy, r.top, r.bottom);
+    };
+    for (const panel_object_s& o : objects_)
+        if (object_selected(o.control))
+            limit(o.rect);
+    for (const panel_label_s& l : labels_)
+        if (label_selected(l.id))
+            limit(l.rect);
     for (panel_object_s& o : objects_)
         if (object_selected(o.control))
-            o.rect = offset_rect(o.rect, delta.x(), delta.y());
+            o.rect = within_panel(offset_rect(o.rect, dx, dy));
+    // A label's right and bottom follow from its bitmap's size.
     for (panel_label_s& l : labels_)
         if (label_selected(l.id)) {
-            l.rect = offset_rect(l.rect, delta.x(), delta.y());
+            l.rect = within_panel(rect_at({sum_clamped(l.rect.left, dx), sum_clamped(l.rect.top, dy)}, l.bitmap));
             l.edit_visible = false;
         }
 }
 
 namespace {
-// Brings a rectangle whose left or top is below 1 back to 1 on that axis, and one whose right
-// or bottom lies beyond the panel coordinates back within them; true when it moved.
-bool clamp_rect(rect_s& r)
+// Brings a rectangle of `size` whose left or top is below 1 back to 1 on that axis, as far as it
+// stays on the panel; true when it moved.
+bool clamp_rect(rect_s& r, QSize size)
 {
-    int dx = r.left < 1 ? 1 - r.left : 0;
-    int dy = r.top < 1 ? 1 - r.top : 0;
-    if (dx == 0 && r.right > kMaxPanelCoordinate)
-        dx = std::max(1 - r.left, kMaxPanelCoordinate - r.right);
-    if (dy == 0 && r.bottom > kMaxPanelCoordinate)
-        dy = std::max(1 - r.top, kMaxPanelCoordinate - r.bottom);
-    r = offset_rect(r, dx, dy);
-    return dx != 0 || dy != 0;
+    if (r.left >= 1 && r.top >= 1)
+        return false;
+    const rect_s placed = within_panel(rect_at({std::max(r.left, 1), std::max(r.top, 1)}, size));
+    const bool moved = !same_rect(placed, r);
+    r = placed;
+    return moved;
 }
 } // namespace
 
@@ -349,10 +392,11 @@ bool PanelModel::clamp_objects()
     bool moved = false;
     for (panel_object_s& o : objects_)
         if (object_selected(o.control))
-            moved |= clamp_rect(o.rect);
+            moved |= clamp_rect(o.rect, {rect_width(o.rect), rect_height(o.rect)});
+    // A label's right and bottom follow from its bitmap's size.
     for (panel_label_s& l : labels_)
         if (label_selected(l.id))
-            moved |= clamp_rect(l.rect);
+            moved |= clamp_rect(l.rect, l.bitmap);
     return moved;
 }
 
@@ -399,15 +443,9 @@ int64_t rect_area(const rect_s& r)
 
 rect_s within_panel(const rect_s& r)
 {
-    const auto shift = [](int a, int b) {
-        const int64_t lo = std::min(a, b), hi = std::max(a, b);
-        if (lo < -kMaxPanelCoordinate)
-            return int(-kMaxPanelCoordinate - lo);
-        if (hi > kMaxPanelCoordinate)
-            return int(std::max<int64_t>(kMaxPanelCoordinate - hi, -kMaxPanelCoordinate - lo));
-        return 0;
-    };
-    return offset_rect(r, shift(r.left, r.right), shift(r.top, r.bottom));
+    const panel_side_s across = side_on_panel(r.left, r.right);
+    const panel_side_s down = side_on_panel(r.top, r.bottom);
+    return {across.from, down.from, across.to, down.to};
 }
 
 int64_t PanelModel::picture_area() const

@@ -8,6 +8,11 @@
 // coordinates and convert them at once; paint operations come back in client coordinates.
 // Plain code, no widgets: the window places its controls at `object_client_rect` and paints
 // what `paint_ops` lists.
+//
+// The model is the one place where the rectangles of what a panel holds are set: every call
+// that places, moves or sizes a control, a picture, a label or a label's edit box keeps it on
+// the panel by `within_panel`, so that whatever an edit makes is what a document can hold.
+// Editors change those rectangles only through these calls.
 #include "controls/hit_test.h"
 #include "core/value_word.h"
 
@@ -112,8 +117,9 @@ inline int rect_height(const rect_s& r) { return difference_clamped(r.bottom, r.
 rect_s rect_at(QPoint top_left, QSize size);
 // Pixels a rectangle covers (an inside-out one by its size).
 int64_t rect_area(const rect_s& r);
-// The rectangle moved, where it must, so that its corners lie within the panel coordinates
-// (+-kMaxPanelCoordinate, the document's bound), as far as it fits there.
+// The rectangle kept on the panel (side_on_panel on each axis): moved, where it must, so that
+// its corners lie within the panel coordinates (+-kMaxPanelCoordinate, the document's bound);
+// a side longer than the panel's span is first cut to it.
 rect_s within_panel(const rect_s& r);
 
 class PanelModel {
@@ -129,14 +135,16 @@ public:
     void clear();
 
     // ----- placed controls; `objects` keeps the newest first
-    // Adds the record of a control at its client bounds; false (nothing added) for kNoControl
-    // or an id already placed.
+    // Adds the record of a control at its client bounds, kept on the panel (the window moves the
+    // control to `object_client_rect`); false (nothing added) for kNoControl or an id already
+    // placed.
     bool add_control_rect(panel_control_id id, panel_control_role role, const rect_s& client_bounds);
     // Removes a control's record and its selection node; false when it is not placed.
     bool remove_object(panel_control_id id);
     // Removes the records of several controls at once (in one pass, however many).
     void remove_objects(const std::vector<panel_control_id>& ids);
-    // The control's new client bounds (an orientation change); false when it is not placed.
+    // The control's new client bounds (an orientation change, a new size or place), kept on the
+    // panel; false when it is not placed.
     bool set_object_client_rect(panel_control_id id, const rect_s& client_bounds);
     const panel_object_s* object(panel_control_id id) const;
     const std::vector<panel_object_s>& objects() const { return objects_; }
@@ -144,8 +152,11 @@ public:
     rect_s object_client_rect(const panel_object_s& o) const { return to_client(o.rect); }
 
     // ----- pictures; a new one is appended, so it is painted above the older ones
-    // Adds a picture drawn at its loaded size with its top left at `panel_top_left`; returns its id.
+    // Adds a picture drawn at its loaded size with its top left at `panel_top_left`, kept on the
+    // panel; returns its id.
     int32_t add_picture(const QByteArray& path, QSize loaded_size, QPoint panel_top_left);
+    // The picture is drawn at `panel_rect` (moved, stretched), kept on the panel.
+    void set_picture_rect(int32_t id, const rect_s& panel_rect);
     bool remove_picture(int32_t id);
     const panel_picture_s* picture(int32_t id) const;
     panel_picture_s* picture(int32_t id);
@@ -154,9 +165,13 @@ public:
     int64_t picture_area() const;
 
     // ----- labels; a new one is appended
-    // Adds a label whose edit box (panel coordinates) is shown; its bitmap has the edit box's
-    // size and the look of a new bitmap. Returns its id.
+    // Adds a label whose edit box (panel coordinates, kept on the panel) is shown; its bitmap
+    // has the edit box's size and the look of a new bitmap. Returns its id.
     int32_t add_label(const rect_s& panel_edit);
+    // The label is drawn at `panel_rect` (its bitmap's place and size), kept on the panel.
+    void set_label_rect(int32_t id, const rect_s& panel_rect);
+    // The label's edit box takes `panel_edit`, kept on the panel.
+    void set_label_edit(int32_t id, const rect_s& panel_edit);
     bool remove_label(int32_t id);
     const panel_label_s* label(int32_t id) const;
     panel_label_s* label(int32_t id);
@@ -199,11 +214,12 @@ public:
     // ----- moving the selection
     // True when some selected control or label has its left or top at 0 or less.
     bool selection_at_edge() const;
-    // Moves every selected control and label by `delta`.
+    // Moves every selected control and label by `delta`, together: as far as keeps each of them
+    // on the panel. A label's right and bottom follow from its bitmap's size.
     void move_selection(QPoint delta);
     // Release clamp: every selected control and label whose left or top is below 1 is brought
-    // back to 1 on that axis, keeping its size, and one whose right or bottom lies beyond the
-    // panel coordinates back within them. True when something moved.
+    // back to 1 on that axis, a control keeping its size and a label taking its bitmap's (as far
+    // as it stays on the panel). True when something moved.
     bool clamp_objects();
 
     // Removes every selected control, picture and label with its selection node. Returns the

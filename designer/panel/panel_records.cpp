@@ -54,7 +54,7 @@ std::vector<label_record_s> label_records(const PanelModel& model)
 int32_t add_picture_record(PanelModel& model, const picture_record_s& record, QSize loaded_size)
 {
     const int32_t id = model.add_picture(record.path, loaded_size, {record.left, record.top});
-    model.picture(id)->rect = {record.left, record.top, record.right, record.bottom};
+    model.set_picture_rect(id, {record.left, record.top, record.right, record.bottom});
     return id;
 }
 
@@ -72,7 +72,7 @@ int32_t add_label_record(PanelModel& model, const label_record_s& record, const 
     l->look.font_colour = static_cast<uint32_t>(record.font_colour);
     l->look.frame_style = record.frame_style;
     l->bitmap = label_bitmap_size(measure, l->look, l->text);
-    l->rect = {record.rect_left, record.rect_top, record.rect_right, record.rect_bottom};
+    model.set_label_rect(id, {record.rect_left, record.rect_top, record.rect_right, record.rect_bottom});
     l->edit_visible = false;
     return id;
 }

@@ -18,9 +18,11 @@ label_record_s label_record(const panel_label_s& label);
 std::vector<picture_record_s> picture_records(const PanelModel& model);
 std::vector<label_record_s> label_records(const PanelModel& model);
 
-// A picture read from the document: drawn at the stored rectangle; `loaded_size` is the size
-// of the bitmap the window loaded for it. Returns its id.
+// A picture read from the document: drawn at the stored rectangle (kept on the panel, as the
+// model keeps everything); `loaded_size` is the size of the bitmap the window loaded for it.
+// Returns its id.
 int32_t add_picture_record(PanelModel& model, const picture_record_s& record, QSize loaded_size);
 // A label read from the document: its edit box hidden at the stored place, its bitmap measured
-// from the text + 10, its rectangle the stored one; not selected. Returns its id.
+// from the text + 10, its rectangle the stored one (both kept on the panel); not selected.
+// Returns its id.
 int32_t add_label_record(PanelModel& model, const label_record_s& record, const LabelTextMeasure& measure);

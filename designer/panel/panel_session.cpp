@@ -34,11 +34,8 @@ int64_t PanelSession::picture_area() const
 
 bool PanelSession::picture_fits(const rect_s& rect, const rect_s& replaced) const
 {
-    const auto on_panel = [](int v) { return v >= -kMaxPanelCoordinate && v <= kMaxPanelCoordinate; };
     if (std::abs(int64_t(rect.right) - rect.left) > kMaxPictureExtent
         || std::abs(int64_t(rect.bottom) - rect.top) > kMaxPictureExtent)
-        return false;
-    if (!on_panel(rect.left) || !on_panel(rect.top) || !on_panel(rect.right) || !on_panel(rect.bottom))
         return false;
     return picture_area() - rect_area(replaced) + rect_area(rect) <= kMaxDocumentPictureArea;
 }

@@ -77,9 +77,9 @@ public:
     std::function<int64_t()> design_picture_area;
     int64_t picture_area() const;
     // Whether the design may take a picture drawn at `rect` in place of one drawn at `replaced`
-    // (nothing for a new picture): each side at most kMaxPictureExtent, the corners within the
-    // panel coordinates, the design's pictures within kMaxDocumentPictureArea. The document
-    // reader refuses a design beyond them.
+    // (nothing for a new picture): each side at most kMaxPictureExtent, the design's pictures
+    // within kMaxDocumentPictureArea. The document reader refuses a design beyond them. (Where
+    // the picture stands is the panel model's: it keeps the picture on the panel.)
     bool picture_fits(const rect_s& rect, const rect_s& replaced = {}) const;
     // The picture files the design shows (kMaxDesignPictureFilePixels together). Unset: none;
     // the group windows set it to count every window's files, those not made yet included.

@@ -1,8 +1,10 @@
-// The panels never make what the document reader refuses: pictures are added, stretched and
-// moved only while the design's pictures stay within their bound and the panel coordinates;
+// The panels never make what the document reader refuses: pictures are added and stretched
+// only while the design's pictures stay within their bound, and stay within the panel
+// coordinates wherever they are moved;
 // group buttons stay as wide and as far out as a document may hold them and their numbers end
-// where a document's do; group windows stay within their largest size; a control released
-// past the panel's far edge comes back within it.
+// where a document's do; group windows stay within their largest size; a control or label
+// placed or moved past the panel's far edge stays within it; a paste into a group window stays
+// inside the window.
 #include "designer/panel/group_levels.h"
 #include "designer/panel/group_window_edges.h"
 
@@ -94,14 +96,25 @@ TEST_F(picture_bound_editing, a_picture_dragged_far_out_stays_within_the_panel_c
     EXPECT_EQ(rect_height(rect_of(pic)), 50);
 }
 
-TEST_F(picture_bound_editing, a_control_released_past_the_far_edge_comes_back_within_the_panel)
+// A control placed past the panel's far edge is placed ending there; a selection moved toward
+// it stops there as one, and the release leaves it.
+TEST_F(picture_bound_editing, a_control_placed_or_moved_past_the_far_edge_stays_within_the_panel)
 {
     ASSERT_TRUE(model().add_control_rect(7, panel_control_role::mirror, rect_xywh(32750, 32750, 40, 30)));
-    model().select_object(7);
-    EXPECT_TRUE(model().clamp_objects());
     EXPECT_EQ(model().object(7)->rect.right, kMaxPanelCoordinate);
     EXPECT_EQ(model().object(7)->rect.bottom, kMaxPanelCoordinate);
     EXPECT_EQ(rect_width(model().object(7)->rect), 40);
+    ASSERT_TRUE(model().add_control_rect(8, panel_control_role::mirror, rect_xywh(32000, 100, 40, 30)));
+    model().select_object(7);
+    model().select_object(8);
+    model().move_selection({500, 500});
+    EXPECT_TRUE(same_rect(model().object(7)->rect, rect_xywh(32727, 32737, 40, 30))) << "it was at the end";
+    EXPECT_TRUE(same_rect(model().object(8)->rect, rect_xywh(32000, 100, 40, 30))) << "the selection moves as one";
+    model().move_selection({-300, 20000});
+    EXPECT_TRUE(same_rect(model().object(8)->rect, rect_xywh(31700, 100, 40, 30)));
+    EXPECT_FALSE(model().clamp_objects());
+    EXPECT_TRUE(model().set_object_client_rect(8, rect_xywh(32700, 100, 102, 24)));
+    EXPECT_TRUE(same_rect(model().object(8)->rect, rect_xywh(32665, 100, 102, 24))) << "turned at the end";
 }
 
 namespace {
@@ -273,3 +286,83 @@ TEST_F(GroupTest, a_row_past_the_last_group_number_is_refused_with_a_message)
 }
 
 } // namespace montest
+
+// Labels are drawn, moved and restyled on the panel: one that passes its end is moved back to
+// end there; one longer than the end is from the origin starts at the origin and is cut at the
+// end, its text and bitmap whole; a drag toward the end stops there.
+TEST_F(panel_fixture, labels_are_drawn_moved_and_restyled_on_the_panel)
+{
+    monitor->mouse_down(panel_button::right, {32740, 40});
+    const int32_t near_end = monitor->add_label_click().focus_label;
+    ASSERT_NE(near_end, 0);
+    EXPECT_TRUE(same_rect(model().label(near_end)->edit, rect_xywh(32707, 40, 60, 18))) << "the new edit box";
+    ASSERT_TRUE(monitor->label_text_changed(near_end, "Gain level"));
+    monitor->label_enter(near_end);
+    EXPECT_TRUE(same_rect(model().label(near_end)->rect, rect_xywh(32687, 40, 80, 23)));
+
+    const QByteArray long_text(4700, 'W'); // 7 x 4700 + 10 = 32910 pixels
+    monitor->mouse_down(panel_button::right, {200, 400});
+    const int32_t wide = monitor->add_label_click().focus_label;
+    ASSERT_TRUE(monitor->label_text_changed(wide, long_text));
+    monitor->label_enter(wide);
+    EXPECT_TRUE(same_rect(model().label(wide)->rect, {0, 400, kMaxPanelCoordinate, 423}));
+    EXPECT_EQ(model().label(wide)->bitmap, QSize(32910, 23));
+    EXPECT_EQ(model().label(wide)->text, long_text);
+
+    use_tool(panel_tool::select);
+    drag({32700, 45}, {32900, 45});
+    EXPECT_TRUE(same_rect(model().label(near_end)->rect, rect_xywh(32687, 40, 80, 23))) << "already at the end";
+    drag({32700, 45}, {32600, 45});
+    EXPECT_TRUE(same_rect(model().label(near_end)->rect, rect_xywh(32587, 40, 80, 23)));
+
+    // A frame 5 wide moves the label 5 right and down, as far as the end.
+    monitor->mouse_down(panel_button::right, {32600, 45});
+    monitor->mouse_up(panel_button::right, {32600, 45});
+    label_choice_s framed = label_choice(*model().label(near_end));
+    framed.framed = true;
+    framed.line_width = 5;
+    ASSERT_TRUE(monitor->apply_label_properties(framed));
+    for (int k = 0; k < 40; ++k)
+        monitor->apply_label_properties(framed);
+    const rect_s r = model().label(near_end)->rect;
+    EXPECT_EQ(r.right, kMaxPanelCoordinate);
+    EXPECT_EQ(r.top, 40 + 41 * 5);
+}
+
+// A paste into a group window keeps what it pastes inside the window: controls stepped past its
+// right side go on in a row below, starting again at the insert point's x, and what still
+// passes a side is pulled back inside, never before the window's start; what fits stays where
+// Paste put it.
+TEST(group_window_paste, what_reaches_the_windows_side_goes_on_below_and_stays_inside)
+{
+    struct Case {
+        const char* name;
+        QPoint insert;
+        QSize window;
+        std::vector<pasted_control_s> pasted;
+        std::vector<QPoint> want;
+    };
+    const QSize knob(30, 40);
+    const Case cases[] = {
+        {"all fit", {10, 10}, {200, 200},
+         {{{10, 10}, knob}, {{30, 10}, knob}, {{70, 10}, knob}}, {{10, 10}, {30, 10}, {70, 10}}},
+        {"a row past the right side", {50, 10}, {100, 200},
+         {{{50, 10}, knob}, {{70, 10}, knob}, {{90, 10}, knob}, {{110, 10}, knob}, {{130, 10}, {30, 60}}},
+         {{50, 10}, {70, 10}, {50, 50}, {70, 50}, {50, 90}}},
+        {"rows past the bottom", {50, 120}, {100, 200},
+         {{{50, 120}, knob}, {{70, 120}, knob}, {{90, 120}, knob}, {{110, 120}, knob}, {{130, 120}, knob}},
+         {{50, 120}, {70, 120}, {50, 160}, {70, 160}, {50, 160}}},
+        {"a meter, not stepped, past the bottom", {10, 190}, {100, 200},
+         {{{10, 190}, {24, 102}, false}}, {{10, 98}}},
+        {"wider than the window", {20, 20}, {100, 200}, {{{20, 20}, {150, 20}}}, {{0, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<pasted_control_s> pasted = c.pasted;
+        keep_paste_inside(pasted, c.insert, c.window);
+        std::vector<QPoint> got;
+        for (const pasted_control_s& p : pasted)
+            got.push_back(p.at);
+        EXPECT_EQ(got, c.want);
+    }
+}

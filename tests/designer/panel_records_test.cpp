@@ -74,8 +74,9 @@ TEST_F(panel_fixture, pictures_and_labels_survive_a_save_and_reopen)
     EXPECT_TRUE(reopened.selected_labels().empty());
 }
 
-// Sums of values a document gives are made in 64 bits and clamped to the 32-bit range: a
-// label edit's box, a label record's edit box, a rectangle's sides and a moved rectangle.
+// Sums of values a document gives are made in 64 bits and clamped, never wrapped: a label edit's
+// box and a label record's edit box end on the panel (their sizes kept where they fit), a
+// rectangle's sides and a moved rectangle stay within the 32-bit range.
 TEST_F(panel_fixture, sums_of_document_values_are_clamped_not_wrapped)
 {
     control_record_s edit;
@@ -85,8 +86,10 @@ TEST_F(panel_fixture, sums_of_document_values_are_clamped_not_wrapped)
     edit.row = 100;        // width
     edit.module_id = -100; // height
     const label_record_s l = label_of_label_edit(edit);
-    EXPECT_EQ(l.rect_right, INT_MAX);
-    EXPECT_EQ(l.rect_bottom, INT_MIN);
+    EXPECT_EQ(l.rect_right, kMaxPanelCoordinate);
+    EXPECT_EQ(l.rect_left, kMaxPanelCoordinate - 100);
+    EXPECT_EQ(l.rect_bottom, -kMaxPanelCoordinate);
+    EXPECT_EQ(l.rect_top, -kMaxPanelCoordinate + 100);
 
     label_record_s record = l;
     record.left = INT_MAX - 1;
@@ -96,8 +99,8 @@ TEST_F(panel_fixture, sums_of_document_values_are_clamped_not_wrapped)
     PanelModel m;
     const int32_t id = add_label_record(m, record, measure);
     ASSERT_NE(m.label(id), nullptr);
-    EXPECT_EQ(m.label(id)->edit.right, INT_MAX);
-    EXPECT_EQ(m.label(id)->edit.bottom, INT_MIN);
+    EXPECT_EQ(m.label(id)->edit.right, kMaxPanelCoordinate);
+    EXPECT_EQ(m.label(id)->edit.bottom, -kMaxPanelCoordinate);
 
     struct side_s {
         rect_s r;

@@ -374,3 +374,78 @@ TEST(ParameterRows, UnitsOfTheRows)
     ASSERT_TRUE(e.failed());
     EXPECT_EQ(e.text, QStringLiteral("row 3: dsp_index 1 (only 0 allowed)"));
 }
+
+// The one rule by which whatever is placed or sized on a panel stays where a document can hold
+// it: a side past an end of the panel coordinates is moved back to end there, not across the
+// origin, and what still passes is cut off; a side on the panel stays as it is.
+TEST(PanelPlaces, ASidePastAnEndIsMovedBackNotAcrossTheOriginAndCutWhereItStillPasses)
+{
+    struct Case {
+        const char* name;
+        int64_t from, to;
+        int32_t want_from, want_to;
+    };
+    const Case cases[] = {
+        {"on the panel", 10, 70, 10, 70},
+        {"at both ends", -32767, 32767, -32767, 32767},
+        {"past the end", 32740, 32800, 32707, 32767},
+        {"past the start", -32800, -32740, -32767, -32707},
+        {"drawn the other way round", 32800, 32740, 32767, 32707},
+        {"longer than the end is from its start: back to the origin, then cut", 200, 44754, 0, 32767},
+        {"longer, from before the origin: cut", -100, 40000, -100, 32767},
+        {"longer, ending before the origin: forward to it, then cut", -40000, -100, -32767, 0},
+        {"longer than the panel", -40000, 40000, -32767, 32767},
+        {"from the 32-bit ends", INT_MIN, INT_MAX, -32767, 32767},
+        {"all past the end", INT_MAX - 10, INT_MAX, 32757, 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const panel_side_s s = side_on_panel(c.from, c.to);
+        EXPECT_EQ(s.from, c.want_from);
+        EXPECT_EQ(s.to, c.want_to);
+    }
+}
+
+// A label's edit box is stored as a place and a size (a label edit's as its left, top, and the
+// width and height in its row and module id fields): its left and top lie on the panel, its
+// width and height are at most the panel's span. The label a label edit stands for is kept on
+// the panel, its text whole.
+TEST(LabelRecords, EditBoxesAreAPlaceAndASizeAndALabelEditsLabelIsKeptOnThePanel)
+{
+    design_document_s d = sample_document();
+    d.monitor.labels[0].width = int32_t(kMaxPanelSpan);
+    expect_kept_or_refused(d, "");
+    d.monitor.labels[0].width = int32_t(kMaxPanelSpan) + 1;
+    doc_error_s e = expect_kept_or_refused(d, "a label's edit box 65535 wide");
+    EXPECT_TRUE(e.text.startsWith(QStringLiteral("a label's edit box (4, 3, 65535, 20) does not fit a panel (left and "
+                                                 "top -32767 to 32767, width and height at most 65534)")))
+        << e.text.toStdString();
+
+    control_record_s edit;
+    edit.kind = kind_label_edit;
+    edit.left = 5;
+    edit.top = kMaxPanelCoordinate;
+    edit.row = 40000;    // width
+    edit.module_id = 18; // height
+    edit.text = "Note";
+    QByteArray bytes;
+    write_control_record(bytes, edit);
+    DocReader in(bytes);
+    control_record_s back;
+    ASSERT_TRUE(read_control_record(in, back)) << in.error().message().toStdString();
+    const label_record_s l = label_of_label_edit(back);
+    EXPECT_EQ(l.text, QByteArray("Note"));
+    EXPECT_EQ(std::vector<int32_t>({l.rect_left, l.rect_top, l.rect_right, l.rect_bottom}),
+              std::vector<int32_t>({0, kMaxPanelCoordinate - 18, kMaxPanelCoordinate, kMaxPanelCoordinate}));
+    EXPECT_EQ(std::vector<int32_t>({l.left, l.top, l.width, l.height}),
+              std::vector<int32_t>({0, kMaxPanelCoordinate - 18, kMaxPanelCoordinate, 18}))
+        << "its box goes with it";
+
+    edit.row = int32_t(kMaxPanelSpan) + 1;
+    bytes.clear();
+    write_control_record(bytes, edit);
+    DocReader too_wide(bytes);
+    EXPECT_FALSE(read_control_record(too_wide, back));
+    EXPECT_TRUE(too_wide.error().text.startsWith(QStringLiteral("a label edit's box (5, 32767, 65535, 18) does not fit a panel")))
+        << too_wide.error().text.toStdString();
+}
