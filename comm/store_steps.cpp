@@ -339,13 +339,16 @@ void StoreSteps::Timer1Timer()
         return;
     }
     // Still running here: the run failed.
+    bool stopped_store_all = false;
     if (running_) {
-        const bool of_store_all = run_of_store_all_;
+        stopped_store_all = run_of_store_all_;
         end_run();
-        if (of_store_all)
+        if (stopped_store_all)
             stop_store_all();
     }
     reset_run();
+    if (stopped_store_all)
+        emit details_opened();
 }
 
 void StoreSteps::stop_store_all()
@@ -424,6 +427,9 @@ void StoreSteps::AllStoreTimerTimer()
             }
             run_of_store_all_ = true;
             start_run(all_presets_slot);
+            // The run stopped "Store all presets" (OK to the compile question).
+            if (!link_.busy(LinkBusy::StoreAll))
+                return;
             all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
             if (all_presets_slot == all_presets_start_slot) {
                 link_.set_busy(LinkBusy::StoreAll, false);

@@ -98,8 +98,10 @@ signals:
     void row_changed(StoreRow row, const QString& text);
     void details_added(const QString& line);
     void details_cleared();
-    // The details panel closes at the end of a run.
+    // The details panel closes at the end of a run; it opens at the end of a failed run that
+    // stopped "Store all presets", which the details say.
     void details_collapsed();
+    void details_opened();
     // "Store" and "Close" are enabled (true) or disabled during a run.
     void buttons_enabled(bool on);
     // The window shows itself.

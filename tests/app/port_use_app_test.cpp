@@ -6,6 +6,7 @@
 // presets" wait for its end); the first ends with its own message; the simulator holds what the
 // windows said, and nothing of the refused operation.
 #include "firmware_update_fixture.h"
+#include "support/gallery.h"
 #include "support/link_quiet.h"
 #include "support/pump.h"
 
@@ -27,6 +28,7 @@
 #include "comm/ui/rs232_adj_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/msgbox.h"
 #include "platform/serial_port.h"
 
 #include <QAction>
@@ -60,11 +62,30 @@ namespace {
 // The pairs: each operation comes first and second at least once, in each phase it has; the
 // first rows are the faults as they were met.
 const port_pair_case_s kPortPairs[] = {
+    // The faults as they were met.
     {"DspUpdateBetweenTwoSlotsOfStoreAll", PortPress::StoreAll, PortPhase::BetweenSlots, PortPress::DspUpdate, false, true},
     {"DspUpdateWhileSlotTwoOfStoreAllConnects", PortPress::StoreAll, PortPhase::Connecting, PortPress::DspUpdate, false, false},
     {"DspUpdateWhileThirdPartyStoreConnects", PortPress::ThirdParty, PortPhase::Connecting, PortPress::DspUpdate, false, false},
     {"DspUpdateWhileRetrieveConnects", PortPress::Retrieve, PortPhase::Connecting, PortPress::DspUpdate, false, false},
     {"McuUpdateBetweenTwoSlotsOfStoreAll", PortPress::StoreAll, PortPhase::BetweenSlots, PortPress::McuUpdate, false, false},
+    // "Store all presets" and "Retrieve all presets" wait for an MCU update.
+    {"StoreAllWaitsForTheMcuUpdate", PortPress::McuUpdate, PortPhase::MidTransfer, PortPress::StoreAll, true, false},
+    {"RetrieveAllWaitsForTheMcuUpdatesKindRead", PortPress::McuUpdate, PortPhase::Connecting, PortPress::RetrieveAll, true, false},
+    // Each operation first and second.
+    {"SynchroniseWhileAStoreSendsItsTables", PortPress::Store, PortPhase::MidTransfer, PortPress::Synchronise, false, false},
+    {"StoreWhileDataSynchronizeConnects", PortPress::Synchronise, PortPhase::Connecting, PortPress::Store, false, false},
+    {"StoreAllWhileDataSynchronizeReadsTables", PortPress::Synchronise, PortPhase::MidTransfer, PortPress::StoreAll, false, false},
+    {"ThirdPartyStoreBetweenTwoSlotsOfRetrieveAll", PortPress::RetrieveAll, PortPhase::BetweenSlots, PortPress::ThirdParty, false, false},
+    {"VersionCheckWhileSlotTwoOfRetrieveAllConnects", PortPress::RetrieveAll, PortPhase::Connecting, PortPress::VersionCheck, false, false},
+    {"McuUpdateBetweenTwoSlotsOfRetrieveAll", PortPress::RetrieveAll, PortPhase::BetweenSlots, PortPress::McuUpdate, false, false},
+    {"VersionCheckWhileTheDspCodeGoesOut", PortPress::DspUpdate, PortPhase::MidTransfer, PortPress::VersionCheck, false, false},
+    {"StoreWhileTheDspCodeGoesOut", PortPress::DspUpdate, PortPhase::MidTransfer, PortPress::Store, false, false},
+    {"VrCalibrationWhileAVersionCheckConnects", PortPress::VersionCheck, PortPhase::Connecting, PortPress::Vr, false, false},
+    {"DspUpdateWhileAVersionCheckConnects", PortPress::VersionCheck, PortPhase::Connecting, PortPress::DspUpdate, false, false},
+    {"RetrieveWhileAVrRequestConnects", PortPress::Vr, PortPhase::Connecting, PortPress::Retrieve, false, false},
+    {"RetrieveAllWhileARetrieveReadsItsTables", PortPress::Retrieve, PortPhase::MidTransfer, PortPress::RetrieveAll, false, false},
+    {"McuUpdateWhileTheThirdPartyTableAwaitsItsAnswer", PortPress::ThirdParty, PortPhase::MidTransfer, PortPress::McuUpdate, false, false},
+    {"VrCalibrationWhileAStoreSendsItsTables", PortPress::Store, PortPhase::MidTransfer, PortPress::Vr, false, false},
 };
 
 const char* port_press_name(PortPress p)
@@ -120,15 +141,26 @@ constexpr int kPairDspWords = 60;
 constexpr int kPairTurnMs = 100;
 } // namespace
 
-class PortUsePairs : public FirmwareUpdateFixture, public ::testing::WithParamInterface<port_pair_case_s> {
+// The program with every operation's window open and what each needs: a compiled design of
+// its own in each preset slot (the processor holding the same tables, none marked stored, so
+// that a store shows as one), the processor identified on its port, a DSP code file, an MCU
+// file, rows of the 3rd Party Control table selected. A question whether to save a modified
+// design is answered No.
+class PortUseProgram : public FirmwareUpdateFixture {
 protected:
     void SetUp() override
     {
         FirmwareUpdateFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // A compiled design of its own in each slot; the processor holds the same tables, none
-        // of them marked stored, so that a store shows as one.
+        platform::set_message_box_responder([this](const platform::MsgBoxCall& c) {
+            boxes.calls.push_back(c);
+            if (c.text.contains(QLatin1String("modified")))
+                return platform::MsgAnswer::No;
+            return c.buttons == platform::MsgButtons::OK || c.buttons == platform::MsgButtons::OKCancel
+                       ? platform::MsgAnswer::OK
+                       : platform::MsgAnswer::Yes;
+        });
         for (int slot : {1, 2, 0}) {
             switch_slot(slot);
             compile_slot();
@@ -158,12 +190,9 @@ protected:
         f.close();
         firmware()->RzEdit1->setText(dsp_path);
         MainForm->MI_3rd_control->trigger();
-        ThirdPartyTable& table = third_party_window()->table();
-        for (int g = 1; g < table.row_count(); ++g)
-            if (table.has_selection(g))
-                table.click_select(g);
-        ASSERT_GT(table.address_count(), 0);
-        table.draw_check_code = [] { return kPairThirdPartyCode; };
+        select_third_party_rows();
+        ASSERT_GT(third_party_window()->table().address_count(), 0);
+        third_party_window()->table().draw_check_code = [] { return kPairThirdPartyCode; };
         MainForm->VRadjust1->trigger();
         MainForm->VerCheck1->trigger();
         sim().received.clear();
@@ -187,6 +216,16 @@ protected:
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
         shell.link_design.build_dsp_table(&compiled[size_t(slot)].first);
         shell.link_design.build_mcu_table(&compiled[size_t(slot)].second);
+    }
+
+    // Every selectable row of the 3rd Party Control table (a retrieve's rebuild refills it
+    // without a selection).
+    void select_third_party_rows()
+    {
+        ThirdPartyTable& table = third_party_window()->table();
+        for (int g = 1; g < table.row_count(); ++g)
+            if (table.has_selection(g) && !table.selected(g))
+                table.click_select(g);
     }
 
     FirmwareUpdateWindow* firmware() { return window(); }
@@ -228,6 +267,7 @@ protected:
                 MainForm->RzToolbarButton2Click(MainForm->Reverseall1);
             break;
         case PortPress::ThirdParty:
+            select_third_party_rows();
             if (third_party_window()->Bt_store->isEnabled())
                 QTest::mouseClick(third_party_window()->Bt_store, Qt::LeftButton);
             else
@@ -405,7 +445,7 @@ protected:
         SCOPED_TRACE(port_press_name(p));
         switch (p) {
         case PortPress::Store:
-            EXPECT_EQ(store_window()->STM_RzLabel->text(), "Successful");
+            EXPECT_EQ(store_window()->STM_RzLabel->text().toStdString(), "Successful");
             EXPECT_EQ(log_count("Store MCU table success"), 1) << status_log().toStdString();
             EXPECT_TRUE(preset_stored(0));
             break;
@@ -421,7 +461,7 @@ protected:
             EXPECT_EQ(log_count("Reverse success"), 3) << status_log().toStdString();
             break;
         case PortPress::ThirdParty:
-            EXPECT_EQ(third_party_window()->RzLb_stored->text(), "Yes");
+            EXPECT_EQ(third_party_window()->RzLb_stored->text().toStdString(), "Yes");
             EXPECT_EQ(sim().mcu_word(0x2022), kPairThirdPartyCode);
             break;
         case PortPress::Synchronise:
@@ -463,7 +503,7 @@ protected:
             break;
         case PortPress::ThirdParty:
             EXPECT_EQ(count_sent(QByteArray::fromHex("e00800")), 0u);
-            EXPECT_EQ(third_party_window()->RzLb_stored->text(), "No");
+            EXPECT_EQ(third_party_window()->RzLb_stored->text().toStdString(), "No");
             break;
         case PortPress::Synchronise:
             EXPECT_EQ(count_sent(QByteArray::fromHex("c42200")), 0u);
@@ -497,6 +537,8 @@ protected:
     const QByteArray mcu_bytes = firmware_bytes(512, 7);
 };
 
+class PortUsePairs : public PortUseProgram, public ::testing::WithParamInterface<port_pair_case_s> {};
+
 TEST_P(PortUsePairs, SecondRefusesNamingTheFirstOrWaitsAndTheFirstEnds)
 {
     const port_pair_case_s& c = GetParam();
@@ -505,6 +547,9 @@ TEST_P(PortUsePairs, SecondRefusesNamingTheFirstOrWaitsAndTheFirstEnds)
     if (c.dsp_result_late)
         sim().faults.dsp_update_result = -2;
     press(c.second);
+    // The 3rd Party Control window says a refusal where it says the store's progress (a later
+    // refill of its table, after a retrieve, clears it).
+    const QString shown_at_press = refusal_shown(c.second);
     run_to_the_end();
 
     expect_ended(c.first);
@@ -514,7 +559,7 @@ TEST_P(PortUsePairs, SecondRefusesNamingTheFirstOrWaitsAndTheFirstEnds)
     } else {
         const std::string refusal = port_refusal_text(c.first, c.second);
         if (c.second == PortPress::ThirdParty) {
-            EXPECT_EQ(refusal_shown(c.second).toStdString(), refusal);
+            EXPECT_EQ(shown_at_press.toStdString(), refusal);
             EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
         } else {
             EXPECT_EQ(error_boxes(), std::vector<std::string>{refusal}) << boxes.describe();
@@ -526,3 +571,30 @@ TEST_P(PortUsePairs, SecondRefusesNamingTheFirstOrWaitsAndTheFirstEnds)
 
 INSTANTIATE_TEST_SUITE_P(Pairs, PortUsePairs, ::testing::ValuesIn(kPortPairs),
                          [](const ::testing::TestParamInfo<port_pair_case_s>& info) { return std::string(info.param.name); });
+
+// "Store all presets" from slot 1 with a processor that refuses preset 2's tables: the window
+// ends on the failed run (preset 2, "Store to DSP" in error) and says that the run stopped
+// there; the processor holds preset 1 only, as the window says.
+TEST_F(PortUseProgram, StoreAllEndsOnAPresetTheProcessorRefusesAndShowsItFailed)
+{
+    sim().faults.refuse_preset = 1;
+    press(PortPress::StoreAll);
+    run_to_the_end();
+
+    TConfigForm* w = store_window();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Store preset 2 to processor");
+    EXPECT_EQ(w->STD_RzLabel->text().toStdString(), "Error");
+    EXPECT_NE(w->STM_RzLabel->text().toStdString(), "Successful");
+    const QString details = w->RzMemo1->toPlainText();
+    EXPECT_TRUE(details.contains("Store to DSP error")) << details.toStdString();
+    EXPECT_TRUE(details.contains("Store all presets stopped: preset 2 was not stored.")) << details.toStdString();
+    EXPECT_GT(w->Det_Panel->height(), 0) << "the details show why the run stopped";
+    EXPECT_EQ(log_count("Store DSP table fail"), 1) << status_log().toStdString();
+    EXPECT_EQ(log_count("Store all presets stopped: preset 2 was not stored."), 1) << status_log().toStdString();
+    EXPECT_TRUE(preset_stored(0));
+    EXPECT_FALSE(sim().presets[1].stored);
+    EXPECT_FALSE(sim().presets[2].stored);
+    EXPECT_FALSE(link().busy(LinkBusy::StoreAll));
+    EXPECT_FALSE(steps().AllStoreTimer->enabled());
+    save_gallery(w, QStringLiteral("store_all_stopped_at_a_refused_preset"));
+}
