@@ -28,6 +28,7 @@
 #include "comm/ui/rs232_adj_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/ui/dspd_form.h"
+#include "platform/clock_timer.h"
 #include "platform/msgbox.h"
 #include "platform/serial_port.h"
 
@@ -38,9 +39,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 // The operations that take the port, as the user starts them.
 enum class PortPress { Store, StoreAll, Retrieve, RetrieveAll, ThirdParty, Synchronise, DspUpdate, McuUpdate, Vr, VersionCheck };
@@ -53,14 +56,13 @@ struct port_pair_case_s {
     PortPhase phase;
     PortPress second;
     bool waits; // the second waits for the first instead of refusing
-    // The processor answers a DSP code update only after the next second (as it does with
-    // a whole code file): it sends no result here.
+    // The processor sends the DSP code update's result no sooner than the next tick of "Store
+    // all presets" (as with a whole code file, seconds on the line): here it sends none.
     bool dsp_result_late;
 };
 
 namespace {
-// The pairs: each operation comes first and second at least once, in each phase it has; the
-// first rows are the faults as they were met.
+// The pairs: each operation comes first and second at least once, in each phase it has.
 const port_pair_case_s kPortPairs[] = {
     // The faults as they were met.
     {"DspUpdateBetweenTwoSlotsOfStoreAll", PortPress::StoreAll, PortPhase::BetweenSlots, PortPress::DspUpdate, false, true},
@@ -167,8 +169,8 @@ protected:
             if (HasFatalFailure())
                 return;
         }
-        for (int slot = 0; slot < 3; ++slot)
-            sim().presets[size_t(slot)] = ProcSim::Preset{compiled[size_t(slot)].first, compiled[size_t(slot)].second, {}, false};
+        for (size_t slot = 0; slot < 3; ++slot)
+            sim().presets[slot] = ProcSim::Preset{compiled[slot].first, compiled[slot].second, {}, false};
         sim().apply_preset_system_words();
         ctx.set_design_modified(0);
         identify();
