@@ -2,7 +2,8 @@
 // The link as its clients see it (the sequences in comm/ that run one exchange with the
 // processor): the clock their timers run on, the queue the builders of comm/commands.h write
 // frames into, the link taken for an operation and given back, on and off line, where the
-// link stands and what it is busy with, and the received records of a code. The link session
+// link stands, which operation holds the port and what the link is busy with, and the
+// received records of a code. The link session
 // implements it; a client names the other parts it uses (the synchronisation, the design's
 // side, the port scanner) in its constructor instead of reaching them through the session.
 #include "comm/link_state.h"
@@ -13,6 +14,7 @@
 #include <functional>
 
 class FrameEngine;
+class PortUse;
 class QObject;
 
 namespace platform {
@@ -68,6 +70,9 @@ public:
     // D0 02 is queued or sent, or a refusal ended the connection: the next accepted
     // acknowledgement closes the port.
     virtual bool closing() const = 0;
+    // Which operation holds the port: each operation's start asks it (refusal()), and each
+    // operation registers how to tell that it runs.
+    virtual PortUse& port_use() = 0;
     // The longer sequences that hold the link mark themselves busy.
     virtual bool busy(LinkBusy what) const = 0;
     virtual void set_busy(LinkBusy what, bool on) = 0;

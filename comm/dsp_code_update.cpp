@@ -19,6 +19,7 @@ DspCodeUpdate::DspCodeUpdate(LinkSession& link, QObject* parent) : QObject(paren
     Update_Timer = new platform::ClockTimer(this, kDspUpdateTimerMs, false, &link_.clock());
     Update_Timer->setObjectName(QStringLiteral("Update_Timer"));
     Update_Timer->set_handler([this] { Update_TimerTimer(); });
+    link_.port_use().add(PortOperation::DspUpdate, this, [this] { return running(); });
 }
 
 DspCodeUpdate::~DspCodeUpdate() = default;
@@ -26,9 +27,18 @@ DspCodeUpdate::~DspCodeUpdate() = default;
 
 void DspCodeUpdate::start_update(const QByteArray& image)
 {
+    // A second start while this update runs would leave it without its steps.
+    if (running())
+        return;
     Update_Timer->set_enabled(false);
     image_ = image;
     step_ = Step::None;
+    // A link that another operation opened (or is still opening) is not taken from it.
+    refusal_ = link_.port_use().refusal(PortOperation::DspUpdate);
+    if (!refusal_.isEmpty()) {
+        end(DspUpdateState::PortInUse, false);
+        return;
+    }
     if (link_.device_on_line()) {
         end(DspUpdateState::Refused, false);
         return;
@@ -99,7 +109,9 @@ void DspCodeUpdate::end(DspUpdateState state, bool close_link)
     image_.clear();
     if (close_link)
         link_.close_at_once();
-    link_.set_busy(LinkBusy::DspUpdate, false);
+    // A refused start leaves the mark of an update that runs (in another window) alone.
+    if (state_ == DspUpdateState::Running)
+        link_.set_busy(LinkBusy::DspUpdate, false);
     state_ = state;
     emit ended(state);
 }
@@ -110,6 +122,11 @@ void DspCodeUpdate::send_code()
     rs232_queue_dsp_code_mark(e, 0x02, 0x00);
     rs232_queue_dsp_code_data(e, image_);
     rs232_queue_dsp_code_mark(e, 0x02, 0x01);
+}
+
+QString DspCodeUpdate::end_text() const
+{
+    return state_ == DspUpdateState::PortInUse ? refusal_ : dsp_update_end_text(state_);
 }
 
 QString dsp_update_end_text(DspUpdateState state)

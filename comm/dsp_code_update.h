@@ -4,7 +4,8 @@
 // the link then closes at once, without D0 02, and probing stays off so that an MCU update
 // can take the port. Update_Timer (200 ms) runs the steps; its timer runs on the link's clock.
 // Once the code is sent, a link that ends ends the update at the next tick as a failure.
-// A client of the link session: it holds the link busy with the update while it runs.
+// A client of the link session: it holds the link busy with the update while it runs, and
+// starts only while no other operation holds the port (PortUse).
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -28,6 +29,7 @@ enum class DspUpdateState : uint8_t {
     Failed = 2,     // the processor reported failure, a result other than 0 or 1, or none in time
     Refused = 3,    // the program was on line
     NoConnection = 4,
+    PortInUse = 5,  // another operation held the port (refusal() says which); nothing was sent
     Preparing = 255,
 };
 
@@ -39,13 +41,17 @@ public:
     ~DspCodeUpdate() override;
 
     // Starts an update of the image (two bytes per code word, low byte first). An empty image
-    // fails at once.
+    // fails at once. While another operation holds the port (its link opening or closing
+    // included) it ends at once as PortInUse; on line, as Refused. Nothing while it runs.
     void start_update(const QByteArray& image);
     // The C2 42 result byte from the processor.
     void on_result(int result);
     void Update_TimerTimer();
 
     DspUpdateState state() const { return state_; }
+    // The message of the ended update: dsp_update_end_text, or for PortInUse what held the port.
+    QString end_text() const;
+    const QString& refusal() const { return refusal_; }
     bool running() const { return state_ == DspUpdateState::Running; }
     int update_ticks() const { return update_ticks_; }
     platform::ClockTimer* Update_Timer;
@@ -65,6 +71,7 @@ private:
     ClientLink& link_;
     PortScanner& ports_;
     QByteArray image_;
+    QString refusal_;
     Step step_ = Step::None;
     DspUpdateState state_ = DspUpdateState::Done;
     int update_ticks_ = 0;

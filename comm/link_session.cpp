@@ -40,8 +40,18 @@ LinkSession::LinkSession(QObject* parent)
     bind(Writ_Timer, &LinkSession::Writ_TimerTimer);
     bind(Timer_200ms, &LinkSession::Timer_200msTimer);
     relay_client_signals();
+    register_port_users();
 
     reset_off_line();
+}
+
+void LinkSession::register_port_users()
+{
+    port_use_.add(PortOperation::Synchronise, this, [this] { return sync_->in_progress(); });
+    port_use_.add(PortOperation::ThirdPartyStore, this, [this] { return third_party_store_.running(); });
+    // Opening for an operation that has not come on line, or closing after one.
+    port_use_.add(PortOperation::Connection, this,
+                  [this] { return Series_Comm->is_open() && state_ != LinkState::OnLine; });
 }
 
 void LinkSession::relay_client_signals()
@@ -407,8 +417,12 @@ void LinkSession::close_at_once()
 
 void LinkSession::connect_and_change_preset()
 {
-    if (refuse_while_port_held())
+    // Another operation holds the port (an MCU update's hold among them): nothing is opened.
+    const QString refusal = port_use_.refusal(PortOperation::Synchronise);
+    if (!refusal.isEmpty()) {
+        emit error(LinkError::PortInUse, refusal);
         return;
+    }
     scanner_->set_probe_suspended(true);
     sync_->set_in_progress(true);
     if (go_on_line(scanner_->port_name())) {

@@ -19,6 +19,7 @@
 #include "comm/link_sync.h"
 #include "comm/open_design_link.h"
 #include "comm/port_scanner.h"
+#include "comm/port_use.h"
 #include "platform/probe_line.h"
 #include "comm/table_store.h"
 #include "comm/third_party_store.h"
@@ -107,7 +108,8 @@ public:
     TableStore& table_store() { return table_store_; }
     // The "3rd Party Control" table store (link_session_store.cpp): opens the link when off
     // line, sends the block, waits for the processor's confirmation and reports the result
-    // through third_party_result().
+    // through third_party_result(). Refused (result 4, with what runs) while another operation
+    // holds the port.
     void rs232_store_third_party(const QByteArray& block);
     ThirdPartyStore& third_party_store() { return third_party_store_; }
 
@@ -137,6 +139,11 @@ public:
     // stays on. port_held_changed tells the windows that disable further actions.
     void hold_port_for_update(bool on) override;
     bool port_held_for_update() const override { return port_held_; }
+
+    // Which operation holds the port. The session registers the synchronisation, the 3rd Party
+    // Control store and its own port while it is opening or closing; every other operation
+    // registers itself.
+    PortUse& port_use() override { return port_use_; }
 
     // What the link is busy with besides a synchronisation (set by the sequence that runs).
     bool busy(LinkBusy what) const override { return busy_[size_t(what)]; }
@@ -223,8 +230,9 @@ signals:
     // Status frames of a table store (0x20, 0x22, 0x40 with their result).
     void table_store_status(int status, int result);
     // The "3rd Party Control" table store ended (0 stored, 1 could not connect, 2 no
-    // confirmation and off line, 3 no confirmation while on line).
-    void third_party_result(int result);
+    // confirmation and off line, 3 no confirmation while on line, 4 the port was in use:
+    // `refusal` says by what).
+    void third_party_result(int result, const QString& refusal);
 
     // Values read from the processor, for the windows that asked for them (the developer
     // test window, the options window): MCU words of unit 0; display values; DSP words read
@@ -248,6 +256,8 @@ private:
     bool writes_go_out() const { return device_on_line_ && !writes_held_ && !engine_.closing(); }
     // An action that would use the port while the update holds it: the message, and true.
     bool refuse_while_port_held();
+    // The operations the session registers with port_use_.
+    void register_port_users();
     // OnlineState (the design asks through it): off line, true; on line, false, and with
     // `warn` the status dialog "Warning" / "You must first disconnect from the device." is
     // asked for.
@@ -287,6 +297,7 @@ private:
     // ThirdPartyHost
     bool third_party_on_line() const override;
     bool third_party_port_held() const override;
+    QString third_party_refusal() const override;
     bool third_party_open_link() override;
     void third_party_close_link() override;
     void third_party_send(const QByteArray& block) override;
@@ -347,6 +358,7 @@ private:
     TableStore table_store_;
     ThirdPartyStore third_party_store_;
     LinkState state_ = LinkState::OffLine;
+    PortUse port_use_;
     std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
     bool link_locked_ = false; // rs232_lock_ui's own part of the lock

@@ -64,15 +64,13 @@ void LinkSession::store_late_answer(StoreTable table, bool accepted)
 
 // ---------------------------------------------------------------- 3rd Party Control table
 
-void LinkSession::rs232_store_third_party(const QByteArray& block)
-{
-    set_busy(LinkBusy::ThirdParty, true);
-    third_party_store_.start(block);
-}
+void LinkSession::rs232_store_third_party(const QByteArray& block) { third_party_store_.start(block); }
 
 bool LinkSession::third_party_on_line() const { return device_on_line_; }
 
 bool LinkSession::third_party_port_held() const { return port_held_; }
+
+QString LinkSession::third_party_refusal() const { return port_use_.refusal(PortOperation::ThirdPartyStore); }
 
 bool LinkSession::third_party_open_link() { return go_on_line(scanner_->port_name()); }
 
@@ -87,6 +85,5 @@ void LinkSession::third_party_send(const QByteArray& block)
 
 void LinkSession::third_party_report(uint8_t result)
 {
-    set_busy(LinkBusy::ThirdParty, false);
-    emit third_party_result(result);
+    emit third_party_result(result, result == third_party_port_in_use ? third_party_store_.refusal() : QString());
 }

@@ -28,10 +28,10 @@ inline bool link_holds_port(LinkState s)
 // window's operation on the link (background), a DSP code update; and the rebuild of the open
 // design from the processor's tables (from a retrieve's start, or the status dialog's
 // Retrieve, until the rebuild ends), which the document commands ask about. Store marks a
-// store run that opened the link itself; StoreRun a store run from its start to its end,
-// ThirdParty a 3rd Party Control store likewise: an MCU update is not started meanwhile.
-enum class LinkBusy { Store, StoreAll, Retrieve, RetrieveAll, Background, DspUpdate, Rebuild, StoreRun, ThirdParty };
-constexpr int kLinkBusyKinds = 9;
+// store run that opened the link itself. Which operation holds the port, as the user is told
+// it, is PortUse's (comm/port_use.h).
+enum class LinkBusy { Store, StoreAll, Retrieve, RetrieveAll, Background, DspUpdate, Rebuild };
+constexpr int kLinkBusyKinds = 7;
 
 // A lamp of the link window's "System State Flag" panel.
 enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };

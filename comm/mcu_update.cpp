@@ -3,6 +3,7 @@
 #include "comm/address_access.h"
 #include "comm/client_link.h"
 #include "comm/port_scanner.h"
+#include "comm/port_use.h"
 #include "platform/clock_timer.h"
 
 McuUpdate::McuUpdate(ClientLink& link, AddressAccess& access, PortScanner& ports, LoaderPort& port, QObject* parent)
@@ -24,6 +25,7 @@ McuUpdate::McuUpdate(ClientLink& link, AddressAccess& access, PortScanner& ports
         transfer_end_ = end;
         finish(McuUpdateEnd::Transfer, mcu_transfer_end_text(end), end != McuTransferEnd::Success);
     });
+    link_.port_use().add(PortOperation::McuUpdate, this, [this] { return running_; });
 }
 
 McuUpdate::~McuUpdate()
@@ -37,7 +39,7 @@ McuUpdate::~McuUpdate()
 void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target)
 {
     stop();
-    const QString in_use = link_in_use_text();
+    const QString in_use = link_.port_use().refusal(PortOperation::McuUpdate);
     if (!in_use.isEmpty()) {
         emit ended(McuUpdateEnd::LinkInUse, in_use, true);
         return;
@@ -58,22 +60,6 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
     link_.hold_port_for_update(true);
     waiting_kind_ = true;
     version_timer->set_enabled(true);
-}
-
-QString McuUpdate::link_in_use_text() const
-{
-    const char* what = nullptr;
-    if (link_.busy(LinkBusy::StoreRun) || link_.busy(LinkBusy::Store))
-        what = "A store to the processor is running.";
-    else if (link_.busy(LinkBusy::ThirdParty))
-        what = "The 3rd Party Control table is being stored.";
-    else if (link_.busy(LinkBusy::Retrieve))
-        what = "A retrieve from the processor is running.";
-    else if (link_.busy(LinkBusy::DspUpdate))
-        what = "A DSP code update is running.";
-    if (!what)
-        return QString();
-    return QLatin1String(what) + QStringLiteral(" Press Update again when it has ended.");
 }
 
 void McuUpdate::on_firmware_words(const QList<quint16>& addresses, const QList<quint16>& values)

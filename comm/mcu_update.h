@@ -39,7 +39,7 @@ enum class McuUpdateEnd {
     WrongDevice,      // the hardware kind does not fit the file
     NoKindAnswer,     // no answer to the kind request
     StillOnLine,      // the main link stayed on line
-    LinkInUse,        // a store or a retrieve was using the link: nothing was asked
+    LinkInUse,        // another operation held the port: nothing was asked
 };
 
 class McuUpdate : public QObject {
@@ -51,8 +51,9 @@ public:
               QObject* parent = nullptr);
     ~McuUpdate() override;
 
-    // Asks for the hardware kind; the update goes on from its answer. While a store, a
-    // retrieve or a DSP code update runs, the update does not start: it would take their link.
+    // Asks for the hardware kind; the update goes on from its answer. While another operation
+    // holds the port (PortUse), the update does not start: it would take their link; it ends
+    // with LinkInUse and the refusal's text.
     void request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target);
     // The link's firmware words (LinkSession::firmware_words_received): word 0x101E goes to
     // on_hardware_kind.
@@ -79,8 +80,6 @@ signals:
 
 private:
     void finish(McuUpdateEnd end, const QString& text, bool error = true);
-    // What of the program is using the link, as the refusal says it; empty when nothing is.
-    QString link_in_use_text() const;
 
     // The update holds the link's port (hold_port_for_update) and reads the hardware kind
     // through the address access.

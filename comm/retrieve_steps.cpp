@@ -28,6 +28,24 @@ RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent)
     Preset_All_Timer->set_handler([this] { Preset_All_TimerTimer(); });
     connect(&link, &LinkSession::no_preset_during_retrieve, this, [this] { failed_ = true; });
     connect(&link, &LinkSession::off_line_reset, this, [this] { failed_ = false; });
+    // A retrieve holds the port from its start to its end; "Retrieve all presets" from its
+    // start to the end of its last preset's retrieve.
+    link_.port_use().add(PortOperation::Retrieve, this, [this] { return running() && !run_of_retrieve_all_; });
+    link_.port_use().add(PortOperation::RetrieveAll, this, [this] { return retrieve_all_running(); });
+}
+
+bool RetrieveSteps::retrieve_all_running() const
+{
+    return link_.busy(LinkBusy::RetrieveAll) || (running() && run_of_retrieve_all_);
+}
+
+bool RetrieveSteps::refused(PortOperation op, std::initializer_list<PortOperation> waits_for)
+{
+    const QString refusal = link_.port_use().refusal(op, waits_for);
+    if (refusal.isEmpty())
+        return false;
+    emit error(LinkError::PortInUse, refusal);
+    return true;
 }
 
 RetrieveSteps::~RetrieveSteps()
@@ -61,11 +79,10 @@ int RetrieveSteps::table_wait_ticks() const
 
 void RetrieveSteps::retrieve_one()
 {
-    // The port is an MCU update's until it ends: nothing is opened, no port is taken.
-    if (link_.port_held_for_update()) {
-        emit error(LinkError::PortHeldByUpdate);
+    // Another operation holds the port (an MCU update's hold among them), or a retrieve runs:
+    // nothing is opened, no port is taken.
+    if (refused(PortOperation::Retrieve))
         return;
-    }
     link_.set_busy(LinkBusy::RetrieveAll, false);
     link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
@@ -179,6 +196,7 @@ void RetrieveSteps::ReStore_TimerTimer()
         ReStore_Timer->set_enabled(true);
         return;
     }
+    run_of_retrieve_all_ = false;
     link_.set_busy(LinkBusy::Retrieve, false);
     // However it ended, the retrieve no longer runs.
     link_.set_busy(LinkBusy::Rebuild, false);
@@ -225,6 +243,10 @@ void RetrieveSteps::retrieve_all(int current_slot)
 {
     if (current_slot < 0 || current_slot >= kPresetSlots)
         return;
+    // It waits for an MCU update and for a link that is closing; anything else that runs
+    // refuses it.
+    if (refused(PortOperation::RetrieveAll, {PortOperation::McuUpdate, PortOperation::Connection}))
+        return;
     link_.set_busy(LinkBusy::RetrieveAll, true);
     all_presets_slot = all_presets_start_slot = current_slot;
     Preset_All_Timer->set_enabled(true);
@@ -241,7 +263,9 @@ void RetrieveSteps::Preset_All_TimerTimer()
         return;
     }
     if (link_.port_open()) {
-        if (!link_.closing())
+        // The last retrieve's link on line goes off line; a link still opening or closing is
+        // waited for.
+        if (link_.device_on_line() && !link_.closing())
             link_.go_off_line();
         Preset_All_Timer->set_enabled(true);
         return;
@@ -260,6 +284,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
     }
     link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
+    run_of_retrieve_all_ = true;
     start_retrieve();
     ReStore_Timer->set_enabled(true);
     all_presets_slot = (all_presets_slot + 1) % kPresetSlots;

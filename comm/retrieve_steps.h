@@ -5,12 +5,14 @@
 // line for operation. Every wait is bounded by ticks of the link's ReStore_Timer (500 ms):
 // kRetrieveLinkTicks for the link and the versions, kRetrieveTableTicks for each table.
 // "Retrieve all presets" runs one retrieve per preset slot from the current one
-// (Preset_All_Timer, 1000 ms), off line between them.
+// (Preset_All_Timer, 1000 ms), off line between them, and holds the port from its start to its
+// last retrieve's end. Both start only while no other operation holds the port (PortUse).
 //
 // A model of the link layer: it owns its two timers, on the link's clock (tests tick them), and
 // reports log lines, messages and requests to other windows by signals.
 #include "comm/link_errors.h"
 #include "comm/link_state.h"
+#include "comm/port_use.h"
 
 #include <QObject>
 #include <QString>
@@ -40,10 +42,14 @@ public:
     ~RetrieveSteps() override;
 
     // "Retrieve preset": the link busy with the rebuild, the save question asked, the retrieve
-    // started with its timer.
+    // started with its timer. Refused (error(PortInUse)) while another operation holds the
+    // port or a retrieve runs.
     void retrieve_one();
     // "Retrieve all presets" (after the user's Yes): from the current slot through the others.
+    // Refused while another operation holds the port; it waits for an MCU update that runs.
     void retrieve_all(int current_slot);
+    // From "Retrieve all presets" until its last retrieve ended.
+    bool retrieve_all_running() const;
     // TCOM_Form::start_retrieve: on line (or the first identified port opened), the versions
     // asked for, the retrieve marks set. The caller starts ReStore_Timer.
     void start_retrieve();
@@ -86,6 +92,8 @@ private:
     void end_failed(const QString& log_line);
     void clear_marks();
     void rebuild();
+    // Whether another operation holds the port: the refusal is reported.
+    bool refused(PortOperation op, std::initializer_list<PortOperation> waits_for = {});
 
     ClientLink& link_;
     DesignSync& sync_;
@@ -95,4 +103,5 @@ private:
     // The retrieve failed (a table did not come, the processor holds no preset): the link
     // goes off line at its end. Cleared by the return to off line.
     bool failed_ = false;
+    bool run_of_retrieve_all_ = false; // the retrieve is one of "Retrieve all presets"
 };

@@ -32,6 +32,10 @@ StoreSteps::StoreSteps(LinkSession& link, QObject* parent)
     bind(AllStoreTimer, &StoreSteps::AllStoreTimerTimer);
     caption_ = QStringLiteral("Store to processor");
     rows_.fill(QStringLiteral("     -"));
+    // A store holds the port from its start to its end; "Store all presets" from its start to
+    // the end of its last preset's run.
+    link_.port_use().add(PortOperation::Store, this, [this] { return running_ && !run_of_store_all_; });
+    link_.port_use().add(PortOperation::StoreAll, this, [this] { return store_all_running(); });
 }
 
 StoreSteps::~StoreSteps()
@@ -86,8 +90,23 @@ void StoreSteps::set_running(bool on)
     if (running_ == on)
         return;
     running_ = on;
-    link_.set_busy(LinkBusy::StoreRun, on);
+    if (!on)
+        run_of_store_all_ = false;
     emit running_changed(on);
+}
+
+bool StoreSteps::store_all_running() const
+{
+    return link_.busy(LinkBusy::StoreAll) || (running_ && run_of_store_all_);
+}
+
+bool StoreSteps::refused(PortOperation op, std::initializer_list<PortOperation> waits_for)
+{
+    const QString refusal = link_.port_use().refusal(op, waits_for);
+    if (refusal.isEmpty())
+        return false;
+    emit error(LinkError::PortInUse, refusal);
+    return true;
 }
 
 QString StoreSteps::identified_port() const
@@ -107,11 +126,16 @@ void StoreSteps::start_store(int slot)
     // A second start while a run goes on would leave two runs on one set of flags.
     if (running_)
         return;
-    // The port is an MCU update's until it ends: nothing is opened, no port is taken.
-    if (link_.port_held_for_update()) {
-        emit error(LinkError::PortHeldByUpdate);
+    // Another operation holds the port (an MCU update's hold among them): nothing is opened,
+    // no port is taken.
+    if (refused(PortOperation::Store))
         return;
-    }
+    start_run(slot);
+}
+
+void StoreSteps::start_run(int slot)
+{
+    run_slot_ = slot;
     // 1-2.
     caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
     emit caption_changed(caption_);
@@ -184,10 +208,10 @@ void StoreSteps::store_on_line(int slot)
 {
     if (slot < 0 || slot >= kPresetSlots || running_)
         return;
-    if (link_.port_held_for_update()) {
-        emit error(LinkError::PortHeldByUpdate);
+    // The synchronisation whose status dialog offers the store gives the port to it.
+    if (refused(PortOperation::Store, {PortOperation::Synchronise}))
         return;
-    }
+    run_slot_ = slot;
     caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
     emit caption_changed(caption_);
     set_row(StoreRow::Compile, QLatin1String(kProceeding));
@@ -314,9 +338,28 @@ void StoreSteps::Timer1Timer()
         Timer1->set_enabled(true);
         return;
     }
-    if (running_)
+    // Still running here: the run failed.
+    bool stopped_store_all = false;
+    if (running_) {
+        stopped_store_all = run_of_store_all_;
         end_run();
+        if (stopped_store_all)
+            stop_store_all();
+    }
     reset_run();
+    if (stopped_store_all)
+        emit details_opened();
+}
+
+void StoreSteps::stop_store_all()
+{
+    // A preset that was not stored ends "Store all presets" on its failed run, which the
+    // window keeps showing: the presets after it are not stored either.
+    AllStoreTimer->set_enabled(false);
+    link_.set_busy(LinkBusy::StoreAll, false);
+    const QString line = QStringLiteral("Store all presets stopped: preset %1 was not stored.").arg(run_slot_ + 1);
+    add_details(line);
+    emit status_line(line, 0);
 }
 
 void StoreSteps::end_run()
@@ -346,6 +389,10 @@ void StoreSteps::start_store_all(int current_slot)
 {
     if (current_slot < 0 || current_slot >= kPresetSlots)
         return;
+    // It waits for an MCU update and for a link that is closing; anything else that runs
+    // (a run of its own included) refuses it.
+    if (refused(PortOperation::StoreAll, {PortOperation::McuUpdate, PortOperation::Connection}))
+        return;
     all_presets_slot = all_presets_start_slot = current_slot;
     link_.set_busy(LinkBusy::StoreAll, true);
     emit show_requested();
@@ -359,8 +406,10 @@ void StoreSteps::AllStoreTimerTimer()
         // A run still going on (also one that found no port to open) holds the next one back.
         if (link_.port_held_for_update()) {
             // An MCU update holds the port: the next preset waits for its end.
-        } else if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line()) {
-            if (!running_ && !link_.busy(LinkBusy::Store) && !link_.closing())
+        } else if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line() || link_.port_open()) {
+            // The run's link on line after it ended goes off line; a link still opening or
+            // closing is waited for.
+            if (!running_ && !link_.busy(LinkBusy::Store) && link_.device_on_line() && !link_.closing())
                 link_.go_off_line();
         } else {
             if (all_presets_slot != all_presets_start_slot) {
@@ -376,7 +425,11 @@ void StoreSteps::AllStoreTimerTimer()
                     return;
                 }
             }
-            start_store(all_presets_slot);
+            run_of_store_all_ = true;
+            start_run(all_presets_slot);
+            // The run stopped "Store all presets" (OK to the compile question).
+            if (!link_.busy(LinkBusy::StoreAll))
+                return;
             all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
             if (all_presets_slot == all_presets_start_slot) {
                 link_.set_busy(LinkBusy::StoreAll, false);

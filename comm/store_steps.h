@@ -5,7 +5,9 @@
 // answers), then a short pause before the panels go into control mode. Every step that waits
 // is bounded: the link and the versions by kStoreLinkTicks ticks of Timer1, each table by the
 // table store's answer time-out. "Store all presets" runs one store per preset slot, starting
-// with the current one, off line between them.
+// with the current one, off line between them; it holds the port from its start to its last
+// run's end, and a preset that is not stored ends it there. A store and "Store all presets"
+// start only while no other operation holds the port (PortUse).
 //
 // The model holds the texts the window shows (caption, the four status texts, the details
 // lines) and reports every change by a signal; the window shows them and asks the questions
@@ -13,6 +15,7 @@
 // through the link's manual clock.
 #include "comm/link_errors.h"
 #include "comm/link_state.h"
+#include "comm/port_use.h"
 
 #include <QObject>
 #include <QString>
@@ -47,7 +50,7 @@ public:
 
     // TConfigForm::start_store: a run for the preset slot (0..2). The compile question is
     // asked through compile_question(), whose receiver answers with compile_answer() before
-    // returning.
+    // returning. Refused (error(PortInUse)) while another operation holds the port.
     void start_store(int slot);
     // OK (true) of the compile question: "Store all presets" stops and the Compile dialog is
     // asked for; Cancel (false): a details line.
@@ -56,8 +59,11 @@ public:
     void Timer1Timer();
     void AllStoreTimerTimer();
     // "Store all presets": from the current slot (the first without switching), through the
-    // other two in turn.
+    // other two in turn. Refused while another operation holds the port; it waits for an MCU
+    // update that runs.
     void start_store_all(int current_slot);
+    // From "Store all presets" until its last run ended.
+    bool store_all_running() const;
     // The status dialog's "Store" and "Overwrite" while on line: a run put straight at its
     // "Store to DSP" step (compiled design), or ended at the compile check.
     void store_on_line(int slot);
@@ -92,8 +98,10 @@ signals:
     void row_changed(StoreRow row, const QString& text);
     void details_added(const QString& line);
     void details_cleared();
-    // The details panel closes at the end of a run.
+    // The details panel closes at the end of a run; it opens at the end of a failed run that
+    // stopped "Store all presets", which the details say.
     void details_collapsed();
+    void details_opened();
     // "Store" and "Close" are enabled (true) or disabled during a run.
     void buttons_enabled(bool on);
     // The window shows itself.
@@ -129,6 +137,12 @@ private:
     void end_run();
     void reset_run();
     void set_running(bool on);
+    // A run for the slot, of a store or of "Store all presets".
+    void start_run(int slot);
+    // Whether another operation holds the port: the refusal is reported.
+    bool refused(PortOperation op, std::initializer_list<PortOperation> waits_for = {});
+    // A run of "Store all presets" failed: it ends.
+    void stop_store_all();
     void bind(platform::ClockTimer* t, void (StoreSteps::*handler)());
 
     ClientLink& link_;
@@ -140,4 +154,6 @@ private:
     std::array<QString, kStoreRows> rows_;
     QStringList details_;
     bool running_ = false;
+    bool run_of_store_all_ = false; // the run is one of "Store all presets"
+    int run_slot_ = 0;
 };

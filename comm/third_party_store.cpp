@@ -1,5 +1,6 @@
 #include "comm/third_party_store.h"
 
+#include "comm/link_errors.h"
 #include "platform/clock_timer.h"
 
 ThirdPartyStore::ThirdPartyStore(ThirdPartyHost& host, const platform::TimerClock& clock)
@@ -13,6 +14,14 @@ ThirdPartyStore::~ThirdPartyStore() { delete third_party_Timer; }
 
 void ThirdPartyStore::start(const QByteArray& block)
 {
+    // Asked before this store counts as running: pressed again while it runs, it is refused.
+    const QString refusal = host_.third_party_refusal();
+    if (!refusal.isEmpty()) {
+        // The store that runs (if it is one) goes on: only the refusal is reported.
+        refusal_ = refusal;
+        host_.third_party_report(third_party_port_in_use);
+        return;
+    }
     third_party_result = kThirdPartyUnknown;
     const bool on_line = host_.third_party_on_line();
     was_on_line_ = on_line;
@@ -23,9 +32,9 @@ void ThirdPartyStore::start(const QByteArray& block)
     third_party_block = block;
     opened_link_ = false;
     running_ = true;
-    if (block.isEmpty() || host_.third_party_port_held()) {
+    if (block.isEmpty()) {
         third_party_failed = 1;
-        third_party_result = block.isEmpty() ? third_party_no_connection : third_party_port_held;
+        third_party_result = third_party_no_connection;
         finish();
         return;
     }
@@ -47,7 +56,8 @@ void ThirdPartyStore::tick()
     if (host_.third_party_port_held() && !third_party_waiting) {
         // The update's link is not ours: the table does not go out on it.
         third_party_failed = 1;
-        third_party_result = third_party_port_held;
+        third_party_result = third_party_port_in_use;
+        refusal_ = port_held_by_update_text();
     } else if (third_party_waiting) {
         // A link that dropped meanwhile is not opened again: the wait ends by its time-out.
         if (++third_party_ticks > kThirdPartyAnswerTicks) {

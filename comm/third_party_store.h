@@ -5,13 +5,15 @@
 // again. Every wait is bounded by ticks of third_party_Timer (500 ms): kThirdPartyConnectTicks
 // for the link, kThirdPartyAnswerTicks for the confirmation. The result goes to the
 // "3rd Party Control" window: 0 stored, 1 could not connect, 2 no confirmation and off line,
-// 3 no confirmation while on line, 4 an MCU firmware update holds the port (nothing is sent).
+// 3 no confirmation while on line, 4 another operation holds the port (nothing is sent;
+// refusal() says which).
 //
 // Plain code: the link operations come through ThirdPartyHost; the store owns the timer that
 // paces it (third_party_Timer, on the link's clock). The link object owns one ThirdPartyStore.
 #include "comm/link_state.h"
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 
 namespace platform {
@@ -31,7 +33,7 @@ enum ThirdPartyResult : uint8_t {
     third_party_no_connection = 1,
     third_party_no_answer_off_line = 2,
     third_party_no_answer_on_line = 3,
-    third_party_port_held = 4,
+    third_party_port_in_use = 4,
 };
 
 class ThirdPartyHost {
@@ -40,6 +42,8 @@ public:
     virtual bool third_party_on_line() const = 0;
     // An MCU firmware update holds the port: the store neither opens nor uses the link.
     virtual bool third_party_port_held() const = 0;
+    // What holds the port at the store's start (PortUse::refusal); empty when it is free.
+    virtual QString third_party_refusal() const = 0;
     // Opens the link on the remembered port; false when the port cannot be opened.
     virtual bool third_party_open_link() = 0;
     // Ends the connection (D0 02).
@@ -58,9 +62,9 @@ public:
     ThirdPartyStore(const ThirdPartyStore&) = delete;
     ThirdPartyStore& operator=(const ThirdPartyStore&) = delete;
 
-    // rs232_store_third_party: copies the block and starts the timer. A store already running
-    // is replaced. An empty block is reported at once as not stored (result 1), a port held
-    // by an MCU update likewise (result 4).
+    // rs232_store_third_party: copies the block and starts the timer. An empty block is
+    // reported at once as not stored (result 1); so is a store pressed while another operation
+    // holds the port (result 4), a store that runs included.
     void start(const QByteArray& block);
     // third_party_Timer (500 ms).
     void tick();
@@ -72,6 +76,8 @@ public:
     // The store started while the link was on line: its acknowledgements do not declare the
     // processor on line again.
     bool was_on_line() const { return was_on_line_; }
+    // What held the port when the last store ended with result 4.
+    const QString& refusal() const { return refusal_; }
 
     // The sequence's marks, by their names.
     uint8_t third_party_connecting = 0;
@@ -91,4 +97,5 @@ private:
     bool running_ = false;
     bool was_on_line_ = false;
     bool opened_link_ = false;
+    QString refusal_;
 };

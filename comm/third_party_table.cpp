@@ -573,7 +573,7 @@ QByteArray ThirdPartyTable::begin_store()
     return block;
 }
 
-void ThirdPartyTable::store_result(int code)
+void ThirdPartyTable::store_result(int code, const QString& refusal)
 {
     // A result that describes no selection of this grid (none stored, or refilled since).
     const bool stale = !storing_ || store_stale_;
@@ -590,7 +590,7 @@ void ThirdPartyTable::store_result(int code)
     case 0: set_progress({}, false); break;
     case 1: set_progress(third_party_text::no_connection(), true); break;
     case 2: set_progress(third_party_text::disconnected, true); break;
-    case 4: set_progress(port_held_by_update_text(), true); break;
+    case 4: set_progress(refusal.isEmpty() ? port_held_by_update_text() : refusal, true); break;
     default: set_progress(third_party_text::internal_failure, true); break;
     }
 }

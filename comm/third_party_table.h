@@ -170,8 +170,8 @@ public:
     // runs.
     QByteArray begin_store();
     // The store's result: 0 stored, 1 no connection, 2 disconnected, 3 internal failure, 4 the
-    // port held by an MCU update (its own text).
-    void store_result(int code);
+    // port in use by another operation (`refusal` says by what; without it, by an MCU update).
+    void store_result(int code, const QString& refusal = QString());
 
     // The export file's bytes (line ends CR LF, fields padded with zero bytes).
     QByteArray export_bytes() const;

@@ -50,6 +50,7 @@ VersionCheck::VersionCheck(LinkSession& link, QObject* parent)
     Timer1->set_handler([this] { Timer1Timer(); });
     program_version_ = program_version_text(QString::fromLatin1(build::kVersionText));
     compatible_ = compatible_version_texts(build_has_advanced_hardware());
+    link_.port_use().add(PortOperation::VersionCheck, this, [this] { return running_; });
 }
 
 VersionCheck::~VersionCheck() { Timer1->set_enabled(false); }
@@ -59,6 +60,12 @@ void VersionCheck::check()
 {
     if (running_)
         return;
+    // Another operation holds the port (an MCU update's hold among them): nothing is opened.
+    const QString refusal = link_.port_use().refusal(PortOperation::VersionCheck);
+    if (!refusal.isEmpty()) {
+        emit error(LinkError::PortInUse, refusal);
+        return;
+    }
     sync_.set_versions_for_window(true);
     emit check_enabled(false);
     if (!link_.go_on_line(ports_.port_name())) {

@@ -56,7 +56,8 @@ public:
     ~VersionCheck() override;
 
     // "Check": opens the link on the remembered port and asks for the words; a port that
-    // cannot be opened ends the check at once with "Can't connect to device".
+    // cannot be opened ends the check at once with "Can't connect to device". Refused
+    // (error(PortInUse)) while another operation holds the port.
     void check();
     // Timer1 (200 ms): waits for the version words, then goes off line and shows them or
     // reports "Can't connect to device".

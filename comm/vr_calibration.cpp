@@ -22,6 +22,8 @@ VrCalibration::VrCalibration(LinkSession& link, QObject* parent)
     client_.completion = [this] { vr_adjust_succeeded(); };
     client_.word = 0;
     own_slot_ = requests_.comm_interface_register(&client_);
+    // From the press's hand-over to the queue until its completion or failure.
+    link_.port_use().add(PortOperation::VrCalibration, this, [this] { return busy_ && !Timer1->enabled(); });
 }
 
 VrCalibration::~VrCalibration() { Timer1->set_enabled(false); }
@@ -54,6 +56,18 @@ void VrCalibration::start_press(int slot, uint8_t byte0, uint8_t byte1)
 
 void VrCalibration::Timer1Timer()
 {
+    // Another operation holds the port: the press ends here, saying which. A link that is
+    // opening or closing is waited for (below).
+    const QString refusal = link_.port_use().refusal(PortOperation::VrCalibration, {PortOperation::Connection});
+    if (!refusal.isEmpty()) {
+        Timer1->set_enabled(false);
+        emit error(LinkError::PortInUse, refusal);
+        if (client_slot == own_slot_)
+            vr_adjust_failed();
+        else
+            end_request();
+        return;
+    }
     // A link on line for operation takes the request at once. A port that is open otherwise
     // (connecting, or closing: the processor still counts as on line until D0 02 is
     // acknowledged) is waited for: a request sent into it would be dropped when it closes.

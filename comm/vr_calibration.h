@@ -7,8 +7,11 @@
 // A press takes effect at the next tick of Timer1 (1000 ms) when the link is on line for
 // operation or its port is closed; while the port is open otherwise (connecting, or a link
 // that a previous request opened still closing) the press waits, so that the queue does not
-// send into a link that is about to close. The buttons stay disabled from the press until the client's completion or
-// failure. Timer1's handler calls Timer1Timer(), which tests run through the link's manual clock.
+// send into a link that is about to close. While another operation holds the port (PortUse)
+// the press ends at that tick, saying which ("Minimum" and "Maximum" log "VR adjust fail").
+// The buttons stay disabled from the press until the client's completion or failure. Timer1's
+// handler calls Timer1Timer(), which tests run through the link's manual clock.
+#include "comm/link_errors.h"
 #include "comm/request_queue.h"
 
 #include <QObject>
@@ -72,6 +75,8 @@ signals:
     void buttons_enabled(bool on);
     // A line of the window's log.
     void log_line(const QString& line);
+    // A message for a box (another operation holds the port).
+    void error(LinkError code, const QString& detail = QString());
 
 private:
     void start_press(int slot, uint8_t byte0, uint8_t byte1);

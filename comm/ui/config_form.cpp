@@ -108,6 +108,7 @@ TConfigForm::TConfigForm(LinkSession& link, QWidget* parent)
     connect(s, &StoreSteps::details_added, RzMemo1, &QPlainTextEdit::appendPlainText);
     connect(s, &StoreSteps::details_cleared, RzMemo1, &QPlainTextEdit::clear);
     connect(s, &StoreSteps::details_collapsed, this, [this] { set_details_open(false); });
+    connect(s, &StoreSteps::details_opened, this, [this] { set_details_open(true); });
     connect(s, &StoreSteps::buttons_enabled, this, [this](bool on) {
         run_allows_store_ = on;
         Close_Btn->setEnabled(on);

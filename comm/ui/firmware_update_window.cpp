@@ -208,6 +208,13 @@ void FirmwareUpdateWindow::wait_timerTimer()
         platform::message_box(QStringLiteral("Error"), dsp_update_end_text(state), platform::MsgIcon::Stop,
                               platform::MsgButtons::OK, this);
         break;
+    case DspUpdateState::PortInUse:
+        // Not started: what holds the port, as the MCU update's refusal says it.
+        wait_timer->set_enabled(false);
+        dsp_done = true;
+        platform::message_box(QStringLiteral("Error"), dsp_update_->end_text(), platform::MsgIcon::Warning,
+                              platform::MsgButtons::OK, this);
+        break;
     default:
         break;
     }

@@ -209,7 +209,7 @@ void TFm_amx::load_from_stream(const DspDesign* design, const third_party_state_
     table_->load_section(&facts, state);
 }
 
-void TFm_amx::store_result(int code) { table_->store_result(code); }
+void TFm_amx::store_result(int code, const QString& refusal) { table_->store_result(code, refusal); }
 
 // ---- the view -----------------------------------------------------------------------------------
 

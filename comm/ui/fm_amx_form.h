@@ -37,8 +37,9 @@ public:
     // The document section: the state to write, and the state read for the loaded design.
     third_party_state_s save_to_stream() const;
     void load_from_stream(const DspDesign* design, const third_party_state_s& state);
-    // The store sequence ended (0 stored, 1 to 3 failures).
-    void store_result(int code);
+    // The store sequence ended (0 stored, 1 to 3 failures, 4 the port in use: `refusal` says
+    // by what).
+    void store_result(int code, const QString& refusal = QString());
 
     // Handlers of the grid and the buttons. A grid row counts the title row as row 0.
     void RzSG_amxMouseDown(int row, int column);

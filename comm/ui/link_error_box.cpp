@@ -39,6 +39,8 @@ link_error_text_s link_error_text(LinkError code, const QString& detail)
         return {error, QStringLiteral("Update not successful. Please try again. "), MsgIcon::None};
     case LinkError::PortHeldByUpdate:
         return {error, port_held_by_update_text(), MsgIcon::Warning};
+    case LinkError::PortInUse:
+        return {error, detail, MsgIcon::Warning};
     case LinkError::ReadAddressError:
         return {error, QStringLiteral("Read address error. Please try again. "), MsgIcon::None};
     case LinkError::OptionsSetPortCantOpen:

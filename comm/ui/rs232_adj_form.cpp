@@ -2,6 +2,7 @@
 #include "comm/ui/rs232_adj_form.h"
 
 #include "comm/vr_calibration.h"
+#include "comm/ui/link_error_box.h"
 #include "core/ui/text_room.h"
 
 #include <QGuiApplication>
@@ -74,6 +75,11 @@ TRS232_adj_Fm::TRS232_adj_Fm(LinkSession& link, int save_slot, QWidget* parent)
             b->setEnabled(on);
     });
     connect(calibration_, &VrCalibration::log_line, RzMemo1, &QPlainTextEdit::appendPlainText);
+    // Messages of the timer step open once the step has returned.
+    connect(
+        calibration_, &VrCalibration::error, this,
+        [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
+        Qt::QueuedConnection);
 
     // Centred on the screen.
     adjustSize();

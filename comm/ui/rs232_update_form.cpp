@@ -25,6 +25,12 @@ TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent)
     OpenDialog1 = [this] { return QFileDialog::getOpenFileName(this); };
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(update_.get(), &DspCodeUpdate::ended, this, [this](DspUpdateState state) {
+        // Refused while another operation holds the port: the port stays as that one has it.
+        if (state == DspUpdateState::PortInUse) {
+            platform::message_box(QStringLiteral("Error"), update_->end_text(), platform::MsgIcon::Warning,
+                                  platform::MsgButtons::OK, this);
+            return;
+        }
         // Nothing else waits for the port: probing goes on.
         ports_.resume_probing();
         if (state == DspUpdateState::Refused || state == DspUpdateState::NoConnection)

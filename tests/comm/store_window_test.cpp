@@ -299,9 +299,9 @@ TEST_F(StoreWindow, UncompiledDesignIsRefusedWithTheCompileQuestion)
         boxes.answers = {c.answer};
         form->RzMemo1->clear();
         compile_dialogs = 0;
-        link->set_busy(LinkBusy::StoreAll, true);
-        steps().AllStoreTimer->set_enabled(true);
-        form->Store_Btn->click();
+        // A run of "Store all presets".
+        steps().start_store_all(design.preset_slot);
+        ASSERT_TRUE(tick(steps().AllStoreTimer));
         ASSERT_EQ(boxes.calls.size(), 1u);
         EXPECT_EQ(boxes.calls[0].caption, "Warning");
         EXPECT_EQ(boxes.calls[0].text, "Preset not compiled. \nYou must compile before storing");
@@ -317,8 +317,9 @@ TEST_F(StoreWindow, UncompiledDesignIsRefusedWithTheCompileQuestion)
         EXPECT_TRUE(form->Store_Btn->isEnabled());
         EXPECT_TRUE(sample_rate_on);
         EXPECT_FALSE(link->Series_Comm->is_open());
+        link->set_busy(LinkBusy::StoreAll, false);
+        steps().AllStoreTimer->set_enabled(false);
     }
-    steps().AllStoreTimer->set_enabled(false);
 
     // A compiled design that was modified since passes; no design at all is refused.
     design.compiled = true;

@@ -430,15 +430,14 @@ void ProcSim::on_table_mark(uint8_t, const QByteArray& d)
     bool refuse = false;
     if (space == 2 || space == 4) {
         int& own = space == 2 ? faults.refuse_dsp_tables : faults.refuse_mcu_tables;
+        const int named = store_buffer_.size() >= 2 ? uint8_t(store_buffer_[0]) | (uint8_t(store_buffer_[1]) << 8) : -1;
         refuse = take(own) || take(faults.refuse_tables)
-                 || (space == 2 && !runs_dsp_functions(store_buffer_));
+                 || (space == 2 && !runs_dsp_functions(store_buffer_))
+                 || (faults.refuse_preset >= 0 && named == faults.refuse_preset);
         if (refuse)
             ++stores_refused;
-        else if (store_buffer_.size() >= 2) {
-            const int named = uint8_t(store_buffer_[0]) | (uint8_t(store_buffer_[1]) << 8);
-            if (named < kPresets)
-                current_preset = named;
-        }
+        else if (named >= 0 && named < kPresets)
+            current_preset = named;
     } else {
         refuse = take(faults.refuse_tables);
     }

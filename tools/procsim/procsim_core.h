@@ -24,6 +24,7 @@ struct ProcSimFaults {
     int refuse_tables = 0; // table stores answered "refused" (-1: all)
     int refuse_dsp_tables = 0; // DSP table stores answered "refused" (-1: all)
     int refuse_mcu_tables = 0; // MCU table stores answered "refused" (-1: all)
+    int refuse_preset = -1; // DSP and MCU tables naming this preset answered "refused" (-1: none)
     // A DSP or MCU table's end mark acknowledged, the table neither kept nor answered.
     bool no_dsp_store_answer = false;
     bool no_mcu_store_answer = false;
