@@ -1,6 +1,7 @@
 #include "comm/ui/firmware_update_window.h"
 
 #include "comm/link_session.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 #include "platform/native_files.h"
 #include "platform/paths.h"
@@ -126,6 +127,10 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
     connect(dsp_update_btn, &QPushButton::clicked, this, [this] { dsp_update_btnClick(); });
     connect(mcu_load_btn, &QPushButton::clicked, this, [this] { mcu_load_btnClick(); });
     connect(mcu_update_btn, &QPushButton::clicked, this, [this] { mcu_update_btnClick(); });
+    // No Cancel or Close button: Escape closes the window while no update runs.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] {
+        return !dsp_update_->running() && !mcu_update_->running();
+    });
 
     // FormCreate: the files are read when an update starts.
     firmware_target = variant_.own_target;

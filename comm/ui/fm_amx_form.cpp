@@ -5,6 +5,7 @@
 #include "comm/ui/third_party_design.h"
 #include "comm/ui/third_party_print.h"
 #include "core/design_context.h"
+#include "core/ui/dialog_keys.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
 #include "dsp/dsp_design.h"
@@ -178,6 +179,8 @@ TFm_amx::TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent)
     connect(table_, &ThirdPartyTable::row_changed, this, &TFm_amx::show_row);
     connect(table_, &ThirdPartyTable::state_changed, this, &TFm_amx::show_state);
     connect(&link_, &LinkSession::third_party_result, this, &TFm_amx::store_result);
+    // No Cancel or Close button: Escape closes the window, not while a store runs.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !table_->storing(); });
 
     rebuild_grid();
     show_state();

@@ -2,6 +2,7 @@
 #include "comm/ui/rs232_adj_form.h"
 
 #include "comm/vr_calibration.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 
 #include <QGuiApplication>
@@ -74,6 +75,8 @@ TRS232_adj_Fm::TRS232_adj_Fm(LinkSession& link, int save_slot, QWidget* parent)
             b->setEnabled(on);
     });
     connect(calibration_, &VrCalibration::log_line, RzMemo1, &QPlainTextEdit::appendPlainText);
+    // No Cancel or Close button: Escape closes the window, not while a request waits or runs.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !calibration_->busy(); });
 
     // Centred on the screen.
     adjustSize();
