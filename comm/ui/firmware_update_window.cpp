@@ -241,6 +241,7 @@ void FirmwareUpdateWindow::mcu_update_btnClick()
     if (!permitted())
         return;
     enable_controls(false);
+    ProgressBar1->setValue(0); // a bar left full by the last update starts again
     if (!file_parsed) {
         QByteArray text;
         QString error;
@@ -273,6 +274,8 @@ void FirmwareUpdateWindow::mcu_update_ended(McuUpdateEnd end, const QString& tex
     case McuUpdateEnd::Transfer: {
         const McuTransferEnd t = mcu_update_->transfer_end();
         if (t == McuTransferEnd::Success) {
+            // The whole file is written and verified: the bar shows it full with the message.
+            ProgressBar1->setValue(ProgressBar1->maximum());
             platform::message_box(QString(), text, MsgIcon::None, platform::MsgButtons::OK, this);
             update_refused = false;
             enable_controls(true);
