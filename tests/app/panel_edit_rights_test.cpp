@@ -515,3 +515,30 @@ TEST_F(LabelBoxRightsProgram, TheLockAndControlModeEndAnOpenLabelBox)
             EXPECT_TRUE(MainForm->documents().document_bytes().contains(l->text));
         }
 }
+
+// A label box that the change of user or the lock ends takes "AddLabel_Mode" off the Monitor
+// window's caption: it names the mode the panels are in, whichever mode the box was opened in.
+TEST_F(LabelBoxRightsProgram, TheMonitorCaptionNamesTheModeAfterTheLogoutOrTheLockEndsALabelBox)
+{
+    TImageForm* m = monitor();
+    for (const char* event : {"Logout", "lock, unlock"})
+        for (const bool edit_mode : {true, false}) {
+            SCOPED_TRACE(std::string(event) + (edit_mode ? ", opened in edit mode" : ", opened in control mode"));
+            ASSERT_NO_FATAL_FAILURE(change_user("des", "des1", kDesignerRights));
+            (edit_mode ? ModeForm->Edit_Radio : ModeForm->Control_Radio)->click();
+            ASSERT_EQ(shell.panels.palette().edit_mode(), edit_mode);
+            m->editor().mouse_down(panel_button::right, {300, 200});
+            m->AddLabelClick();
+            deliver_posted();
+            ASSERT_EQ(m->windowTitle().toStdString(), "AddLabel_Mode");
+            ASSERT_EQ(shown_boxes(), 1);
+            if (qstrcmp(event, "Logout") == 0)
+                ASSERT_NO_FATAL_FAILURE(change_user("op", "op1", kOperatorRights));
+            else
+                ASSERT_NO_FATAL_FAILURE(run_event(event));
+            deliver_posted();
+            EXPECT_EQ(shown_boxes(), 0);
+            EXPECT_FALSE(shell.panels.palette().edit_mode());
+            EXPECT_EQ(m->windowTitle().toStdString(), "ControlMode");
+        }
+}
