@@ -22,6 +22,7 @@
 #include "designer/group_windows.h"
 #include "designer/mode_form.h"
 #include "designer/name_form.h"
+#include "designer/panel/panel_mirrors.h"
 #include "designer/property_form.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/paths.h"
@@ -302,6 +303,11 @@ protected:
                     return c;
             return static_cast<QWidget*>(nullptr);
         };
+        // The item (by its name, as the handler knows it) that would turn the meter round.
+        auto turning_item = [](QWidget* meter) {
+            const auto* bar = qobject_cast<TLedBar*>(meter);
+            return QByteArray(bar && bar->Orientation() == TLedBar::Vertical ? kHorizontalItemName : kVerticalItemName);
+        };
 
         // Deletion first: a label opened for editing would hold every deletion back.
         check("Monitor Delete", [&] { select_all(m->widgets()); m->Delete1->trigger(); });
@@ -317,7 +323,10 @@ protected:
         check("Monitor AddLabel", [&] { m->AddLabelClick(); });
         check("Monitor LoadPicture", [&] { m->LoadPicture2Click(); });
         check("Monitor Add Group", [&] { m->Add_AreaBoxClick(); });
-        check("Monitor Vertical", [&] { m->fader_orientation_click(meter_of(m->widgets()), "&Horizontal"); });
+        check("Monitor orientation", [&] {
+            QWidget* meter = meter_of(m->widgets());
+            m->ledbar_orientation_click(meter, turning_item(meter));
+        });
         check("group button Change_name", [&] { group_button()->Change_name->trigger(); });
         check("group button Replace_color", [&] { group_button()->Replace_color->trigger(); });
         check("palette Add label", [&] {
@@ -332,7 +341,10 @@ protected:
         check("group window AddLabel", [&] { w->AddLabelClick(); });
         check("group window LoadPicture", [&] { w->LoadPicture1Click(); });
         check("group window Add Group", [&] { w->AddinnerArea1Click(); });
-        check("group window Vertical", [&] { w->fader_orientation_click(meter_of(w->widgets()), "&Horizontal"); });
+        check("group window orientation", [&] {
+            QWidget* meter = meter_of(w->widgets());
+            w->fader_orientation_click(meter, turning_item(meter));
+        });
         check("Monitor property", [&] { over_label(m->widgets()); m->property1Click(); });
         check("group window property", [&] { over_label(w->widgets()); w->property1Click(); });
         check("Monitor Edit", [&] { over_label(m->widgets()); m->Edit1Click(); });
