@@ -17,6 +17,15 @@ const QByteArray kAdministrator = QByteArrayLiteral("administrator");
 constexpr int32_t kZephaRights = 0xFFFF;
 constexpr int32_t kEngineerRights = 0x2FFF;
 constexpr int32_t kAdministratorRights = 0x37FF;
+
+// A reason that another sentence follows ends with its full stop (a system's reason has none).
+QString as_sentence(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.endsWith(QLatin1Char('.')) || t.endsWith(QLatin1Char('!')) || t.endsWith(QLatin1Char('?')))
+        return t;
+    return t + QLatin1Char('.');
+}
 } // namespace
 
 builtin_passwords_s builtin_passwords_from_settings()
@@ -63,18 +72,21 @@ AccountList::load_report_s AccountList::load_or_create(const QString& path, cons
                 return !a.password.isEmpty() && !is_hashed_password(a.password);
             });
             if (clear_text && !save(login_mode, &error))
-                report.message = error + QStringLiteral(" Its passwords stay readable in the file.");
+                report.message = as_sentence(error) + QStringLiteral(" Its passwords stay readable in the file.");
             return report;
         }
         error = QStringLiteral("The account file \"%1\" is damaged: %2 (at byte %3).")
                     .arg(path, r.error)
                     .arg(r.offset);
     }
-    // Refused: nobody may log in until the file is mended, and it stays as it is.
+    // Refused: nobody may log in until the file is mended and the program started again (the
+    // file is read only here), and it stays as it is.
     refused_ = true;
     accounts_.clear();
     report.result = load_result::refused;
-    report.message = error + QStringLiteral(" Nobody is logged in until the file is mended; it is not changed.");
+    report.message = as_sentence(error)
+                     + QStringLiteral(" Nobody is logged in: mend the file and start the program again (the accounts "
+                                      "are read only at start). The file is not changed.");
     platform::debug_log(report.message);
     return report;
 }

@@ -40,8 +40,9 @@ Tfreeze_form::Tfreeze_form(DesignLock& lock, QWidget* parent)
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &Tfreeze_form::RzBitBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &Tfreeze_form::Button1Click);
-    // Two commands and no default: Enter presses the one that has the focus.
-    new DialogKeys(*this, nullptr, nullptr);
+    // Two commands and no default: Enter presses the one that has the focus. No Cancel or
+    // Close button: Escape closes the window (the lock stays as it is).
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes(true);
 }
 
 void Tfreeze_form::RzBitBtn1Click()

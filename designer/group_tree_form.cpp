@@ -1,6 +1,7 @@
 #include "designer/group_tree_form.h"
 
 #include "controls/cont_button.h"
+#include "core/ui/dialog_keys.h"
 #include "designer/group_windows.h"
 #include "platform/text8.h"
 
@@ -25,6 +26,8 @@ TGroupTree::TGroupTree(QWidget* parent) : QWidget(parent, Qt::Window)
     RzTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(RzTreeView1);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { RzTreeView1DblClick(); });
+    // No Cancel or Close button: Escape closes the window.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes(true);
     clear_tree();
 }
 

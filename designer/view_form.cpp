@@ -5,6 +5,7 @@
 #include "controls/control_registry.h"
 #include "core/channel_assignment.h"
 #include "core/design_context.h"
+#include "core/ui/dialog_keys.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -110,6 +111,8 @@ TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControl1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // No Cancel or Close button: Escape closes the window.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes(true);
 }
 
 void TViewForm::set_sources(const DesignContext* context, const ControlRegistry* controls)

@@ -3,6 +3,7 @@
 #include "admin/ath_state.h"
 #include "comm/link_session.h"
 #include "comm/ui/port_combo.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
 #include "platform/clock_timer.h"
@@ -86,6 +87,8 @@ TConnect_Form::TConnect_Form(LinkSession& link, QWidget* parent)
     connect(RzComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int i) { RzComboBox1Select(i); });
 
     refresh_ports_when_opened(RzComboBox1, scanner_);
+    // No Cancel or Close button: Escape closes the window (the link goes on without it).
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes(true);
     lock_.add(RzBitBtn1);
     lock_.add(on_RzBitBtn);
     lock_.add(RzComboBox1);

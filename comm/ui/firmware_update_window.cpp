@@ -1,6 +1,7 @@
 #include "comm/ui/firmware_update_window.h"
 
 #include "comm/link_session.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 #include "platform/native_files.h"
 #include "platform/paths.h"
@@ -126,6 +127,10 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
     connect(dsp_update_btn, &QPushButton::clicked, this, [this] { dsp_update_btnClick(); });
     connect(mcu_load_btn, &QPushButton::clicked, this, [this] { mcu_load_btnClick(); });
     connect(mcu_update_btn, &QPushButton::clicked, this, [this] { mcu_update_btnClick(); });
+    // No Cancel or Close button: Escape closes the window while no update runs.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] {
+        return !dsp_update_->running() && !mcu_update_->running();
+    });
 
     // FormCreate: the files are read when an update starts.
     firmware_target = variant_.own_target;
@@ -243,6 +248,7 @@ void FirmwareUpdateWindow::mcu_update_btnClick()
     if (!permitted())
         return;
     enable_controls(false);
+    ProgressBar1->setValue(0); // a bar left full by the last update starts again
     if (!file_parsed) {
         QByteArray text;
         QString error;
@@ -275,6 +281,8 @@ void FirmwareUpdateWindow::mcu_update_ended(McuUpdateEnd end, const QString& tex
     case McuUpdateEnd::Transfer: {
         const McuTransferEnd t = mcu_update_->transfer_end();
         if (t == McuTransferEnd::Success) {
+            // The whole file is written and verified: the bar shows it full with the message.
+            ProgressBar1->setValue(ProgressBar1->maximum());
             platform::message_box(QString(), text, MsgIcon::None, platform::MsgButtons::OK, this);
             update_refused = false;
             enable_controls(true);

@@ -7,6 +7,7 @@
 #include "core/design_context.h"
 #include "core/doc/document.h"
 #include "core/doc/document_commands.h"
+#include "core/ui/dialog_keys.h"
 #include "dsp/dsp_design.h"
 #include "platform/msgbox.h"
 #include "platform/text8.h"
@@ -178,6 +179,8 @@ TFm_amx::TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent)
     connect(table_, &ThirdPartyTable::row_changed, this, &TFm_amx::show_row);
     connect(table_, &ThirdPartyTable::state_changed, this, &TFm_amx::show_state);
     connect(&link_, &LinkSession::third_party_result, this, &TFm_amx::store_result);
+    // No Cancel or Close button: Escape closes the window, not while a store runs.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !table_->storing(); });
 
     rebuild_grid();
     show_state();

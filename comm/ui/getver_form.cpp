@@ -3,6 +3,7 @@
 #include "comm/ui/link_error_box.h"
 
 #include "comm/version_check.h"
+#include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 
 #include <QGridLayout>
@@ -139,6 +140,8 @@ TGetVer_Form::TGetVer_Form(LinkSession& link, QWidget* parent)
         check_, &VersionCheck::error, this,
         [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
         Qt::QueuedConnection);
+    // No Cancel or Close button: Escape closes the window, not while a check runs.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !check_->running(); });
 
     // Centred on the desktop.
     adjustSize();

@@ -3,6 +3,7 @@
 
 #include "comm/vr_calibration.h"
 #include "comm/ui/link_error_box.h"
+#include "core/ui/dialog_keys.h"
 #include "core/ui/text_room.h"
 
 #include <QGuiApplication>
@@ -80,6 +81,8 @@ TRS232_adj_Fm::TRS232_adj_Fm(LinkSession& link, int save_slot, QWidget* parent)
         calibration_, &VrCalibration::error, this,
         [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
         Qt::QueuedConnection);
+    // No Cancel or Close button: Escape closes the window, not while a request waits or runs.
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !calibration_->busy(); });
 
     // Centred on the screen.
     adjustSize();

@@ -112,7 +112,8 @@ bool DialogKeys::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             if (escape_closes_ && !(cancel_ && cancel_->isVisible())) {
-                dialog_.close();
+                if (!may_close_ || may_close_())
+                    dialog_.close();
                 return true;
             }
         }

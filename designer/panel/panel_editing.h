@@ -153,6 +153,8 @@ public:
     void delete_selections();
     void enter_control_mode();          // `dragging` := 0, objects unselected; caption on the Monitor
     void enter_edit_mode();             // caption on the Monitor
+    // The Monitor's caption names the panels' mode ("EditMode" or "ControlMode").
+    void show_mode_caption(bool edit_mode) { set_caption(edit_mode ? "EditMode" : "ControlMode"); }
     // The pointer is on an edge of a group window: the resize handles stop following it.
     void hide_handles() { handles_shown_ = false; }
     // One zoom step on the picture with handles; false when the zoom ends here.

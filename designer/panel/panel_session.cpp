@@ -86,8 +86,11 @@ void PanelSession::set_edit_mode()
 void PanelSession::close_label_boxes()
 {
     for (PanelEditor* e : editors_)
-        if (e->close_label_boxes())
+        if (e->close_label_boxes()) {
+            // The box's action is over: the Monitor's caption names the mode the panels are in.
+            e->show_mode_caption(palette_.edit_mode());
             e->notify_changed();
+        }
 }
 
 void PanelSession::set_control_mode()

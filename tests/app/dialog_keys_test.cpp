@@ -2,8 +2,8 @@
 // it from the window the user works in, becomes the active window with the focus in its first
 // field; what is typed goes there, Enter presses its default button (or the push button that
 // has the focus) and Escape its Cancel or Close button (every window with a Cancel, Close or
-// Exit button closes on Escape). Keys are sent to the focus widget as
-// the application has it, as a keyboard does.
+// Exit button closes on Escape; so do the windows without one, where closing loses nothing).
+// Keys are sent to the focus widget as the application has it, as a keyboard does.
 #include "app_fixture.h"
 #include "support/pump.h"
 
@@ -17,7 +17,15 @@
 #include "admin/ui/language_main_form.h"
 #include "app/msgbx_form.h"
 #include "comm/ui/config_form.h"
+#include "comm/ui/connect_form.h"
+#include "comm/ui/firmware_update_window.h"
+#include "comm/ui/fm_amx_form.h"
+#include "comm/ui/getver_form.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_adj_form.h"
+#include "comm/ui/update_form.h"
 #include "controls/cont_button.h"
+#include "core/build_config.h"
 #include "core/design_lock.h"
 #include "core/ui/about_form.h"
 #include "core/ui/fm_option_form.h"
@@ -25,12 +33,14 @@
 #include "designer/decipher_form.h"
 #include "designer/freeze_form.h"
 #include "designer/group_form.h"
+#include "designer/group_tree_form.h"
 #include "designer/group_windows.h"
 #include "designer/name_form.h"
 #include "designer/panel/group_levels.h"
 #include "designer/panel/panel_editing.h"
 #include "designer/password_form.h"
 #include "designer/property_form.h"
+#include "designer/view_form.h"
 #include "dsp/ui/fm_compile_form.h"
 #include "platform/paths.h"
 
@@ -45,8 +55,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QTest>
 
@@ -62,9 +74,9 @@ struct keyboard_dialog_s {
     std::function<QWidget*()> open;         // opens it as the user does; the dialog
     std::function<QWidget*(QWidget*)> field; // the field with the focus once it shows
     std::function<void()> type;             // keys before Enter (none: Enter at once)
-    std::function<bool(QWidget*)> entered;  // what Enter did
+    std::function<bool(QWidget*)> entered;  // what Enter did; none: Enter is not pressed
     std::function<bool(QWidget*)> escaped;  // what Escape did; none: Escape is not checked
-    std::function<void(QWidget*)> close;    // closes it if it is still open (none: close())
+    std::function<void(QWidget*)> close;    // leaves it closed, as it was (none: close() if open)
     bool opens_again = true;                // it can be opened once more after Enter
 };
 
@@ -128,6 +140,13 @@ protected:
     TImageForm* monitor() const { return MainForm->monitor_window(); }
     TLanguage_Main* language_editor() const { return shell.windows.Language_Main; }
     TAut_MainForm* users() const { return shell.windows.Aut_MainForm; }
+    // The firmware window of the build's hardware.
+    FirmwareUpdateWindow* firmware_window() const
+    {
+        if (build::mcu_update_variant() == 2)
+            return shell.windows.Update_form;
+        return shell.windows.MCU_std_fm;
+    }
     TCont_Button* first_group_button() const
     {
         GroupWindows& groups = monitor()->groups();
@@ -188,9 +207,11 @@ protected:
             return;
         if (c.type)
             c.type();
-        press_key(Qt::Key_Return);
-        deliver_posted();
-        EXPECT_TRUE(c.entered(d)) << "Enter";
+        if (c.entered) {
+            press_key(Qt::Key_Return);
+            deliver_posted();
+            EXPECT_TRUE(c.entered(d)) << "Enter";
+        }
         if (dialog_gone(d) && c.opens_again)
             d = open_checked();
         if (c.escaped && d && d->isVisible()) {
@@ -198,8 +219,10 @@ protected:
             deliver_posted();
             EXPECT_TRUE(c.escaped(d)) << "Escape";
         }
-        if (d && d->isVisible())
-            c.close ? c.close(d) : void(d->close());
+        if (d && c.close)
+            c.close(d);
+        else if (d && d->isVisible())
+            d->close();
         deliver_posted();
     }
 };
@@ -380,7 +403,8 @@ TEST_F(DialogKeyboard, EveryDialogTakesTheKeyboardWhenItShows)
              return shell.windows.freeze_form;
          },
          [](QWidget* d) -> QWidget* { return static_cast<Tfreeze_form*>(d)->RzBitBtn1; }, nullptr,
-         [this](QWidget*) { return shell.design_lock.locked(); }, nullptr,
+         [this](QWidget*) { return shell.design_lock.locked(); },
+         [this](QWidget* d) { return dialog_gone(d) && shell.design_lock.locked(); }, // the lock stays
          [this](QWidget* d) {
              static_cast<Tfreeze_form*>(d)->RzBitBtn1->click(); // unlocks: no password is set
              d->close();
@@ -409,6 +433,65 @@ TEST_F(DialogKeyboard, EveryDialogTakesTheKeyboardWhenItShows)
          [] { type_text(QStringLiteral("k1")); },
          [this](QWidget* d) { return dialog_gone(d) && !shell.design_lock.locked(); }, nullptr, nullptr,
          false}, // the password is used up: the next unlock asks for none
+        // The windows without a Cancel or Close button, idle: Escape closes them. ("Detect" and
+        // "Check" would reach for the ports: Enter is not pressed there. They come before
+        // "Options", which reads the processor's options when it shows.)
+        {"Communication off", main_window,
+         [this]() -> QWidget* {
+             MainForm->RzToolbarButton5->click(); // "Communication"
+             return Connect_Form;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TConnect_Form*>(d)->RzBitBtn1; }, nullptr, nullptr,
+         dialog_gone, nullptr},
+        {"3rd Party Control", main_window,
+         [this]() -> QWidget* {
+             MainForm->MI_3rd_control->trigger();
+             return shell.windows.Fm_amx;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TFm_amx*>(d)->RzSG_amx; }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
+        {"VR Calibration", main_window,
+         [this]() -> QWidget* {
+             MainForm->VRadjust1->trigger();
+             return shell.windows.RS232_adj_Fm;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TRS232_adj_Fm*>(d)->RzSpinEdit1; }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
+        {"Version Check", main_window,
+         [this]() -> QWidget* {
+             MainForm->VerCheck1->trigger();
+             return shell.windows.GetVer_Form;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TGetVer_Form*>(d)->RzBitBtn1; }, nullptr, nullptr,
+         dialog_gone, nullptr},
+        {"Logic and Analog Control", main_window,
+         [this]() -> QWidget* {
+             MainForm->ViewTable1->trigger();
+             return ViewForm;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TViewForm*>(d)->PageControl1->tabBar(); }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
+        {"GroupTree", monitor_window,
+         [this]() -> QWidget* {
+             MainForm->GroupTreeView1->trigger();
+             return shell.windows.GroupTree;
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<TGroupTree*>(d)->RzTreeView1; }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
+        {"Firmware update", main_window,
+         [this]() -> QWidget* {
+             MainForm->UpdateMCU1->trigger(); // "Update "
+             return firmware_window();
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<FirmwareUpdateWindow*>(d)->RzEdit1; }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
+        {"MCU firmware reset", main_window,
+         [this]() -> QWidget* {
+             MainForm->Cleanmcudata1->trigger(); // "Clear MCU Data"
+             return firmware_window();
+         },
+         [](QWidget* d) -> QWidget* { return static_cast<FirmwareUpdateWindow*>(d)->mcu_file_edit; }, nullptr,
+         [](QWidget* d) { return !dialog_gone(d); }, dialog_gone, nullptr},
         // The windows with a Cancel, Close or Exit button that are no dialogs of their own.
         {"Language Edit", main_window,
          [this]() -> QWidget* {

@@ -1,7 +1,7 @@
 // The whole program with the processor simulator (and its MCU loader) on a pseudo-terminal: while
 // the MCU firmware update of "Update " writes through the loader, nothing else of the program
 // opens, probes or writes the port: "Data synchronize" and the other actions that would are
-// disabled or refused with a message, and the transfer completes on its own.
+// disabled or refused with a message, and the transfer completes on its own, its bar full.
 #include "firmware_update_fixture.h"
 #include "support/pump.h"
 
@@ -10,6 +10,7 @@
 #include "platform/serial_port.h"
 
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QToolButton>
 
 class FirmwareUpdateProgram : public FirmwareUpdateFixture {
@@ -77,4 +78,37 @@ TEST_F(FirmwareUpdateProgram, NothingElseReachesTheLoadersStreamWhileTheUpdateRu
     EXPECT_TRUE(Connect_Form->on_RzBitBtn->isEnabled());
     EXPECT_TRUE(MainForm->Open1->isEnabled());
     EXPECT_EQ(MainForm->RzToolbarButton6->isEnabled(), store_was_enabled);
+}
+
+// The MCU step ends with "Firmware Update Successful" while its bar shows the whole file
+// written (100 %), and the bar stays full after the box.
+TEST_F(FirmwareUpdateProgram, TheMcuBarIsFullWhenTheUpdateSucceeds)
+{
+    compile_a_design();
+    FirmwareUpdateWindow* w = window();
+    const QByteArray bytes = firmware_bytes(2048, 3);
+    open_window_with_file(bytes);
+    QProgressBar* bar = w->ProgressBar1;
+    int box_value = -1, box_maximum = -1;
+    platform::set_message_box_responder([&](const platform::MsgBoxCall& c) {
+        boxes.calls.push_back(c);
+        if (c.text == "Firmware Update Successful") {
+            box_value = bar->value();
+            box_maximum = bar->maximum();
+        }
+        return platform::default_answer(c.buttons);
+    });
+    w->mcu_update_btn->click();
+    McuUpdate& u = w->mcu_update();
+    ASSERT_TRUE(pump_until([&] {
+        turn();
+        return !u.running();
+    }, 30000)) << boxes.describe();
+    boxes.install();
+    ASSERT_TRUE(boxes.saw("Firmware Update Successful")) << boxes.describe();
+    EXPECT_EQ(sim().loader.flash(0x8000, bytes.size()), bytes);
+    EXPECT_GT(box_maximum, bar->minimum());
+    EXPECT_EQ(box_value, box_maximum) << "the bar at the success box: " << box_value << " of " << box_maximum;
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), bar->minimum());
 }

@@ -22,6 +22,7 @@
 #include "designer/group_windows.h"
 #include "designer/mode_form.h"
 #include "designer/name_form.h"
+#include "designer/panel/panel_mirrors.h"
 #include "designer/property_form.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/paths.h"
@@ -302,6 +303,11 @@ protected:
                     return c;
             return static_cast<QWidget*>(nullptr);
         };
+        // The item (by its name, as the handler knows it) that would turn the meter round.
+        auto turning_item = [](QWidget* meter) {
+            const auto* bar = qobject_cast<TLedBar*>(meter);
+            return QByteArray(bar && bar->Orientation() == TLedBar::Vertical ? kHorizontalItemName : kVerticalItemName);
+        };
 
         // Deletion first: a label opened for editing would hold every deletion back.
         check("Monitor Delete", [&] { select_all(m->widgets()); m->Delete1->trigger(); });
@@ -317,7 +323,10 @@ protected:
         check("Monitor AddLabel", [&] { m->AddLabelClick(); });
         check("Monitor LoadPicture", [&] { m->LoadPicture2Click(); });
         check("Monitor Add Group", [&] { m->Add_AreaBoxClick(); });
-        check("Monitor Vertical", [&] { m->fader_orientation_click(meter_of(m->widgets()), "&Horizontal"); });
+        check("Monitor orientation", [&] {
+            QWidget* meter = meter_of(m->widgets());
+            m->ledbar_orientation_click(meter, turning_item(meter));
+        });
         check("group button Change_name", [&] { group_button()->Change_name->trigger(); });
         check("group button Replace_color", [&] { group_button()->Replace_color->trigger(); });
         check("palette Add label", [&] {
@@ -332,7 +341,10 @@ protected:
         check("group window AddLabel", [&] { w->AddLabelClick(); });
         check("group window LoadPicture", [&] { w->LoadPicture1Click(); });
         check("group window Add Group", [&] { w->AddinnerArea1Click(); });
-        check("group window Vertical", [&] { w->fader_orientation_click(meter_of(w->widgets()), "&Horizontal"); });
+        check("group window orientation", [&] {
+            QWidget* meter = meter_of(w->widgets());
+            w->fader_orientation_click(meter, turning_item(meter));
+        });
         check("Monitor property", [&] { over_label(m->widgets()); m->property1Click(); });
         check("group window property", [&] { over_label(w->widgets()); w->property1Click(); });
         check("Monitor Edit", [&] { over_label(m->widgets()); m->Edit1Click(); });
@@ -513,5 +525,32 @@ TEST_F(LabelBoxRightsProgram, TheLockAndControlModeEndAnOpenLabelBox)
             ASSERT_NE(l, nullptr);
             EXPECT_EQ(l->text, box == open_box::new_label ? "Desk" : "Hall");
             EXPECT_TRUE(MainForm->documents().document_bytes().contains(l->text));
+        }
+}
+
+// A label box that the change of user or the lock ends takes "AddLabel_Mode" off the Monitor
+// window's caption: it names the mode the panels are in, whichever mode the box was opened in.
+TEST_F(LabelBoxRightsProgram, TheMonitorCaptionNamesTheModeAfterTheLogoutOrTheLockEndsALabelBox)
+{
+    TImageForm* m = monitor();
+    for (const char* event : {"Logout", "lock, unlock"})
+        for (const bool edit_mode : {true, false}) {
+            SCOPED_TRACE(std::string(event) + (edit_mode ? ", opened in edit mode" : ", opened in control mode"));
+            ASSERT_NO_FATAL_FAILURE(change_user("des", "des1", kDesignerRights));
+            (edit_mode ? ModeForm->Edit_Radio : ModeForm->Control_Radio)->click();
+            ASSERT_EQ(shell.panels.palette().edit_mode(), edit_mode);
+            m->editor().mouse_down(panel_button::right, {300, 200});
+            m->AddLabelClick();
+            deliver_posted();
+            ASSERT_EQ(m->windowTitle().toStdString(), "AddLabel_Mode");
+            ASSERT_EQ(shown_boxes(), 1);
+            if (qstrcmp(event, "Logout") == 0)
+                ASSERT_NO_FATAL_FAILURE(change_user("op", "op1", kOperatorRights));
+            else
+                ASSERT_NO_FATAL_FAILURE(run_event(event));
+            deliver_posted();
+            EXPECT_EQ(shown_boxes(), 0);
+            EXPECT_FALSE(shell.panels.palette().edit_mode());
+            EXPECT_EQ(m->windowTitle().toStdString(), "ControlMode");
         }
 }

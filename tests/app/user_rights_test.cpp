@@ -1094,11 +1094,22 @@ TEST_F(FullAccountFileProgram, TheEditorRefusesAnAccountBeyondWhatTheFileHolds)
 }
 
 // An account file the program may not use: it is named with its reason and left as it is, and
-// nobody is logged in: no right is live, no account (not even a built-in one) logs in.
+// nobody is logged in: no right is live, no account (not even a built-in one) logs in. The box
+// says that the program reads the file again only when it is started again.
+const char* const kTooManyAccountsBox =
+    "The account file \"%1\" is damaged: the number of accounts (101) is impossible (at byte 1). Nobody is "
+    "logged in: mend the file and start the program again (the accounts are read only at start). The file is "
+    "not changed.";
+const char* const kUnreadableAccountsBox =
+    "Cannot read file \"%1\". %2 Nobody is logged in: mend the file and start the program again (the accounts "
+    "are read only at start). The file is not changed.";
+
 struct refused_account_file_s {
     const char* name;
     bool unreadable;    // else the bytes of a file of 101 accounts
     const char* reason; // in the message, besides the file's path (an unreadable file's own)
+    // The whole box text, the file's path for %1 (an unreadable file's: %2 its reader's reason).
+    const char* box_text;
 };
 
 // gtest prints the case by its name, not by its bytes (the record has padding).
@@ -1145,6 +1156,12 @@ TEST_P(RefusedAccountFileProgram, NobodyIsLoggedInAndTheFileIsLeftAsItIs)
     EXPECT_TRUE(boxes.calls[0].text.contains(account_file())) << boxes.describe();
     const QString reason = unreadable_ ? unreadable_->reason() : QString::fromLatin1(GetParam().reason);
     EXPECT_TRUE(boxes.calls[0].text.contains(reason, Qt::CaseInsensitive)) << boxes.describe();
+    // Each sentence ends with its full stop, and the box says what mends it.
+    QString text = QString::fromLatin1(GetParam().box_text).arg(account_file());
+    if (unreadable_)
+        text = text.arg(::geteuid() == 0 ? QStringLiteral("It is not a regular file.")
+                                         : QStringLiteral("Permission denied."));
+    EXPECT_EQ(boxes.calls[0].text.toStdString(), text.toStdString());
     EXPECT_EQ(logged_user.user_name, "") << "logged in without a password";
     EXPECT_EQ(logged_user.rights, 0);
     for (const char* name : kRightsItems)
@@ -1179,8 +1196,9 @@ TEST_P(RefusedAccountFileProgram, NobodyIsLoggedInAndTheFileIsLeftAsItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedAccountFileProgram,
-                         ::testing::Values(refused_account_file_s{"TooManyAccounts", false, "number of accounts (101)"},
-                                           refused_account_file_s{"Unreadable", true, ""}),
+                         ::testing::Values(refused_account_file_s{"TooManyAccounts", false, "number of accounts (101)",
+                                                                  kTooManyAccountsBox},
+                                           refused_account_file_s{"Unreadable", true, "", kUnreadableAccountsBox}),
                          [](const ::testing::TestParamInfo<refused_account_file_s>& info) {
                              return std::string(info.param.name);
                          });

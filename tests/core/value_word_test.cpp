@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 TEST(ScaleTable, FactorsAndMultipliers)
 {
@@ -14,73 +15,102 @@ TEST(ScaleTable, FactorsAndMultipliers)
     }
 }
 
-TEST(ScaledValueWord, Encode)
-{
-    struct Case {
-        int32_t mode;
-        float value;
-        int32_t digits;
-        bool ok;
-        uint32_t word;
-    };
-    const Case cases[] = {
-        {0, 12.34f, 1, true, 0x407C},   // 123.4 + 1.0 -> 124, code 2
-        {0, 5.0f, 0, true, 0x6006},     // 1.0 is added before truncating
-        {0, -5.0f, 0, true, 0x7FFB},    // sign bit and 13-bit two's complement
-        {0, 2046.0f, 0, false, 0},      // 2047 is out of range
-        {0, -2046.0f, 0, true, 0x7802},
-        {0, -2047.0f, 0, false, 0},
-        {0, 0.0f, 3, true, 0x0001},     // code 0: 0 + 1
-        {0, 1.5f, 2, true, 0x2097},     // 150 + 1 = 151, code 1
-        {2, 12.34f, 1, true, 0x407C},   // any mode but 1 is digit-chosen
-        {0, 1.0f, 4, false, 0},         // no scale code for 4 digits
-        {0, 1.0f, -4, false, 0},
-        {0, 1.0f, -3, true, 0xC001},    // code 6: 1/1000 -> 0.001, +1 -> 1
-        {1, 99.9f, 0, true, 0x43E7},    // code 2, 999
-        {1, 250.0f, 0, true, 0x60FA},   // code 3
-        {1, 12345.0f, 0, true, 0xA07B}, // code 5, 123
-        {1, 5000.0f, 0, true, 0x81F4},  // code 4, 500
-        {1, -1.0f, 0, true, 0x4FF6},    // no sign: low 12 bits of -10
-        {1, 1e12f, 0, true, 0xA000 | (static_cast<uint32_t>(static_cast<int64_t>(1e10) % 65536) & 0xFFF)},
-        {0, NAN, 1, false, 0},
-        {0, 12.36f, 1, true, 0x407D},          // the nearest step, 124, + 1
-        {0, -50.1f - 0.1f, 1, true, 0x5E0A},   // -501.99997 is step -502
-        {0, -0.04f, 1, true, 0x4001},          // rounds to 0 from below: the word of 0
-        {0, -0.05f, 1, true, 0x5FFF},          // a half rounds away from zero: -1
-        {0, 0.05f, 2, true, 0x2006},           // 5 + 1
-    };
-    for (const Case& c : cases) {
-        uint32_t w = 0xDEAD;
-        EXPECT_EQ(encode_scaled_value(c.mode, c.value, c.digits, &w), c.ok)
-            << "mode " << c.mode << " value " << c.value << " digits " << c.digits;
-        EXPECT_EQ(w, c.word) << std::hex << "mode " << c.mode << " value " << c.value;
-    }
-}
+namespace {
+// No value: the row's word is only decoded (words no value encodes to).
+constexpr int32_t kWordOnly = -1;
 
-TEST(ScaledValueWord, Decode)
+// One case of the scaled value word: the word a value encodes to (none: refused, word 0) and
+// the value that word decodes to (none: it does not decode).
+struct value_word_case_s {
+    const char* what;
+    int32_t mode;
+    float value;
+    int32_t digits;
+    std::optional<uint32_t> word;
+    std::optional<float> decoded;
+};
+
+const value_word_case_s kValueWordCases[] = {
+    // The worked examples of the value word.
+    {"12.34, 1 decimal: 123.4 + 1.0 -> 124, code 2", 0, 12.34f, 1, 0x407C, 124 * 0.1f},
+    {"5.0, no decimals: one step is added", 0, 5.0f, 0, 0x6006, 6.0f},
+    {"-5.0: sign bit, 13-bit two's complement", 0, -5.0f, 0, 0x7FFB, -5.0f},
+    {"2046.0: 2047 is out of range", 0, 2046.0f, 0, std::nullopt, std::nullopt},
+    {"mode 1, 99.9: code 2, 999", 1, 99.9f, 0, 0x43E7, 999 * 0.1f},
+    {"mode 1, 250: code 3", 1, 250.0f, 0, 0x60FA, 250.0f},
+    {"mode 1, 12345: code 5, 123", 1, 12345.0f, 0, 0xA07B, 12300.0f},
+    {"0x0001 decodes to 0.001", 0, 0.0f, 3, 0x0001, 0.001f},
+    {"code 6, sign, magnitude 0", kWordOnly, 0.0f, 0, 0xD000, -4096000.0f},
+
+    // On the grid of 0, 1, 2 and 3 decimals: the step the value text shows, + 1.
+    {"0, no decimals", 0, 0.0f, 0, 0x6001, 1.0f},
+    {"1, no decimals", 0, 1.0f, 0, 0x6002, 2.0f},
+    {"12.4, 1 decimal", 0, 12.4f, 1, 0x407D, 125 * 0.1f},
+    {"7.5, 1 decimal", 0, 7.5f, 1, 0x404C, 76 * 0.1f},
+    {"1.5, 2 decimals: 150 + 1", 0, 1.5f, 2, 0x2097, 151 * 0.01f},
+    {"0.53, 2 decimals: 53 + 1, not a step low", 0, 0.53f, 2, 0x2036, 54 * 0.01f},
+    {"0.29, 2 decimals: 29 + 1, not a step low", 0, 0.29f, 2, 0x201E, 30 * 0.01f},
+    {"0.05, 2 decimals", 0, 0.05f, 2, 0x2006, 6 * 0.01f},
+    {"0.001, 3 decimals", 0, 0.001f, 3, 0x0002, 2 * 0.001f},
+    {"0.999, 3 decimals", 0, 0.999f, 3, 0x03E8, 1000 * 0.001f},
+    {"-50.2, 1 decimal: -501.99997 is step -502", 0, -50.1f - 0.1f, 1, 0x5E0A, -502 * 0.1f},
+    {"-2046, no decimals", 0, -2046.0f, 0, 0x7802, -2046.0f},
+    {"any mode but 1 is digit-chosen", 2, 12.34f, 1, 0x407C, 124 * 0.1f},
+    {"-3 decimals: code 6, 1/1000 -> 0.001, + 1", 0, 1.0f, -3, 0xC001, 1000.0f},
+
+    // Off the grid: the nearest step (halves away from zero), as the control shows it.
+    {"12.36, 1 decimal: step 124", 0, 12.36f, 1, 0x407D, 125 * 0.1f},
+    {"0.534, 2 decimals: step 53", 0, 0.534f, 2, 0x2036, 54 * 0.01f},
+    {"0.536, 2 decimals: step 54", 0, 0.536f, 2, 0x2037, 55 * 0.01f},
+
+    // Just below zero: a value that rounds to 0 gets the word of 0; one step below is negative.
+    {"-0.04, 1 decimal: the word of 0", 0, -0.04f, 1, 0x4001, 1 * 0.1f},
+    {"-0.05, 1 decimal: a half rounds away from zero", 0, -0.05f, 1, 0x5FFF, -1 * 0.1f},
+    {"-0.004, 2 decimals: the word of 0", 0, -0.004f, 2, 0x2001, 1 * 0.01f},
+    {"-0.0004, 3 decimals: the word of 0", 0, -0.0004f, 3, 0x0001, 1 * 0.001f},
+    {"-0.001, 3 decimals: step -1", 0, -0.001f, 3, 0x1FFF, -1 * 0.001f},
+
+    // The range edge: the magnitude with its step added stays below 2047.
+    {"2045, no decimals: 2046", 0, 2045.0f, 0, 0x67FE, 2046.0f},
+    {"204.5, 1 decimal: 2046", 0, 204.5f, 1, 0x47FE, 2046 * 0.1f},
+    {"204.6, 1 decimal: 2047 is refused", 0, 204.6f, 1, std::nullopt, std::nullopt},
+    {"20.45, 2 decimals: 2046", 0, 20.45f, 2, 0x27FE, 2046 * 0.01f},
+    {"2.045, 3 decimals: 2046", 0, 2.045f, 3, 0x07FE, 2046 * 0.001f},
+    {"2.046, 3 decimals: 2047 is refused", 0, 2.046f, 3, std::nullopt, std::nullopt},
+    {"-204.6, 1 decimal: -2046", 0, -204.6f, 1, 0x5802, -2046 * 0.1f},
+    {"-2047, no decimals, refused", 0, -2047.0f, 0, std::nullopt, std::nullopt},
+    {"-204.7, 1 decimal: -2047 is refused", 0, -204.7f, 1, std::nullopt, std::nullopt},
+
+    // Mode 1: the scale follows the size of the value; no sign, no range test.
+    {"mode 1, 5000: code 4, 500", 1, 5000.0f, 0, 0x81F4, 5000.0f},
+    {"mode 1, -1: no sign, the low 12 bits of -10", 1, -1.0f, 0, 0x4FF6, 4086 * 0.1f},
+    {"mode 1, 1e12: the low 12 bits", 1, 1e12f, 0,
+     0xA000 | (static_cast<uint32_t>(static_cast<int64_t>(1e10) % 65536) & 0xFFF),
+     float(static_cast<int64_t>(1e10) % 65536 & 0xFFF) * 100.0f},
+
+    // No word.
+    {"not a number", 0, NAN, 1, std::nullopt, std::nullopt},
+    {"4 decimals: no scale code", 0, 1.0f, 4, std::nullopt, std::nullopt},
+    {"-4 decimals: no scale code", 0, 1.0f, -4, std::nullopt, std::nullopt},
+    {"code 7 has no factor", kWordOnly, 0.0f, 0, 0xE123, std::nullopt},
+};
+} // namespace
+
+TEST(ScaledValueWord, WordOfEachValueAndValueOfEachWord)
 {
-    struct Case {
-        uint32_t word;
-        bool ok;
-        float value;
-    };
-    const Case cases[] = {
-        {0x407C, true, 124 * 0.1f},
-        {0x6006, true, 6.0f},
-        {0x7FFB, true, -5.0f},
-        {0x0001, true, 0.001f},
-        {0xD000, true, -4096000.0f},  // code 6, sign, magnitude 0
-        {0xA07B, true, 12300.0f},
-        {0xE123, false, 0.0f},        // code 7 has no factor
-    };
-    for (const Case& c : cases) {
+    for (const value_word_case_s& c : kValueWordCases) {
+        SCOPED_TRACE(c.what);
+        if (c.mode != kWordOnly) {
+            uint32_t w = 0xDEAD;
+            EXPECT_EQ(encode_scaled_value(c.mode, c.value, c.digits, &w), c.word.has_value());
+            EXPECT_EQ(w, c.word.value_or(0)) << std::hex << "0x" << w;
+        }
+        if (!c.word)
+            continue;
         float v = 99.0f;
-        EXPECT_EQ(decode_scaled_value(c.word, 0, &v), c.ok) << std::hex << c.word;
-        EXPECT_FLOAT_EQ(v, c.value) << std::hex << c.word;
+        EXPECT_EQ(decode_scaled_value(*c.word, 0, &v), c.decoded.has_value());
+        EXPECT_FLOAT_EQ(v, c.decoded.value_or(0.0f));
     }
-    float v = 0;
-    decode_scaled_value(0x407C, 0, &v);
-    EXPECT_NEAR(v, 12.4f, 1e-5);
 }
 
 TEST(ScaledValueWord, RoundTripKeepsTheEncodedMagnitude)
