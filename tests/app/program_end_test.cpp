@@ -5,6 +5,7 @@
 // a loop that still turns many times after the press has kept the program running, whatever
 // it shows.
 #include "admin/account_file.h"
+#include "admin/ath_state.h"
 #include "admin/password_hash.h"
 #include "admin/rights.h"
 #include "admin/ui/aut_login_form.h"
@@ -90,17 +91,19 @@ QString shown_windows()
     return names.join(QStringLiteral(", "));
 }
 
-// Name and password typed into the log-in dialog, then "Login" pressed.
-void log_in_by_keys(const char* name, const char* password)
+// Name and password typed into the log-in dialog, then "Login" pressed; false when no dialog
+// showed or it stayed.
+bool log_in_by_keys(const char* name, const char* password)
 {
     TAut_LoginForm* dialog = shown_login_dialog();
     if (!dialog)
-        return;
+        return false;
     dialog->Name_RzEdit->lineEdit()->selectAll();
     QTest::keyClicks(dialog->Name_RzEdit->lineEdit(), QString::fromLatin1(name));
     QTest::keyClicks(dialog->PW_RzMEdit, QString::fromLatin1(password));
     QTest::mouseClick(dialog->RzBitBtn1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !shown_login_dialog();
 }
 
 // The presses: false when their button does not show.
@@ -122,22 +125,32 @@ bool press_monitor_exit(ProgramShell& shell)
     return true;
 }
 
-void nothing_before(ProgramShell&) {}
+// What happens before the message loop runs: false when it did not go as planned.
+bool nothing_before(ProgramShell&) { return true; }
 
-void designer_logs_in_and_out(ProgramShell& shell)
+bool designer_logs_in_and_out(ProgramShell& shell)
 {
-    log_in_by_keys("des", "des1");
+    if (!log_in_by_keys("des", "des1") || shell.session.logged_user.rights != kDesignerRights)
+        return false;
     shell.windows.MainForm->Logour->trigger();
+    return shown_login_dialog() != nullptr;
 }
 
-void log_out(ProgramShell& shell) { shell.windows.MainForm->Logour->trigger(); }
+// Nobody is logged in (the account file was refused); "Logout" shows the dialog all the same.
+bool log_out(ProgramShell& shell)
+{
+    if (!shell.session.accounts.file_refused() || shell.session.logged_user.rights != 0)
+        return false;
+    shell.windows.MainForm->Logour->trigger();
+    return shown_login_dialog() != nullptr;
+}
 
 // One way out: the accounts the program starts with, what happens before the message loop
 // runs, the press in its first turn, the answers to the boxes, and how the run ends.
 struct program_end_case_s {
     const char* name;
     end_run_accounts accounts;
-    void (*before)(ProgramShell&);
+    bool (*before)(ProgramShell&);
     bool (*press)(ProgramShell&);
     std::vector<platform::MsgAnswer> answers;
     const char* asked; // a box the press asks ("" none)
@@ -188,7 +201,10 @@ void link_installation_into(const QString& home)
             logo->Timer1->tick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shell.windows.Aut_MainForm->Timer1->tick();
-        c.before(shell);
+        if (!c.before(shell)) {
+            ok = false;
+            report += "FAILED: what comes before the press did not go as planned\n" + boxes.describe();
+        }
         boxes.calls.clear();
         boxes.answers.assign(c.answers.begin(), c.answers.end());
 
