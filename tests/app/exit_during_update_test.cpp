@@ -24,6 +24,9 @@ struct exit_way_s {
 void file_exit(TMainForm& main) { main.Exit1->trigger(); }
 void close_box(TMainForm& main) { main.close(); }
 
+// Words of the DSP code sent: 400 data frames, most of a second on the line.
+constexpr int kCodeWords = 2000;
+
 const exit_way_s kExitWays[] = {{"File > Exit", file_exit}, {"close box", close_box}};
 
 void PrintTo(const exit_way_s& way, std::ostream* os)
@@ -51,27 +54,32 @@ protected:
             image.append(char(w & 0xFF));
             image.append(char(w >> 8));
         }
+        // The transfer takes as long as on a real line, so that it is met under way.
+        sim_pty->set_pace(115200);
         MainForm->UpdateMCU1->trigger();
         FirmwareUpdateWindow* w = window();
         ASSERT_TRUE(w->isVisible());
         w->OpenDialog1 = [path] { return path; };
         QTest::mouseClick(w->dsp_load_btn, Qt::LeftButton);
         QTest::mouseClick(w->dsp_update_btn, Qt::LeftButton);
-        ASSERT_TRUE(w->dsp_update().running()) << boxes.describe();
-        ASSERT_TRUE(pump_until([&] {
-            step_dsp_update();
-            return code_frames() >= 3;
-        })) << boxes.describe();
-        ASSERT_TRUE(w->dsp_update().running());
+        DspCodeUpdate& u = w->dsp_update();
+        ASSERT_TRUE(u.running()) << boxes.describe();
+        // On line, the update's next two ticks queue the code; some of it goes out.
+        ASSERT_TRUE(run_until([this] { return link().device_on_line(); })) << boxes.describe();
+        link().clock().tick(u.Update_Timer);
+        link().clock().tick(u.Update_Timer);
+        ASSERT_TRUE(run_until([this] { return code_frames() >= 3; })) << boxes.describe();
+        ASSERT_TRUE(u.running()) << code_frames() << " frames\n" << boxes.describe();
         ASSERT_EQ(end_marks(), 0u);
     }
-    // One turn of what the DSP code update runs on: the link's frames, the update's and the
-    // window's timers.
-    void step_dsp_update()
+    // The rest of the transfer and the processor's answer, then the window's progress tick.
+    bool finish_dsp_transfer()
     {
-        link().clock().tick(link().Tx_Witch);
-        link().clock().tick(window()->dsp_update().Update_Timer);
+        DspCodeUpdate& u = window()->dsp_update();
+        if (!run_until([&u] { return !u.running(); }, 30000))
+            return false;
         link().clock().tick(window()->wait_timer);
+        return true;
     }
     size_t code_frames() const
     {
@@ -90,7 +98,7 @@ class ExitDuringDspTransfer : public ExitDuringUpdate, public ::testing::WithPar
 
 TEST_P(ExitDuringDspTransfer, NoKeepsTheProgramAndTheCodeReachesItsEnd)
 {
-    ASSERT_NO_FATAL_FAILURE(start_dsp_transfer(200));
+    ASSERT_NO_FATAL_FAILURE(start_dsp_transfer(kCodeWords));
     QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
     boxes.calls.clear();
     boxes.answers = {platform::MsgAnswer::No};
@@ -104,12 +112,8 @@ TEST_P(ExitDuringDspTransfer, NoKeepsTheProgramAndTheCodeReachesItsEnd)
     EXPECT_EQ(app_closing, 0);
 
     // The transfer goes on to its end mark and the processor's answer.
-    DspCodeUpdate& u = window()->dsp_update();
-    ASSERT_TRUE(pump_until([&] {
-        step_dsp_update();
-        return !u.running() && !window()->wait_timer->enabled();
-    }, 20000)) << boxes.describe();
-    EXPECT_EQ(u.state(), DspUpdateState::Done);
+    ASSERT_TRUE(finish_dsp_transfer()) << boxes.describe();
+    EXPECT_EQ(window()->dsp_update().state(), DspUpdateState::Done);
     EXPECT_EQ(end_marks(), 1u);
     EXPECT_EQ(sim().dsp_code, image);
     EXPECT_TRUE(boxes.saw("DSP update successful")) << boxes.describe();
@@ -117,7 +121,7 @@ TEST_P(ExitDuringDspTransfer, NoKeepsTheProgramAndTheCodeReachesItsEnd)
 
 TEST_P(ExitDuringDspTransfer, YesEndsTheProgramWithoutTheEndMark)
 {
-    ASSERT_NO_FATAL_FAILURE(start_dsp_transfer(200));
+    ASSERT_NO_FATAL_FAILURE(start_dsp_transfer(kCodeWords));
     QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
     boxes.calls.clear();
     boxes.answers = {platform::MsgAnswer::Yes};
