@@ -141,6 +141,11 @@ enabled_set_s rights_enabled_set(int32_t rights, bool on_line)
     return set;
 }
 
+bool design_windows_allowed(int32_t rights)
+{
+    return (rights & right_modify_design) != 0;
+}
+
 bool window_menu_entry_allowed(int32_t rights, const QString& window_name)
 {
     for (const window_menu_rule_s& r : kWindowMenuRules)

@@ -42,6 +42,11 @@ QByteArray role_for_account(const QByteArray& name, int32_t rights);
 // The word 138 selects the operator layout (the Monitor window alone).
 inline bool is_operator_layout(int32_t rights) { return rights == kOperatorRights; }
 
+// Whether a word may have the design windows (a single design's window, a BRIX system's
+// Machine Deployment and unit windows, the module palette beside them): the right to modify
+// designs. A word without it gets the Monitor window when a design is opened.
+bool design_windows_allowed(int32_t rights);
+
 // One object the rights pass enables or disables, by object name.
 struct rights_target_s {
     QString name;

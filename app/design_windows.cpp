@@ -34,7 +34,7 @@ QRect design_window_room(const startup_windows_s& w)
 // of the logged-in user, the operator's Monitor window stays alone.
 bool may_modify_designs(const ProgramShell& shell)
 {
-    return (shell.session.logged_user.rights & right_modify_design) != 0;
+    return design_windows_allowed(shell.session.logged_user.rights);
 }
 
 } // namespace
@@ -71,9 +71,8 @@ TMDForm* new_md_window(ProgramShell& shell)
     ProgramShell* program = &shell;
     // Tiles and unit windows only for a user who may modify designs.
     auto* form = new TMDForm(deployment_env_s{shell.design_env(), &shell.design_windows, windows.MainForm,
-                                              windows.TreeForm, windows.MainForm, [program] {
-                                                  return (program->session.logged_user.rights & right_modify_design) != 0;
-                                              }});
+                                              windows.TreeForm, windows.MainForm,
+                                              [program] { return may_modify_designs(*program); }});
     if (windows.TreeForm && windows.MainForm) {
         const QRect palette = window_frame(windows.TreeForm);
         const QRect main = window_frame(windows.MainForm);

@@ -1,6 +1,6 @@
 // The program's entry: title of the edition, single instance, start-up, message loop.
 #include "core/build_config.h"
-#include "app/main_form.h"
+#include "app/program_end.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "platform/debug_log.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         shell.destroy_startup_windows();
         return kExitStartFailed;
     }
-    QObject::connect(shell.windows.MainForm, &TMainForm::main_window_closed, &app, &QCoreApplication::quit);
+    end_program_with_main_window(shell);
     platform::debug_log(QStringLiteral("start-up complete"));
     const int rc = app.exec();
     shell.destroy_startup_windows();

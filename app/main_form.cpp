@@ -40,6 +40,7 @@
 #include "dsp/fn_library.h"
 #include "app/design_windows.h"
 #include "app/program_documents.h"
+#include "app/program_end.h"
 #include "core/doc/document_commands.h"
 #include "core/doc/pm_file.h"
 #include "app/windowed_design.h"
@@ -499,9 +500,11 @@ void TMainForm::first_show_duties()
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    // FormCloseQuery: the design's save prompt (and those of the other slots' modified
-    // designs), then the preset manager's; a cancelled one leaves the slot that was open.
-    if (!preset_commands().query_close([this] { return preset_manager().query_save(); })) {
+    // FormCloseQuery: an update of the processor's code that runs is stopped only on Yes;
+    // then the design's save prompt (and those of the other slots' modified designs), then
+    // the preset manager's; a cancelled one leaves the slot that was open.
+    if (!updates_allow_exit(shell_)
+        || !preset_commands().query_close([this] { return preset_manager().query_save(); })) {
         e->ignore();
         return;
     }
@@ -573,7 +576,7 @@ void TMainForm::enable_dsp_window_menu()
     QWidget* design = shell_.design_windows.slot(kSingleDesignSlot);
     for (auto& n : window_menu_) {
         if (n.window == design) {
-            n.item->setEnabled((shell_.session.logged_user.rights & right_modify_design) != 0);
+            n.item->setEnabled(design_windows_allowed(shell_.session.logged_user.rights));
             return;
         }
     }

@@ -53,7 +53,7 @@ ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
     QObject::connect(commands_.get(), &DocumentCommands::design_loaded, commands_.get(), [s] {
         // A user who may not modify designs gets the Monitor window, in control mode.
         TMainForm* main = s->windows.MainForm;
-        if (main && !(s->session.logged_user.rights & right_modify_design) && main->monitor_window()) {
+        if (main && !design_windows_allowed(s->session.logged_user.rights) && main->monitor_window()) {
             s->context.monitor_window_shown = 1;
             QWidget* monitor = main->monitor_window();
             monitor->show();
@@ -84,7 +84,7 @@ void ProgramDocuments::new_in_all_slots()
     shell_.hold_design_window_show = false;
     if (QWidget* design = shell_.design_windows.slot(kSingleDesignSlot)) {
         // Only for a user who may modify designs (nobody is logged in at the start yet).
-        if (shell_.session.logged_user.rights & right_modify_design)
+        if (design_windows_allowed(shell_.session.logged_user.rights))
             design->show();
         if (TMainForm* main = shell_.windows.MainForm)
             main->add_window_menu(design);

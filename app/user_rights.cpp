@@ -199,7 +199,7 @@ void apply_menu_pass(ProgramShell& shell, int32_t rights)
 void apply_design_window(ProgramShell& shell, int32_t rights)
 {
     TMainForm* main = shell.windows.MainForm;
-    const bool modify = (rights & right_modify_design) != 0;
+    const bool modify = design_windows_allowed(rights);
     QWidget* design = shell.design_windows.slot(kSingleDesignSlot);
     if (design && main) {
         set_visible(design, modify);
@@ -252,7 +252,7 @@ void after_login(ProgramShell& shell)
 {
     DesignContext& ctx = shell.context;
     const bool design_open = ctx.editor_kind == document_kind::single_design || ctx.editor_kind == document_kind::brix_system;
-    if (!(shell.session.logged_user.rights & right_modify_design) && design_open) {
+    if (!design_windows_allowed(shell.session.logged_user.rights) && design_open) {
         ctx.monitor_window_shown = 1;
         if (TImageForm* monitor = shell.windows.MainForm ? shell.windows.MainForm->monitor_window() : nullptr)
             monitor->show();

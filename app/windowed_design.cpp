@@ -6,11 +6,46 @@
 #include "comm/ui/fm_amx_form.h"
 #include "dsp/dsp_section.h"
 #include "designer/image_form.h"
+#include "designer/mode_form.h"
 #include "designer/picture_files.h"
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/md_form.h"
 
+class WindowedDesign::PanelsShownAgain {
+public:
+    explicit PanelsShownAgain(WindowedDesign& design) : design_(design) { ++design_.remaking_; }
+    ~PanelsShownAgain()
+    {
+        if (--design_.remaking_ == 0)
+            design_.show_panels_again();
+    }
+    PanelsShownAgain(const PanelsShownAgain&) = delete;
+    PanelsShownAgain& operator=(const PanelsShownAgain&) = delete;
+
+private:
+    WindowedDesign& design_;
+};
+
 WindowedDesign::WindowedDesign(ProgramShell& shell) : shell_(shell) {}
+
+void WindowedDesign::show_panels_again()
+{
+    const shown_panels_s shown = shown_when_closed_;
+    shown_when_closed_ = shown_panels_s{};
+    TImageForm* m = monitor_window();
+    TMainForm* main = shell_.windows.MainForm;
+    if (!m || !shown.monitor)
+        return;
+    // Shown after the new panel is in place, so its meters and lamps enter the display list.
+    m->show();
+    if (main)
+        main->add_window_menu(m);
+    if (QWidget* palette = shell_.windows.ModeForm; palette && shown.palette) {
+        palette->show();
+        if (main)
+            main->add_window_menu(palette);
+    }
+}
 
 TImageForm* WindowedDesign::monitor_window() const
 {
@@ -20,8 +55,12 @@ TImageForm* WindowedDesign::monitor_window() const
 void WindowedDesign::close_design()
 {
     // The panel goes with the design: the Monitor window closes (its meters leave the display
-    // list) and is emptied.
+    // list) and is emptied; the command that makes the slot's windows again shows it again.
     if (TImageForm* m = monitor_window()) {
+        if (remaking_ > 0 && m->isVisible() && !shown_when_closed_.monitor) {
+            shown_when_closed_.monitor = true;
+            shown_when_closed_.palette = shell_.windows.ModeForm && shell_.windows.ModeForm->isVisible();
+        }
         m->close_panel();
         m->clear_monitor_items();
     }
@@ -31,6 +70,7 @@ void WindowedDesign::close_design()
 
 void WindowedDesign::new_design()
 {
+    const PanelsShownAgain shown_again(*this);
     close_design();
     new_dsp_window(shell_, true);
     reset_for_new_design();
@@ -63,6 +103,7 @@ void WindowedDesign::reset_for_new_design()
 
 bool WindowedDesign::new_brix_system()
 {
+    const PanelsShownAgain shown_again(*this);
     close_design();
     new_md_window(shell_);
     monitor = monitor_section_s{};
@@ -95,6 +136,7 @@ bool WindowedDesign::install_brix(brix_document_s&& doc, QString* reason)
             *reason = pictures;
         return false;
     }
+    const PanelsShownAgain shown_again(*this);
     // Every unit is built before the open design is closed, so a refusal keeps it.
     std::vector<std::unique_ptr<DspDesign>> built;
     for (size_t k = 0; k < doc.units.size(); ++k) {
@@ -177,7 +219,7 @@ bool WindowedDesign::install(design_document_s&& doc, QString* reason)
     const QString source = doc.source_path;
     // A Monitor window that shows the panel of the design being replaced (a preset chosen in
     // its own combo box) shows the new one.
-    const bool monitor_showing = monitor_window() && monitor_window()->isVisible();
+    const PanelsShownAgain shown_again(*this);
     new_design();
     TDSPDForm* form = shell_.design_windows.current();
     if (!form) {
@@ -199,8 +241,6 @@ bool WindowedDesign::install(design_document_s&& doc, QString* reason)
     if (TImageForm* m = monitor_window()) {
         m->load_section(monitor, source);
         monitor = monitor_section_s{};
-        if (monitor_showing)
-            m->show();
     }
     shell_.controls.reset_meters();
     form->update_resource_status();

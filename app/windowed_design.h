@@ -28,6 +28,17 @@ public:
     monitor_section_s monitor;
 
 private:
+    // Made by each command that makes the slot's windows again (New, a document or BRIX system
+    // put in place): the outermost one, when it ends, shows the Monitor window and its tool
+    // palette again as they showed when the open design closed.
+    class PanelsShownAgain;
+    // What showed of the panel when the open design closed.
+    struct shown_panels_s {
+        bool monitor = false;
+        bool palette = false;
+    };
+    void show_panels_again();
+
     // What new_design resets besides the design window.
     void reset_for_new_design();
     // The Monitor window (null before the main window's first showing): it holds the panel
@@ -35,4 +46,6 @@ private:
     TImageForm* monitor_window() const;
 
     ProgramShell& shell_;
+    int remaking_ = 0; // commands under way that make the slot's windows again
+    shown_panels_s shown_when_closed_;
 };

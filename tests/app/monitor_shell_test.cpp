@@ -327,7 +327,7 @@ TEST_F(MonitorProgram, a_document_with_a_panel_reopens_as_it_was_and_saves_the_s
     ASSERT_TRUE(MainForm->documents().file_new());
     EXPECT_TRUE(m->placed_controls().empty());
     EXPECT_TRUE(m->editor().model().labels().empty());
-    EXPECT_FALSE(m->isVisible()) << "the Monitor window closes with its design";
+    EXPECT_TRUE(m->isVisible()) << "the Monitor window stays, emptied with its design";
     ASSERT_TRUE(MainForm->documents().load_design_file(path));
     ASSERT_EQ(m->placed_controls().size(), 6u);
     std::vector<std::pair<QByteArray, QRect>> reopened;
@@ -575,6 +575,8 @@ TEST_F(MonitorProgram, the_group_entries_open_their_windows_and_groups_are_saved
     ASSERT_TRUE(MainForm->documents().file_save_as());
     const QByteArray saved = file_bytes(path);
     ASSERT_TRUE(MainForm->documents().file_new());
+    EXPECT_TRUE(monitor()->isVisible()) << "New keeps the Monitor window";
+    monitor()->close();
     EXPECT_TRUE(groups.windows().empty());
     EXPECT_EQ(tree->root()->childCount(), 0);
     EXPECT_TRUE(shell.controls.mirrors(knob_row).empty());

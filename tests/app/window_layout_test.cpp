@@ -287,7 +287,9 @@ TEST_F(ScreenLayout, DialogsOpenBesideTheirWindowAndThePaletteGoesWithTheMonitor
     ASSERT_TRUE(ModeForm->isVisible());
     ctx.set_design_modified(0);
     ASSERT_TRUE(MainForm->documents().file_new());
-    EXPECT_FALSE(monitor_window()->isVisible());
+    EXPECT_TRUE(monitor_window()->isVisible()) << "New keeps the Monitor window as it was";
+    EXPECT_TRUE(ModeForm->isVisible());
+    monitor_window()->close();
     EXPECT_FALSE(ModeForm->isVisible()) << "the palette went with the Monitor window";
 }
 

@@ -1,0 +1,93 @@
+#include "app/program_end.h"
+
+#include "app/main_form.h"
+#include "app/shell.h"
+#include "comm/dsp_code_update.h"
+#include "comm/mcu_update.h"
+#include "comm/ui/firmware_update_window.h"
+#include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_update_form.h"
+#include "comm/ui/update_form.h"
+#include "platform/debug_log.h"
+#include "platform/msgbox.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <vector>
+
+namespace {
+// Both firmware update windows (the hardware variant decides which one the menu opens).
+std::vector<FirmwareUpdateWindow*> firmware_windows(const ProgramShell& shell)
+{
+    std::vector<FirmwareUpdateWindow*> out;
+    if (shell.windows.MCU_std_fm)
+        out.push_back(shell.windows.MCU_std_fm);
+    if (shell.windows.Update_form)
+        out.push_back(shell.windows.Update_form);
+    return out;
+}
+
+bool mcu_update_running(const ProgramShell& shell)
+{
+    for (FirmwareUpdateWindow* w : firmware_windows(shell))
+        if (w->mcu_update().running())
+            return true;
+    return false;
+}
+
+// Step 1 of either firmware window, or the hidden "DSP Update" window.
+bool dsp_code_update_running(const ProgramShell& shell)
+{
+    for (FirmwareUpdateWindow* w : firmware_windows(shell))
+        if (w->dsp_update().running())
+            return true;
+    TRS232_Update_Form* dsp = shell.windows.RS232_Update_Form;
+    return dsp && dsp->update().running();
+}
+
+bool stop_and_exit(const QString& text)
+{
+    return platform::message_box(QStringLiteral("Confirm"), text, platform::MsgIcon::Question,
+                                 platform::MsgButtons::YesNo)
+           == platform::MsgAnswer::Yes;
+}
+
+void end_program(ProgramShell& shell)
+{
+    // The update the user chose to stop lets its port go before its window closes (which would
+    // ask again).
+    for (FirmwareUpdateWindow* w : firmware_windows(shell))
+        if (w->mcu_update().running())
+            w->reset_update();
+    // Each window that shows closes as it closes for the user (the language editor keeps its
+    // table); one that refuses stays until the windows are freed.
+    QList<QPointer<QWidget>> showing;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != shell.windows.MainForm)
+            showing.append(w);
+    for (const QPointer<QWidget>& w : showing)
+        if (w && w->isVisible())
+            w->close();
+    platform::debug_log(QStringLiteral("program ends"));
+    QCoreApplication::exit(0);
+}
+} // namespace
+
+bool updates_allow_exit(ProgramShell& shell)
+{
+    if (mcu_update_running(shell) && !stop_and_exit(QStringLiteral("The firmware update is running. Stop it and exit?")))
+        return false;
+    if (dsp_code_update_running(shell)
+        && !stop_and_exit(QStringLiteral("The DSP code update is running. Stop it and exit?")))
+        return false;
+    return true;
+}
+
+void end_program_with_main_window(ProgramShell& shell)
+{
+    if (TMainForm* main = shell.windows.MainForm) {
+        ProgramShell* s = &shell;
+        QObject::connect(main, &TMainForm::main_window_closed, QCoreApplication::instance(), [s] { end_program(*s); });
+    }
+}
