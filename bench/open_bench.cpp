@@ -15,6 +15,7 @@
 
 #include "app/main_form.h"
 #include "app/shell.h"
+#include "core/doc/brix_document.h"
 #include "core/doc/document_commands.h"
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
@@ -97,12 +98,17 @@ int opener(int argc, char** argv, const QString& path)
     const bool was_saved = shell.windows.MainForm->documents().file_save_as();
     const double save_seconds = double(t.nsecsElapsed()) / 1e9;
     QFile::remove(saved);
-    if (!was_saved) {
+    // The read-back alone, on the bytes that save wrote.
+    const QByteArray bytes = shell.windows.MainForm->documents().document_bytes();
+    t.restart();
+    const bool reopens = document_reopen_refusal(bytes).isEmpty();
+    const double readback_seconds = double(t.nsecsElapsed()) / 1e9;
+    if (!was_saved || !reopens) {
         std::fprintf(stderr, "save failed: %s\n", boxes.describe().c_str());
         return 1;
     }
-    std::printf("open_s=%.6f\nloop_s=%.6f\ngrowth_kib=%ld\nwindows=%d/%d\nsave_s=%.6f\n", open_seconds, seconds,
-                after - before, made, modules, save_seconds);
+    std::printf("open_s=%.6f\nloop_s=%.6f\ngrowth_kib=%ld\nwindows=%d/%d\nsave_s=%.6f\nreadback_s=%.6f\n", open_seconds,
+                seconds, after - before, made, modules, save_seconds, readback_seconds);
     std::fflush(stdout);
     shell.destroy_startup_windows();
     return 0;
@@ -125,11 +131,11 @@ int main(int argc, char** argv)
     if (!bench::run_child(env, {QStringLiteral("--make"), path}, &out, kChildLimitMs))
         return 1;
     std::printf("%s", out.constData());
-    std::vector<double> seconds, opens, mib, saves;
+    std::vector<double> seconds, opens, mib, saves, readbacks;
     for (int i = 0; i < kRuns; ++i) {
         if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
             return 1;
-        double s = -1, o = -1, kib = 0, sv = -1;
+        double s = -1, o = -1, kib = 0, sv = -1, rb = -1;
         QByteArray windows;
         for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("open_s="))
@@ -140,10 +146,13 @@ int main(int argc, char** argv)
                 kib = line.mid(11).toDouble();
             else if (line.startsWith("windows="))
                 windows = line.mid(8);
+            else if (line.startsWith("readback_s="))
+                rb = line.mid(11).toDouble();
             else if (line.startsWith("save_s="))
                 sv = line.mid(7).toDouble();
         }
         saves.push_back(sv);
+        readbacks.push_back(rb);
         seconds.push_back(s);
         opens.push_back(o);
         mib.push_back(kib / 1024.0);
@@ -156,7 +165,9 @@ int main(int argc, char** argv)
                 "open of the heavy mixed design (File Open alone)", o);
     bench::report("open of the heavy mixed design to the end of the first loop turn", s, "s", "< 0.1 s", s < kGoalSeconds);
     bench::report("memory the open adds", m, "MiB", "< 10 MiB", m < kGoalMiB);
-    const double sv = bench::median(saves);
+    const double sv = bench::median(saves), rb = bench::median(readbacks);
+    std::printf("%-66s %10.3f s    (part of the figure below, no goal of its own)\n",
+                "read-back of the saved bytes (as File Open reads them)", rb);
     bench::report("File Save As of the opened design, read back before it replaces", sv, "s", "< 0.1 s",
                   sv >= 0 && sv < kGoalSaveSeconds);
     return 0;
