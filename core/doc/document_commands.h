@@ -8,7 +8,8 @@
 // this object's signals.
 //
 // Nothing is lost by a cancelled dialog or a refused file: a document is read completely
-// before it replaces the open design, a save that did not happen does not count as saved, and
+// before it replaces the open design, a save writes only bytes that its reader reads back (a
+// refusal writes nothing and says why), a save that did not happen does not count as saved, and
 // the slot, caption and flags change only after a successful write.
 #include "core/design_context.h"
 #include "core/doc/document_host.h"
