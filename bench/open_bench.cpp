@@ -7,12 +7,15 @@
 // Open of that document. The clock stops when the first turn of the event loop after the open
 // is done (a zero-time timer posted after the open has fired), as the user sees it; the
 // resident memory is taken at the same moment. Medians of several children. Goals: under
-// 0.1 s and under 10 MiB.
+// 0.1 s and under 10 MiB. Each child then saves the design under another name (File > Save
+// As, whose bytes are read back as File > Open reads a file before they are written): goal
+// under 0.1 s.
 #include "bench_support.h"
 #include "heavy_design.h"
 
 #include "app/main_form.h"
 #include "app/shell.h"
+#include "core/doc/brix_document.h"
 #include "core/doc/document_commands.h"
 #include "designer/module_window_services.h"
 #include "dsp/dsp_design.h"
@@ -21,6 +24,7 @@
 #include "support/msgbox_recorder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -29,6 +33,7 @@ constexpr int kChildLimitMs = 120000;
 constexpr int kRuns = 7;
 constexpr double kGoalSeconds = 0.1;
 constexpr double kGoalMiB = 10.0;
+constexpr double kGoalSaveSeconds = 0.1;
 
 int maker(int argc, char** argv, const QString& path)
 {
@@ -85,8 +90,25 @@ int opener(int argc, char** argv, const QString& path)
             made += shell.module_windows.made_window_of(m) ? 1 : 0;
         }
     }
-    std::printf("open_s=%.6f\nloop_s=%.6f\ngrowth_kib=%ld\nwindows=%d/%d\n", open_seconds, seconds, after - before,
-                made, modules);
+    // Then File > Save As of the design just opened: the writer, the read-back of its bytes as
+    // File > Open reads a file, and the all-or-nothing write.
+    const QString saved = path + QStringLiteral(".saved.orv");
+    shell.windows.MainForm->documents().hooks().file_dialog = [&](const file_dialog_request_s&) { return saved; };
+    t.restart();
+    const bool was_saved = shell.windows.MainForm->documents().file_save_as();
+    const double save_seconds = double(t.nsecsElapsed()) / 1e9;
+    QFile::remove(saved);
+    // The read-back alone, on the bytes that save wrote.
+    const QByteArray bytes = shell.windows.MainForm->documents().document_bytes();
+    t.restart();
+    const bool reopens = document_reopen_refusal(bytes).isEmpty();
+    const double readback_seconds = double(t.nsecsElapsed()) / 1e9;
+    if (!was_saved || !reopens) {
+        std::fprintf(stderr, "save failed: %s\n", boxes.describe().c_str());
+        return 1;
+    }
+    std::printf("open_s=%.6f\nloop_s=%.6f\ngrowth_kib=%ld\nwindows=%d/%d\nsave_s=%.6f\nreadback_s=%.6f\n", open_seconds,
+                seconds, after - before, made, modules, save_seconds, readback_seconds);
     std::fflush(stdout);
     shell.destroy_startup_windows();
     return 0;
@@ -109,11 +131,11 @@ int main(int argc, char** argv)
     if (!bench::run_child(env, {QStringLiteral("--make"), path}, &out, kChildLimitMs))
         return 1;
     std::printf("%s", out.constData());
-    std::vector<double> seconds, opens, mib;
+    std::vector<double> seconds, opens, mib, saves, readbacks;
     for (int i = 0; i < kRuns; ++i) {
         if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
             return 1;
-        double s = -1, o = -1, kib = 0;
+        double s = -1, o = -1, kib = 0, sv = -1, rb = -1;
         QByteArray windows;
         for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("open_s="))
@@ -124,18 +146,29 @@ int main(int argc, char** argv)
                 kib = line.mid(11).toDouble();
             else if (line.startsWith("windows="))
                 windows = line.mid(8);
+            else if (line.startsWith("readback_s="))
+                rb = line.mid(11).toDouble();
+            else if (line.startsWith("save_s="))
+                sv = line.mid(7).toDouble();
         }
+        saves.push_back(sv);
+        readbacks.push_back(rb);
         seconds.push_back(s);
         opens.push_back(o);
         mib.push_back(kib / 1024.0);
         std::printf("run %d: open %.3f s, to the end of the first loop turn %.3f s, memory +%.1f MiB, module windows "
-                    "made %s\n",
-                    i + 1, o, s, kib / 1024.0, windows.constData());
+                    "made %s, then saved in %.3f s\n",
+                    i + 1, o, s, kib / 1024.0, windows.constData(), sv);
     }
     const double s = bench::median(seconds), m = bench::median(mib), o = bench::median(opens);
     std::printf("%-66s %10.3f s    (part of the figure below, no goal of its own)\n",
                 "open of the heavy mixed design (File Open alone)", o);
     bench::report("open of the heavy mixed design to the end of the first loop turn", s, "s", "< 0.1 s", s < kGoalSeconds);
     bench::report("memory the open adds", m, "MiB", "< 10 MiB", m < kGoalMiB);
+    const double sv = bench::median(saves), rb = bench::median(readbacks);
+    std::printf("%-66s %10.3f s    (part of the figure below, no goal of its own)\n",
+                "read-back of the saved bytes (as File Open reads them)", rb);
+    bench::report("File Save As of the opened design, read back before it replaces", sv, "s", "< 0.1 s",
+                  sv >= 0 && sv < kGoalSaveSeconds);
     return 0;
 }

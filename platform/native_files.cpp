@@ -330,6 +330,36 @@ int make_named_save_file(const QByteArray& folder, QByteArray& name)
     return -1;
 }
 
+constexpr int kMaxSymbolicLinks = 40; // as many as the system follows in one path
+
+// The file a save into `path` replaces: the path itself, or, through a symbolic link, its target
+// (a relative target read from the link's folder), through every link of a chain, also when the
+// last target does not exist yet. Empty with errno set when the links go round or one cannot
+// be read.
+QByteArray save_target(const QByteArray& path)
+{
+    QByteArray p = path;
+    for (int links = 0; links <= kMaxSymbolicLinks; ++links) {
+        struct stat st {};
+        if (::lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        QByteArray target(std::max<qsizetype>(qsizetype(st.st_size), PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(p.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n < 0) return {};
+        if (n >= target.size()) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = p.lastIndexOf('/');
+            if (slash >= 0) target.prepend(p.left(slash + 1));
+        }
+        p = target;
+    }
+    errno = ELOOP;
+    return {};
+}
+
 } // namespace
 
 void set_unnamed_save_files(bool allowed) { g_unnamed_save_files = allowed; }
@@ -364,21 +394,32 @@ int remove_stale_save_files(const QString& folder)
 
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error, file_access access)
 {
-    const QByteArray target = path_bytes(path);
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
     const auto fail = [&](const char* what, int e) {
         if (error) *error = QStringLiteral("%1 file \"%2\". %3").arg(QLatin1String(what), path, system_reason(e));
         return false;
     };
-    // What saves cut short by the end of their program left in the folder goes first.
-    remove_stale_save_files(slash < 0 ? QString() : path_from_bytes(target.left(slash)));
-    // The new file takes the old one's permissions, or those a new file gets.
+    // Through a symbolic link the save replaces the file the link names, which its temporary
+    // file lies beside; the link stays.
+    const QByteArray target = save_target(path_bytes(path));
+    if (target.isEmpty()) return fail("Cannot write", errno);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    // A file that is there is replaced only when it is a regular file the user may write.
     struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return fail("Cannot write", EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (error) *error = QStringLiteral("Cannot write file \"%1\". It is not a regular file (%2).").arg(path, kind_of(st.st_mode));
+        return false;
+    }
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) return fail("Cannot write", errno);
+    // What saves cut short by the end of their program left in the folder goes first.
+    remove_stale_save_files(slash < 0 ? QString() : path_from_bytes(slash == 0 ? QByteArray("/") : target.left(slash)));
+    // The new file takes the old one's permissions, or those a new file gets.
     mode_t mode = 0;
     if (access == file_access::owner_only) {
         mode = S_IRUSR | S_IWUSR;
-    } else if (::stat(target.constData(), &st) == 0) {
+    } else if (exists) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

@@ -40,8 +40,11 @@ bool check_regular_file(const QString& path, qint64 max_bytes, QString* error);
 // ".tessaly-made-" and six letters, locked, and renamed ".tessaly-save-" and six letters), so a
 // program ended during the save leaves nothing behind; leftovers of such saves in the folder
 // (".tessaly-save-" files that nobody holds locked) are removed first, never the file of a save
-// still running. On failure returns false with a sentence naming the file and the system's
-// reason.
+// still running. A path that is a symbolic link (or a chain of them, relative or not) writes the
+// file the link names, the temporary file beside it, and the link stays; a link whose target is
+// not there yet makes the target. An existing file is replaced only when it is a regular file
+// the program may write (a read-only file, a folder, a FIFO or a device is refused and kept).
+// On failure returns false with a sentence naming the file and the system's reason.
 // `access`: keep gives the new file the old one's permissions (those a new file gets when there
 // is none); owner_only makes it, and the temporary file from its creation, readable and
 // writable by its owner alone (0600), whatever the old file's permissions were.

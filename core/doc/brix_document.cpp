@@ -104,6 +104,14 @@ bool read_brix_document(const QByteArray& data, brix_document_s& doc, doc_error_
     return true;
 }
 
+QString document_reopen_refusal(const QByteArray& bytes, const document_read_options& options, qint64 max_bytes)
+{
+    if (bytes.size() > max_bytes) return larger_than_opened(bytes.size(), max_bytes);
+    any_document_s doc;
+    doc_error_s error;
+    return read_any_document(bytes, doc, error, options) ? QString() : error.message();
+}
+
 bool read_any_document(const QByteArray& data, any_document_s& doc, doc_error_s& error,
                        const document_read_options& options)
 {

@@ -77,3 +77,8 @@ struct any_document_s {
 // Reads a design document or a BRIX document, whichever the bytes hold.
 bool read_any_document(const QByteArray& data, any_document_s& doc, doc_error_s& error,
                        const document_read_options& options = {});
+// Reads bytes about to be saved as a document as the program reads the saved file again: no
+// more than max_bytes, taken by read_any_document. Empty when they would open, else the
+// reader's reason.
+QString document_reopen_refusal(const QByteArray& bytes, const document_read_options& options = {},
+                                qint64 max_bytes = kMaxDocumentFileBytes);

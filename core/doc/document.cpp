@@ -141,6 +141,11 @@ bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* erro
     return platform::write_file_atomically(path, bytes, error);
 }
 
+QString larger_than_opened(qint64 size, qint64 max_bytes)
+{
+    return QStringLiteral("The file would hold %1 bytes; the program opens at most %2 bytes.").arg(size).arg(max_bytes);
+}
+
 bool load_file_bytes(const QString& path, QByteArray& bytes, QString* error, qint64 max_bytes)
 {
     return platform::read_regular_file(path, max_bytes, bytes, error);

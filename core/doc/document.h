@@ -63,6 +63,8 @@ bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* erro
 // file is replaced in place and not flushed to the disk, as nothing needs it after the program.
 // Failures give the same sentences as save_file_bytes; the file may then hold part of the bytes.
 bool write_scratch_file(const QString& path, const QByteArray& bytes, QString* error);
+// The reason bytes of `size` would not be opened by a reader that takes at most max_bytes.
+QString larger_than_opened(qint64 size, qint64 max_bytes);
 // Reads a whole file, which must be a regular file of at most max_bytes bytes (a FIFO, a device
 // or a larger file is refused without being read); false with a sentence naming the file and
 // the reason.

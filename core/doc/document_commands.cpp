@@ -136,6 +136,13 @@ QString with_default_extension(const QString& path, const QString& extension)
     return path + QLatin1Char('.') + extension;
 }
 
+QString document_text::not_saved(const QString& what, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 was not saved to \"%2\"; the file was left as it was. Saved, it could not have been "
+                          "opened again:\n%3")
+        .arg(what, path, reason);
+}
+
 QString slot_file_label(const QString& path)
 {
     return path.isEmpty() ? QStringLiteral("New") : platform::file_name_part(path);
@@ -309,6 +316,14 @@ QByteArray DocumentCommands::document_bytes() const
     return write_design_document(host_.capture());
 }
 
+bool DocumentCommands::checked_document_bytes(QByteArray& bytes, QString& refusal, qint64 max_bytes) const
+{
+    bytes = document_bytes();
+    if (hooks_.alter_saved_bytes) hooks_.alter_saved_bytes(bytes);
+    refusal = document_reopen_refusal(bytes, host_.read_options(), max_bytes);
+    return refusal.isEmpty();
+}
+
 bool DocumentCommands::install_document_bytes(const QByteArray& bytes, doc_error_s& error, const QString& source_path)
 {
     any_document_s doc;
@@ -367,8 +382,15 @@ bool DocumentCommands::load_design_file(const QString& path)
 
 bool DocumentCommands::write_to(const QString& path)
 {
+    // A file the program could not open again never replaces the one there.
+    QByteArray bytes;
     QString error;
-    if (!save_file_bytes(path, document_bytes(), &error)) {
+    if (!checked_document_bytes(bytes, error)) {
+        const bool brix = ctx_.editor_kind == document_kind::brix_system;
+        show_error(document_text::not_saved(brix ? QStringLiteral("The BRIX system") : QStringLiteral("The design"), path, error));
+        return false;
+    }
+    if (!save_file_bytes(path, bytes, &error)) {
         show_error(error);
         return false;
     }

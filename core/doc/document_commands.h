@@ -8,7 +8,8 @@
 // this object's signals.
 //
 // Nothing is lost by a cancelled dialog or a refused file: a document is read completely
-// before it replaces the open design, a save that did not happen does not count as saved, and
+// before it replaces the open design, a save writes only bytes that its reader reads back (a
+// refusal writes nothing and says why), a save that did not happen does not count as saved, and
 // the slot, caption and flags change only after a successful write.
 #include "core/design_context.h"
 #include "core/doc/document_host.h"
@@ -41,6 +42,10 @@ struct document_hooks_s {
     // Whether a retrieve from the processor runs (New and the preset manager are then allowed
     // on line). No hook: none runs.
     std::function<bool()> retrieve_in_progress;
+    // For tests: changes the bytes a save is about to write (a design, a BRIX system, a preset
+    // slot's working file, a preset manager file), standing in for a writer that makes a file
+    // its reader refuses. No hook: the writer's bytes.
+    std::function<void(QByteArray& bytes)> alter_saved_bytes;
 };
 
 // Moments at which the main caption changes.
@@ -75,6 +80,9 @@ inline const QString modified_question = QStringLiteral("File has been modified.
 inline const QString no_edit_window = QStringLiteral("No working edit window.");
 inline const QString same_as_preset = QStringLiteral("The filename is the same as preset ");
 inline const QString working_file_of_preset = QStringLiteral("The filename is the working file of preset ");
+// A save refused because the program could not open what it would write: what was not saved
+// ("The design"), the file left as it was, and the reader's reason.
+QString not_saved(const QString& what, const QString& path, const QString& reason);
 } // namespace document_text
 
 class DocumentCommands : public QObject {
@@ -130,6 +138,10 @@ public:
 
     // The open design as document bytes (a BRIX system as a BRIX document).
     QByteArray document_bytes() const;
+    // The open design's bytes as a save writes them (the alter_saved_bytes hook applied),
+    // read first as the program reads a saved document (at most max_bytes of them): false with
+    // the reader's reason in `refusal` when it would refuse them.
+    bool checked_document_bytes(QByteArray& bytes, QString& refusal, qint64 max_bytes = kMaxDocumentFileBytes) const;
     // Reads document bytes (a design document or a BRIX document) and puts them in place of the
     // open design: caption "(new)", no file name, not modified. False with the reader's error,
     // the open design untouched.

@@ -55,6 +55,14 @@ bool read_pm_file(const QByteArray& bytes, pm_paths& paths, QString* error)
     return true;
 }
 
+QString pm_file_reopen_refusal(const QByteArray& bytes)
+{
+    if (bytes.size() > kMaxPmFileBytes) return larger_than_opened(bytes.size(), kMaxPmFileBytes);
+    pm_paths paths;
+    QString error;
+    return read_pm_file(bytes, paths, &error) ? QString() : error;
+}
+
 PresetManager::PresetManager(DocumentCommands& doc, PresetSlotCommands& slot_commands) : doc_(doc), slots_(slot_commands) {}
 
 bool PresetManager::check_offline(bool warn)
@@ -106,8 +114,15 @@ bool PresetManager::save_to(const QString& path)
     if (doc_.refuse_working_file(path)) return false;
     pm_paths paths;
     for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = doc_.context().preset_slots[static_cast<size_t>(i)].file_name;
-    QString error;
-    if (!save_file_bytes(path, write_pm_file(paths), &error)) {
+    QByteArray bytes = write_pm_file(paths);
+    if (doc_.hooks().alter_saved_bytes) doc_.hooks().alter_saved_bytes(bytes);
+    // A file its Open would refuse never replaces the one there.
+    QString error = pm_file_reopen_refusal(bytes);
+    if (!error.isEmpty()) {
+        doc_.show_error(document_text::not_saved(QStringLiteral("The preset manager file"), path, error));
+        return false;
+    }
+    if (!save_file_bytes(path, bytes, &error)) {
         doc_.show_error(error);
         return false;
     }

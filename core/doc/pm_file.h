@@ -20,6 +20,9 @@ QByteArray write_pm_file(const pm_paths& paths);
 // Reads an .opm file; false with the message to show: "Not supported manager file format"
 // for a wrong magic number, a description of the damage otherwise.
 bool read_pm_file(const QByteArray& bytes, pm_paths& paths, QString* error);
+// Reads bytes about to be saved as a preset manager file as its Open reads the file: no more
+// than kMaxPmFileBytes, taken by read_pm_file. Empty when they would open, else the reason.
+QString pm_file_reopen_refusal(const QByteArray& bytes);
 
 namespace pm_text {
 inline const QString bad_magic = QStringLiteral("Not supported manager file format");

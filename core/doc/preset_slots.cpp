@@ -29,7 +29,7 @@ QByteArray working_file_bytes(uint8_t compiled, uint8_t modified, const QByteArr
 bool split_working_file(const QByteArray& bytes, uint8_t& compiled, uint8_t& modified, QByteArray& document,
                         QString* error)
 {
-    if (bytes.size() < 2) {
+    if (bytes.size() < kWorkingFileFlagBytes) {
         if (error) *error = QStringLiteral("the working file holds %1 of its 2 flag bytes").arg(bytes.size());
         return false;
     }
@@ -79,8 +79,18 @@ bool PresetSlotCommands::save_slot_temp(int slot)
     if (s.state == slot_empty) return true;
     QString error;
     const DesignContext& ctx = doc_.context();
-    if (!write_scratch_file(s.working_file,
-                            working_file_bytes(ctx.design_compiled(), ctx.design_modified(), doc_.document_bytes()), &error)) {
+    // The way back to the slot reads its working file: a design that could not be read from
+    // there stays open.
+    QByteArray document;
+    if (!doc_.checked_document_bytes(document, error, kMaxDocumentFileBytes - kWorkingFileFlagBytes)) {
+        doc_.show_error(QStringLiteral("Preset %1 stays open: its design could not have been read back from its "
+                                       "working file:\n%2")
+                            .arg(slot + 1)
+                            .arg(error));
+        return false;
+    }
+    if (!write_scratch_file(s.working_file, working_file_bytes(ctx.design_compiled(), ctx.design_modified(), document),
+                            &error)) {
         doc_.show_error(error);
         return false;
     }

@@ -16,6 +16,8 @@ class DocumentCommands;
 // Working file of a slot in the program folder.
 QString preset_working_file_path(int slot);
 
+// A working file's flag bytes (compiled, modified) ahead of its document.
+constexpr qsizetype kWorkingFileFlagBytes = 2;
 // Contents of a working file: the two flag bytes, then the document.
 QByteArray working_file_bytes(uint8_t compiled, uint8_t modified, const QByteArray& document);
 // Splits a working file; false with a reason when it is shorter than its two flag bytes.
