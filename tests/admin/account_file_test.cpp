@@ -322,9 +322,11 @@ TEST(AccountFile, ClearTextPasswordsAreHashedOnDiskAsSoonAsTheFileIsRead)
     ASSERT_EQ(report.result, AccountList::load_result::read);
     EXPECT_TRUE(report.message.isEmpty()) << report.message.toStdString();
     const QByteArray on_disk = file_bytes(path);
-    EXPECT_FALSE(on_disk.contains("op1"));
-    EXPECT_FALSE(on_disk.contains("57rovkal29"));
-    EXPECT_FALSE(on_disk.contains("731950qmv"));
+    // No clear-text password field is left: its length, then its text. (The text alone may turn
+    // up by chance inside a hash's random salt.)
+    EXPECT_FALSE(on_disk.contains(hex("03000000") + "op1"));
+    EXPECT_FALSE(on_disk.contains(hex("0A000000") + "57rovkal29"));
+    EXPECT_FALSE(on_disk.contains(hex("09000000") + "731950qmv"));
     const account_read_result_s saved = read_account_bytes(on_disk);
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.file.login_mode, older[0]);

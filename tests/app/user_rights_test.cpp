@@ -873,9 +873,11 @@ TEST_F(OlderFileProgram, ClearTextPasswordsAreHashedOnDiskBeforeTheLogIn)
 {
     ASSERT_NE(login_dialog(), nullptr);
     const QByteArray on_disk = file_bytes(account_file());
-    EXPECT_FALSE(on_disk.contains("op1"));
-    EXPECT_FALSE(on_disk.contains("57rovkal29"));
-    EXPECT_FALSE(on_disk.contains("731950qmv"));
+    // No clear-text password field is left: its length, then its text (the text alone may turn
+    // up by chance inside a hash's random salt).
+    EXPECT_FALSE(on_disk.contains(QByteArray("\x03\0\0\0op1", 7)));
+    EXPECT_FALSE(on_disk.contains(QByteArray("\x0A\0\0\0" "57rovkal29", 14)));
+    EXPECT_FALSE(on_disk.contains(QByteArray("\x09\0\0\0" "731950qmv", 13)));
     const account_read_result_s saved = read_account_bytes(on_disk);
     ASSERT_TRUE(saved.ok);
     for (size_t i = 1; i < 4; ++i)
