@@ -415,12 +415,13 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
     if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) return fail("Cannot write", errno);
     // What saves cut short by the end of their program left in the folder goes first.
     remove_stale_save_files(slash < 0 ? QString() : path_from_bytes(slash == 0 ? QByteArray("/") : target.left(slash)));
-    // The new file takes the old one's permissions, or those a new file gets.
+    // The new file takes the old one's read, write and run permissions (not its set-user,
+    // set-group or sticky bits), or those a new file gets.
     mode_t mode = 0;
     if (access == file_access::owner_only) {
         mode = S_IRUSR | S_IWUSR;
     } else if (exists) {
-        mode = st.st_mode & 07777;
+        mode = st.st_mode & 0777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

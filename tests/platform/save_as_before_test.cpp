@@ -114,6 +114,8 @@ const std::vector<save_case_s>& save_cases()
          [](const QByteArray& f) { return put_file(f + "/doc.orv", kOlder, 0644); }},
         {"an older file the group may write", 002, false, "doc.orv",
          [](const QByteArray& f) { return put_file(f + "/doc.orv", kOlder, 0664); }},
+        {"an older file with its set-user and set-group bits", 022, false, "doc.orv",
+         [](const QByteArray& f) { return put_file(f + "/doc.orv", kOlder, 06754); }},
         {"a link by a full path", 022, false, "doc.orv",
          [](const QByteArray& f) {
              return put_file(f + "/real.orv", kOlder, 0640) && ::symlink(QByteArray(f + "/real.orv").constData(), QByteArray(f + "/doc.orv").constData()) == 0;
