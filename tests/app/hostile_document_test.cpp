@@ -5,6 +5,7 @@
 // as it was; pictures within them open without bitmaps of their declared size.
 #include "app_fixture.h"
 #include "support/bitmap_bytes.h"
+#include "support/counting_paint_device.h"
 #include "support/file_bytes.h"
 #include "support/zone_windows.h"
 
@@ -18,6 +19,7 @@
 #include "designer/group_windows.h"
 #include "designer/image_form.h"
 #include "designer/panel/group_levels.h"
+#include "designer/label_text.h"
 #include "designer/panel_painter.h"
 #include "designer/panel_widgets.h"
 #include "designer/property_form.h"
@@ -32,12 +34,14 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
 #include <csignal>
 #include <functional>
+#include <set>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -461,62 +465,6 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
 
 namespace {
 
-// Counts what a paint asks of its device and lays nothing out: the pixels of the images drawn
-// and the characters of the text laid out.
-class CountingEngine : public QPaintEngine {
-public:
-    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    Type type() const override { return QPaintEngine::User; }
-    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { image_pixels += pixels(r); }
-    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
-    {
-        image_pixels += pixels(r);
-    }
-    void drawTextItem(const QPointF&, const QTextItem& item) override
-    {
-        text_chars += item.text().size();
-    }
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-
-    int64_t image_pixels = 0;
-    int64_t text_chars = 0;
-
-private:
-    static int64_t pixels(const QRectF& r) { return int64_t(r.width()) * int64_t(r.height()); }
-};
-
-class CountingDevice : public QPaintDevice {
-public:
-    explicit CountingDevice(QSize size) : size_(size) {}
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable CountingEngine engine;
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return size_.width();
-        case PdmHeight: return size_.height();
-        case PdmWidthMM: return size_.width() * 254 / 960;
-        case PdmHeightMM: return size_.height() * 254 / 960;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        default: return 96; // the resolutions
-        }
-    }
-
-private:
-    QSize size_;
-};
-
 // `count` labels of `bytes` bytes each, one below the other 40 pixels apart (from the top again
 // after 800 of them).
 std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -1)
@@ -545,27 +493,40 @@ std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -
 
 // Each label made a bitmap as wide as its text (4096 bytes: some 30000 pixels), every label was
 // rendered at the first paint whether it showed or not, and the bitmaps were kept: 50 labels took
-// 4 s and 200 MB. A label makes no bitmap now, and a paint lays out only the pieces of the text
-// within what it paints.
+// 4 s and 200 MB. A label makes no bitmap now: the text of a label that shows is laid out whole
+// once (and kept), and a paint draws only the glyphs within what it paints.
 TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_paint_lays_out_only_what_shows)
 {
+    laid_out_labels::clear();
     design_document_s d = kept;
     d.monitor.labels = long_labels(50, int(kMaxPanelText));
     ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("labels.orv"))) << boxes.describe();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(laid_out_labels::kept_glyphs(), 0) << "opening lays out no label";
     MainForm->ShowImageControlWindow1->trigger();
     TImageForm* monitor = MainForm->monitor_window();
     ASSERT_EQ(monitor->editor().model().labels().size(), 50u);
+    laid_out_labels::clear();
     // A paint of 800 x 600: labels 1 to 15 show, 800 pixels of each.
-    CountingDevice device({800, 600});
-    {
-        QPainter p(&device);
-        monitor->widgets().paint(p, QRect(0, 0, 800, 600), Qt::lightGray);
+    const QRect area(0, 0, 800, 600);
+    for (int paint = 1; paint <= 2; ++paint) {
+        SCOPED_TRACE(paint);
+        CountingDevice device(area.size());
+        {
+            QPainter p(&device);
+            monitor->widgets().paint(p, area, Qt::lightGray);
+        }
+        const CountingEngine& e = device.engine;
+        EXPECT_EQ(e.image_pixels, 0) << "labels are painted, not drawn from bitmaps";
+        EXPECT_EQ(e.text_rows.size(), 15u) << "the labels that show are painted";
+        // Their glyphs within the area, give or take a glyph's reach; none far beyond it.
+        EXPECT_LT(e.text_bounds.left(), 40);
+        EXPECT_GT(e.text_bounds.right(), area.right() - 10);
+        EXPECT_LT(e.text_bounds.right(), area.right() + 100);
+        EXPECT_LT(e.text_width, 15 * (area.width() + 200.0));
+        // Laid out whole: the texts of the labels that show (one glyph a letter), once.
+        EXPECT_EQ(laid_out_labels::kept_glyphs(), 15 * int64_t(kMaxPanelText));
     }
-    const CountingEngine& e = device.engine;
-    EXPECT_EQ(e.image_pixels, 0) << "labels are painted, not drawn from bitmaps";
-    EXPECT_GT(e.text_chars, 15 * 64) << "the labels that show are painted";
-    EXPECT_LE(e.text_chars, 15 * 4 * kLabelTextPiece) << "at most four pieces of the labels that show";
     // The window shows them.
     EXPECT_FALSE(monitor->grab().isNull());
 }
