@@ -8,8 +8,9 @@
 // Each runs in a fresh child; the clock stops when the first turn of the event loop after the
 // open is done and the Monitor window is drawn, the resident memory is taken at the same
 // moment. Goals for each: opened or refused within 1 s, adding under 100 MiB. Then the Monitor
-// window is redrawn after each of five scroll steps down and five back up (the first steps show
-// what was not drawn yet): goal for the slowest, under 50 ms.
+// window is redrawn after each of five scroll steps down (each showing labels not drawn before:
+// their fonts are looked up, their texts measured or laid out) and five back up (over labels
+// drawn before): goal for the slowest of each, under 50 ms.
 #include "bench_support.h"
 
 #include "app/main_form.h"
@@ -41,15 +42,20 @@ constexpr double kGoalMiB = 100.0;
 constexpr double kGoalRedrawSeconds = 0.05;
 constexpr int kScrollSteps = 5;
 
-// The slowest redraw of the Monitor window after a scroll step, five pages down and back.
-double slowest_scroll_redraw(TImageForm* monitor)
+// The slowest redraws of the Monitor window after a scroll step: five pages down (what shows
+// was not drawn before), then back up (all of it was).
+struct redraws_s {
+    double new_pages = -1.0, pages_again = -1.0;
+};
+redraws_s slowest_scroll_redraws(TImageForm* monitor)
 {
+    redraws_s out;
     auto* scroll = monitor->findChild<QScrollArea*>(QStringLiteral("PanelScroll"));
     if (!scroll)
-        return -1.0;
+        return out;
     QScrollBar* bar = scroll->verticalScrollBar();
-    double slowest = 0.0;
-    for (const int direction : {1, -1})
+    for (const int direction : {1, -1}) {
+        double slowest = 0.0;
         for (int k = 0; k < kScrollSteps; ++k) {
             QElapsedTimer t;
             t.start();
@@ -57,7 +63,9 @@ double slowest_scroll_redraw(TImageForm* monitor)
             monitor->repaint();
             slowest = std::max(slowest, double(t.nsecsElapsed()) / 1e9);
         }
-    return slowest;
+        (direction > 0 ? out.new_pages : out.pages_again) = slowest;
+    }
+    return out;
 }
 
 int opener(int argc, char** argv, const QString& path)
@@ -95,11 +103,12 @@ int opener(int argc, char** argv, const QString& path)
         loop.quit();
     });
     loop.exec();
-    const double redraw = shell.windows.MainForm->monitor_window()
-                              ? slowest_scroll_redraw(shell.windows.MainForm->monitor_window())
-                              : -1.0;
-    std::printf("opened=%d\nloop_s=%.6f\ngrowth_kib=%ld\nredraw_s=%.6f\nmessage=%s\n", opened ? 1 : 0, seconds,
-                after - before, redraw, boxes.calls.empty() ? "" : qPrintable(boxes.calls[0].text.left(160)));
+    const redraws_s redraw = shell.windows.MainForm->monitor_window()
+                                 ? slowest_scroll_redraws(shell.windows.MainForm->monitor_window())
+                                 : redraws_s{};
+    std::printf("opened=%d\nloop_s=%.6f\ngrowth_kib=%ld\nredraw_new_s=%.6f\nredraw_again_s=%.6f\nmessage=%s\n",
+                opened ? 1 : 0, seconds, after - before, redraw.new_pages, redraw.pages_again,
+                boxes.calls.empty() ? "" : qPrintable(boxes.calls[0].text.left(160)));
     std::fflush(stdout);
     shell.destroy_startup_windows();
     return 0;
@@ -233,7 +242,7 @@ int main(int argc, char** argv)
         QByteArray out;
         if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
             return 1;
-        double s = -1, kib = 0, redraw = -1;
+        double s = -1, kib = 0, redraw_new = -1, redraw_again = -1;
         int opened = -1;
         QByteArray message;
         for (const QByteArray& line : out.split('\n')) {
@@ -243,17 +252,22 @@ int main(int argc, char** argv)
                 s = line.mid(7).toDouble();
             else if (line.startsWith("growth_kib="))
                 kib = line.mid(11).toDouble();
-            else if (line.startsWith("redraw_s="))
-                redraw = line.mid(9).toDouble();
+            else if (line.startsWith("redraw_new_s="))
+                redraw_new = line.mid(13).toDouble();
+            else if (line.startsWith("redraw_again_s="))
+                redraw_again = line.mid(15).toDouble();
             else if (line.startsWith("message="))
                 message = line.mid(8);
         }
         std::printf("%s: %s %s\n", c.what, opened == 1 ? "opened" : "refused", message.constData());
         bench::report("  to the end of the first loop turn", s, "s", "< 1 s", s >= 0 && s < kGoalSeconds);
         bench::report("  memory the open adds", kib / 1024.0, "MiB", "< 100 MiB", kib / 1024.0 < kGoalMiB);
-        if (c.redraw)
-            bench::report("  slowest redraw after a scroll step", redraw, "s", "< 0.05 s",
-                          redraw >= 0 && redraw < kGoalRedrawSeconds);
+        if (c.redraw) {
+            bench::report("  slowest redraw, a scroll step to a new page", redraw_new, "s", "< 0.05 s",
+                          redraw_new >= 0 && redraw_new < kGoalRedrawSeconds);
+            bench::report("  slowest redraw, a scroll step back", redraw_again, "s", "< 0.05 s",
+                          redraw_again >= 0 && redraw_again < kGoalRedrawSeconds);
+        }
     }
     return 0;
 }

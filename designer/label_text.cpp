@@ -37,15 +37,27 @@ laid_out_text_s lay_out_text(const QFont& font, const QString& text)
     std::stable_sort(out.runs.begin(), out.runs.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
         return a.positions().first().x() < b.positions().first().x();
     });
-    for (QGlyphRun& run : out.runs) {
+    // A run ends where the next begins, or where a tab between them begins: a tab is drawn
+    // as nothing, and its room has no underline. (Only a font with decorations needs the tabs.)
+    std::vector<qreal> tabs;
+    if (font.underline() || font.strikeOut() || font.overline())
+        for (qsizetype i = text.indexOf(QLatin1Char('\t')); i >= 0; i = text.indexOf(QLatin1Char('\t'), i + 1))
+            tabs.push_back(line.cursorToX(int(i)));
+    std::sort(tabs.begin(), tabs.end());
+    for (qsizetype k = 0; k < out.runs.size(); ++k) {
+        QGlyphRun& run = out.runs[k];
         // The painter draws the decorations itself, over the whole of each run.
         run.setUnderline(false);
         run.setStrikeOut(false);
         run.setOverline(false);
-        out.run_x.push_back(run.positions().first().x());
+        const qreal from = run.positions().first().x();
+        qreal to = k + 1 < out.runs.size() ? out.runs[k + 1].positions().first().x() : advance;
+        const auto tab = std::lower_bound(tabs.begin(), tabs.end(), run.positions().last().x());
+        if (tab != tabs.end() && *tab < to)
+            to = *tab;
+        out.run_x.emplace_back(from, to);
         out.glyphs += run.glyphIndexes().size();
     }
-    out.run_x.push_back(advance);
     return out;
 }
 
@@ -113,7 +125,7 @@ void draw_laid_out_text(QPainter& p, const laid_out_text_s& text, const QFont& f
         // height and its widest character.
         const qreal reach = raw.ascent() + raw.descent() + raw.maxCharWidth();
         const qreal from = area.left() - reach - origin.x(), to = area.right() + reach - origin.x();
-        const qreal run_from = text.run_x[size_t(k)], run_to = text.run_x[size_t(k) + 1];
+        const auto [run_from, run_to] = text.run_x[size_t(k)];
         if (run_to < from || run_from > to)
             continue;
         const QList<QPointF>& at = run.positions();

@@ -14,13 +14,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QPainter;
 
 struct laid_out_text_s {
     QList<QGlyphRun> runs;    // left to right; glyph x from the text's start, y from its line's top
-    std::vector<qreal> run_x; // where each run begins, then where the last one ends
+    std::vector<std::pair<qreal, qreal>> run_x; // where each run begins and ends (a tab after it not included)
     qreal ascent = 0;         // the line's baseline below its top
     int width = 0;            // the text's advance, rounded as QFontMetrics::horizontalAdvance measures it
     qsizetype glyphs = 0;

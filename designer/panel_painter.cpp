@@ -10,9 +10,10 @@
 namespace {
 
 constexpr int kLabelFontPoints = 8;
-// No label font's line at kLabelFontPoints is near this high: labels whose top is this far
-// above what is painted are not looked at.
-constexpr int kMaxLabelBitmapHeight = 128;
+// A label's bitmap is its font's line + 10 high, and no font's line at kLabelFontPoints is near
+// 54 pixels (they are 13 to 20): labels whose top is this far above what is painted are not
+// looked at.
+constexpr int kMaxLabelBitmapHeight = 64;
 const QColor kFrameColour(255, 0, 0);
 const QColor kHandleColour(0, 0, 0);
 const QColor kMissingFace(200, 200, 200);

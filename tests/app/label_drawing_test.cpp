@@ -25,10 +25,11 @@
 
 namespace {
 
-// Text with kerning pairs, ligatures, accents and characters some fonts lack, in 8-bit bytes.
+// Text with kerning pairs, ligatures, accents, a tab and characters some fonts lack, in 8-bit
+// bytes.
 QByteArray label_text_of_length(int n, int salt)
 {
-    static const QByteArray base = "WAVE AVA Tea To fix office affluent over the lazy dog \x80" " 5 \x89 \xC9t\xE9 Yo LT ffi ";
+    static const QByteArray base = "WAVE AVA Tea To fix office affluent over the lazy dog \x80" " 5 \x89 \xC9t\xE9\tYo LT ffi ";
     QByteArray t;
     for (int i = 0; t.size() < n; ++i)
         t += base.mid((i * 7 + salt) % base.size()) + QByteArray::number(i);

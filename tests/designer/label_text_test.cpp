@@ -18,7 +18,7 @@ namespace {
 
 QString text_for_layout(int n)
 {
-    static const QString base = QStringLiteral("WAVE AVA Tea To fix office affluent over the lazy dog € 5 ‰ Été Yo LT ffi ");
+    static const QString base = QStringLiteral("WAVE AVA Tea To fix office affluent over the lazy dog € 5 ‰ Été\tYo LT ffi ");
     QString t;
     while (t.size() < n)
         t += base;
