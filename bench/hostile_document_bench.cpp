@@ -3,11 +3,14 @@
 // pictures each declaring 4096 x 4096 (8, 16 and 1000 of them, the file missing or one small
 // file shared by all; sixteen cover as many pixels as a design's pictures may), 25 group
 // windows each with a floor plan of 1024 x 768 of its own (all made), a group button of
-// 20000 x 20000 on the Monitor window, and labels of the longest text (4096 bytes: 1,000 of
-// them, as many as a design may hold, and one more). Each runs in a
-// fresh child; the clock stops when the first turn of the event loop after the open is done
-// and the Monitor window is drawn, the resident memory is taken at the same moment. Goals for each: opened or refused within
-// 1 s, adding under 100 MiB.
+// 20000 x 20000 on the Monitor window, labels of the longest text (4096 bytes: 1,000 of
+// them, as many as a design may hold, and one more), and 4096 labels each in a font of its own.
+// Each runs in a fresh child; the clock stops when the first turn of the event loop after the
+// open is done and the Monitor window is drawn, the resident memory is taken at the same
+// moment. Goals for each: opened or refused within 1 s, adding under 100 MiB. Then the Monitor
+// window is redrawn after each of five scroll steps down (each showing labels not drawn before:
+// their fonts are looked up, their texts measured or laid out) and five back up (over labels
+// drawn before): goal for the slowest of each, under 50 ms.
 #include "bench_support.h"
 
 #include "app/main_form.h"
@@ -26,12 +29,44 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 constexpr int kChildLimitMs = 600000;
 constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalMiB = 100.0;
+constexpr double kGoalRedrawSeconds = 0.05;
+constexpr int kScrollSteps = 5;
+
+// The slowest redraws of the Monitor window after a scroll step: five pages down (what shows
+// was not drawn before), then back up (all of it was).
+struct redraws_s {
+    double new_pages = -1.0, pages_again = -1.0;
+};
+redraws_s slowest_scroll_redraws(TImageForm* monitor)
+{
+    redraws_s out;
+    auto* scroll = monitor->findChild<QScrollArea*>(QStringLiteral("PanelScroll"));
+    if (!scroll)
+        return out;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    for (const int direction : {1, -1}) {
+        double slowest = 0.0;
+        for (int k = 0; k < kScrollSteps; ++k) {
+            QElapsedTimer t;
+            t.start();
+            bar->setValue(bar->value() + direction * bar->pageStep());
+            monitor->repaint();
+            slowest = std::max(slowest, double(t.nsecsElapsed()) / 1e9);
+        }
+        (direction > 0 ? out.new_pages : out.pages_again) = slowest;
+    }
+    return out;
+}
 
 int opener(int argc, char** argv, const QString& path)
 {
@@ -68,7 +103,11 @@ int opener(int argc, char** argv, const QString& path)
         loop.quit();
     });
     loop.exec();
-    std::printf("opened=%d\nloop_s=%.6f\ngrowth_kib=%ld\nmessage=%s\n", opened ? 1 : 0, seconds, after - before,
+    const redraws_s redraw = shell.windows.MainForm->monitor_window()
+                                 ? slowest_scroll_redraws(shell.windows.MainForm->monitor_window())
+                                 : redraws_s{};
+    std::printf("opened=%d\nloop_s=%.6f\ngrowth_kib=%ld\nredraw_new_s=%.6f\nredraw_again_s=%.6f\nmessage=%s\n",
+                opened ? 1 : 0, seconds, after - before, redraw.new_pages, redraw.pages_again,
                 boxes.calls.empty() ? "" : qPrintable(boxes.calls[0].text.left(160)));
     std::fflush(stdout);
     shell.destroy_startup_windows();
@@ -118,6 +157,30 @@ design_document_s with_labels(int count, int bytes)
     return d;
 }
 
+// The most labels a design holds, each in a font of its own that the system does not have
+// (found by the system's substitutes), sixteen a row, the rows 30 pixels apart.
+design_document_s with_label_fonts(int count)
+{
+    design_document_s d;
+    for (int k = 0; k < count; ++k) {
+        label_record_s l;
+        l.left = 20 + 110 * (k % 16);
+        l.top = 20 + 30 * (k / 16);
+        l.width = 60;
+        l.height = 13;
+        l.text = "Label " + QByteArray::number(k + 1);
+        l.font_name = "Label Font " + QByteArray::number(k + 1);
+        l.font_style = 1 + k % 3;
+        l.brush_colour = 0xFFFFFF;
+        l.rect_left = l.left;
+        l.rect_top = l.top;
+        l.rect_right = l.left + 80;
+        l.rect_bottom = l.top + 23;
+        d.monitor.labels.push_back(l);
+    }
+    return d;
+}
+
 design_document_s with_large_group_button()
 {
     design_document_s d;
@@ -152,6 +215,7 @@ int main(int argc, char** argv)
     const struct {
         const char* what;
         design_document_s doc;
+        bool redraw = false; // the Monitor window's redraws after scroll steps are reported
     } cases[] = {
         {"8 pictures of 4096 x 4096, file missing", with_pictures(8, missing)},
         {"8 pictures of 4096 x 4096, one small file", with_pictures(8, shared)},
@@ -162,9 +226,10 @@ int main(int argc, char** argv)
         {"17 pictures of 4096 x 4096, one small file", with_pictures(17, shared)},
         {"25 group windows, each a 1024 x 768 file of its own", with_zone_windows(files.path())},
         {"a group button of 20000 x 20000", with_large_group_button()},
-        {"1000 labels of 4096 bytes", with_labels(1000, 4096)},
-        {"1024 labels of 4096 bytes (the bound)", with_labels(1024, 4096)},
+        {"1000 labels of 4096 bytes", with_labels(1000, 4096), true},
+        {"1024 labels of 4096 bytes (the bound)", with_labels(1024, 4096), true},
         {"1025 labels of 4096 bytes", with_labels(1025, 4096)},
+        {"4096 labels in 4096 fonts", with_label_fonts(4096), true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -177,7 +242,7 @@ int main(int argc, char** argv)
         QByteArray out;
         if (!bench::run_child(env, {QStringLiteral("--open"), path}, &out, kChildLimitMs))
             return 1;
-        double s = -1, kib = 0;
+        double s = -1, kib = 0, redraw_new = -1, redraw_again = -1;
         int opened = -1;
         QByteArray message;
         for (const QByteArray& line : out.split('\n')) {
@@ -187,12 +252,22 @@ int main(int argc, char** argv)
                 s = line.mid(7).toDouble();
             else if (line.startsWith("growth_kib="))
                 kib = line.mid(11).toDouble();
+            else if (line.startsWith("redraw_new_s="))
+                redraw_new = line.mid(13).toDouble();
+            else if (line.startsWith("redraw_again_s="))
+                redraw_again = line.mid(15).toDouble();
             else if (line.startsWith("message="))
                 message = line.mid(8);
         }
         std::printf("%s: %s %s\n", c.what, opened == 1 ? "opened" : "refused", message.constData());
         bench::report("  to the end of the first loop turn", s, "s", "< 1 s", s >= 0 && s < kGoalSeconds);
         bench::report("  memory the open adds", kib / 1024.0, "MiB", "< 100 MiB", kib / 1024.0 < kGoalMiB);
+        if (c.redraw) {
+            bench::report("  slowest redraw, a scroll step to a new page", redraw_new, "s", "< 0.05 s",
+                          redraw_new >= 0 && redraw_new < kGoalRedrawSeconds);
+            bench::report("  slowest redraw, a scroll step back", redraw_again, "s", "< 0.05 s",
+                          redraw_again >= 0 && redraw_again < kGoalRedrawSeconds);
+        }
     }
     return 0;
 }

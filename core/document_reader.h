@@ -78,6 +78,8 @@ constexpr int32_t kMaxValueDigits = 9;
 // A parameter row takes its digits from the layout's column 14, which on an equaliser's graph
 // button line is the band count (up to 16).
 constexpr int32_t kMaxRowDigits = 16;
+// A label's frame (pen) width: 0 without a frame, the label editor offers 1 to 5.
+constexpr int32_t kMaxLabelPenWidth = 5;
 // Panel coordinates (pictures, labels): the range of window coordinates, and the largest side
 // of a picture's rectangle.
 constexpr int32_t kMaxPanelCoordinate = 32767;

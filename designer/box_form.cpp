@@ -63,7 +63,7 @@ QPixmap grip_picture()
 
 TBoxForm::TBoxForm(PanelSession& session, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), session_(session),
-      editor_(panel_kind::group, session, measure_), widgets_(*this, editor_, session, measure_)
+      editor_(panel_kind::group, session, measure_), widgets_(*this, editor_, session)
 {
     setObjectName(QStringLiteral("BoxForm"));
     QPalette pal = palette();

@@ -89,7 +89,7 @@ void PanelCanvas::contextMenuEvent(QContextMenuEvent* e)
 
 TImageForm::TImageForm(PanelSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window), choose_picture_file(widgets_.choose_picture_file), session_(session),
-      editor_(panel_kind::monitor, session, measure_), widgets_(*this, editor_, session, measure_)
+      editor_(panel_kind::monitor, session, measure_), widgets_(*this, editor_, session)
 {
     setObjectName(QStringLiteral("ImageForm"));
     setWindowTitle(QStringLiteral("Monitor window"));

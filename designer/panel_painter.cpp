@@ -7,11 +7,13 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <cmath>
-
 namespace {
 
 constexpr int kLabelFontPoints = 8;
+// A label's bitmap is its font's line + 10 high, and no font's line at kLabelFontPoints is near
+// 54 pixels (they are 13 to 20): labels whose top is this far above what is painted are not
+// looked at.
+constexpr int kMaxLabelBitmapHeight = 64;
 const QColor kFrameColour(255, 0, 0);
 const QColor kHandleColour(0, 0, 0);
 const QColor kMissingFace(200, 200, 200);
@@ -25,6 +27,12 @@ void outline(QPainter& p, const rect_s& r)
     if (w < 0 || h < 0)
         return;
     p.drawRect(QRect(r.left, r.top, w, h));
+}
+
+// A label's bitmap in font `f`: its text's size + 10 (the width kept, laid_out_labels::width).
+QSize bitmap_size(const label_font_s& f, const QByteArray& text)
+{
+    return {LabelFonts::text_width(f, text) + kLabelBitmapMargin, f.height + kLabelBitmapMargin};
 }
 
 } // namespace
@@ -52,41 +60,52 @@ uint32_t colour_number(const QColor& c)
 
 const label_font_s& LabelFonts::font(const label_look_s& look)
 {
-    const std::pair<QByteArray, int32_t> key{look.font_name, look.font_style};
-    if (const auto it = fonts_.find(key); it != fonts_.end())
-        return it->second;
-    if (fonts_.size() >= 64)
-        fonts_.clear();
-    label_font_s& f = fonts_[key];
+    const key_s key{look.font_name, look.font_style};
+    if (const auto it = index_.find(key); it != index_.end()) {
+        fonts_.splice(fonts_.begin(), fonts_, it->second);
+        return fonts_.front().second;
+    }
+    if (fonts_.size() >= keep_) {
+        index_.erase(fonts_.back().first);
+        fonts_.pop_back();
+    }
+    label_font_s f;
     f.font = label_font(look);
-    const QFontMetricsF fm(f.font);
-    for (int c = 0; c < 256; ++c)
-        f.advance[size_t(c)] = fm.horizontalAdvance(platform::from_8bit(QByteArray(1, char(c))));
-    const QFontMetrics whole(f.font);
-    f.height = whole.height();
-    f.ascent = whole.ascent();
-    return f;
+    f.key = look.font_name + '\0' + QByteArray::number(look.font_style);
+    const QFontMetrics metrics(f.font);
+    f.height = metrics.height();
+    f.ascent = metrics.ascent();
+    fonts_.emplace_front(key, std::move(f));
+    index_.emplace(key, fonts_.begin());
+    return fonts_.front().second;
 }
 
-int LabelFonts::text_width(const label_font_s& f, const QByteArray& text) const
+int LabelFonts::text_width(const label_font_s& f, const QByteArray& text)
 {
-    if (text.size() <= kLabelTextPiece)
-        return QFontMetrics(f.font).horizontalAdvance(platform::from_8bit(text));
-    qreal width = 0;
-    for (const char c : text)
-        width += f.advance[uint8_t(c)];
-    return int(std::ceil(width));
+    return laid_out_labels::width(f.font, f.key, text);
 }
 
 QSize FontLabelMeasure::text_size(const label_look_s& look, const QByteArray& text) const
 {
     const label_font_s& f = fonts_.font(look);
-    return {fonts_.text_width(f, text), f.height};
+    return {LabelFonts::text_width(f, text), f.height};
+}
+
+QSize label_size(const panel_label_s& label, LabelFonts& fonts)
+{
+    return bitmap_size(fonts.font(label.look), label_shown_text(label));
 }
 
 void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect& area, LabelFonts& fonts)
 {
-    const label_drawing_s d = label_drawing(label);
+    // Its font and text are looked up only when the label may show: its rows, as high as any
+    // label font's line, reach into the area and it begins before the area's end.
+    if (at.y() > area.bottom() || at.y() + kMaxLabelBitmapHeight <= area.top() || at.x() > area.right())
+        return;
+    const label_look_s& look = label.look;
+    const label_font_s& f = fonts.font(look);
+    const QByteArray& text = label_shown_text(label);
+    const label_drawing_s d = label_drawing(label, bitmap_size(f, text));
     const QRect bounds(at, d.size);
     const QRect shown = bounds.intersected(area);
     if (d.size.width() <= 0 || d.size.height() <= 0 || shown.isEmpty())
@@ -94,7 +113,6 @@ void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect
     p.save();
     p.setClipRect(shown, Qt::IntersectClip);
     p.translate(at);
-    const label_look_s& look = label.look;
     if (d.box) {
         QPen pen(colour_of(look.pen_colour));
         pen.setWidth(std::max(1, look.pen_width));
@@ -106,27 +124,13 @@ void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect
             p.setBrush(Qt::NoBrush);
         outline(p, d.box_rect);
     }
-    const label_font_s& f = fonts.font(look);
     p.setFont(f.font);
     p.setPen(colour_of(look.font_colour));
-    const QByteArray& text = label_shown_text(label);
-    const int baseline = d.text_at.y() + f.ascent;
-    if (text.size() <= kLabelTextPiece) {
-        p.drawText(QPoint(d.text_at.x(), baseline), platform::from_8bit(text));
-    } else {
-        // Only the pieces within what is painted (a glyph may reach a line height beyond its advance).
-        const qreal from = shown.left() - at.x() - f.height, to = shown.right() - at.x() + f.height;
-        qreal x = d.text_at.x();
-        for (qsizetype start = 0; start < text.size() && x <= to; start += kLabelTextPiece) {
-            const QByteArray piece = text.mid(start, kLabelTextPiece);
-            qreal width = 0;
-            for (const char c : piece)
-                width += f.advance[uint8_t(c)];
-            if (x + width >= from)
-                p.drawText(QPointF(x, baseline), platform::from_8bit(piece));
-            x += width;
-        }
-    }
+    const QPoint baseline(d.text_at.x(), d.text_at.y() + f.ascent);
+    if (text.size() <= laid_out_labels::kDrawnWhole)
+        p.drawText(baseline, platform::from_8bit(text));
+    else
+        draw_laid_out_text(p, laid_out_labels::text(f.font, f.key, text), f.font, baseline, shown.translated(-at));
     p.restore();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Painting of a panel window (the Monitor window, a group window) from its model: the bitmaps
 // of its pictures (as decoded, drawn scaled to their rectangles), its labels (painted from their
-// text and look, only what shows), the label text measure, and the paint steps in order: background,
-// pictures, frames, labels, the dotted resize rectangle, the handles and the rubber band. The
-// placed controls are child widgets and paint themselves over it.
+// text and look, only what shows; designer/label_text), the label fonts and text measure, and
+// the paint steps in order: background, pictures, frames, labels, the dotted resize rectangle,
+// the handles and the rubber band. The placed controls are child widgets and paint themselves
+// over it.
+#include "core/document_reader.h"
+#include "designer/label_text.h"
 #include "designer/panel/panel_labels.h"
 #include "designer/panel/panel_model.h"
 #include "designer/panel/picture_file_ledger.h"
@@ -12,7 +15,8 @@
 #include <QFont>
 #include <QImage>
 
-#include <array>
+#include <algorithm>
+#include <list>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -27,27 +31,34 @@ QFont label_font(const label_look_s& look);
 QColor colour_of(uint32_t number);
 uint32_t colour_number(const QColor& c);
 
-// A label font and what its texts are laid out with: the advance of each of the 256 characters
-// of an 8-bit text, the line height and ascent. A text longer than kLabelTextPiece characters is
-// drawn in pieces of that many, each at the sum of the advances before it, so that painting a
-// part of it lays out only the pieces that show.
-inline constexpr int kLabelTextPiece = 64;
+// A label font and its line: height and ascent. `key` tells its name and style apart (the
+// laid out texts are kept by it).
 struct label_font_s {
     QFont font;
-    std::array<qreal, 256> advance{};
+    QByteArray key;
     int height = 0;
     int ascent = 0;
 };
-// The label fonts met so far, by name and style (forgotten all at once past 64 of them).
+// The label fonts met so far, by name and style: at most kKeep of them, as many as a design
+// has labels, so that the fonts its labels use stay met; past that the least recently asked
+// for goes first.
 class LabelFonts {
 public:
+    static constexpr size_t kKeep = size_t(kMaxDesignLabels);
+    explicit LabelFonts(size_t keep = kKeep) : keep_(std::max<size_t>(1, keep)) {}
+    // The font of a look, made when first asked for; valid until kKeep other fonts are asked for.
     const label_font_s& font(const label_look_s& look);
-    // The width of a text: as the font measures it up to kLabelTextPiece characters, else the
-    // sum of its characters' advances (rounded up).
-    int text_width(const label_font_s& f, const QByteArray& text) const;
+    // The width of a text in a font, as QFontMetrics::horizontalAdvance measures it whole, kept
+    // (laid_out_labels::width).
+    static int text_width(const label_font_s& f, const QByteArray& text);
+    size_t size() const { return fonts_.size(); }
 
 private:
-    std::map<std::pair<QByteArray, int32_t>, label_font_s> fonts_;
+    using key_s = std::pair<QByteArray, int32_t>;
+    using entry_s = std::pair<key_s, label_font_s>;
+    size_t keep_;
+    std::list<entry_s> fonts_; // the most recently asked for first
+    std::map<key_s, std::list<entry_s>::iterator> index_;
 };
 
 // Measures label texts with the fonts labels are drawn in.
@@ -59,9 +70,14 @@ private:
     mutable LabelFonts fonts_;
 };
 
+// The size a label is painted at: its shown text measured in its font + 10.
+QSize label_size(const panel_label_s& label, LabelFonts& fonts);
 // Paints a label whose bitmap's top left is `at` (client coordinates), as its rendered bitmap
-// shows it (transparent, the box of its look when it has one, the text at (5, 5)), only within
-// `area` and the bitmap's rectangle: nothing is laid out of a text piece that does not show.
+// shows it (transparent, the box of its look when it has one, the text at (5, 5) as drawn
+// whole), only within `area` and the bitmap's rectangle, the bitmap as large as its text
+// measured in its font + 10. A text longer than laid_out_labels::kDrawnWhole is laid out whole
+// when it first shows (and kept), and only its glyphs that reach into `area` are drawn; a label
+// that does not show looks up no font and lays out nothing.
 void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect& area, LabelFonts& fonts);
 // What a picture whose file cannot be found or read shows at `target`: a grey face with a frame
 // and a cross, painted directly (clipped to what the painter paints).

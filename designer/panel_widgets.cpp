@@ -83,9 +83,8 @@ bool is_meter(const QWidget* w)
 
 } // namespace
 
-PanelWidgets::PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session,
-                           const LabelTextMeasure& measure)
-    : window_(window), editor_(editor), session_(session), measure_(measure)
+PanelWidgets::PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session)
+    : window_(window), editor_(editor), session_(session)
 {
     editor_.changed = [this] { sync(); };
     editor_.controls_deleted = [this](const std::vector<panel_control_id>& ids) { controls_deleted(ids); };
@@ -579,7 +578,7 @@ QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictur
         }
     }
     for (const label_record_s& record : labels)
-        add_label_record(editor_.model(), record, measure_);
+        add_label_record(editor_.model(), record);
     return missing;
 }
 
@@ -587,6 +586,12 @@ TBrixEdit* PanelWidgets::label_edit(int32_t label) const
 {
     const auto it = edits_.find(label);
     return it == edits_.end() ? nullptr : it->second;
+}
+
+QSize PanelWidgets::label_size(int32_t label)
+{
+    const panel_label_s* l = editor_.model().label(label);
+    return l ? ::label_size(*l, bitmaps_.label_fonts()) : QSize();
 }
 
 TBrixEdit* PanelWidgets::make_label_edit(int32_t label)

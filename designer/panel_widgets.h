@@ -33,9 +33,9 @@ Qt::CursorShape panel_cursor_shape(panel_cursor c);
 class PanelWidgets : public QObject {
     Q_OBJECT
 public:
-    // Serves `window` (the panel window, parent of its dialogs and messages) and its editor,
-    // whose labels are measured by `measure`. The window holds it as a member.
-    PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session, const LabelTextMeasure& measure);
+    // Serves `window` (the panel window, parent of its dialogs and messages) and its editor. The
+    // window holds it as a member.
+    PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session);
     ~PanelWidgets() override;
 
     // The widget the controls and label edit boxes are placed on.
@@ -118,6 +118,8 @@ public:
                            PictureFileLedger* files = nullptr);
     // A label's edit box (null when it has none yet).
     TBrixEdit* label_edit(int32_t label) const;
+    // The size a label is painted at (its text measured where it is painted); empty when unknown.
+    QSize label_size(int32_t label);
 
     // ---- painting and syncing
     void paint(QPainter& p, const QRect& area, const QColor& face);
@@ -149,7 +151,6 @@ private:
     PanelSession& session_;
     QWidget* surface_ = nullptr;
     shell_objects_s objects_;
-    const LabelTextMeasure& measure_;
     PanelBitmaps bitmaps_;
     std::vector<placed_s> placed_;
     std::unordered_map<int32_t, TBrixEdit*> edits_;

@@ -187,6 +187,9 @@ bool read_label(DocReader& in, label_record_s& l)
     in.text(l.font_name, kMaxPanelText, QStringLiteral("a label's font name"));
     in.i32(l.brush_colour, "a label");
     in.i32(l.pen_width, "a label");
+    // A frame width the program does not make (its editor offers 1 to 5) is read as the nearest
+    // it makes: no frame below 0, the widest above.
+    l.pen_width = std::clamp(l.pen_width, 0, kMaxLabelPenWidth);
     in.i32(l.pen_colour, "a label");
     in.i32(l.font_colour, "a label");
     in.i32(l.frame_style, "a label");

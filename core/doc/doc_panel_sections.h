@@ -67,7 +67,7 @@ struct label_record_s {
     QByteArray text;
     QByteArray font_name;
     int32_t brush_colour = 0;
-    int32_t pen_width = 0;
+    int32_t pen_width = 0;   // 0 to kMaxLabelPenWidth
     int32_t pen_colour = 0;
     int32_t font_colour = 0;
     int32_t frame_style = 1; // 1 plain, 2 framed

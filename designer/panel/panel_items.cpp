@@ -6,6 +6,8 @@
 #include "designer/panel/panel_session.h"
 #include "platform/native_files.h"
 
+#include <algorithm>
+
 // ----- labels
 
 panel_response_s PanelEditor::add_label_click()
@@ -153,7 +155,8 @@ void PanelEditor::set_label_look(int32_t label, const label_look_s& look)
     if (!l)
         return;
     l->look = look;
-    l->bitmap = label_bitmap_size(measure_, look, label_shown_text(*l));
+    l->look.pen_width = std::clamp(look.pen_width, 0, kMaxLabelLineWidth);
+    l->bitmap = label_bitmap_size(measure_, l->look, label_shown_text(*l));
     model_.set_label_rect(label, rect_at({l->rect.left, l->rect.top}, l->bitmap));
     refresh_image();
 }

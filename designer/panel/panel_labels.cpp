@@ -13,14 +13,17 @@ QSize label_bitmap_size(const LabelTextMeasure& measure, const label_look_s& loo
     return {t.width() + kLabelBitmapMargin, t.height() + kLabelBitmapMargin};
 }
 
-label_drawing_s label_drawing(const panel_label_s& label)
+label_drawing_s label_drawing(const panel_label_s& label) { return label_drawing(label, label.bitmap); }
+
+label_drawing_s label_drawing(const panel_label_s& label, QSize size)
 {
     label_drawing_s d;
-    d.size = label.bitmap;
+    d.size = size;
     const label_look_s& look = label.look;
     d.fill = !look.clear_brush;
     d.box = look.frame_style == kLabelFramed || look.brush_colour == look.pen_colour;
-    d.box_rect = {look.pen_width, look.pen_width, d.size.width() - 1, d.size.height() - 1};
+    const int32_t pen = std::clamp(look.pen_width, 0, kMaxLabelLineWidth);
+    d.box_rect = {pen, pen, d.size.width() - 1, d.size.height() - 1};
     return d;
 }
 

@@ -2,6 +2,7 @@
 // Text labels of a panel window as arithmetic: the size of a label's bitmap (its text measured
 // through the window's font metrics, plus 10), how the bitmap is drawn, the edit box sizes, and
 // what the label properties window is filled with. Plain code, no widgets.
+#include "core/document_reader.h"
 #include "designer/panel/panel_model.h"
 
 #include <QByteArray>
@@ -27,6 +28,10 @@ inline constexpr int kLabelTextInset = 5;
 // Enter sizes the edit box to 6 pixels per character and the font size + 5 high.
 inline constexpr int kLabelEditCharWidth = 6;
 
+// A label text at most this long is drawn whole at every paint; a longer one is laid out once,
+// when its label first shows, and drawn by the part that shows.
+inline constexpr qsizetype kShortLabelText = 64;
+
 // The text a label's bitmap shows: its replacement text, else its edit box's text.
 const QByteArray& label_shown_text(const panel_label_s& label);
 
@@ -43,6 +48,8 @@ struct label_drawing_s {
     QPoint text_at{kLabelTextInset, kLabelTextInset};
 };
 label_drawing_s label_drawing(const panel_label_s& label);
+// The same with a bitmap of `size` (the label's text measured where it is painted).
+label_drawing_s label_drawing(const panel_label_s& label, QSize size);
 
 // What the label properties window shows for a label (filled before it is shown).
 struct label_properties_s {
@@ -57,7 +64,7 @@ struct label_properties_s {
 label_properties_s label_properties(const panel_label_s& label);
 
 // What the label properties window holds when "Ok" is pressed.
-inline constexpr int32_t kMaxLabelLineWidth = 5;
+inline constexpr int32_t kMaxLabelLineWidth = kMaxLabelPenWidth;
 struct label_choice_s {
     QByteArray font_name = "Arial";   // `font_name`
     uint32_t font_colour = kClBlack;   // `Font_ColorCombo`

@@ -2,6 +2,8 @@
 
 #include "core/value_word.h"
 
+#include <algorithm>
+
 picture_record_s picture_record(const panel_picture_s& picture)
 {
     picture_record_s r;
@@ -58,7 +60,7 @@ int32_t add_picture_record(PanelModel& model, const picture_record_s& record, QS
     return id;
 }
 
-int32_t add_label_record(PanelModel& model, const label_record_s& record, const LabelTextMeasure& measure)
+int32_t add_label_record(PanelModel& model, const label_record_s& record)
 {
     const int32_t id = model.add_label(
         {record.left, record.top, sum_clamped(record.left, record.width), sum_clamped(record.top, record.height)});
@@ -67,12 +69,14 @@ int32_t add_label_record(PanelModel& model, const label_record_s& record, const 
     l->look.font_name = record.font_name;
     l->look.font_style = record.font_style;
     l->look.brush_colour = static_cast<uint32_t>(record.brush_colour);
-    l->look.pen_width = record.pen_width;
+    l->look.pen_width = std::clamp(record.pen_width, 0, kMaxLabelLineWidth);
     l->look.pen_colour = static_cast<uint32_t>(record.pen_colour);
     l->look.font_colour = static_cast<uint32_t>(record.font_colour);
     l->look.frame_style = record.frame_style;
-    l->bitmap = label_bitmap_size(measure, l->look, l->text);
     model.set_label_rect(id, {record.rect_left, record.rect_top, record.rect_right, record.rect_bottom});
+    // Measured where it is painted: until it is rendered again, its bitmap is the rectangle saved
+    // with it (a design of labels in thousands of fonts opens without looking up one).
+    l->bitmap = QSize(rect_width(l->rect), rect_height(l->rect));
     l->edit_visible = false;
     return id;
 }

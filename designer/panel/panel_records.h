@@ -22,7 +22,8 @@ std::vector<label_record_s> label_records(const PanelModel& model);
 // model keeps everything); `loaded_size` is the size of the bitmap the window loaded for it.
 // Returns its id.
 int32_t add_picture_record(PanelModel& model, const picture_record_s& record, QSize loaded_size);
-// A label read from the document: its edit box hidden at the stored place, its bitmap measured
-// from the text + 10, its rectangle the stored one (both kept on the panel); not selected.
-// Returns its id.
-int32_t add_label_record(PanelModel& model, const label_record_s& record, const LabelTextMeasure& measure);
+// A label read from the document: its edit box hidden at the stored place, its rectangle the
+// stored one (both kept on the panel), its bitmap the rectangle's size (the window measures its
+// text where it paints it; reading resolves no font), its frame width at most
+// kMaxLabelLineWidth; not selected. Returns its id.
+int32_t add_label_record(PanelModel& model, const label_record_s& record);

@@ -4,6 +4,8 @@
 // bounds is refused with one message that names the record, and the design that was open stays
 // as it was; pictures within them open without bitmaps of their declared size.
 #include "app_fixture.h"
+#include "support/bitmap_bytes.h"
+#include "support/counting_paint_device.h"
 #include "support/file_bytes.h"
 #include "support/zone_windows.h"
 
@@ -17,8 +19,10 @@
 #include "designer/group_windows.h"
 #include "designer/image_form.h"
 #include "designer/panel/group_levels.h"
+#include "designer/label_text.h"
 #include "designer/panel_painter.h"
 #include "designer/panel_widgets.h"
+#include "designer/property_form.h"
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/native_files.h"
@@ -30,12 +34,14 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
 #include <csignal>
 #include <functional>
+#include <set>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -459,62 +465,6 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
 
 namespace {
 
-// Counts what a paint asks of its device and lays nothing out: the pixels of the images drawn
-// and the characters of the text laid out.
-class CountingEngine : public QPaintEngine {
-public:
-    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    Type type() const override { return QPaintEngine::User; }
-    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { image_pixels += pixels(r); }
-    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
-    {
-        image_pixels += pixels(r);
-    }
-    void drawTextItem(const QPointF&, const QTextItem& item) override
-    {
-        text_chars += item.text().size();
-    }
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-
-    int64_t image_pixels = 0;
-    int64_t text_chars = 0;
-
-private:
-    static int64_t pixels(const QRectF& r) { return int64_t(r.width()) * int64_t(r.height()); }
-};
-
-class CountingDevice : public QPaintDevice {
-public:
-    explicit CountingDevice(QSize size) : size_(size) {}
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable CountingEngine engine;
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return size_.width();
-        case PdmHeight: return size_.height();
-        case PdmWidthMM: return size_.width() * 254 / 960;
-        case PdmHeightMM: return size_.height() * 254 / 960;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        default: return 96; // the resolutions
-        }
-    }
-
-private:
-    QSize size_;
-};
-
 // `count` labels of `bytes` bytes each, one below the other 40 pixels apart (from the top again
 // after 800 of them).
 std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -1)
@@ -543,27 +493,40 @@ std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -
 
 // Each label made a bitmap as wide as its text (4096 bytes: some 30000 pixels), every label was
 // rendered at the first paint whether it showed or not, and the bitmaps were kept: 50 labels took
-// 4 s and 200 MB. A label makes no bitmap now, and a paint lays out only the pieces of the text
-// within what it paints.
+// 4 s and 200 MB. A label makes no bitmap now: the text of a label that shows is laid out whole
+// once (and kept), and a paint draws only the glyphs within what it paints.
 TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_paint_lays_out_only_what_shows)
 {
+    laid_out_labels::clear();
     design_document_s d = kept;
     d.monitor.labels = long_labels(50, int(kMaxPanelText));
     ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("labels.orv"))) << boxes.describe();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(laid_out_labels::kept_glyphs(), 0) << "opening lays out no label";
     MainForm->ShowImageControlWindow1->trigger();
     TImageForm* monitor = MainForm->monitor_window();
     ASSERT_EQ(monitor->editor().model().labels().size(), 50u);
+    laid_out_labels::clear();
     // A paint of 800 x 600: labels 1 to 15 show, 800 pixels of each.
-    CountingDevice device({800, 600});
-    {
-        QPainter p(&device);
-        monitor->widgets().paint(p, QRect(0, 0, 800, 600), Qt::lightGray);
+    const QRect area(0, 0, 800, 600);
+    for (int paint = 1; paint <= 2; ++paint) {
+        SCOPED_TRACE(paint);
+        CountingDevice device(area.size());
+        {
+            QPainter p(&device);
+            monitor->widgets().paint(p, area, Qt::lightGray);
+        }
+        const CountingEngine& e = device.engine;
+        EXPECT_EQ(e.image_pixels, 0) << "labels are painted, not drawn from bitmaps";
+        EXPECT_EQ(e.text_rows.size(), 15u) << "the labels that show are painted";
+        // Their glyphs within the area, give or take a glyph's reach; none far beyond it.
+        EXPECT_LT(e.text_bounds.left(), 40);
+        EXPECT_GT(e.text_bounds.right(), area.right() - 10);
+        EXPECT_LT(e.text_bounds.right(), area.right() + 100);
+        EXPECT_LT(e.text_width, 15 * (area.width() + 200.0));
+        // Laid out whole: the texts of the labels that show (one glyph a letter), once.
+        EXPECT_EQ(laid_out_labels::kept_glyphs(), 15 * int64_t(kMaxPanelText));
     }
-    const CountingEngine& e = device.engine;
-    EXPECT_EQ(e.image_pixels, 0) << "labels are painted, not drawn from bitmaps";
-    EXPECT_GT(e.text_chars, 15 * 64) << "the labels that show are painted";
-    EXPECT_LE(e.text_chars, 15 * 4 * kLabelTextPiece) << "at most four pieces of the labels that show";
     // The window shows them.
     EXPECT_FALSE(monitor->grab().isNull());
 }
@@ -704,6 +667,117 @@ TEST_F(HostileDocumentProgram, many_missing_or_unreadable_picture_files_are_name
         expected << QString(sentence).replace(QStringLiteral("broken0.bmp"), QStringLiteral("broken%1.bmp").arg(k));
     expected << QStringLiteral("And 2 more picture files are not shown.");
     EXPECT_EQ(boxes.calls[0].text, expected.join(QLatin1Char('\n')));
+}
+
+// A label's frame width went from the file to the painter and the properties window unchecked:
+// INT_MIN overflowed the arithmetic of its frame and of the properties window's width list. A
+// width the label editor does not make (it offers 1 to 5, 0 is no frame) opens as the nearest it
+// makes; the labels are drawn framed that wide, the properties window shows the width, and
+// the design saves so and opens again.
+TEST_F(HostileDocumentProgram, label_frame_widths_beyond_the_editors_open_as_it_makes_them_and_save_so)
+{
+    const int32_t written[] = {INT_MIN, -1, 0, 5, 6, INT_MAX};
+    const int32_t opened[] = {0, 0, 0, 5, 5, 5};
+    design_document_s d = kept;
+    for (size_t k = 0; k < std::size(written); ++k) {
+        label_record_s l;
+        l.left = l.rect_left = 20;
+        l.top = l.rect_top = 20 + 40 * int32_t(k);
+        l.width = 60;
+        l.height = 13;
+        l.text = "   Frame " + QByteArray::number(written[k]); // its ink clear of the frame's left side
+        l.brush_colour = 0xFFFFFF;
+        l.pen_width = written[k];
+        l.pen_colour = 0x0000FF; // red
+        l.frame_style = 2;
+        l.rect_right = l.rect_left + 100;
+        l.rect_bottom = l.rect_top + 23;
+        d.monitor.labels.push_back(l);
+    }
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("frames.orv"))) << boxes.describe();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    MainForm->ShowImageControlWindow1->trigger();
+    TImageForm* m = MainForm->monitor_window();
+    const PanelModel& model = m->editor().model();
+    ASSERT_EQ(model.labels().size(), std::size(written));
+    const QImage shown = m->widgets().surface()->grab(QRect(0, 0, 300, 280)).toImage();
+    for (size_t k = 0; k < std::size(written); ++k) {
+        SCOPED_TRACE(written[k]);
+        const panel_label_s& l = model.labels()[k];
+        EXPECT_EQ(l.look.pen_width, opened[k]);
+        // Framed: red on the frame's left side, as wide as the width (none without a pen).
+        int red = 0;
+        for (int x = l.rect.left; x < l.rect.left + 10; ++x)
+            red += shown.pixelColor(x, l.rect.top + 10) == QColor(Qt::red);
+        EXPECT_NEAR(red, opened[k], 1) << "the frame's left side at row " << l.rect.top + 10;
+
+        // The properties window shows the width (1 for no frame).
+        m->editor().mouse_down(panel_button::right, {l.rect.left + 8, l.rect.top + 8});
+        m->editor().mouse_up(panel_button::right, {l.rect.left + 8, l.rect.top + 8});
+        m->property1->trigger();
+        TPropertyForm* form = shell.windows.PropertyForm;
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(form->line_w_Combo->currentIndex(), std::max(opened[k], 1) - 1);
+        form->close();
+    }
+
+    // Saved, the file holds the widths as opened, and opens again.
+    answer = dir.filePath(QStringLiteral("frames_saved.orv"));
+    ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+    design_document_s saved;
+    doc_error_s error;
+    ASSERT_TRUE(read_design_document(file_bytes(answer), saved, error)) << error.message().toStdString();
+    ASSERT_EQ(saved.monitor.labels.size(), std::size(written));
+    for (size_t k = 0; k < std::size(written); ++k)
+        EXPECT_EQ(saved.monitor.labels[k].pen_width, opened[k]) << written[k];
+    ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(MainForm->monitor_window()->editor().model().labels().size(), std::size(written));
+}
+
+// A bitmap stored top-down declares a negative height, which passed the bound of 4096 a side:
+// a file of 1,030 bytes declaring 16 x -1,000,000 decoded to 16 x 1,000,000 pixels when a
+// document named it. It is refused before decoding, named in the box, and shows a
+// placeholder; a top-down bitmap within the bound shows the right way up.
+TEST_F(HostileDocumentProgram, a_top_down_picture_beyond_the_bound_is_refused_and_one_within_it_shows)
+{
+    const QString tall = dir.filePath(QStringLiteral("tall.bmp"));
+    const QString rows = dir.filePath(QStringLiteral("rows.bmp"));
+    {
+        QFile f(tall);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bmp_declaring(16, -1000000, 1030));
+        QFile g(rows);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        QList<QColor> colours;
+        for (int y = 0; y < 30; ++y)
+            colours << (y < 15 ? QColor(Qt::red) : QColor(Qt::blue));
+        g.write(top_down_bmp(40, colours));
+    }
+    design_document_s d = kept;
+    d.monitor.pictures = {picture_record_s{platform::path_bytes(tall), 10, 10, 50, 50},
+                          picture_record_s{platform::path_bytes(rows), 100, 10, 140, 40}};
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("top_down.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("tall.bmp"))) << boxes.describe();
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("declares 16 x 1000000 pixels"))) << boxes.describe();
+    EXPECT_FALSE(boxes.calls[0].text.contains(QStringLiteral("rows.bmp"))) << boxes.describe();
+    boxes.calls.clear();
+
+    MainForm->ShowImageControlWindow1->trigger();
+    TImageForm* m = MainForm->monitor_window();
+    const PanelModel& model = m->editor().model();
+    ASSERT_EQ(model.pictures().size(), 2u);
+    const QImage* refused = m->widgets().bitmaps().loaded(model.pictures()[0].id);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->isNull()) << refused->width() << " x " << refused->height() << " decoded";
+    const QImage* shown = m->widgets().bitmaps().loaded(model.pictures()[1].id);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->size(), QSize(40, 30));
+    const QImage panel = m->widgets().surface()->grab(QRect(0, 0, 200, 60)).toImage();
+    EXPECT_EQ(panel.pixelColor(20, 35), QColor(200, 200, 200)) << "the placeholder";
+    EXPECT_EQ(panel.pixelColor(120, 12), QColor(Qt::red)) << "the first row on top";
+    EXPECT_EQ(panel.pixelColor(120, 38), QColor(Qt::blue));
 }
 
 namespace {

@@ -820,7 +820,8 @@ TEST_F(MonitorProgram, windows_ansi_texts_are_kept_saved_and_shown_exactly)
         shell.windows.GroupTree->close();
         ASSERT_EQ(m->editor().model().labels().size(), 1u);
         const panel_label_s& l = m->editor().model().labels()[0];
-        EXPECT_EQ(l.bitmap.width(), QFontMetrics(label_font(l.look)).horizontalAdvance(text) + kLabelBitmapMargin)
+        EXPECT_EQ(m->widgets().label_size(l.id).width(),
+                  QFontMetrics(label_font(l.look)).horizontalAdvance(text) + kLabelBitmapMargin)
             << "the label is drawn with its characters";
         const QPoint at(l.rect.left + 2, l.rect.top + 2);
         m->editor().mouse_down(panel_button::right, {at.x(), at.y()});

@@ -215,7 +215,7 @@ TEST_F(label_choices, the_document_keeps_the_chosen_look)
     EXPECT_EQ(r.pen_colour, int32_t(kClBlack));
 
     PanelModel other;
-    const int32_t back = add_label_record(other, r, measure);
+    const int32_t back = add_label_record(other, r);
     EXPECT_EQ(other.label(back)->look, label(id).look);
     EXPECT_TRUE(same_rect(other.label(back)->rect, label(id).rect));
 }

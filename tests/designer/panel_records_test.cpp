@@ -53,7 +53,7 @@ TEST_F(panel_fixture, pictures_and_labels_survive_a_save_and_reopen)
     for (const picture_record_s& p : read.pictures)
         add_picture_record(reopened, p, {100, 50});
     for (const label_record_s& l : read.labels)
-        add_label_record(reopened, l, measure);
+        add_label_record(reopened, l);
     EXPECT_EQ(save(reopened), first);
 
     ASSERT_EQ(reopened.pictures().size(), 1u);
@@ -97,7 +97,7 @@ TEST_F(panel_fixture, sums_of_document_values_are_clamped_not_wrapped)
     record.top = INT_MIN + 1;
     record.height = -10;
     PanelModel m;
-    const int32_t id = add_label_record(m, record, measure);
+    const int32_t id = add_label_record(m, record);
     ASSERT_NE(m.label(id), nullptr);
     EXPECT_EQ(m.label(id)->edit.right, kMaxPanelCoordinate);
     EXPECT_EQ(m.label(id)->edit.bottom, -kMaxPanelCoordinate);

@@ -449,3 +449,38 @@ TEST(LabelRecords, EditBoxesAreAPlaceAndASizeAndALabelEditsLabelIsKeptOnThePanel
     EXPECT_TRUE(too_wide.error().text.startsWith(QStringLiteral("a label edit's box (5, 32767, 65535, 18) does not fit a panel")))
         << too_wide.error().text.toStdString();
 }
+
+// A label's frame width went from the file to the painter unchecked: INT_MIN overflowed the
+// arithmetic of its frame and of the properties window. Widths the label editor does not make
+// (it offers 1 to 5, 0 is no frame) are read as the nearest it makes, the rest of the design
+// kept, and written so: the document opens again with them.
+TEST(LabelRecords, FrameWidthsBeyondWhatTheEditorMakesAreReadAsItMakesThem)
+{
+    struct Case {
+        int32_t written, read;
+    };
+    const Case cases[] = {{INT_MIN, 0}, {-1, 0}, {0, 0}, {1, 1}, {5, 5}, {6, 5}, {1000, 5}, {INT_MAX, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        design_document_s d = sample_document();
+        d.monitor.labels[0].pen_width = c.written;
+        d.monitor.levels[0][0].labels[0].pen_width = c.written;
+        design_document_s back;
+        const doc_error_s e = limits_read_error(d, &back);
+        ASSERT_FALSE(e.failed()) << e.message().toStdString();
+        d.monitor.labels[0].pen_width = c.read;
+        d.monitor.levels[0][0].labels[0].pen_width = c.read;
+        EXPECT_EQ(back.monitor, d.monitor);
+
+        // Written as read, the frame width's four bytes are the bounded width.
+        QByteArray section;
+        write_monitor_section(section, monitor_section_s{{}, {}, {back.monitor.labels[0]}, {}});
+        const qsizetype pen_at = 4 * 3 + 16 + 4 + back.monitor.labels[0].text.size() + 4
+                                 + back.monitor.labels[0].font_name.size() + 4;
+        EXPECT_EQ(section.mid(pen_at, 4), QByteArray::fromHex(QByteArray::number(c.read, 16).rightJustified(2, '0'))
+                                              + QByteArray(3, '\0'));
+        design_document_s again;
+        EXPECT_FALSE(limits_read_error(back, &again).failed());
+        EXPECT_EQ(again.monitor, back.monitor);
+    }
+}

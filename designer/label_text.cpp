@@ -1,0 +1,213 @@
+#include "designer/label_text.h"
+
+#include "platform/text8.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <utility>
+
+laid_out_text_s lay_out_text(const QFont& font, const QString& text)
+{
+    laid_out_text_s out;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(QGuiApplication::layoutDirection()); // as a painter draws by default
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(0); // one line, whatever its width, as nothing wraps
+    layout.endLayout();
+    if (!line.isValid())
+        return out;
+    out.ascent = line.ascent();
+    const qreal advance = line.horizontalAdvance();
+    out.width = qRound(advance);
+    out.runs = line.glyphRuns();
+    out.runs.removeIf([](const QGlyphRun& run) { return run.positions().isEmpty(); });
+    std::stable_sort(out.runs.begin(), out.runs.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
+        return a.positions().first().x() < b.positions().first().x();
+    });
+    // A run ends where the next begins, or where a tab between them begins: a tab is drawn
+    // as nothing, and its room has no underline. (Only a font with decorations needs the tabs.)
+    std::vector<qreal> tabs;
+    if (font.underline() || font.strikeOut() || font.overline())
+        for (qsizetype i = text.indexOf(QLatin1Char('\t')); i >= 0; i = text.indexOf(QLatin1Char('\t'), i + 1))
+            tabs.push_back(line.cursorToX(int(i)));
+    std::sort(tabs.begin(), tabs.end());
+    for (qsizetype k = 0; k < out.runs.size(); ++k) {
+        QGlyphRun& run = out.runs[k];
+        // The painter draws the decorations itself, over the whole of each run.
+        run.setUnderline(false);
+        run.setStrikeOut(false);
+        run.setOverline(false);
+        const qreal from = run.positions().first().x();
+        qreal to = k + 1 < out.runs.size() ? out.runs[k + 1].positions().first().x() : advance;
+        const auto tab = std::lower_bound(tabs.begin(), tabs.end(), run.positions().last().x());
+        if (tab != tabs.end() && *tab < to)
+            to = *tab;
+        out.run_x.emplace_back(from, to);
+        out.glyphs += run.glyphIndexes().size();
+    }
+    return out;
+}
+
+namespace {
+
+// The glyphs of a run from `first` on, `count` of them, drawn at their places: the run's first
+// glyph at its own x from `origin` (the text's start, at its line's top).
+void draw_glyphs(QPainter& p, const QGlyphRun& run, qsizetype first, qsizetype count, QPointF origin)
+{
+    if (count <= 0)
+        return;
+    QList<QPointF> positions = run.positions().mid(first, count);
+    const qreal x = positions.first().x();
+    for (QPointF& at : positions)
+        at.rx() -= x;
+    QGlyphRun part = run;
+    part.setGlyphIndexes(run.glyphIndexes().mid(first, count));
+    part.setPositions(positions);
+    p.drawGlyphRun(origin + QPointF(x, 0), part);
+}
+
+// The lines a font's underline, strike-out and overline draw under, through and over the part of
+// a text from `from` to `to` (x of the painter) on `baseline`, in the font of `raw`: each from
+// the floor of its start to the floor of its end, as thick as the font's lines, in the pen's
+// colour.
+void draw_decorations(QPainter& p, const QFont& font, const QRawFont& raw, qreal from, qreal to, qreal baseline)
+{
+    if (!font.underline() && !font.strikeOut() && !font.overline())
+        return;
+    const QPen old = p.pen();
+    const QBrush old_brush = p.brush();
+    p.setBrush(Qt::NoBrush);
+    QPen pen = old;
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidthF(raw.lineThickness());
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    const QLineF line(std::floor(from), baseline, std::floor(to), baseline);
+    if (font.underline()) {
+        // Below the baseline by the font's underline position rounded up, within its descent.
+        const qreal offset = raw.underlinePosition();
+        qreal below = std::ceil(offset) + 0.5;
+        if (offset <= raw.descent())
+            below = std::min(below, raw.descent() - 0.5);
+        p.drawLine(line.translated(0, below));
+    }
+    if (font.strikeOut())
+        p.drawLine(line.translated(0, -raw.ascent() / 3.0));
+    if (font.overline())
+        p.drawLine(line.translated(0, -raw.ascent()));
+    p.setPen(old);
+    p.setBrush(old_brush);
+}
+
+} // namespace
+
+void draw_laid_out_text(QPainter& p, const laid_out_text_s& text, const QFont& font, QPointF baseline,
+                        const QRectF& area)
+{
+    const QPointF origin(baseline.x(), baseline.y() - text.ascent);
+    for (qsizetype k = 0; k < text.runs.size(); ++k) {
+        const QGlyphRun& run = text.runs[k];
+        const QRawFont raw = run.rawFont();
+        // A glyph's ink may reach beyond its advance (italics, overhangs): by less than a line
+        // height and its widest character.
+        const qreal reach = raw.ascent() + raw.descent() + raw.maxCharWidth();
+        const qreal from = area.left() - reach - origin.x(), to = area.right() + reach - origin.x();
+        const auto [run_from, run_to] = text.run_x[size_t(k)];
+        if (run_to < from || run_from > to)
+            continue;
+        const QList<QPointF>& at = run.positions();
+        qsizetype first = 0, last = at.size();
+        if (!run.isRightToLeft()) {
+            first = std::lower_bound(at.begin(), at.end(), from, [](const QPointF& a, qreal x) { return a.x() < x; })
+                    - at.begin();
+            last = std::upper_bound(at.begin(), at.end(), to, [](qreal x, const QPointF& a) { return x < a.x(); })
+                   - at.begin();
+        }
+        draw_glyphs(p, run, first, last - first, origin);
+        draw_decorations(p, font, raw, origin.x() + run_from, origin.x() + run_to, baseline.y());
+    }
+}
+
+namespace laid_out_labels {
+
+namespace {
+
+using key_s = std::pair<QByteArray, QByteArray>; // font key, text
+
+struct entry_s {
+    key_s key;
+    laid_out_text_s text; // a short text: its width only
+    int64_t cost = 0;     // its glyphs, or a short text's characters
+};
+
+// The most recently asked for first.
+std::list<entry_s> kept;
+QHash<key_s, std::list<entry_s>::iterator> index;
+int64_t kept_cost = 0;
+int64_t kept_laid_out = 0;
+
+const laid_out_text_s& find_or_make(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
+{
+    const key_s key{font_key, bytes};
+    if (const auto it = index.constFind(key); it != index.constEnd()) {
+        kept.splice(kept.begin(), kept, it.value());
+        return kept.front().text;
+    }
+    entry_s e{key, {}, 0};
+    const QString text = platform::from_8bit(bytes);
+    if (bytes.size() <= kDrawnWhole) {
+        e.text.width = QFontMetrics(font).horizontalAdvance(text);
+        e.cost = bytes.size() + 1;
+    } else {
+        e.text = lay_out_text(font, text);
+        e.cost = e.text.glyphs + 1;
+    }
+    while (!kept.empty() && kept_cost + e.cost > kKeepGlyphs) {
+        kept_cost -= kept.back().cost;
+        kept_laid_out -= kept.back().text.glyphs;
+        index.remove(kept.back().key);
+        kept.pop_back();
+    }
+    kept_cost += e.cost;
+    kept_laid_out += e.text.glyphs;
+    kept.push_front(std::move(e));
+    index.insert(key, kept.begin());
+    return kept.front().text;
+}
+
+} // namespace
+
+int width(const QFont& font, const QByteArray& font_key, const QByteArray& text)
+{
+    return find_or_make(font, font_key, text).width;
+}
+
+const laid_out_text_s& text(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
+{
+    return find_or_make(font, font_key, bytes);
+}
+
+int64_t kept_glyphs() { return kept_laid_out; }
+
+void clear()
+{
+    kept.clear();
+    index.clear();
+    kept_cost = 0;
+    kept_laid_out = 0;
+}
+
+} // namespace laid_out_labels
