@@ -202,6 +202,8 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[1]) == "--open")
         return opener(argc, argv, QString::fromLocal8Bit(argv[2]));
 
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir runtime, home, files;
     bench::link_installation(QCoreApplication::applicationDirPath(), home.path());
