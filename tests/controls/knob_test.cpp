@@ -6,6 +6,7 @@
 #include "controls/up_down.h"
 #include "core/channel_binding.h"
 #include "platform/paths.h"
+#include "support/bitmap_bytes.h"
 #include "support/debug_log_recorder.h"
 
 #include <QElapsedTimer>
@@ -20,28 +21,6 @@
 using namespace ctltest;
 
 namespace {
-
-// A Windows bitmap of `size` bytes whose header declares width x height pixels of 24 bits,
-// uncompressed; the pixels are the zeros that fill the rest (or far fewer than declared).
-QByteArray declared_bitmap(int width, int height, int size)
-{
-    QByteArray b(size, '\0');
-    auto put32 = [&b](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(size));
-    put32(10, 54);             // pixels start behind the two headers
-    put32(14, 40);             // BITMAPINFOHEADER
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    b[26] = 1;                 // planes
-    b[28] = 24;                // bits per pixel
-    put32(34, uint32_t(size - 54));
-    return b;
-}
 
 class knob_test : public control_test {
 protected:
@@ -328,7 +307,7 @@ TEST_F(knob_test, faces_are_bounded_by_their_header_decoded_once_and_kept_at_the
     {
         QFile f(hostile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(declared_bitmap(4000, 4000, 1080));
+        f.write(bmp_declaring(4000, 4000, 1080));
     }
     const QString big = dir.filePath("big.bmp");
     QImage picture(200, 150, QImage::Format_RGB32);
