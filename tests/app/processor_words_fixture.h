@@ -83,6 +83,18 @@ inline field_s expected_field(const parameterlist& r)
 
 class ProcessorWords : public ProgramWithProcessor {
 protected:
+    // The program ends and starts again in this process; the processor keeps what it holds.
+    void restart_program()
+    {
+        StartedProgram::TearDown();
+        std::destroy_at(&shell);
+        std::construct_at(&shell);
+        StartedProgram::SetUp();
+        finish_splash();
+        link().clock().set_manual(true);
+        link().access().set_access_start_delay_ms(0);
+        ASSERT_EQ(link().scanner().port_name(), sim_pty->device_path());
+    }
     DspDesign& design() { return current_dsp_window()->design(); }
     QString status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText(); }
 

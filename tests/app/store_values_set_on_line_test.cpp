@@ -32,18 +32,6 @@ uint16_t word_at_index(const QByteArray& image, qsizetype k)
 
 class ValuesSetOnLineStored : public ProcessorWords {
 protected:
-    // The program ends and starts again in this process; the processor keeps what it holds.
-    void restart_program()
-    {
-        StartedProgram::TearDown();
-        std::destroy_at(&shell);
-        std::construct_at(&shell);
-        StartedProgram::SetUp();
-        finish_splash();
-        link().clock().set_manual(true);
-        link().access().set_access_start_delay_ms(0);
-        ASSERT_EQ(link().scanner().port_name(), sim_pty->device_path());
-    }
     // The second-level window of a module (its first level button pressed).
     TComponentForm* second_level_window(dsp_node_s* m)
     {

@@ -26,18 +26,6 @@ constexpr int32_t kMixer4x4Type = 32;
 
 class SynchroniseStoreCycles : public ProcessorWords {
 protected:
-    // The program ends and starts again in this process; the processor keeps what it holds.
-    void restart_program()
-    {
-        StartedProgram::TearDown();
-        std::destroy_at(&shell);
-        std::construct_at(&shell);
-        StartedProgram::SetUp();
-        finish_splash();
-        link().clock().set_manual(true);
-        link().access().set_access_start_delay_ms(0);
-        ASSERT_EQ(link().scanner().port_name(), sim_pty->device_path());
-    }
     // The Compile dialog's compile of the open design (off line).
     void compile_again()
     {
