@@ -5,6 +5,7 @@
 // within the places the document reader takes (+-32767), "Save" writes it and File > Open opens
 // it whole. A paste into a group window keeps what it pastes inside that window.
 #include "app_fixture.h"
+#include "support/document_records.h"
 #include "support/file_bytes.h"
 
 #include "controls/canvas_rules.h"
@@ -435,18 +436,13 @@ TEST_F(EditsAtTheBoundsProgram, a_label_edit_of_a_document_at_each_edge_is_kept_
     design_document_s base;
     doc_error_s error;
     ASSERT_TRUE(read_design_document(file_bytes(path), base, error)) << error.message().toStdString();
-    group_button_record_s b;
+    group_button_record_s b = group_button_as_made(1);
     b.top = 40;
     b.left = 30;
-    b.width = 57;
-    b.height = kGroupButtonHeight;
     b.caption = "Notes";
-    b.group_number = b.member_number = b.window_number = 1;
     b.colour = 0xF0CAA6;
     b.window_left = 10;
     b.window_top = 100;
-    b.window_width = 150;
-    b.window_height = 200;
 
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "support/bitmap_bytes.h"
 #include "support/counting_paint_device.h"
+#include "support/document_records.h"
 #include "support/file_bytes.h"
 #include "support/zone_windows.h"
 
@@ -75,20 +76,13 @@ protected:
     design_document_s with_group_button() const
     {
         design_document_s d = kept;
-        group_button_record_s b;
+        group_button_record_s b = group_button_as_made(1);
         b.top = 40;
         b.left = 30;
-        b.width = 57;
-        b.height = kGroupButtonHeight;
         b.caption = "Mixers";
-        b.group_number = 1;
-        b.member_number = 1;
-        b.window_number = 1;
         b.colour = 0xF0CAA6;
         b.window_left = 10;
         b.window_top = 100;
-        b.window_width = 150;
-        b.window_height = 200;
         d.monitor.levels = {{b}};
         return d;
     }

@@ -3,26 +3,14 @@
 // rings, the exclusive TTL Out channels, refusals that change nothing, and the lines of the
 // channel view with their two ways of numbering.
 #include "core/channel_assignment.h"
+#include "support/row_classes.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <tuple>
 #include <vector>
 
 namespace {
-
-// The rows' main controls, as the control registry would answer for them.
-class RowClasses : public RowControls {
-public:
-    QByteArray main_control_class(int row) const override
-    {
-        auto it = classes.find(row);
-        return it == classes.end() ? QByteArray() : it->second;
-    }
-    int32_t main_control_module_id(int) const override { return 0; }
-    std::map<int, QByteArray> classes;
-};
 
 class ChannelAssignmentTest : public ::testing::Test {
 protected:

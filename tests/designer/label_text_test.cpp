@@ -25,28 +25,36 @@ QString text_for_layout(int n)
     return t.left(n);
 }
 
+QImage white_strip(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+void use_text_pen(QPainter& p, const QFont& font)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font);
+    p.setPen(QColor(20, 40, 160));
+}
+
 // The text drawn on a white strip with its baseline at (5, 5 + ascent): by QPainter whole, or
 // from its layout exposure by exposure (strips `strip` pixels wide; 0 the whole at once).
 QImage whole_text(const QFont& font, const QString& text, QSize size)
 {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    QImage img = white_strip(size);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setPen(QColor(20, 40, 160));
+    use_text_pen(p, font);
     p.drawText(QPoint(5, 5 + QFontMetrics(font).ascent()), text);
     return img;
 }
 
 QImage laid_out_text(const QFont& font, const laid_out_text_s& laid, QSize size, int strip)
 {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    QImage img = white_strip(size);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setPen(QColor(20, 40, 160));
+    use_text_pen(p, font);
     const int step = strip > 0 ? strip : size.width();
     for (int x = 0; x < size.width(); x += step) {
         const QRect exposed(x, 0, std::min(step, size.width() - x), size.height());

@@ -6,27 +6,15 @@
 
 #include "dsp/device_images.h"
 #include "dsp/row_values_in_tables.h"
+#include "support/row_classes.h"
 
 #include <cmath>
-#include <map>
 
 using namespace compiler_test;
 
 namespace {
 
 constexpr int32_t kGateWithLampWord = 40; // Threshold, Bypass beside the "Open" lamp
-
-// Answers a lamp for chosen rows, as the control registry would.
-class LampRowClasses : public RowControls {
-public:
-    QByteArray main_control_class(int row) const override
-    {
-        auto it = classes.find(row);
-        return it == classes.end() ? QByteArray() : it->second;
-    }
-    int32_t main_control_module_id(int) const override { return 0; }
-    std::map<int, QByteArray> classes;
-};
 
 // A value one step of the row's decimals away (toward its other limit); a one-bit field flips.
 float value_one_step_away(const parameterlist& r)
@@ -105,7 +93,7 @@ TEST_F(RowValuesInTables, LampAndComparedBitsKeepWhatTheCompileWrote)
     const uint16_t bypass_bit = uint16_t(1u << b.dsp_bit), open_bit = uint16_t(1u << o.dsp_bit);
     ASSERT_EQ(dsp_word(0, word) & (bypass_bit | open_bit), 0);
 
-    LampRowClasses classes;
+    RowClasses classes;
     classes.classes[open] = "TBrix_imled";
     const RowControls* registry = ctx.row_controls_source();
     ctx.set_row_controls(&classes);

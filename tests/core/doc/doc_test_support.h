@@ -9,6 +9,7 @@
 #include "core/doc/document_host.h"
 #include "core/doc/pm_file.h"
 #include "core/doc/preset_slots.h"
+#include "support/document_records.h"
 #include "support/file_bytes.h"
 
 #include <QByteArray>
@@ -91,21 +92,6 @@ inline label_record_s make_label(const char* text)
     l.rect_right = 84;
     l.rect_bottom = 23;
     return l;
-}
-
-// A group button on the Monitor window as the program makes one (the reader refuses others),
-// opening the window of that number.
-inline group_button_record_s group_button_as_made(int32_t window_number, int32_t group = 1, int32_t member = 1)
-{
-    group_button_record_s b;
-    b.width = 57;
-    b.height = kGroupButtonHeight;
-    b.group_number = group;
-    b.member_number = member;
-    b.window_number = window_number;
-    b.window_width = 150;
-    b.window_height = 200;
-    return b;
 }
 
 // Every kind of record the written document can hold.
