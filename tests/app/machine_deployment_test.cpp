@@ -3,7 +3,8 @@
 // (its caption, one window and one Window-menu entry however often its tile is double-clicked),
 // units that share the parameter table, a .brx saved and opened again with every unit's
 // modules, wires and positions (and the same bytes when saved again), a BRIX system that goes
-// through another preset slot and comes back, and the store window's refusal.
+// through another preset slot and comes back, the store window's refusal, and a tile dropped
+// from the palette or dragged marking the system modified, so that New and Open ask.
 #include "app_fixture.h"
 #include "app/msg_form.h"
 #include "design_view.h"
