@@ -260,7 +260,9 @@ void TBoxForm::paintEvent(QPaintEvent* e)
 void TBoxForm::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
-    if (!edges_.press(p, size(), false, moving_))
+    // Only the left button starts a side drag: the popup menu that a right press opens takes
+    // the release that would end it.
+    if (e->button() == Qt::LeftButton && !edges_.press(p, size(), false, moving_))
         setCursor(Qt::ArrowCursor);
     widgets_.mouse(QEvent::MouseButtonPress, e->button(), p);
 }

@@ -2,6 +2,8 @@
 
 #include "designer/panel/panel_session.h"
 
+#include <algorithm>
+
 namespace {
 // A group window's rubber band starts only this far inside every edge; nearer, the press
 // belongs to the window's edge resizing.
@@ -286,9 +288,12 @@ panel_response_s PanelEditor::mouse_move(QPoint p)
         r.repaint = true;
     }
     if (picture_dragging_) {
+        // A picture stops at the panel's left and top edges, as controls and labels do.
+        const QPoint at = pp + picture_grab_offset_;
+        const QPoint top_left(std::max(at.x(), 0), std::max(at.y(), 0));
         for (int32_t id : model_.selected_pictures()) {
             const panel_picture_s* pic = model_.picture(id);
-            model_.set_picture_rect(id, rect_at(pp + picture_grab_offset_, {rect_width(pic->rect), rect_height(pic->rect)}));
+            model_.set_picture_rect(id, rect_at(top_left, {rect_width(pic->rect), rect_height(pic->rect)}));
             refresh_image();
             draw_resize_handles(pic->rect);
             target_rect_ = pic->rect;
@@ -346,6 +351,10 @@ panel_response_s PanelEditor::mouse_up(panel_button button, QPoint p)
     if (palette.tool_down(panel_tool::move_picture) && picture_dragging_) {
         picture_dragging_ = false;
         refresh_image();
+        // Put at 1 where it stopped at an edge, as the release clamp puts controls and labels.
+        if (model_.clamp_pictures())
+            for (int32_t id : model_.selected_pictures())
+                target_rect_ = model_.picture(id)->rect;
         if (model_.selected_pictures().empty())
             handles_shown_ = false;
         else

@@ -134,7 +134,7 @@ int32_t PanelModel::add_picture(const QByteArray& path, QSize loaded_size, QPoin
 {
     panel_picture_s p;
     p.id = next_id_++;
-    p.rect = within_panel(rect_at(panel_top_left, loaded_size));
+    p.rect = picture_on_panel(rect_at(panel_top_left, loaded_size));
     p.loaded_size = loaded_size;
     p.path = path;
     pictures_.push_back(p);
@@ -144,7 +144,7 @@ int32_t PanelModel::add_picture(const QByteArray& path, QSize loaded_size, QPoin
 void PanelModel::set_picture_rect(int32_t id, const rect_s& panel_rect)
 {
     if (panel_picture_s* p = picture(id))
-        p->rect = within_panel(panel_rect);
+        p->rect = picture_on_panel(panel_rect);
 }
 
 bool PanelModel::remove_picture(int32_t id)
@@ -400,6 +400,15 @@ bool PanelModel::clamp_objects()
     return moved;
 }
 
+bool PanelModel::clamp_pictures()
+{
+    bool moved = false;
+    for (panel_picture_s& p : pictures_)
+        if (picture_selected(p.id))
+            moved |= clamp_rect(p.rect, {rect_width(p.rect), rect_height(p.rect)});
+    return moved;
+}
+
 std::vector<panel_control_id> PanelModel::delete_selections()
 {
     const std::vector<panel_control_id> controls = selected_objects_;
@@ -445,6 +454,19 @@ rect_s within_panel(const rect_s& r)
 {
     const panel_side_s across = side_on_panel(r.left, r.right);
     const panel_side_s down = side_on_panel(r.top, r.bottom);
+    return {across.from, down.from, across.to, down.to};
+}
+
+rect_s picture_on_panel(const rect_s& r)
+{
+    // How far a side lying wholly at or before 0 moves to start at 1.
+    const auto into_reach = [](int32_t a, int32_t b) { return std::max(a, b) <= 0 ? 1 - int64_t(std::min(a, b)) : 0; };
+    const rect_s on = within_panel(r);
+    const int64_t dx = into_reach(on.left, on.right), dy = into_reach(on.top, on.bottom);
+    if (!dx && !dy)
+        return on;
+    const panel_side_s across = side_on_panel(on.left + dx, on.right + dx);
+    const panel_side_s down = side_on_panel(on.top + dy, on.bottom + dy);
     return {across.from, down.from, across.to, down.to};
 }
 

@@ -121,6 +121,10 @@ int64_t rect_area(const rect_s& r);
 // its corners lie within the panel coordinates (+-kMaxPanelCoordinate, the document's bound);
 // a side longer than the panel's span is first cut to it.
 rect_s within_panel(const rect_s& r);
+// A picture's rectangle kept on the panel (within_panel) and in reach: one that would lie
+// wholly left of or above the panel's origin (drawn nowhere, out of every grab) is moved to 1
+// on that axis with its size; one that shows in part stays.
+rect_s picture_on_panel(const rect_s& r);
 
 class PanelModel {
 public:
@@ -153,9 +157,9 @@ public:
 
     // ----- pictures; a new one is appended, so it is painted above the older ones
     // Adds a picture drawn at its loaded size with its top left at `panel_top_left`, kept on the
-    // panel; returns its id.
+    // panel (picture_on_panel); returns its id.
     int32_t add_picture(const QByteArray& path, QSize loaded_size, QPoint panel_top_left);
-    // The picture is drawn at `panel_rect` (moved, stretched), kept on the panel.
+    // The picture is drawn at `panel_rect` (moved, stretched), kept on the panel (picture_on_panel).
     void set_picture_rect(int32_t id, const rect_s& panel_rect);
     bool remove_picture(int32_t id);
     const panel_picture_s* picture(int32_t id) const;
@@ -221,6 +225,8 @@ public:
     // back to 1 on that axis, a control keeping its size and a label taking its bitmap's (as far
     // as it stays on the panel). True when something moved.
     bool clamp_objects();
+    // The same for the selected pictures (each keeps its size), after a picture drag.
+    bool clamp_pictures();
 
     // Removes every selected control, picture and label with its selection node. Returns the
     // controls removed, in selection order, for the window to unbind and free.

@@ -3,6 +3,7 @@
 #include "core/ui/tree_form.h"
 #include "core/ui/window_frames.h"
 #include "core/ui/window_menu.h"
+#include "dsp/dsp_design_host.h"
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/debug_log.h"
@@ -179,8 +180,12 @@ void TMDForm::FormDragDrop(int x, int y)
     if (!modify_permitted())
         return;
     const QTreeWidgetItem* item = env_.palette ? env_.palette->M_RTView->currentItem() : nullptr;
-    add_dsp_box(item ? item->text(0) : QString(), x, y);
+    if (add_dsp_box(item ? item->text(0) : QString(), x, y))
+        mark_modified();
 }
+
+// The tiles' places are stored with the system: a placed or moved tile changes the document.
+void TMDForm::mark_modified() { env_.design.services.set_modified(1); }
 
 TBRXDSP* TMDForm::add_dsp_box(const QString& text, int x, int y)
 {
@@ -261,9 +266,12 @@ void TMDForm::DSPMouseMove(TBRXDSP* tile, QPoint at)
 {
     if (!dragging_ || !tile)
         return;
+    const QPoint before = layout_.tile_position(tile->number);
     layout_.move_tile(tile->number, at.x() - drag_start_.x(), at.y() - drag_start_.y());
     tile->move(layout_.tile_position(tile->number));
     update();
+    if (layout_.tile_position(tile->number) != before)
+        mark_modified();
 }
 
 void TMDForm::DSPMouseUp(TBRXDSP*) { dragging_ = false; }

@@ -100,18 +100,18 @@ public:
     // A drag is accepted while the palette shows its system tree.
     bool FormDragOver() const;
     // A drop at (x, y): add_dsp_box with the palette's selected system-tree entry (nothing for
-    // a user who may not modify designs).
+    // a user who may not modify designs); a placed tile marks the system modified.
     void FormDragDrop(int x, int y);
     // Places a tile for the entry "BRIX System" (fewer than four tiles) and makes its unit's
     // design window; otherwise "BRIX DSP need to be smaller than 4 piece" or "Remote"
-    // ("Error") and null.
+    // ("Error") and null. Marks nothing modified: the document reader places its tiles so.
     TBRXDSP* add_dsp_box(const QString& text, int x, int y);
     // The tile's design window, made on first use: placed from the main window and the palette,
     // put into its slot, captioned "DSP Edit Window", given the tile's unit number and listed
     // in the Window menu. Not shown.
     TDSPDForm* open_dsp_window(TBRXDSP* tile);
     // Tile drag: the left button starts it at a point of the tile, moves follow it (the window
-    // repaints its links), the release ends it.
+    // repaints its links; a tile that moved marks the system modified), the release ends it.
     void DSPMouseDown(TBRXDSP* tile, Qt::MouseButton button, QPoint at);
     void DSPMouseMove(TBRXDSP* tile, QPoint at);
     void DSPMouseUp(TBRXDSP* tile);
@@ -143,6 +143,7 @@ protected:
 
 private:
     bool modify_permitted() const;
+    void mark_modified();
     void draw_links();
     void draw_link(class QPainter& p, const tile_link_s& link);
 

@@ -3,7 +3,8 @@
 // (its caption, one window and one Window-menu entry however often its tile is double-clicked),
 // units that share the parameter table, a .brx saved and opened again with every unit's
 // modules, wires and positions (and the same bytes when saved again), a BRIX system that goes
-// through another preset slot and comes back, and the store window's refusal.
+// through another preset slot and comes back, the store window's refusal, and a tile dropped
+// from the palette or dragged marking the system modified, so that New and Open ask.
 #include "app_fixture.h"
 #include "app/msg_form.h"
 #include "design_view.h"
@@ -24,6 +25,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
@@ -33,6 +38,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -363,4 +371,101 @@ TEST_F(MachineDeployment, TheCompileDialogSaysABrixSystemIsNotCompiled)
     EXPECT_TRUE(dialog->RzBt_2->isEnabled());
     EXPECT_EQ(ctx.design_compiled(), 0);
     dialog->close();
+}
+
+// Every change the .brx stores marks the system modified, as a module dropped into a unit's
+// window does: a tile dropped from the palette (a drag of its "BRIX System" entry onto the
+// window) and a tile dragged with the mouse, each on a system opened from its file. Save is then
+// offered, and New and Open ask before they drop the tiles.
+TEST_F(MachineDeployment, ATileDroppedOrDraggedMarksTheSystemModifiedSoNewAndOpenAsk)
+{
+    brix_new();
+    ASSERT_NE(md()->add_dsp_box(kBrixUnitEntry, 40, 30), nullptr);
+    const QString path = dir.filePath(QStringLiteral("deployed.brx"));
+    ctx.current_file_name = path;
+    MainForm->File_SaveExecute();
+    ASSERT_TRUE(is_brix_document(file_bytes(path)));
+    MainForm->documents().hooks().file_dialog = [](const file_dialog_request_s&) { return QString(); };
+
+    const auto drop_from_palette = [this] {
+        // The entry is pressed in the palette, then dragged onto the window and dropped.
+        QTreeWidget* view = TreeForm->M_RTView;
+        QTreeWidgetItem* entry = view->topLevelItem(0);
+        ASSERT_EQ(entry->text(0), kBrixUnitEntry);
+        const QPoint on_entry = view->visualItemRect(entry).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, on_entry);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, on_entry);
+        ASSERT_EQ(view->currentItem(), entry);
+        std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(entry)}));
+        const QPoint at(260, 60);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(md(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(md(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(md(), &drop);
+        ASSERT_EQ(md()->tile_count(), 2);
+        EXPECT_EQ(md()->layout().tile_position(1), at);
+    };
+    const auto drag_tile = [this] {
+        // Tile 0 dragged 60 right and 30 down in three steps.
+        TBRXDSP* t = md()->tile(0);
+        const auto send = [t](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, QPointF(p), t->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(t, &e);
+        };
+        send(QEvent::MouseButtonPress, {30, 100}, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 3; ++step)
+            send(QEvent::MouseMove, {30 + 20, 100 + 10}, Qt::NoButton, Qt::LeftButton); // the tile moves under the pointer
+        send(QEvent::MouseButtonRelease, {30, 100}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(md()->layout().tile_position(0), QPoint(100, 60));
+    };
+    struct gesture_s {
+        const char* name;
+        std::function<void()> make;
+    };
+    const gesture_s gestures[] = {{"a tile dropped from the palette", drop_from_palette}, {"a tile dragged", drag_tile}};
+    struct command_s {
+        const char* name;
+        QAction* action;
+    };
+    const command_s commands[] = {{"File > New", MainForm->ORV_New}, {"File > Open", MainForm->File_Load}};
+    for (const gesture_s& g : gestures)
+        for (const command_s& c : commands) {
+            SCOPED_TRACE(std::string(g.name) + ", then " + c.name);
+            ASSERT_TRUE(MainForm->documents().load_design_file(path)) << boxes.describe();
+            ASSERT_NE(md(), nullptr);
+            ASSERT_EQ(ctx.design_modified(), 0);
+            EXPECT_FALSE(MainForm->SaveBRIXSystem1->isEnabled());
+            g.make();
+            EXPECT_EQ(ctx.design_modified(), 1);
+            EXPECT_TRUE(MainForm->SaveBRIXSystem1->isEnabled()) << "File > Save is offered";
+            EXPECT_TRUE(MainForm->RzTB_save->isEnabled());
+            const std::vector<QPoint> tiles = [this] {
+                std::vector<QPoint> out;
+                for (int n = 0; n < md()->tile_count(); ++n)
+                    out.push_back(md()->layout().tile_position(n));
+                return out;
+            }();
+            // Cancel keeps the system with its tiles.
+            boxes.calls.clear();
+            boxes.answers.push_back(platform::MsgAnswer::Cancel);
+            c.action->trigger();
+            ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+            EXPECT_EQ(boxes.calls[0].text, document_text::modified_question);
+            ASSERT_NE(md(), nullptr);
+            EXPECT_EQ(editor_kind, document_kind::brix_system);
+            ASSERT_EQ(size_t(md()->tile_count()), tiles.size());
+            for (size_t n = 0; n < tiles.size(); ++n)
+                EXPECT_EQ(md()->layout().tile_position(int(n)), tiles[n]);
+            EXPECT_EQ(ctx.design_modified(), 1);
+        }
+    // No lets New go on and drop them.
+    boxes.calls.clear();
+    boxes.answers.push_back(platform::MsgAnswer::No);
+    MainForm->ORV_New->trigger();
+    EXPECT_TRUE(boxes.saw(document_text::modified_question)) << boxes.describe();
+    EXPECT_EQ(md(), nullptr);
+    EXPECT_EQ(editor_kind, document_kind::single_design);
 }

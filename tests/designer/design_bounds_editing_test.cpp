@@ -91,7 +91,7 @@ TEST_F(picture_bound_editing, a_picture_dragged_far_out_stays_within_the_panel_c
     monitor->mouse_move({150 + 40000, 125 - 40000});
     monitor->mouse_up(panel_button::left, {150 + 40000, 125 - 40000});
     EXPECT_EQ(rect_of(pic).right, kMaxPanelCoordinate);
-    EXPECT_EQ(rect_of(pic).top, -kMaxPanelCoordinate);
+    EXPECT_EQ(rect_of(pic).top, 1) << "stopped at the top edge, put at 1 on release";
     EXPECT_EQ(rect_width(rect_of(pic)), 100);
     EXPECT_EQ(rect_height(rect_of(pic)), 50);
 }
