@@ -253,7 +253,7 @@ TEST_F(StoreProgram, UncompiledPresetIsNotStored)
     EXPECT_EQ(boxes.calls[0].caption, "Warning");
     EXPECT_EQ(boxes.calls[0].text, "Preset not compiled. \nYou must compile before storing");
     EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::OKCancel);
-    EXPECT_EQ(store_window()->RzMemo1->toPlainText(), "Compile Error, please compile again.");
+    EXPECT_EQ(store_window()->RzMemo1->toPlainText(), "Store preset 1 to processor\nCompile Error, please compile again.");
     EXPECT_EQ(store_window()->CFT_RzLabel->text(), "Error");
     EXPECT_TRUE(MainForm->RzCB_sample_rate->isEnabled());
     EXPECT_TRUE(sent().empty());
