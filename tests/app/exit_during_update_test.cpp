@@ -98,6 +98,19 @@ protected:
         return n;
     }
     size_t end_marks() const { return count_sent(QByteArray::fromHex("E40201")); }
+    // A compiled design and an MCU file of `bytes`, Step 2 pressed: the transfer runs.
+    void start_mcu_transfer(const QByteArray& bytes)
+    {
+        compile_a_design();
+        open_window_with_file(bytes);
+        QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
+        McuUpdate& u = update();
+        ASSERT_TRUE(pump_until([&] {
+            turn_timers();
+            return u.transfer().running() || !u.running();
+        })) << boxes.describe();
+        ASSERT_TRUE(u.transfer().running()) << boxes.describe();
+    }
 
     QByteArray image;
 };
@@ -207,19 +220,10 @@ protected:
     // save it) and nothing else to save.
     void start_update()
     {
-        if (GetParam().mcu) {
-            compile_a_design();
-            open_window_with_file(mcu_bytes);
-            QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
-            McuUpdate& u = update();
-            ASSERT_TRUE(pump_until([&] {
-                turn_timers();
-                return u.transfer().running() || !u.running();
-            })) << boxes.describe();
-            ASSERT_TRUE(u.transfer().running()) << boxes.describe();
-        } else {
+        if (GetParam().mcu)
+            ASSERT_NO_FATAL_FAILURE(start_mcu_transfer(mcu_bytes));
+        else
             ASSERT_NO_FATAL_FAILURE(start_dsp_transfer(kCodeWords));
-        }
         ctx.set_design_modified(1);
         ctx.set_pm_file_modified(0);
     }
@@ -309,16 +313,9 @@ INSTANTIATE_TEST_SUITE_P(Updates, ExitQuestionOutlived, ::testing::ValuesIn(kEnd
 // follows.
 TEST_F(ExitDuringUpdate, TheRealQuestionBoxClosesWhenTheMcuUpdateEnds)
 {
-    compile_a_design();
     const QByteArray bytes = firmware_bytes(4096, 3);
-    open_window_with_file(bytes);
-    QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(start_mcu_transfer(bytes));
     McuUpdate& u = update();
-    ASSERT_TRUE(pump_until([&] {
-        turn_timers();
-        return u.transfer().running() || !u.running();
-    })) << boxes.describe();
-    ASSERT_TRUE(u.transfer().running()) << boxes.describe();
     ctx.set_design_modified(1);
     ctx.set_pm_file_modified(0);
     QSignalSpy closed(MainForm, &TMainForm::main_window_closed);

@@ -37,15 +37,6 @@ protected:
         ASSERT_EQ(ctx.design_modified(), 1);
         identify();
     }
-    // The open design's tables, stored in the processor's preset `slot`.
-    void put_in_processor(int slot)
-    {
-        QByteArray dsp, mcu;
-        shell.link_design.build_dsp_table(&dsp);
-        shell.link_design.build_mcu_table(&mcu);
-        sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
-        sim().apply_preset_system_words();
-    }
     RetrieveSteps& retrieve() { return *shell.retrieve; }
     StoreSteps& steps() { return shell.windows.ConfigForm->steps(); }
     QStringList status_log() const { return MSGForm->MSG_RzRichEdit->toPlainText().split(QLatin1Char('\n')); }

@@ -147,15 +147,6 @@ protected:
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
     }
-    // The compiled tables of the open design put into a slot of the processor.
-    void put_in_processor(int slot)
-    {
-        QByteArray dsp, mcu;
-        shell.link_design.build_dsp_table(&dsp);
-        shell.link_design.build_mcu_table(&mcu);
-        sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
-        sim().apply_preset_system_words();
-    }
     // ReStore_Timer ticks, each once the link has done its part, until the retrieve ended.
     void run_retrieve()
     {
