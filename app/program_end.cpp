@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -46,11 +47,22 @@ bool dsp_code_update_running(const ProgramShell& shell)
     return dsp && dsp->update().running();
 }
 
-bool stop_and_exit(const QString& text)
+// Asks whether to stop the update and exit. An update that ends by itself while the question
+// shows takes the question back: the exit goes on as without an update. `ends` connects the
+// updates' end to the withdrawal, for as long as its context lives.
+bool stop_and_exit(const QString& text, const std::function<void(QObject* context, std::function<void()> withdraw)>& ends)
 {
-    return platform::message_box(QStringLiteral("Confirm"), text, platform::MsgIcon::Question,
-                                 platform::MsgButtons::YesNo)
-           == platform::MsgAnswer::Yes;
+    platform::MsgBoxWithdrawal question;
+    {
+        QObject context;
+        ends(&context, [&question] { question.withdraw(); });
+        const platform::MsgAnswer a = platform::message_box(QStringLiteral("Confirm"), text, platform::MsgIcon::Question,
+                                                            platform::MsgButtons::YesNo, nullptr, &question);
+        if (a != platform::MsgAnswer::Withdrawn)
+            return a == platform::MsgAnswer::Yes;
+    }
+    platform::debug_log(QStringLiteral("the update ended while its exit question showed"));
+    return true;
 }
 
 void end_program(ProgramShell& shell)
@@ -76,10 +88,21 @@ void end_program(ProgramShell& shell)
 
 bool updates_allow_exit(ProgramShell& shell)
 {
-    if (mcu_update_running(shell) && !stop_and_exit(QStringLiteral("The firmware update is running. Stop it and exit?")))
+    const auto mcu_ends = [&shell](QObject* context, const std::function<void()>& withdraw) {
+        for (FirmwareUpdateWindow* w : firmware_windows(shell))
+            QObject::connect(&w->mcu_update(), &McuUpdate::stopped, context, withdraw);
+    };
+    if (mcu_update_running(shell)
+        && !stop_and_exit(QStringLiteral("The firmware update is running. Stop it and exit?"), mcu_ends))
         return false;
+    const auto dsp_ends = [&shell](QObject* context, const std::function<void()>& withdraw) {
+        for (FirmwareUpdateWindow* w : firmware_windows(shell))
+            QObject::connect(&w->dsp_update(), &DspCodeUpdate::ended, context, withdraw);
+        if (TRS232_Update_Form* dsp = shell.windows.RS232_Update_Form)
+            QObject::connect(&dsp->update(), &DspCodeUpdate::ended, context, withdraw);
+    };
     if (dsp_code_update_running(shell)
-        && !stop_and_exit(QStringLiteral("The DSP code update is running. Stop it and exit?")))
+        && !stop_and_exit(QStringLiteral("The DSP code update is running. Stop it and exit?"), dsp_ends))
         return false;
     return true;
 }

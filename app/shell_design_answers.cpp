@@ -1,7 +1,9 @@
 #include "app/shell_design_answers.h"
 
 #include "app/main_form.h"
+#include "app/retrieve_boxes.h"
 #include "app/shell.h"
+#include "comm/retrieve_steps.h"
 #include "core/design_context.h"
 #include "designer/component_form.h"
 #include "designer/module_window_display.h"
@@ -122,19 +124,15 @@ bool ShellDesignAnswers::compare_mcu_table(const QByteArray& table, int length)
 
 // ---------------------------------------------------------------- rebuild
 
-namespace {
 // The rebuild runs inside the link's receive and timer steps: its refusal is shown once the
 // step has returned.
-void show_failure(const rebuild_failure_s& failure)
+void ShellDesignAnswers::show_failure(const rebuild_failure_s& failure)
 {
     QString text = failure.text;
     if (!failure.detail.isEmpty())
         text += QLatin1Char('\n') + failure.detail;
-    QTimer::singleShot(0, [caption = failure.caption, text] {
-        platform::message_box(caption, text, platform::MsgIcon::Stop);
-    });
+    show_retrieve_box(shell_.retrieve.get(), failure.caption, text, platform::MsgIcon::Stop);
 }
-} // namespace
 
 bool ShellDesignAnswers::reverse_dsp_table(const QByteArray& table, int length)
 {
@@ -191,11 +189,17 @@ bool ShellDesignAnswers::install_rebuilt()
     // message; the selector keeps its item).
     for (const rebuild_failure_s& notice : rebuilt_->notices)
         show_failure(notice);
-    if (const uint16_t code = rebuilt_->retrieved_sample_rate_code; code != 0 && code != 1)
-        QTimer::singleShot(0, main, [m = QPointer<TMainForm>(main), code] {
+    if (const uint16_t code = rebuilt_->retrieved_sample_rate_code; code != 0 && code != 1) {
+        RetrieveSteps* retrieve = shell_.retrieve.get();
+        if (retrieve)
+            retrieve->hold_next_preset();
+        QTimer::singleShot(0, main, [m = QPointer<TMainForm>(main), code, r = QPointer<RetrieveSteps>(retrieve)] {
             if (m)
                 m->set_sample_rate_combo(code);
+            if (r)
+                r->release_next_preset();
         });
+    }
     return true;
 }
 

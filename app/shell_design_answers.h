@@ -9,6 +9,7 @@
 #include <memory>
 
 class RebuiltDesign;
+struct rebuild_failure_s;
 
 class ProgramShell;
 class TDSPDForm;
@@ -57,6 +58,8 @@ private:
     // Puts the rebuilt design in place of the open one; false when the user's save failed or
     // no design window could be made.
     bool install_rebuilt();
+    // A refusal or notice of the rebuild, shown once the link's step has returned.
+    void show_failure(const rebuild_failure_s& failure);
 
     ProgramShell& shell_;
     // The design the DSP step rebuilt, waiting for the MCU step.

@@ -5,6 +5,7 @@
 #include "app/design_windows.h"
 #include "app/shell_design_answers.h"
 #include "app/program_documents.h"
+#include "app/retrieve_boxes.h"
 #include "comm/ui/link_error_box.h"
 #include "app/link_window_wiring.h"
 #include "app/lang_shell.h"
@@ -272,9 +273,23 @@ void connect_retrieve(ProgramShell& shell)
     if (TMSGForm* status = w.MSGForm)
         QObject::connect(r, &RetrieveSteps::status_line, status,
                          [status](const QString& text, int colour) { status->add_log_line(text, colour); });
+    // The retrieve's own failures (no processor, firmware that does not fit) are boxes about
+    // its preset; the others (refusals) are shown as every link error is.
+    const auto retrieve_failure = [](LinkError code) {
+        return code == LinkError::DeviceNotFound || code == LinkError::FirmwareMismatch;
+    };
+    QObject::connect(r, &RetrieveSteps::error, r, [r, retrieve_failure](LinkError code, const QString& detail) {
+        if (!retrieve_failure(code))
+            return;
+        const link_error_text_s box = link_error_text(code, detail);
+        show_retrieve_box(r, box.caption, box.text, box.icon);
+    });
     QObject::connect(
         r, &RetrieveSteps::error, r,
-        [](LinkError code, const QString& detail) { show_link_error(code, detail); },
+        [retrieve_failure](LinkError code, const QString& detail) {
+            if (!retrieve_failure(code))
+                show_link_error(code, detail);
+        },
         Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
         QObject::connect(r, &RetrieveSteps::sample_rate_enabled, main->RzCB_sample_rate, &QWidget::setEnabled);

@@ -144,5 +144,6 @@ void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
     // Ended before its transfer: probing goes on (after a transfer it waits for the window).
     if (end != McuUpdateEnd::Transfer)
         ports_.resume_probing();
+    emit stopped();
     emit ended(end, text, error);
 }

@@ -74,6 +74,9 @@ public:
     platform::ClockTimer* version_timer;
 
 signals:
+    // The update no longer runs: sent as it ends, before ended(), so that what waited for the
+    // end goes before the end is shown.
+    void stopped();
     // The update ended; a text to show (caption "Error" unless it is the success message),
     // or none.
     void ended(McuUpdateEnd end, const QString& text, bool error);

@@ -56,6 +56,17 @@ RetrieveSteps::~RetrieveSteps()
 
 bool RetrieveSteps::running() const { return ReStore_Timer->enabled(); }
 
+int RetrieveSteps::retrieve_all_slot() const
+{
+    return run_of_retrieve_all_ ? design_.current_preset_slot() : -1;
+}
+
+void RetrieveSteps::release_next_preset()
+{
+    if (unanswered_boxes_ > 0)
+        --unanswered_boxes_;
+}
+
 QString RetrieveSteps::identified_port() const
 {
     for (const port_node_s& n : ports_.port_list.nodes) {
@@ -257,6 +268,11 @@ void RetrieveSteps::Preset_All_TimerTimer()
     Preset_All_Timer->set_enabled(false);
     if (!link_.busy(LinkBusy::RetrieveAll))
         return;
+    // A box about the last preset not answered yet: the next one does not begin over it.
+    if (unanswered_boxes_ > 0) {
+        Preset_All_Timer->set_enabled(true);
+        return;
+    }
     // A retrieve still going on, or an MCU update that holds the port, holds the next one back.
     if (link_.busy(LinkBusy::Retrieve) || running() || link_.port_held_for_update()) {
         Preset_All_Timer->set_enabled(true);

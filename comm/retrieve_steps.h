@@ -58,6 +58,14 @@ public:
 
     bool running() const;
 
+    // The preset slot (0..2) of the retrieve that runs for "Retrieve all presets"; -1 when
+    // none does.
+    int retrieve_all_slot() const;
+    // A box about a preset's retrieve waits for the user's answer: the next preset of
+    // "Retrieve all presets" does not begin before every box held so is answered (released).
+    void hold_next_preset() { ++unanswered_boxes_; }
+    void release_next_preset();
+
     // Fields of the sequence, by their names.
     int32_t retrieve_ticks = 0;
     uint8_t retrieve_done = 0;
@@ -104,4 +112,5 @@ private:
     // goes off line at its end. Cleared by the return to off line.
     bool failed_ = false;
     bool run_of_retrieve_all_ = false; // the retrieve is one of "Retrieve all presets"
+    int unanswered_boxes_ = 0;         // boxes that hold the next preset back
 };

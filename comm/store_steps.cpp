@@ -133,12 +133,19 @@ void StoreSteps::start_store(int slot)
     start_run(slot);
 }
 
-void StoreSteps::start_run(int slot)
+void StoreSteps::name_run(int slot)
 {
     run_slot_ = slot;
-    // 1-2.
     caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
     emit caption_changed(caption_);
+    // The details keep the lines of earlier runs: this run's begin with its name.
+    add_details(caption_);
+}
+
+void StoreSteps::start_run(int slot)
+{
+    // 1-2.
+    name_run(slot);
     emit sample_rate_enabled(false);
     emit buttons_enabled(false);
     for (int i = 0; i < kStoreRows; ++i)
@@ -211,9 +218,7 @@ void StoreSteps::store_on_line(int slot)
     // The synchronisation whose status dialog offers the store gives the port to it.
     if (refused(PortOperation::Store, {PortOperation::Synchronise}))
         return;
-    run_slot_ = slot;
-    caption_ = QStringLiteral("Store preset %1 to processor").arg(slot + 1);
-    emit caption_changed(caption_);
+    name_run(slot);
     set_row(StoreRow::Compile, QLatin1String(kProceeding));
     for (StoreRow r : {StoreRow::Communication, StoreRow::Dsp, StoreRow::Mcu})
         set_row(r, QLatin1String(kRowIdle));
@@ -395,6 +400,7 @@ void StoreSteps::start_store_all(int current_slot)
         return;
     all_presets_slot = all_presets_start_slot = current_slot;
     link_.set_busy(LinkBusy::StoreAll, true);
+    add_details(QStringLiteral("Store all presets"));
     emit show_requested();
     AllStoreTimer->set_enabled(true);
 }

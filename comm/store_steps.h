@@ -137,6 +137,8 @@ private:
     void end_run();
     void reset_run();
     void set_running(bool on);
+    // The caption of a run for the slot, and the first line of its details.
+    void name_run(int slot);
     // A run for the slot, of a store or of "Store all presets".
     void start_run(int slot);
     // Whether another operation holds the port: the refusal is reported.

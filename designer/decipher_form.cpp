@@ -28,7 +28,8 @@ TDecipherForm::TDecipherForm(DesignLock& lock, QWidget* parent) : QWidget(parent
     setFixedSize(201, 101);
 
     connect(Button1, &QPushButton::clicked, this, &TDecipherForm::Button1Click);
-    new DialogKeys(*this, Button1, nullptr);
+    // "OK" only: Escape closes the window and sets nothing.
+    (new DialogKeys(*this, Button1, nullptr))->set_escape_closes(true);
 }
 
 void TDecipherForm::Button1Click()

@@ -1,6 +1,7 @@
 #pragma once
 // Decipher: window created once at start (the shell's `DecipherForm`), the password prompt of
-// the design lock. The right password is used up and the lock goes.
+// the design lock. The right password is used up and the lock goes. Escape closes the prompt
+// and the lock stays.
 #include <QWidget>
 
 class DesignLock;

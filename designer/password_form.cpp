@@ -50,7 +50,8 @@ Tpassword_form::Tpassword_form(DesignLock& lock, QWidget* parent) : QWidget(pare
     setFixedSize(group_w + 16, 137);
 
     connect(Button1, &QPushButton::clicked, this, &Tpassword_form::Button1Click);
-    new DialogKeys(*this, Button1, nullptr);
+    // "OK" only: Escape closes the window and sets nothing.
+    (new DialogKeys(*this, Button1, nullptr))->set_escape_closes(true);
 }
 
 void Tpassword_form::Button1Click()

@@ -1,6 +1,7 @@
 #pragma once
 // Set Password: window created once at start (the shell's `password_form`). "OK" sets the
-// design lock's password when both entries agree; it takes effect at the next unlock.
+// design lock's password when both entries agree; it takes effect at the next unlock. Escape
+// closes the window and sets nothing.
 #include <QWidget>
 
 class DesignLock;

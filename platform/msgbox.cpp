@@ -94,16 +94,61 @@ QString answer_name(MsgAnswer a)
     case MsgAnswer::Yes: return QStringLiteral("Yes");
     case MsgAnswer::No: return QStringLiteral("No");
     case MsgAnswer::Retry: return QStringLiteral("Retry");
+    case MsgAnswer::Withdrawn: return QStringLiteral("Withdrawn");
     }
     return {};
 }
 
+// While a real box shows, its withdrawal closes it.
+class MsgBoxShowing {
+public:
+    MsgBoxShowing(MsgBoxWithdrawal* w, QMessageBox* box) : w_(w)
+    {
+        if (w_)
+            w_->close_ = [b = QPointer<QMessageBox>(box)] {
+                if (b)
+                    b->done(QMessageBox::NoButton);
+            };
+    }
+    ~MsgBoxShowing()
+    {
+        if (w_)
+            w_->close_ = nullptr;
+    }
+    MsgBoxShowing(const MsgBoxShowing&) = delete;
+    MsgBoxShowing& operator=(const MsgBoxShowing&) = delete;
+
+private:
+    MsgBoxWithdrawal* w_;
+};
+
+void MsgBoxWithdrawal::withdraw()
+{
+    withdrawn_ = true;
+    if (close_)
+        close_();
+}
+
+namespace {
+bool was_withdrawn(const MsgBoxWithdrawal* w)
+{
+    if (!w || !w->withdrawn())
+        return false;
+    debug_log(QStringLiteral("msgbox withdrawn"));
+    return true;
+}
+} // namespace
+
 MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
-                      MsgButtons buttons, QWidget* parent)
+                      MsgButtons buttons, QWidget* parent, MsgBoxWithdrawal* withdrawal)
 {
     debug_log(QStringLiteral("msgbox [%1] %2").arg(caption, text));
-    if (responder())
-        return responder()(MsgBoxCall{caption, text, icon, buttons});
+    if (was_withdrawn(withdrawal))
+        return MsgAnswer::Withdrawn;
+    if (responder()) {
+        const MsgAnswer a = responder()(MsgBoxCall{caption, text, icon, buttons, withdrawal});
+        return was_withdrawn(withdrawal) ? MsgAnswer::Withdrawn : a;
+    }
     if (!qEnvironmentVariableIsEmpty("TESSALY_AUTO_ANSWER")) {
         const MsgAnswer a = default_answer(buttons);
         debug_log(QStringLiteral("msgbox answered %1").arg(answer_name(a)));
@@ -115,9 +160,15 @@ MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
     if (!parent)
         parent = working;
     PlacedMessageBox box(to_qt(icon), caption, text, to_qt(buttons), parent);
-    const int answer = box.exec();
+    int answer = QMessageBox::NoButton;
+    {
+        const MsgBoxShowing showing(withdrawal, &box);
+        answer = box.exec();
+    }
     if (working && working->isVisible())
         working->activateWindow();
+    if (was_withdrawn(withdrawal))
+        return MsgAnswer::Withdrawn;
     switch (answer) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

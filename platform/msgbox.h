@@ -12,13 +12,31 @@ namespace platform {
 
 enum class MsgIcon { None, Stop, Warning, Information, Question };
 enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel };
-enum class MsgAnswer { OK, Cancel, Yes, No, Retry };
+// Withdrawn: the program took the box back before it was answered (MsgBoxWithdrawal).
+enum class MsgAnswer { OK, Cancel, Yes, No, Retry, Withdrawn };
+
+// A box the program may take back while it shows, when what it asks about has ended by itself:
+// withdraw() closes it and its message_box returns MsgAnswer::Withdrawn, whatever is pressed
+// afterwards. Withdrawn before the box is asked, the box does not show. The box's caller owns it.
+class MsgBoxWithdrawal {
+public:
+    void withdraw();
+    bool withdrawn() const { return withdrawn_; }
+
+private:
+    friend class MsgBoxShowing;
+    bool withdrawn_ = false;
+    std::function<void()> close_; // closes the real box while it shows
+};
 
 struct MsgBoxCall {
     QString caption;
     QString text;
     MsgIcon icon;
     MsgButtons buttons;
+    // The box's withdrawal, if it can be withdrawn; valid while the responder answers it (a
+    // responder that waits, as a user does, sees it withdrawn).
+    const MsgBoxWithdrawal* withdrawal = nullptr;
 };
 
 using MsgResponder = std::function<MsgAnswer(const MsgBoxCall&)>;
@@ -30,10 +48,11 @@ QString answer_name(MsgAnswer answer);
 // Shows a modal box (or asks the installed responder) and returns the answer. The box belongs
 // to `parent`, else to the active window; it opens where the installed placer puts it, by
 // default centred on that window, else on the screen. The window that was active is made
-// active again when the box is answered.
+// active again when the box is answered. With a `withdrawal`, the program may take the box
+// back before it is answered (MsgAnswer::Withdrawn).
 MsgAnswer message_box(const QString& caption, const QString& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, MsgBoxWithdrawal* withdrawal = nullptr);
 
 // Installs a responder in place of real boxes; an empty function restores real boxes.
 void set_message_box_responder(MsgResponder responder);

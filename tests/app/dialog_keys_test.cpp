@@ -534,3 +534,65 @@ TEST_F(DialogKeyboard, EveryDialogTakesTheKeyboardWhenItShows)
         check_dialog(c);
     EXPECT_TRUE(boxes.calls.size() <= 1u) << boxes.describe(); // at most the rename's question
 }
+
+// The design lock's password windows have "OK" only: Escape closes them and sets nothing, even
+// with the entries filled in as "OK" would take them ("Set Password" sets no password,
+// "Decipher" with the right password typed leaves the design locked and the password kept).
+TEST_F(DialogKeyboard, EscapeClosesTheLockPasswordWindowsSettingNothing)
+{
+    struct password_window_s {
+        const char* name;
+        std::function<QWidget*()> open; // as the user opens it; the window
+        std::function<void()> type;     // the entries "OK" would take
+        std::function<bool()> unchanged; // the lock as it was before the window opened
+    };
+    DesignLock& lock = shell.design_lock;
+    const auto set_password = [this]() -> QWidget* {
+        MainForm->Freeze1->trigger();
+        shell.windows.freeze_form->Button1->click(); // "Password setup"
+        deliver_posted();
+        return shell.windows.password_form;
+    };
+    // Each entry's text replaced (an entry keeps what was typed when its window closed).
+    const auto type_twice = [] {
+        for (bool first : {true, false}) {
+            if (!first)
+                press_key(Qt::Key_Tab);
+            if (QWidget* f = QApplication::focusWidget())
+                QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+            type_text(QStringLiteral("k1"));
+        }
+    };
+    const password_window_s windows[] = {
+        {"Set Password", set_password, type_twice, [&lock] { return !lock.password_set() && !lock.locked(); }},
+        {"Decipher",
+         [&]() -> QWidget* {
+             // A password set, then locked: "Unlock" asks for it.
+             set_password();
+             type_twice();
+             press_key(Qt::Key_Return);
+             deliver_posted();
+             EXPECT_TRUE(lock.password_set());
+             shell.windows.freeze_form->RzBitBtn1->click(); // "Lock"
+             shell.windows.freeze_form->RzBitBtn1->click(); // "Unlock"
+             deliver_posted();
+             return shell.windows.DecipherForm;
+         },
+         [] { type_text(QStringLiteral("k1")); }, [&lock] { return lock.password_set() && lock.locked(); }},
+    };
+    for (const password_window_s& c : windows) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> w = c.open();
+        ASSERT_TRUE(w && w->isVisible());
+        ASSERT_EQ(QApplication::activeWindow(), w.data());
+        c.type();
+        press_key(Qt::Key_Escape);
+        deliver_posted();
+        EXPECT_TRUE(dialog_gone(w)) << "Escape closes the window";
+        EXPECT_TRUE(c.unchanged());
+        if (w && w->isVisible())
+            w->close();
+        deliver_posted();
+    }
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+}

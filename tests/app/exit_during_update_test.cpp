@@ -2,15 +2,24 @@
 // pseudo-terminal: File > Exit or the main window's close box during the DSP code transfer of
 // "Update " (Step 1) asks first; No keeps the program and the transfer runs to its end, Yes ends
 // the program and leaves the processor without the code's end mark. During the MCU transfer
-// (Step 2) the same question is asked once.
+// (Step 2) the same question is asked once. An update that ends by itself while its question
+// shows takes the question back, and the exit goes on to its save questions.
 #include "firmware_update_fixture.h"
 #include "support/pump.h"
 
 #include "comm/dsp_code_update.h"
 #include "comm/link_session.h"
+#include "platform/msgbox.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 
@@ -89,6 +98,19 @@ protected:
         return n;
     }
     size_t end_marks() const { return count_sent(QByteArray::fromHex("E40201")); }
+    // A compiled design and an MCU file of `bytes`, Step 2 pressed: the transfer runs.
+    void start_mcu_transfer(const QByteArray& bytes)
+    {
+        compile_a_design();
+        open_window_with_file(bytes);
+        QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
+        McuUpdate& u = update();
+        ASSERT_TRUE(pump_until([&] {
+            turn_timers();
+            return u.transfer().running() || !u.running();
+        })) << boxes.describe();
+        ASSERT_TRUE(u.transfer().running()) << boxes.describe();
+    }
 
     QByteArray image;
 };
@@ -169,4 +191,179 @@ TEST_F(ExitDuringUpdate, McuTransferAsksOnce)
             EXPECT_TRUE(u.transfer().running());
         }
     }
+}
+
+// ---------------------------------------------------------------- the update ends first
+
+namespace {
+// The updates whose exit question the end of the update takes back.
+struct ending_update_s {
+    const char* name;
+    bool mcu; // the MCU transfer (Step 2), else the DSP code (Step 1)
+    const char* question;
+};
+
+const ending_update_s kEndingUpdates[] = {
+    {"Mcu", true, "The firmware update is running. Stop it and exit?"},
+    {"Dsp", false, "The DSP code update is running. Stop it and exit?"},
+};
+
+void PrintTo(const ending_update_s& u, std::ostream* os)
+{
+    *os << u.name;
+}
+} // namespace
+
+class ExitQuestionOutlived : public ExitDuringUpdate, public ::testing::WithParamInterface<ending_update_s> {
+protected:
+    // The update of the row under way, with the open design modified (so the exit asks to
+    // save it) and nothing else to save.
+    void start_update()
+    {
+        if (GetParam().mcu)
+            ASSERT_NO_FATAL_FAILURE(start_mcu_transfer(mcu_bytes));
+        else
+            ASSERT_NO_FATAL_FAILURE(start_dsp_transfer(kCodeWords));
+        ctx.set_design_modified(1);
+        ctx.set_pm_file_modified(0);
+    }
+    bool update_running() { return GetParam().mcu ? update().running() : window()->dsp_update().running(); }
+    // One turn of the program's time while a box shows.
+    void turn()
+    {
+        if (GetParam().mcu)
+            turn_timers();
+        else
+            link().clock().tick(link().Tx_Witch);
+    }
+    // What the processor holds once the update has ended by itself.
+    void expect_update_done()
+    {
+        if (GetParam().mcu) {
+            EXPECT_EQ(sim().loader.flash(0x8000, int(mcu_bytes.size())), mcu_bytes);
+            EXPECT_EQ(sim().loader.updates_completed, 1);
+        } else {
+            EXPECT_EQ(sim().dsp_code, image);
+            EXPECT_EQ(end_marks(), 1u);
+        }
+    }
+    // The index of the first box whose text holds `text` (-1: none).
+    int box_index(const QString& text) const
+    {
+        for (size_t i = 0; i < boxes.calls.size(); ++i)
+            if (boxes.calls[i].text.contains(text))
+                return int(i);
+        return -1;
+    }
+
+    const QByteArray mcu_bytes = firmware_bytes(4096, 3);
+};
+
+// File > Exit during the update; the question is left unanswered while the update runs to its
+// end. The question goes as the update ends (its box is withdrawn, whatever the user would have
+// pressed afterwards), and the exit goes on: the save question, then the program ends.
+TEST_P(ExitQuestionOutlived, TheQuestionGoesAndTheExitAsksToSave)
+{
+    ASSERT_NO_FATAL_FAILURE(start_update());
+    QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
+    boxes.calls.clear();
+    bool withdrawn = false;
+    platform::set_message_box_responder([&](const platform::MsgBoxCall& c) {
+        boxes.calls.push_back(c);
+        if (c.text == QLatin1String(GetParam().question)) {
+            // Unanswered: the program runs on, as while the box shows.
+            pump_until([&] {
+                turn();
+                return (c.withdrawal && c.withdrawal->withdrawn()) || !update_running();
+            }, 30000);
+            deliver_posted();
+            withdrawn = c.withdrawal && c.withdrawal->withdrawn();
+            return platform::MsgAnswer::No; // pressed now, it would keep the program
+        }
+        if (c.text.contains(QLatin1String("modified")))
+            return platform::MsgAnswer::No;
+        return platform::default_answer(c.buttons);
+    });
+    MainForm->Exit1->trigger();
+    boxes.install();
+
+    EXPECT_FALSE(update_running()) << "the update ran to its end";
+    expect_update_done();
+    EXPECT_TRUE(withdrawn) << "the question is taken back when the update ends\n" << boxes.describe();
+    const int question = box_index(QLatin1String(GetParam().question));
+    const int save = box_index(QStringLiteral("File has been modified. Save changes?"));
+    EXPECT_EQ(question, 0) << boxes.describe();
+    EXPECT_GT(save, question) << "the exit goes on to the save question\n" << boxes.describe();
+    if (GetParam().mcu) {
+        const int success = box_index(QStringLiteral("Firmware Update Successful"));
+        EXPECT_GT(success, question) << boxes.describe();
+        EXPECT_LT(success, save) << boxes.describe();
+    }
+    EXPECT_EQ(closed.count(), 1) << "the program ends\n" << boxes.describe();
+    EXPECT_FALSE(MainForm->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, ExitQuestionOutlived, ::testing::ValuesIn(kEndingUpdates),
+                         [](const ::testing::TestParamInfo<ending_update_s>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same with the program's real boxes, each answered by a click: the question's box closes
+// as the MCU update ends, before "Firmware Update Successful" shows, and the save question
+// follows.
+TEST_F(ExitDuringUpdate, TheRealQuestionBoxClosesWhenTheMcuUpdateEnds)
+{
+    const QByteArray bytes = firmware_bytes(4096, 3);
+    ASSERT_NO_FATAL_FAILURE(start_mcu_transfer(bytes));
+    McuUpdate& u = update();
+    ctx.set_design_modified(1);
+    ctx.set_pm_file_modified(0);
+    QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
+
+    const QString question_text = QStringLiteral("The firmware update is running. Stop it and exit?");
+    QPointer<QMessageBox> question;
+    QStringList shown;
+    bool question_showed_over_success = true;
+    int after_end = 0; // turns with the question showing after the update ended
+    QElapsedTimer waited;
+    waited.start();
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box->text() == question_text) {
+            if (!question) {
+                question = box;
+                shown << box->text();
+            }
+            // Left unanswered while the update runs on; pressed only long past its end.
+            after_end += u.running() ? 0 : 1;
+            if (after_end > 200 || waited.elapsed() > 30000)
+                box->button(QMessageBox::No)->click();
+            else
+                turn_timers();
+            return;
+        }
+        shown << box->text();
+        if (box->text() == QLatin1String("Firmware Update Successful"))
+            question_showed_over_success = question && question->isVisible();
+        QAbstractButton* b = box->button(QMessageBox::No);
+        (b ? b : box->buttons().value(0))->click();
+    });
+    platform::set_message_box_responder({});
+    user.start();
+    MainForm->Exit1->trigger();
+    user.stop();
+    boxes.install();
+
+    EXPECT_FALSE(u.running());
+    EXPECT_EQ(sim().loader.flash(0x8000, int(bytes.size())), bytes);
+    EXPECT_FALSE(question_showed_over_success) << "the question's box is closed when the update ends";
+    ASSERT_EQ(shown.size(), 3) << shown.join(QLatin1String("\n---\n")).toStdString();
+    EXPECT_EQ(shown[0], question_text);
+    EXPECT_EQ(shown[1], QStringLiteral("Firmware Update Successful"));
+    EXPECT_TRUE(shown[2].endsWith(QStringLiteral("File has been modified. Save changes?"))) << shown[2].toStdString();
+    EXPECT_EQ(closed.count(), 1) << "the program ends";
 }

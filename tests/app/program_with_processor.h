@@ -90,6 +90,15 @@ protected:
         Fm_preset->RzCB_presetPropertiesCloseUp(slot);
         ASSERT_EQ(ctx.current_preset_slot(), slot);
     }
+    // The compiled tables of the open design put into a slot of the processor, stored.
+    void put_in_processor(int slot)
+    {
+        QByteArray dsp, mcu;
+        shell.link_design.build_dsp_table(&dsp);
+        shell.link_design.build_mcu_table(&mcu);
+        sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
+        sim().apply_preset_system_words();
+    }
     // The probe finds the processor on its port (where a retrieve or store off line looks).
     void identify()
     {

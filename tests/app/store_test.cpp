@@ -147,15 +147,6 @@ protected:
         QString error;
         ASSERT_EQ(compile_design(d, 1, nullptr, &error), 0) << error.toStdString();
     }
-    // The compiled tables of the open design put into a slot of the processor.
-    void put_in_processor(int slot)
-    {
-        QByteArray dsp, mcu;
-        shell.link_design.build_dsp_table(&dsp);
-        shell.link_design.build_mcu_table(&mcu);
-        sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
-        sim().apply_preset_system_words();
-    }
     // ReStore_Timer ticks, each once the link has done its part, until the retrieve ended.
     void run_retrieve()
     {
@@ -253,7 +244,7 @@ TEST_F(StoreProgram, UncompiledPresetIsNotStored)
     EXPECT_EQ(boxes.calls[0].caption, "Warning");
     EXPECT_EQ(boxes.calls[0].text, "Preset not compiled. \nYou must compile before storing");
     EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::OKCancel);
-    EXPECT_EQ(store_window()->RzMemo1->toPlainText(), "Compile Error, please compile again.");
+    EXPECT_EQ(store_window()->RzMemo1->toPlainText(), "Store preset 1 to processor\nCompile Error, please compile again.");
     EXPECT_EQ(store_window()->CFT_RzLabel->text(), "Error");
     EXPECT_TRUE(MainForm->RzCB_sample_rate->isEnabled());
     EXPECT_TRUE(sent().empty());

@@ -78,6 +78,12 @@ protected:
                 form->STM_RzLabel->text()};
     }
     QString details() const { return form->RzMemo1->toPlainText(); }
+    // The details of one run for the design's preset: its name, then `lines`.
+    QString run_details(const QString& lines = QString()) const
+    {
+        const QString name = QStringLiteral("Store preset %1 to processor").arg(design.preset_slot + 1);
+        return lines.isEmpty() ? name : name + QLatin1Char('\n') + lines;
+    }
 
     ImageDesign design;
     std::unique_ptr<TConfigForm> form;
@@ -106,7 +112,7 @@ TEST_F(StoreWindow, StoreFromOffLineRunsEveryStepAndStaysOnLine)
     EXPECT_EQ(log, (QStringList{"Store DSP table successful", "Store MCU table success"}));
     EXPECT_EQ(control_mode, 1);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
-    EXPECT_TRUE(details().isEmpty());
+    EXPECT_EQ(details(), run_details()) << "a run that stored both tables: its name only";
     EXPECT_FALSE(form->Store_Btn->isEnabled()) << "Store follows the interface lock while the link is open";
     EXPECT_TRUE(form->Close_Btn->isEnabled());
     EXPECT_TRUE(link->device_on_line()) << "the link stays open for operation";
@@ -179,7 +185,7 @@ TEST_F(StoreWindow, RefusedOrUnansweredTablesEndTheirRowWithError)
         }
         ASSERT_FALSE(steps().running());
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(details(), c.details);
+        EXPECT_EQ(details(), run_details(QLatin1String(c.details)));
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(count_sent(hex("e0 02 00")), c.dsp_sends);
         EXPECT_EQ(count_sent(hex("e0 04 00")), c.mcu_sends);
@@ -234,7 +240,7 @@ TEST_F(StoreWindow, NoProcessorEndsTheCommunicationCheckAfterFiveSeconds)
         EXPECT_FALSE(steps().running());
         deliver_posted(); // the box opens from the event loop
         EXPECT_EQ(rows(), (QStringList{"Successful", "Error", kIdle, kIdle}));
-        EXPECT_EQ(details(), "Can't connect to device");
+        EXPECT_EQ(details(), run_details(QStringLiteral("Can't connect to device")));
         ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
         EXPECT_EQ(boxes.calls[0].caption, "Error");
         EXPECT_EQ(boxes.calls[0].text, "Device not found.\nCheck port settings and connection cable.");
@@ -272,7 +278,7 @@ TEST_F(StoreWindow, VersionMismatchEndsTheRunAndTheLink)
     form->Store_Btn->click();
     run_store();
     EXPECT_EQ(rows(), (QStringList{"Successful", "Error", kIdle, kIdle}));
-    EXPECT_EQ(details(), "MCU Firmware / Hardware mismatch.");
+    EXPECT_EQ(details(), run_details(QStringLiteral("MCU Firmware / Hardware mismatch.")));
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].text, "MCU Firmware / Hardware mismatch.");
     EXPECT_EQ(count_sent(hex("e0 02 00")), 0);
@@ -308,7 +314,7 @@ TEST_F(StoreWindow, UncompiledDesignIsRefusedWithTheCompileQuestion)
         EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Warning);
         EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::OKCancel);
         EXPECT_EQ(rows(), (QStringList{"Error", kIdle, kIdle, kIdle}));
-        EXPECT_EQ(details(), c.details);
+        EXPECT_EQ(details(), QStringLiteral("Store all presets\n") + run_details(QLatin1String(c.details)));
         EXPECT_EQ(compile_dialogs, c.compile_dialogs);
         // OK also stops "Store all presets".
         EXPECT_EQ(link->busy(LinkBusy::StoreAll), c.compile_dialogs ? 0 : 1);
@@ -363,7 +369,7 @@ TEST_F(StoreWindow, BrixSystemIsRefusedAndSendsNothing)
     form->Store_Btn->click();
     run_store();
     EXPECT_EQ(rows(), (QStringList{"Error", kIdle, kIdle, kIdle}));
-    EXPECT_EQ(details(), "A BRIX system cannot be stored in a processor.");
+    EXPECT_EQ(details(), run_details(QStringLiteral("A BRIX system cannot be stored in a processor.")));
     EXPECT_TRUE(boxes.saw("A BRIX system cannot be stored in a processor.")) << boxes.describe();
     EXPECT_EQ(count_sent(hex("e0 02 00")), 0);
     EXPECT_TRUE(sim().received.empty()) << "the link is not opened";
@@ -391,7 +397,7 @@ TEST_F(StoreWindow, DetailsPanelAndClosing)
     boxes.answers = {platform::MsgAnswer::Cancel};
     form->Detail_Btn->click();
     form->Store_Btn->click();
-    EXPECT_EQ(details(), "Compile Error, please compile again.");
+    EXPECT_EQ(details(), run_details(QStringLiteral("Compile Error, please compile again.")));
     form->Detail_Btn->click();
     save_gallery(form.get(), QStringLiteral("store_window_details"));
     form->Close_Btn->click();
