@@ -83,6 +83,9 @@ LinkWindowWiring::LinkWindowWiring(LinkSession& link, const link_windows_s& w, Q
         l, &LinkSession::error, this,
         [](LinkError code, const QString& detail) { show_link_error(code, detail); },
         Qt::QueuedConnection);
+    connect(
+        l, &LinkSession::port_in_use, this, [](const port_refusal_s& refusal) { show_port_refusal(refusal); },
+        Qt::QueuedConnection);
     connect(l, &LinkSession::status_dialog_requested, this, open_status_dialog);
     connect(l, &LinkSession::status_line, this, &LinkWindowWiring::status_line);
     // The status window's link pane shows "Communication on" while what the user sets goes to

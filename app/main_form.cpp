@@ -823,11 +823,14 @@ void TMainForm::Storeall1Click(QObject* sender)
 
 void TMainForm::RzToolbarButton4Click()
 {
+    const uint8_t payload[] = {0x20, 0x00};
+    // Refused while another operation holds the port (the link says so), or failed at once:
+    // the Options window goes on as before.
+    if (!requests_ || !requests_->comm_interface_request(request_slot_, payload, 2, PortOperation::MachineSave)
+        || !requests_->queued(PortOperation::MachineSave))
+        return;
     if (shell_.windows.Fm_option)
         shell_.windows.Fm_option->options().machine_save_started();
-    const uint8_t payload[] = {0x20, 0x00};
-    if (requests_)
-        requests_->comm_interface_request(request_slot_, payload, 2);
 }
 
 void TMainForm::auto_save_succeeded()

@@ -45,7 +45,7 @@ void TMainForm::link_port_chosen(const QString& port)
 void TMainForm::link_port_controls_enabled(bool on)
 {
     // While an MCU update holds the port they stay locked; its end gives them back.
-    on = on && !(link_ && link_->port_held_for_update());
+    on = on && !(link_ && link_->port_use().held_for_update());
     RzToolbarButton3->setEnabled(on);
     RzComboBox1->setEnabled(on);
 }

@@ -2,11 +2,10 @@
 
 #include "app/main_form.h"
 #include "app/shell.h"
-#include "comm/dsp_code_update.h"
+#include "comm/link_session.h"
 #include "comm/mcu_update.h"
 #include "comm/ui/firmware_update_window.h"
 #include "comm/ui/mcu_std_form.h"
-#include "comm/ui/rs232_update_form.h"
 #include "comm/ui/update_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
@@ -27,24 +26,6 @@ std::vector<FirmwareUpdateWindow*> firmware_windows(const ProgramShell& shell)
     if (shell.windows.Update_form)
         out.push_back(shell.windows.Update_form);
     return out;
-}
-
-bool mcu_update_running(const ProgramShell& shell)
-{
-    for (FirmwareUpdateWindow* w : firmware_windows(shell))
-        if (w->mcu_update().running())
-            return true;
-    return false;
-}
-
-// Step 1 of either firmware window, or the hidden "DSP Update" window.
-bool dsp_code_update_running(const ProgramShell& shell)
-{
-    for (FirmwareUpdateWindow* w : firmware_windows(shell))
-        if (w->dsp_update().running())
-            return true;
-    TRS232_Update_Form* dsp = shell.windows.RS232_Update_Form;
-    return dsp && dsp->update().running();
 }
 
 // Asks whether to stop the update and exit. An update that ends by itself while the question
@@ -88,11 +69,13 @@ void end_program(ProgramShell& shell)
 
 bool updates_allow_exit(ProgramShell& shell)
 {
+    // The port's model says which update runs.
+    const PortUse& use = shell.link.port_use();
     const auto mcu_ends = [&shell](QObject* context, const std::function<void()>& withdraw) {
         for (FirmwareUpdateWindow* w : firmware_windows(shell))
             QObject::connect(&w->mcu_update(), &McuUpdate::stopped, context, withdraw);
     };
-    if (mcu_update_running(shell)
+    if (use.runs(PortOperation::McuUpdate)
         && !stop_and_exit(QStringLiteral("The firmware update is running. Stop it and exit?"), mcu_ends))
         return false;
     const auto dsp_ends = [&shell](QObject* context, const std::function<void()>& withdraw) {
@@ -101,7 +84,7 @@ bool updates_allow_exit(ProgramShell& shell)
         if (TRS232_Update_Form* dsp = shell.windows.RS232_Update_Form)
             QObject::connect(&dsp->update(), &DspCodeUpdate::ended, context, withdraw);
     };
-    if (dsp_code_update_running(shell)
+    if (use.runs(PortOperation::DspUpdate)
         && !stop_and_exit(QStringLiteral("The DSP code update is running. Stop it and exit?"), dsp_ends))
         return false;
     return true;

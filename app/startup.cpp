@@ -291,6 +291,9 @@ void connect_retrieve(ProgramShell& shell)
                 show_link_error(code, detail);
         },
         Qt::QueuedConnection);
+    QObject::connect(
+        r, &RetrieveSteps::port_in_use, r, [](const port_refusal_s& refusal) { show_port_refusal(refusal); },
+        Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
         QObject::connect(r, &RetrieveSteps::sample_rate_enabled, main->RzCB_sample_rate, &QWidget::setEnabled);
         QObject::connect(r, &RetrieveSteps::save_question, main, [main] { main->documents().ask_save_yes_no(); });

@@ -87,6 +87,7 @@ uint8_t AddressAccess::rs232_address_access(const uint16_t* addresses, const uin
     if (marks.access_busy)
         return 4;
     marks.access_busy = 1;
+    ++access_number_;
     marks.access_read_pending = marks.access_write_pending = 0;
     clear_supervision();
     request_waits_ = false;
@@ -395,7 +396,7 @@ void AddressAccess::AdrTimerTimer()
 uint8_t AddressAccess::rs232_acquire_link()
 {
     // The port is the MCU update's until it ends: the operation finds no connection.
-    if (link_.port_held_for_update()) {
+    if (link_.port_use().held_for_update()) {
         report_port_held();
         return 1;
     }

@@ -77,6 +77,9 @@ public:
     bool rs232_access_reads(uint16_t address) const;
     // An MCU read of this access is under way.
     bool reading() const { return marks.access_busy && marks.access_read_pending; }
+    // The number of the last address access started (each start counts one): with
+    // marks.access_busy, whether the access a caller started still runs.
+    uint32_t access_number() const { return access_number_; }
     // A frame from the processor failed its checksum: while an MCU read waits for its reply,
     // the words still pending are asked for again (at most kAccessReasks times an access),
     // within the same supervision time.
@@ -129,6 +132,7 @@ signals:
 private:
     bool access_check_ = false;
     int reasks_ = 0;
+    uint32_t access_number_ = 0;
     int access_start_delay_ms_ = kAccessStartDelayMs;
     // The supervised write's C4 20 00 goes out with wait_for_reply.
     bool request_waits_ = false;

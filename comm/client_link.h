@@ -38,8 +38,8 @@ public:
     virtual void rs232_lock_ui(int restore) = 0;
     // An MCU firmware update holds the port from its kind read to its end: meanwhile nothing
     // else opens, probes or writes it.
+    // (port_use().held_for_update() tells whether it holds it.)
     virtual void hold_port_for_update(bool on) = 0;
-    virtual bool port_held_for_update() const = 0;
     // Opens the protocol link on the port and queues D0 01; false when the port cannot be
     // opened (probing resumes).
     virtual bool go_on_line(const QString& port) = 0;
@@ -70,9 +70,10 @@ public:
     // D0 02 is queued or sent, or a refusal ended the connection: the next accepted
     // acknowledgement closes the port.
     virtual bool closing() const = 0;
-    // Which operation holds the port: each operation's start asks it (refusal()), and each
-    // operation registers how to tell that it runs.
+    // Which operation holds the port, the MCU update's hold among them: each operation's start
+    // asks it (refusal()), and each operation registers how to tell that it runs.
     virtual PortUse& port_use() = 0;
+    virtual const PortUse& port_use() const = 0;
     // The longer sequences that hold the link mark themselves busy.
     virtual bool busy(LinkBusy what) const = 0;
     virtual void set_busy(LinkBusy what, bool on) = 0;

@@ -290,7 +290,7 @@ void DesignSync::rs232_on_preset_report(uint8_t result, uint8_t preset)
         rs232_on_preset_change_result(0x62, result, preset);
         return;
     }
-    if (link_.busy(LinkBusy::StoreAll) || link_.busy(LinkBusy::RetrieveAll))
+    if (link_.port_use().runs(PortOperation::StoreAll) || link_.port_use().runs(PortOperation::RetrieveAll))
         return;
     if (!link_.busy(LinkBusy::Store) && !link_.busy(LinkBusy::Retrieve))
         emit preset_report(report);

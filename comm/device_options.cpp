@@ -24,6 +24,7 @@ DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent)
     SaveWait->setObjectName(QStringLiteral("SaveWait"));
     SaveWait->set_handler([this] { SaveWaitTimer(); });
     init_option_replies();
+    link_.port_use().add(PortOperation::Options, this, [this] { return accessing(); });
 
     connect(&link, &LinkSession::mcu_values_received, this,
             [this](int, const QList<quint16>& addresses, const QList<quint16>& values) {
@@ -207,34 +208,30 @@ void DeviceOptions::port_message(OptionAccess who)
     }
 }
 
-void DeviceOptions::port_held_message(OptionAccess who)
+bool DeviceOptions::accessing() const
 {
-    switch (who) {
-    case OptionAccess::Set:
-    case OptionAccess::ReadValue:
-        emit message(LinkError::PortHeldByUpdate);
-        break;
-    case OptionAccess::Save:
-    case OptionAccess::Poll:
-    case OptionAccess::Show:
-        set_status(port_held_by_update_text());
-        break;
-    }
+    return (own_access_started_ && address_access_.marks.access_busy && address_access_.access_number() == own_access_)
+           || save_waiting();
 }
 
 bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who)
 {
-    // The port is an MCU update's until it ends: the window says so (the poll quietly, without
-    // a "System Status" line every second) and sends nothing.
-    if (link_.port_held_for_update()) {
-        if (who != OptionAccess::Poll)
+    // A link this window is still opening is not opened twice: the access waits for it.
+    const bool opening = opened_link_ && address_access_.marks.link_opened_for_operation && !link_.device_on_line()
+                         && link_.port_open();
+    // Another operation holds the port (an MCU update's hold among them), or its link is
+    // opening or closing: the window says so (the poll without a "System Status" line every
+    // second) and sends nothing. This window's own accesses follow each other.
+    const auto refusal = opening ? link_.port_use().refusal(PortOperation::Options,
+                                                            {PortOperation::Options, PortOperation::Connection})
+                                 : link_.port_use().refusal(PortOperation::Options, {PortOperation::Options});
+    if (refusal) {
+        if (refusal->running == PortOperation::McuUpdate && who != OptionAccess::Poll)
             address_access_.report_port_held();
-        port_held_message(who);
         option_request_state = option_none;
+        emit port_in_use(*refusal, who);
         return false;
     }
-    // A link this window is still opening is not opened twice: the access waits for it.
-    const bool opening = opened_link_ && address_access_.marks.link_opened_for_operation && !link_.device_on_line();
     if (!link_.device_on_line() && !opening) {
         uint8_t acquired = link_.rs232_acquire_link();
         if (acquired == kStaleAcquisitionDropped) // marks of an earlier operation: still off
@@ -256,6 +253,8 @@ bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionR
         }
         return false;
     }
+    own_access_ = address_access_.access_number();
+    own_access_started_ = true;
     option_request_state = request;
     return true;
 }
@@ -364,10 +363,18 @@ void DeviceOptions::form_close()
     option_request_state = option_none;
     set_interval_text(QString());
     set_count_text(QString());
+    // The window's read or write that still runs ends here: no reply is awaited any more.
+    if (own_access_started_ && address_access_.marks.access_busy && address_access_.access_number() == own_access_)
+        address_access_.abandon_access();
+    own_access_started_ = false;
     // A link another operation opened stays as it is; one this window is still opening goes
-    // once it is on line.
+    // once it is on line. One that another operation uses now is left to it.
     if (!opened_link_)
         return;
+    if (link_.port_use().holder({PortOperation::Options, PortOperation::Connection})) {
+        opened_link_ = false;
+        return;
+    }
     if (link_.device_on_line()) {
         link_.rs232_release_link();
         opened_link_ = false;

@@ -9,6 +9,7 @@
 // Timer1Timer(), which tests run through the link's manual clock.
 #include "comm/link_errors.h"
 #include "comm/link_state.h"
+#include "comm/port_use.h"
 
 #include <QObject>
 #include <QString>
@@ -109,6 +110,12 @@ public:
     // It ended (either way): state 0, Timer1 on again when the window is showing.
     void machine_save_ended(bool window_showing);
 
+    // A read or write of this window (or the write "Save" keeps waiting) runs: the port's
+    // model (PortUse) counts it as the Options window's operation.
+    bool accessing() const;
+    // The auto-save status shows `text` (the window's wording of a refusal).
+    void show_status(const QString& text) { set_status(text); }
+
     // Runs one expiry of Timer1 when it is enabled; false when it is stopped.
 
     int32_t option_request_state = option_none;
@@ -136,16 +143,18 @@ signals:
     void preset_control_read(bool on, int a_pin, int b_pin);
     // A message box (shown by the window during the handler that caused it).
     void message(LinkError code, const QString& detail = QString());
+    // The handler `who` was refused because another operation holds the port: the window
+    // words it, in a box for "Set" and "Read value", else in the auto-save status.
+    void port_in_use(const port_refusal_s& refusal, OptionAccess who);
 
 private:
     // Opens the link when off line, then starts the access and marks the request pending.
-    // False when nothing was started: an MCU update holds the port, or the link could not be
-    // opened (the handler's message is shown), or another access holds the link (the request
-    // fails at once, except the poll, which tries again on its next tick).
+    // False when nothing was started: another operation holds the port (port_in_use), or the
+    // link could not be opened (the handler's message is shown), or another access of this
+    // window holds the link (the request fails at once, except the poll, which tries again on
+    // its next tick).
     bool access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who);
     void port_message(OptionAccess who);
-    // The hold's own text where the handler would name the port: its box or the status text.
-    void port_held_message(OptionAccess who);
     void set_interval_text(const QString& text);
     void set_count_text(const QString& text);
     void set_status(const QString& text);
@@ -165,4 +174,7 @@ private:
     // The window closed while that link was still opening: released once it is on line.
     bool release_on_line_ = false;
     int save_wait_ticks_ = 0;
+    // The number of this window's last address access (AddressAccess::access_number()).
+    uint32_t own_access_ = 0;
+    bool own_access_started_ = false;
 };

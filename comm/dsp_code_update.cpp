@@ -34,8 +34,8 @@ void DspCodeUpdate::start_update(const QByteArray& image)
     image_ = image;
     step_ = Step::None;
     // A link that another operation opened (or is still opening) is not taken from it.
-    refusal_ = link_.port_use().refusal(PortOperation::DspUpdate);
-    if (!refusal_.isEmpty()) {
+    if (const auto refusal = link_.port_use().refusal(PortOperation::DspUpdate)) {
+        refusal_ = *refusal;
         end(DspUpdateState::PortInUse, false);
         return;
     }
@@ -44,7 +44,6 @@ void DspCodeUpdate::start_update(const QByteArray& image)
         return;
     }
     state_ = DspUpdateState::Running;
-    link_.set_busy(LinkBusy::DspUpdate, true);
     // A port that does not open shows as no connection.
     link_.go_on_line(ports_.port_name());
     step_ = Step::Connecting;
@@ -109,9 +108,6 @@ void DspCodeUpdate::end(DspUpdateState state, bool close_link)
     image_.clear();
     if (close_link)
         link_.close_at_once();
-    // A refused start leaves the mark of an update that runs (in another window) alone.
-    if (state_ == DspUpdateState::Running)
-        link_.set_busy(LinkBusy::DspUpdate, false);
     state_ = state;
     emit ended(state);
 }
@@ -122,11 +118,6 @@ void DspCodeUpdate::send_code()
     rs232_queue_dsp_code_mark(e, 0x02, 0x00);
     rs232_queue_dsp_code_data(e, image_);
     rs232_queue_dsp_code_mark(e, 0x02, 0x01);
-}
-
-QString DspCodeUpdate::end_text() const
-{
-    return state_ == DspUpdateState::PortInUse ? refusal_ : dsp_update_end_text(state_);
 }
 
 QString dsp_update_end_text(DspUpdateState state)

@@ -6,6 +6,8 @@
 // Once the code is sent, a link that ends ends the update at the next tick as a failure.
 // A client of the link session: it holds the link busy with the update while it runs, and
 // starts only while no other operation holds the port (PortUse).
+#include "comm/port_use.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -49,9 +51,8 @@ public:
     void Update_TimerTimer();
 
     DspUpdateState state() const { return state_; }
-    // The message of the ended update: dsp_update_end_text, or for PortInUse what held the port.
-    QString end_text() const;
-    const QString& refusal() const { return refusal_; }
+    // What held the port when the update ended as PortInUse (the window words it).
+    const port_refusal_s& refusal() const { return refusal_; }
     bool running() const { return state_ == DspUpdateState::Running; }
     int update_ticks() const { return update_ticks_; }
     platform::ClockTimer* Update_Timer;
@@ -71,7 +72,7 @@ private:
     ClientLink& link_;
     PortScanner& ports_;
     QByteArray image_;
-    QString refusal_;
+    port_refusal_s refusal_;
     Step step_ = Step::None;
     DspUpdateState state_ = DspUpdateState::Done;
     int update_ticks_ = 0;

@@ -24,7 +24,6 @@ enum class LinkError {
     ReadFunctionValues,
     UpdateNotSuccessful,    // the firmware window's read of the hardware kind
     PortHeldByUpdate,       // an MCU firmware update holds the port
-    PortInUse,              // another operation holds the port; detail: what runs (PortUse::refusal)
     ReadAddressError,
     // The options window.
     OptionsSetPortCantOpen,

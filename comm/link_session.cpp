@@ -212,8 +212,8 @@ bool LinkSession::link_declares_on_line()
 void LinkSession::link_no_preset()
 {
     // A longer sequence runs: it handles the preset itself; a retrieve fails.
-    if (sync_->versions_for_window() || busy(LinkBusy::Store) || busy(LinkBusy::Background) || busy(LinkBusy::DspUpdate)
-        || busy(LinkBusy::Retrieve)) {
+    if (sync_->versions_for_window() || busy(LinkBusy::Store) || busy(LinkBusy::Background)
+        || port_use_.runs(PortOperation::DspUpdate) || busy(LinkBusy::Retrieve)) {
         if (busy(LinkBusy::Retrieve))
             emit no_preset_during_retrieve();
         return;
@@ -327,7 +327,7 @@ void LinkSession::reset_off_line()
 
 bool LinkSession::go_on_line(const QString& port)
 {
-    if (port_held_) {
+    if (port_use_.held_for_update()) {
         emit status_line(QStringLiteral("The MCU firmware update is using ") + port
                              + QStringLiteral(": the connection waits until it has ended."),
                          kStatusColourRed);
@@ -418,9 +418,8 @@ void LinkSession::close_at_once()
 void LinkSession::connect_and_change_preset()
 {
     // Another operation holds the port (an MCU update's hold among them): nothing is opened.
-    const QString refusal = port_use_.refusal(PortOperation::Synchronise);
-    if (!refusal.isEmpty()) {
-        emit error(LinkError::PortInUse, refusal);
+    if (const auto refusal = port_use_.refusal(PortOperation::Synchronise)) {
+        emit port_in_use(*refusal);
         return;
     }
     scanner_->set_probe_suspended(true);
@@ -439,7 +438,7 @@ void LinkSession::connect_and_change_preset()
 
 bool LinkSession::writes_allowed(int count)
 {
-    if (!device_on_line_ || count <= 0 || writes_held_ || port_held_)
+    if (!device_on_line_ || count <= 0 || writes_held_ || port_use_.held_for_update())
         return false;
     // A write after "Communication off" would be dropped when the link closes.
     if (engine_.closing()) {
@@ -489,19 +488,19 @@ bool LinkSession::dsp_write_waiting(int dsp, uint16_t address) const
 bool LinkSession::may_register_meters() const
 {
     return !sync_->in_progress() && device_on_line_ && !sync_->preset_change_pending() && !writes_held_
-           && !engine_.closing() && !port_held_;
+           && !engine_.closing() && !port_use_.held_for_update();
 }
 
 void LinkSession::send_display_add(int start_index, int word_count, const uint16_t* addresses)
 {
     // The list is sent whole again once the preset is known to match.
-    if (word_count > 0 && !writes_held_ && !port_held_)
+    if (word_count > 0 && !writes_held_ && !port_use_.held_for_update())
         rs232_queue_display_add(engine_, start_index, addresses, word_count);
 }
 
 void LinkSession::send_display_delete(int pair_count, const uint8_t* pairs)
 {
-    if (pair_count > 0 && !writes_held_ && !port_held_)
+    if (pair_count > 0 && !writes_held_ && !port_use_.held_for_update())
         rs232_queue_display_delete(engine_, pairs, pair_count);
 }
 
@@ -522,7 +521,7 @@ void LinkSession::rs232_lock_ui(int restore)
 
 void LinkSession::apply_lock()
 {
-    const bool locked = link_locked_ || port_held_;
+    const bool locked = link_locked_ || port_use_.held_for_update();
     if (locked == ui_locked_)
         return;
     ui_locked_ = locked;
@@ -533,9 +532,9 @@ void LinkSession::apply_lock()
 
 void LinkSession::hold_port_for_update(bool on)
 {
-    if (on == port_held_)
+    if (on == port_use_.held_for_update())
         return;
-    port_held_ = on;
+    port_use_.hold_for_update(on);
     apply_lock();
     emit port_held_changed(on);
     // A probe under way goes; the next probe waits for the end of the update.
@@ -546,7 +545,7 @@ void LinkSession::hold_port_for_update(bool on)
 
 bool LinkSession::refuse_while_port_held()
 {
-    if (!port_held_)
+    if (!port_use_.held_for_update())
         return false;
     emit error(LinkError::PortHeldByUpdate);
     return true;

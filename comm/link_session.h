@@ -47,6 +47,7 @@ class LinkSession : public QObject, public ClientLink, public OnlineState, publi
                     private LinkHost, private TableStoreHost, private ThirdPartyHost, private LinkReports {
     Q_OBJECT
     platform::TimerClock clock_; // before the timers that run on it
+    PortUse port_use_;           // before the parts that register with it
 public:
     explicit LinkSession(QObject* parent = nullptr);
     ~LinkSession() override;
@@ -138,12 +139,12 @@ public:
     // choice and the power frames are refused with PortHeldByUpdate, and the interface lock
     // stays on. port_held_changed tells the windows that disable further actions.
     void hold_port_for_update(bool on) override;
-    bool port_held_for_update() const override { return port_held_; }
 
-    // Which operation holds the port. The session registers the synchronisation, the 3rd Party
-    // Control store and its own port while it is opening or closing; every other operation
-    // registers itself.
+    // Which operation holds the port, the update's hold among them. The session registers the
+    // synchronisation, the 3rd Party Control store and its own port while it is opening or
+    // closing; every other operation registers itself.
     PortUse& port_use() override { return port_use_; }
+    const PortUse& port_use() const override { return port_use_; }
 
     // What the link is busy with besides a synchronisation (set by the sequence that runs).
     bool busy(LinkBusy what) const override { return busy_[size_t(what)]; }
@@ -189,6 +190,8 @@ signals:
     // A message for a window to show in a box. It comes from receive and timer handlers:
     // connect it queued, so that the box opens after the handler has returned.
     void error(LinkError code, const QString& detail = QString());
+    // An operation was refused because another holds the port (the window words it).
+    void port_in_use(const port_refusal_s& refusal);
     // The program's status dialog (caption, text, button set 0, 1 or 2).
     void status_dialog_requested(const QString& caption, const QString& text, int type);
 
@@ -232,7 +235,7 @@ signals:
     // The "3rd Party Control" table store ended (0 stored, 1 could not connect, 2 no
     // confirmation and off line, 3 no confirmation while on line, 4 the port was in use:
     // `refusal` says by what).
-    void third_party_result(int result, const QString& refusal);
+    void third_party_result(int result, const port_refusal_s& refusal);
 
     // Values read from the processor, for the windows that asked for them (the developer
     // test window, the options window): MCU words of unit 0; display values; DSP words read
@@ -273,6 +276,7 @@ private:
     void report_status(const QString& text, int colour) override { emit status_line(text, colour); }
     void report_error(LinkError code, const QString& detail) override { emit error(code, detail); }
     void report_memo(const QString& line) override { emit connect_memo(line); }
+    void report_port_in_use(const port_refusal_s& refusal) override { emit port_in_use(refusal); }
     // The clients' facts that the windows follow through the link.
     void relay_client_signals();
     // LinkHost
@@ -297,7 +301,7 @@ private:
     // ThirdPartyHost
     bool third_party_on_line() const override;
     bool third_party_port_held() const override;
-    QString third_party_refusal() const override;
+    std::optional<port_refusal_s> third_party_refusal() const override;
     bool third_party_open_link() override;
     void third_party_close_link() override;
     void third_party_send(const QByteArray& block) override;
@@ -358,11 +362,9 @@ private:
     TableStore table_store_;
     ThirdPartyStore third_party_store_;
     LinkState state_ = LinkState::OffLine;
-    PortUse port_use_;
     std::array<bool, kLinkBusyKinds> busy_{};
     bool ui_locked_ = false;
     bool link_locked_ = false; // rs232_lock_ui's own part of the lock
-    bool port_held_ = false;
     void apply_lock();
     bool writes_held_ = false;
     bool writing_ = false; // writes_go_out() as last announced

@@ -68,9 +68,12 @@ void LinkSession::rs232_store_third_party(const QByteArray& block) { third_party
 
 bool LinkSession::third_party_on_line() const { return device_on_line_; }
 
-bool LinkSession::third_party_port_held() const { return port_held_; }
+bool LinkSession::third_party_port_held() const { return port_use_.held_for_update(); }
 
-QString LinkSession::third_party_refusal() const { return port_use_.refusal(PortOperation::ThirdPartyStore); }
+std::optional<port_refusal_s> LinkSession::third_party_refusal() const
+{
+    return port_use_.refusal(PortOperation::ThirdPartyStore);
+}
 
 bool LinkSession::third_party_open_link() { return go_on_line(scanner_->port_name()); }
 
@@ -85,5 +88,5 @@ void LinkSession::third_party_send(const QByteArray& block)
 
 void LinkSession::third_party_report(uint8_t result)
 {
-    emit third_party_result(result, result == third_party_port_in_use ? third_party_store_.refusal() : QString());
+    emit third_party_result(result, third_party_store_.refusal());
 }

@@ -23,15 +23,14 @@ inline bool link_holds_port(LinkState s)
     return s == LinkState::Connecting || s == LinkState::OnLine || s == LinkState::Closing;
 }
 
-// The longer sequences that hold the link, which its acknowledgement and reply handling
-// ask about: a store (and "Store all presets"), a retrieve (and "Retrieve all presets"), a
-// window's operation on the link (background), a DSP code update; and the rebuild of the open
-// design from the processor's tables (from a retrieve's start, or the status dialog's
-// Retrieve, until the rebuild ends), which the document commands ask about. Store marks a
-// store run that opened the link itself. Which operation holds the port, as the user is told
-// it, is PortUse's (comm/port_use.h).
-enum class LinkBusy { Store, StoreAll, Retrieve, RetrieveAll, Background, DspUpdate, Rebuild };
-constexpr int kLinkBusyKinds = 7;
+// The marks of the protocol that the link's acknowledgement and reply handling ask about: a
+// store run that opened the link itself (Store), a retrieve's link phase (Retrieve), a
+// window's operation on the link (Background); and the rebuild of the open design from the
+// processor's tables (from a retrieve's start, or the status dialog's Retrieve, until the
+// rebuild ends), which the document commands ask about. Which operation holds the port is
+// PortUse's (comm/port_use.h), which the link asks too.
+enum class LinkBusy { Store, Retrieve, Background, Rebuild };
+constexpr int kLinkBusyKinds = 4;
 
 // A lamp of the link window's "System State Flag" panel.
 enum class LinkLed { OnLine, DspCfg, McuCfg, DspUpload, McuUpload };

@@ -39,9 +39,9 @@ McuUpdate::~McuUpdate()
 void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target)
 {
     stop();
-    const QString in_use = link_.port_use().refusal(PortOperation::McuUpdate);
-    if (!in_use.isEmpty()) {
-        emit ended(McuUpdateEnd::LinkInUse, in_use, true);
+    if (const auto refusal = link_.port_use().refusal(PortOperation::McuUpdate)) {
+        refusal_ = *refusal;
+        emit ended(McuUpdateEnd::LinkInUse, QString(), true);
         return;
     }
     segments_ = segments;

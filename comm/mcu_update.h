@@ -13,6 +13,7 @@
 // again. ".
 #include "comm/firmware_files.h"
 #include "comm/mcu_transfer.h"
+#include "comm/port_use.h"
 
 #include <QList>
 #include <QObject>
@@ -53,7 +54,7 @@ public:
 
     // Asks for the hardware kind; the update goes on from its answer. While another operation
     // holds the port (PortUse), the update does not start: it would take their link; it ends
-    // with LinkInUse and the refusal's text.
+    // with LinkInUse, refusal() saying what held the port.
     void request_version(const std::vector<firmware_segment_s>& segments, FirmwareTarget target);
     // The link's firmware words (LinkSession::firmware_words_received): word 0x101E goes to
     // on_hardware_kind.
@@ -65,6 +66,8 @@ public:
     void stop();
 
     bool running() const { return running_; }
+    // What held the port when the update ended with LinkInUse (the window words it).
+    const port_refusal_s& refusal() const { return refusal_; }
     // The port of the running (or last) update: the remembered port when it was asked for.
     const QString& port() const { return port_; }
     bool kind_accepted() const { return kind_accepted_; }
@@ -98,4 +101,5 @@ private:
     bool kind_accepted_ = false;
     bool waiting_kind_ = false;
     bool running_ = false;
+    port_refusal_s refusal_;
 };

@@ -1,7 +1,5 @@
 #include "comm/port_use.h"
 
-#include "comm/link_errors.h"
-
 #include <algorithm>
 
 void PortUse::add(PortOperation op, QObject* owner, std::function<bool()> running)
@@ -21,49 +19,16 @@ std::optional<PortOperation> PortUse::holder(std::initializer_list<PortOperation
     return found;
 }
 
-QString PortUse::refusal(PortOperation op, std::initializer_list<PortOperation> waits_for) const
+bool PortUse::runs(PortOperation op) const
+{
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [op](const entry_s& e) { return e.op == op && e.owner && e.running(); });
+}
+
+std::optional<port_refusal_s> PortUse::refusal(PortOperation op, std::initializer_list<PortOperation> waits_for) const
 {
     const std::optional<PortOperation> running = holder(waits_for);
     if (!running)
-        return QString();
-    // The update's hold says itself when to try again.
-    if (*running == PortOperation::McuUpdate)
-        return running_text(*running);
-    return running_text(*running) + QLatin1Char(' ') + retry_text(op);
-}
-
-QString PortUse::running_text(PortOperation op)
-{
-    switch (op) {
-    case PortOperation::McuUpdate: return port_held_by_update_text();
-    case PortOperation::DspUpdate: return QStringLiteral("A DSP code update is running.");
-    case PortOperation::StoreAll: return QStringLiteral("\"Store all presets\" is running.");
-    case PortOperation::RetrieveAll: return QStringLiteral("\"Retrieve all presets\" is running.");
-    case PortOperation::Store: return QStringLiteral("A store to the processor is running.");
-    case PortOperation::Retrieve: return QStringLiteral("A retrieve from the processor is running.");
-    case PortOperation::ThirdPartyStore: return QStringLiteral("The 3rd Party Control table is being stored.");
-    case PortOperation::Synchronise: return QStringLiteral("\"Data synchronize\" is connecting to the processor.");
-    case PortOperation::VersionCheck: return QStringLiteral("A version check is running.");
-    case PortOperation::VrCalibration: return QStringLiteral("A VR calibration request is running.");
-    case PortOperation::Connection: return QStringLiteral("The connection to the processor is being opened or closed.");
-    }
-    return QString();
-}
-
-QString PortUse::retry_text(PortOperation op)
-{
-    switch (op) {
-    case PortOperation::McuUpdate:
-    case PortOperation::DspUpdate: return QStringLiteral("Press Update again when it has ended.");
-    case PortOperation::StoreAll: return QStringLiteral("Choose \"Store all presets\" again when it has ended.");
-    case PortOperation::RetrieveAll: return QStringLiteral("Choose \"Retrieve all presets\" again when it has ended.");
-    case PortOperation::Store:
-    case PortOperation::ThirdPartyStore: return QStringLiteral("Press Store again when it has ended.");
-    case PortOperation::Retrieve: return QStringLiteral("Choose \"Retrieve preset\" again when it has ended.");
-    case PortOperation::Synchronise: return QStringLiteral("Press \"Data synchronize\" again when it has ended.");
-    case PortOperation::VersionCheck: return QStringLiteral("Press Check again when it has ended.");
-    case PortOperation::VrCalibration: return QStringLiteral("Press the button again when it has ended.");
-    case PortOperation::Connection: break;
-    }
-    return QStringLiteral("Try again when it has ended.");
+        return std::nullopt;
+    return port_refusal_s{*running, op};
 }

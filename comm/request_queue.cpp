@@ -5,6 +5,22 @@
 #include "comm/link_reports.h"
 #include "platform/debug_log.h"
 
+RequestQueue::RequestQueue(AddressAccess& access, ClientLink& link, LinkReports& reports)
+    : access_(access), link_(link), reports_(reports)
+{
+    // (A VR calibration press tells the model itself, from its press on.)
+    for (PortOperation op : {PortOperation::MachineSave, PortOperation::PresetRequest})
+        link_.port_use().add(op, &access_, [this, op] { return queued(op); });
+}
+
+bool RequestQueue::queued(PortOperation op) const
+{
+    for (const comm_request_s& r : requests_)
+        if (r.op == op)
+            return true;
+    return false;
+}
+
 comm_client_s* RequestQueue::client_of(int slot) const
 {
     return slot >= 0 && slot < client_count_ ? slots_[size_t(slot)] : nullptr;
@@ -19,7 +35,7 @@ bool RequestQueue::send_head()
         return true;
     // The port is an MCU update's until it ends: no request goes out, and the clients learn
     // why (not that the port could not be opened).
-    if (link_.port_held_for_update()) {
+    if (link_.port_use().held_for_update()) {
         access_.report_port_held();
         reports_.report_error(LinkError::PortHeldByUpdate);
         comm_interface_flush();
@@ -73,13 +89,22 @@ int RequestQueue::comm_interface_register(comm_client_s* client)
     return client_count_++;
 }
 
-void RequestQueue::comm_interface_request(int slot, const uint8_t* payload, int length)
+bool RequestQueue::comm_interface_request(int slot, const uint8_t* payload, int length, PortOperation op)
 {
+    // Another operation's link (opening, open or closing) is not taken; the operation's own
+    // earlier requests, and the link the queue opens for them, are waited for.
+    const auto refusal = requests_.empty() ? link_.port_use().refusal(op, {op})
+                                           : link_.port_use().refusal(op, {op, PortOperation::Connection});
+    if (refusal) {
+        reports_.report_port_in_use(*refusal);
+        return false;
+    }
     const bool was_empty = requests_.empty();
     requests_.push_back(comm_request_s{
-        slot, length > 0 ? QByteArray(reinterpret_cast<const char*>(payload), length) : QByteArray()});
+        slot, length > 0 ? QByteArray(reinterpret_cast<const char*>(payload), length) : QByteArray(), op});
     if (was_empty)
         send_head();
+    return true;
 }
 
 void RequestQueue::comm_interface_on_reply(uint8_t code)

@@ -36,15 +36,15 @@ RetrieveSteps::RetrieveSteps(LinkSession& link, QObject* parent)
 
 bool RetrieveSteps::retrieve_all_running() const
 {
-    return link_.busy(LinkBusy::RetrieveAll) || (running() && run_of_retrieve_all_);
+    return retrieve_all_active_ || (running() && run_of_retrieve_all_);
 }
 
 bool RetrieveSteps::refused(PortOperation op, std::initializer_list<PortOperation> waits_for)
 {
-    const QString refusal = link_.port_use().refusal(op, waits_for);
-    if (refusal.isEmpty())
+    const auto refusal = link_.port_use().refusal(op, waits_for);
+    if (!refusal)
         return false;
-    emit error(LinkError::PortInUse, refusal);
+    emit port_in_use(*refusal);
     return true;
 }
 
@@ -94,7 +94,7 @@ void RetrieveSteps::retrieve_one()
     // nothing is opened, no port is taken.
     if (refused(PortOperation::Retrieve))
         return;
-    link_.set_busy(LinkBusy::RetrieveAll, false);
+    retrieve_all_active_ = false;
     link_.set_busy(LinkBusy::Rebuild, true);
     emit save_question();
     start_retrieve();
@@ -233,7 +233,7 @@ void RetrieveSteps::rebuild()
     }
     link_.set_busy(LinkBusy::Rebuild, false);
     if (ok) {
-        if (!link_.busy(LinkBusy::RetrieveAll)) {
+        if (!retrieve_all_active_) {
             sync_.set_forward_preset_report(true);
             sync_.rs232_request_preset_change();
             sync_.resend_display();
@@ -258,7 +258,7 @@ void RetrieveSteps::retrieve_all(int current_slot)
     // refuses it.
     if (refused(PortOperation::RetrieveAll, {PortOperation::McuUpdate, PortOperation::Connection}))
         return;
-    link_.set_busy(LinkBusy::RetrieveAll, true);
+    retrieve_all_active_ = true;
     all_presets_slot = all_presets_start_slot = current_slot;
     Preset_All_Timer->set_enabled(true);
 }
@@ -266,7 +266,7 @@ void RetrieveSteps::retrieve_all(int current_slot)
 void RetrieveSteps::Preset_All_TimerTimer()
 {
     Preset_All_Timer->set_enabled(false);
-    if (!link_.busy(LinkBusy::RetrieveAll))
+    if (!retrieve_all_active_)
         return;
     // A box about the last preset not answered yet: the next one does not begin over it.
     if (unanswered_boxes_ > 0) {
@@ -274,7 +274,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
         return;
     }
     // A retrieve still going on, or an MCU update that holds the port, holds the next one back.
-    if (link_.busy(LinkBusy::Retrieve) || running() || link_.port_held_for_update()) {
+    if (link_.busy(LinkBusy::Retrieve) || running() || link_.port_use().held_for_update()) {
         Preset_All_Timer->set_enabled(true);
         return;
     }
@@ -291,7 +291,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
         const LinkDesignPort* design = design_.design_port();
         if (!design || design->current_preset_slot() != all_presets_slot) {
             // Retrieving now would rebuild another slot's design in its place.
-            link_.set_busy(LinkBusy::RetrieveAll, false);
+            retrieve_all_active_ = false;
             emit status_line(QStringLiteral("Retrieve all presets stopped: preset %1 could not be selected.")
                                  .arg(all_presets_slot + 1),
                              0);
@@ -305,7 +305,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
     ReStore_Timer->set_enabled(true);
     all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
     if (all_presets_slot == all_presets_start_slot) {
-        link_.set_busy(LinkBusy::RetrieveAll, false);
+        retrieve_all_active_ = false;
         return;
     }
     Preset_All_Timer->set_enabled(true);

@@ -42,7 +42,7 @@ public:
     ~RetrieveSteps() override;
 
     // "Retrieve preset": the link busy with the rebuild, the save question asked, the retrieve
-    // started with its timer. Refused (error(PortInUse)) while another operation holds the
+    // started with its timer. Refused (port_in_use) while another operation holds the
     // port or a retrieve runs.
     void retrieve_one();
     // "Retrieve all presets" (after the user's Yes): from the current slot through the others.
@@ -84,6 +84,8 @@ signals:
     void status_line(const QString& text, int colour);
     // A message for a box (shown once the tick has returned).
     void error(LinkError code, const QString& detail = QString());
+    // Refused while another operation holds the port (the window words it).
+    void port_in_use(const port_refusal_s& refusal);
     void sample_rate_enabled(bool on);
     // The rebuilt design is on line: panels to control mode, the mode window's "Control".
     void operation_started();
@@ -93,6 +95,7 @@ signals:
     void preset_select_requested(int slot);
 
 private:
+    bool retrieve_all_active_ = false; // the all-presets run goes on (from its first preset to its last)
     QString identified_port() const;
     // Ticks a table may take from its request: longer while a long table streams.
     int table_wait_ticks() const;

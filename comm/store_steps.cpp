@@ -97,15 +97,15 @@ void StoreSteps::set_running(bool on)
 
 bool StoreSteps::store_all_running() const
 {
-    return link_.busy(LinkBusy::StoreAll) || (running_ && run_of_store_all_);
+    return store_all_active_ || (running_ && run_of_store_all_);
 }
 
 bool StoreSteps::refused(PortOperation op, std::initializer_list<PortOperation> waits_for)
 {
-    const QString refusal = link_.port_use().refusal(op, waits_for);
-    if (refusal.isEmpty())
+    const auto refusal = link_.port_use().refusal(op, waits_for);
+    if (!refusal)
         return false;
-    emit error(LinkError::PortInUse, refusal);
+    emit port_in_use(*refusal);
     return true;
 }
 
@@ -204,7 +204,7 @@ void StoreSteps::compile_answer(bool compile_now)
 {
     if (compile_now) {
         AllStoreTimer->set_enabled(false);
-        link_.set_busy(LinkBusy::StoreAll, false);
+        store_all_active_ = false;
         emit compile_dialog_requested();
     } else {
         add_details(QStringLiteral("Compile Error, please compile again."));
@@ -356,12 +356,18 @@ void StoreSteps::Timer1Timer()
         emit details_opened();
 }
 
+void StoreSteps::cancel_store_all()
+{
+    AllStoreTimer->set_enabled(false);
+    store_all_active_ = false;
+}
+
 void StoreSteps::stop_store_all()
 {
     // A preset that was not stored ends "Store all presets" on its failed run, which the
     // window keeps showing: the presets after it are not stored either.
     AllStoreTimer->set_enabled(false);
-    link_.set_busy(LinkBusy::StoreAll, false);
+    store_all_active_ = false;
     const QString line = QStringLiteral("Store all presets stopped: preset %1 was not stored.").arg(run_slot_ + 1);
     add_details(line);
     emit status_line(line, 0);
@@ -399,7 +405,7 @@ void StoreSteps::start_store_all(int current_slot)
     if (refused(PortOperation::StoreAll, {PortOperation::McuUpdate, PortOperation::Connection}))
         return;
     all_presets_slot = all_presets_start_slot = current_slot;
-    link_.set_busy(LinkBusy::StoreAll, true);
+    store_all_active_ = true;
     add_details(QStringLiteral("Store all presets"));
     emit show_requested();
     AllStoreTimer->set_enabled(true);
@@ -408,9 +414,9 @@ void StoreSteps::start_store_all(int current_slot)
 void StoreSteps::AllStoreTimerTimer()
 {
     AllStoreTimer->set_enabled(false);
-    if (link_.busy(LinkBusy::StoreAll)) {
+    if (store_all_active_) {
         // A run still going on (also one that found no port to open) holds the next one back.
-        if (link_.port_held_for_update()) {
+        if (link_.port_use().held_for_update()) {
             // An MCU update holds the port: the next preset waits for its end.
         } else if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line() || link_.port_open()) {
             // The run's link on line after it ended goes off line; a link still opening or
@@ -424,7 +430,7 @@ void StoreSteps::AllStoreTimerTimer()
                 if (!design || design->current_preset_slot() != all_presets_slot) {
                     // The program could not move to the slot: storing now would store
                     // another slot's design in its place.
-                    link_.set_busy(LinkBusy::StoreAll, false);
+                    store_all_active_ = false;
                     emit status_line(QStringLiteral("Store all presets stopped: preset %1 could not be selected.")
                                          .arg(all_presets_slot + 1),
                                      0);
@@ -434,11 +440,11 @@ void StoreSteps::AllStoreTimerTimer()
             run_of_store_all_ = true;
             start_run(all_presets_slot);
             // The run stopped "Store all presets" (OK to the compile question).
-            if (!link_.busy(LinkBusy::StoreAll))
+            if (!store_all_active_)
                 return;
             all_presets_slot = (all_presets_slot + 1) % kPresetSlots;
             if (all_presets_slot == all_presets_start_slot) {
-                link_.set_busy(LinkBusy::StoreAll, false);
+                store_all_active_ = false;
                 return;
             }
         }

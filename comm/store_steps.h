@@ -50,7 +50,7 @@ public:
 
     // TConfigForm::start_store: a run for the preset slot (0..2). The compile question is
     // asked through compile_question(), whose receiver answers with compile_answer() before
-    // returning. Refused (error(PortInUse)) while another operation holds the port.
+    // returning. Refused (port_in_use) while another operation holds the port.
     void start_store(int slot);
     // OK (true) of the compile question: "Store all presets" stops and the Compile dialog is
     // asked for; Cancel (false): a details line.
@@ -64,6 +64,8 @@ public:
     void start_store_all(int current_slot);
     // From "Store all presets" until its last run ended.
     bool store_all_running() const;
+    // Ends "Store all presets" where it stands: its timer off, no further preset.
+    void cancel_store_all();
     // The status dialog's "Store" and "Overwrite" while on line: a run put straight at its
     // "Store to DSP" step (compiled design), or ended at the compile check.
     void store_on_line(int slot);
@@ -115,6 +117,8 @@ signals:
     void compile_dialog_requested();
     // A message for a box (the window shows it once the tick has returned).
     void error(LinkError code, const QString& detail = QString());
+    // Refused while another operation holds the port (the window words it).
+    void port_in_use(const port_refusal_s& refusal);
     // A line of the "System Status" log.
     void status_line(const QString& text, int colour);
     // The main window's sample-rate selector.
@@ -126,6 +130,7 @@ signals:
     void running_changed(bool running);
 
 private:
+    bool store_all_active_ = false; // the all-presets run goes on (from its first preset to its last)
     void set_row(StoreRow r, const QString& text);
     void add_details(const QString& line);
     void advance_progress_label(StoreRow r);

@@ -15,10 +15,9 @@ ThirdPartyStore::~ThirdPartyStore() { delete third_party_Timer; }
 void ThirdPartyStore::start(const QByteArray& block)
 {
     // Asked before this store counts as running: pressed again while it runs, it is refused.
-    const QString refusal = host_.third_party_refusal();
-    if (!refusal.isEmpty()) {
+    if (const auto refusal = host_.third_party_refusal()) {
         // The store that runs (if it is one) goes on: only the refusal is reported.
-        refusal_ = refusal;
+        refusal_ = *refusal;
         host_.third_party_report(third_party_port_in_use);
         return;
     }
@@ -57,7 +56,7 @@ void ThirdPartyStore::tick()
         // The update's link is not ours: the table does not go out on it.
         third_party_failed = 1;
         third_party_result = third_party_port_in_use;
-        refusal_ = port_held_by_update_text();
+        refusal_ = port_refusal_s{PortOperation::McuUpdate, PortOperation::ThirdPartyStore};
     } else if (third_party_waiting) {
         // A link that dropped meanwhile is not opened again: the wait ends by its time-out.
         if (++third_party_ticks > kThirdPartyAnswerTicks) {

@@ -11,10 +11,12 @@
 // Plain code: the link operations come through ThirdPartyHost; the store owns the timer that
 // paces it (third_party_Timer, on the link's clock). The link object owns one ThirdPartyStore.
 #include "comm/link_state.h"
+#include "comm/port_use.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 class ClockTimer;
@@ -42,8 +44,8 @@ public:
     virtual bool third_party_on_line() const = 0;
     // An MCU firmware update holds the port: the store neither opens nor uses the link.
     virtual bool third_party_port_held() const = 0;
-    // What holds the port at the store's start (PortUse::refusal); empty when it is free.
-    virtual QString third_party_refusal() const = 0;
+    // What holds the port at the store's start (PortUse::refusal); none when it is free.
+    virtual std::optional<port_refusal_s> third_party_refusal() const = 0;
     // Opens the link on the remembered port; false when the port cannot be opened.
     virtual bool third_party_open_link() = 0;
     // Ends the connection (D0 02).
@@ -77,7 +79,7 @@ public:
     // processor on line again.
     bool was_on_line() const { return was_on_line_; }
     // What held the port when the last store ended with result 4.
-    const QString& refusal() const { return refusal_; }
+    const port_refusal_s& refusal() const { return refusal_; }
 
     // The sequence's marks, by their names.
     uint8_t third_party_connecting = 0;
@@ -97,5 +99,5 @@ private:
     bool running_ = false;
     bool was_on_line_ = false;
     bool opened_link_ = false;
-    QString refusal_;
+    port_refusal_s refusal_;
 };

@@ -61,9 +61,8 @@ void VersionCheck::check()
     if (running_)
         return;
     // Another operation holds the port (an MCU update's hold among them): nothing is opened.
-    const QString refusal = link_.port_use().refusal(PortOperation::VersionCheck);
-    if (!refusal.isEmpty()) {
-        emit error(LinkError::PortInUse, refusal);
+    if (const auto refusal = link_.port_use().refusal(PortOperation::VersionCheck)) {
+        emit port_in_use(*refusal);
         return;
     }
     sync_.set_versions_for_window(true);
@@ -71,7 +70,7 @@ void VersionCheck::check()
     if (!link_.go_on_line(ports_.port_name())) {
         sync_.set_versions_for_window(false);
         // Refused while an MCU update holds the port: the hold's own message.
-        emit error(link_.port_held_for_update() ? LinkError::PortHeldByUpdate : LinkError::CantConnect);
+        emit error(link_.port_use().held_for_update() ? LinkError::PortHeldByUpdate : LinkError::CantConnect);
         emit check_enabled(true);
         return;
     }

@@ -11,6 +11,7 @@
 #include "comm/link_errors.h"
 #include "comm/link_state.h"
 #include "comm/link_sync.h"
+#include "comm/port_use.h"
 
 #include <QObject>
 #include <QString>
@@ -57,7 +58,7 @@ public:
 
     // "Check": opens the link on the remembered port and asks for the words; a port that
     // cannot be opened ends the check at once with "Can't connect to device". Refused
-    // (error(PortInUse)) while another operation holds the port.
+    // (port_in_use) while another operation holds the port.
     void check();
     // Timer1 (200 ms): waits for the version words, then goes off line and shows them or
     // reports "Can't connect to device".
@@ -86,6 +87,8 @@ signals:
     void current_changed();
     // A message for a box.
     void error(LinkError code, const QString& detail = QString());
+    // Refused while another operation holds the port (the window words it).
+    void port_in_use(const port_refusal_s& refusal);
 
 private:
     void finish();

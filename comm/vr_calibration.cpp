@@ -22,8 +22,9 @@ VrCalibration::VrCalibration(LinkSession& link, QObject* parent)
     client_.completion = [this] { vr_adjust_succeeded(); };
     client_.word = 0;
     own_slot_ = requests_.comm_interface_register(&client_);
-    // From the press's hand-over to the queue until its completion or failure.
-    link_.port_use().add(PortOperation::VrCalibration, this, [this] { return busy_ && !Timer1->enabled(); });
+    // From the press until its completion or failure (while it waits for a link that opens or
+    // closes too).
+    link_.port_use().add(PortOperation::VrCalibration, this, [this] { return busy_; });
 }
 
 VrCalibration::~VrCalibration() { Timer1->set_enabled(false); }
@@ -58,10 +59,12 @@ void VrCalibration::Timer1Timer()
 {
     // Another operation holds the port: the press ends here, saying which. A link that is
     // opening or closing is waited for (below).
-    const QString refusal = link_.port_use().refusal(PortOperation::VrCalibration, {PortOperation::Connection});
-    if (!refusal.isEmpty()) {
+    // (The press itself runs already: a second press was refused by press_adjust.)
+    const auto refusal =
+        link_.port_use().refusal(PortOperation::VrCalibration, {PortOperation::VrCalibration, PortOperation::Connection});
+    if (refusal) {
         Timer1->set_enabled(false);
-        emit error(LinkError::PortInUse, refusal);
+        emit port_in_use(*refusal);
         if (client_slot == own_slot_)
             vr_adjust_failed();
         else
@@ -75,7 +78,7 @@ void VrCalibration::Timer1Timer()
     if (!port_free)
         return;
     Timer1->set_enabled(false);
-    requests_.comm_interface_request(client_slot, payload.data(), kPayloadLength);
+    requests_.comm_interface_request(client_slot, payload.data(), kPayloadLength, PortOperation::VrCalibration);
 }
 
 void VrCalibration::vr_adjust_failed()

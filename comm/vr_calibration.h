@@ -12,6 +12,7 @@
 // The buttons stay disabled from the press until the client's completion or failure. Timer1's
 // handler calls Timer1Timer(), which tests run through the link's manual clock.
 #include "comm/link_errors.h"
+#include "comm/port_use.h"
 #include "comm/request_queue.h"
 
 #include <QObject>
@@ -77,6 +78,8 @@ signals:
     void log_line(const QString& line);
     // A message for a box (another operation holds the port).
     void error(LinkError code, const QString& detail = QString());
+    // Refused while another operation holds the port (the window words it).
+    void port_in_use(const port_refusal_s& refusal);
 
 private:
     void start_press(int slot, uint8_t byte0, uint8_t byte1);

@@ -144,6 +144,9 @@ TConfigForm::TConfigForm(LinkSession& link, QWidget* parent)
         s, &StoreSteps::error, this,
         [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
         Qt::QueuedConnection);
+    connect(
+        s, &StoreSteps::port_in_use, this, [this](const port_refusal_s& r) { show_port_refusal(r, this); },
+        Qt::QueuedConnection);
 }
 
 TConfigForm::~TConfigForm() = default;

@@ -1,6 +1,7 @@
 #include "comm/ui/firmware_update_window.h"
 
 #include "comm/link_session.h"
+#include "comm/ui/link_error_box.h"
 #include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
 #include "platform/native_files.h"
@@ -128,8 +129,8 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
     connect(mcu_load_btn, &QPushButton::clicked, this, [this] { mcu_load_btnClick(); });
     connect(mcu_update_btn, &QPushButton::clicked, this, [this] { mcu_update_btnClick(); });
     // No Cancel or Close button: Escape closes the window while no update runs.
-    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] {
-        return !dsp_update_->running() && !mcu_update_->running();
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([use = &link.port_use()] {
+        return !use->runs(PortOperation::DspUpdate) && !use->runs(PortOperation::McuUpdate);
     });
 
     // FormCreate: the files are read when an update starts.
@@ -217,8 +218,7 @@ void FirmwareUpdateWindow::wait_timerTimer()
         // Not started: what holds the port, as the MCU update's refusal says it.
         wait_timer->set_enabled(false);
         dsp_done = true;
-        platform::message_box(QStringLiteral("Error"), dsp_update_->end_text(), platform::MsgIcon::Warning,
-                              platform::MsgButtons::OK, this);
+        show_port_refusal(dsp_update_->refusal(), this);
         break;
     default:
         break;
@@ -307,7 +307,7 @@ void FirmwareUpdateWindow::mcu_update_ended(McuUpdateEnd end, const QString& tex
         reset_update();
         return;
     case McuUpdateEnd::LinkInUse:
-        platform::message_box(QStringLiteral("Error"), text, MsgIcon::Warning, platform::MsgButtons::OK, this);
+        show_port_refusal(mcu_update_->refusal(), this);
         enable_controls(true);
         return;
     case McuUpdateEnd::NoKindAnswer:

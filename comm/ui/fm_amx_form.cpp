@@ -2,6 +2,7 @@
 #include "comm/ui/fm_amx_form.h"
 
 #include "comm/link_session.h"
+#include "comm/ui/link_error_box.h"
 #include "comm/ui/third_party_design.h"
 #include "comm/ui/third_party_print.h"
 #include "core/design_context.h"
@@ -180,7 +181,9 @@ TFm_amx::TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent)
     connect(table_, &ThirdPartyTable::state_changed, this, &TFm_amx::show_state);
     connect(&link_, &LinkSession::third_party_result, this, &TFm_amx::store_result);
     // No Cancel or Close button: Escape closes the window, not while a store runs.
-    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !table_->storing(); });
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] {
+        return !link_.port_use().runs(PortOperation::ThirdPartyStore);
+    });
 
     rebuild_grid();
     show_state();
@@ -212,7 +215,10 @@ void TFm_amx::load_from_stream(const DspDesign* design, const third_party_state_
     table_->load_section(&facts, state);
 }
 
-void TFm_amx::store_result(int code, const QString& refusal) { table_->store_result(code, refusal); }
+void TFm_amx::store_result(int code, const port_refusal_s& refusal)
+{
+    table_->store_result(code, code == third_party_port_in_use ? port_refusal_text(refusal) : QString());
+}
 
 // ---- the view -----------------------------------------------------------------------------------
 

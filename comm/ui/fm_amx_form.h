@@ -4,6 +4,7 @@
 // controller may use, stores their address table into the processor, and prints and exports
 // the list. The table itself is the model of comm/third_party_table.h; the window shows it,
 // draws the check boxes, sends the block through the link and shows the messages.
+#include "comm/port_use.h"
 #include "comm/third_party_table.h"
 
 #include <QPrinter>
@@ -39,7 +40,7 @@ public:
     void load_from_stream(const DspDesign* design, const third_party_state_s& state);
     // The store sequence ended (0 stored, 1 to 3 failures, 4 the port in use: `refusal` says
     // by what).
-    void store_result(int code, const QString& refusal = QString());
+    void store_result(int code, const port_refusal_s& refusal = {});
 
     // Handlers of the grid and the buttons. A grid row counts the title row as row 0.
     void RzSG_amxMouseDown(int row, int column);

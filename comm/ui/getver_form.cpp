@@ -1,5 +1,6 @@
 // The "Version Check" window (TGetVer_Form).
 #include "comm/ui/getver_form.h"
+#include "comm/link_session.h"
 #include "comm/ui/link_error_box.h"
 
 #include "comm/version_check.h"
@@ -140,8 +141,13 @@ TGetVer_Form::TGetVer_Form(LinkSession& link, QWidget* parent)
         check_, &VersionCheck::error, this,
         [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
         Qt::QueuedConnection);
+    connect(
+        check_, &VersionCheck::port_in_use, this, [this](const port_refusal_s& r) { show_port_refusal(r, this); },
+        Qt::QueuedConnection);
     // No Cancel or Close button: Escape closes the window, not while a check runs.
-    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !check_->running(); });
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([use = &link.port_use()] {
+        return !use->runs(PortOperation::VersionCheck);
+    });
 
     // Centred on the desktop.
     adjustSize();

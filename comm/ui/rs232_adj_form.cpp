@@ -1,6 +1,7 @@
 // The "VR Calibration" window (TRS232_adj_Fm).
 #include "comm/ui/rs232_adj_form.h"
 
+#include "comm/link_session.h"
 #include "comm/vr_calibration.h"
 #include "comm/ui/link_error_box.h"
 #include "core/ui/dialog_keys.h"
@@ -81,8 +82,13 @@ TRS232_adj_Fm::TRS232_adj_Fm(LinkSession& link, int save_slot, QWidget* parent)
         calibration_, &VrCalibration::error, this,
         [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); },
         Qt::QueuedConnection);
+    connect(
+        calibration_, &VrCalibration::port_in_use, this,
+        [this](const port_refusal_s& r) { show_port_refusal(r, this); }, Qt::QueuedConnection);
     // No Cancel or Close button: Escape closes the window, not while a request waits or runs.
-    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([this] { return !calibration_->busy(); });
+    (new DialogKeys(*this, nullptr, nullptr))->set_escape_closes_when([use = &link.port_use()] {
+        return !use->runs(PortOperation::VrCalibration);
+    });
 
     // Centred on the screen.
     adjustSize();

@@ -4,6 +4,7 @@
 #include "comm/dsp_code_update.h"
 #include "comm/link_session.h"
 #include "comm/port_scanner.h"
+#include "comm/ui/link_error_box.h"
 #include "platform/clock_timer.h"
 #include "comm/firmware_files.h"
 #include "platform/msgbox.h"
@@ -27,8 +28,7 @@ TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent)
     connect(update_.get(), &DspCodeUpdate::ended, this, [this](DspUpdateState state) {
         // Refused while another operation holds the port: the port stays as that one has it.
         if (state == DspUpdateState::PortInUse) {
-            platform::message_box(QStringLiteral("Error"), update_->end_text(), platform::MsgIcon::Warning,
-                                  platform::MsgButtons::OK, this);
+            show_port_refusal(update_->refusal(), this);
             return;
         }
         // Nothing else waits for the port: probing goes on.

@@ -150,6 +150,12 @@ TFm_option::TFm_option(LinkSession& link, QWidget* parent)
     // Only the window's own handlers raise messages, so the box opens within the click.
     connect(o, &DeviceOptions::message, this,
             [this](LinkError code, const QString& detail) { show_link_error(code, detail, this); });
+    connect(o, &DeviceOptions::port_in_use, this, [this](const port_refusal_s& refusal, OptionAccess who) {
+        if (who == OptionAccess::Set || who == OptionAccess::ReadValue)
+            show_port_refusal(refusal, this);
+        else
+            options_->show_status(port_refusal_text(refusal));
+    });
 }
 
 TFm_option::~TFm_option() = default;

@@ -476,5 +476,5 @@ void TFm_test::preset_button_click(int preset)
     if (!requests_ || slot < 0)
         return;
     const uint8_t payload[2] = {kPresetRequest, static_cast<uint8_t>(preset)};
-    requests_->comm_interface_request(slot, payload, 2);
+    requests_->comm_interface_request(slot, payload, 2, PortOperation::PresetRequest);
 }

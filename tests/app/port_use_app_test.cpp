@@ -4,7 +4,11 @@
 // tables or code on the line) and presses a second one there. The second refuses, naming what
 // runs (or, pressed while an MCU firmware update runs, "Store all presets" and "Retrieve all
 // presets" wait for its end); the first ends with its own message; the simulator holds what the
-// windows said, and nothing of the refused operation.
+// windows said, and nothing of the refused operation. The second table does the same for the
+// Options window's read and write, "Save machine parameters" and the preset window's request,
+// each first and second against each of those operations while it connects and mid-transfer,
+// and for "Detect", which leaves an open port alone; the simulator's answers come there as a
+// line of 115200 baud carries them.
 #include "firmware_update_fixture.h"
 #include "support/gallery.h"
 #include "support/link_quiet.h"
@@ -26,6 +30,10 @@
 #include "comm/ui/fm_amx_form.h"
 #include "comm/ui/getver_form.h"
 #include "comm/ui/rs232_adj_form.h"
+#include "comm/device_options.h"
+#include "comm/request_queue.h"
+#include "core/ui/fm_option_form.h"
+#include "core/ui/fm_test_form.h"
 #include "dsp/compile_driver.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/clock_timer.h"
@@ -37,6 +45,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QCheckBox>
 #include <QTest>
 
 #include <array>
@@ -46,7 +56,29 @@
 #include <utility>
 
 // The operations that take the port, as the user starts them.
-enum class PortPress { Store, StoreAll, Retrieve, RetrieveAll, ThirdParty, Synchronise, DspUpdate, McuUpdate, Vr, VersionCheck };
+enum class PortPress {
+    Store,
+    StoreAll,
+    Retrieve,
+    RetrieveAll,
+    ThirdParty,
+    Synchronise,
+    DspUpdate,
+    McuUpdate,
+    Vr,
+    VersionCheck,
+    // The Options window's "Read value" and "Set", "Save machine parameters", the preset
+    // window's request (the developer test window's "P1"), "Detect".
+    OptionsRead,
+    OptionsWrite,
+    MachineSave,
+    PresetRequest,
+    Detect,
+};
+constexpr PortPress kTheTen[] = {PortPress::Store,       PortPress::StoreAll,  PortPress::Retrieve,
+                                 PortPress::RetrieveAll, PortPress::ThirdParty, PortPress::Synchronise,
+                                 PortPress::DspUpdate,   PortPress::McuUpdate, PortPress::Vr,
+                                 PortPress::VersionCheck};
 // Where the first operation stands when the second is pressed.
 enum class PortPhase { Connecting, BetweenSlots, MidTransfer };
 
@@ -103,8 +135,40 @@ const char* port_press_name(PortPress p)
     case PortPress::McuUpdate: return "McuUpdate";
     case PortPress::Vr: return "Vr";
     case PortPress::VersionCheck: return "VersionCheck";
+    case PortPress::OptionsRead: return "OptionsRead";
+    case PortPress::OptionsWrite: return "OptionsWrite";
+    case PortPress::MachineSave: return "MachineSave";
+    case PortPress::PresetRequest: return "PresetRequest";
+    case PortPress::Detect: return "Detect";
     }
     return "?";
+}
+
+// Each of the four operations first and second against each of the ten, while the first
+// connects and mid-transfer; "Detect" second against each of the ten.
+std::vector<port_pair_case_s> one_shot_pairs()
+{
+    static std::vector<std::string> names;
+    std::vector<port_pair_case_s> out;
+    const auto add = [&](PortPress first, PortPhase phase, PortPress second) {
+        names.push_back(std::string(port_press_name(second)) + "While" + port_press_name(first)
+                        + (phase == PortPhase::Connecting ? "Connects" : "Transfers"));
+        out.push_back(port_pair_case_s{nullptr, first, phase, second, false, false});
+    };
+    names.reserve(200);
+    for (PortPress ten : kTheTen) {
+        for (PortPhase phase : {PortPhase::Connecting, PortPhase::MidTransfer}) {
+            for (PortPress one : {PortPress::OptionsRead, PortPress::OptionsWrite, PortPress::MachineSave,
+                                  PortPress::PresetRequest}) {
+                add(one, phase, ten);
+                add(ten, phase, one);
+            }
+            add(ten, phase, PortPress::Detect);
+        }
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].name = names[i].c_str();
+    return out;
 }
 
 // What the refusal of `second` says while `first` runs.
@@ -122,6 +186,12 @@ std::string port_refusal_text(PortPress first, PortPress second)
     case PortPress::McuUpdate: return "The MCU firmware update is using the port. Wait until it has ended.";
     case PortPress::Vr: running = "A VR calibration request is running."; break;
     case PortPress::VersionCheck: running = "A version check is running."; break;
+    case PortPress::OptionsRead:
+    case PortPress::OptionsWrite:
+        return "The Options window is using the connection to the processor. Close it and try again.";
+    case PortPress::MachineSave: running = "\"Save machine parameters\" is running."; break;
+    case PortPress::PresetRequest: running = "A preset request to the processor is running."; break;
+    case PortPress::Detect: break;
     }
     switch (second) {
     case PortPress::Store:
@@ -132,8 +202,13 @@ std::string port_refusal_text(PortPress first, PortPress second)
     case PortPress::Synchronise: return running + " Press \"Data synchronize\" again when it has ended.";
     case PortPress::DspUpdate:
     case PortPress::McuUpdate: return running + " Press Update again when it has ended.";
-    case PortPress::Vr: return running + " Press the button again when it has ended.";
+    case PortPress::Vr:
+    case PortPress::PresetRequest: return running + " Press the button again when it has ended.";
     case PortPress::VersionCheck: return running + " Press Check again when it has ended.";
+    case PortPress::OptionsRead:
+    case PortPress::OptionsWrite: return running + " Try again when it has ended.";
+    case PortPress::MachineSave: return running + " Press \"Save machine parameters\" again when it has ended.";
+    case PortPress::Detect: break;
     }
     return running;
 }
@@ -141,6 +216,9 @@ std::string port_refusal_text(PortPress first, PortPress second)
 constexpr uint16_t kPairThirdPartyCode = 0x2468;
 constexpr int kPairDspWords = 60;
 constexpr int kPairTurnMs = 100;
+constexpr int kPairLineBytesPerSecond = 11520;    // 115200 baud, ten bits a byte
+constexpr uint16_t kPinsInProcessor = 0x0702; // A pin 8, B pin 3
+constexpr uint16_t kPinsSet = 0x0401;         // A pin 5, B pin 2
 } // namespace
 
 // The program with every operation's window open and what each needs: a compiled design of
@@ -197,6 +275,12 @@ protected:
         third_party_window()->table().draw_check_code = [] { return kPairThirdPartyCode; };
         MainForm->VRadjust1->trigger();
         MainForm->VerCheck1->trigger();
+        // The Options window, on its page of the preset-control pins, reading nothing when it
+        // opens.
+        options_window()->CheckBox1->setChecked(true);
+        MainForm->Open1->trigger();
+        ASSERT_TRUE(options_window()->isVisible());
+        sim().set_mcu_word(kPresetPinsAddress, kPinsInProcessor);
         sim().received.clear();
         boxes.calls.clear();
     }
@@ -238,6 +322,9 @@ protected:
     ThirdPartyStore& third_party() { return link().third_party_store(); }
     TRS232_adj_Fm* vr_window() { return shell.windows.RS232_adj_Fm; }
     TGetVer_Form* version_window() { return shell.windows.GetVer_Form; }
+    TFm_option* options_window() { return shell.windows.Fm_option; }
+    DeviceOptions& options() { return options_window()->options(); }
+    RequestQueue& requests() { return link().access().requests(); }
 
     // The user's press; through a control the interface lock has disabled, its handler as if
     // the press got through.
@@ -307,6 +394,30 @@ protected:
             else
                 version_window()->RzBitBtn1Click();
             break;
+        case PortPress::OptionsRead:
+            QTest::mouseClick(options_window()->RzButton1, Qt::LeftButton);
+            break;
+        case PortPress::OptionsWrite:
+            options_window()->RzCB_set_control->setChecked(true);
+            options_window()->RzSE_hi_pin->setValue(5);
+            options_window()->RzSE_low_pin->setValue(2);
+            QTest::mouseClick(options_window()->RzBtn_set, Qt::LeftButton);
+            break;
+        case PortPress::MachineSave:
+            if (MainForm->RzToolbarButton4->isEnabled())
+                MainForm->RzToolbarButton4->click();
+            else
+                MainForm->RzToolbarButton4Click();
+            break;
+        case PortPress::PresetRequest:
+            shell.windows.Fm_test->Button24->click();
+            break;
+        case PortPress::Detect:
+            if (Connect_Form->RzBitBtn1->isEnabled())
+                Connect_Form->RzBitBtn1->click();
+            else
+                Connect_Form->RzBitBtn1Click();
+            break;
         }
     }
 
@@ -322,13 +433,13 @@ protected:
                 return retrieve().running() && ctx.current_preset_slot() == 1 && connecting();
             if (p == PortPress::McuUpdate)
                 return update().running() && connecting();
-            return connecting();
+            return connecting() && one_shot_runs(p);
         case PortPhase::BetweenSlots:
             if (link().Series_Comm->is_open())
                 return false;
             if (p == PortPress::StoreAll)
-                return link().busy(LinkBusy::StoreAll) && !steps().running() && sim().presets[0].stored;
-            return link().busy(LinkBusy::RetrieveAll) && !retrieve().running() && log_count("Reverse success") == 1;
+                return link().port_use().runs(PortOperation::StoreAll) && !steps().running() && sim().presets[0].stored;
+            return link().port_use().runs(PortOperation::RetrieveAll) && !retrieve().running() && log_count("Reverse success") == 1;
         case PortPhase::MidTransfer:
             switch (p) {
             case PortPress::Store:
@@ -343,17 +454,36 @@ protected:
             case PortPress::McuUpdate: return update().transfer().running();
             case PortPress::Vr:
             case PortPress::VersionCheck: return connecting();
+            case PortPress::OptionsRead:
+            case PortPress::OptionsWrite:
+            case PortPress::MachineSave:
+            case PortPress::PresetRequest:
+                // Its frame on the line, the answer not yet in.
+                return link().device_on_line() && one_shot_runs(p)
+                       && (link().engine().awaiting_ack || link().access().marks.await_reply);
+            case PortPress::Detect: return false;
             }
         }
         return false;
     }
 
+    // The Options window's access, or a request of the queue, runs (true for the ten).
+    bool one_shot_runs(PortPress p)
+    {
+        switch (p) {
+        case PortPress::OptionsRead:
+        case PortPress::OptionsWrite: return options().accessing();
+        case PortPress::MachineSave: return requests().queued(PortOperation::MachineSave);
+        case PortPress::PresetRequest: return requests().queued(PortOperation::PresetRequest);
+        default: return true;
+        }
+    }
     // Nothing in flight on the link and no table coming in.
     bool link_settled()
     {
         const table_upload_s& u = link().sync().upload();
         return link_quiet(link()) && (link().engine().tx_queue().empty() || !link().Series_Comm->is_open())
-               && !u.dsp_upload_running && !u.mcu_upload_running;
+               && !u.dsp_upload_running && !u.mcu_upload_running && sim_pty->line_backlog() == 0;
     }
     // The link runs until it is settled (or `stop` holds).
     void settle(const std::function<bool()>& stop)
@@ -406,10 +536,11 @@ protected:
     {
         LinkSession& l = link();
         const bool link_idle = !l.Series_Comm->is_open() || (l.device_on_line() && !l.closing());
-        return !steps().running() && !l.busy(LinkBusy::StoreAll) && !retrieve().running()
-               && !l.busy(LinkBusy::RetrieveAll) && !third_party().running() && !firmware()->dsp_update().running()
+        return !steps().running() && !l.port_use().runs(PortOperation::StoreAll) && !retrieve().running()
+               && !l.port_use().runs(PortOperation::RetrieveAll) && !third_party().running() && !firmware()->dsp_update().running()
                && !firmware()->wait_timer->enabled() && !update().running() && !vr_window()->calibration().busy()
-               && !version_window()->check().running() && !l.sync().in_progress() && link_settled() && link_idle;
+               && !version_window()->check().running() && !l.sync().in_progress() && !options().accessing()
+               && requests().pending() == 0 && link_settled() && link_idle;
     }
     void run_to_the_end()
     {
@@ -427,7 +558,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& b : boxes.calls)
-            if (b.caption == QLatin1String("Error"))
+            if (b.caption == QLatin1String("Error") && b.text != QLatin1String("preset change successful"))
                 out.push_back(b.text.toStdString());
         return out;
     }
@@ -484,6 +615,24 @@ protected:
         case PortPress::VersionCheck:
             EXPECT_FALSE(version_window()->current_field(0)->text().isEmpty());
             break;
+        case PortPress::OptionsRead:
+            EXPECT_EQ(options_window()->RzLb_status->text().toStdString(), "Read value successful");
+            EXPECT_EQ(options_window()->RzSE_hi_pin->value(), 8);
+            EXPECT_EQ(options_window()->RzSE_low_pin->value(), 3);
+            break;
+        case PortPress::OptionsWrite:
+            EXPECT_EQ(options_window()->RzLb_status->text().toStdString(), "Set successful");
+            EXPECT_EQ(sim().mcu_word(kPresetPinsAddress), kPinsSet);
+            break;
+        case PortPress::MachineSave:
+            EXPECT_EQ(log_count("auto save success"), 1) << status_log().toStdString();
+            EXPECT_EQ(sim().commits, 1);
+            break;
+        case PortPress::PresetRequest:
+            EXPECT_TRUE(boxes.saw("preset change successful")) << boxes.describe();
+            EXPECT_EQ(sim().current_preset, 0);
+            break;
+        case PortPress::Detect: break;
         }
     }
     // The refused operation left nothing in the processor or the windows.
@@ -508,7 +657,8 @@ protected:
             EXPECT_EQ(third_party_window()->RzLb_stored->text().toStdString(), "No");
             break;
         case PortPress::Synchronise:
-            EXPECT_EQ(count_sent(QByteArray::fromHex("c42200")), 0u);
+            // (A preset request that ran first sent its own.)
+            EXPECT_EQ(count_sent(QByteArray::fromHex("c42200")), first == PortPress::PresetRequest ? 1u : 0u);
             break;
         case PortPress::DspUpdate:
             EXPECT_EQ(count_sent(QByteArray::fromHex("e40200")), 0u);
@@ -524,6 +674,25 @@ protected:
         case PortPress::VersionCheck:
             EXPECT_TRUE(version_window()->current_field(0)->text().isEmpty());
             break;
+        case PortPress::OptionsRead:
+            EXPECT_NE(options_window()->RzLb_status->text().toStdString(), "Read value successful");
+            EXPECT_EQ(count_sent(QByteArray::fromHex("f0041016")), 0u);
+            break;
+        case PortPress::OptionsWrite:
+            EXPECT_NE(options_window()->RzLb_status->text().toStdString(), "Set successful");
+            EXPECT_EQ(sim().mcu_word(kPresetPinsAddress), kPinsInProcessor);
+            break;
+        case PortPress::MachineSave:
+            EXPECT_EQ(sim().commits, 0);
+            EXPECT_EQ(log_count("auto save success") + log_count("auto save fail"), 0);
+            break;
+        case PortPress::PresetRequest:
+            EXPECT_FALSE(boxes.saw("preset change successful"));
+            EXPECT_FALSE(boxes.saw("preset change fail"));
+            break;
+        case PortPress::Detect:
+            EXPECT_FALSE(link().scanner().scan_active);
+            break;
         }
     }
     QString refusal_shown(PortPress second)
@@ -531,6 +700,44 @@ protected:
         if (second == PortPress::ThirdParty)
             return third_party_window()->table().progress_text();
         return QString();
+    }
+
+    // The row: the first pressed and brought to its phase, the second pressed there; the
+    // program runs until everything has ended.
+    void run_pair(const port_pair_case_s& c)
+    {
+        press(c.first);
+        ASSERT_TRUE(drive_until([&] { return at_phase(c.first, c.phase); })) << boxes.describe();
+        if (c.dsp_result_late)
+            sim().faults.dsp_update_result = -2;
+        press(c.second);
+        // The 3rd Party Control window says a refusal where it says the store's progress (a
+        // later refill of its table, after a retrieve, clears it).
+        const QString shown_at_press = refusal_shown(c.second);
+        run_to_the_end();
+
+        expect_ended(c.first);
+        if (c.waits) {
+            expect_ended(c.second);
+            EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+        } else if (c.second == PortPress::Detect) {
+            // An open port is left alone (an MCU update's hold says so).
+            EXPECT_EQ(error_boxes(), c.first == PortPress::McuUpdate
+                                         ? std::vector<std::string>{port_refusal_text(c.first, c.second)}
+                                         : std::vector<std::string>{})
+                << boxes.describe();
+            expect_no_trace(c.second, c.first);
+        } else {
+            const std::string refusal = port_refusal_text(c.first, c.second);
+            if (c.second == PortPress::ThirdParty) {
+                EXPECT_EQ(shown_at_press.toStdString(), refusal);
+                EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+            } else {
+                EXPECT_EQ(error_boxes(), std::vector<std::string>{refusal}) << boxes.describe();
+            }
+            expect_no_trace(c.second, c.first);
+        }
+        EXPECT_FALSE(link().port_use().held_for_update());
     }
 
     std::array<std::pair<QByteArray, QByteArray>, 3> compiled;
@@ -541,38 +748,49 @@ protected:
 
 class PortUsePairs : public PortUseProgram, public ::testing::WithParamInterface<port_pair_case_s> {};
 
-TEST_P(PortUsePairs, SecondRefusesNamingTheFirstOrWaitsAndTheFirstEnds)
-{
-    const port_pair_case_s& c = GetParam();
-    press(c.first);
-    ASSERT_TRUE(drive_until([&] { return at_phase(c.first, c.phase); })) << boxes.describe();
-    if (c.dsp_result_late)
-        sim().faults.dsp_update_result = -2;
-    press(c.second);
-    // The 3rd Party Control window says a refusal where it says the store's progress (a later
-    // refill of its table, after a retrieve, clears it).
-    const QString shown_at_press = refusal_shown(c.second);
-    run_to_the_end();
-
-    expect_ended(c.first);
-    if (c.waits) {
-        expect_ended(c.second);
-        EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
-    } else {
-        const std::string refusal = port_refusal_text(c.first, c.second);
-        if (c.second == PortPress::ThirdParty) {
-            EXPECT_EQ(shown_at_press.toStdString(), refusal);
-            EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
-        } else {
-            EXPECT_EQ(error_boxes(), std::vector<std::string>{refusal}) << boxes.describe();
-        }
-        expect_no_trace(c.second, c.first);
-    }
-    EXPECT_FALSE(link().port_held_for_update());
-}
+TEST_P(PortUsePairs, SecondRefusesNamingTheFirstOrWaitsAndTheFirstEnds) { run_pair(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, PortUsePairs, ::testing::ValuesIn(kPortPairs),
                          [](const ::testing::TestParamInfo<port_pair_case_s>& info) { return std::string(info.param.name); });
+
+// The operations of one request or one word, with the ten: the processor's answers come as a
+// line of 115200 baud carries them (the program's time runs on only once they are in).
+class PortUseOneShot : public PortUseProgram, public ::testing::WithParamInterface<port_pair_case_s> {
+protected:
+    void SetUp() override
+    {
+        PortUseProgram::SetUp();
+        if (!HasFatalFailure())
+            sim_pty->set_line_rate(kPairLineBytesPerSecond);
+    }
+};
+
+TEST_P(PortUseOneShot, SecondRefusesNamingTheFirstAndTheFirstEnds) { run_pair(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(OneShot, PortUseOneShot, ::testing::ValuesIn(one_shot_pairs()),
+                         [](const ::testing::TestParamInfo<port_pair_case_s>& info) { return std::string(info.param.name); });
+
+// "Data synchronize", then Tools > Options while its link is still opening: the window's read
+// is refused naming the synchronisation, which goes on line in sync; a version check then runs.
+TEST_F(PortUseOneShot, OptionsOpenedWhileDataSynchronizeConnectsWaitsForItAndAVersionCheckRunsAfter)
+{
+    options_window()->close();
+    options_window()->CheckBox1->setChecked(false);
+    press(PortPress::Synchronise);
+    ASSERT_TRUE(drive_until([&] { return at_phase(PortPress::Synchronise, PortPhase::Connecting); }));
+    MainForm->Open1->trigger();
+    ASSERT_TRUE(options_window()->isVisible());
+    EXPECT_EQ(options_window()->Status_lab->text().toStdString(),
+              "\"Data synchronize\" is connecting to the processor. Try again when it has ended.");
+    run_to_the_end();
+    expect_ended(PortPress::Synchronise);
+    EXPECT_EQ(count_sent(QByteArray::fromHex("f0041012")), 0u) << "the window's read went out";
+
+    press(PortPress::VersionCheck);
+    run_to_the_end();
+    expect_ended(PortPress::VersionCheck);
+    EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+}
 
 // "Store all presets" from slot 1 with a processor that refuses preset 2's tables: the window
 // ends on the failed run (preset 2, "Store to DSP" in error) and says that the run stopped
@@ -596,7 +814,7 @@ TEST_F(PortUseProgram, StoreAllEndsOnAPresetTheProcessorRefusesAndShowsItFailed)
     EXPECT_TRUE(preset_stored(0));
     EXPECT_FALSE(sim().presets[1].stored);
     EXPECT_FALSE(sim().presets[2].stored);
-    EXPECT_FALSE(link().busy(LinkBusy::StoreAll));
+    EXPECT_FALSE(link().port_use().runs(PortOperation::StoreAll));
     EXPECT_FALSE(steps().AllStoreTimer->enabled());
     save_gallery(w, QStringLiteral("store_all_stopped_at_a_refused_preset"));
 }

@@ -265,7 +265,7 @@ TEST_F(StoreProgram, StoreAllPresetsFromTheMiddleSlot)
     EXPECT_TRUE(store_window()->isVisible());
     std::vector<int> stored_slots;
     std::vector<size_t> off_line_before;
-    for (int i = 0; i < 60 && (link().busy(LinkBusy::StoreAll) || steps().running()); ++i) {
+    for (int i = 0; i < 60 && (link().port_use().runs(PortOperation::StoreAll) || steps().running()); ++i) {
         if (steps().running()) {
             run_store();
             continue;

@@ -232,9 +232,9 @@ TEST_F(Queue, FlushFailsEveryRequestOldestFirstAndOtherCodesDoNotComplete)
     const int sb = queue().comm_interface_register(&b);
     link.resume_on_line(); // the requests go straight to the sender
     const uint8_t p[2] = {1, 2};
-    queue().comm_interface_request(sa, p, 2);
-    queue().comm_interface_request(sb, p, 2);
-    queue().comm_interface_request(sa, p, 2);
+    queue().comm_interface_request(sa, p, 2, PortOperation::MachineSave);
+    queue().comm_interface_request(sb, p, 2, PortOperation::MachineSave);
+    queue().comm_interface_request(sa, p, 2, PortOperation::MachineSave);
     EXPECT_EQ(queue().pending(), 3);
     queue().comm_interface_on_reply(0xA0); // not the head client's code
     EXPECT_EQ(queue().pending(), 3);
@@ -254,10 +254,10 @@ TEST_F(Queue, MalformedRequestFailsAloneAndTheNextGoesOut)
     link.resume_on_line();
     const uint8_t three[3] = {1, 2, 3};
     const uint8_t two[2] = {0x20, 0};
-    queue().comm_interface_request(sa, three, 3);
+    queue().comm_interface_request(sa, three, 3, PortOperation::MachineSave);
     EXPECT_EQ(order, std::vector<std::string>{"a fail"});
     EXPECT_EQ(queue().pending(), 0);
-    queue().comm_interface_request(sa, two, 2);
+    queue().comm_interface_request(sa, two, 2, PortOperation::MachineSave);
     EXPECT_EQ(link.access().marks.access_busy, 1) << "the next request was handed to the sender";
 }
 

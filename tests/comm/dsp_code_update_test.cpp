@@ -48,7 +48,7 @@ TEST_F(DspCodeUpdateTest, ThreeWordImageGoesOutInExactFramesAndTheLinkClosesWith
     ASSERT_TRUE(code.ok());
     update->start_update(code.image);
     EXPECT_EQ(update->state(), DspUpdateState::Running);
-    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 1);
+    EXPECT_TRUE(link->port_use().runs(PortOperation::DspUpdate));
     run_update();
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, DspUpdateState::Done);
@@ -67,7 +67,7 @@ TEST_F(DspCodeUpdateTest, ThreeWordImageGoesOutInExactFramesAndTheLinkClosesWith
     EXPECT_EQ(sim().dsp_code, code.image);
     EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_FALSE(link->device_on_line());
-    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 0);
+    EXPECT_FALSE(link->port_use().runs(PortOperation::DspUpdate));
     EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // probing stays off for the MCU update
     EXPECT_FALSE(update->Update_Timer->enabled());
 }
@@ -128,7 +128,7 @@ TEST_F(DspCodeUpdateTest, NoAcknowledgementEndsAfterElevenTicks)
     EXPECT_EQ(*ended, DspUpdateState::NoConnection);
     EXPECT_EQ(dsp_update_end_text(*ended), "Can't connect to device .");
     EXPECT_FALSE(link->Series_Comm->is_open());
-    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 0);
+    EXPECT_FALSE(link->port_use().runs(PortOperation::DspUpdate));
 }
 
 TEST_F(DspCodeUpdateTest, NoResultWithinTheLimitFromTheFirstFrame)
@@ -200,6 +200,6 @@ TEST_F(DspCodeUpdateTest, LinkThatFailsEndsTheUpdateAtTheNextTick)
     EXPECT_EQ(dsp_update_end_text(*ended), "Communication UNstable.\nPlease Click update to try again.");
     EXPECT_LE(update->update_ticks(), 1);
     EXPECT_FALSE(update->Update_Timer->enabled());
-    EXPECT_EQ(link->busy(LinkBusy::DspUpdate), 0);
+    EXPECT_FALSE(link->port_use().runs(PortOperation::DspUpdate));
     EXPECT_FALSE(link->scanner().Connect_Timer->enabled()); // as any end: the port waits for the MCU update
 }

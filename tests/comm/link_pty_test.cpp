@@ -799,7 +799,7 @@ protected:
     void save()
     {
         const uint8_t payload[2] = {0x20, 0x00};
-        link->access().requests().comm_interface_request(slot, payload, 2);
+        link->access().requests().comm_interface_request(slot, payload, 2, PortOperation::MachineSave);
     }
     comm_client_s client;
     int slot = -1;

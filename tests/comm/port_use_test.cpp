@@ -1,7 +1,9 @@
 // Which operation holds the port, as the refusals name it: the first that runs in the model's
 // order, leaving out what the asking operation waits for; an operation whose owner is gone no
-// longer counts (its test of running is never called again).
+// longer counts (its test of running is never called again). The model answers with codes,
+// which the windows' wording turns into the sentences shown.
 #include "comm/port_use.h"
+#include "comm/ui/link_error_box.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ TEST(PortUse, RefusalNamesTheFirstOperationThatRunsAndLeavesOutWhatTheAskerWaits
     use.add(PortOperation::Connection, &owner, [&] { return link_busy; });
 
     EXPECT_FALSE(use.holder().has_value());
-    EXPECT_TRUE(use.refusal(PortOperation::Retrieve).isEmpty());
+    EXPECT_FALSE(use.refusal(PortOperation::Retrieve).has_value());
 
     enum class waits { nothing, link, update_and_link };
     struct case_s {
@@ -50,11 +52,11 @@ TEST(PortUse, RefusalNamesTheFirstOperationThatRunsAndLeavesOutWhatTheAskerWaits
         dsp_runs = c.dsp;
         update_runs = c.update;
         link_busy = c.link;
-        const QString refusal =
+        const std::optional<port_refusal_s> refusal =
             c.waits_for == waits::nothing ? use.refusal(c.asker)
             : c.waits_for == waits::link  ? use.refusal(c.asker, {PortOperation::Connection})
                                           : use.refusal(c.asker, {PortOperation::McuUpdate, PortOperation::Connection});
-        EXPECT_EQ(refusal.toStdString(), c.refusal);
+        EXPECT_EQ(refusal ? port_refusal_text(*refusal).toStdString() : std::string(), c.refusal);
     }
 }
 
@@ -71,6 +73,6 @@ TEST(PortUse, AnOperationWhoseOwnerIsGoneNoLongerHoldsThePort)
     owner.reset();
     const int asked_before = asked;
     EXPECT_FALSE(use.holder().has_value());
-    EXPECT_TRUE(use.refusal(PortOperation::Store).isEmpty());
+    EXPECT_FALSE(use.refusal(PortOperation::Store).has_value());
     EXPECT_EQ(asked, asked_before);
 }

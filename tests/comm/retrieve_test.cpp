@@ -253,7 +253,7 @@ TEST_F(Retrieve, RetrieveAllPresetsFromTheLastSlot)
     retrieve->retrieve_all(2);
     std::vector<int> requested;
     std::vector<int> closes_before;
-    for (int i = 0; i < 80 && (link->busy(LinkBusy::RetrieveAll) || retrieve->running()); ++i) {
+    for (int i = 0; i < 80 && (link->port_use().runs(PortOperation::RetrieveAll) || retrieve->running()); ++i) {
         if (retrieve->running()) {
             run_retrieve();
             continue;
@@ -278,6 +278,6 @@ TEST_F(Retrieve, RetrieveAllPresetsFromTheLastSlot)
     EXPECT_EQ(design.dsp_in[0], image_design::dsp_image(2, 100));
     EXPECT_EQ(design.dsp_in[1], image_design::dsp_image(0, 100));
     EXPECT_EQ(design.dsp_in[2], image_design::dsp_image(1, 100));
-    EXPECT_EQ(link->busy(LinkBusy::RetrieveAll), 0);
+    EXPECT_FALSE(link->port_use().runs(PortOperation::RetrieveAll));
     EXPECT_FALSE(retrieve->Preset_All_Timer->enabled());
 }

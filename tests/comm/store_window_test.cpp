@@ -317,13 +317,13 @@ TEST_F(StoreWindow, UncompiledDesignIsRefusedWithTheCompileQuestion)
         EXPECT_EQ(details(), QStringLiteral("Store all presets\n") + run_details(QLatin1String(c.details)));
         EXPECT_EQ(compile_dialogs, c.compile_dialogs);
         // OK also stops "Store all presets".
-        EXPECT_EQ(link->busy(LinkBusy::StoreAll), c.compile_dialogs ? 0 : 1);
+        EXPECT_EQ(link->port_use().runs(PortOperation::StoreAll), c.compile_dialogs == 0);
         EXPECT_EQ(steps().AllStoreTimer->enabled(), c.compile_dialogs == 0);
         EXPECT_FALSE(steps().running());
         EXPECT_TRUE(form->Store_Btn->isEnabled());
         EXPECT_TRUE(sample_rate_on);
         EXPECT_FALSE(link->Series_Comm->is_open());
-        link->set_busy(LinkBusy::StoreAll, false);
+        steps().cancel_store_all();
         steps().AllStoreTimer->set_enabled(false);
     }
 
@@ -415,7 +415,7 @@ TEST_F(StoreWindow, StoreAllPresetsStoresEverySlotFromTheCurrentOne)
     EXPECT_TRUE(form->isVisible());
     std::vector<int> stored_slots;
     std::vector<int> off_line_before;
-    for (int i = 0; i < 60 && (link->busy(LinkBusy::StoreAll) || steps().running()); ++i) {
+    for (int i = 0; i < 60 && (link->port_use().runs(PortOperation::StoreAll) || steps().running()); ++i) {
         if (steps().running()) {
             run_store();
             continue;
@@ -432,7 +432,7 @@ TEST_F(StoreWindow, StoreAllPresetsStoresEverySlotFromTheCurrentOne)
     EXPECT_EQ(stored_slots, (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(selected, (std::vector<int>{2, 0}));
     EXPECT_EQ(off_line_before, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(link->busy(LinkBusy::StoreAll), 0);
+    EXPECT_FALSE(link->port_use().runs(PortOperation::StoreAll));
     EXPECT_FALSE(steps().AllStoreTimer->enabled());
     for (int slot = 0; slot < 3; ++slot) {
         EXPECT_EQ(sim().presets[size_t(slot)].dsp_table, image_design::dsp_image(slot, 100)) << slot;
@@ -463,7 +463,7 @@ TEST_F(StoreWindow, StoreAllStopsWhenASlotCannotBeSelected)
     steps().start_store_all(1);
     ASSERT_TRUE(tick(steps().AllStoreTimer)); // slot 1: refused at the compile check
     ASSERT_TRUE(tick(steps().AllStoreTimer)); // slot 2: the program stays in slot 1
-    EXPECT_EQ(link->busy(LinkBusy::StoreAll), 0);
+    EXPECT_FALSE(link->port_use().runs(PortOperation::StoreAll));
     EXPECT_FALSE(steps().AllStoreTimer->enabled());
     EXPECT_FALSE(steps().running());
     EXPECT_EQ(boxes.calls.size(), 1u) << "only the first slot's question";
