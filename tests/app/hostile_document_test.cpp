@@ -318,20 +318,27 @@ protected:
         return out;
     }
 
-    // Picture files of the largest size, small on disk (one colour, PNG), named large1.png ...
-    QStringList largest_picture_files(int count)
+    // Picture files of the largest size, small on disk (one colour, PNG), named large1.png ...;
+    // or, `in_icons`, icons whose directory declares 16 x 16 each holding such a PNG, named
+    // large1.bmp ... (the readers go by content).
+    QStringList largest_picture_files(int count, bool in_icons = false)
     {
-        QImage img(kMaxPictureExtent, kMaxPictureExtent, QImage::Format_Mono);
-        img.fill(1);
-        const QString first = dir.filePath(QStringLiteral("large1.png"));
-        EXPECT_TRUE(img.save(first, "PNG"));
-        QStringList files{first};
-        for (int k = 2; k <= count; ++k) {
-            files << dir.filePath(QStringLiteral("large%1.png").arg(k));
-            EXPECT_TRUE(QFile::copy(first, files.back()));
+        QByteArray bytes = one_colour_png(kMaxPictureExtent, kMaxPictureExtent);
+        if (in_icons)
+            bytes = icon_holding(bytes);
+        const QString name = in_icons ? QStringLiteral("large%1.bmp") : QStringLiteral("large%1.png");
+        QStringList files;
+        for (int k = 1; k <= count; ++k) {
+            files << dir.filePath(name.arg(k));
+            QFile f(files.back());
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
         }
         return files;
     }
+
+    // The bound on the picture files of a design, with files of the largest size as PNGs or in
+    // icons.
+    void expect_picture_files_bounded(bool in_icons);
 };
 
 } // namespace
@@ -410,16 +417,29 @@ TEST_F(PanelPicturesProgram, a_design_of_25_group_windows_each_with_a_floor_plan
 // small, decoded 64 MB for every one. The files a design shows decode to at most
 // kMaxDesignPictureFilePixels pixels: a document beyond is refused on opening naming the
 // picture that goes over (the open design kept), and a picture the user loads beyond is
-// refused with a message naming its file; a file already shown counts once.
+// refused with a message naming its file; a file already shown counts once. A file counts
+// what it decodes to: icons whose directory declares 16 x 16 but which hold PNGs of the
+// largest size were counted 16 x 16 on opening, so a design of one more than the bound opened
+// and decoded them all.
 TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_naming_the_picture_that_goes_over)
 {
     MainForm->ShowImageControlWindow1->trigger();
+    for (const bool in_icons : {false, true}) {
+        SCOPED_TRACE(in_icons ? "icons holding PNGs" : "PNGs");
+        expect_picture_files_bounded(in_icons);
+    }
+}
+
+void PanelPicturesProgram::expect_picture_files_bounded(bool in_icons)
+{
     const int most = int(kMaxDesignPictureFilePixels / (int64_t(kMaxPictureExtent) * kMaxPictureExtent));
     ASSERT_GE(most, 1);
-    const QStringList large = largest_picture_files(most + 1);
+    const QStringList large = largest_picture_files(most + 1, in_icons);
+    const QString name = in_icons ? QStringLiteral("large%1.bmp") : QStringLiteral("large%1.png");
     const auto file_of = [&large](int k) { return platform::path_bytes(large[k]); };
 
     // One file more than the bound, each in its own group window, drawn small.
+    const QString open_before = ctx.current_file_name;
     design_document_s d = with_zone_windows(file_of, most + 1, {64, 64});
     d.monitor.levels[0][0].down = 0;
     EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("large_files.orv")));
@@ -427,8 +447,8 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("picture 1 of group window %1").arg(most + 1)))
         << boxes.describe();
-    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("large%1.png").arg(most + 1))) << boxes.describe();
-    EXPECT_EQ(ctx.current_file_name, kept_path);
+    EXPECT_TRUE(boxes.calls[0].text.contains(name.arg(most + 1))) << boxes.describe();
+    EXPECT_EQ(ctx.current_file_name, open_before);
     EXPECT_EQ(ctx.row_count(), kept_rows);
     EXPECT_EQ(current_dsp_window()->design().module_count(), 1);
     boxes.calls.clear();
@@ -445,16 +465,17 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     panel.load_picture_file(large[most]);
     EXPECT_EQ(model.pictures().size(), 1u);
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
-    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"large%1.png\"").arg(most + 1))) << boxes.describe();
-    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture \"large%1.png\" (%2 x %2) does not fit: the picture files "
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"%1\"").arg(name.arg(most + 1)))) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture \"%1\" (%2 x %2) does not fit: the picture files "
                                                   "of a design decode to at most %3 pixels.")
-                                       .arg(most + 1)
+                                       .arg(name.arg(most + 1))
                                        .arg(kMaxPictureExtent)
                                        .arg(kMaxDesignPictureFilePixels));
     boxes.calls.clear();
     panel.load_picture_file(large[most - 1]);
     EXPECT_EQ(model.pictures().size(), 2u);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    boxes.calls.clear();
 }
 
 namespace {
@@ -772,6 +793,48 @@ TEST_F(HostileDocumentProgram, a_top_down_picture_beyond_the_bound_is_refused_an
     EXPECT_EQ(panel.pixelColor(20, 35), QColor(200, 200, 200)) << "the placeholder";
     EXPECT_EQ(panel.pixelColor(120, 12), QColor(Qt::red)) << "the first row on top";
     EXPECT_EQ(panel.pixelColor(120, 38), QColor(Qt::blue));
+}
+
+// An icon file whose directory declares 16 x 16 but which holds a PNG of 16 x 1,000,000
+// (named .bmp: the readers go by content) passed the bound of 4096 pixels a side and showed as
+// a picture of 16 x 1,000,000 (61 MiB as it is drawn). The bound holds for what a file decodes
+// to: the icon is refused before it is decoded, naming the file, whether a document names it (its
+// other pictures shown) or the user loads it.
+TEST_F(HostileDocumentProgram, an_icon_holding_a_picture_beyond_the_bound_is_refused_naming_the_file)
+{
+    const QString icon = dir.filePath(QStringLiteral("icon.bmp"));
+    {
+        QFile f(icon);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(icon_holding(one_colour_png(16, 1000000)));
+    }
+    const QString refusal = QStringLiteral("Cannot load the picture \"%1\": it declares 16 x 1000000 pixels; at most "
+                                           "4096 x 4096 are read.")
+                                .arg(icon);
+    design_document_s d = kept;
+    d.monitor.pictures = {picture_record_s{platform::path_bytes(icon), 10, 10, 50, 50},
+                          picture_record_s{platform::path_bytes(small_picture_file()), 100, 10, 108, 18}};
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("icon.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, refusal) << boxes.describe();
+    boxes.calls.clear();
+
+    MainForm->ShowImageControlWindow1->trigger();
+    TImageForm* m = MainForm->monitor_window();
+    const PanelModel& model = m->editor().model();
+    ASSERT_EQ(model.pictures().size(), 2u);
+    const QImage* refused = m->widgets().bitmaps().loaded(model.pictures()[0].id);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->isNull()) << refused->width() << " x " << refused->height() << " decoded";
+    const QImage* shown = m->widgets().bitmaps().loaded(model.pictures()[1].id);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->size(), QSize(8, 8));
+
+    // Loaded by the user ("LoadPicture"): refused, no picture added.
+    m->widgets().load_picture_file(icon);
+    EXPECT_EQ(model.pictures().size(), 2u);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, refusal) << boxes.describe();
 }
 
 namespace {
