@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <list>
 #include <utility>
 
 namespace {
@@ -260,30 +258,13 @@ void draw_laid_out_text(QPainter& p, const laid_out_text_s& text, const QFont& f
     }
 }
 
-namespace laid_out_labels {
-
-namespace {
-
-using key_s = std::pair<QByteArray, QByteArray>; // font key, text
-
-struct entry_s {
-    key_s key;
-    laid_out_text_s text; // a short text: its width only
-    int64_t cost = 0;     // its glyphs, or a short text's characters
-};
-
-// The most recently asked for first.
-std::list<entry_s> kept;
-QHash<key_s, std::list<entry_s>::iterator> index;
-int64_t kept_cost = 0;
-int64_t kept_laid_out = 0;
-
-const laid_out_text_s& find_or_make(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
+const laid_out_text_s& LaidOutLabels::find_or_make(const QFont& font, const QByteArray& font_key,
+                                                   const QByteArray& bytes)
 {
     const key_s key{font_key, bytes};
-    if (const auto it = index.constFind(key); it != index.constEnd()) {
-        kept.splice(kept.begin(), kept, it.value());
-        return kept.front().text;
+    if (const auto it = index_.constFind(key); it != index_.constEnd()) {
+        kept_.splice(kept_.begin(), kept_, it.value());
+        return kept_.front().text;
     }
     entry_s e{key, {}, 0};
     const QString text = platform::from_8bit(bytes);
@@ -294,39 +275,33 @@ const laid_out_text_s& find_or_make(const QFont& font, const QByteArray& font_ke
         e.text = lay_out_text(font, text);
         e.cost = e.text.glyphs + 1;
     }
-    while (!kept.empty() && kept_cost + e.cost > kKeepGlyphs) {
-        kept_cost -= kept.back().cost;
-        kept_laid_out -= kept.back().text.glyphs;
-        index.remove(kept.back().key);
-        kept.pop_back();
+    while (!kept_.empty() && kept_cost_ + e.cost > kKeepGlyphs) {
+        kept_cost_ -= kept_.back().cost;
+        kept_laid_out_ -= kept_.back().text.glyphs;
+        index_.remove(kept_.back().key);
+        kept_.pop_back();
     }
-    kept_cost += e.cost;
-    kept_laid_out += e.text.glyphs;
-    kept.push_front(std::move(e));
-    index.insert(key, kept.begin());
-    return kept.front().text;
+    kept_cost_ += e.cost;
+    kept_laid_out_ += e.text.glyphs;
+    kept_.push_front(std::move(e));
+    index_.insert(key, kept_.begin());
+    return kept_.front().text;
 }
 
-} // namespace
-
-int width(const QFont& font, const QByteArray& font_key, const QByteArray& text)
+int LaidOutLabels::width(const QFont& font, const QByteArray& font_key, const QByteArray& text)
 {
     return find_or_make(font, font_key, text).width;
 }
 
-const laid_out_text_s& text(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
+const laid_out_text_s& LaidOutLabels::text(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
 {
     return find_or_make(font, font_key, bytes);
 }
 
-int64_t kept_glyphs() { return kept_laid_out; }
-
-void clear()
+void LaidOutLabels::clear()
 {
-    kept.clear();
-    index.clear();
-    kept_cost = 0;
-    kept_laid_out = 0;
+    kept_.clear();
+    index_.clear();
+    kept_cost_ = 0;
+    kept_laid_out_ = 0;
 }
-
-} // namespace laid_out_labels

@@ -83,8 +83,8 @@ bool is_meter(const QWidget* w)
 
 } // namespace
 
-PanelWidgets::PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session)
-    : window_(window), editor_(editor), session_(session)
+PanelWidgets::PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session, LaidOutLabels& texts)
+    : window_(window), editor_(editor), session_(session), bitmaps_(texts)
 {
     editor_.changed = [this] { sync(); };
     editor_.controls_deleted = [this](const std::vector<panel_control_id>& ids) { controls_deleted(ids); };

@@ -512,16 +512,16 @@ std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -
 // once (and kept), and a paint draws only the glyphs within what it paints.
 TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_paint_lays_out_only_what_shows)
 {
-    laid_out_labels::clear();
+    shell.label_texts.clear();
     design_document_s d = kept;
     d.monitor.labels = long_labels(50, int(kMaxPanelText));
     ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("labels.orv"))) << boxes.describe();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
-    EXPECT_EQ(laid_out_labels::kept_glyphs(), 0) << "opening lays out no label";
+    EXPECT_EQ(shell.label_texts.kept_glyphs(), 0) << "opening lays out no label";
     MainForm->ShowImageControlWindow1->trigger();
     TImageForm* monitor = MainForm->monitor_window();
     ASSERT_EQ(monitor->editor().model().labels().size(), 50u);
-    laid_out_labels::clear();
+    shell.label_texts.clear();
     // A paint of 800 x 600: labels 1 to 15 show, 800 pixels of each.
     const QRect area(0, 0, 800, 600);
     for (int paint = 1; paint <= 2; ++paint) {
@@ -540,7 +540,7 @@ TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_p
         EXPECT_LT(e.text_bounds.right(), area.right() + 100);
         EXPECT_LT(e.text_width, 15 * (area.width() + 200.0));
         // Laid out whole: the texts of the labels that show (one glyph a letter), once.
-        EXPECT_EQ(laid_out_labels::kept_glyphs(), 15 * int64_t(kMaxPanelText));
+        EXPECT_EQ(shell.label_texts.kept_glyphs(), 15 * int64_t(kMaxPanelText));
     }
     // The window shows them.
     EXPECT_FALSE(monitor->grab().isNull());
