@@ -139,8 +139,12 @@ laid_out_text_s lay_out_text(const QFont& font, const QString& text)
         }
     out.runs.removeIf([](const QGlyphRun& run) { return run.positions().isEmpty(); });
     // Each run where the painter begins it: a line's runs of one item follow the advances of the
-    // characters the painter does not draw (a soft hyphen, CR, LF, FF) too.
-    if (const std::vector<qreal> starts = painter_run_starts(font, text, out.runs.size()); !starts.empty())
+    // characters the painter does not draw (a soft hyphen, CR, LF, FF) too. (A text without them
+    // has its runs where the painter draws them.)
+    const std::vector<qreal> starts = std::any_of(text.cbegin(), text.cend(), hidden_character)
+                                          ? painter_run_starts(font, text, out.runs.size())
+                                          : std::vector<qreal>();
+    if (!starts.empty())
         for (qsizetype k = 0; k < out.runs.size(); ++k) {
             QGlyphRun& run = out.runs[k];
             const qreal dx = starts[size_t(k)] - run.positions().first().x();
