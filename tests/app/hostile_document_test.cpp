@@ -112,6 +112,25 @@ protected:
         boxes.calls.clear();
     }
 
+    // The Monitor window shown with the two pictures of the opened design: the first refused (a
+    // placeholder, nothing decoded), the second shown at `shown`, its file's size.
+    TImageForm* shown_with_first_picture_refused(QSize shown)
+    {
+        MainForm->ShowImageControlWindow1->trigger();
+        TImageForm* m = MainForm->monitor_window();
+        const PanelModel& model = m->editor().model();
+        EXPECT_EQ(model.pictures().size(), 2u);
+        if (model.pictures().size() != 2u)
+            return m;
+        const QImage* refused = m->widgets().bitmaps().loaded(model.pictures()[0].id);
+        EXPECT_TRUE(refused && refused->isNull()) << (refused ? refused->width() : -1) << " x "
+                                                  << (refused ? refused->height() : -1) << " decoded";
+        const QImage* drawn = m->widgets().bitmaps().loaded(model.pictures()[1].id);
+        EXPECT_TRUE(drawn && drawn->size() == shown) << (drawn ? drawn->width() : -1) << " x "
+                                                     << (drawn ? drawn->height() : -1);
+        return m;
+    }
+
     // A small bitmap in the test's folder.
     QString small_picture_file()
     {
@@ -779,16 +798,7 @@ TEST_F(HostileDocumentProgram, a_top_down_picture_beyond_the_bound_is_refused_an
     EXPECT_FALSE(boxes.calls[0].text.contains(QStringLiteral("rows.bmp"))) << boxes.describe();
     boxes.calls.clear();
 
-    MainForm->ShowImageControlWindow1->trigger();
-    TImageForm* m = MainForm->monitor_window();
-    const PanelModel& model = m->editor().model();
-    ASSERT_EQ(model.pictures().size(), 2u);
-    const QImage* refused = m->widgets().bitmaps().loaded(model.pictures()[0].id);
-    ASSERT_NE(refused, nullptr);
-    EXPECT_TRUE(refused->isNull()) << refused->width() << " x " << refused->height() << " decoded";
-    const QImage* shown = m->widgets().bitmaps().loaded(model.pictures()[1].id);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->size(), QSize(40, 30));
+    TImageForm* m = shown_with_first_picture_refused(QSize(40, 30));
     const QImage panel = m->widgets().surface()->grab(QRect(0, 0, 200, 60)).toImage();
     EXPECT_EQ(panel.pixelColor(20, 35), QColor(200, 200, 200)) << "the placeholder";
     EXPECT_EQ(panel.pixelColor(120, 12), QColor(Qt::red)) << "the first row on top";
@@ -819,16 +829,8 @@ TEST_F(HostileDocumentProgram, an_icon_holding_a_picture_beyond_the_bound_is_ref
     EXPECT_EQ(boxes.calls[0].text, refusal) << boxes.describe();
     boxes.calls.clear();
 
-    MainForm->ShowImageControlWindow1->trigger();
-    TImageForm* m = MainForm->monitor_window();
+    TImageForm* m = shown_with_first_picture_refused(QSize(8, 8));
     const PanelModel& model = m->editor().model();
-    ASSERT_EQ(model.pictures().size(), 2u);
-    const QImage* refused = m->widgets().bitmaps().loaded(model.pictures()[0].id);
-    ASSERT_NE(refused, nullptr);
-    EXPECT_TRUE(refused->isNull()) << refused->width() << " x " << refused->height() << " decoded";
-    const QImage* shown = m->widgets().bitmaps().loaded(model.pictures()[1].id);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->size(), QSize(8, 8));
 
     // Loaded by the user ("LoadPicture"): refused, no picture added.
     m->widgets().load_picture_file(icon);
