@@ -63,7 +63,7 @@ public:
         const bool has_monitor = std::any_of(windows.begin(), windows.end(),
                                              [](const QWidget* w) { return w->inherits("TImageForm"); });
         if (!has_monitor)
-            made.push_back(std::make_unique<TImageForm>(shell_.panels, nullptr));
+            made.push_back(std::make_unique<TImageForm>(shell_.panels, shell_.label_texts, nullptr));
         return made;
     }
 

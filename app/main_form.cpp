@@ -486,7 +486,7 @@ void TMainForm::first_show_duties()
             properties->RzListBox1->addItem(knob);
     }
     delete_monitor_window();
-    auto* monitor = new TImageForm(shell_.panels, nullptr);
+    auto* monitor = new TImageForm(shell_.panels, shell_.label_texts, nullptr);
     wire_monitor_window(shell_, *monitor);
     monitor->setWindowTitle(QStringLiteral("Monitor window"));
     monitor->hide();

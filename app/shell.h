@@ -22,6 +22,7 @@
 #include "core/unconfirmed_writes.h"
 #include "core/ui/shell_objects.h"
 #include "designer/channel_menus.h"
+#include "designer/label_text.h"
 #include "designer/module_window_services.h"
 #include "designer/panel_actions.h"
 #include "designer/panel/panel_session.h"
@@ -60,6 +61,8 @@ public:
     // What the panel windows share: the tool palette's state, edit or control mode, the
     // label-editing flag, the design lock as they see it.
     PanelSession panels;
+    // The label texts of the panel windows measured and laid out, kept while there is room.
+    LaidOutLabels label_texts;
     // The logged-in user (the account subsystem fills it).
     UserSession session;
     // The status dialog, through which the link asks its questions.

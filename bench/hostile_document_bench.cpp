@@ -135,7 +135,8 @@ design_document_s with_zone_windows(const QString& folder)
     return d;
 }
 
-// `count` labels of `bytes` bytes each, one below the other, 30 pixels apart.
+// `count` labels of `bytes` bytes each, one below the other, 30 pixels apart, each with a text of
+// its own (its number, then letters), so that every label that shows is laid out.
 design_document_s with_labels(int count, int bytes)
 {
     design_document_s d;
@@ -145,7 +146,8 @@ design_document_s with_labels(int count, int bytes)
         l.top = 20 + 30 * (k % 1000);
         l.width = 60;
         l.height = 13;
-        for (int i = 0; i < bytes; ++i)
+        l.text = QByteArray::number(k + 1) + ' ';
+        for (int i = int(l.text.size()); i < bytes; ++i)
             l.text.append(char('A' + (i + k) % 26));
         l.brush_colour = 0xFFFFFF;
         l.rect_left = l.left;

@@ -61,9 +61,9 @@ QPixmap grip_picture()
 
 } // namespace
 
-TBoxForm::TBoxForm(PanelSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), session_(session),
-      editor_(panel_kind::group, session, measure_), widgets_(*this, editor_, session)
+TBoxForm::TBoxForm(PanelSession& session, LaidOutLabels& texts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), session_(session), measure_(texts),
+      editor_(panel_kind::group, session, measure_), widgets_(*this, editor_, session, texts)
 {
     setObjectName(QStringLiteral("BoxForm"));
     QPalette pal = palette();

@@ -33,7 +33,8 @@ class PanelSession;
 class TBoxForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TBoxForm(PanelSession& session, QWidget* parent = nullptr);
+    // Its labels' texts are measured and laid out in `texts`, which outlives it.
+    TBoxForm(PanelSession& session, LaidOutLabels& texts, QWidget* parent = nullptr);
     ~TBoxForm() override;
 
     void set_shell_objects(const shell_objects_s& objects);

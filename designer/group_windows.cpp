@@ -265,7 +265,7 @@ TCont_Button* GroupWindows::make_button(entry_s& e, const group_record_s& r)
 
 TBoxForm* GroupWindows::new_window(const group_record_s& r)
 {
-    auto* w = new TBoxForm(session_);
+    auto* w = new TBoxForm(session_, monitor_widgets_.label_texts());
     w->set_shell_objects(objects_);
     w->serial = r.serial;
     w->setWindowTitle(window_title(r));

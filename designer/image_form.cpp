@@ -87,9 +87,9 @@ void PanelCanvas::contextMenuEvent(QContextMenuEvent* e)
 
 // ---- the window --------------------------------------------------------------------------------
 
-TImageForm::TImageForm(PanelSession& session, QWidget* parent)
+TImageForm::TImageForm(PanelSession& session, LaidOutLabels& texts, QWidget* parent)
     : QWidget(parent, Qt::Window), choose_picture_file(widgets_.choose_picture_file), session_(session),
-      editor_(panel_kind::monitor, session, measure_), widgets_(*this, editor_, session)
+      measure_(texts), editor_(panel_kind::monitor, session, measure_), widgets_(*this, editor_, session, texts)
 {
     setObjectName(QStringLiteral("ImageForm"));
     setWindowTitle(QStringLiteral("Monitor window"));

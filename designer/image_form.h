@@ -62,7 +62,9 @@ class TImageForm : public QWidget {
     Q_OBJECT
 public:
     // The window works in the program's panel session (its editor is the session's Monitor).
-    explicit TImageForm(PanelSession& session, QWidget* parent = nullptr);
+    // Its labels' texts, and those of its group windows, are measured and laid out in `texts`,
+    // which outlives them.
+    TImageForm(PanelSession& session, LaidOutLabels& texts, QWidget* parent = nullptr);
     ~TImageForm() override;
 
     // The shell's objects the mirrors bind to and send through, and the Window menu.

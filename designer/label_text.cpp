@@ -4,15 +4,107 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QHash>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <list>
 #include <utility>
+
+namespace {
+
+// Characters a painter draws nothing for, whatever the font (it shapes them, then hides them).
+bool hidden_character(QChar c)
+{
+    switch (c.unicode()) {
+    case QChar::LineFeed:
+    case 0x000C: // form feed
+    case QChar::CarriageReturn:
+    case QChar::LineSeparator:
+    case QChar::ParagraphSeparator:
+    case QChar::SoftHyphen: return true;
+    default: return false;
+    }
+}
+
+// A paint engine that draws nothing and notes where a painter puts each item of text it hands
+// it that draws something: one for each run of glyphs of one font.
+class RunStartEngine final : public QPaintEngine {
+public:
+    RunStartEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        const QString text = item.text();
+        if (std::all_of(text.cbegin(), text.cend(), hidden_character))
+            return;
+        starts.push_back(at.x());
+        blank.push_back(std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }));
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<qreal> starts;
+    std::vector<bool> blank; // whether an item holds only white space
+};
+
+// A device with the resolution of a new image, as a text laid out without one has.
+class RunStartDevice final : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const RunStartEngine& items() const { return engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmDpiX:
+        case PdmPhysicalDpiX: return image_.logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY: return image_.logicalDpiY();
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmNumColors: return INT_MAX;
+        default: return 1 << 20; // width, height and their millimetres: room for any line
+        }
+    }
+
+private:
+    mutable RunStartEngine engine_;
+    QImage image_{1, 1, QImage::Format_Mono};
+};
+
+// Where QPainter::drawText(point, text) begins each of `runs` runs of glyphs of one font that
+// draw something, from the text's start: those of a line laid out whole are the painter's, in
+// the same order, but for the white space that ends the line. Empty when they are not.
+std::vector<qreal> painter_run_starts(const QFont& font, const QString& text, qsizetype runs)
+{
+    RunStartDevice device;
+    QPainter p(&device);
+    p.setFont(font);
+    p.drawText(QPointF(0, 0), text);
+    p.end();
+    std::vector<qreal> starts = device.items().starts;
+    const std::vector<bool>& blank = device.items().blank;
+    if (qsizetype(starts.size()) < runs || !std::all_of(blank.begin() + runs, blank.end(), [](bool b) { return b; }))
+        return {};
+    starts.resize(size_t(runs));
+    return starts;
+}
+
+// Whether two runs draw in the same font.
+bool same_font(const QGlyphRun& a, const QGlyphRun& b) { return a.rawFont() == b.rawFont(); }
+
+} // namespace
 
 laid_out_text_s lay_out_text(const QFont& font, const QString& text)
 {
@@ -30,10 +122,39 @@ laid_out_text_s lay_out_text(const QFont& font, const QString& text)
     if (!line.isValid())
         return out;
     out.ascent = line.ascent();
-    const qreal advance = line.horizontalAdvance();
+    // The painter's advance, which a soft hyphen ending the line does not widen.
+    const qreal advance = line.cursorToX(int(text.size()));
     out.width = qRound(advance);
     out.runs = line.glyphRuns();
+    // A soft hyphen ending the line shows as a hyphen in its runs; a painter draws none.
+    if (text.endsWith(QChar::SoftHyphen))
+        for (const QGlyphRun& hyphen : line.glyphRuns(int(text.size()) - 1, 1)) {
+            const auto last = std::find_if(out.runs.rbegin(), out.runs.rend(),
+                                           [](const QGlyphRun& run) { return !run.positions().isEmpty(); });
+            if (hyphen.glyphIndexes().size() == 1 && last != out.runs.rend() && same_font(*last, hyphen)
+                && last->glyphIndexes().last() == hyphen.glyphIndexes().first()) {
+                last->setGlyphIndexes(last->glyphIndexes().mid(0, last->glyphIndexes().size() - 1));
+                last->setPositions(last->positions().mid(0, last->positions().size() - 1));
+            }
+        }
     out.runs.removeIf([](const QGlyphRun& run) { return run.positions().isEmpty(); });
+    // Each run where the painter begins it: a line's runs of one item follow the advances of the
+    // characters the painter does not draw (a soft hyphen, CR, LF, FF) too. (A text without them
+    // has its runs where the painter draws them.)
+    const std::vector<qreal> starts = std::any_of(text.cbegin(), text.cend(), hidden_character)
+                                          ? painter_run_starts(font, text, out.runs.size())
+                                          : std::vector<qreal>();
+    if (!starts.empty())
+        for (qsizetype k = 0; k < out.runs.size(); ++k) {
+            QGlyphRun& run = out.runs[k];
+            const qreal dx = starts[size_t(k)] - run.positions().first().x();
+            if (dx == 0)
+                continue;
+            QList<QPointF> at = run.positions();
+            for (QPointF& p : at)
+                p.rx() += dx;
+            run.setPositions(at);
+        }
     std::stable_sort(out.runs.begin(), out.runs.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
         return a.positions().first().x() < b.positions().first().x();
     });
@@ -141,30 +262,13 @@ void draw_laid_out_text(QPainter& p, const laid_out_text_s& text, const QFont& f
     }
 }
 
-namespace laid_out_labels {
-
-namespace {
-
-using key_s = std::pair<QByteArray, QByteArray>; // font key, text
-
-struct entry_s {
-    key_s key;
-    laid_out_text_s text; // a short text: its width only
-    int64_t cost = 0;     // its glyphs, or a short text's characters
-};
-
-// The most recently asked for first.
-std::list<entry_s> kept;
-QHash<key_s, std::list<entry_s>::iterator> index;
-int64_t kept_cost = 0;
-int64_t kept_laid_out = 0;
-
-const laid_out_text_s& find_or_make(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
+const laid_out_text_s& LaidOutLabels::find_or_make(const QFont& font, const QByteArray& font_key,
+                                                   const QByteArray& bytes)
 {
     const key_s key{font_key, bytes};
-    if (const auto it = index.constFind(key); it != index.constEnd()) {
-        kept.splice(kept.begin(), kept, it.value());
-        return kept.front().text;
+    if (const auto it = index_.constFind(key); it != index_.constEnd()) {
+        kept_.splice(kept_.begin(), kept_, it.value());
+        return kept_.front().text;
     }
     entry_s e{key, {}, 0};
     const QString text = platform::from_8bit(bytes);
@@ -175,39 +279,33 @@ const laid_out_text_s& find_or_make(const QFont& font, const QByteArray& font_ke
         e.text = lay_out_text(font, text);
         e.cost = e.text.glyphs + 1;
     }
-    while (!kept.empty() && kept_cost + e.cost > kKeepGlyphs) {
-        kept_cost -= kept.back().cost;
-        kept_laid_out -= kept.back().text.glyphs;
-        index.remove(kept.back().key);
-        kept.pop_back();
+    while (!kept_.empty() && kept_cost_ + e.cost > kKeepGlyphs) {
+        kept_cost_ -= kept_.back().cost;
+        kept_laid_out_ -= kept_.back().text.glyphs;
+        index_.remove(kept_.back().key);
+        kept_.pop_back();
     }
-    kept_cost += e.cost;
-    kept_laid_out += e.text.glyphs;
-    kept.push_front(std::move(e));
-    index.insert(key, kept.begin());
-    return kept.front().text;
+    kept_cost_ += e.cost;
+    kept_laid_out_ += e.text.glyphs;
+    kept_.push_front(std::move(e));
+    index_.insert(key, kept_.begin());
+    return kept_.front().text;
 }
 
-} // namespace
-
-int width(const QFont& font, const QByteArray& font_key, const QByteArray& text)
+int LaidOutLabels::width(const QFont& font, const QByteArray& font_key, const QByteArray& text)
 {
     return find_or_make(font, font_key, text).width;
 }
 
-const laid_out_text_s& text(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
+const laid_out_text_s& LaidOutLabels::text(const QFont& font, const QByteArray& font_key, const QByteArray& bytes)
 {
     return find_or_make(font, font_key, bytes);
 }
 
-int64_t kept_glyphs() { return kept_laid_out; }
-
-void clear()
+void LaidOutLabels::clear()
 {
-    kept.clear();
-    index.clear();
-    kept_cost = 0;
-    kept_laid_out = 0;
+    kept_.clear();
+    index_.clear();
+    kept_cost_ = 0;
+    kept_laid_out_ = 0;
 }
-
-} // namespace laid_out_labels

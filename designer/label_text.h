@@ -8,12 +8,14 @@
 #include <QByteArray>
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <list>
 #include <utility>
 #include <vector>
 
@@ -36,25 +38,39 @@ laid_out_text_s lay_out_text(const QFont& font, const QString& text);
 void draw_laid_out_text(QPainter& p, const laid_out_text_s& text, const QFont& font, QPointF baseline,
                         const QRectF& area);
 
-namespace laid_out_labels {
+// The label texts of the panel windows measured, and laid out whole when longer than
+// kDrawnWhole, each when first asked for, by font and text; kept, shared by every panel window,
+// while there is room. The shell owns one for the run.
+class LaidOutLabels {
+public:
+    // Label texts at most this long are drawn whole at each paint (QPainter::drawText); longer
+    // ones are laid out once and kept.
+    static constexpr qsizetype kDrawnWhole = kShortLabelText;
+    // What is kept together: the glyphs of the texts laid out (20 bytes each) and the characters
+    // of the short texts measured; the least recently asked for go first.
+    static constexpr int64_t kKeepGlyphs = 1024 * 1024;
 
-// Label texts at most this long are drawn whole at each paint (QPainter::drawText); longer
-// ones are laid out once and kept.
-inline constexpr qsizetype kDrawnWhole = kShortLabelText;
-// What is kept together: the glyphs of the texts laid out (20 bytes each) and the characters of
-// the short texts measured; the least recently asked for go first.
-inline constexpr int64_t kKeepGlyphs = 1024 * 1024;
+    // The width of a label text (8-bit, as labels hold it) in `font`, whose name and style
+    // `font_key` tells, as QFontMetrics::horizontalAdvance measures the text whole.
+    int width(const QFont& font, const QByteArray& font_key, const QByteArray& text);
+    // A label text longer than kDrawnWhole laid out; valid until the next call.
+    const laid_out_text_s& text(const QFont& font, const QByteArray& font_key, const QByteArray& text);
+    // The glyphs of the texts laid out kept now.
+    int64_t kept_glyphs() const { return kept_laid_out_; }
+    // Forgets every text (they are measured and laid out again when asked for).
+    void clear();
 
-// The width of a label text (8-bit, as labels hold it) in `font`, whose name and style
-// `font_key` tells, as QFontMetrics::horizontalAdvance measures the text whole; measured, or
-// laid out when longer than kDrawnWhole, when first asked for and kept (shared by every panel
-// window) while there is room.
-int width(const QFont& font, const QByteArray& font_key, const QByteArray& text);
-// A label text longer than kDrawnWhole laid out, the same way; valid until the next call.
-const laid_out_text_s& text(const QFont& font, const QByteArray& font_key, const QByteArray& text);
-// The glyphs of the texts laid out kept now.
-int64_t kept_glyphs();
-// Forgets every text (they are measured and laid out again when asked for).
-void clear();
+private:
+    using key_s = std::pair<QByteArray, QByteArray>; // font key, text
+    struct entry_s {
+        key_s key;
+        laid_out_text_s text; // a short text: its width only
+        int64_t cost = 0;     // its glyphs, or a short text's characters
+    };
+    const laid_out_text_s& find_or_make(const QFont& font, const QByteArray& font_key, const QByteArray& bytes);
 
-} // namespace laid_out_labels
+    std::list<entry_s> kept_; // the most recently asked for first
+    QHash<key_s, std::list<entry_s>::iterator> index_;
+    int64_t kept_cost_ = 0;
+    int64_t kept_laid_out_ = 0;
+};

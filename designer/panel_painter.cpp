@@ -29,10 +29,10 @@ void outline(QPainter& p, const rect_s& r)
     p.drawRect(QRect(r.left, r.top, w, h));
 }
 
-// A label's bitmap in font `f`: its text's size + 10 (the width kept, laid_out_labels::width).
-QSize bitmap_size(const label_font_s& f, const QByteArray& text)
+// A label's bitmap in font `f`: its text's size + 10 (the width kept, LaidOutLabels::width).
+QSize bitmap_size(LabelFonts& fonts, const label_font_s& f, const QByteArray& text)
 {
-    return {LabelFonts::text_width(f, text) + kLabelBitmapMargin, f.height + kLabelBitmapMargin};
+    return {fonts.text_width(f, text) + kLabelBitmapMargin, f.height + kLabelBitmapMargin};
 }
 
 } // namespace
@@ -80,20 +80,15 @@ const label_font_s& LabelFonts::font(const label_look_s& look)
     return fonts_.front().second;
 }
 
-int LabelFonts::text_width(const label_font_s& f, const QByteArray& text)
-{
-    return laid_out_labels::width(f.font, f.key, text);
-}
-
 QSize FontLabelMeasure::text_size(const label_look_s& look, const QByteArray& text) const
 {
     const label_font_s& f = fonts_.font(look);
-    return {LabelFonts::text_width(f, text), f.height};
+    return {fonts_.text_width(f, text), f.height};
 }
 
 QSize label_size(const panel_label_s& label, LabelFonts& fonts)
 {
-    return bitmap_size(fonts.font(label.look), label_shown_text(label));
+    return bitmap_size(fonts, fonts.font(label.look), label_shown_text(label));
 }
 
 void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect& area, LabelFonts& fonts)
@@ -105,7 +100,7 @@ void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect
     const label_look_s& look = label.look;
     const label_font_s& f = fonts.font(look);
     const QByteArray& text = label_shown_text(label);
-    const label_drawing_s d = label_drawing(label, bitmap_size(f, text));
+    const label_drawing_s d = label_drawing(label, bitmap_size(fonts, f, text));
     const QRect bounds(at, d.size);
     const QRect shown = bounds.intersected(area);
     if (d.size.width() <= 0 || d.size.height() <= 0 || shown.isEmpty())
@@ -127,10 +122,10 @@ void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect
     p.setFont(f.font);
     p.setPen(colour_of(look.font_colour));
     const QPoint baseline(d.text_at.x(), d.text_at.y() + f.ascent);
-    if (text.size() <= laid_out_labels::kDrawnWhole)
+    if (text.size() <= LaidOutLabels::kDrawnWhole)
         p.drawText(baseline, platform::from_8bit(text));
     else
-        draw_laid_out_text(p, laid_out_labels::text(f.font, f.key, text), f.font, baseline, shown.translated(-at));
+        draw_laid_out_text(p, fonts.texts().text(f.font, f.key, text), f.font, baseline, shown.translated(-at));
     p.restore();
 }
 

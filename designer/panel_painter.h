@@ -42,20 +42,23 @@ struct label_font_s {
 // The label fonts met so far, by name and style: at most kKeep of them, as many as a design
 // has labels, so that the fonts its labels use stay met; past that the least recently asked
 // for goes first.
+// Their texts are measured and laid out in `texts`, which outlives them.
 class LabelFonts {
 public:
     static constexpr size_t kKeep = size_t(kMaxDesignLabels);
-    explicit LabelFonts(size_t keep = kKeep) : keep_(std::max<size_t>(1, keep)) {}
+    explicit LabelFonts(LaidOutLabels& texts, size_t keep = kKeep) : texts_(texts), keep_(std::max<size_t>(1, keep)) {}
     // The font of a look, made when first asked for; valid until kKeep other fonts are asked for.
     const label_font_s& font(const label_look_s& look);
     // The width of a text in a font, as QFontMetrics::horizontalAdvance measures it whole, kept
-    // (laid_out_labels::width).
-    static int text_width(const label_font_s& f, const QByteArray& text);
+    // (LaidOutLabels::width).
+    int text_width(const label_font_s& f, const QByteArray& text) { return texts_.width(f.font, f.key, text); }
+    LaidOutLabels& texts() { return texts_; }
     size_t size() const { return fonts_.size(); }
 
 private:
     using key_s = std::pair<QByteArray, int32_t>;
     using entry_s = std::pair<key_s, label_font_s>;
+    LaidOutLabels& texts_;
     size_t keep_;
     std::list<entry_s> fonts_; // the most recently asked for first
     std::map<key_s, std::list<entry_s>::iterator> index_;
@@ -64,6 +67,7 @@ private:
 // Measures label texts with the fonts labels are drawn in.
 class FontLabelMeasure : public LabelTextMeasure {
 public:
+    explicit FontLabelMeasure(LaidOutLabels& texts) : fonts_(texts) {}
     QSize text_size(const label_look_s& look, const QByteArray& text) const override;
 
 private:
@@ -75,7 +79,7 @@ QSize label_size(const panel_label_s& label, LabelFonts& fonts);
 // Paints a label whose bitmap's top left is `at` (client coordinates), as its rendered bitmap
 // shows it (transparent, the box of its look when it has one, the text at (5, 5) as drawn
 // whole), only within `area` and the bitmap's rectangle, the bitmap as large as its text
-// measured in its font + 10. A text longer than laid_out_labels::kDrawnWhole is laid out whole
+// measured in its font + 10. A text longer than LaidOutLabels::kDrawnWhole is laid out whole
 // when it first shows (and kept), and only its glyphs that reach into `area` are drawn; a label
 // that does not show looks up no font and lays out nothing.
 void paint_label(QPainter& p, const panel_label_s& label, QPoint at, const QRect& area, LabelFonts& fonts);
@@ -85,6 +89,8 @@ void paint_missing_picture(QPainter& p, const QRect& target);
 
 class PanelBitmaps {
 public:
+    // Its labels' texts are measured and laid out in `texts`, which outlives it.
+    explicit PanelBitmaps(LaidOutLabels& texts) : label_fonts_(texts) {}
     // A picture's bitmap as decoded from `file` (shared with every picture of the file); it is
     // drawn at its rectangle's size, scaled as it is painted.
     void set_picture(int32_t id, const QImage& loaded, const QString& file);

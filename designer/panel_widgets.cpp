@@ -83,8 +83,8 @@ bool is_meter(const QWidget* w)
 
 } // namespace
 
-PanelWidgets::PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session)
-    : window_(window), editor_(editor), session_(session)
+PanelWidgets::PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session, LaidOutLabels& texts)
+    : window_(window), editor_(editor), session_(session), bitmaps_(texts)
 {
     editor_.changed = [this] { sync(); };
     editor_.controls_deleted = [this](const std::vector<panel_control_id>& ids) { controls_deleted(ids); };
@@ -551,17 +551,21 @@ QStringList PanelWidgets::load_items(const std::vector<picture_record_s>& pictur
         } else if (files->holds(file)) {
             image = shared_pictures::panel_picture(file, &error);
         } else {
-            // A file the design does not show yet is measured before it is decoded.
+            // A file the design does not show yet is measured before it is decoded, and counted
+            // by what it decodes to.
             const QSize declared = finder.size(file, &error);
-            if (declared.isValid() && !files->fits(file, declared))
+            if (declared.isValid() && files->fits(file, declared))
+                image = shared_pictures::panel_picture(file, &error);
+            const QSize counted = image.isNull() ? declared : image.size();
+            if (counted.isValid() && !files->fits(file, counted)) {
                 error = QStringLiteral("The picture \"%1\" (%2 x %3) is not shown: the picture files of a design "
                                        "decode to at most %4 pixels.")
                             .arg(platform::file_name_part(file))
-                            .arg(declared.width())
-                            .arg(declared.height())
+                            .arg(counted.width())
+                            .arg(counted.height())
                             .arg(kMaxDesignPictureFilePixels);
-            else if (declared.isValid())
-                image = shared_pictures::panel_picture(file, &error);
+                image = QImage();
+            }
         }
         // A placeholder has the size of its rectangle.
         const QSize size = image.isNull()

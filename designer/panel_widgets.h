@@ -34,8 +34,9 @@ class PanelWidgets : public QObject {
     Q_OBJECT
 public:
     // Serves `window` (the panel window, parent of its dialogs and messages) and its editor. The
-    // window holds it as a member.
-    PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session);
+    // window holds it as a member. Its labels' texts are measured and laid out in `texts`, which
+    // every panel window shares and which outlives them.
+    PanelWidgets(QWidget& window, PanelEditor& editor, PanelSession& session, LaidOutLabels& texts);
     ~PanelWidgets() override;
 
     // The widget the controls and label edit boxes are placed on.
@@ -45,6 +46,7 @@ public:
     const shell_objects_s& objects() const { return objects_; }
     PanelEditor& editor() { return editor_; }
     const PanelBitmaps& bitmaps() const { return bitmaps_; }
+    LaidOutLabels& label_texts() { return bitmaps_.label_fonts().texts(); }
 
     // ---- what the window supplies
     // After every sync: the window brings its menus, title and size in line.

@@ -270,6 +270,7 @@ constexpr char kMadeTempPrefix[] = ".tessaly-made-";
 
 std::atomic<bool> g_unnamed_save_files{true};
 std::atomic<save_file_made_hook> g_save_file_made_hook{nullptr};
+saved_bytes_hook g_saved_bytes_hook;
 
 // A name for a temporary file beside the target: the prefix and six random letters.
 QByteArray temp_name(const QByteArray& folder)
@@ -365,6 +366,13 @@ QByteArray save_target(const QByteArray& path)
 void set_unnamed_save_files(bool allowed) { g_unnamed_save_files = allowed; }
 
 void set_save_file_made_hook(save_file_made_hook hook) { g_save_file_made_hook = hook; }
+
+void set_saved_bytes_hook(saved_bytes_hook hook) { g_saved_bytes_hook = std::move(hook); }
+
+void alter_saved_bytes(QByteArray& bytes)
+{
+    if (g_saved_bytes_hook) g_saved_bytes_hook(bytes);
+}
 
 int remove_stale_save_files(const QString& folder)
 {

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // The bytes of a stored path as a path text; path_bytes(path_from_bytes(b)) == b for any b.
@@ -63,6 +65,13 @@ void set_unnamed_save_files(bool allowed);
 // folder. Null: nothing is called (the default).
 using save_file_made_hook = void (*)(const QString& temporary_file);
 void set_save_file_made_hook(save_file_made_hook hook);
+// For tests: changes the bytes a save of a design, a BRIX system, a preset slot's working file
+// or a preset manager file is about to write, before they are read back and written, standing
+// in for a writer that makes a file its reader refuses. Null: the writer's bytes (the default).
+using saved_bytes_hook = std::function<void(QByteArray& bytes)>;
+void set_saved_bytes_hook(saved_bytes_hook hook);
+// The bytes of such a save as that hook leaves them (unchanged without one).
+void alter_saved_bytes(QByteArray& bytes);
 
 // The canonical path of a file by its bytes (symbolic links, "." and ".." resolved), or an
 // empty text when it does not exist.

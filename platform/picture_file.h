@@ -1,7 +1,9 @@
 #pragma once
 // Pictures named by documents and users (knob faces, panel pictures): read through
 // read_regular_file, so a FIFO, a device or an oversized file is refused instead of read, and
-// refused before decoding when their header declares more pixels than their use allows.
+// refused before decoding when their headers declare more pixels than their use allows. What a
+// picture declares is the size it decodes to: an icon's or cursor's first image (a PNG in one
+// may be any size whatever the icon's directory says), a GIF's logical screen.
 #include <QImage>
 #include <QString>
 
@@ -12,10 +14,12 @@ constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024 + 1024;
 // Largest picture a header may declare, on either side: what a panel picture may be drawn at.
 constexpr int kMaxPictureSide = 4096;
 
-// Reads a picture file (format: a format name such as "BMP", or null to guess it). A picture
-// whose header declares more than max_side pixels on a side is refused without being decoded.
-// On failure returns false with a null image and, when error is given, a sentence naming the
-// file.
+// Reads a picture file (format: a format name such as "BMP", or null to guess it; a file whose
+// content is another format is read as that). A picture whose headers declare more than max_side
+// pixels on a side is refused without being decoded; decoding allocates no more than the
+// declared size needs, and a picture that decodes to more than max_side a side all the same is
+// refused. On failure returns false with a null image and, when error is given, a sentence
+// naming the file.
 bool read_picture_file(const QString& path, QImage& image, QString* error = nullptr, const char* format = nullptr,
                        int max_side = kMaxPictureSide);
 

@@ -1,7 +1,7 @@
 # Debian packages the build, the tests and the start script need (lld links faster than the
 # default linker; the build uses it when present).
 TESSALY_PACKAGES="cmake ninja-build g++ lld qt6-base-dev qt6-serialport-dev libfontconfig-dev \
-libgtest-dev xvfb xauth imagemagick fonts-dejavu-core"
+libgtest-dev xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback"
 # Only for the benchmarks: a light window manager, so start-up is measured as a user sees it.
 TESSALY_BENCH_PACKAGES="openbox"
 

@@ -319,7 +319,7 @@ QByteArray DocumentCommands::document_bytes() const
 bool DocumentCommands::checked_document_bytes(QByteArray& bytes, QString& refusal, qint64 max_bytes) const
 {
     bytes = document_bytes();
-    if (hooks_.alter_saved_bytes) hooks_.alter_saved_bytes(bytes);
+    platform::alter_saved_bytes(bytes);
     refusal = document_reopen_refusal(bytes, host_.read_options(), max_bytes);
     return refusal.isEmpty();
 }

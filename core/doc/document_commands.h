@@ -42,10 +42,6 @@ struct document_hooks_s {
     // Whether a retrieve from the processor runs (New and the preset manager are then allowed
     // on line). No hook: none runs.
     std::function<bool()> retrieve_in_progress;
-    // For tests: changes the bytes a save is about to write (a design, a BRIX system, a preset
-    // slot's working file, a preset manager file), standing in for a writer that makes a file
-    // its reader refuses. No hook: the writer's bytes.
-    std::function<void(QByteArray& bytes)> alter_saved_bytes;
 };
 
 // Moments at which the main caption changes.
@@ -138,7 +134,7 @@ public:
 
     // The open design as document bytes (a BRIX system as a BRIX document).
     QByteArray document_bytes() const;
-    // The open design's bytes as a save writes them (the alter_saved_bytes hook applied),
+    // The open design's bytes as a save writes them (platform::alter_saved_bytes applied),
     // read first as the program reads a saved document (at most max_bytes of them): false with
     // the reader's reason in `refusal` when it would refuse them.
     bool checked_document_bytes(QByteArray& bytes, QString& refusal, qint64 max_bytes = kMaxDocumentFileBytes) const;

@@ -115,7 +115,7 @@ bool PresetManager::save_to(const QString& path)
     pm_paths paths;
     for (int i = 0; i < kPresetSlots; ++i) paths[static_cast<size_t>(i)] = doc_.context().preset_slots[static_cast<size_t>(i)].file_name;
     QByteArray bytes = write_pm_file(paths);
-    if (doc_.hooks().alter_saved_bytes) doc_.hooks().alter_saved_bytes(bytes);
+    platform::alter_saved_bytes(bytes);
     // A file its Open would refuse never replaces the one there.
     QString error = pm_file_reopen_refusal(bytes);
     if (!error.isEmpty()) {

@@ -20,6 +20,7 @@
 #include "dsp/ui/design_window_table.h"
 #include "dsp/ui/dspd_form.h"
 #include "dsp/ui/md_form.h"
+#include "platform/native_files.h"
 
 #include <QAction>
 #include <QDir>
@@ -68,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        MainForm->documents().hooks().alter_saved_bytes = nullptr;
+        platform::set_saved_bytes_hook(nullptr);
         StartedProgram::TearDown();
     }
 
@@ -151,7 +152,7 @@ TEST_F(RefusedSaveProgram, a_design_the_program_could_not_open_again_leaves_the_
         SCOPED_TRACE(c.what);
         drop_module_at(x += 100);
         const int modules = module_count();
-        MainForm->documents().hooks().alter_saved_bytes = c.alter;
+        platform::set_saved_bytes_hook(c.alter);
         const int32_t bit_before = ctx.parameter_table.at(0).dsp_bit;
         if (c.dsp_bit != 0)
             ctx.parameter_table.at(0).dsp_bit = c.dsp_bit;
@@ -166,7 +167,7 @@ TEST_F(RefusedSaveProgram, a_design_the_program_could_not_open_again_leaves_the_
         EXPECT_EQ(ctx.current_file_name, path);
         EXPECT_EQ(MainForm->windowTitle(), caption);
         ctx.parameter_table.at(0).dsp_bit = bit_before;
-        MainForm->documents().hooks().alter_saved_bytes = nullptr;
+        platform::set_saved_bytes_hook(nullptr);
     }
 
     // Sound again, the save writes the design, which opens again.
@@ -190,7 +191,7 @@ TEST_F(RefusedSaveProgram, a_refused_save_at_the_save_question_keeps_the_design_
     const QByteArray kept = file_bytes(path);
     drop_module_at(140);
     const int modules = module_count();
-    MainForm->documents().hooks().alter_saved_bytes = [](QByteArray& b) { b.chop(1); };
+    platform::set_saved_bytes_hook([](QByteArray& b) { b.chop(1); });
     boxes.calls.clear();
     MainForm->NewBRIXSystem1->trigger(); // File > New
     ASSERT_EQ(boxes.calls.size(), 2u) << boxes.describe();
@@ -218,7 +219,7 @@ TEST_F(RefusedSaveProgram, a_brix_system_the_program_could_not_open_again_leaves
 
     ASSERT_NE(md->add_dsp_box(kBrixUnitEntry, 190, 50), nullptr);
     ctx.set_design_modified(1);
-    MainForm->documents().hooks().alter_saved_bytes = [](QByteArray& b) { b.append('\0'); };
+    platform::set_saved_bytes_hook([](QByteArray& b) { b.append('\0'); });
     save();
     EXPECT_EQ(file_bytes(path), kept);
     EXPECT_EQ(names_in_folder(dir.path()), QStringLiteral("hall.brx"));
@@ -256,11 +257,11 @@ TEST_F(RefusedSaveProgram, a_preset_manager_file_the_program_could_not_open_agai
         drop_module_at(140);
         save_as(dir.filePath(QStringLiteral("%1.orv").arg(c.what)));
         ASSERT_EQ(ctx.pm_file_modified(), 1);
-        MainForm->documents().hooks().alter_saved_bytes = c.alter;
+        platform::set_saved_bytes_hook(c.alter);
         boxes.calls.clear();
         ASSERT_TRUE(MainForm->MI_pm_save->isEnabled());
         MainForm->MI_pm_save->trigger();
-        MainForm->documents().hooks().alter_saved_bytes = nullptr;
+        platform::set_saved_bytes_hook(nullptr);
         EXPECT_EQ(file_bytes(path), kept);
         ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
         expect_not_saved(QStringLiteral("The preset manager file"), path, c.reason);
@@ -276,10 +277,10 @@ TEST_F(RefusedSaveProgram, a_slot_whose_design_could_not_be_read_back_from_its_w
     drop_module_at(20);
     drop_module_at(140);
     const int modules = module_count();
-    MainForm->documents().hooks().alter_saved_bytes = [](QByteArray& b) { b[0] = 17; };
+    platform::set_saved_bytes_hook([](QByteArray& b) { b[0] = 17; });
     boxes.calls.clear();
     MainForm->MI_preset2->trigger();
-    MainForm->documents().hooks().alter_saved_bytes = nullptr;
+    platform::set_saved_bytes_hook(nullptr);
     EXPECT_EQ(ctx.current_preset_slot(), 0);
     EXPECT_EQ(module_count(), modules);
     EXPECT_EQ(ctx.design_modified(), 1);

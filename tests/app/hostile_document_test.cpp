@@ -112,6 +112,25 @@ protected:
         boxes.calls.clear();
     }
 
+    // The Monitor window shown with the two pictures of the opened design: the first refused (a
+    // placeholder, nothing decoded), the second shown at `shown`, its file's size.
+    TImageForm* shown_with_first_picture_refused(QSize shown)
+    {
+        MainForm->ShowImageControlWindow1->trigger();
+        TImageForm* m = MainForm->monitor_window();
+        const PanelModel& model = m->editor().model();
+        EXPECT_EQ(model.pictures().size(), 2u);
+        if (model.pictures().size() != 2u)
+            return m;
+        const QImage* refused = m->widgets().bitmaps().loaded(model.pictures()[0].id);
+        EXPECT_TRUE(refused && refused->isNull()) << (refused ? refused->width() : -1) << " x "
+                                                  << (refused ? refused->height() : -1) << " decoded";
+        const QImage* drawn = m->widgets().bitmaps().loaded(model.pictures()[1].id);
+        EXPECT_TRUE(drawn && drawn->size() == shown) << (drawn ? drawn->width() : -1) << " x "
+                                                     << (drawn ? drawn->height() : -1);
+        return m;
+    }
+
     // A small bitmap in the test's folder.
     QString small_picture_file()
     {
@@ -318,20 +337,27 @@ protected:
         return out;
     }
 
-    // Picture files of the largest size, small on disk (one colour, PNG), named large1.png ...
-    QStringList largest_picture_files(int count)
+    // Picture files of the largest size, small on disk (one colour, PNG), named large1.png ...;
+    // or, `in_icons`, icons whose directory declares 16 x 16 each holding such a PNG, named
+    // large1.bmp ... (the readers go by content).
+    QStringList largest_picture_files(int count, bool in_icons = false)
     {
-        QImage img(kMaxPictureExtent, kMaxPictureExtent, QImage::Format_Mono);
-        img.fill(1);
-        const QString first = dir.filePath(QStringLiteral("large1.png"));
-        EXPECT_TRUE(img.save(first, "PNG"));
-        QStringList files{first};
-        for (int k = 2; k <= count; ++k) {
-            files << dir.filePath(QStringLiteral("large%1.png").arg(k));
-            EXPECT_TRUE(QFile::copy(first, files.back()));
+        QByteArray bytes = one_colour_png(kMaxPictureExtent, kMaxPictureExtent);
+        if (in_icons)
+            bytes = icon_holding(bytes);
+        const QString name = in_icons ? QStringLiteral("large%1.bmp") : QStringLiteral("large%1.png");
+        QStringList files;
+        for (int k = 1; k <= count; ++k) {
+            files << dir.filePath(name.arg(k));
+            QFile f(files.back());
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
         }
         return files;
     }
+
+    // The bound on the picture files of a design, with files of the largest size as PNGs or in
+    // icons.
+    void expect_picture_files_bounded(bool in_icons);
 };
 
 } // namespace
@@ -410,16 +436,29 @@ TEST_F(PanelPicturesProgram, a_design_of_25_group_windows_each_with_a_floor_plan
 // small, decoded 64 MB for every one. The files a design shows decode to at most
 // kMaxDesignPictureFilePixels pixels: a document beyond is refused on opening naming the
 // picture that goes over (the open design kept), and a picture the user loads beyond is
-// refused with a message naming its file; a file already shown counts once.
+// refused with a message naming its file; a file already shown counts once. A file counts
+// what it decodes to: icons whose directory declares 16 x 16 but which hold PNGs of the
+// largest size were counted 16 x 16 on opening, so a design of one more than the bound opened
+// and decoded them all.
 TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_naming_the_picture_that_goes_over)
 {
     MainForm->ShowImageControlWindow1->trigger();
+    for (const bool in_icons : {false, true}) {
+        SCOPED_TRACE(in_icons ? "icons holding PNGs" : "PNGs");
+        expect_picture_files_bounded(in_icons);
+    }
+}
+
+void PanelPicturesProgram::expect_picture_files_bounded(bool in_icons)
+{
     const int most = int(kMaxDesignPictureFilePixels / (int64_t(kMaxPictureExtent) * kMaxPictureExtent));
     ASSERT_GE(most, 1);
-    const QStringList large = largest_picture_files(most + 1);
+    const QStringList large = largest_picture_files(most + 1, in_icons);
+    const QString name = in_icons ? QStringLiteral("large%1.bmp") : QStringLiteral("large%1.png");
     const auto file_of = [&large](int k) { return platform::path_bytes(large[k]); };
 
     // One file more than the bound, each in its own group window, drawn small.
+    const QString open_before = ctx.current_file_name;
     design_document_s d = with_zone_windows(file_of, most + 1, {64, 64});
     d.monitor.levels[0][0].down = 0;
     EXPECT_FALSE(open_with_file_menu(d, QStringLiteral("large_files.orv")));
@@ -427,8 +466,8 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("picture 1 of group window %1").arg(most + 1)))
         << boxes.describe();
-    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("large%1.png").arg(most + 1))) << boxes.describe();
-    EXPECT_EQ(ctx.current_file_name, kept_path);
+    EXPECT_TRUE(boxes.calls[0].text.contains(name.arg(most + 1))) << boxes.describe();
+    EXPECT_EQ(ctx.current_file_name, open_before);
     EXPECT_EQ(ctx.row_count(), kept_rows);
     EXPECT_EQ(current_dsp_window()->design().module_count(), 1);
     boxes.calls.clear();
@@ -445,16 +484,17 @@ TEST_F(PanelPicturesProgram, the_picture_files_a_design_decodes_are_bounded_nami
     panel.load_picture_file(large[most]);
     EXPECT_EQ(model.pictures().size(), 1u);
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
-    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"large%1.png\"").arg(most + 1))) << boxes.describe();
-    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture \"large%1.png\" (%2 x %2) does not fit: the picture files "
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("\"%1\"").arg(name.arg(most + 1)))) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("The picture \"%1\" (%2 x %2) does not fit: the picture files "
                                                   "of a design decode to at most %3 pixels.")
-                                       .arg(most + 1)
+                                       .arg(name.arg(most + 1))
                                        .arg(kMaxPictureExtent)
                                        .arg(kMaxDesignPictureFilePixels));
     boxes.calls.clear();
     panel.load_picture_file(large[most - 1]);
     EXPECT_EQ(model.pictures().size(), 2u);
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    boxes.calls.clear();
 }
 
 namespace {
@@ -491,16 +531,16 @@ std::vector<label_record_s> long_labels(int count, int bytes, int last_bytes = -
 // once (and kept), and a paint draws only the glyphs within what it paints.
 TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_paint_lays_out_only_what_shows)
 {
-    laid_out_labels::clear();
+    shell.label_texts.clear();
     design_document_s d = kept;
     d.monitor.labels = long_labels(50, int(kMaxPanelText));
     ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("labels.orv"))) << boxes.describe();
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
-    EXPECT_EQ(laid_out_labels::kept_glyphs(), 0) << "opening lays out no label";
+    EXPECT_EQ(shell.label_texts.kept_glyphs(), 0) << "opening lays out no label";
     MainForm->ShowImageControlWindow1->trigger();
     TImageForm* monitor = MainForm->monitor_window();
     ASSERT_EQ(monitor->editor().model().labels().size(), 50u);
-    laid_out_labels::clear();
+    shell.label_texts.clear();
     // A paint of 800 x 600: labels 1 to 15 show, 800 pixels of each.
     const QRect area(0, 0, 800, 600);
     for (int paint = 1; paint <= 2; ++paint) {
@@ -519,7 +559,7 @@ TEST_F(HostileDocumentProgram, labels_of_the_longest_text_make_no_bitmap_and_a_p
         EXPECT_LT(e.text_bounds.right(), area.right() + 100);
         EXPECT_LT(e.text_width, 15 * (area.width() + 200.0));
         // Laid out whole: the texts of the labels that show (one glyph a letter), once.
-        EXPECT_EQ(laid_out_labels::kept_glyphs(), 15 * int64_t(kMaxPanelText));
+        EXPECT_EQ(shell.label_texts.kept_glyphs(), 15 * int64_t(kMaxPanelText));
     }
     // The window shows them.
     EXPECT_FALSE(monitor->grab().isNull());
@@ -758,20 +798,45 @@ TEST_F(HostileDocumentProgram, a_top_down_picture_beyond_the_bound_is_refused_an
     EXPECT_FALSE(boxes.calls[0].text.contains(QStringLiteral("rows.bmp"))) << boxes.describe();
     boxes.calls.clear();
 
-    MainForm->ShowImageControlWindow1->trigger();
-    TImageForm* m = MainForm->monitor_window();
-    const PanelModel& model = m->editor().model();
-    ASSERT_EQ(model.pictures().size(), 2u);
-    const QImage* refused = m->widgets().bitmaps().loaded(model.pictures()[0].id);
-    ASSERT_NE(refused, nullptr);
-    EXPECT_TRUE(refused->isNull()) << refused->width() << " x " << refused->height() << " decoded";
-    const QImage* shown = m->widgets().bitmaps().loaded(model.pictures()[1].id);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->size(), QSize(40, 30));
+    TImageForm* m = shown_with_first_picture_refused(QSize(40, 30));
     const QImage panel = m->widgets().surface()->grab(QRect(0, 0, 200, 60)).toImage();
     EXPECT_EQ(panel.pixelColor(20, 35), QColor(200, 200, 200)) << "the placeholder";
     EXPECT_EQ(panel.pixelColor(120, 12), QColor(Qt::red)) << "the first row on top";
     EXPECT_EQ(panel.pixelColor(120, 38), QColor(Qt::blue));
+}
+
+// An icon file whose directory declares 16 x 16 but which holds a PNG of 16 x 1,000,000
+// (named .bmp: the readers go by content) passed the bound of 4096 pixels a side and showed as
+// a picture of 16 x 1,000,000 (61 MiB as it is drawn). The bound holds for what a file decodes
+// to: the icon is refused before it is decoded, naming the file, whether a document names it (its
+// other pictures shown) or the user loads it.
+TEST_F(HostileDocumentProgram, an_icon_holding_a_picture_beyond_the_bound_is_refused_naming_the_file)
+{
+    const QString icon = dir.filePath(QStringLiteral("icon.bmp"));
+    {
+        QFile f(icon);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(icon_holding(one_colour_png(16, 1000000)));
+    }
+    const QString refusal = QStringLiteral("Cannot load the picture \"%1\": it declares 16 x 1000000 pixels; at most "
+                                           "4096 x 4096 are read.")
+                                .arg(icon);
+    design_document_s d = kept;
+    d.monitor.pictures = {picture_record_s{platform::path_bytes(icon), 10, 10, 50, 50},
+                          picture_record_s{platform::path_bytes(small_picture_file()), 100, 10, 108, 18}};
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("icon.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, refusal) << boxes.describe();
+    boxes.calls.clear();
+
+    TImageForm* m = shown_with_first_picture_refused(QSize(8, 8));
+    const PanelModel& model = m->editor().model();
+
+    // Loaded by the user ("LoadPicture"): refused, no picture added.
+    m->widgets().load_picture_file(icon);
+    EXPECT_EQ(model.pictures().size(), 2u);
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, refusal) << boxes.describe();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/native_files.h"
 #include "platform/text8.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -40,6 +41,7 @@ struct label_case_s {
     QByteArray font_name; // empty: the program's font
     int32_t style = kLabelRegular;
     int length = 0;
+    char not_drawn = 0; // when set: the byte after every 16th character and as the last one
     int32_t frame_style = kLabelNoFrame;
     int32_t pen_width = 0;
     uint32_t brush = kClWhite, pen = kClBlack, font_colour = kClBlack;
@@ -130,6 +132,11 @@ protected:
             l.width = 60;
             l.height = 13;
             l.text = label_text_of_length(c.length, int(k));
+            if (c.not_drawn) {
+                for (int i = 16; i < c.length; i += 17)
+                    l.text[i] = c.not_drawn;
+                l.text[c.length - 1] = c.not_drawn;
+            }
             l.font_name = c.font_name;
             l.font_style = c.style;
             l.frame_style = c.frame_style;
@@ -164,13 +171,15 @@ protected:
         for (size_t k = 0; k < cases.size(); ++k) {
             const label_case_s& c = cases[k];
             const panel_label_s& l = model.labels()[k];
-            SCOPED_TRACE(QStringLiteral("label %1: font \"%2\", style %3, %4 characters, frame style %5, pen %6")
+            SCOPED_TRACE(QStringLiteral("label %1: font \"%2\", style %3, %4 characters, frame style %5, pen %6, "
+                                        "byte 0x%7")
                              .arg(k + 1)
                              .arg(QString::fromLatin1(c.font_name))
                              .arg(c.style)
                              .arg(c.length)
                              .arg(c.frame_style)
                              .arg(c.pen_width)
+                             .arg(uint8_t(c.not_drawn), 2, 16, QLatin1Char('0'))
                              .toStdString());
             const QRect band(0, l.rect.top - 8, l.rect.right + 20, 40);
             const QImage whole = band_image(band, 0, [&](QPainter& p, const QRect&) { draw_label_whole(p, l); });
@@ -255,4 +264,36 @@ TEST_F(LabelDrawingProgram, labels_of_the_longest_text_look_as_their_text_drawn_
     const QImage whole = band_image(band, 0, [&](QPainter& p, const QRect&) { draw_label_whole(p, l); });
     EXPECT_EQ(first_different_column(shown.copy(0, 0, band.width(), band.height()), whole), -1);
     save_gallery(m, QStringLiteral("monitor_long_label"));
+}
+
+// Characters a painter does not draw (a soft hyphen, CR, LF, FF) moved the glyphs after them by
+// about a character in labels longer than 64 characters, in fonts that draw some characters
+// from a font that stands in (54 of 80 such labels in a run), and a label ending in a soft
+// hyphen showed a hyphen and got a frame 4 to 7 pixels wider than its text + 10. Such labels
+// look as their text drawn whole.
+TEST_F(LabelDrawingProgram, labels_with_characters_not_drawn_look_as_their_text_drawn_whole)
+{
+    for (const char* family : {"DejaVu Math TeX Gyre", "Droid Sans Fallback"})
+        ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            << family << " is not installed (fonts-dejavu-extra, fonts-droid-fallback)";
+    std::vector<label_case_s> cases;
+    for (const char not_drawn : {'\xAD', '\r', '\n', '\f'}) {
+        std::vector<label_case_s> some =
+            label_cases({"DejaVu Math TeX Gyre", "Droid Sans Fallback", ""}, {65, 140});
+        for (label_case_s& c : some)
+            c.not_drawn = not_drawn;
+        cases.insert(cases.end(), some.begin(), some.end());
+    }
+    TImageForm* m = open_labels(cases);
+    ASSERT_NE(m, nullptr);
+    expect_drawn_whole(m, cases);
+    // The frame at the text's width + 10, as QFontMetrics measures the text whole.
+    const PanelModel& model = m->editor().model();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const panel_label_s& l = model.labels()[k];
+        const QFontMetrics metrics(label_font(l.look));
+        EXPECT_EQ(m->widgets().label_size(l.id).width(),
+                  metrics.horizontalAdvance(platform::from_8bit(l.text)) + kLabelBitmapMargin)
+            << "label " << k + 1;
+    }
 }

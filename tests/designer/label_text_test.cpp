@@ -152,7 +152,8 @@ TEST(LabelFontsCache, keeps_the_fonts_in_use_and_drops_the_least_recently_used_p
         l.font_style = 1 + k % 3;
         return l;
     };
-    LabelFonts fonts(200);
+    LaidOutLabels texts;
+    LabelFonts fonts(texts, 200);
     std::vector<const label_font_s*> made;
     for (int k = 0; k < 200; ++k)
         made.push_back(&fonts.font(look(k)));

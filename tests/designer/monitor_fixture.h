@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        monitor = std::make_unique<TImageForm>(shell.panels);
+        monitor = std::make_unique<TImageForm>(shell.panels, shell.label_texts);
         shell_objects_s objects = shell.objects();
         objects.output = &output;
         monitor->set_shell_objects(objects);

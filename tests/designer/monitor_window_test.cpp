@@ -105,7 +105,7 @@ TEST_F(MonitorTest, the_caption_names_the_last_action_and_a_label_bitmap_is_its_
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FALSE(edit->isVisible());
     const panel_label_s& label = model().labels().front();
-    const QSize text = FontLabelMeasure().text_size(label.look, "Main out");
+    const QSize text = FontLabelMeasure(shell.label_texts).text_size(label.look, "Main out");
     EXPECT_EQ(label.bitmap, QSize(text.width() + 10, text.height() + 10));
     EXPECT_TRUE(same_rect(label.rect, rect_at({30, 40}, label.bitmap)));
     // The text is drawn at (5, 5) in black on the panel.

@@ -176,7 +176,7 @@ TEST_F(PropertyFormTest, ok_draws_the_label_with_the_chosen_background_frame_and
     EXPECT_EQ(monitor->label_edit(id)->text(), QStringLiteral("Gain"));
     EXPECT_EQ(label_shown_text(l), "Master");
     EXPECT_EQ(l.look.font_style, kLabelBold);
-    const QSize text = FontLabelMeasure().text_size(l.look, "Master");
+    const QSize text = FontLabelMeasure(shell.label_texts).text_size(l.look, "Master");
     EXPECT_EQ(l.bitmap, QSize(text.width() + 10, text.height() + 10));
     EXPECT_TRUE(same_rect(l.rect, rect_at({30, 40}, l.bitmap))) << "width 2 leaves the label in place";
 
