@@ -1,9 +1,10 @@
 // Refusals of "Version Check" while another operation holds the processor's port, through the
 // started program with the processor simulator, on an X server with a window manager, with
-// real boxes: "Check" pressed at once after "Store" in the store window, and while a DSP code
-// update runs with "VR Calibration" open. Each refusal stands above every window of the program
-// (the store window and VR Calibration, which stay on top, included) and its OK takes a click
-// where the X server shows it.
+// real boxes: "Check" pressed at once after "Store" in the store window (the Monitor window and
+// its tool palette open too), and while a DSP code update runs from the firmware window with
+// "VR Calibration" open. Each refusal stands above every window of the program (the store
+// window, the tool palette and VR Calibration, which stay on top, included) and its OK takes a
+// click where the X server shows it.
 #include "box_clicker.h"
 #include "window_manager_display.h"
 #include "x_display.h"
@@ -16,6 +17,7 @@
 #include "comm/ui/config_form.h"
 #include "comm/ui/getver_form.h"
 #include "comm/ui/rs232_adj_form.h"
+#include "designer/mode_form.h"
 #include "platform/msgbox.h"
 
 #include <QAction>
@@ -77,12 +79,15 @@ protected:
 TEST_F(RefusalBoxes, CheckAtOnceAfterStoreIsRefusedAboveTheStoreWindow)
 {
     TConfigForm* store = shell.windows.ConfigForm;
-    ASSERT_NO_FATAL_FAILURE(open({{MainForm->VerCheck1, shell.windows.GetVer_Form}, {MainForm->Configure1, store}}));
+    ASSERT_NO_FATAL_FAILURE(open({{MainForm->ShowImageControlWindow1, ModeForm},
+                                  {MainForm->VerCheck1, shell.windows.GetVer_Form},
+                                  {MainForm->Configure1, store}}));
     QTest::mouseClick(store->Store_Btn, Qt::LeftButton);
     ASSERT_TRUE(store->steps().running());
     ASSERT_NO_FATAL_FAILURE(press_check_and_answer_the_refusal(
         QStringLiteral("A store to the processor is running. Press Check again when it has ended.")));
     EXPECT_TRUE(store->isVisible());
+    EXPECT_TRUE(ModeForm->isVisible()) << "the tool palette showed beside the box";
 }
 
 TEST_F(RefusalBoxes, CheckDuringADspCodeUpdateIsRefusedAboveVrCalibration)
