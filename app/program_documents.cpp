@@ -14,8 +14,7 @@
 #include "core/doc/preset_slots.h"
 #include "core/ui/tree_form.h"
 #include "dsp/ui/design_window_table.h"
-
-#include <QFileDialog>
+#include "platform/msgbox.h"
 
 ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
 {
@@ -25,14 +24,9 @@ ProgramDocuments::ProgramDocuments(ProgramShell& shell) : shell_(shell)
     ProgramShell* s = &shell;
     hooks.file_dialog = [s](const file_dialog_request_s& r) {
         // The patterns match either case; the dialog shows the filter's name only.
-        QWidget* parent = s->windows.MainForm;
-        if (r.save)
-            return with_default_extension(QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                                                        qt_dialog_filter(r.filter), nullptr,
-                                                                        QFileDialog::HideNameFilterDetails),
-                                          r.default_extension);
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), qt_dialog_filter(r.filter), nullptr,
-                                            QFileDialog::HideNameFilterDetails);
+        const QString path = platform::choose_file(r.save ? platform::FileChoice::save : platform::FileChoice::open,
+                                                   s->windows.MainForm, QString(), qt_dialog_filter(r.filter), true);
+        return r.save ? with_default_extension(path, r.default_extension) : path;
     };
     hooks.retrieve_in_progress = [s] { return s->link.busy(LinkBusy::Rebuild); };
     commands_ = std::make_unique<DocumentCommands>(shell.context, shell.link, *host_, std::move(hooks));

@@ -17,7 +17,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -220,8 +219,8 @@ void TAttribute::AddButtonClick()
 {
     const QString path = choose_picture_file
                              ? choose_picture_file()
-                             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                            QStringLiteral("Bitmaps (*.bmp);;All (*)"));
+                             : platform::choose_file(platform::FileChoice::open, this, QString(),
+                                                     QStringLiteral("Bitmaps (*.bmp);;All (*)"));
     // The document keeps the path's bytes: a longer one than it holds is refused.
     if (path.isEmpty()
         || !accept_path_entry(this, QStringLiteral("Error"), QStringLiteral("The picture's path"), path, kMaxPanelText))

@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -471,8 +470,8 @@ void PanelWidgets::open_picture_dialog()
 {
     const QString path = choose_picture_file
                              ? choose_picture_file()
-                             : QFileDialog::getOpenFileName(&window_, QString(), QString(),
-                                                            QStringLiteral("All (*.bmp);;Bitmaps (*.bmp)"));
+                             : platform::choose_file(platform::FileChoice::open, &window_, QString(),
+                                                     QStringLiteral("All (*.bmp);;Bitmaps (*.bmp)"));
     if (path.isEmpty())
         return;
     load_picture_file(path);

@@ -3,11 +3,14 @@
 #include "platform/debug_log.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace platform {
 namespace {
@@ -17,30 +20,108 @@ MsgBoxPlacer& placer()
     return p;
 }
 
-// A box placed once it has taken the size of its text: by the installed placer, else centred on
-// the window it belongs to (its parent; the screen when it has none), inside that window's
+// Places a box once it has taken the size of its text: by the installed placer, else centred on
+// the window it belongs to (`owner`; the screen when there is none), inside that window's
 // screen.
-class PlacedMessageBox : public QMessageBox {
+void place_box(QWidget* box, QWidget* owner)
+{
+    if (placer() && placer()(box, owner))
+        return;
+    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = box->frameGeometry();
+    frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
+    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    box->move(frame.topLeft());
+}
+
+// A window of the program that the user can see: shown, and not a popup menu or a tool tip.
+bool shows(const QWidget* w)
+{
+    if (!w || !w->isWindow() || !w->isVisible())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+// A window that window managers keep above the others: it asks for it, or it belongs to a
+// window that does (and stands in that window's layer).
+bool stays_on_top(const QWidget* w)
+{
+    for (; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
+
+// Where a box that belongs to `owner` stands: the window it belongs to for the window system
+// (`over`), and whether it is kept on top itself.
+struct box_stand_s {
+    QWidget* over;
+    bool on_top;
+};
+
+// Above every window of the program that shows: while a window that stays on top shows, the
+// box is kept on top and belongs to such a window (the one the user works in, the modal one,
+// else any), which window managers keep it above; while none does, it belongs to its owner; a
+// box of a process that shows no window at all (a second start's) is kept on top of the
+// windows already on the screen.
+box_stand_s box_stand(QWidget* owner)
+{
+    QWidget* on_top = nullptr;
+    const auto consider = [&on_top](QWidget* w) {
+        if (!on_top && shows(w) && stays_on_top(w))
+            on_top = w;
+    };
+    consider(QApplication::activeWindow());
+    consider(QApplication::activeModalWidget());
+    bool any_shows = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        any_shows = any_shows || shows(w);
+        consider(w);
+    }
+    if (on_top)
+        return {on_top, true};
+    return {owner, !any_shows};
+}
+
+// Makes `box` (a window of no parent widget, so that no window closing under it takes it along)
+// stand as `stand` says: kept on top or not, and belonging for the window system to the window
+// it stands over.
+void stand_as(QWidget* box, const box_stand_s& stand)
+{
+    if (stand.on_top)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QWidget* over = stand.over ? stand.over->window() : nullptr;
+    box->winId();
+    if (over && over->windowHandle() && box->windowHandle())
+        box->windowHandle()->setTransientParent(over->windowHandle());
+}
+
+// A box or file dialog that stands as `stand` says and is placed, once it has taken the size
+// of its contents, over the window it belongs to.
+template <typename Dialog>
+class Placed : public Dialog {
 public:
-    using QMessageBox::QMessageBox;
+    template <typename... Args>
+    Placed(QWidget* owner, const box_stand_s& stand, Args&&... args)
+        : Dialog(std::forward<Args>(args)...), owner_(owner ? owner->window() : nullptr)
+    {
+        stand_as(this, stand);
+    }
 
 protected:
     void showEvent(QShowEvent* e) override
     {
-        QMessageBox::showEvent(e);
-        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        if (placer() && placer()(this, owner))
-            return;
-        QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        const QRect area = screen->availableGeometry();
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
-        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
-        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
-        move(frame.topLeft());
+        Dialog::showEvent(e);
+        place_box(this, owner_);
     }
+
+private:
+    QPointer<QWidget> owner_;
 };
 
 MsgResponder& responder()
@@ -157,9 +238,8 @@ MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
     // A box belongs to the window it is given, else to the one the user works in; that one
     // has the keyboard again once the box is answered.
     const QPointer<QWidget> working = QApplication::activeWindow();
-    if (!parent)
-        parent = working;
-    PlacedMessageBox box(to_qt(icon), caption, text, to_qt(buttons), parent);
+    QWidget* owner = parent ? parent : working.data();
+    Placed<QMessageBox> box(owner, box_stand(owner), to_qt(icon), caption, text, to_qt(buttons));
     int answer = QMessageBox::NoButton;
     {
         const MsgBoxShowing showing(withdrawal, &box);
@@ -181,6 +261,25 @@ MsgAnswer message_box(const QString& caption, const QString& text, MsgIcon icon,
              : buttons == MsgButtons::OK    ? MsgAnswer::OK
                                             : MsgAnswer::Cancel;
     }
+}
+
+QString choose_file(FileChoice choice, QWidget* parent, const QString& caption, const QString& filter,
+                    bool filter_names_only)
+{
+    const QPointer<QWidget> working = QApplication::activeWindow();
+    QWidget* owner = parent ? parent : working.data();
+    Placed<QFileDialog> dialog(owner, box_stand(owner), nullptr, caption, QString(), filter);
+    if (choice == FileChoice::save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    dialog.setOption(QFileDialog::HideNameFilterDetails, filter_names_only);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    if (working && working->isVisible())
+        working->activateWindow();
+    return chosen ? dialog.selectedFiles().value(0) : QString();
 }
 
 void set_message_box_responder(MsgResponder r) { responder() = std::move(r); }

@@ -1,8 +1,15 @@
 #pragma once
-// Message boxes of the program. Every box is also written to the debug log as
+// Message boxes and file dialogs of the program. Every box is also written to the debug log as
 // "msgbox [caption] text". Tests install a responder that records and answers boxes; when
 // the environment variable TESSALY_AUTO_ANSWER is set (and no responder is installed) every
 // box is answered with its default button without showing, and the answer is logged.
+//
+// Where a box or a file dialog stands is decided here, never by a caller: above every window
+// of the program that shows at that moment, those that stay on top (the log-in dialog, the store
+// window, VR Calibration, the tool palette ...) included, so that its buttons take the user's
+// clicks. While such a window shows, the box is kept on top itself and belongs, for the window
+// system, to that window (above which window managers keep it); a box shown while no window of
+// this process shows (a second start's) is kept on top of the windows already there.
 #include <QString>
 #include <functional>
 
@@ -47,22 +54,30 @@ QString answer_name(MsgAnswer answer);
 
 // Shows a modal box (or asks the installed responder) and returns the answer. The box belongs
 // to `parent`, else to the active window; it opens where the installed placer puts it, by
-// default centred on that window, else on the screen. The window that was active is made
-// active again when the box is answered. With a `withdrawal`, the program may take the box
-// back before it is answered (MsgAnswer::Withdrawn).
+// default centred on that window, else on the screen, and stands above every window that
+// shows. The window that was active is made active again when the box is answered. With a
+// `withdrawal`, the program may take the box back before it is answered (MsgAnswer::Withdrawn).
 MsgAnswer message_box(const QString& caption, const QString& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
                       QWidget* parent = nullptr, MsgBoxWithdrawal* withdrawal = nullptr);
+
+// Asks for a file in a modal file dialog that stands, and is placed, as a box does: one to open
+// (an existing file) or a name to save to. `filter` in the form "Name (*.ext);;...";
+// `filter_names_only` shows the filters' names without their patterns. The path chosen, or
+// empty when the dialog was cancelled.
+enum class FileChoice { open, save };
+QString choose_file(FileChoice choice, QWidget* parent, const QString& caption = QString(),
+                    const QString& filter = QString(), bool filter_names_only = false);
 
 // Installs a responder in place of real boxes; an empty function restores real boxes.
 void set_message_box_responder(MsgResponder responder);
 bool has_message_box_responder();
 
-// Places a real box once it has taken the size of its text, before it shows: `owner` is the
-// window the box belongs to (the one it was given, else the active window; null when there is
-// none). Returns false to leave the box to the default placement (centred on its owner, else on
-// the screen). The shell installs its window placement here; an empty function restores the
-// default.
+// Places a real box (or file dialog) once it has taken the size of its text, before it shows:
+// `owner` is the window the box belongs to (the one it was given, else the active window; null
+// when there is none). Returns false to leave the box to the default placement (centred on its
+// owner, else on the screen). The shell installs its window placement here; an empty function
+// restores the default.
 using MsgBoxPlacer = std::function<bool(QWidget* box, QWidget* owner)>;
 void set_message_box_placer(MsgBoxPlacer placer);
 

@@ -14,7 +14,6 @@
 #include "platform/text8.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,7 +125,7 @@ void TAut_EditForm::build()
     Edit1->setVisible(false);
 
     browse_dialog = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("PRESET MANAGER (*.opm)"));
+        return platform::choose_file(platform::FileChoice::open, this, QString(), QStringLiteral("PRESET MANAGER (*.opm)"));
     };
     connect(RzBitBtn2, &QPushButton::clicked, this,
             [this] { role_button_click(kOperatorRights, QStringLiteral("Operator")); });

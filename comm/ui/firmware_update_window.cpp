@@ -9,7 +9,6 @@
 #include "platform/clock_timer.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -123,7 +122,7 @@ FirmwareUpdateWindow::FirmwareUpdateWindow(LinkSession& link, FirmwareTarget own
         ProgressBar1->setValue(std::min(position, std::max(1, maximum)));
     });
 
-    OpenDialog1 = [this] { return QFileDialog::getOpenFileName(this); };
+    OpenDialog1 = [this] { return platform::choose_file(platform::FileChoice::open, this); };
     connect(dsp_load_btn, &QPushButton::clicked, this, [this] { dsp_load_btnClick(); });
     connect(dsp_update_btn, &QPushButton::clicked, this, [this] { dsp_update_btnClick(); });
     connect(mcu_load_btn, &QPushButton::clicked, this, [this] { mcu_load_btnClick(); });

@@ -15,7 +15,6 @@
 #include "platform/clock_timer.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -159,14 +158,13 @@ TFm_amx::TFm_amx(DesignContext& context, LinkSession& link, QWidget* parent)
     blink_timer->set_handler([this] { blink_tick(); });
 
     ask_export_path = [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), qt_dialog_filter(kExportFilter),
-                                                          nullptr, QFileDialog::HideNameFilterDetails);
+        const QString path =
+            platform::choose_file(platform::FileChoice::save, this, QString(), qt_dialog_filter(kExportFilter), true);
         return with_default_extension(path, kExportExtension);
     };
     ask_print_path = [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Print to file"), QString(),
-                                                          qt_dialog_filter(kPrintFilter), nullptr,
-                                                          QFileDialog::HideNameFilterDetails);
+        const QString path = platform::choose_file(platform::FileChoice::save, this, QStringLiteral("Print to file"),
+                                                   qt_dialog_filter(kPrintFilter), true);
         return with_default_extension(path, kPrintExtension);
     };
 

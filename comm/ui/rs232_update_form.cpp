@@ -9,7 +9,6 @@
 #include "comm/firmware_files.h"
 #include "platform/msgbox.h"
 
-#include <QFileDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,7 +22,7 @@ TRS232_Update_Form::TRS232_Update_Form(LinkSession& link, QWidget* parent)
     auto* v = new QVBoxLayout(this);
     v->addWidget(RzBitBtn1);
     update_ = std::make_unique<DspCodeUpdate>(link);
-    OpenDialog1 = [this] { return QFileDialog::getOpenFileName(this); };
+    OpenDialog1 = [this] { return platform::choose_file(platform::FileChoice::open, this); };
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(update_.get(), &DspCodeUpdate::ended, this, [this](DspUpdateState state) {
         // Refused while another operation holds the port: the port stays as that one has it.

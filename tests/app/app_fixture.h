@@ -1,6 +1,7 @@
 #pragma once
 // Runs the program's start-up in this process (real windows, offscreen) and frees every
 // window afterwards. Message boxes are recorded and answered by `boxes`.
+#include "admin/ui/aut_login_form.h"
 #include "admin/ui/aut_main_form.h"
 #include "app/design_windows.h"
 #include "app/logo_form.h"
@@ -12,12 +13,22 @@
 #include "platform/clock_timer.h"
 #include "support/msgbox_recorder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <utility>
 #include <vector>
+
+// The log-in dialog that shows; null when none does.
+inline TAut_LoginForm* login_dialog_shown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TAut_LoginForm*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
 
 class StartedProgram : public ::testing::Test {
 protected:

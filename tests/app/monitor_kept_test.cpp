@@ -35,14 +35,6 @@
 
 namespace {
 QString monitor_kept_account_file() { return platform::program_file(QStringLiteral("AUD.DAT")); }
-
-TAut_LoginForm* monitor_kept_login_dialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<TAut_LoginForm*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
 } // namespace
 
 // A site of five accounts (so the start asks for a log-in): "administrator" without a
@@ -75,7 +67,7 @@ protected:
     // The name and the password typed into the log-in dialog, then "Login" pressed.
     void log_in(const char* name, const char* password)
     {
-        TAut_LoginForm* dialog = monitor_kept_login_dialog();
+        TAut_LoginForm* dialog = login_dialog_shown();
         ASSERT_NE(dialog, nullptr);
         dialog->Name_RzEdit->lineEdit()->selectAll();
         QTest::keyClicks(dialog->Name_RzEdit->lineEdit(), QString::fromLatin1(name));
@@ -83,7 +75,7 @@ protected:
         QTest::mouseClick(dialog->RzBitBtn1, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         deliver_posted();
-        ASSERT_EQ(monitor_kept_login_dialog(), nullptr) << boxes.describe();
+        ASSERT_EQ(login_dialog_shown(), nullptr) << boxes.describe();
     }
     void log_out_and_in(const char* name, const char* password)
     {

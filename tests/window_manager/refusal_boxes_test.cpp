@@ -1,0 +1,110 @@
+// Refusals of "Version Check" while another operation holds the processor's port, through the
+// started program with the processor simulator, on an X server with a window manager, with
+// real boxes: "Check" pressed at once after "Store" in the store window (the Monitor window and
+// its tool palette open too), and while a DSP code update runs from the firmware window with
+// "VR Calibration" open. Each refusal stands above every window of the program (the store
+// window, the tool palette and VR Calibration, which stay on top, included) and its OK takes a
+// click where the X server shows it.
+#include "box_clicker.h"
+#include "window_manager_display.h"
+#include "x_display.h"
+
+#include "app/firmware_update_fixture.h"
+#include "support/pump.h"
+
+#include "comm/dsp_code_update.h"
+#include "comm/store_steps.h"
+#include "comm/ui/config_form.h"
+#include "comm/ui/getver_form.h"
+#include "comm/ui/rs232_adj_form.h"
+#include "designer/mode_form.h"
+#include "platform/msgbox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+constexpr int kRefusalLimitMs = 20000;
+} // namespace
+
+// The program with a compiled design in its slot and the processor identified on its port;
+// the windows of a test are opened as the user opens them, and the boxes are real from the
+// second press on.
+class RefusalBoxes : public FirmwareUpdateFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.connected()) << window_manager_display().toStdString();
+        FirmwareUpdateFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(compile_a_design());
+        identify();
+        boxes.calls.clear();
+    }
+    void TearDown() override
+    {
+        boxes.install();
+        FirmwareUpdateFixture::TearDown();
+    }
+
+    // Each window opened by its menu item, shown by the X server.
+    void open(std::initializer_list<std::pair<QAction*, QWidget*>> windows)
+    {
+        for (const auto& [item, window] : windows) {
+            item->trigger();
+            ASSERT_TRUE(shown_by_server(x, window)) << window->objectName().toStdString();
+        }
+    }
+    // "Check" in "Version Check", the boxes from now on real: its refusal, answered by a click.
+    void press_check_and_answer_the_refusal(const QString& refusal)
+    {
+        ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
+        platform::set_message_box_responder({});
+        BoxClicker clicker(x, nullptr);
+        QTest::mouseClick(shell.windows.GetVer_Form->RzBitBtn1, Qt::LeftButton);
+        ASSERT_TRUE(clicker.answered(1, kRefusalLimitMs)) << clicker.describe();
+        deliver_posted();
+        ASSERT_EQ(clicker.boxes.size(), 1u) << clicker.describe();
+        EXPECT_EQ(clicker.boxes[0].text, refusal);
+        EXPECT_EQ(clicker.misplaced(), "") << "a box not above every window of the program, or not answered by a click";
+    }
+
+    XServerView x{window_manager_display()};
+};
+
+TEST_F(RefusalBoxes, CheckAtOnceAfterStoreIsRefusedAboveTheStoreWindow)
+{
+    TConfigForm* store = shell.windows.ConfigForm;
+    ASSERT_NO_FATAL_FAILURE(open({{MainForm->ShowImageControlWindow1, ModeForm},
+                                  {MainForm->VerCheck1, shell.windows.GetVer_Form},
+                                  {MainForm->Configure1, store}}));
+    QTest::mouseClick(store->Store_Btn, Qt::LeftButton);
+    ASSERT_TRUE(store->steps().running());
+    ASSERT_NO_FATAL_FAILURE(press_check_and_answer_the_refusal(
+        QStringLiteral("A store to the processor is running. Press Check again when it has ended.")));
+    EXPECT_TRUE(store->isVisible());
+    EXPECT_TRUE(ModeForm->isVisible()) << "the tool palette showed beside the box";
+}
+
+TEST_F(RefusalBoxes, CheckDuringADspCodeUpdateIsRefusedAboveVrCalibration)
+{
+    const QString code = files.filePath(QStringLiteral("dsp_code"));
+    QFile f(code);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 40; ++i)
+        f.write(QByteArray::number(0x1000 + 3 * i) + "\r\n");
+    f.close();
+    ASSERT_NO_FATAL_FAILURE(open({{MainForm->UpdateMCU1, window()},
+                                  {MainForm->VRadjust1, shell.windows.RS232_adj_Fm},
+                                  {MainForm->VerCheck1, shell.windows.GetVer_Form}}));
+    window()->RzEdit1->setText(code);
+    QTest::mouseClick(window()->dsp_update_btn, Qt::LeftButton);
+    ASSERT_TRUE(window()->dsp_update().running()) << boxes.describe();
+    ASSERT_NO_FATAL_FAILURE(press_check_and_answer_the_refusal(
+        QStringLiteral("A DSP code update is running. Press Check again when it has ended.")));
+    EXPECT_TRUE(shell.windows.RS232_adj_Fm->isVisible());
+}

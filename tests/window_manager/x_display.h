@@ -1,0 +1,75 @@
+#pragma once
+// An X server of the test process's own (Xvfb on a display it picks itself) managed by openbox,
+// and what the tests ask of that server: the order in which it stacks the top-level windows,
+// where a window lies on the screen, the windows the window manager manages, and pointer
+// clicks (XTEST) that the server delivers, as a user's, to whichever window shows at that point.
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <sys/types.h>
+#include <vector>
+
+struct xcb_connection_t;
+
+// Xvfb and openbox, started before the application connects to the display and ended with
+// this object.
+class ManagedXDisplay {
+public:
+    ManagedXDisplay() = default;
+    ~ManagedXDisplay();
+    ManagedXDisplay(const ManagedXDisplay&) = delete;
+    ManagedXDisplay& operator=(const ManagedXDisplay&) = delete;
+
+    // Starts the server on a free display and the window manager on it, and waits (bounded)
+    // until the window manager has taken the screen; false with `error` set otherwise.
+    bool start(QString* error);
+    // ":N"
+    QString name() const { return display_; }
+
+private:
+    pid_t server_ = -1;
+    pid_t manager_ = -1;
+    QString display_;
+    QString config_home_;
+};
+
+// A connection of the test's own to the display, beside the application's.
+class XServerView {
+public:
+    explicit XServerView(const QString& display);
+    ~XServerView();
+    XServerView(const XServerView&) = delete;
+    XServerView& operator=(const XServerView&) = delete;
+
+    bool connected() const { return connection_ != nullptr; }
+
+    // The window's top-level ancestor (the frame the window manager put it in, or the window
+    // itself), 0 when the window is not on the display.
+    uint32_t frame_of(uint32_t window) const;
+    // The top-level windows, from the bottom of the stack to its top.
+    std::vector<uint32_t> stacking() const;
+    // The place of `window`'s frame in stacking() (0 at the bottom), -1 when it has none.
+    int stack_index(uint32_t window) const;
+    // The window and every one of its ancestors are mapped: the server shows it.
+    bool viewable(uint32_t window) const;
+    // A point of the window in root (screen) coordinates.
+    QPoint to_root(uint32_t window, QPoint local) const;
+    // The window's rectangle on the screen (its inside, without the frame).
+    QRect rect_on_root(uint32_t window) const;
+    // The windows the window manager manages (_NET_CLIENT_LIST).
+    std::vector<uint32_t> managed_windows() const;
+    // The window's _NET_WM_PID (0: none) and its title (_NET_WM_NAME, else WM_NAME).
+    qint64 pid_of(uint32_t window) const;
+    QString title_of(uint32_t window) const;
+    // The window the window is transient for (WM_TRANSIENT_FOR), 0 when none.
+    uint32_t transient_for(uint32_t window) const;
+
+    // The pointer moves to `p` and its left button is pressed and released there.
+    void click(QPoint p);
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    uint32_t root_ = 0;
+};
