@@ -98,19 +98,6 @@ protected:
         return n;
     }
     size_t end_marks() const { return count_sent(QByteArray::fromHex("E40201")); }
-    // A compiled design and an MCU file of `bytes`, Step 2 pressed: the transfer runs.
-    void start_mcu_transfer(const QByteArray& bytes)
-    {
-        compile_a_design();
-        open_window_with_file(bytes);
-        QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
-        McuUpdate& u = update();
-        ASSERT_TRUE(pump_until([&] {
-            turn_timers();
-            return u.transfer().running() || !u.running();
-        })) << boxes.describe();
-        ASSERT_TRUE(u.transfer().running()) << boxes.describe();
-    }
 
     QByteArray image;
 };
