@@ -7,21 +7,16 @@
 // its variant).
 #include "firmware_update_fixture.h"
 #include "support/pump.h"
+#include "support/question_left_open.h"
 
 #include "comm/link_session.h"
 #include "comm/port_scanner.h"
 #include "platform/clock_timer.h"
 #include "platform/msgbox.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QStringList>
 #include <QTest>
-#include <QTimer>
 
 #include <string>
 
@@ -164,60 +159,20 @@ TEST_P(FirmwareCloseQuestion, TheRealQuestionBoxClosesAndTheWindowCloses)
 {
     ASSERT_NO_FATAL_FAILURE(start_update());
     FirmwareUpdateWindow* w = window();
-    const QString question_text = QLatin1String(kCloseQuestion);
-    QPointer<QMessageBox> question;
     QStringList shown;
     bool question_showed_over_end = true;
-    int after_end = 0; // turns with the question showing after the update ended
-    QElapsedTimer waited;
-    waited.start();
-    QTimer user;
-    user.setInterval(0);
-    // The program's turn runs outside the user's own turn, so that a box it opens is answered
-    // as well.
-    bool turn_posted = false;
-    const auto post_turn = [&] {
-        if (turn_posted)
-            return;
-        turn_posted = true;
-        QTimer::singleShot(0, &user, [&] {
-            turn_posted = false;
-            turn();
-        });
-    };
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        if (box->text() == question_text) {
-            if (!question) {
-                question = box;
-                shown << box->text();
-            }
-            // Left unanswered while the update runs on; pressed only long past its end.
-            after_end += update().running() ? 0 : 1;
-            if (after_end > 200 || waited.elapsed() > 30000)
-                box->button(QMessageBox::No)->click();
-            else
-                post_turn();
-            return;
-        }
-        shown << box->text();
-        if (box->text() == end_text())
-            question_showed_over_end = question && question->isVisible();
-        box->buttons().value(0)->click();
-    });
-    platform::set_message_box_responder({});
-    user.start();
-    w->close(); // the window's close box
-    user.stop();
-    boxes.install();
+    {
+        QuestionLeftOpen user(boxes, QLatin1String(kCloseQuestion), [this] { turn(); }, [this] { return !update().running(); });
+        w->close(); // the window's close box
+        shown = user.shown;
+        question_showed_over_end = user.question_showed_over(end_text());
+    }
     deliver_posted();
 
     EXPECT_FALSE(update().running());
     EXPECT_FALSE(question_showed_over_end) << "the question's box is closed when the update ends";
     ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1String("\n---\n")).toStdString();
-    EXPECT_EQ(shown[0], question_text);
+    EXPECT_EQ(shown[0], kCloseQuestion);
     EXPECT_EQ(shown[1], end_text());
     expect_closed_and_idle();
 }
