@@ -405,10 +405,15 @@ void FirmwareUpdateWindow::showEvent(QShowEvent* e)
 void FirmwareUpdateWindow::closeEvent(QCloseEvent* e)
 {
     if (!closing_for_failure_ && mcu_update_->running()) {
+        // An update that ends by itself while the question shows takes the question back: the
+        // window closes as it closes without an update.
+        platform::MsgBoxWithdrawal question;
+        QObject question_shows;
+        connect(mcu_update_.get(), &McuUpdate::stopped, &question_shows, [&question] { question.withdraw(); });
         const auto answer = platform::message_box(
             QStringLiteral("Confirm"), QStringLiteral("The firmware update is running. Stop it and close the window?"),
-            platform::MsgIcon::Question, platform::MsgButtons::YesNo, this);
-        if (answer != platform::MsgAnswer::Yes) {
+            platform::MsgIcon::Question, platform::MsgButtons::YesNo, this, &question);
+        if (answer != platform::MsgAnswer::Yes && answer != platform::MsgAnswer::Withdrawn) {
             e->ignore();
             return;
         }

@@ -6,20 +6,15 @@
 // shows takes the question back, and the exit goes on to its save questions.
 #include "firmware_update_fixture.h"
 #include "support/pump.h"
+#include "support/question_left_open.h"
 
 #include "comm/dsp_code_update.h"
 #include "comm/link_session.h"
 #include "platform/msgbox.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
-#include <QTimer>
 
 #include <string>
 
@@ -98,19 +93,6 @@ protected:
         return n;
     }
     size_t end_marks() const { return count_sent(QByteArray::fromHex("E40201")); }
-    // A compiled design and an MCU file of `bytes`, Step 2 pressed: the transfer runs.
-    void start_mcu_transfer(const QByteArray& bytes)
-    {
-        compile_a_design();
-        open_window_with_file(bytes);
-        QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
-        McuUpdate& u = update();
-        ASSERT_TRUE(pump_until([&] {
-            turn_timers();
-            return u.transfer().running() || !u.running();
-        })) << boxes.describe();
-        ASSERT_TRUE(u.transfer().running()) << boxes.describe();
-    }
 
     QByteArray image;
 };
@@ -321,42 +303,14 @@ TEST_F(ExitDuringUpdate, TheRealQuestionBoxClosesWhenTheMcuUpdateEnds)
     QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
 
     const QString question_text = QStringLiteral("The firmware update is running. Stop it and exit?");
-    QPointer<QMessageBox> question;
     QStringList shown;
     bool question_showed_over_success = true;
-    int after_end = 0; // turns with the question showing after the update ended
-    QElapsedTimer waited;
-    waited.start();
-    QTimer user;
-    user.setInterval(0);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        if (box->text() == question_text) {
-            if (!question) {
-                question = box;
-                shown << box->text();
-            }
-            // Left unanswered while the update runs on; pressed only long past its end.
-            after_end += u.running() ? 0 : 1;
-            if (after_end > 200 || waited.elapsed() > 30000)
-                box->button(QMessageBox::No)->click();
-            else
-                turn_timers();
-            return;
-        }
-        shown << box->text();
-        if (box->text() == QLatin1String("Firmware Update Successful"))
-            question_showed_over_success = question && question->isVisible();
-        QAbstractButton* b = box->button(QMessageBox::No);
-        (b ? b : box->buttons().value(0))->click();
-    });
-    platform::set_message_box_responder({});
-    user.start();
-    MainForm->Exit1->trigger();
-    user.stop();
-    boxes.install();
+    {
+        QuestionLeftOpen user(boxes, question_text, [this] { turn_timers(); }, [&u] { return !u.running(); });
+        MainForm->Exit1->trigger();
+        shown = user.shown;
+        question_showed_over_success = user.question_showed_over(QStringLiteral("Firmware Update Successful"));
+    }
 
     EXPECT_FALSE(u.running());
     EXPECT_EQ(sim().loader.flash(0x8000, int(bytes.size())), bytes);

@@ -4,6 +4,7 @@
 // the timers an update runs on.
 #include "program_with_processor.h"
 #include "support/module_type_ids.h"
+#include "support/pump.h"
 
 #include "app/msg_form.h"
 #include "comm/link_session.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 class FirmwareUpdateFixture : public ProgramWithProcessor {
 protected:
@@ -78,6 +80,19 @@ protected:
         f.close();
         w->OpenDialog1 = [path] { return path; };
         w->mcu_load_btn->click();
+    }
+    // A compiled design and an MCU file of `bytes`, Step 2 pressed: the transfer runs.
+    void start_mcu_transfer(const QByteArray& bytes)
+    {
+        compile_a_design();
+        open_window_with_file(bytes);
+        QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
+        McuUpdate& u = update();
+        ASSERT_TRUE(pump_until([&] {
+            turn_timers();
+            return u.transfer().running() || !u.running();
+        })) << boxes.describe();
+        ASSERT_TRUE(u.transfer().running()) << boxes.describe();
     }
     // One turn of the program as its timers would run it: the link's frames, the update's wait
     // for off line, and the port probing whenever it is switched on.
