@@ -6,6 +6,7 @@
 #include "comm/mcu_update.h"
 #include "comm/ui/firmware_update_window.h"
 #include "comm/ui/mcu_std_form.h"
+#include "comm/ui/rs232_update_form.h"
 #include "comm/ui/update_form.h"
 #include "platform/debug_log.h"
 #include "platform/msgbox.h"
