@@ -42,6 +42,9 @@ AddressAccess::~AddressAccess()
 
 void AddressAccess::reset_off_line()
 {
+    // An acquisition's marks end with the connection they were set for.
+    marks.link_was_on_line = 0;
+    marks.link_opened_for_operation = 0;
     AdrTimer->set_enabled(false);
     marks.adr_ticks = 0;
     marks.dsp_read_pending.clear();
@@ -160,6 +163,7 @@ uint8_t AddressAccess::rs232_send_request(uint8_t code, const uint8_t* payload, 
     if (marks.access_busy)
         return 4;
     marks.access_busy = 1;
+    ++access_number_;
     marks.access_write_pending = 0;
     clear_supervision();
     request_waits_ = false;

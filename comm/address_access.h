@@ -77,8 +77,8 @@ public:
     bool rs232_access_reads(uint16_t address) const;
     // An MCU read of this access is under way.
     bool reading() const { return marks.access_busy && marks.access_read_pending; }
-    // The number of the last address access started (each start counts one): with
-    // marks.access_busy, whether the access a caller started still runs.
+    // The number of the last address access or client request started (each start counts
+    // one): with marks.access_busy, whether the access a caller started still runs.
     uint32_t access_number() const { return access_number_; }
     // A frame from the processor failed its checksum: while an MCU read waits for its reply,
     // the words still pending are asked for again (at most kAccessReasks times an access),
@@ -93,7 +93,8 @@ public:
     // acquisition opened for it goes off line. A reply that still arrives is no longer the
     // access's and goes where unasked replies go.
     void abandon_access();
-    // The read-back part of the return to off line.
+    // The return to off line: the read-back ends, and the link acquisition's marks with the
+    // connection.
     void reset_off_line();
     RequestQueue& requests() { return requests_; }
     // Asks for the hardware-kind word 0x101E for a firmware update: true when the read

@@ -25,6 +25,7 @@ DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent)
     SaveWait->set_handler([this] { SaveWaitTimer(); });
     init_option_replies();
     link_.port_use().add(PortOperation::Options, this, [this] { return accessing(); });
+    link_.port_use().add(PortOperation::OptionsLink, this, [this] { return holds_link(); });
 
     connect(&link, &LinkSession::mcu_values_received, this,
             [this](int, const QList<quint16>& addresses, const QList<quint16>& values) {
@@ -35,12 +36,10 @@ DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent)
     connect(&address_access_, &AddressAccess::address_access_failed, this, [this] { option_reply_failed(); });
     // A window closed while its link was still opening lets it go once it is on line.
     connect(&link, &LinkSession::on_line_changed, this, [this](bool on) {
-        if (on && release_on_line_) {
-            release_on_line_ = false;
-            opened_link_ = false;
-            link_.rs232_release_link();
-        } else if (!on) {
-            release_on_line_ = false;
+        if (on) {
+            release_when_free();
+        } else {
+            release_when_free_ = false;
             opened_link_ = false;
         }
     });
@@ -214,6 +213,18 @@ bool DeviceOptions::accessing() const
            || save_waiting();
 }
 
+bool DeviceOptions::holds_link() const { return opened_link_ && !release_when_free_ && link_.port_open(); }
+
+void DeviceOptions::release_when_free()
+{
+    if (!release_when_free_ || !link_.device_on_line()
+        || link_.port_use().holder({PortOperation::Options, PortOperation::OptionsLink, PortOperation::Connection}))
+        return;
+    release_when_free_ = false;
+    opened_link_ = false;
+    link_.rs232_release_link();
+}
+
 bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who)
 {
     // A link this window is still opening is not opened twice: the access waits for it.
@@ -223,8 +234,10 @@ bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionR
     // opening or closing: the window says so (the poll without a "System Status" line every
     // second) and sends nothing. This window's own accesses follow each other.
     const auto refusal = opening ? link_.port_use().refusal(PortOperation::Options,
-                                                            {PortOperation::Options, PortOperation::Connection})
-                                 : link_.port_use().refusal(PortOperation::Options, {PortOperation::Options});
+                                                            {PortOperation::Options, PortOperation::OptionsLink,
+                                                             PortOperation::Connection})
+                                 : link_.port_use().refusal(PortOperation::Options,
+                                                            {PortOperation::Options, PortOperation::OptionsLink});
     if (refusal) {
         if (refusal->running == PortOperation::McuUpdate && who != OptionAccess::Poll)
             address_access_.report_port_held();
@@ -261,7 +274,7 @@ bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionR
 
 void DeviceOptions::form_show(bool auto_save_disabled)
 {
-    release_on_line_ = false;
+    release_when_free_ = false;
     if (!auto_save_disabled)
         access(kAutoSaveIntervalAddress, 0, false, option_interval_read, OptionAccess::Show);
     set_logic_status(QString());
@@ -368,18 +381,12 @@ void DeviceOptions::form_close()
         address_access_.abandon_access();
     own_access_started_ = false;
     // A link another operation opened stays as it is; one this window is still opening goes
-    // once it is on line. One that another operation uses now is left to it.
+    // once it is on line, one that "Save machine parameters" uses once its request has ended.
     if (!opened_link_)
         return;
-    if (link_.port_use().holder({PortOperation::Options, PortOperation::Connection})) {
-        opened_link_ = false;
-        return;
-    }
-    if (link_.device_on_line()) {
-        link_.rs232_release_link();
-        opened_link_ = false;
-    } else if (address_access_.marks.link_opened_for_operation) {
-        release_on_line_ = true;
+    if (link_.device_on_line() || address_access_.marks.link_opened_for_operation) {
+        release_when_free_ = true;
+        release_when_free();
     } else {
         opened_link_ = false;
     }
@@ -396,4 +403,5 @@ void DeviceOptions::machine_save_ended(bool window_showing)
     option_request_state = option_none;
     if (window_showing)
         set_timer(true);
+    release_when_free();
 }

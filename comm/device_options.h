@@ -107,12 +107,17 @@ public:
     // --- the main window's "Save machine parameters" request
     // It starts: state 4, Timer1 off.
     void machine_save_started();
-    // It ended (either way): state 0, Timer1 on again when the window is showing.
+    // It ended (either way): state 0, Timer1 on again when the window is showing; the link of
+    // a window that closed meanwhile is released.
     void machine_save_ended(bool window_showing);
 
     // A read or write of this window (or the write "Save" keeps waiting) runs: the port's
     // model (PortUse) counts it as the Options window's operation.
     bool accessing() const;
+    // The link this window opened for its reads and writes is open and still the window's:
+    // from its opening until the window closes (or the link ends). Meanwhile the port's model
+    // counts it as the Options window's link.
+    bool holds_link() const;
     // The auto-save status shows `text` (the window's wording of a refusal).
     void show_status(const QString& text) { set_status(text); }
 
@@ -161,6 +166,8 @@ private:
     void set_logic_status(const QString& text);
     void set_timer(bool on);
     const option_reply_s* pending_reply() const;
+    // Releases this window's link when the window has closed and the link is on line and free.
+    void release_when_free();
 
     ClientLink& link_;
     AddressAccess& address_access_;
@@ -171,8 +178,9 @@ private:
     QString logic_status_;
     // This window's request opened the link (it is released when the window closes).
     bool opened_link_ = false;
-    // The window closed while that link was still opening: released once it is on line.
-    bool release_on_line_ = false;
+    // The window closed while that link was still opening or "Save machine parameters" used
+    // it: released once it is on line and free.
+    bool release_when_free_ = false;
     int save_wait_ticks_ = 0;
     // The number of this window's last address access (AddressAccess::access_number()).
     uint32_t own_access_ = 0;

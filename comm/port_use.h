@@ -3,9 +3,10 @@
 // port registers how to tell that it runs: a store, "Store all presets" and "Retrieve all
 // presets" (from their first preset to their last), a retrieve, the 3rd Party Control store,
 // "Data synchronize", a DSP code update, an MCU firmware update, a VR calibration request, a
-// version check, the Options window's reads and writes (and the link it opened for them),
-// "Save machine parameters", the preset request of the preset window's client; and the link
-// itself while its port is open for none of them (opening or closing). Before it starts, an
+// version check, the Options window's reads and writes and, until the window closes, the link
+// it opened for them (on which only "Save machine parameters" goes out), "Save machine
+// parameters", the preset request of the preset window's client; and the link itself while
+// its port is open for none of them (opening or closing). Before it starts, an
 // operation asks refusal(): it starts only when there is none, and otherwise reports it. An
 // MCU firmware update also holds the port itself, on a port object of its own, from the end
 // of its hardware-kind read to its end (held_for_update()). The model answers with codes; the
@@ -31,7 +32,8 @@ enum class PortOperation {
     Synchronise,
     VersionCheck,
     VrCalibration,
-    Options,       // the Options window's read or write, or the link it opened for them
+    Options,       // the Options window's read or write (or the write "Save" keeps waiting)
+    OptionsLink,   // the link the Options window opened for them, from its opening to the close
     MachineSave,   // "Save machine parameters"
     PresetRequest, // a request of the preset window's client
     Connection,    // the port is open for none of the above: its link is opening or closing

@@ -92,9 +92,11 @@ int RequestQueue::comm_interface_register(comm_client_s* client)
 bool RequestQueue::comm_interface_request(int slot, const uint8_t* payload, int length, PortOperation op)
 {
     // Another operation's link (opening, open or closing) is not taken; the operation's own
-    // earlier requests, and the link the queue opens for them, are waited for.
-    const auto refusal = requests_.empty() ? link_.port_use().refusal(op, {op})
-                                           : link_.port_use().refusal(op, {op, PortOperation::Connection});
+    // earlier requests, and the link the queue opens for them, are waited for. "Save machine
+    // parameters" goes out on the link the Options window holds (the window's poll waits).
+    const PortOperation shared = op == PortOperation::MachineSave ? PortOperation::OptionsLink : op;
+    const auto refusal = requests_.empty() ? link_.port_use().refusal(op, {op, shared})
+                                           : link_.port_use().refusal(op, {op, shared, PortOperation::Connection});
     if (refusal) {
         reports_.report_port_in_use(*refusal);
         return false;

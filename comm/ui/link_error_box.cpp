@@ -73,6 +73,7 @@ QString port_running_text(PortOperation op)
     case PortOperation::VersionCheck: return QStringLiteral("A version check is running.");
     case PortOperation::VrCalibration: return QStringLiteral("A VR calibration request is running.");
     case PortOperation::Options:
+    case PortOperation::OptionsLink:
         return QStringLiteral("The Options window is using the connection to the processor. Close it and try again.");
     case PortOperation::MachineSave: return QStringLiteral("\"Save machine parameters\" is running.");
     case PortOperation::PresetRequest: return QStringLiteral("A preset request to the processor is running.");
@@ -97,6 +98,7 @@ QString port_retry_text(PortOperation op)
     case PortOperation::PresetRequest: return QStringLiteral("Press the button again when it has ended.");
     case PortOperation::MachineSave: return QStringLiteral("Press \"Save machine parameters\" again when it has ended.");
     case PortOperation::Options:
+    case PortOperation::OptionsLink:
     case PortOperation::Connection: break;
     }
     return QStringLiteral("Try again when it has ended.");
@@ -105,7 +107,8 @@ QString port_retry_text(PortOperation op)
 QString port_refusal_text(const port_refusal_s& refusal)
 {
     // The update's hold and the Options window say themselves when to try again.
-    if (refusal.running == PortOperation::McuUpdate || refusal.running == PortOperation::Options)
+    if (refusal.running == PortOperation::McuUpdate || refusal.running == PortOperation::Options
+        || refusal.running == PortOperation::OptionsLink)
         return port_running_text(refusal.running);
     return port_running_text(refusal.running) + QLatin1Char(' ') + port_retry_text(refusal.asked);
 }

@@ -8,7 +8,8 @@
 // Options window's read and write, "Save machine parameters" and the preset window's request,
 // each first and second against each of those operations while it connects and mid-transfer,
 // and for "Detect", which leaves an open port alone; the simulator's answers come there as a
-// line of 115200 baud carries them.
+// line of 115200 baud carries them. A third table presses each operation while the Options
+// window holds the link it opened off line, between its reads.
 #include "firmware_update_fixture.h"
 #include "support/gallery.h"
 #include "support/link_quiet.h"
@@ -817,4 +818,196 @@ TEST_F(PortUseProgram, StoreAllEndsOnAPresetTheProcessorRefusesAndShowsItFailed)
     EXPECT_FALSE(link().port_use().runs(PortOperation::StoreAll));
     EXPECT_FALSE(steps().AllStoreTimer->enabled());
     save_gallery(w, QStringLiteral("store_all_stopped_at_a_refused_preset"));
+}
+
+// The Options window opened off line keeps the link its read opened until it closes. Each row
+// presses an operation between the window's accesses: it refuses naming the window (or, for
+// "Save machine parameters", whose request the window waits for, runs on that link); once the
+// window has closed, the operation pressed again runs to its end.
+struct options_link_case_s {
+    const char* name;
+    PortPress second;
+    bool shares; // runs on the window's link
+};
+
+namespace {
+const options_link_case_s kOptionsLinkCases[] = {
+    {"Store", PortPress::Store, false},
+    {"StoreAll", PortPress::StoreAll, false},
+    {"Retrieve", PortPress::Retrieve, false},
+    {"RetrieveAll", PortPress::RetrieveAll, false},
+    {"ThirdPartyStore", PortPress::ThirdParty, false},
+    {"DataSynchronize", PortPress::Synchronise, false},
+    {"DspUpdate", PortPress::DspUpdate, false},
+    {"McuUpdate", PortPress::McuUpdate, false},
+    {"VrCalibration", PortPress::Vr, false},
+    {"VersionCheck", PortPress::VersionCheck, false},
+    {"PresetRequest", PortPress::PresetRequest, false},
+    {"SaveMachineParameters", PortPress::MachineSave, true},
+};
+constexpr uint16_t kIntervalInProcessor = 90 * kIntervalUnitsPerMinute;
+} // namespace
+
+class OptionsHoldTheirLink : public PortUseProgram {
+protected:
+    bool options_idle() { return options().option_request_state == option_none && !options().accessing(); }
+    // The window opens and reads the interval; nothing of it is in flight afterwards.
+    void open_options()
+    {
+        options_window()->close();
+        options_window()->CheckBox1->setChecked(false);
+        sim().set_mcu_word(kAutoSaveIntervalAddress, kIntervalInProcessor);
+        MainForm->Open1->trigger();
+        ASSERT_TRUE(options_window()->isVisible());
+        ASSERT_TRUE(drive_until([&] { return options_idle(); })) << boxes.describe();
+        EXPECT_EQ(options_window()->Set_edit->text().toStdString(), "90");
+    }
+    // Off line: the window reads on the link it opens and polls the count once.
+    void open_options_off_line()
+    {
+        ASSERT_FALSE(link().Series_Comm->is_open());
+        open_options();
+        if (HasFatalFailure())
+            return;
+        sim().set_mcu_word(kFlashSaveCountAddress, 4);
+        ASSERT_TRUE(link().clock().tick(options().Timer1));
+        ASSERT_TRUE(drive_until([&] { return options_idle(); })) << boxes.describe();
+        EXPECT_EQ(options_window()->Lab_times->text().toStdString(), "4");
+        ASSERT_TRUE(link().device_on_line());
+        sim().received.clear();
+        boxes.calls.clear();
+    }
+    void close_options()
+    {
+        options_window()->close();
+        ASSERT_TRUE(drive_until([&] { return !link().Series_Comm->is_open(); })) << "the window's link released";
+        EXPECT_FALSE(link().busy(LinkBusy::Background));
+        EXPECT_EQ(link().access().marks.link_opened_for_operation, 0);
+        sim().received.clear();
+        boxes.calls.clear();
+    }
+};
+
+class OptionsLinkPairs : public OptionsHoldTheirLink, public ::testing::WithParamInterface<options_link_case_s> {};
+
+TEST_P(OptionsLinkPairs, OthersRefuseWhileTheWindowHoldsItsLinkAndRunOnceItCloses)
+{
+    const options_link_case_s& c = GetParam();
+    open_options_off_line();
+    if (HasFatalFailure())
+        return;
+    press(c.second);
+    const QString shown_at_press = refusal_shown(c.second);
+    run_to_the_end();
+    if (c.shares) {
+        expect_ended(c.second);
+        EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+        EXPECT_TRUE(link().device_on_line()) << "the window's link stays";
+        close_options();
+        return;
+    }
+    const std::string refusal = port_refusal_text(PortPress::OptionsRead, c.second);
+    if (c.second == PortPress::ThirdParty) {
+        EXPECT_EQ(shown_at_press.toStdString(), refusal);
+        EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+    } else {
+        EXPECT_EQ(error_boxes(), std::vector<std::string>{refusal}) << boxes.describe();
+    }
+    expect_no_trace(c.second, PortPress::OptionsRead);
+    EXPECT_TRUE(link().device_on_line()) << "the window's link stays";
+
+    close_options();
+    if (HasFatalFailure())
+        return;
+    press(c.second);
+    run_to_the_end();
+    expect_ended(c.second);
+    EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionsLink, OptionsLinkPairs, ::testing::ValuesIn(kOptionsLinkCases),
+                         [](const ::testing::TestParamInfo<options_link_case_s>& info) { return std::string(info.param.name); });
+
+// The processor stops answering while the window holds the link it opened: the connection ends,
+// and with it the window's hold and the acquisition's marks. Answering again, the window's
+// "Read value" opens the link anew; once the window has closed, a store runs to its end.
+TEST_F(OptionsHoldTheirLink, LinkLostWhileTheWindowHoldsItEndsTheHoldAndALaterOperationRuns)
+{
+    open_options_off_line();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(link().port_use().runs(PortOperation::OptionsLink));
+    sim().faults.silent = true;
+    LinkSession& l = link();
+    ASSERT_TRUE(drive_until([&] {
+        if (!l.Series_Comm->is_open())
+            return true;
+        l.clock().tick(l.Writ_Timer->enabled() ? l.Writ_Timer : l.Timer_200ms);
+        return !l.Series_Comm->is_open();
+    })) << "the connection ended";
+    EXPECT_TRUE(status_log().contains("The processor stopped answering: the connection ended."))
+        << status_log().toStdString();
+    EXPECT_FALSE(l.port_use().holder()) << "the port is free";
+    EXPECT_FALSE(l.busy(LinkBusy::Background));
+    EXPECT_EQ(l.access().marks.link_opened_for_operation, 0);
+    EXPECT_EQ(l.access().marks.link_was_on_line, 0);
+
+    sim().faults.silent = false;
+    press(PortPress::OptionsRead);
+    ASSERT_TRUE(drive_until([&] { return options_idle(); }));
+    expect_ended(PortPress::OptionsRead);
+    EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+    EXPECT_TRUE(l.port_use().runs(PortOperation::OptionsLink));
+
+    close_options();
+    if (HasFatalFailure())
+        return;
+    press(PortPress::Store);
+    run_to_the_end();
+    expect_ended(PortPress::Store);
+    EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+}
+
+// "Save machine parameters" goes out on the link the window holds; the window closed before
+// its answer lets the link go once the request has ended.
+TEST_F(OptionsHoldTheirLink, ClosedWhileSaveMachineParametersRunsOnItsLinkReleasesItAfter)
+{
+    open_options_off_line();
+    if (HasFatalFailure())
+        return;
+    press(PortPress::MachineSave);
+    ASSERT_TRUE(requests().queued(PortOperation::MachineSave));
+    options_window()->close();
+    run_to_the_end();
+    expect_ended(PortPress::MachineSave);
+    EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+    EXPECT_FALSE(link().Series_Comm->is_open()) << "the window's link released";
+    EXPECT_FALSE(link().busy(LinkBusy::Background));
+    EXPECT_FALSE(link().port_use().holder());
+
+    press(PortPress::VersionCheck);
+    run_to_the_end();
+    expect_ended(PortPress::VersionCheck);
+    EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+}
+
+// A link that was on line before the window's read is not the window's: a store runs on it
+// while the window shows, and closing the window leaves it open.
+TEST_F(OptionsHoldTheirLink, LinkOnLineBeforeTheWindowStaysOpenToTheOthers)
+{
+    press(PortPress::Synchronise);
+    run_to_the_end();
+    ASSERT_TRUE(in_sync()) << boxes.describe();
+    open_options();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(link().port_use().holder());
+
+    press(PortPress::Store);
+    run_to_the_end();
+    expect_ended(PortPress::Store);
+    EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
+    options_window()->close();
+    run_to_the_end();
+    EXPECT_TRUE(link().device_on_line());
 }

@@ -184,11 +184,9 @@ TEST_F(Access, AcquireWhileOnLineKeepsTheLinkOpen)
     connect_window->go_off_line();
     ASSERT_TRUE(pump_until([this] { return !link->Series_Comm->is_open(); }));
     EXPECT_EQ(link->busy(LinkBusy::Background), 0) << "cleared by the return to off line";
-    // The on-line acquisition's mark outlives the connection: the next acquisition drops it
-    // and fails, the one after opens the link.
-    EXPECT_EQ(link->access().rs232_acquire_link(), 1);
+    // The on-line acquisition's mark ended with the connection: the next acquisition opens
+    // the link.
     EXPECT_EQ(link->access().marks.link_was_on_line, 0);
-    EXPECT_FALSE(link->Series_Comm->is_open());
     EXPECT_EQ(link->access().rs232_acquire_link(), 0);
     EXPECT_EQ(link->access().marks.link_opened_for_operation, 1);
     ASSERT_TRUE(wait_on_line());
