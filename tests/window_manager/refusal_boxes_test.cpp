@@ -121,13 +121,7 @@ TEST_F(RefusalBoxes, CheckDuringADspCodeUpdateIsRefusedAboveVrCalibration)
 // stands above it, and its OK takes a click where the X server shows it.
 TEST_F(RefusalBoxes, CheckWhileDataSynchronizeConnectsStaysAboveTheStatusDialogThatFollows)
 {
-    // The processor holds another preset: one word of its DSP table differs.
-    QByteArray dsp, mcu;
-    shell.link_design.build_dsp_table(&dsp);
-    shell.link_design.build_mcu_table(&mcu);
-    dsp[38] = char(dsp[38] ^ 0x01);
-    sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
-    sim().apply_preset_system_words();
+    put_in_processor(0, true);
     ASSERT_NO_FATAL_FAILURE(open({{MainForm->VerCheck1, shell.windows.GetVer_Form}}));
     MainForm->RzToolbarButton5->click();
     ASSERT_TRUE(shown_by_server(x, Connect_Form));
