@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace platform {
@@ -101,14 +102,70 @@ void stand_as(QWidget* box, const box_stand_s& stand)
         box->windowHandle()->setTransientParent(over->windowHandle());
 }
 
+// Keeps a box that waits for its answer above the windows that stay on top and show after it
+// (a status dialog that a link event opens meanwhile): once such a window has shown, the box
+// is kept on top, belongs for the window system to that window, and is raised above it with
+// the keyboard again.
+class KeptAboveLaterWindows : public QObject {
+public:
+    explicit KeptAboveLaterWindows(QWidget* box) : QObject(box), box_(box) {}
+
+    void watch(bool on)
+    {
+        if (on)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && !belongs_to_box(w) && stays_on_top(w))
+                // After the window system has been asked to show it.
+                QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] { stand_over(window); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The box itself, or a window of its own (a file dialog's question).
+    bool belongs_to_box(const QWidget* w) const
+    {
+        for (; w; w = w->parentWidget())
+            if (w == box_)
+                return true;
+        return false;
+    }
+    // Only the box that waits for its answer: a box opened over it stays above it.
+    void stand_over(QWidget* w)
+    {
+        if (!w || !shows(w) || QApplication::activeModalWidget() != box_)
+            return;
+        QWindow* box = box_->windowHandle();
+        if (!box || !w->windowHandle())
+            return;
+        box->setFlag(Qt::WindowStaysOnTopHint, true);
+        box->setTransientParent(w->windowHandle());
+        box_->raise();
+        box_->activateWindow();
+    }
+
+    QWidget* box_;
+};
+
 // A box or file dialog that stands as `stand` says and is placed, once it has taken the size
-// of its contents, over the window it belongs to.
+// of its contents, over the window it belongs to; it stays above the windows that stay on top
+// and show while it does.
 template <typename Dialog>
 class Placed : public Dialog {
 public:
     template <typename... Args>
     Placed(QWidget* owner, const box_stand_s& stand, Args&&... args)
-        : Dialog(std::forward<Args>(args)...), owner_(owner ? owner->window() : nullptr)
+        : Dialog(std::forward<Args>(args)...), owner_(owner ? owner->window() : nullptr),
+          kept_above_(new KeptAboveLaterWindows(this))
     {
         stand_as(this, stand);
     }
@@ -118,10 +175,17 @@ protected:
     {
         Dialog::showEvent(e);
         place_box(this, owner_);
+        kept_above_->watch(true);
+    }
+    void hideEvent(QHideEvent* e) override
+    {
+        kept_above_->watch(false);
+        Dialog::hideEvent(e);
     }
 
 private:
     QPointer<QWidget> owner_;
+    KeptAboveLaterWindows* kept_above_;
 };
 
 MsgResponder& responder()

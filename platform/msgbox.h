@@ -9,7 +9,9 @@
 // window, VR Calibration, the tool palette ...) included, so that its buttons take the user's
 // clicks. While such a window shows, the box is kept on top itself and belongs, for the window
 // system, to that window (above which window managers keep it); a box shown while no window of
-// this process shows (a second start's) is kept on top of the windows already there.
+// this process shows (a second start's) is kept on top of the windows already there. A window
+// that stays on top and shows while a box waits for its answer (a status dialog a link event
+// opens) does not cover it: the box then stands above that window in the same way.
 #include <QString>
 #include <functional>
 

@@ -90,12 +90,15 @@ protected:
         Fm_preset->RzCB_presetPropertiesCloseUp(slot);
         ASSERT_EQ(ctx.current_preset_slot(), slot);
     }
-    // The compiled tables of the open design put into a slot of the processor, stored.
-    void put_in_processor(int slot)
+    // The compiled tables of the open design put into a slot of the processor, stored; with
+    // `differing`, one word of the DSP table differs (the processor holds another preset).
+    void put_in_processor(int slot, bool differing = false)
     {
         QByteArray dsp, mcu;
         shell.link_design.build_dsp_table(&dsp);
         shell.link_design.build_mcu_table(&mcu);
+        if (differing)
+            dsp[38] = char(dsp[38] ^ 0x01);
         sim().presets[size_t(slot)] = ProcSim::Preset{dsp, mcu, {}, true};
         sim().apply_preset_system_words();
     }

@@ -350,12 +350,7 @@ TEST_F(StoreProgram, EmptySlotIsOfferedAndStored)
 TEST_F(StoreProgram, OverwriteStoresTheOpenPreset)
 {
     compile_in_current_slot();
-    QByteArray dsp, mcu;
-    shell.link_design.build_dsp_table(&dsp);
-    shell.link_design.build_mcu_table(&mcu);
-    dsp[38] = char(dsp[38] ^ 0x01);
-    sim().presets[0] = ProcSim::Preset{dsp, mcu, {}, true};
-    sim().apply_preset_system_words();
+    put_in_processor(0, true);
     shell.panel_actions.set_control_radio(false);
     Connect_Form->on_RzBitBtn->click();
     ASSERT_TRUE(run_until([this] { return shell.status_dialogs.status_dialog_open != 0; }));
