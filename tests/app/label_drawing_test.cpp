@@ -262,6 +262,34 @@ std::vector<label_case_s> label_cases(std::initializer_list<QByteArray> fonts, s
     return out;
 }
 
+// The cases of 65 and 140 characters in each of `fonts`, each with a soft hyphen, then CR, LF
+// and FF after every 16th character and as the last one.
+std::vector<label_case_s> cases_with_characters_not_drawn(std::initializer_list<QByteArray> fonts)
+{
+    std::vector<label_case_s> cases;
+    for (const char not_drawn : {'\xAD', '\r', '\n', '\f'}) {
+        std::vector<label_case_s> some = label_cases(fonts, {65, 140});
+        for (label_case_s& c : some)
+            c.not_drawn = not_drawn;
+        cases.insert(cases.end(), some.begin(), some.end());
+    }
+    return cases;
+}
+
+// Each label of the Monitor window framed at its text's width + 10, as QFontMetrics measures the
+// text whole.
+void expect_frames_as_wide_as_their_text(TImageForm* m)
+{
+    const PanelModel& model = m->editor().model();
+    for (size_t k = 0; k < model.labels().size(); ++k) {
+        const panel_label_s& l = model.labels()[k];
+        const QFontMetrics metrics(label_font(l.look));
+        EXPECT_EQ(m->widgets().label_size(l.id).width(),
+                  metrics.horizontalAdvance(platform::from_8bit(l.text)) + kLabelBitmapMargin)
+            << "label " << k + 1;
+    }
+}
+
 } // namespace
 
 // Labels longer than 64 characters were drawn in pieces of 64 placed by the sum of their
@@ -313,26 +341,12 @@ TEST_F(LabelDrawingProgram, labels_with_characters_not_drawn_look_as_their_text_
     for (const char* family : {"DejaVu Math TeX Gyre", "Droid Sans Fallback"})
         ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(family)))
             << family << " is not installed (fonts-dejavu-extra, fonts-droid-fallback)";
-    std::vector<label_case_s> cases;
-    for (const char not_drawn : {'\xAD', '\r', '\n', '\f'}) {
-        std::vector<label_case_s> some =
-            label_cases({"DejaVu Math TeX Gyre", "Droid Sans Fallback", ""}, {65, 140});
-        for (label_case_s& c : some)
-            c.not_drawn = not_drawn;
-        cases.insert(cases.end(), some.begin(), some.end());
-    }
+    const std::vector<label_case_s> cases =
+        cases_with_characters_not_drawn({"DejaVu Math TeX Gyre", "Droid Sans Fallback", ""});
     TImageForm* m = open_labels(cases);
     ASSERT_NE(m, nullptr);
     expect_drawn_whole(m, cases);
-    // The frame at the text's width + 10, as QFontMetrics measures the text whole.
-    const PanelModel& model = m->editor().model();
-    for (size_t k = 0; k < cases.size(); ++k) {
-        const panel_label_s& l = model.labels()[k];
-        const QFontMetrics metrics(label_font(l.look));
-        EXPECT_EQ(m->widgets().label_size(l.id).width(),
-                  metrics.horizontalAdvance(platform::from_8bit(l.text)) + kLabelBitmapMargin)
-            << "label " << k + 1;
-    }
+    expect_frames_as_wide_as_their_text(m);
 }
 
 // In a symbol-encoded font the byte 0xAD is a glyph of its own (an arrow in "Standard Symbols
@@ -343,22 +357,9 @@ TEST_F(LabelDrawingProgram, labels_in_a_symbol_font_look_as_their_text_drawn_who
 {
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Standard Symbols PS")))
         << "Standard Symbols PS is not installed (fonts-urw-base35)";
-    std::vector<label_case_s> cases;
-    for (const char not_drawn : {'\xAD', '\r', '\n', '\f'}) {
-        std::vector<label_case_s> some = label_cases({"Standard Symbols PS"}, {65, 140});
-        for (label_case_s& c : some)
-            c.not_drawn = not_drawn;
-        cases.insert(cases.end(), some.begin(), some.end());
-    }
+    const std::vector<label_case_s> cases = cases_with_characters_not_drawn({"Standard Symbols PS"});
     TImageForm* m = open_labels(cases);
     ASSERT_NE(m, nullptr);
     expect_drawn_whole(m, cases, true);
-    const PanelModel& model = m->editor().model();
-    for (size_t k = 0; k < cases.size(); ++k) {
-        const panel_label_s& l = model.labels()[k];
-        const QFontMetrics metrics(label_font(l.look));
-        EXPECT_EQ(m->widgets().label_size(l.id).width(),
-                  metrics.horizontalAdvance(platform::from_8bit(l.text)) + kLabelBitmapMargin)
-            << "label " << k + 1;
-    }
+    expect_frames_as_wide_as_their_text(m);
 }

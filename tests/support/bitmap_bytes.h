@@ -184,8 +184,8 @@ inline QByteArray progressive_jpeg_of_empty_scans(int width, int height, int com
     return b;
 }
 
-// A picture written as an encoder writes a JPEG: progressive (its scans as libjpeg's
-// progression has them) or not.
+// A picture written as an encoder writes a JPEG: progressive (in the ten scans encoders commonly
+// write for colours) or not.
 inline QByteArray jpeg_of(const QImage& image, bool progressive)
 {
     QByteArray b;
