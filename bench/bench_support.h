@@ -142,6 +142,26 @@ inline long resident_kib()
     return fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The peak of this process's resident memory (VmHWM) set back to what is resident now.
+inline void reset_peak_resident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The peak of this process's resident memory since it started or was last set back, in KiB.
+inline long peak_resident_kib()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 // A program folder of its own: the build's installation files linked in (the program writes
 // its working files there).
 inline void link_installation(const QString& from, const QString& to)

@@ -3,6 +3,7 @@
 #include "platform/text8.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
@@ -18,25 +19,37 @@
 
 namespace {
 
-// Characters a painter draws nothing for, whatever the font (it shapes them, then hides them).
-bool hidden_character(QChar c)
+// Characters a painter draws nothing for (it shapes them, then hides them): a soft hyphen only
+// in a font that draws it as one, not where a symbol-encoded font has a glyph of its own at its
+// code.
+bool hidden_character(QChar c, bool soft_hyphen_drawn)
 {
     switch (c.unicode()) {
     case QChar::LineFeed:
     case 0x000C: // form feed
     case QChar::CarriageReturn:
     case QChar::LineSeparator:
-    case QChar::ParagraphSeparator:
-    case QChar::SoftHyphen: return true;
+    case QChar::ParagraphSeparator: return true;
+    case QChar::SoftHyphen: return !soft_hyphen_drawn;
     default: return false;
     }
+}
+
+// Whether a painter draws a glyph for a soft hyphen in `font`, which it then gives an advance: a
+// symbol-encoded font's glyph at that code (an arrow in a font of symbols).
+bool draws_soft_hyphen(const QFont& font)
+{
+    return QFontMetricsF(font).horizontalAdvance(QString(QChar(QChar::SoftHyphen))) > 0;
 }
 
 // A paint engine that draws nothing and notes where a painter puts each item of text it hands
 // it that draws something: one for each run of glyphs of one font.
 class RunStartEngine final : public QPaintEngine {
 public:
-    RunStartEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    explicit RunStartEngine(bool soft_hyphen_drawn)
+        : QPaintEngine(QPaintEngine::AllFeatures), soft_hyphen_drawn_(soft_hyphen_drawn)
+    {
+    }
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
@@ -45,7 +58,7 @@ public:
     void drawTextItem(const QPointF& at, const QTextItem& item) override
     {
         const QString text = item.text();
-        if (std::all_of(text.cbegin(), text.cend(), hidden_character))
+        if (std::all_of(text.cbegin(), text.cend(), [this](QChar c) { return hidden_character(c, soft_hyphen_drawn_); }))
             return;
         starts.push_back(at.x());
         blank.push_back(std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }));
@@ -54,11 +67,15 @@ public:
 
     std::vector<qreal> starts;
     std::vector<bool> blank; // whether an item holds only white space
+
+private:
+    bool soft_hyphen_drawn_;
 };
 
 // A device with the resolution of a new image, as a text laid out without one has.
 class RunStartDevice final : public QPaintDevice {
 public:
+    explicit RunStartDevice(bool soft_hyphen_drawn) : engine_(soft_hyphen_drawn) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
     const RunStartEngine& items() const { return engine_; }
 
@@ -86,9 +103,9 @@ private:
 // Where QPainter::drawText(point, text) begins each of `runs` runs of glyphs of one font that
 // draw something, from the text's start: those of a line laid out whole are the painter's, in
 // the same order, but for the white space that ends the line. Empty when they are not.
-std::vector<qreal> painter_run_starts(const QFont& font, const QString& text, qsizetype runs)
+std::vector<qreal> painter_run_starts(const QFont& font, const QString& text, qsizetype runs, bool soft_hyphen_drawn)
 {
-    RunStartDevice device;
+    RunStartDevice device(soft_hyphen_drawn);
     QPainter p(&device);
     p.setFont(font);
     p.drawText(QPointF(0, 0), text);
@@ -126,8 +143,10 @@ laid_out_text_s lay_out_text(const QFont& font, const QString& text)
     const qreal advance = line.cursorToX(int(text.size()));
     out.width = qRound(advance);
     out.runs = line.glyphRuns();
-    // A soft hyphen ending the line shows as a hyphen in its runs; a painter draws none.
-    if (text.endsWith(QChar::SoftHyphen))
+    const bool soft_hyphen_drawn = text.contains(QChar::SoftHyphen) && draws_soft_hyphen(font);
+    // A soft hyphen ending the line shows as a hyphen in its runs; a painter draws none (where
+    // the font draws it as a soft hyphen).
+    if (text.endsWith(QChar::SoftHyphen) && !soft_hyphen_drawn)
         for (const QGlyphRun& hyphen : line.glyphRuns(int(text.size()) - 1, 1)) {
             const auto last = std::find_if(out.runs.rbegin(), out.runs.rend(),
                                            [](const QGlyphRun& run) { return !run.positions().isEmpty(); });
@@ -141,8 +160,9 @@ laid_out_text_s lay_out_text(const QFont& font, const QString& text)
     // Each run where the painter begins it: a line's runs of one item follow the advances of the
     // characters the painter does not draw (a soft hyphen, CR, LF, FF) too. (A text without them
     // has its runs where the painter draws them.)
-    const std::vector<qreal> starts = std::any_of(text.cbegin(), text.cend(), hidden_character)
-                                          ? painter_run_starts(font, text, out.runs.size())
+    const auto hidden = [soft_hyphen_drawn](QChar c) { return hidden_character(c, soft_hyphen_drawn); };
+    const std::vector<qreal> starts = std::any_of(text.cbegin(), text.cend(), hidden)
+                                          ? painter_run_starts(font, text, out.runs.size(), soft_hyphen_drawn)
                                           : std::vector<qreal>();
     if (!starts.empty())
         for (qsizetype k = 0; k < out.runs.size(); ++k) {

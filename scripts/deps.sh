@@ -3,8 +3,8 @@
 # program under Xvfb with openbox, whose stacking they read and whose windows they click
 # through xcb and XTEST (libxcb-xtest0-dev).
 TESSALY_PACKAGES="cmake ninja-build g++ lld qt6-base-dev qt6-serialport-dev libfontconfig-dev \
-libgtest-dev xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback openbox \
-libxcb1-dev libxcb-xtest0-dev"
+libgtest-dev xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback \
+fonts-urw-base35 openbox libxcb1-dev libxcb-xtest0-dev"
 # The benchmarks need nothing more (start-up is measured under openbox, as a user sees it).
 TESSALY_BENCH_PACKAGES=""
 

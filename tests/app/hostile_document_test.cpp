@@ -27,10 +27,13 @@
 #include "dsp/design_editor.h"
 #include "dsp/ui/dspd_form.h"
 #include "platform/native_files.h"
+#include "platform/picture_file.h"
 #include "platform/text8.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -41,8 +44,10 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -837,6 +842,100 @@ TEST_F(HostileDocumentProgram, an_icon_holding_a_picture_beyond_the_bound_is_ref
     EXPECT_EQ(model.pictures().size(), 2u);
     ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
     EXPECT_EQ(boxes.calls[0].text, refusal) << boxes.describe();
+}
+
+// A JPEG of more scans than encoders write held the program while a decoder went through the
+// whole picture in each (4096 x 4096: 20 KB of scans 4.2 s, 200 KB 21-26 s), and a progressive
+// one of 170 bytes declaring 4096 x 4096 took 177-209 MB as it decoded (the coefficients of the
+// whole picture beside its pixels). Each is refused before it is decoded, naming the file and
+// the bound, whether a document shows it (its other pictures shown) or the user loads it; a
+// progressive JPEG as encoders write it shows.
+TEST_F(HostileDocumentProgram, a_jpeg_beyond_what_decoding_may_take_is_refused_naming_the_file_and_an_encoders_shows)
+{
+    const QString scans = dir.filePath(QStringLiteral("scans.jpg"));
+    const QString tiny = dir.filePath(QStringLiteral("tiny.jpg"));
+    const QString written = dir.filePath(QStringLiteral("written.jpg"));
+    const QColor colour(30, 90, 200);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    for (const auto& [path, bytes] : {std::pair{scans, progressive_jpeg_of_empty_scans(4096, 4096, 3, 0x22, 20000)},
+                                      std::pair{tiny, progressive_jpeg_of_empty_scans(4096, 4096, 3, 0x11, 3)},
+                                      std::pair{written, jpeg_of(picture, true)}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    ASSERT_LT(QFileInfo(tiny).size(), 200);
+    const QString scans_refusal = QStringLiteral("Cannot load the picture \"%1\": it holds more than %2 scans; at "
+                                                 "most %2 are read.")
+                                      .arg(scans)
+                                      .arg(platform::kMaxJpegScans);
+    const QString memory_refusal = QStringLiteral("Cannot load the picture \"%1\": decoding it takes 160 MiB; at most "
+                                                  "128 MiB are taken by a picture.")
+                                       .arg(tiny);
+    design_document_s d = kept;
+    d.monitor.pictures = {picture_record_s{platform::path_bytes(scans), 10, 10, 50, 50},
+                          picture_record_s{platform::path_bytes(written), 100, 10, 140, 40}};
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("scans.orv"))) << boxes.describe();
+    ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+    EXPECT_EQ(boxes.calls[0].text, scans_refusal) << boxes.describe();
+    boxes.calls.clear();
+
+    TImageForm* m = shown_with_first_picture_refused(QSize(40, 30));
+    const QImage panel = m->widgets().surface()->grab(QRect(0, 0, 200, 60)).toImage();
+    EXPECT_EQ(panel.pixelColor(20, 35), QColor(200, 200, 200)) << "the placeholder";
+    const QColor shown = panel.pixelColor(120, 25);
+    EXPECT_LE(std::abs(shown.red() - colour.red()) + std::abs(shown.green() - colour.green())
+                  + std::abs(shown.blue() - colour.blue()),
+              24)
+        << shown.name().toStdString();
+
+    // Loaded by the user ("LoadPicture"): refused, no picture added.
+    const PanelModel& model = m->editor().model();
+    for (const auto& [path, refusal] : {std::pair{tiny, memory_refusal}, std::pair{scans, scans_refusal}}) {
+        m->widgets().load_picture_file(path);
+        EXPECT_EQ(model.pictures().size(), 2u);
+        ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
+        EXPECT_EQ(boxes.calls[0].text, refusal) << boxes.describe();
+        boxes.calls.clear();
+    }
+}
+
+// A PNG of 16 bits a channel of 2,897 x 2,897 or larger, within the side bound, was refused with
+// the decoder's own words "Unable to read image data." when a document showed it or the user
+// loaded it: its pixels take 8 bytes each as it decodes. It shows.
+TEST_F(HostileDocumentProgram, a_png_of_16_bits_a_channel_within_the_side_bound_shows)
+{
+    const QString deep = dir.filePath(QStringLiteral("deep.png"));
+    const QColor colour(20, 160, 90);
+    {
+        QFile f(deep);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png_of_16_bits(2897, 2897, colour));
+    }
+    design_document_s d = kept;
+    d.monitor.pictures = {picture_record_s{platform::path_bytes(deep), 10, 10, 60, 60}};
+    ASSERT_TRUE(open_with_file_menu(d, QStringLiteral("deep.orv"))) << boxes.describe();
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    boxes.calls.clear();
+    MainForm->ShowImageControlWindow1->trigger();
+    TImageForm* m = MainForm->monitor_window();
+    const PanelModel& model = m->editor().model();
+    ASSERT_EQ(model.pictures().size(), 1u);
+    const QImage* drawn = m->widgets().bitmaps().loaded(model.pictures()[0].id);
+    ASSERT_TRUE(drawn && drawn->size() == QSize(2897, 2897))
+        << (drawn ? drawn->width() : -1) << " x " << (drawn ? drawn->height() : -1);
+    const QImage panel = m->widgets().surface()->grab(QRect(0, 0, 100, 100)).toImage();
+    const QColor shown = panel.pixelColor(35, 35);
+    EXPECT_LE(std::abs(shown.red() - colour.red()) + std::abs(shown.green() - colour.green())
+                  + std::abs(shown.blue() - colour.blue()),
+              3)
+        << shown.name().toStdString();
+
+    // Loaded by the user ("LoadPicture").
+    m->widgets().load_picture_file(deep);
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
+    EXPECT_EQ(model.pictures().size(), 2u);
 }
 
 namespace {

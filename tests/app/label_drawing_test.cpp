@@ -18,11 +18,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRgb>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -109,6 +111,31 @@ int first_different_column(const QImage& a, const QImage& b)
     return -1;
 }
 
+// Pixels of two images of one size that differ by more than their edges' shading may (a channel
+// by more than 96 of 255): where a glyph, a stroke or a box is drawn in one only.
+struct strong_differences_s {
+    int pixels = 0;
+    int first_column = -1;
+};
+strong_differences_s strong_differences(const QImage& a, const QImage& b)
+{
+    strong_differences_s out;
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))});
+            if (most > 96) {
+                ++out.pixels;
+                if (out.first_column < 0)
+                    out.first_column = x;
+            }
+        }
+    return out;
+}
+// At most so many such pixels are taken for shading.
+constexpr int kShadingPixels = 2;
+
 class LabelDrawingProgram : public StartedProgram {
 protected:
     void SetUp() override
@@ -163,8 +190,9 @@ protected:
     }
 
     // Each label of the Monitor window as its painting draws it (whole, and exposed in strips of
-    // 97 and 333 pixels) against the same label drawn whole.
-    void expect_drawn_whole(TImageForm* m, const std::vector<label_case_s>& cases)
+    // 97 and 333 pixels) against the same label drawn whole: the same pixels, or (`shaded`) the
+    // same but for the shading of a few pixels.
+    void expect_drawn_whole(TImageForm* m, const std::vector<label_case_s>& cases, bool shaded = false)
     {
         const PanelModel& model = m->editor().model();
         ASSERT_EQ(model.labels().size(), cases.size());
@@ -187,8 +215,17 @@ protected:
                 const QImage drawn = band_image(band, strip, [&](QPainter& p, const QRect& exposed) {
                     m->widgets().paint(p, exposed, canvas::clBtnFace);
                 });
-                const int column = first_different_column(drawn, whole);
-                EXPECT_EQ(column, -1) << "strips of " << strip << ": differs at x " << column + band.left();
+                int column = -1;
+                if (shaded) {
+                    ASSERT_EQ(drawn.size(), whole.size());
+                    const strong_differences_s d = strong_differences(drawn, whole);
+                    EXPECT_LE(d.pixels, kShadingPixels) << "strips of " << strip << ": differs from x "
+                                                        << d.first_column + band.left();
+                    column = d.pixels > kShadingPixels ? d.first_column : -1;
+                } else {
+                    column = first_different_column(drawn, whole);
+                    EXPECT_EQ(column, -1) << "strips of " << strip << ": differs at x " << column + band.left();
+                }
                 if (column >= 0 && !saved_difference) {
                     saved_difference = true;
                     drawn.copy(std::max(0, column - 200), 0, 400, band.height()).save(gallery_dir() + QStringLiteral("/label_drawn.png"));
@@ -223,6 +260,34 @@ std::vector<label_case_s> label_cases(std::initializer_list<QByteArray> fonts, s
                 out.push_back(c);
             }
     return out;
+}
+
+// The cases of 65 and 140 characters in each of `fonts`, each with a soft hyphen, then CR, LF
+// and FF after every 16th character and as the last one.
+std::vector<label_case_s> cases_with_characters_not_drawn(std::initializer_list<QByteArray> fonts)
+{
+    std::vector<label_case_s> cases;
+    for (const char not_drawn : {'\xAD', '\r', '\n', '\f'}) {
+        std::vector<label_case_s> some = label_cases(fonts, {65, 140});
+        for (label_case_s& c : some)
+            c.not_drawn = not_drawn;
+        cases.insert(cases.end(), some.begin(), some.end());
+    }
+    return cases;
+}
+
+// Each label of the Monitor window framed at its text's width + 10, as QFontMetrics measures the
+// text whole.
+void expect_frames_as_wide_as_their_text(TImageForm* m)
+{
+    const PanelModel& model = m->editor().model();
+    for (size_t k = 0; k < model.labels().size(); ++k) {
+        const panel_label_s& l = model.labels()[k];
+        const QFontMetrics metrics(label_font(l.look));
+        EXPECT_EQ(m->widgets().label_size(l.id).width(),
+                  metrics.horizontalAdvance(platform::from_8bit(l.text)) + kLabelBitmapMargin)
+            << "label " << k + 1;
+    }
 }
 
 } // namespace
@@ -276,24 +341,25 @@ TEST_F(LabelDrawingProgram, labels_with_characters_not_drawn_look_as_their_text_
     for (const char* family : {"DejaVu Math TeX Gyre", "Droid Sans Fallback"})
         ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(family)))
             << family << " is not installed (fonts-dejavu-extra, fonts-droid-fallback)";
-    std::vector<label_case_s> cases;
-    for (const char not_drawn : {'\xAD', '\r', '\n', '\f'}) {
-        std::vector<label_case_s> some =
-            label_cases({"DejaVu Math TeX Gyre", "Droid Sans Fallback", ""}, {65, 140});
-        for (label_case_s& c : some)
-            c.not_drawn = not_drawn;
-        cases.insert(cases.end(), some.begin(), some.end());
-    }
+    const std::vector<label_case_s> cases =
+        cases_with_characters_not_drawn({"DejaVu Math TeX Gyre", "Droid Sans Fallback", ""});
     TImageForm* m = open_labels(cases);
     ASSERT_NE(m, nullptr);
     expect_drawn_whole(m, cases);
-    // The frame at the text's width + 10, as QFontMetrics measures the text whole.
-    const PanelModel& model = m->editor().model();
-    for (size_t k = 0; k < cases.size(); ++k) {
-        const panel_label_s& l = model.labels()[k];
-        const QFontMetrics metrics(label_font(l.look));
-        EXPECT_EQ(m->widgets().label_size(l.id).width(),
-                  metrics.horizontalAdvance(platform::from_8bit(l.text)) + kLabelBitmapMargin)
-            << "label " << k + 1;
-    }
+    expect_frames_as_wide_as_their_text(m);
+}
+
+// In a symbol-encoded font the byte 0xAD is a glyph of its own (an arrow in "Standard Symbols
+// PS"), which a painter draws: a label of more than 64 characters ending in it lost its last
+// glyph (54 of 3,024 labels tried), as the rule that a soft hyphen ending a text shows nothing
+// took it for one. Such labels look as their text drawn whole, with their CR, LF and FF too.
+TEST_F(LabelDrawingProgram, labels_in_a_symbol_font_look_as_their_text_drawn_whole)
+{
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Standard Symbols PS")))
+        << "Standard Symbols PS is not installed (fonts-urw-base35)";
+    const std::vector<label_case_s> cases = cases_with_characters_not_drawn({"Standard Symbols PS"});
+    TImageForm* m = open_labels(cases);
+    ASSERT_NE(m, nullptr);
+    expect_drawn_whole(m, cases, true);
+    expect_frames_as_wide_as_their_text(m);
 }

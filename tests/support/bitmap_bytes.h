@@ -2,11 +2,13 @@
 // Picture files made byte by byte: Windows bitmaps whose headers declare any size (a negative
 // height is a bitmap stored top-down, its first row the picture's top), with the pixels given or
 // not; icons whose directory declares one size and whose image is another picture file; GIFs
-// whose logical screen and first frame differ.
+// whose logical screen and first frame differ; PNGs of 16 bits a channel; JPEGs of any size and
+// any number of scans, and JPEGs as an encoder writes them.
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 
 #include <cstdint>
@@ -105,4 +107,103 @@ inline QByteArray gif_of_screen(uint16_t screen_width, uint16_t screen_height, u
     b += char(0);
     b += QByteArray("\x02\x02\x4C\x01\x00\x3B", 6); // code size, one block of data, end
     return b;
+}
+
+// A PNG of width x height pixels of one colour, 16 bits a channel (with an alpha channel when
+// the colour is not opaque).
+inline QByteArray png_of_16_bits(int width, int height, const QColor& colour)
+{
+    QImage img(width, height, colour.alpha() == 255 ? QImage::Format_RGBX64 : QImage::Format_RGBA64);
+    img.fill(colour);
+    QByteArray b;
+    QBuffer buffer(&b);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return b;
+}
+
+// A progressive JPEG declaring width x height pixels of `components` components (the first
+// sampled `luma_sampling`, e.g. 0x11 full or 0x22 half resolution for the others; the others
+// 0x11), holding `scans` scans without data: the first of the DC coefficients of every
+// component, the others of the AC coefficients of one component each. A decoder reads it as
+// damaged data (zeros) at the declared size, going through every block in every scan.
+inline QByteArray progressive_jpeg_of_empty_scans(int width, int height, int components, uint8_t luma_sampling,
+                                                  int scans)
+{
+    QByteArray b("\xFF\xD8", 2);
+    const auto segment = [&b](uint8_t marker, const QByteArray& body) {
+        const int length = int(body.size()) + 2;
+        b += char(0xFF);
+        b += char(marker);
+        b += char(length >> 8);
+        b += char(length & 0xFF);
+        b += body;
+    };
+    segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1')); // quantisation table 0: all ones
+    QByteArray frame;
+    frame += char(8);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += char(components);
+    for (int c = 0; c < components; ++c) {
+        frame += char(c + 1);
+        frame += char(c == 0 ? luma_sampling : 0x11);
+        frame += char(0);
+    }
+    segment(0xC2, frame);
+    // Huffman tables DC 0 and AC 0, each of one code of one bit for the symbol 0.
+    QByteArray tables;
+    for (const char table : {'\x00', '\x10'}) {
+        tables += table;
+        tables += char(1);
+        tables += QByteArray(15, '\0');
+        tables += char(0);
+    }
+    segment(0xC4, tables);
+    QByteArray dc;
+    dc += char(components);
+    for (int c = 0; c < components; ++c) {
+        dc += char(c + 1);
+        dc += char(0);
+    }
+    dc += QByteArray(3, '\0'); // coefficients 0 to 0, no approximation
+    segment(0xDA, dc);
+    for (int k = 1; k < scans; ++k) {
+        QByteArray ac;
+        ac += char(1);
+        ac += char(1 + k % components);
+        ac += char(0);
+        ac += char(1);  // coefficients 1
+        ac += char(63); // to 63
+        ac += char(0);
+        segment(0xDA, ac);
+    }
+    b += "\xFF\xD9";
+    return b;
+}
+
+// A picture written as an encoder writes a JPEG: progressive (in the ten scans encoders commonly
+// write for colours) or not.
+inline QByteArray jpeg_of(const QImage& image, bool progressive)
+{
+    QByteArray b;
+    QBuffer buffer(&b);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.setQuality(90);
+    writer.write(image);
+    return b;
+}
+
+// The start-of-scan markers of a JPEG's bytes (the scans of an encoder's file, whose data never
+// holds the marker's bytes).
+inline int jpeg_scan_markers(const QByteArray& jpeg)
+{
+    int n = 0;
+    for (qsizetype i = jpeg.indexOf("\xFF\xDA"); i >= 0; i = jpeg.indexOf("\xFF\xDA", i + 2))
+        ++n;
+    return n;
 }
