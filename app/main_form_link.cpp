@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 
 #include "comm/link_session.h"
+#include "comm/port_use.h"
 #include "comm/ui/port_combo.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ void TMainForm::link_port_chosen(const QString& port)
 void TMainForm::link_port_controls_enabled(bool on)
 {
     // While an MCU update holds the port they stay locked; its end gives them back.
-    on = on && !(link_ && link_->port_use().held_for_update());
+    on = on && !(link_ && link_->port_use().runs(PortOperation::McuUpdate));
     RzToolbarButton3->setEnabled(on);
     RzComboBox1->setEnabled(on);
 }

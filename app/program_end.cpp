@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "comm/link_session.h"
 #include "comm/mcu_update.h"
+#include "comm/port_use.h"
 #include "comm/ui/firmware_update_window.h"
 #include "comm/ui/mcu_std_form.h"
 #include "comm/ui/rs232_update_form.h"
@@ -51,8 +52,9 @@ void end_program(ProgramShell& shell)
 {
     // The update the user chose to stop lets its port go before its window closes (which would
     // ask again).
+    const PortUse& use = shell.link.port_use();
     for (FirmwareUpdateWindow* w : firmware_windows(shell))
-        if (w->mcu_update().running())
+        if (use.runs(PortOperation::McuUpdate, &w->mcu_update()))
             w->reset_update();
     // Each window that shows closes as it closes for the user (the language editor keeps its
     // table); one that refuses stays until the windows are freed.

@@ -5,6 +5,7 @@
 #include "comm/frame_engine.h"
 #include "comm/open_design_link.h"
 #include "comm/port_scanner.h"
+#include "comm/port_use.h"
 #include "platform/clock_timer.h"
 
 #include <utility>
@@ -400,7 +401,7 @@ void AddressAccess::AdrTimerTimer()
 uint8_t AddressAccess::rs232_acquire_link()
 {
     // The port is the MCU update's until it ends: the operation finds no connection.
-    if (link_.port_use().held_for_update()) {
+    if (link_.port_use().runs(PortOperation::McuUpdate)) {
         report_port_held();
         return 1;
     }

@@ -36,10 +36,10 @@ public:
     virtual void rs232_release_link() = 0;
     // The interface lock: 0 locks, 1 restores (only while no MCU update holds the port).
     virtual void rs232_lock_ui(int restore) = 0;
-    // An MCU firmware update holds the port from its kind read to its end: meanwhile nothing
-    // else opens, probes or writes it.
-    // (port_use().held_for_update() tells whether it holds it.)
-    virtual void hold_port_for_update(bool on) = 0;
+    // The MCU firmware update `update` holds the port from its kind read to its end (none: it
+    // lets go): meanwhile nothing else opens, probes or writes it, and the port's model counts
+    // it as the update that runs (port_use().runs(PortOperation::McuUpdate)).
+    virtual void hold_port_for_update(QObject* update) = 0;
     // Opens the protocol link on the port and queues D0 01; false when the port cannot be
     // opened (probing resumes).
     virtual bool go_on_line(const QString& port) = 0;

@@ -4,6 +4,9 @@
 #include "core/value_text.h"
 #include "platform/clock_timer.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 // acquire_link results
 constexpr uint8_t kLinkOpened = 0;
@@ -20,9 +23,9 @@ DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent)
     Timer1 = new platform::ClockTimer(this, kOptionsPollMs, false, &link_.clock());
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->set_handler([this] { Timer1Timer(); });
-    SaveWait = new platform::ClockTimer(this, kSaveWaitIntervalMs, false, &link_.clock());
-    SaveWait->setObjectName(QStringLiteral("SaveWait"));
-    SaveWait->set_handler([this] { SaveWaitTimer(); });
+    AccessWait = new platform::ClockTimer(this, kAccessWaitIntervalMs, false, &link_.clock());
+    AccessWait->setObjectName(QStringLiteral("AccessWait"));
+    AccessWait->set_handler([this] { AccessWaitTimer(); });
     init_option_replies();
     link_.port_use().add(PortOperation::Options, this, [this] { return accessing(); });
     link_.port_use().add(PortOperation::OptionsLink, this, [this] { return holds_link(); });
@@ -48,7 +51,7 @@ DeviceOptions::DeviceOptions(LinkSession& link, QObject* parent)
 DeviceOptions::~DeviceOptions()
 {
     Timer1->set_enabled(false);
-    SaveWait->set_enabled(false);
+    AccessWait->set_enabled(false);
 }
 
 
@@ -207,10 +210,18 @@ void DeviceOptions::port_message(OptionAccess who)
     }
 }
 
-bool DeviceOptions::accessing() const
+bool DeviceOptions::own_access_running() const
 {
-    return (own_access_started_ && address_access_.marks.access_busy && address_access_.access_number() == own_access_)
-           || save_waiting();
+    return own_access_started_ && address_access_.marks.access_busy && address_access_.access_number() == own_access_;
+}
+
+bool DeviceOptions::accessing() const { return own_access_running() || waiting(); }
+
+bool DeviceOptions::logic_access_pending() const
+{
+    const auto logic = [](OptionRequest r) { return r == option_pins_write || r == option_pins_read; };
+    return (own_access_running() && logic(own_request_))
+           || std::any_of(waiting_.begin(), waiting_.end(), [&](const option_access_s& a) { return logic(a.request); });
 }
 
 bool DeviceOptions::holds_link() const { return opened_link_ && !release_when_free_ && link_.port_open(); }
@@ -225,50 +236,80 @@ void DeviceOptions::release_when_free()
     link_.rs232_release_link();
 }
 
-bool DeviceOptions::access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who)
+bool DeviceOptions::link_opening() const
 {
-    // A link this window is still opening is not opened twice: the access waits for it.
-    const bool opening = opened_link_ && address_access_.marks.link_opened_for_operation && !link_.device_on_line()
-                         && link_.port_open();
+    return opened_link_ && address_access_.marks.link_opened_for_operation && !link_.device_on_line() && link_.port_open();
+}
+
+bool DeviceOptions::refused(const option_access_s& a)
+{
     // Another operation holds the port (an MCU update's hold among them), or its link is
     // opening or closing: the window says so (the poll without a "System Status" line every
-    // second) and sends nothing. This window's own accesses follow each other.
-    const auto refusal = opening ? link_.port_use().refusal(PortOperation::Options,
-                                                            {PortOperation::Options, PortOperation::OptionsLink,
-                                                             PortOperation::Connection})
-                                 : link_.port_use().refusal(PortOperation::Options,
-                                                            {PortOperation::Options, PortOperation::OptionsLink});
-    if (refusal) {
-        if (refusal->running == PortOperation::McuUpdate && who != OptionAccess::Poll)
-            address_access_.report_port_held();
-        option_request_state = option_none;
-        emit port_in_use(*refusal, who);
+    // second) and sends nothing. This window's own accesses, and "Save machine parameters"
+    // on its link, follow each other; a link this window is still opening is waited for.
+    const PortUse& use = link_.port_use();
+    const auto refusal =
+        link_opening() ? use.refusal(PortOperation::Options, {PortOperation::Options, PortOperation::OptionsLink,
+                                                              PortOperation::MachineSave, PortOperation::Connection})
+                       : use.refusal(PortOperation::Options,
+                                     {PortOperation::Options, PortOperation::OptionsLink, PortOperation::MachineSave});
+    if (!refusal)
         return false;
+    if (refusal->running == PortOperation::McuUpdate && a.who != OptionAccess::Poll)
+        address_access_.report_port_held();
+    // An access of the window still in flight keeps its request: its reply is on its way.
+    if (!own_access_running())
+        option_request_state = option_none;
+    emit port_in_use(*refusal, a.who);
+    return true;
+}
+
+void DeviceOptions::request(const option_access_s& a)
+{
+    if (refused(a))
+        return;
+    // Another access holds the link (a read of this window, "Save machine parameters"), or
+    // accesses wait for it already: this one follows them.
+    if (address_access_.marks.access_busy || waiting()) {
+        if (!waiting()) {
+            wait_ticks_ = 0;
+            AccessWait->set_enabled(true);
+        }
+        waiting_.push_back(a);
+        return;
     }
-    if (!link_.device_on_line() && !opening) {
+    access(a);
+}
+
+bool DeviceOptions::access(const option_access_s& a)
+{
+    if (!link_.device_on_line() && !link_opening()) {
         uint8_t acquired = link_.rs232_acquire_link();
         if (acquired == kStaleAcquisitionDropped) // marks of an earlier operation: still off
             acquired = link_.rs232_acquire_link();
         if (acquired == kLinkNotOpened) {
-            port_message(who);
+            port_message(a.who);
             option_request_state = option_none;
             return false;
         }
         if (acquired == kLinkOpened)
             opened_link_ = true;
     }
-    if (address_access_.rs232_address_access(&address, &value, 1, write ? 1 : 0) != 0) {
+    uint16_t address = a.address;
+    uint16_t value = a.value;
+    if (address_access_.rs232_address_access(&address, &value, 1, a.write ? 1 : 0) != 0) {
         // Another access holds the link: no reply will come for this one.
         option_request_state = option_none;
-        if (who != OptionAccess::Poll) {
-            option_request_state = request;
+        if (a.who != OptionAccess::Poll) {
+            option_request_state = a.request;
             option_reply_failed();
         }
         return false;
     }
     own_access_ = address_access_.access_number();
     own_access_started_ = true;
-    option_request_state = request;
+    own_request_ = a.request;
+    option_request_state = a.request;
     return true;
 }
 
@@ -276,23 +317,31 @@ void DeviceOptions::form_show(bool auto_save_disabled)
 {
     release_when_free_ = false;
     if (!auto_save_disabled)
-        access(kAutoSaveIntervalAddress, 0, false, option_interval_read, OptionAccess::Show);
+        request(option_access_s{kAutoSaveIntervalAddress, 0, false, option_interval_read, OptionAccess::Show});
     set_logic_status(QString());
 }
 
 void DeviceOptions::page_changed(int index)
 {
     set_timer(index == kAutoSavePage);
-    option_request_state = option_none;
+    // Nothing stays pending but an access in flight, whose reply is on its way.
+    option_request_state = own_access_running() ? own_request_ : option_none;
 }
 
 void DeviceOptions::Timer1Timer()
 {
-    if (option_request_state != option_none || save_waiting()) {
+    // "Set" or "Read value" waits or runs: the poll reads after it.
+    if (logic_access_pending())
+        return;
+    if (option_request_state != option_none || machine_save_ || waiting()) {
         set_timer(false);
         return;
     }
-    access(kFlashSaveCountAddress, 0, false, option_flash_count_read, OptionAccess::Poll);
+    const option_access_s poll{kFlashSaveCountAddress, 0, false, option_flash_count_read, OptionAccess::Poll};
+    // Another access holds the link: the poll tries again on its next tick.
+    if (refused(poll) || address_access_.marks.access_busy)
+        return;
+    access(poll);
 }
 
 void DeviceOptions::save_interval(const QString& text, bool auto_save_disabled)
@@ -320,29 +369,31 @@ void DeviceOptions::save_interval(const QString& text, bool auto_save_disabled)
     }
     pending_interval = value;
     set_timer(false);
-    if (address_access_.marks.access_busy) {
-        // The poll's read (or another access) still holds the link: the write follows it.
-        save_wait_ticks_ = 0;
-        SaveWait->set_enabled(true);
-        return;
-    }
-    access(kAutoSaveIntervalAddress, value, true, option_interval_write, OptionAccess::Save);
+    request(option_access_s{kAutoSaveIntervalAddress, value, true, option_interval_write, OptionAccess::Save});
 }
 
-bool DeviceOptions::save_waiting() const { return SaveWait->enabled(); }
-
-void DeviceOptions::SaveWaitTimer()
+void DeviceOptions::AccessWaitTimer()
 {
     if (!address_access_.marks.access_busy) {
-        SaveWait->set_enabled(false);
-        access(kAutoSaveIntervalAddress, pending_interval, true, option_interval_write, OptionAccess::Save);
+        const option_access_s next = waiting_.front();
+        waiting_.pop_front();
+        wait_ticks_ = 0;
+        if (waiting_.empty())
+            AccessWait->set_enabled(false);
+        if (!refused(next))
+            access(next);
         return;
     }
-    if (++save_wait_ticks_ < kSaveWaitTicks)
+    if (++wait_ticks_ < kAccessWaitTicks)
         return;
-    SaveWait->set_enabled(false);
-    option_request_state = option_interval_write;
-    option_reply_failed();
+    // The link stayed held: each waiting access fails as one that got no answer.
+    AccessWait->set_enabled(false);
+    const std::deque<option_access_s> failed = std::exchange(waiting_, {});
+    for (const option_access_s& a : failed) {
+        option_request_state = a.request;
+        option_reply_failed();
+    }
+    option_request_state = own_access_running() ? own_request_ : option_none;
 }
 
 void DeviceOptions::set_pins(bool preset_control, int a_pin, int b_pin)
@@ -360,24 +411,27 @@ void DeviceOptions::set_pins(bool preset_control, int a_pin, int b_pin)
         }
         value = uint16_t(((a_pin - 1) << 8) + (b_pin - 1));
     }
-    access(kPresetPinsAddress, value, true, option_pins_write, OptionAccess::Set);
+    request(option_access_s{kPresetPinsAddress, value, true, option_pins_write, OptionAccess::Set});
 }
 
 void DeviceOptions::read_pins()
 {
     set_logic_status(QStringLiteral("Connecting..."));
-    access(kPresetPinsAddress, 0, false, option_pins_read, OptionAccess::ReadValue);
+    request(option_access_s{kPresetPinsAddress, 0, false, option_pins_read, OptionAccess::ReadValue});
 }
 
 void DeviceOptions::form_close()
 {
     set_timer(false);
-    SaveWait->set_enabled(false);
+    AccessWait->set_enabled(false);
+    waiting_.clear();
     option_request_state = option_none;
     set_interval_text(QString());
     set_count_text(QString());
-    // The window's read or write that still runs ends here: no reply is awaited any more.
-    if (own_access_started_ && address_access_.marks.access_busy && address_access_.access_number() == own_access_)
+    // The window's read or write that still runs ends here: no reply is awaited any more. One
+    // that "Save machine parameters" waits for runs to its end, on the link the request then
+    // goes out on.
+    if (own_access_running() && !machine_save_)
         address_access_.abandon_access();
     own_access_started_ = false;
     // A link another operation opened stays as it is; one this window is still opening goes
@@ -394,13 +448,18 @@ void DeviceOptions::form_close()
 
 void DeviceOptions::machine_save_started()
 {
-    option_request_state = option_pins_write;
+    machine_save_ = true;
+    // A read or write of the window in flight keeps its request: the request waits for it.
+    if (!own_access_running())
+        option_request_state = option_pins_write;
     set_timer(false);
 }
 
 void DeviceOptions::machine_save_ended(bool window_showing)
 {
-    option_request_state = option_none;
+    machine_save_ = false;
+    if (!own_access_running())
+        option_request_state = option_none;
     if (window_showing)
         set_timer(true);
     release_when_free();

@@ -6,7 +6,11 @@
 // (values, acknowledged writes, time-outs) to the reply functions of that request. It holds
 // the texts the window shows and reports each change by a signal; the window shows them and
 // forwards its controls' values. Timer1 polls the flash-save count; its handler calls
-// Timer1Timer(), which tests run through the link's manual clock.
+// Timer1Timer(), which tests run through the link's manual clock. The window's accesses follow
+// one another: "Save", "Set" and "Read value" pressed while another access holds the link (a
+// read of the window among them) wait for it (AccessWait), and the reply of the access in
+// flight is taken by its own request. "Save machine parameters", which shares the window's
+// link, waits for the window's access as well, and the poll waits for it.
 #include "comm/link_errors.h"
 #include "comm/link_state.h"
 #include "comm/port_use.h"
@@ -15,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 class AddressAccess;
@@ -36,11 +41,11 @@ constexpr int kFirstTtlInput = 1;
 constexpr int kLastTtlInput = 8;
 constexpr int kOptionsPollMs = 1000; // Timer1
 constexpr int kAutoSavePage = 1;     // the tab on which Timer1 polls
-// "Save" met another access holding the link (the poll's read): it waits for that access to
-// end, checked every 100 ms, at most as long as the link supervises an access (10 s) and a
-// second more.
-constexpr int kSaveWaitIntervalMs = 100;
-constexpr int kSaveWaitTicks = 110;
+// "Save", "Set" or "Read value" met another access holding the link (a read of the window, of
+// its poll): it waits for that access to end, checked every 100 ms, at most as long as the
+// link supervises an access (10 s) and a second more.
+constexpr int kAccessWaitIntervalMs = 100;
+constexpr int kAccessWaitTicks = 110;
 
 // `option_request_state`: the request whose reply is awaited.
 enum OptionRequest : int32_t {
@@ -89,30 +94,33 @@ public:
     void Timer1Timer();
     // "Save": the interval typed (minutes, clamped to 1..600 and shown back) or auto-save off.
     // An empty field gives "key in value"; a text that is not a number a message box. While
-    // another access holds the link the write waits for it to end (SaveWait).
+    // another access holds the link the write waits for it to end (AccessWait).
     void save_interval(const QString& text, bool auto_save_disabled);
-    // SaveWait: the write of "Save" goes out once the link is free; after kSaveWaitTicks it
-    // fails as a write that got no answer.
-    void SaveWaitTimer();
-    bool save_waiting() const;
+    // AccessWait: the access that waits longest goes out once the link is free; after
+    // kAccessWaitTicks without that, every waiting access fails as one that got no answer.
+    void AccessWaitTimer();
+    // An access of "Save", "Set" or "Read value" waits for the link.
+    bool waiting() const { return !waiting_.empty(); }
     // "Set": the preset-control pins (1..8 each), or 0 when preset control is off. Equal pins
-    // are refused with a message box.
+    // are refused with a message box. Refused while another operation holds the port; waits
+    // while another access holds the link.
     void set_pins(bool preset_control, int a_pin, int b_pin);
-    // "Read value": the preset-control pins.
+    // "Read value": the preset-control pins; refused and waiting as "Set".
     void read_pins();
     // The window closed: Timer1 off, nothing pending, the interval and the count emptied, and
     // the link released when this window opened it.
     void form_close();
 
     // --- the main window's "Save machine parameters" request
-    // It starts: state 4, Timer1 off.
+    // It starts (it may still wait for the window's access): Timer1 off, and state 4 unless an
+    // access of the window is in flight, whose reply keeps its own request.
     void machine_save_started();
     // It ended (either way): state 0, Timer1 on again when the window is showing; the link of
     // a window that closed meanwhile is released.
     void machine_save_ended(bool window_showing);
 
-    // A read or write of this window (or the write "Save" keeps waiting) runs: the port's
-    // model (PortUse) counts it as the Options window's operation.
+    // A read or write of this window (or one that waits for the link) runs: the port's model
+    // (PortUse) counts it as the Options window's operation.
     bool accessing() const;
     // The link this window opened for its reads and writes is open and still the window's:
     // from its opening until the window closes (or the link ends). Meanwhile the port's model
@@ -120,8 +128,6 @@ public:
     bool holds_link() const;
     // The auto-save status shows `text` (the window's wording of a refusal).
     void show_status(const QString& text) { set_status(text); }
-
-    // Runs one expiry of Timer1 when it is enabled; false when it is stopped.
 
     int32_t option_request_state = option_none;
     // The 16-bit value of the pending auto-save write.
@@ -134,7 +140,7 @@ public:
     const QString& logic_status() const { return logic_status_; }
 
     platform::ClockTimer* Timer1;
-    platform::ClockTimer* SaveWait;
+    platform::ClockTimer* AccessWait;
 
 signals:
     // The interval field (minutes), the flash-save count, the auto-save status, the logic
@@ -153,12 +159,31 @@ signals:
     void port_in_use(const port_refusal_s& refusal, OptionAccess who);
 
 private:
+    // A read or write of the window, as its handler asks for it.
+    struct option_access_s {
+        uint16_t address = 0;
+        uint16_t value = 0;
+        bool write = false;
+        OptionRequest request = option_none;
+        OptionAccess who = OptionAccess::Poll;
+    };
+    // A handler's access: refused while another operation holds the port (port_in_use); while
+    // another access holds the link it waits (AccessWait); otherwise it starts.
+    void request(const option_access_s& a);
+    // Another operation holds the port (the window's own accesses and "Save machine
+    // parameters" aside): the handler says so, and nothing is sent.
+    bool refused(const option_access_s& a);
     // Opens the link when off line, then starts the access and marks the request pending.
     // False when nothing was started: another operation holds the port (port_in_use), or the
-    // link could not be opened (the handler's message is shown), or another access of this
-    // window holds the link (the request fails at once, except the poll, which tries again on
-    // its next tick).
-    bool access(uint16_t address, uint16_t value, bool write, OptionRequest request, OptionAccess who);
+    // link could not be opened (the handler's message is shown), or another access holds the
+    // link (the request fails at once, except the poll, which tries again on its next tick).
+    bool access(const option_access_s& a);
+    // The window's last access still runs: its reply is awaited.
+    bool own_access_running() const;
+    // The link this window opened is not yet on line.
+    bool link_opening() const;
+    // "Set" or "Read value" waits or runs (their replies do not start the poll again).
+    bool logic_access_pending() const;
     void port_message(OptionAccess who);
     void set_interval_text(const QString& text);
     void set_count_text(const QString& text);
@@ -181,8 +206,14 @@ private:
     // The window closed while that link was still opening or "Save machine parameters" used
     // it: released once it is on line and free.
     bool release_when_free_ = false;
-    int save_wait_ticks_ = 0;
-    // The number of this window's last address access (AddressAccess::access_number()).
+    // Accesses of the handlers waiting for the link, oldest first; the ticks the oldest waited.
+    std::deque<option_access_s> waiting_;
+    int wait_ticks_ = 0;
+    // The number of this window's last address access (AddressAccess::access_number()), and
+    // its request.
     uint32_t own_access_ = 0;
     bool own_access_started_ = false;
+    OptionRequest own_request_ = option_none;
+    // "Save machine parameters" runs (from its press to its end).
+    bool machine_save_ = false;
 };

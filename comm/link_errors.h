@@ -31,9 +31,3 @@ enum class LinkError {
     OptionsNotAnInteger,    // detail: the text that was keyed in
     OptionsHiPinIsLowPin,
 };
-
-// The text of PortHeldByUpdate, which windows also show in a status text of their own.
-inline QString port_held_by_update_text()
-{
-    return QStringLiteral("The MCU firmware update is using the port. Wait until it has ended.");
-}

@@ -327,7 +327,7 @@ void LinkSession::reset_off_line()
 
 bool LinkSession::go_on_line(const QString& port)
 {
-    if (port_use_.held_for_update()) {
+    if (port_use_.runs(PortOperation::McuUpdate)) {
         emit status_line(QStringLiteral("The MCU firmware update is using ") + port
                              + QStringLiteral(": the connection waits until it has ended."),
                          kStatusColourRed);
@@ -418,10 +418,8 @@ void LinkSession::close_at_once()
 void LinkSession::connect_and_change_preset()
 {
     // Another operation holds the port (an MCU update's hold among them): nothing is opened.
-    if (const auto refusal = port_use_.refusal(PortOperation::Synchronise)) {
-        emit port_in_use(*refusal);
+    if (refused_for(*this, port_use_, PortOperation::Synchronise))
         return;
-    }
     scanner_->set_probe_suspended(true);
     sync_->set_in_progress(true);
     if (go_on_line(scanner_->port_name())) {
@@ -438,7 +436,7 @@ void LinkSession::connect_and_change_preset()
 
 bool LinkSession::writes_allowed(int count)
 {
-    if (!device_on_line_ || count <= 0 || writes_held_ || port_use_.held_for_update())
+    if (!device_on_line_ || count <= 0 || writes_held_ || port_use_.runs(PortOperation::McuUpdate))
         return false;
     // A write after "Communication off" would be dropped when the link closes.
     if (engine_.closing()) {
@@ -488,19 +486,19 @@ bool LinkSession::dsp_write_waiting(int dsp, uint16_t address) const
 bool LinkSession::may_register_meters() const
 {
     return !sync_->in_progress() && device_on_line_ && !sync_->preset_change_pending() && !writes_held_
-           && !engine_.closing() && !port_use_.held_for_update();
+           && !engine_.closing() && !port_use_.runs(PortOperation::McuUpdate);
 }
 
 void LinkSession::send_display_add(int start_index, int word_count, const uint16_t* addresses)
 {
     // The list is sent whole again once the preset is known to match.
-    if (word_count > 0 && !writes_held_ && !port_use_.held_for_update())
+    if (word_count > 0 && !writes_held_ && !port_use_.runs(PortOperation::McuUpdate))
         rs232_queue_display_add(engine_, start_index, addresses, word_count);
 }
 
 void LinkSession::send_display_delete(int pair_count, const uint8_t* pairs)
 {
-    if (pair_count > 0 && !writes_held_ && !port_use_.held_for_update())
+    if (pair_count > 0 && !writes_held_ && !port_use_.runs(PortOperation::McuUpdate))
         rs232_queue_display_delete(engine_, pairs, pair_count);
 }
 
@@ -521,7 +519,7 @@ void LinkSession::rs232_lock_ui(int restore)
 
 void LinkSession::apply_lock()
 {
-    const bool locked = link_locked_ || port_use_.held_for_update();
+    const bool locked = link_locked_ || port_use_.runs(PortOperation::McuUpdate);
     if (locked == ui_locked_)
         return;
     ui_locked_ = locked;
@@ -530,11 +528,12 @@ void LinkSession::apply_lock()
 
 // ---------------------------------------------------------------- the port held by an MCU update
 
-void LinkSession::hold_port_for_update(bool on)
+void LinkSession::hold_port_for_update(QObject* update)
 {
-    if (on == port_use_.held_for_update())
+    const bool on = update != nullptr;
+    if (on == port_use_.runs(PortOperation::McuUpdate))
         return;
-    port_use_.hold_for_update(on);
+    port_use_.hold_for_update(update);
     apply_lock();
     emit port_held_changed(on);
     // A probe under way goes; the next probe waits for the end of the update.
@@ -545,7 +544,7 @@ void LinkSession::hold_port_for_update(bool on)
 
 bool LinkSession::refuse_while_port_held()
 {
-    if (!port_use_.held_for_update())
+    if (!port_use_.runs(PortOperation::McuUpdate))
         return false;
     emit error(LinkError::PortHeldByUpdate);
     return true;

@@ -137,8 +137,9 @@ public:
     // rs232_acquire_link refuse (a status line says why), probing and "Detect" do nothing,
     // parameter writes and power frames are refused, the synchronisation, "Detect", a port
     // choice and the power frames are refused with PortHeldByUpdate, and the interface lock
-    // stays on. port_held_changed tells the windows that disable further actions.
-    void hold_port_for_update(bool on) override;
+    // stays on. port_held_changed tells the windows that disable further actions. The port's
+    // model holds which update it is (the MCU update that runs); none: the update let go.
+    void hold_port_for_update(QObject* update) override;
 
     // Which operation holds the port, the update's hold among them. The session registers the
     // synchronisation, the 3rd Party Control store and its own port while it is opening or

@@ -2,6 +2,7 @@
 // configuration lamps and the report of a store that failed) and of the "3rd Party Control"
 // table store. Each store runs its own timer.
 #include "comm/link_session.h"
+#include "comm/port_use.h"
 
 #include "comm/commands.h"
 #include "platform/serial_port.h"
@@ -68,7 +69,7 @@ void LinkSession::rs232_store_third_party(const QByteArray& block) { third_party
 
 bool LinkSession::third_party_on_line() const { return device_on_line_; }
 
-bool LinkSession::third_party_port_held() const { return port_use_.held_for_update(); }
+bool LinkSession::third_party_port_held() const { return port_use_.runs(PortOperation::McuUpdate); }
 
 std::optional<port_refusal_s> LinkSession::third_party_refusal() const
 {

@@ -25,14 +25,13 @@ McuUpdate::McuUpdate(ClientLink& link, AddressAccess& access, PortScanner& ports
         transfer_end_ = end;
         finish(McuUpdateEnd::Transfer, mcu_transfer_end_text(end), end != McuTransferEnd::Success);
     });
-    link_.port_use().add(PortOperation::McuUpdate, this, [this] { return running_; });
 }
 
 McuUpdate::~McuUpdate()
 {
     // The link outlives the update: it gets its port back.
     if (running_)
-        link_.hold_port_for_update(false);
+        link_.hold_port_for_update(nullptr);
 }
 
 
@@ -57,7 +56,7 @@ void McuUpdate::request_version(const std::vector<firmware_segment_s>& segments,
         return;
     }
     // The link is open for the kind read: from here nothing else takes the port.
-    link_.hold_port_for_update(true);
+    link_.hold_port_for_update(this);
     waiting_kind_ = true;
     version_timer->set_enabled(true);
 }
@@ -132,7 +131,7 @@ void McuUpdate::stop()
     if (transfer_->running())
         transfer_->stop_transfer();
     if (running_)
-        link_.hold_port_for_update(false);
+        link_.hold_port_for_update(nullptr);
     running_ = false;
 }
 
@@ -140,7 +139,7 @@ void McuUpdate::finish(McuUpdateEnd end, const QString& text, bool error)
 {
     version_timer->set_enabled(false);
     running_ = false;
-    link_.hold_port_for_update(false);
+    link_.hold_port_for_update(nullptr);
     // Ended before its transfer: probing goes on (after a transfer it waits for the window).
     if (end != McuUpdateEnd::Transfer)
         ports_.resume_probing();

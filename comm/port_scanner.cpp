@@ -2,6 +2,7 @@
 
 #include "comm/client_link.h"
 #include "comm/link_diagnostics.h"
+#include "comm/port_use.h"
 
 #include "platform/serial_port.h"
 #include "platform/clock_timer.h"
@@ -60,7 +61,7 @@ void PortScanner::memo(const QString& line) { reports_.report_memo(line); }
 
 bool PortScanner::refuse_while_port_held()
 {
-    if (!link_.port_use().held_for_update())
+    if (!link_.port_use().runs(PortOperation::McuUpdate))
         return false;
     reports_.report_error(LinkError::PortHeldByUpdate);
     return true;
@@ -180,7 +181,7 @@ void PortScanner::start_probe(int node)
     if (node < 0 || node >= port_list.count())
         return;
     // Never into the port of the live connection, nor while an MCU update holds the port.
-    if (link_.port_open() || link_.port_use().held_for_update()) {
+    if (link_.port_open() || link_.port_use().runs(PortOperation::McuUpdate)) {
         Connect_Timer->set_enabled(false);
         return;
     }
@@ -222,7 +223,7 @@ void PortScanner::refresh_port_list()
 {
     // Off line and not scanning: the port list of a scan, of an open link or of an MCU update
     // (and with it the remembered port) stays put.
-    if (!scan_active && !link_.port_open() && !link_.port_use().held_for_update())
+    if (!scan_active && !link_.port_open() && !link_.port_use().runs(PortOperation::McuUpdate))
         update_port_list();
 }
 
@@ -231,7 +232,7 @@ void PortScanner::Connect_TimerTimer()
     // Probing waits while the link, or an MCU update, holds a port; the return to off line
     // starts it again, and so does an update that ends before its transfer (after a transfer
     // the firmware window does when it closes).
-    if (link_.port_open() || link_.port_use().held_for_update()) {
+    if (link_.port_open() || link_.port_use().runs(PortOperation::McuUpdate)) {
         Connect_Timer->set_enabled(false);
         settle();
         return;
@@ -263,7 +264,7 @@ void PortScanner::Connect_TimerTimer()
 
 void PortScanner::Test_TimerTimer()
 {
-    if (link_.port_use().held_for_update()) {
+    if (link_.port_use().runs(PortOperation::McuUpdate)) {
         Test_Timer->set_enabled(false);
         close_probe();
         settle();
@@ -397,7 +398,7 @@ void PortScanner::system_ports_listed()
     // A list read since, or a scan, a link or an MCU update that holds the list, wins over
     // this one.
     if (port_enumerations_ != listing_started_at_ || scan_active || link_.port_open()
-        || link_.port_use().held_for_update())
+        || link_.port_use().runs(PortOperation::McuUpdate))
         return;
     QString remembered = port_name_;
     const QString before = remembered;
@@ -474,7 +475,7 @@ bool PortScanner::write_power_frame(bool on)
 void PortScanner::remember_port(const QString& port)
 {
     // The update's port stays the remembered one until the update has ended.
-    if (link_.port_use().held_for_update() && port != port_name_) {
+    if (link_.port_use().runs(PortOperation::McuUpdate) && port != port_name_) {
         emit port_chosen(port_name_);
         return;
     }

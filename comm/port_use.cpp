@@ -9,9 +9,15 @@ void PortUse::add(PortOperation op, QObject* owner, std::function<bool()> runnin
 
 std::optional<PortOperation> PortUse::holder(std::initializer_list<PortOperation> waits_for) const
 {
+    const auto waited_for = [&waits_for](PortOperation op) {
+        return std::find(waits_for.begin(), waits_for.end(), op) != waits_for.end();
+    };
+    // The update comes first in the order: nothing else is named while it holds the port.
+    if (update_ && !waited_for(PortOperation::McuUpdate))
+        return PortOperation::McuUpdate;
     std::optional<PortOperation> found;
     for (const entry_s& e : entries_) {
-        if (!e.owner || std::find(waits_for.begin(), waits_for.end(), e.op) != waits_for.end())
+        if (!e.owner || waited_for(e.op))
             continue;
         if ((!found || e.op < *found) && e.running())
             found = e.op;
@@ -19,10 +25,13 @@ std::optional<PortOperation> PortUse::holder(std::initializer_list<PortOperation
     return found;
 }
 
-bool PortUse::runs(PortOperation op) const
+bool PortUse::runs(PortOperation op, const QObject* owner) const
 {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [op](const entry_s& e) { return e.op == op && e.owner && e.running(); });
+    if (op == PortOperation::McuUpdate)
+        return update_ && (!owner || update_ == owner);
+    return std::any_of(entries_.begin(), entries_.end(), [op, owner](const entry_s& e) {
+        return e.op == op && e.owner && (!owner || e.owner == owner) && e.running();
+    });
 }
 
 std::optional<port_refusal_s> PortUse::refusal(PortOperation op, std::initializer_list<PortOperation> waits_for) const

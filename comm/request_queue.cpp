@@ -35,11 +35,17 @@ bool RequestQueue::send_head()
         return true;
     // The port is an MCU update's until it ends: no request goes out, and the clients learn
     // why (not that the port could not be opened).
-    if (link_.port_use().held_for_update()) {
+    if (link_.port_use().runs(PortOperation::McuUpdate)) {
         access_.report_port_held();
         reports_.report_error(LinkError::PortHeldByUpdate);
         comm_interface_flush();
         return false;
+    }
+    // Another access holds the sender (the Options window's read, on the link it may still be
+    // opening): the request goes out when it ends.
+    if (access_.marks.access_busy) {
+        head_refused_ = true;
+        return true;
     }
     // A link the queue is still opening is not opened twice.
     if (!link_.device_on_line() && !(queue_opened_link_ && access_.marks.link_opened_for_operation)) {
@@ -93,10 +99,16 @@ bool RequestQueue::comm_interface_request(int slot, const uint8_t* payload, int 
 {
     // Another operation's link (opening, open or closing) is not taken; the operation's own
     // earlier requests, and the link the queue opens for them, are waited for. "Save machine
-    // parameters" goes out on the link the Options window holds (the window's poll waits).
-    const PortOperation shared = op == PortOperation::MachineSave ? PortOperation::OptionsLink : op;
-    const auto refusal = requests_.empty() ? link_.port_use().refusal(op, {op, shared})
-                                           : link_.port_use().refusal(op, {op, shared, PortOperation::Connection});
+    // parameters" goes out on the link the Options window holds, also while it is opening, and
+    // after the window's read or write that holds the sender (the window's poll waits for it).
+    const PortUse& use = link_.port_use();
+    const bool machine_save = op == PortOperation::MachineSave;
+    const PortOperation shared_link = machine_save ? PortOperation::OptionsLink : op;
+    const PortOperation shared_access = machine_save ? PortOperation::Options : op;
+    const bool link_waited_for = !requests_.empty() || (machine_save && use.runs(PortOperation::OptionsLink));
+    const auto refusal = link_waited_for
+                             ? use.refusal(op, {op, shared_link, shared_access, PortOperation::Connection})
+                             : use.refusal(op, {op, shared_link, shared_access});
     if (refusal) {
         reports_.report_port_in_use(*refusal);
         return false;

@@ -6,8 +6,10 @@
 // when it is off line and closes it again when it has run empty. Each request names the
 // operation the user started it for ("Save machine parameters", the preset window's request,
 // a VR calibration press): one is queued only while no other operation holds the port (its
-// own earlier requests wait before it), and the queue tells the port's model (PortUse) that
-// "Save machine parameters" and the preset request run while one of theirs is queued.
+// own earlier requests wait before it; "Save machine parameters" also waits for the Options
+// window's read or write and the link the window holds), and the queue tells the port's model
+// (PortUse) that "Save machine parameters" and the preset request run while one of theirs is
+// queued. A request goes out once no other access holds the sender.
 #include "comm/port_use.h"
 
 #include <QByteArray>

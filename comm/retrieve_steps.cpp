@@ -39,15 +39,6 @@ bool RetrieveSteps::retrieve_all_running() const
     return retrieve_all_active_ || (running() && run_of_retrieve_all_);
 }
 
-bool RetrieveSteps::refused(PortOperation op, std::initializer_list<PortOperation> waits_for)
-{
-    const auto refusal = link_.port_use().refusal(op, waits_for);
-    if (!refusal)
-        return false;
-    emit port_in_use(*refusal);
-    return true;
-}
-
 RetrieveSteps::~RetrieveSteps()
 {
     ReStore_Timer->set_enabled(false);
@@ -92,7 +83,7 @@ void RetrieveSteps::retrieve_one()
 {
     // Another operation holds the port (an MCU update's hold among them), or a retrieve runs:
     // nothing is opened, no port is taken.
-    if (refused(PortOperation::Retrieve))
+    if (refused_for(*this, link_.port_use(), PortOperation::Retrieve))
         return;
     retrieve_all_active_ = false;
     link_.set_busy(LinkBusy::Rebuild, true);
@@ -256,7 +247,7 @@ void RetrieveSteps::retrieve_all(int current_slot)
         return;
     // It waits for an MCU update and for a link that is closing; anything else that runs
     // refuses it.
-    if (refused(PortOperation::RetrieveAll, {PortOperation::McuUpdate, PortOperation::Connection}))
+    if (refused_for(*this, link_.port_use(), PortOperation::RetrieveAll, {PortOperation::McuUpdate, PortOperation::Connection}))
         return;
     retrieve_all_active_ = true;
     all_presets_slot = all_presets_start_slot = current_slot;
@@ -274,7 +265,7 @@ void RetrieveSteps::Preset_All_TimerTimer()
         return;
     }
     // A retrieve still going on, or an MCU update that holds the port, holds the next one back.
-    if (link_.busy(LinkBusy::Retrieve) || running() || link_.port_use().held_for_update()) {
+    if (link_.busy(LinkBusy::Retrieve) || running() || link_.port_use().runs(PortOperation::McuUpdate)) {
         Preset_All_Timer->set_enabled(true);
         return;
     }

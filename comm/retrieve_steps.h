@@ -103,8 +103,6 @@ private:
     void end_failed(const QString& log_line);
     void clear_marks();
     void rebuild();
-    // Whether another operation holds the port: the refusal is reported.
-    bool refused(PortOperation op, std::initializer_list<PortOperation> waits_for = {});
 
     ClientLink& link_;
     DesignSync& sync_;

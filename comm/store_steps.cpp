@@ -100,15 +100,6 @@ bool StoreSteps::store_all_running() const
     return store_all_active_ || (running_ && run_of_store_all_);
 }
 
-bool StoreSteps::refused(PortOperation op, std::initializer_list<PortOperation> waits_for)
-{
-    const auto refusal = link_.port_use().refusal(op, waits_for);
-    if (!refusal)
-        return false;
-    emit port_in_use(*refusal);
-    return true;
-}
-
 QString StoreSteps::identified_port() const
 {
     for (const port_node_s& n : ports_.port_list.nodes) {
@@ -128,7 +119,7 @@ void StoreSteps::start_store(int slot)
         return;
     // Another operation holds the port (an MCU update's hold among them): nothing is opened,
     // no port is taken.
-    if (refused(PortOperation::Store))
+    if (refused_for(*this, link_.port_use(), PortOperation::Store))
         return;
     start_run(slot);
 }
@@ -216,7 +207,7 @@ void StoreSteps::store_on_line(int slot)
     if (slot < 0 || slot >= kPresetSlots || running_)
         return;
     // The synchronisation whose status dialog offers the store gives the port to it.
-    if (refused(PortOperation::Store, {PortOperation::Synchronise}))
+    if (refused_for(*this, link_.port_use(), PortOperation::Store, {PortOperation::Synchronise}))
         return;
     name_run(slot);
     set_row(StoreRow::Compile, QLatin1String(kProceeding));
@@ -356,12 +347,6 @@ void StoreSteps::Timer1Timer()
         emit details_opened();
 }
 
-void StoreSteps::cancel_store_all()
-{
-    AllStoreTimer->set_enabled(false);
-    store_all_active_ = false;
-}
-
 void StoreSteps::stop_store_all()
 {
     // A preset that was not stored ends "Store all presets" on its failed run, which the
@@ -402,7 +387,7 @@ void StoreSteps::start_store_all(int current_slot)
         return;
     // It waits for an MCU update and for a link that is closing; anything else that runs
     // (a run of its own included) refuses it.
-    if (refused(PortOperation::StoreAll, {PortOperation::McuUpdate, PortOperation::Connection}))
+    if (refused_for(*this, link_.port_use(), PortOperation::StoreAll, {PortOperation::McuUpdate, PortOperation::Connection}))
         return;
     all_presets_slot = all_presets_start_slot = current_slot;
     store_all_active_ = true;
@@ -416,7 +401,7 @@ void StoreSteps::AllStoreTimerTimer()
     AllStoreTimer->set_enabled(false);
     if (store_all_active_) {
         // A run still going on (also one that found no port to open) holds the next one back.
-        if (link_.port_use().held_for_update()) {
+        if (link_.port_use().runs(PortOperation::McuUpdate)) {
             // An MCU update holds the port: the next preset waits for its end.
         } else if (running_ || link_.busy(LinkBusy::Store) || link_.device_on_line() || link_.port_open()) {
             // The run's link on line after it ended goes off line; a link still opening or

@@ -64,8 +64,6 @@ public:
     void start_store_all(int current_slot);
     // From "Store all presets" until its last run ended.
     bool store_all_running() const;
-    // Ends "Store all presets" where it stands: its timer off, no further preset.
-    void cancel_store_all();
     // The status dialog's "Store" and "Overwrite" while on line: a run put straight at its
     // "Store to DSP" step (compiled design), or ended at the compile check.
     void store_on_line(int slot);
@@ -146,8 +144,6 @@ private:
     void name_run(int slot);
     // A run for the slot, of a store or of "Store all presets".
     void start_run(int slot);
-    // Whether another operation holds the port: the refusal is reported.
-    bool refused(PortOperation op, std::initializer_list<PortOperation> waits_for = {});
     // A run of "Store all presets" failed: it ends.
     void stop_store_all();
     void bind(platform::ClockTimer* t, void (StoreSteps::*handler)());

@@ -1,6 +1,5 @@
 #include "comm/third_party_table.h"
 
-#include "comm/link_errors.h"
 #include "core/build_config.h"
 #include "core/design_context.h"
 #include "core/value_text.h"
@@ -590,7 +589,7 @@ void ThirdPartyTable::store_result(int code, const QString& refusal)
     case 0: set_progress({}, false); break;
     case 1: set_progress(third_party_text::no_connection(), true); break;
     case 2: set_progress(third_party_text::disconnected, true); break;
-    case 4: set_progress(refusal.isEmpty() ? port_held_by_update_text() : refusal, true); break;
+    case 4: set_progress(refusal, true); break;
     default: set_progress(third_party_text::internal_failure, true); break;
     }
 }

@@ -170,7 +170,8 @@ public:
     // runs.
     QByteArray begin_store();
     // The store's result: 0 stored, 1 no connection, 2 disconnected, 3 internal failure, 4 the
-    // port in use by another operation (`refusal` says by what; without it, by an MCU update).
+    // port in use by another operation (`refusal`: the window's wording of what holds it,
+    // shown as the progress text).
     void store_result(int code, const QString& refusal = QString());
 
     // The export file's bytes (line ends CR LF, fields padded with zero bytes).

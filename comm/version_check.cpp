@@ -61,16 +61,14 @@ void VersionCheck::check()
     if (running_)
         return;
     // Another operation holds the port (an MCU update's hold among them): nothing is opened.
-    if (const auto refusal = link_.port_use().refusal(PortOperation::VersionCheck)) {
-        emit port_in_use(*refusal);
+    if (refused_for(*this, link_.port_use(), PortOperation::VersionCheck))
         return;
-    }
     sync_.set_versions_for_window(true);
     emit check_enabled(false);
     if (!link_.go_on_line(ports_.port_name())) {
         sync_.set_versions_for_window(false);
         // Refused while an MCU update holds the port: the hold's own message.
-        emit error(link_.port_use().held_for_update() ? LinkError::PortHeldByUpdate : LinkError::CantConnect);
+        emit error(link_.port_use().runs(PortOperation::McuUpdate) ? LinkError::PortHeldByUpdate : LinkError::CantConnect);
         emit check_enabled(true);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "admin/ath_state.h"
 #include "comm/link_session.h"
+#include "comm/port_use.h"
 #include "comm/ui/port_combo.h"
 #include "core/ui/dialog_keys.h"
 #include "platform/debug_log.h"
@@ -137,15 +138,15 @@ void TConnect_Form::follow_link()
     // locked; the end of the update gives them back (lock_changed).
     connect(l, &LinkSession::port_open_failed, this, [this] {
         setWindowTitle(QLatin1String(link_text::kCaptionOff));
-        RzComboBox1->setEnabled(!link_.port_use().held_for_update());
+        RzComboBox1->setEnabled(!link_.port_use().runs(PortOperation::McuUpdate));
     });
     connect(l, &LinkSession::off_line_requested, this, [this] { off_RzBitBtn->setEnabled(false); });
     connect(l, &LinkSession::link_ended, this, [this] {
-        on_RzBitBtn->setEnabled(!link_.port_use().held_for_update());
+        on_RzBitBtn->setEnabled(!link_.port_use().runs(PortOperation::McuUpdate));
         off_RzBitBtn->setEnabled(false);
     });
     connect(l, &LinkSession::off_line_reset, this, [this] {
-        const bool port_free = !link_.port_use().held_for_update();
+        const bool port_free = !link_.port_use().runs(PortOperation::McuUpdate);
         setWindowTitle(QLatin1String(link_text::kCaptionOff));
         RzBitBtn1->setEnabled(port_free);
         on_RzBitBtn->setEnabled(port_free);

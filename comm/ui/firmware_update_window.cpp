@@ -1,6 +1,7 @@
 #include "comm/ui/firmware_update_window.h"
 
 #include "comm/link_session.h"
+#include "comm/port_use.h"
 #include "comm/ui/link_error_box.h"
 #include "core/ui/dialog_keys.h"
 #include "platform/msgbox.h"
@@ -404,7 +405,7 @@ void FirmwareUpdateWindow::showEvent(QShowEvent* e)
 
 void FirmwareUpdateWindow::closeEvent(QCloseEvent* e)
 {
-    if (!closing_for_failure_ && mcu_update_->running()) {
+    if (!closing_for_failure_ && link_.port_use().runs(PortOperation::McuUpdate, mcu_update_.get())) {
         // An update that ends by itself while the question shows takes the question back: the
         // window closes as it closes without an update.
         platform::MsgBoxWithdrawal question;

@@ -2,6 +2,11 @@
 
 using platform::MsgIcon;
 
+QString port_held_by_update_text()
+{
+    return QStringLiteral("The MCU firmware update is using the port. Wait until it has ended.");
+}
+
 link_error_text_s link_error_text(LinkError code, const QString& detail)
 {
     const QString error = QStringLiteral("Error");

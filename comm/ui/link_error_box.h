@@ -17,6 +17,9 @@ link_error_text_s link_error_text(LinkError code, const QString& detail = QStrin
 // Shows the code's box (OK only) over `parent`.
 void show_link_error(LinkError code, const QString& detail = QString(), QWidget* parent = nullptr);
 
+// The text of PortHeldByUpdate, which windows also show in a status text of their own.
+QString port_held_by_update_text();
+
 // An operation refused because another holds the port: what runs and when to start it again
 // ("A store to the processor is running. Press Update again when it has ended."; an MCU
 // update and the Options window say their own whole sentence).

@@ -104,7 +104,7 @@ protected:
         FirmwareUpdateWindow* w = window();
         EXPECT_FALSE(w->isVisible()) << "the window closes\n" << boxes.describe();
         EXPECT_FALSE(update().running());
-        EXPECT_FALSE(link().port_use().held_for_update());
+        EXPECT_FALSE(link().port_use().runs(PortOperation::McuUpdate));
         EXPECT_TRUE(link().scanner().Connect_Timer->enabled()) << "probing resumed";
         EXPECT_TRUE(w->mcu_update_btn->isEnabled());
         EXPECT_EQ(w->ProgressBar1->value(), 0);

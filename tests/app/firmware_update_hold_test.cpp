@@ -156,7 +156,7 @@ TEST_F(FirmwareUpdateHold, ClosingTheWindowDuringTheKindReadTakesTheLinkOffLineA
         EXPECT_FALSE(sim().loader.active());
         EXPECT_EQ(boxes.calls.size(), 1u) << boxes.describe();
         EXPECT_FALSE(update().running());
-        EXPECT_FALSE(link().port_use().held_for_update());
+        EXPECT_FALSE(link().port_use().runs(PortOperation::McuUpdate));
         EXPECT_TRUE(link().scanner().Connect_Timer->enabled()) << "probing resumed";
         EXPECT_TRUE(MainForm->UpdateMCU1->isEnabled());
     }
@@ -174,7 +174,7 @@ TEST_F(FirmwareUpdateHold, WindowsThatWouldUseTheHeldPortShowOnlyTheHoldsText)
         return update().transfer().running() || !update().running();
     })) << boxes.describe();
     ASSERT_TRUE(update().transfer().running()) << boxes.describe();
-    ASSERT_TRUE(link().port_use().held_for_update());
+    ASSERT_TRUE(link().port_use().runs(PortOperation::McuUpdate));
     boxes.calls.clear();
 
     // "VR Calibration", left open: "Minimum".
@@ -224,7 +224,7 @@ TEST_F(FirmwareUpdateHold, WindowsThatWouldUseTheHeldPortShowOnlyTheHoldsText)
     versions->close();
     window()->close();
     EXPECT_FALSE(update().running());
-    EXPECT_FALSE(link().port_use().held_for_update());
+    EXPECT_FALSE(link().port_use().runs(PortOperation::McuUpdate));
 }
 
 class FirmwareUpdateTwoProcessors : public FirmwareUpdateHold {
@@ -352,7 +352,7 @@ TEST_F(FirmwareUpdateHold, ThirdPartyStoreDuringTheUpdateSaysTheHoldsTextAndSend
                                : update().transfer().running() || !update().running();
         })) << boxes.describe();
         ASSERT_TRUE(update().running()) << boxes.describe();
-        ASSERT_TRUE(link().port_use().held_for_update());
+        ASSERT_TRUE(link().port_use().runs(PortOperation::McuUpdate));
         boxes.calls.clear();
         sim().received.clear();
 
@@ -373,7 +373,7 @@ TEST_F(FirmwareUpdateHold, ThirdPartyStoreDuringTheUpdateSaysTheHoldsTextAndSend
 
         window()->close();
         ASSERT_FALSE(update().running());
-        ASSERT_FALSE(link().port_use().held_for_update());
+        ASSERT_FALSE(link().port_use().runs(PortOperation::McuUpdate));
         sim().faults.no_hardware_kind_answer = false;
         link_runs_until_closed(60);
         ASSERT_TRUE(wait_link_quiet(link()));
@@ -456,7 +456,7 @@ TEST_F(FirmwareUpdateHold, UpdatePressedWhileAStoreRunsRefusesAndTheStoreEndsSto
         ASSERT_FALSE(link().device_on_line()) << "the processor has not acknowledged yet";
         window()->mcu_update_btn->click();
         EXPECT_FALSE(update().running());
-        EXPECT_FALSE(link().port_use().held_for_update());
+        EXPECT_FALSE(link().port_use().runs(PortOperation::McuUpdate));
         ASSERT_EQ(boxes.calls.size(), 1u) << boxes.describe();
         EXPECT_EQ(boxes.calls[0].text.toStdString(), c.refusal);
         EXPECT_EQ(boxes.calls[0].caption.toStdString(), "Error");

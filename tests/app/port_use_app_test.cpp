@@ -738,7 +738,7 @@ protected:
             }
             expect_no_trace(c.second, c.first);
         }
-        EXPECT_FALSE(link().port_use().held_for_update());
+        EXPECT_FALSE(link().port_use().runs(PortOperation::McuUpdate));
     }
 
     std::array<std::pair<QByteArray, QByteArray>, 3> compiled;

@@ -197,7 +197,7 @@ TEST_F(FirmwareWindowTest, DeviceOfTheOtherHardwareIsRefused)
             return !link->Series_Comm->is_open();
         }));
         // The port is given back: nothing stays locked.
-        EXPECT_FALSE(link->port_use().held_for_update());
+        EXPECT_FALSE(link->port_use().runs(PortOperation::McuUpdate));
         EXPECT_FALSE(link->rs232_ui_locked());
         EXPECT_TRUE(connect_window->on_RzBitBtn->isEnabled());
     }
@@ -411,11 +411,11 @@ TEST_F(FirmwareWindowTest, ClosingDuringATransferAsksFirst)
     EXPECT_EQ(boxes.calls[0].buttons, platform::MsgButtons::YesNo);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->mcu_update().transfer().running());
-    EXPECT_TRUE(link->port_use().held_for_update());
+    EXPECT_TRUE(link->port_use().runs(PortOperation::McuUpdate));
     EXPECT_FALSE(link->go_on_line(link->scanner().port_name())) << "the update's port";
     EXPECT_FALSE(connect_window->on_RzBitBtn->isEnabled());
     window->close(); // Yes
-    EXPECT_FALSE(link->port_use().held_for_update());
+    EXPECT_FALSE(link->port_use().runs(PortOperation::McuUpdate));
     EXPECT_FALSE(link->rs232_ui_locked());
     EXPECT_TRUE(connect_window->on_RzBitBtn->isEnabled());
     EXPECT_FALSE(window->isVisible());

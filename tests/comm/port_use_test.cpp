@@ -15,10 +15,10 @@ TEST(PortUse, RefusalNamesTheFirstOperationThatRunsAndLeavesOutWhatTheAskerWaits
 {
     PortUse use;
     QObject owner;
-    bool store_runs = false, dsp_runs = false, update_runs = false, link_busy = false;
+    QObject update;
+    bool store_runs = false, dsp_runs = false, link_busy = false;
     use.add(PortOperation::Store, &owner, [&] { return store_runs; });
     use.add(PortOperation::DspUpdate, &owner, [&] { return dsp_runs; });
-    use.add(PortOperation::McuUpdate, &owner, [&] { return update_runs; });
     use.add(PortOperation::Connection, &owner, [&] { return link_busy; });
 
     EXPECT_FALSE(use.holder().has_value());
@@ -50,7 +50,7 @@ TEST(PortUse, RefusalNamesTheFirstOperationThatRunsAndLeavesOutWhatTheAskerWaits
     for (const case_s& c : cases) {
         store_runs = c.store;
         dsp_runs = c.dsp;
-        update_runs = c.update;
+        use.hold_for_update(c.update ? &update : nullptr);
         link_busy = c.link;
         const std::optional<port_refusal_s> refusal =
             c.waits_for == waits::nothing ? use.refusal(c.asker)

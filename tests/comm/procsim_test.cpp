@@ -120,6 +120,34 @@ TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
     EXPECT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040}) << "neither is a new connection";
 }
 
+// A test holds the answer to one frame: from its acknowledgement on, or only its reply; the
+// held frames go out, unchanged and in order, when the test releases them.
+TEST(ProcSimFrames, AHeldAnswerGoesOutWhenReleased)
+{
+    const QByteArray ack = hex("aa c5 00 c0 00 00 85");
+    const QByteArray reply = hex("aa c8 01 fa 04 10 1e 00 93 88");
+    const struct {
+        ProcSimHoldAt at;
+        QByteArray at_once;
+        QByteArray released;
+    } cases[] = {{ProcSimHoldAt::Ack, {}, ack + reply}, {ProcSimHoldAt::Reply, ack, reply}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.at));
+        Sim s;
+        s.sim.set_hardware(false);
+        s.sim.hold_answer(hex("f0 04 10 1e"), c.at);
+        EXPECT_FALSE(s.sim.holding()) << "not before its frame comes";
+        EXPECT_EQ(s.feed("aa c6 00 f0 04 10 1e e8"), c.at_once);
+        EXPECT_TRUE(s.sim.holding());
+        s.out.clear();
+        s.sim.release_held();
+        EXPECT_EQ(s.out, c.released);
+        EXPECT_FALSE(s.sim.holding());
+        // The hold was for one frame: the same read is answered at once now.
+        EXPECT_EQ(s.feed("aa c6 01 f0 04 10 1e e9").size(), ack.size() + reply.size());
+    }
+}
+
 // The processor runs its current preset: a preset change puts the preset's command lists and
 // parameter area into DSP0's memory, and a word written into that parameter area is kept in
 // the preset's DSP table (what is sent back on a table request), never beyond it.

@@ -7,6 +7,7 @@
 #include "support/gallery.h"
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
+#include "core/globe.h"
 #include "image_design.h"
 #include "link_fixture.h"
 
@@ -323,8 +324,16 @@ TEST_F(StoreWindow, UncompiledDesignIsRefusedWithTheCompileQuestion)
         EXPECT_TRUE(form->Store_Btn->isEnabled());
         EXPECT_TRUE(sample_rate_on);
         EXPECT_FALSE(link->Series_Comm->is_open());
-        steps().cancel_store_all();
-        steps().AllStoreTimer->set_enabled(false);
+        // After Cancel the user is asked at each further preset, and answers Cancel again:
+        // "Store all presets" ends with its last preset.
+        for (int preset = 1; preset < kPresetSlots && link->port_use().runs(PortOperation::StoreAll); ++preset) {
+            boxes.answers = {platform::MsgAnswer::Cancel};
+            ASSERT_TRUE(tick(steps().AllStoreTimer)) << preset;
+            EXPECT_EQ(boxes.calls.back().text, "Preset not compiled. \nYou must compile before storing");
+        }
+        EXPECT_FALSE(link->port_use().runs(PortOperation::StoreAll));
+        EXPECT_FALSE(steps().AllStoreTimer->enabled());
+        design.preset_slot = 1;
     }
 
     // A compiled design that was modified since passes; no design at all is refused.

@@ -200,6 +200,39 @@ void ProcSim::reset_connection()
 
 void ProcSim::handle(const QByteArray& f)
 {
+    // The frame whose answer a test holds: what is written while it is handled is kept, from
+    // its acknowledgement on or from after it.
+    if (hold_.armed && f.mid(3, f.size() - 4).startsWith(hold_.payload)) {
+        hold_.armed = false;
+        hold_.came = true;
+        hold_.active = hold_.at == ProcSimHoldAt::Ack;
+        hold_.after_ack = hold_.at == ProcSimHoldAt::Reply;
+    }
+    handle_frame(f);
+    hold_.active = false;
+    hold_.after_ack = false;
+}
+
+void ProcSim::hold_answer(const QByteArray& payload, ProcSimHoldAt at)
+{
+    release_held();
+    hold_.payload = payload;
+    hold_.at = at;
+    hold_.armed = true;
+}
+
+void ProcSim::release_held()
+{
+    std::vector<QByteArray> frames;
+    frames.swap(hold_.frames);
+    hold_ = hold_s{};
+    for (const QByteArray& f : frames)
+        if (output)
+            output(f);
+}
+
+void ProcSim::handle_frame(const QByteArray& f)
+{
     if (faults.silent)
         return;
     const uint8_t seq = uint8_t(f[2]);
@@ -258,6 +291,10 @@ void ProcSim::write_frame(uint8_t code, const QByteArray& data)
     }
     if (take(faults.bad_checksum_once) || take(faults.bad_checksum))
         f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
+    if (hold_.active) {
+        hold_.frames.push_back(f);
+        return;
+    }
     if (output)
         output(f);
 }
@@ -268,6 +305,11 @@ void ProcSim::send_ack(uint8_t status, uint8_t echo)
     d.append(char(status));
     d.append(char(echo));
     write_frame(kCodeAck, d);
+    // A held reply begins after its acknowledgement.
+    if (hold_.after_ack) {
+        hold_.after_ack = false;
+        hold_.active = true;
+    }
 }
 
 void ProcSim::send_frame(uint8_t code, const QByteArray& data) { write_frame(code, data); }

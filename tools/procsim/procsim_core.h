@@ -51,6 +51,10 @@ struct ProcSimFaults {
 // asks for after them), or only after the system words have been answered.
 enum class ProcSimUploadOrder { TablesFirst, SystemWordsFirst };
 
+// Where a held answer begins: at the frame's acknowledgement (the acknowledgement and what
+// answers the frame are held), or at what answers it (the acknowledgement goes at once).
+enum class ProcSimHoldAt { Ack, Reply };
+
 class ProcSim {
 public:
     static constexpr int kMcuBytes = 0x10000;
@@ -99,6 +103,16 @@ public:
     // DSP table go into DSP0's memory (at 0x1D00, 0x1F00 and 0x0012). Done when a DSP table is
     // stored and when the preset changes (C4 22).
     void run_current_preset();
+
+    // --- an exchange held at a moment, for tests that act there
+    // The answer to the next frame from the PC whose payload (code, then data) begins with
+    // `payload` is held from `at` on: kept, in order, until release_held() sends it. The
+    // answers of other frames go out as ever.
+    void hold_answer(const QByteArray& payload, ProcSimHoldAt at);
+    // Sends what is held; nothing is held or waited for any more.
+    void release_held();
+    // The held frame came: its answer waits for release_held().
+    bool holding() const { return hold_.came; }
 
     // --- presets
     // A stored DSP or MCU table goes into the preset its first word names (the preset slot
@@ -159,6 +173,7 @@ private:
 
     void parse();
     void handle(const QByteArray& frame);
+    void handle_frame(const QByteArray& frame);
     void send_ack(uint8_t status, uint8_t echo);
     void write_frame(uint8_t code, const QByteArray& data);
     static bool take(int& counter);
@@ -202,6 +217,16 @@ private:
     QByteArray store_buffer_;
     bool code_running_ = false;
     std::vector<std::pair<int, int>> held_uploads_; // (which, preset) waiting for the system words
+    struct hold_s {
+        QByteArray payload;          // the frame whose answer is held
+        ProcSimHoldAt at = ProcSimHoldAt::Ack;
+        bool armed = false;          // waiting for that frame
+        bool came = false;           // it came: its answer is held
+        bool active = false;         // frames written now are held
+        bool after_ack = false;      // held from the acknowledgement on, once it has gone
+        std::vector<QByteArray> frames;
+    };
+    hold_s hold_;
     uint16_t meter_step_ = 0;
     uint32_t meter_moves_ = 0;
     std::vector<uint16_t> lamp_mask_;   // per DSP word: the bits the DSP writes (lamps)

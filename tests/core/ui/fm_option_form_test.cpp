@@ -337,35 +337,50 @@ TEST_F(OptionsWindow, PollStopsWhenAReplyIsStillPendingAtTheNextTick)
     EXPECT_EQ(options().option_request_state, option_none);
 }
 
-TEST_F(OptionsWindow, AccessRefusedWhileAnotherHoldsTheLink)
+// Another window's read holds the link: "Read value" waits for it and reads after it; the
+// poll's ticks meanwhile pass without a read and without stopping it, and it reads once the
+// window's own read has ended.
+TEST_F(OptionsWindow, ReadValueWaitsWhileAnotherHoldsTheLinkAndThePollRunsAfter)
 {
     show_and_settle();
     const size_t frames = sent().size();
-    // Another window's read holds the link.
     const uint16_t other[] = {0x0100};
     const uint16_t none[] = {0};
     link->access().set_access_start_delay_ms(1000);
     ASSERT_EQ(link->access().rs232_address_access(other, none, 1, 0), 0);
 
     form->RzPC_option->setCurrentIndex(0);
+    sim().set_mcu_word(kPresetPinsAddress, 0x0702);
     form->RzButton1->click();
-    EXPECT_EQ(form->RzLb_status->text(), "Read value fail") << "no reply would come";
+    EXPECT_EQ(form->RzLb_status->text(), "Connecting...") << "it waits, it does not fail";
+    EXPECT_TRUE(options().waiting());
     EXPECT_EQ(options().option_request_state, option_none);
 
     form->RzPC_option->setCurrentIndex(1);
     form->Status_lab->setText(QStringLiteral("before"));
     ASSERT_TRUE(poll());
     EXPECT_EQ(options().option_request_state, option_none);
-    EXPECT_EQ(form->Status_lab->text(), "before") << "the poll tries again on its next tick";
+    EXPECT_EQ(form->Status_lab->text(), "before") << "the poll reads after \"Read value\"";
     EXPECT_TRUE(options().Timer1->enabled());
 
     link->access().set_access_start_delay_ms(0);
     ASSERT_TRUE(tick(link->access().Access_Timer));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(sent().size(), frames + 1) << "only the other read went out";
+    ASSERT_TRUE(run_until([this] {
+        tick(options().AccessWait);
+        return !options().waiting() && options().option_request_state == option_none
+               && !link->access().marks.access_busy && link->engine().tx_queue().empty();
+    }));
+    EXPECT_EQ(form->RzLb_status->text(), "Read value successful");
+    EXPECT_EQ(form->RzSE_hi_pin->value(), 8);
+    EXPECT_EQ(form->RzSE_low_pin->value(), 3);
+    const std::vector<QByteArray> s = sent();
+    EXPECT_EQ(std::vector<QByteArray>(s.begin() + std::ptrdiff_t(frames), s.end()),
+              (std::vector<QByteArray>{hex("f0 04 01 00"), hex("f0 04 10 16")}))
+        << "the other read, then the window's";
     ASSERT_TRUE(poll());
     ASSERT_TRUE(settle());
     EXPECT_EQ(form->Status_lab->text(), "Read flash times -->successful");
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
 // "Save" pressed while the poll's own read still holds the link waits for that read to end
@@ -381,8 +396,8 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     form->Save_btn->click();
     EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
     ASSERT_TRUE(run_until([this] {
-        tick(options().SaveWait);
-        return options().option_request_state == option_none && !options().save_waiting() && !link->access().marks.access_busy;
+        tick(options().AccessWait);
+        return options().option_request_state == option_none && !options().waiting() && !link->access().marks.access_busy;
     }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(sim().mcu_word(kAutoSaveIntervalAddress), 30 * 24);
@@ -400,11 +415,11 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     ASSERT_EQ(link->access().rs232_address_access(other, none, 1, 0), 0);
     form->Set_edit->setText(QStringLiteral("31"));
     form->Save_btn->click();
-    for (int i = 0; i < kSaveWaitTicks - 1; ++i)
-        ASSERT_TRUE(tick(options().SaveWait)) << i;
+    for (int i = 0; i < kAccessWaitTicks - 1; ++i)
+        ASSERT_TRUE(tick(options().AccessWait)) << i;
     EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
-    ASSERT_TRUE(tick(options().SaveWait));
-    EXPECT_FALSE(options().save_waiting());
+    ASSERT_TRUE(tick(options().AccessWait));
+    EXPECT_FALSE(options().waiting());
     EXPECT_EQ(form->Status_lab->text(), "Save time write -->fail ");
     EXPECT_EQ(options().option_request_state, option_none);
     EXPECT_TRUE(options().Timer1->enabled());
