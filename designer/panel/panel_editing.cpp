@@ -329,12 +329,8 @@ panel_response_s PanelEditor::mouse_up(panel_button button, QPoint p)
     const bool group = kind_ == panel_kind::group;
     const ToolPaletteState& palette = session_.palette();
     if (palette.tool_down(panel_tool::select) && (group || button == panel_button::left)) {
-        if (dragging_) {
-            if (model_.clamp_objects())
-                r.controls_moved = true;
-            dragging_ = false;
-            r.repaint = true;
-        }
+        if (dragging_)
+            release_drag(r);
         if (banding_) {
             banding_ = false;
             const std::vector<panel_control_id> objects = model_.objects_in_band(band_start_, p);
@@ -383,15 +379,20 @@ void PanelEditor::release_picture()
         draw_resize_handles(target_rect_);
 }
 
+// The release clamp, and the drag of the selection ends.
+void PanelEditor::release_drag(panel_response_s& r)
+{
+    if (model_.clamp_objects())
+        r.controls_moved = true;
+    dragging_ = false;
+    r.repaint = true;
+}
+
 panel_response_s PanelEditor::menu_opened()
 {
     panel_response_s r;
-    if (dragging_) {
-        if (model_.clamp_objects())
-            r.controls_moved = true;
-        dragging_ = false;
-        r.repaint = true;
-    }
+    if (dragging_)
+        release_drag(r);
     if (banding_) {
         banding_ = false;
         r.repaint = true;
@@ -485,10 +486,7 @@ panel_response_s PanelEditor::control_mouse_move(panel_control_id, QPoint local)
 panel_response_s PanelEditor::control_mouse_up(panel_control_id)
 {
     panel_response_s r;
-    if (model_.clamp_objects())
-        r.controls_moved = true;
-    dragging_ = false;
-    r.repaint = true;
+    release_drag(r);
     return r;
 }
 

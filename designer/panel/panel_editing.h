@@ -206,6 +206,7 @@ private:
     void select_tool_down(QPoint p);
     void grab_picture(QPoint p);
     void grab_handle(QPoint p);
+    void release_drag(panel_response_s& r);
     void release_picture();
     bool commit_label(int32_t label);
     void render_label(int32_t label);

@@ -294,6 +294,19 @@ protected:
         EXPECT_EQ(stay_corners(panel.model().pictures()[0].rect), (stay_rect_t{90, 40, 130, 70}));
     }
 
+    // File > Open of `file`; `panel` is then the Monitor window or the first group window,
+    // which shows.
+    void open_panel(const QString& file, bool in_group, stay_panel_s& panel)
+    {
+        path = file;
+        ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
+        ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
+        TBoxForm* w = first_group_window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        panel = in_group ? group_panel(w) : monitor_panel();
+    }
+
     // The knob placed on a panel (the Monitor window also holds the group button).
     static QWidget* knob_on(const stay_panel_s& panel)
     {
@@ -351,13 +364,8 @@ TEST_F(PlacedItemsStay, a_right_click_then_escape_leaves_every_placed_item_where
     for (const bool in_group : {false, true})
         for (const case_s& c : cases) {
             SCOPED_TRACE(std::string(in_group ? "a group window" : "the Monitor window") + ": " + c.name);
-            path = placed_file;
-            ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
-            ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
-            TBoxForm* w = first_group_window();
-            ASSERT_NE(w, nullptr);
-            ASSERT_TRUE(w->isVisible());
-            const stay_panel_s panel = in_group ? group_panel(w) : monitor_panel();
+            stay_panel_s panel;
+            ASSERT_NO_FATAL_FAILURE(open_panel(placed_file, in_group, panel));
             const stay_places_s& before = placed[in_group ? 1 : 0];
             ASSERT_EQ(stay_places_of(panel), before) << "it opens as it was placed";
 
@@ -493,13 +501,8 @@ TEST_F(PlacedItemsStay, a_picture_partly_past_the_edges_moves_only_as_far_as_it_
     for (const bool in_group : {false, true})
         for (const case_s& c : cases) {
             SCOPED_TRACE(std::string(in_group ? "a group window" : "the Monitor window") + ": " + c.name);
-            path = old;
-            ASSERT_TRUE(MainForm->documents().file_open()) << boxes.describe();
-            ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
-            TBoxForm* w = first_group_window();
-            ASSERT_NE(w, nullptr);
-            ASSERT_TRUE(w->isVisible());
-            const stay_panel_s panel = in_group ? group_panel(w) : monitor_panel();
+            stay_panel_s panel;
+            ASSERT_NO_FATAL_FAILURE(open_panel(old, in_group, panel));
             ASSERT_EQ(panel.model().pictures().size(), 1u);
             ASSERT_EQ(stay_corners(panel.model().pictures()[0].rect), (stay_rect_t{-150, -50, 50, 50}))
                 << "it opens where the document puts it";
