@@ -68,6 +68,11 @@ public:
 
     // The pointer moves to `p` and its left button is pressed and released there.
     void click(QPoint p);
+    // The pointer moves to `p` (root coordinates), the buttons held staying held.
+    void move_pointer(QPoint p);
+    // A pointer button (1 left, 2 middle, 3 right) goes down or up where the pointer is.
+    void press(int button);
+    void release(int button);
 
 private:
     xcb_connection_t* connection_ = nullptr;
