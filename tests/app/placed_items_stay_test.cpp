@@ -307,6 +307,15 @@ protected:
         panel = in_group ? group_panel(w) : monitor_panel();
     }
 
+    // The document saved at `path`, which holds one group button on the Monitor window.
+    void read_saved(design_document_s& d)
+    {
+        doc_error_s error;
+        ASSERT_TRUE(read_design_document(file_bytes(path), d, error)) << error.message().toStdString();
+        ASSERT_EQ(d.monitor.levels.size(), 1u);
+        ASSERT_EQ(d.monitor.levels[0].size(), 1u);
+    }
+
     // The knob placed on a panel (the Monitor window also holds the group button).
     static QWidget* knob_on(const stay_panel_s& panel)
     {
@@ -395,10 +404,7 @@ TEST_F(PlacedItemsStay, a_right_click_then_escape_leaves_every_placed_item_where
             path = dir.filePath(QStringLiteral("case%1.orv").arg(++saved));
             ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
             design_document_s d;
-            doc_error_s error;
-            ASSERT_TRUE(read_design_document(file_bytes(path), d, error)) << error.message().toStdString();
-            ASSERT_EQ(d.monitor.levels.size(), 1u);
-            ASSERT_EQ(d.monitor.levels[0].size(), 1u);
+            ASSERT_NO_FATAL_FAILURE(read_saved(d));
             const group_button_record_s& b = d.monitor.levels[0][0];
             std::vector<control_record_s> members;
             for (const member_record_s& m : b.members)
@@ -443,10 +449,7 @@ TEST_F(PlacedItemsStay, after_a_right_click_on_a_group_windows_move_grip_its_edg
 
     ASSERT_TRUE(MainForm->documents().file_save()) << boxes.describe();
     design_document_s d;
-    doc_error_s error;
-    ASSERT_TRUE(read_design_document(file_bytes(path), d, error)) << error.message().toStdString();
-    ASSERT_EQ(d.monitor.levels.size(), 1u);
-    ASSERT_EQ(d.monitor.levels[0].size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(read_saved(d));
     const group_button_record_s& b = d.monitor.levels[0][0];
     EXPECT_EQ((stay_rect_t{b.window_left, b.window_top, b.window_width, b.window_height}),
               (stay_rect_t{340, 170, 270, 300}));
@@ -516,8 +519,7 @@ TEST_F(PlacedItemsStay, a_picture_partly_past_the_edges_moves_only_as_far_as_it_
             path = dir.filePath(QStringLiteral("case%1.orv").arg(++saved));
             ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
             design_document_s again;
-            ASSERT_TRUE(read_design_document(file_bytes(path), again, error)) << error.message().toStdString();
-            ASSERT_EQ(again.monitor.levels.size(), 1u);
+            ASSERT_NO_FATAL_FAILURE(read_saved(again));
             const std::vector<picture_record_s>& pictures =
                 in_group ? again.monitor.levels[0].at(0).pictures : again.monitor.pictures;
             ASSERT_EQ(pictures.size(), 1u);
