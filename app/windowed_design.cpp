@@ -158,7 +158,7 @@ bool WindowedDesign::install_brix(brix_document_s&& doc, QString* reason)
     }
     std::vector<DspDesign*> units;
     for (size_t k = 0; k < built.size(); ++k) {
-        TBRXDSP* tile = md->add_dsp_box(kBrixUnitEntry, doc.units[k].left, doc.units[k].top);
+        TBRXDSP* tile = md->add_dsp_box(kBrixUnitEntry, doc.units[k].left, doc.units[k].top, tile_place::as_stored);
         TDSPDForm* w = tile ? md->unit_window(tile->number) : nullptr;
         if (!w) {
             if (reason)

@@ -300,6 +300,10 @@ void TBoxForm::mouseDoubleClickEvent(QMouseEvent* e)
 
 void TBoxForm::contextMenuEvent(QContextMenuEvent* e)
 {
+    // The menu takes the release: a hold of the move grip, a side drag and the panel's drags end.
+    moving_ = false;
+    edges_.cancel();
+    widgets_.menu_opening();
     if (editor_.popup() == panel_popup::label_menu) {
         PopupMenu2->popup(e->globalPos());
     } else {
@@ -314,8 +318,9 @@ void TBoxForm::keyPressEvent(QKeyEvent* e)
     QWidget::keyPressEvent(e);
 }
 
-// The move grip: the window follows the pointer while it is held. Only mouse events are
-// looked at; every other event of the grip (paint, enter, hover, wheel ...) passes on.
+// The move grip: the window follows the pointer while it is held with the left button. Only
+// mouse events are looked at; every other event of the grip (paint, enter, hover, wheel, its
+// menu ...) passes on, and so do the other buttons, to the window.
 bool TBoxForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != Image1)
@@ -323,6 +328,8 @@ bool TBoxForm::eventFilter(QObject* watched, QEvent* e)
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         const auto* me = static_cast<const QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton)
+            return false;
         moving_ = true;
         grip_press_ = me->globalPosition().toPoint();
         grip_start_ = pos();
@@ -335,7 +342,7 @@ bool TBoxForm::eventFilter(QObject* watched, QEvent* e)
         return moving_;
     }
     case QEvent::MouseButtonRelease:
-        if (!moving_)
+        if (!moving_ || static_cast<const QMouseEvent*>(e)->button() != Qt::LeftButton)
             return false;
         moving_ = false;
         emit moved_by_grip();

@@ -357,6 +357,7 @@ void TImageForm::refresh_image()
 
 void TImageForm::canvas_context_menu(const QPoint& global)
 {
+    widgets_.menu_opening();
     if (editor_.popup() == panel_popup::label_menu) {
         PopupMenu2->popup(global);
     } else {

@@ -292,7 +292,7 @@ bool PanelWidgets::control_mouse(const placed_s& p, QEvent::Type type, Qt::Mouse
         std::optional<group_grip_s> grip;
         if (group_button && group_button->show_grip())
             grip = group_grip_s{group_button->grip_size()};
-        apply(editor_.control_mouse_down(p.id, local, grip));
+        apply(editor_.control_mouse_down(p.id, local, grip, button_of(button)));
     } else if (type == QEvent::MouseMove) {
         apply(editor_.control_mouse_move(p.id, local));
     } else if (type == QEvent::MouseButtonRelease) {
@@ -301,9 +301,16 @@ bool PanelWidgets::control_mouse(const placed_s& p, QEvent::Type type, Qt::Mouse
     return false;
 }
 
+void PanelWidgets::menu_opening() { apply(editor_.menu_opened()); }
+
 bool PanelWidgets::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type t = e->type();
+    // A placed control's or a label box's menu is about to open: it takes the release.
+    if (t == QEvent::ContextMenu) {
+        menu_opening();
+        return false;
+    }
     if (t == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         for (const auto& [label, edit] : edits_)
             if (watched == edit) {

@@ -83,6 +83,10 @@ public:
     // ---- events
     void mouse(QEvent::Type type, Qt::MouseButton button, QPoint p);
     void double_click();
+    // A menu opens over the window: it takes the release, so every drag, move, band and resize
+    // of the panel ends here (PanelEditor::menu_opened). The placed controls' and label boxes'
+    // menus are seen by the filter.
+    void menu_opening();
     void key_press(QKeyEvent* e);
     // Applies what an editor event asked for, then syncs.
     void apply(const panel_response_s& r);

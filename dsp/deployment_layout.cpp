@@ -30,14 +30,16 @@ QPoint DeploymentLayout::place_inside(int64_t x, int64_t y) const
     return QPoint(static_cast<int>(std::clamp<int64_t>(x, 0, right)), static_cast<int>(std::clamp<int64_t>(y, 0, bottom)));
 }
 
-tile_drop DeploymentLayout::add_tile(const QString& text, int32_t x, int32_t y)
+tile_drop DeploymentLayout::add_tile(const QString& text, int32_t x, int32_t y, tile_place place)
 {
     if (count_ >= kMaxDspTiles)
         return tile_drop::too_many;
     if (text != kBrixUnitEntry)
         return tile_drop::not_a_unit;
     const int c = count_;
-    tiles_[static_cast<size_t>(c)] = place_inside(x, y);
+    tiles_[static_cast<size_t>(c)] = place == tile_place::as_stored
+                                         ? QPoint(std::clamp(x, 0, kMaxTileLeft), std::clamp(y, 0, kMaxTileTop))
+                                         : place_inside(x, y);
     if (c >= 1)
         update_link(c);
     if (c == kMaxDspTiles - 1)
@@ -51,7 +53,11 @@ void DeploymentLayout::move_tile(int n, int32_t dx, int32_t dy)
     if (n < 0 || n >= count_)
         return;
     QPoint& p = tiles_[static_cast<size_t>(n)];
-    p = place_inside(int64_t(p.x()) + dx, int64_t(p.y()) + dy);
+    // A tile that lies beyond the area (as a document placed it) goes no farther out.
+    const int right = std::max({0, area_.width() - kTileWidth, p.x()});
+    const int bottom = std::max({0, area_.height() - kTileHeight, p.y()});
+    p = QPoint(static_cast<int>(std::clamp<int64_t>(int64_t(p.x()) + dx, 0, right)),
+               static_cast<int>(std::clamp<int64_t>(int64_t(p.y()) + dy, 0, bottom)));
     // The incoming link: from the tile before (the ring's link 0 only once it is closed).
     if (n != 0 || count_ == kMaxDspTiles)
         update_link(n);
@@ -59,6 +65,16 @@ void DeploymentLayout::move_tile(int n, int32_t dx, int32_t dy)
     const int next = (n + 1) % kMaxDspTiles;
     if (n + 1 < count_ || count_ == kMaxDspTiles)
         update_link(next);
+}
+
+QSize DeploymentLayout::extent() const
+{
+    QSize out;
+    for (int n = 0; n < count_; ++n) {
+        const QPoint& p = tiles_[static_cast<size_t>(n)];
+        out = out.expandedTo(QSize(p.x() + kTileWidth, p.y() + kTileHeight));
+    }
+    return out;
 }
 
 QPoint DeploymentLayout::tile_position(int n) const

@@ -5,9 +5,11 @@
 // links, and the geometry of a tile's picture. Plain code: the window places its tile widgets
 // at these positions and draws these lines.
 //
-// Coordinates are client coordinates of the window; a tile's position is its top-left corner.
-// A tile lies wholly inside the window's area: never left of or above 0, never past its right
-// or bottom edge (a window smaller than a tile holds it at 0).
+// Coordinates are client coordinates of the window's area; a tile's position is its top-left
+// corner. A tile dropped or dragged stays wholly inside the area: never left of or above 0,
+// never past its right or bottom edge (an area smaller than a tile holds it at 0). A tile of a
+// document keeps the place it was saved at, wherever the area ends (the window shows as much
+// area as its tiles reach), and a drag never takes it farther out than it lies.
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -49,6 +51,9 @@ struct tile_link_s {
 
 // What a drop on the window did.
 enum class tile_drop { placed, too_many, not_a_unit };
+// Where a new tile goes: a drop keeps it inside the area; a tile read from a document keeps its
+// stored place (within the largest area).
+enum class tile_place { inside_area, as_stored };
 
 class DeploymentLayout {
 public:
@@ -60,14 +65,17 @@ public:
     QPoint place_inside(int64_t x, int64_t y) const;
 
     // A drop of the palette entry `text` at (x, y): with fewer than four tiles and the text
-    // "BRIX System" a tile is placed there (moved inside the area where it would stick out)
-    // with the next number, joined to the tile before it (link n from tile n-1), and the
-    // fourth also to the first (link 0). Otherwise nothing changes and the result says why.
-    tile_drop add_tile(const QString& text, int32_t x, int32_t y);
+    // "BRIX System" a tile is placed there (moved inside the area where it would stick out;
+    // as_stored: inside the largest area) with the next number, joined to the tile before it
+    // (link n from tile n-1), and the fourth also to the first (link 0). Otherwise nothing
+    // changes and the result says why.
+    tile_drop add_tile(const QString& text, int32_t x, int32_t y, tile_place place = tile_place::inside_area);
     // Moves tile n by (dx, dy); a negative left or top becomes 0, and the tile stops at the
-    // area's right and bottom edges. The links touching the tile follow it. Nothing for a
-    // number that is not a placed tile.
+    // area's right and bottom edges, or where it lies when that is farther out. The links
+    // touching the tile follow it. Nothing for a number that is not a placed tile.
     void move_tile(int n, int32_t dx, int32_t dy);
+    // The size that holds every tile placed (empty without tiles).
+    QSize extent() const;
 
     int tile_count() const { return count_; }
     // Top-left corner of tile n; (0, 0) for a number that is not a placed tile.

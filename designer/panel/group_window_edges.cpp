@@ -114,6 +114,12 @@ bool GroupEdgeState::release(QPoint p, window_geometry_s& g, PanelModel& model)
     return true;
 }
 
+void GroupEdgeState::cancel()
+{
+    resizing_ = false;
+    edge_ = edge_none;
+}
+
 void shift_objects(PanelModel& model, int dx, int dy)
 {
     // A control stops at the panel's end (the model keeps it there).

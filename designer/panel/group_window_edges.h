@@ -51,6 +51,8 @@ public:
     // gained, a corner moves none. Returns false (nothing changed) when no edge drag ran.
     // The drag and the edge code end.
     bool release(QPoint p, window_geometry_s& geometry, PanelModel& model);
+    // A menu took the release: the drag and the edge code end, nothing changes.
+    void cancel();
 
     int32_t edge() const { return edge_; }
     bool resizing() const { return resizing_; }

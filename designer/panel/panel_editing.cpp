@@ -222,12 +222,14 @@ panel_response_s PanelEditor::mouse_down(panel_button button, QPoint p)
             select_tool_down(p);
         break;
     case panel_tool::move_picture:
-        grab_picture(p);
+        // Only the left button grabs: the menu a right press opens takes its release.
+        if (button == panel_button::left)
+            grab_picture(p);
         break;
     case panel_tool::none:
         break;
     }
-    if (handles_shown_)
+    if (handles_shown_ && button == panel_button::left)
         grab_handle(p);
     if (group && button == panel_button::right)
         label_hit();
@@ -288,9 +290,11 @@ panel_response_s PanelEditor::mouse_move(QPoint p)
         r.repaint = true;
     }
     if (picture_dragging_) {
-        // A picture stops at the panel's left and top edges, as controls and labels do.
+        // A picture stops at the panel's left and top edges, as controls and labels do; one
+        // that lay past an edge when grabbed goes no farther past it.
         const QPoint at = pp + picture_grab_offset_;
-        const QPoint top_left(std::max(at.x(), 0), std::max(at.y(), 0));
+        const QPoint top_left(std::max(at.x(), std::min(picture_grab_start_.x(), 0)),
+                              std::max(at.y(), std::min(picture_grab_start_.y(), 0)));
         for (int32_t id : model_.selected_pictures()) {
             const panel_picture_s* pic = model_.picture(id);
             model_.set_picture_rect(id, rect_at(top_left, {rect_width(pic->rect), rect_height(pic->rect)}));
@@ -325,12 +329,8 @@ panel_response_s PanelEditor::mouse_up(panel_button button, QPoint p)
     const bool group = kind_ == panel_kind::group;
     const ToolPaletteState& palette = session_.palette();
     if (palette.tool_down(panel_tool::select) && (group || button == panel_button::left)) {
-        if (dragging_) {
-            if (model_.clamp_objects())
-                r.controls_moved = true;
-            dragging_ = false;
-            r.repaint = true;
-        }
+        if (dragging_)
+            release_drag(r);
         if (banding_) {
             banding_ = false;
             const std::vector<panel_control_id> objects = model_.objects_in_band(band_start_, p);
@@ -349,16 +349,7 @@ panel_response_s PanelEditor::mouse_up(panel_button button, QPoint p)
         }
     }
     if (palette.tool_down(panel_tool::move_picture) && picture_dragging_) {
-        picture_dragging_ = false;
-        refresh_image();
-        // Put at 1 where it stopped at an edge, as the release clamp puts controls and labels.
-        if (model_.clamp_pictures())
-            for (int32_t id : model_.selected_pictures())
-                target_rect_ = model_.picture(id)->rect;
-        if (model_.selected_pictures().empty())
-            handles_shown_ = false;
-        else
-            draw_resize_handles(target_rect_);
+        release_picture();
         r.repaint = true;
     }
     if (resizing_) {
@@ -373,9 +364,59 @@ panel_response_s PanelEditor::mouse_up(panel_button button, QPoint p)
     return r;
 }
 
+void PanelEditor::release_picture()
+{
+    picture_dragging_ = false;
+    refresh_image();
+    // Put at 1 where the drag stopped it at an edge, as the release clamp puts controls and
+    // labels; a picture that lay past an edge when grabbed stays where the drag left it.
+    if (model_.clamp_pictures(picture_grab_start_))
+        for (int32_t id : model_.selected_pictures())
+            target_rect_ = model_.picture(id)->rect;
+    if (model_.selected_pictures().empty())
+        handles_shown_ = false;
+    else
+        draw_resize_handles(target_rect_);
+}
+
+// The release clamp, and the drag of the selection ends.
+void PanelEditor::release_drag(panel_response_s& r)
+{
+    if (model_.clamp_objects())
+        r.controls_moved = true;
+    dragging_ = false;
+    r.repaint = true;
+}
+
+panel_response_s PanelEditor::menu_opened()
+{
+    panel_response_s r;
+    if (dragging_)
+        release_drag(r);
+    if (banding_) {
+        banding_ = false;
+        r.repaint = true;
+    }
+    if (picture_dragging_) {
+        release_picture();
+        r.repaint = true;
+    }
+    if (resizing_) {
+        resizing_ = false;
+        grabbed_handle_ = 0;
+        if (const panel_picture_s* pic = model_.picture(handle_picture_))
+            target_rect_ = pic->rect;
+        refresh_image();
+        draw_resize_handles(target_rect_);
+        r.repaint = true;
+    }
+    return r;
+}
+
 // ----- placed controls
 
-panel_response_s PanelEditor::control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip)
+panel_response_s PanelEditor::control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip,
+                                                panel_button button)
 {
     panel_response_s r;
     const bool group = kind_ == panel_kind::group;
@@ -405,7 +446,8 @@ panel_response_s PanelEditor::control_mouse_down(panel_control_id id, QPoint loc
         r.lock_message = true;
     const ToolPaletteState& palette = session_.palette();
     if (o && palette.edit_mode() && palette.tool_down(panel_tool::select)) {
-        dragging_ = true;
+        // Only the left button drags: the menu a right press opens takes its release.
+        dragging_ = button == panel_button::left;
         if (!model_.object_selected(id)) {
             model_.clear_widget_selection();
             model_.clear_label_selection();
@@ -444,10 +486,7 @@ panel_response_s PanelEditor::control_mouse_move(panel_control_id, QPoint local)
 panel_response_s PanelEditor::control_mouse_up(panel_control_id)
 {
     panel_response_s r;
-    if (model_.clamp_objects())
-        r.controls_moved = true;
-    dragging_ = false;
-    r.repaint = true;
+    release_drag(r);
     return r;
 }
 

@@ -86,10 +86,16 @@ public:
     panel_response_s mouse_up(panel_button button, QPoint p);
     // Re-edits the label under `cursor_point` (nothing while the design is locked).
     panel_response_s double_click();
+    // A menu opens over the window or one of its controls and takes the release: a drag of the
+    // selection or of a picture ends as that release would end it, a rubber band ends without
+    // selecting, and a side dragged by a resize handle goes back.
+    panel_response_s menu_opened();
 
     // ----- events of a placed control (points relative to the control)
-    // `grip` is given for a group button that shows its move grip.
-    panel_response_s control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip = {});
+    // `grip` is given for a group button that shows its move grip. Any button selects the
+    // control; only the left one starts its drag.
+    panel_response_s control_mouse_down(panel_control_id id, QPoint local, std::optional<group_grip_s> grip = {},
+                                        panel_button button = panel_button::left);
     panel_response_s control_mouse_move(panel_control_id id, QPoint local);
     panel_response_s control_mouse_up(panel_control_id id);
     // The "Delete" item of a placed control's popup: deletes the selections of every window.
@@ -200,6 +206,8 @@ private:
     void select_tool_down(QPoint p);
     void grab_picture(QPoint p);
     void grab_handle(QPoint p);
+    void release_drag(panel_response_s& r);
+    void release_picture();
     bool commit_label(int32_t label);
     void render_label(int32_t label);
     panel_response_s edit_label_at_cursor();
@@ -218,6 +226,7 @@ private:
 
     QPoint insert_point_, cursor_point_, grip_point_, move_delta_, band_start_, band_end_;
     QPoint picture_grab_offset_;  // picture top left minus the press point, panel coordinates
+    QPoint picture_grab_start_;   // the grabbed picture's top left when it was grabbed (panel)
     int grabbed_handle_ = 0;
     rect_s target_rect_;          // panel coordinates
     int32_t handle_picture_ = 0;  // the picture with the handles (`handle_bitmap`)

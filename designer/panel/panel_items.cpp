@@ -217,7 +217,8 @@ void PanelEditor::grab_picture(QPoint p)
     }
     const panel_picture_s* pic = model_.picture(id);
     model_.select_picture(id);
-    picture_grab_offset_ = QPoint(pic->rect.left, pic->rect.top) - model_.to_panel(p);
+    picture_grab_start_ = QPoint(pic->rect.left, pic->rect.top);
+    picture_grab_offset_ = picture_grab_start_ - model_.to_panel(p);
     picture_dragging_ = true;
     draw_resize_handles(pic->rect);
     handles_shown_ = true;

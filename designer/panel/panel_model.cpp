@@ -400,12 +400,18 @@ bool PanelModel::clamp_objects()
     return moved;
 }
 
-bool PanelModel::clamp_pictures()
+bool PanelModel::clamp_pictures(QPoint start)
 {
     bool moved = false;
-    for (panel_picture_s& p : pictures_)
-        if (picture_selected(p.id))
-            moved |= clamp_rect(p.rect, {rect_width(p.rect), rect_height(p.rect)});
+    for (panel_picture_s& p : pictures_) {
+        if (!picture_selected(p.id))
+            continue;
+        const int left = p.rect.left < 1 && p.rect.left < start.x() ? 1 : p.rect.left;
+        const int top = p.rect.top < 1 && p.rect.top < start.y() ? 1 : p.rect.top;
+        const rect_s placed = within_panel(rect_at({left, top}, {rect_width(p.rect), rect_height(p.rect)}));
+        moved |= !same_rect(placed, p.rect);
+        p.rect = placed;
+    }
     return moved;
 }
 

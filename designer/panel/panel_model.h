@@ -225,8 +225,10 @@ public:
     // back to 1 on that axis, a control keeping its size and a label taking its bitmap's (as far
     // as it stays on the panel). True when something moved.
     bool clamp_objects();
-    // The same for the selected pictures (each keeps its size), after a picture drag.
-    bool clamp_pictures();
+    // The same for the selected pictures (each keeps its size) after a picture drag that began
+    // with the picture's top left at `start`, on each axis where the drag took it below 1: a
+    // picture that lay past an edge before the drag is left where the drag left it.
+    bool clamp_pictures(QPoint start);
 
     // Removes every selected control, picture and label with its selection node. Returns the
     // controls removed, in selection order, for the window to unbind and free.

@@ -17,15 +17,49 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 constexpr int kCaptionPointSize = 10;
 constexpr int kMinCaptionPointSize = 6;
 constexpr int kFramePenWidth = 2;
 constexpr int kLinkPenWidth = 2;
+
+// The area the tiles sit on: it draws the links under them and reports its size.
+class TileArea : public QWidget {
+public:
+    TileArea(std::function<void(QPainter&)> paint, std::function<void()> resized)
+        : paint_(std::move(paint)), resized_(std::move(resized))
+    {
+        setObjectName(QStringLiteral("TileArea"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        paint_(p);
+    }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        resized_();
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+    std::function<void()> resized_;
+};
 } // namespace
 
 // ---------------------------------------------------------------- the tile
@@ -125,14 +159,23 @@ TMDForm::TMDForm(const deployment_env_s& env, QWidget* parent) : QWidget(parent,
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAcceptDrops(true);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("TileScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    area_ = new TileArea([this](QPainter& p) { draw_links(p); }, [this] { layout_.set_area(area_->size()); });
+    scroll_->setWidget(area_);
+    box->addWidget(scroll_);
     resize(kDesignWidth, kDesignHeight);
-    layout_.set_area(size());
+    layout_.set_area(area_->size());
 }
 
-void TMDForm::resizeEvent(QResizeEvent* e)
+void TMDForm::fit_area()
 {
-    QWidget::resizeEvent(e);
-    layout_.set_area(size());
+    area_->setMinimumSize(layout_.extent().expandedTo(QSize(0, 0)));
+    layout_.set_area(area_->size());
 }
 
 TMDForm::~TMDForm() { close_unit_windows(); }
@@ -187,10 +230,11 @@ void TMDForm::FormDragDrop(int x, int y)
 // The tiles' places are stored with the system: a placed or moved tile changes the document.
 void TMDForm::mark_modified() { env_.design.services.set_modified(1); }
 
-TBRXDSP* TMDForm::add_dsp_box(const QString& text, int x, int y)
+TBRXDSP* TMDForm::add_dsp_box(const QString& text, int x, int y, tile_place place)
 {
     const int c = layout_.tile_count();
-    switch (layout_.add_tile(text, x, y)) {
+    layout_.set_area(area_->size());
+    switch (layout_.add_tile(text, x, y, place)) {
     case tile_drop::too_many:
         platform::message_box(QStringLiteral("Error"), deployment_text::too_many, platform::MsgIcon::Stop,
                               platform::MsgButtons::OK, this);
@@ -208,7 +252,7 @@ TBRXDSP* TMDForm::add_dsp_box(const QString& text, int x, int y)
                                 .arg(layout_.tile_position(c).y())
                                 .arg(x)
                                 .arg(y));
-    auto* t = new TBRXDSP(this);
+    auto* t = new TBRXDSP(area_);
     t->setObjectName(tile_name(c));
     t->SetUpText(tile_caption_up(c));
     t->SetDownText(tile_caption_down(c));
@@ -220,7 +264,8 @@ TBRXDSP* TMDForm::add_dsp_box(const QString& text, int x, int y)
     connect(t, &TBRXDSP::mouse_up, this, &TMDForm::DSPMouseUp);
     connect(t, &TBRXDSP::double_clicked, this, &TMDForm::DSPDblClick);
     tiles_[static_cast<size_t>(c)] = t;
-    update();
+    fit_area();
+    area_->update();
     open_dsp_window(t);
     return t;
 }
@@ -267,9 +312,11 @@ void TMDForm::DSPMouseMove(TBRXDSP* tile, QPoint at)
     if (!dragging_ || !tile)
         return;
     const QPoint before = layout_.tile_position(tile->number);
+    layout_.set_area(area_->size());
     layout_.move_tile(tile->number, at.x() - drag_start_.x(), at.y() - drag_start_.y());
     tile->move(layout_.tile_position(tile->number));
-    update();
+    fit_area();
+    area_->update();
     if (layout_.tile_position(tile->number) != before)
         mark_modified();
 }
@@ -294,15 +341,12 @@ void TMDForm::draw_link(QPainter& p, const tile_link_s& link)
     p.drawLine(link.x1, link.y1, link.x2, link.y2);
 }
 
-void TMDForm::draw_links()
+void TMDForm::draw_links(QPainter& p)
 {
-    QPainter p(this);
     p.setPen(QPen(Qt::black, kLinkPenWidth));
     for (int k : layout_.drawn_links())
         draw_link(p, layout_.links()[static_cast<size_t>(k)]);
 }
-
-void TMDForm::paintEvent(QPaintEvent*) { draw_links(); }
 
 void TMDForm::dragEnterEvent(QDragEnterEvent* e)
 {
@@ -327,7 +371,7 @@ void TMDForm::dropEvent(QDropEvent* e)
         return;
     }
     e->acceptProposedAction();
-    const QPoint at = e->position().toPoint();
+    const QPoint at = area_->mapFrom(this, e->position().toPoint());
     FormDragDrop(at.x(), at.y());
 }
 

@@ -4,7 +4,9 @@
 // that unit's design window ("DSP Edit Window", slot 0..3 of the design-window table, listed in
 // the Window menu). Tiles are joined by link lines in placement order, the fourth back to the
 // first. A tile is dragged with the left button; a double click shows its unit's window. The
-// geometry is DeploymentLayout's; the window places widgets and draws lines.
+// geometry is DeploymentLayout's; the window places widgets and draws lines. The tiles sit on
+// an area in a scroll area, as large as the window shows and as the tiles reach, so a tile a
+// document placed beyond the window's size is scrolled to.
 #include "dsp/deployment_layout.h"
 #include "dsp/dsp_design.h"
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 
 class DesignWindowTable;
+class QScrollArea;
 class TDSPDForm;
 class TTreeForm;
 class WindowMenu;
@@ -99,13 +102,16 @@ public:
     void FormActivate();
     // A drag is accepted while the palette shows its system tree.
     bool FormDragOver() const;
-    // A drop at (x, y): add_dsp_box with the palette's selected system-tree entry (nothing for
-    // a user who may not modify designs); a placed tile marks the system modified.
+    // A drop at (x, y) of the tiles' area: add_dsp_box with the palette's selected system-tree
+    // entry (nothing for a user who may not modify designs); a placed tile marks the system
+    // modified.
     void FormDragDrop(int x, int y);
     // Places a tile for the entry "BRIX System" (fewer than four tiles) and makes its unit's
     // design window; otherwise "BRIX DSP need to be smaller than 4 piece" or "Remote"
-    // ("Error") and null. Marks nothing modified: the document reader places its tiles so.
-    TBRXDSP* add_dsp_box(const QString& text, int x, int y);
+    // ("Error") and null. A dropped tile is kept inside the area shown, a tile of a document
+    // (as_stored) keeps its place. Marks nothing modified: the document reader places its
+    // tiles so.
+    TBRXDSP* add_dsp_box(const QString& text, int x, int y, tile_place place = tile_place::inside_area);
     // The tile's design window, made on first use: placed from the main window and the palette,
     // put into its slot, captioned "DSP Edit Window", given the tile's unit number and listed
     // in the Window menu. Not shown.
@@ -127,27 +133,32 @@ public:
     TDSPDForm* unit_window(int n) const;
     // Takes the unit windows out of the Window menu and the design-window table and frees them.
     void close_unit_windows();
+    // The area the tiles sit on and the scroll area that shows it.
+    QWidget* tile_area() const { return area_; }
+    QScrollArea* scroll_area() const { return scroll_; }
 
 signals:
     // A unit's design window was made (before it is listed or shown).
     void unit_window_made(TDSPDForm* window);
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void changeEvent(QEvent* e) override;
-    // Tiles placed or dragged from now on stay inside the new size.
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     bool modify_permitted() const;
     void mark_modified();
-    void draw_links();
+    // The area is as large as the window shows and as the tiles reach; tiles placed or dragged
+    // from now on stay inside it.
+    void fit_area();
+    void draw_links(class QPainter& p);
     void draw_link(class QPainter& p, const tile_link_s& link);
 
     deployment_env_s env_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* area_ = nullptr;
     DeploymentLayout layout_;
     std::array<TBRXDSP*, kMaxDspTiles> tiles_{};
     // Dragging state.

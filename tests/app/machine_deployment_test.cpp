@@ -3,13 +3,16 @@
 // (its caption, one window and one Window-menu entry however often its tile is double-clicked),
 // units that share the parameter table, a .brx saved and opened again with every unit's
 // modules, wires and positions (and the same bytes when saved again), a BRIX system that goes
-// through another preset slot and comes back, the store window's refusal, and a tile dropped
-// from the palette or dragged marking the system modified, so that New and Open ask.
+// through another preset slot and comes back, the store window's refusal, a tile dropped
+// from the palette or dragged marking the system modified, so that New and Open ask, and a tile
+// saved beyond the window's opening size that opens where it was saved, the window scrolling
+// to it.
 #include "app_fixture.h"
 #include "app/msg_form.h"
 #include "design_view.h"
 #include "support/file_bytes.h"
 #include "support/gallery.h"
+#include "support/pump.h"
 
 #include "comm/store_steps.h"
 #include "comm/ui/config_form.h"
@@ -31,6 +34,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -39,6 +46,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -468,4 +476,130 @@ TEST_F(MachineDeployment, ATileDroppedOrDraggedMarksTheSystemModifiedSoNewAndOpe
     EXPECT_TRUE(boxes.saw(document_text::modified_question)) << boxes.describe();
     EXPECT_EQ(md(), nullptr);
     EXPECT_EQ(editor_kind, document_kind::single_design);
+}
+
+namespace {
+
+// A point as tests compare and print it.
+using md_xy_t = std::array<int, 2>;
+md_xy_t md_xy(QPoint p) { return {p.x(), p.y()}; }
+// A link's two ends.
+std::array<int, 4> md_link(const tile_link_s& l) { return {l.x1, l.y1, l.x2, l.y2}; }
+
+// Drags a scroll bar's thumb with the mouse to the bar's far end.
+void drag_thumb_to_end(QScrollBar* bar)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    const QPoint thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
+    const QPoint end = bar->orientation() == Qt::Horizontal ? QPoint(bar->width() - 1, thumb.y())
+                                                            : QPoint(thumb.x(), bar->height() - 1);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, thumb);
+    QTest::mouseMove(bar, (thumb + end) / 2);
+    QTest::mouseMove(bar, end);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, end);
+}
+
+} // namespace
+
+// A tile saved at a place beyond the window's opening size came back moved inward, unmarked,
+// when the system was opened or its slot switched back to ((1040,630) opened as (1040,316)), and
+// the next save wrote the moved place. A tile keeps the place it was saved at, and the window
+// scrolls to it: its scroll bars dragged to their ends show it whole, the tile is dragged there
+// with the mouse, and the save writes where it was left.
+TEST_F(MachineDeployment, ATileSavedBeyondTheOpeningSizeKeepsItsPlaceAndTheWindowScrollsToIt)
+{
+    brix_new();
+    // The window made large, and the palette's entry dropped far to the right and down.
+    md()->resize(1200, 900);
+    QTreeWidget* view = TreeForm->M_RTView;
+    view->setCurrentItem(view->topLevelItem(0));
+    {
+        std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->indexFromItem(view->topLevelItem(0))}));
+        const QPoint at(1040, 630);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(md(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(md(), &drop);
+    }
+    ASSERT_EQ(md()->tile_count(), 1);
+    ASSERT_EQ(md_xy(md()->layout().tile_position(0)), (md_xy_t{1040, 630}));
+    ASSERT_NE(md()->add_dsp_box(kBrixUnitEntry, 40, 30), nullptr);
+    const QString path = dir.filePath(QStringLiteral("far.brx"));
+    MainForm->documents().hooks().file_dialog = [&path](const file_dialog_request_s&) { return path; };
+    ASSERT_TRUE(MainForm->documents().file_save_as()) << boxes.describe();
+    const QByteArray saved = file_bytes(path);
+    const auto saved_places = [&path] {
+        brix_document_s doc;
+        doc_error_s error;
+        std::vector<md_xy_t> out;
+        if (read_brix_document(file_bytes(path), doc, error))
+            for (const brix_unit_record_s& u : doc.units)
+                out.push_back({u.left, u.top});
+        return out;
+    };
+    ASSERT_EQ(saved_places(), (std::vector<md_xy_t>{{1040, 630}, {40, 30}}));
+
+    struct way_s {
+        const char* name;
+        std::function<bool()> back;
+    };
+    const way_s ways[] = {
+        {"File > New, then File > Open", [this] { return MainForm->documents().file_new() && MainForm->documents().file_open(); }},
+        {"the slot switched away and back", [this] { return MainForm->change_preset(1) && MainForm->change_preset(0); }},
+    };
+    for (const way_s& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(way.back()) << boxes.describe();
+        ASSERT_NE(md(), nullptr);
+        ASSERT_EQ(md()->tile_count(), 2);
+        ASSERT_TRUE(md()->width() < 1040 + kTileWidth || md()->height() < 630 + kTileHeight)
+            << "the window opens smaller than the tile's place";
+        EXPECT_EQ(md_xy(md()->layout().tile_position(0)), (md_xy_t{1040, 630})) << "the tile keeps its place";
+        EXPECT_EQ(md_xy(md()->tile(0)->pos()), (md_xy_t{1040, 630}));
+        EXPECT_EQ(md_xy(md()->layout().tile_position(1)), (md_xy_t{40, 30}));
+        EXPECT_EQ(ctx.design_modified(), 0);
+        EXPECT_EQ(md_link(md()->layout().links()[1]), md_link(DeploymentLayout::link_between({1040, 630}, {40, 30})));
+    }
+    // Saved as it opened, the file is as it was.
+    ASSERT_TRUE(MainForm->documents().file_save()) << boxes.describe();
+    EXPECT_EQ(saved_places(), (std::vector<md_xy_t>{{1040, 630}, {40, 30}}));
+    EXPECT_TRUE(file_bytes(path) == saved);
+
+    // The scroll bars dragged to their ends show the tile whole, and it is dragged from there.
+    auto* area = md()->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr) << "the window scrolls";
+    deliver_posted(); // the window lays out its scroll bars
+    for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+        ASSERT_TRUE(bar->isVisible()) << (bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical");
+        drag_thumb_to_end(bar);
+    }
+    TBRXDSP* far = md()->tile(0);
+    const QRect shown(far->mapTo(area->viewport(), QPoint(0, 0)), far->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown))
+        << "shown at " << shown.x() << "," << shown.y() << " in " << area->viewport()->width() << " x "
+        << area->viewport()->height();
+    const auto send = [far](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), far->mapToGlobal(QPointF(p)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(far, &e);
+    };
+    send(QEvent::MouseButtonPress, {30, 100}, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 2; ++step)
+        send(QEvent::MouseMove, {20, 95}, Qt::NoButton, Qt::LeftButton); // the tile moves under the pointer
+    send(QEvent::MouseButtonRelease, {20, 95}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(md_xy(md()->layout().tile_position(0)), (md_xy_t{1020, 620}));
+    EXPECT_EQ(ctx.design_modified(), 1);
+    ASSERT_TRUE(MainForm->documents().file_save()) << boxes.describe();
+    EXPECT_EQ(saved_places(), (std::vector<md_xy_t>{{1020, 620}, {40, 30}}));
 }

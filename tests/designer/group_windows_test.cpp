@@ -219,7 +219,8 @@ TEST_F(GroupTest, edges_resize_the_window_and_its_row_and_the_grip_moves_the_row
 
 // The grip looks only at mouse events: every other event it gets (enter, hover, wheel,
 // keys, a context menu, a resize) passes on and moves nothing, also while the grip is held.
-// (Taking them for mouse events was undefined behaviour that the sanitizer build reports.)
+// (Taking them for mouse events was undefined behaviour that the sanitizer build reports.) The
+// context menu opens the window's menu, which takes the release: it ends the hold.
 TEST_F(GroupTest, the_move_grip_passes_on_every_event_that_is_no_mouse_event)
 {
     TBoxForm* w = open(add_row(nullptr, {10, 10}, 1)[0]);
@@ -238,12 +239,17 @@ TEST_F(GroupTest, the_move_grip_passes_on_every_event_that_is_no_mouse_event)
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 3), g0);
         QResizeEvent resize(QSize(14, 15), QSize(14, 15));
         QEvent polish(QEvent::PolishRequest);
-        QEvent* events[] = {&enter, &leave, &hover, &wheel, &key, &menu, &resize, &polish};
+        QEvent* events[] = {&enter, &leave, &hover, &wheel, &key, &resize, &polish, &menu};
         for (QEvent* e : events) {
+            if (e == &menu) {
+                EXPECT_EQ(w->window_moving(), held);
+            }
             QApplication::sendEvent(w->Image1, e);
             EXPECT_EQ(w->pos(), start) << e->type();
         }
-        EXPECT_EQ(w->window_moving(), held);
+        EXPECT_FALSE(w->window_moving()) << "the menu ends the hold";
+        ASSERT_EQ(QApplication::activePopupWidget(), w->PopupMenu1);
+        w->PopupMenu1->close();
     }
     send_at(w->Image1, QEvent::MouseButtonRelease, {5, 5}, g0, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(w->window_moving());

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <vector>
+
 namespace {
 
 constexpr panel_control_id kKnob = 21, kFader = 22, kGroupButton = 23, kCombo = 24;
@@ -371,6 +375,95 @@ TEST_F(editing, control_press_shows_the_lock_message_and_goes_on)
     const panel_response_s r = monitor->control_mouse_down(kKnob, {3, 3});
     EXPECT_TRUE(r.lock_message);
     EXPECT_TRUE(model().object_selected(kKnob)) << "handled as usual after the message";
+}
+
+// Only the left button drags: a right or middle press on a control selects it (its menu's
+// "Delete" acts on the selection) and starts nothing. An opening menu takes the release, so it
+// ends whatever the left button holds: the selection dragged by a control or by a label, a
+// rubber band, a picture's drag, a side dragged by a handle; the pointer moves afterwards and
+// nothing follows it.
+TEST_F(editing, only_the_left_button_drags_and_an_opening_menu_ends_every_grab)
+{
+    use_tool(panel_tool::select);
+    for (const panel_button b : {panel_button::right, panel_button::middle}) {
+        model().clear();
+        place_knob();
+        monitor->control_mouse_down(kKnob, {10, 12}, {}, b);
+        EXPECT_TRUE(model().object_selected(kKnob));
+        EXPECT_FALSE(monitor->dragging());
+        monitor->control_mouse_move(kKnob, {60, 70});
+        monitor->mouse_move({300, 300});
+        EXPECT_EQ(QPoint(knob().left, knob().top), QPoint(50, 50));
+    }
+
+    struct row_s {
+        const char* name;
+        panel_tool tool;
+        std::function<void()> grab;
+    };
+    const row_s rows[] = {
+        {"a control's drag", panel_tool::select,
+         [this] {
+             monitor->control_mouse_down(kKnob, {10, 12});
+             monitor->control_mouse_move(kKnob, {20, 22});
+         }},
+        {"a label's drag", panel_tool::select,
+         [this] {
+             monitor->mouse_down(panel_button::left, {210, 205});
+             monitor->mouse_move({220, 215});
+         }},
+        {"a rubber band", panel_tool::select,
+         [this] {
+             monitor->mouse_down(panel_button::left, {20, 20});
+             monitor->mouse_move({450, 450});
+         }},
+        {"a picture's drag", panel_tool::move_picture,
+         [this] {
+             monitor->mouse_down(panel_button::left, {320, 120});
+             monitor->mouse_move({330, 130});
+         }},
+        {"a side dragged by its handle", panel_tool::move_picture,
+         [this] {
+             click({320, 120});
+             monitor->mouse_down(panel_button::left, {400, 125}); // handle 5
+             ASSERT_TRUE(monitor->resizing());
+             monitor->mouse_move({450, 125});
+         }},
+    };
+    using places_t = std::vector<std::array<int32_t, 4>>;
+    const auto places = [this] {
+        places_t out;
+        for (const rect_s& r : {knob(), model().labels().at(0).rect, model().pictures().at(0).rect})
+            out.push_back({r.left, r.top, r.right, r.bottom});
+        return out;
+    };
+    for (const row_s& r : rows) {
+        SCOPED_TRACE(r.name);
+        model().clear();
+        place_knob();
+        const int32_t label = model().add_label(rect_xywh(200, 200, 60, 18));
+        model().label(label)->edit_visible = false;
+        monitor->mouse_move({300, 100});
+        ASSERT_TRUE(monitor->picture_chosen("/pics/plate.bmp", {100, 50}));
+        use_tool(r.tool);
+        r.grab();
+        monitor->menu_opened();
+        EXPECT_FALSE(monitor->dragging());
+        EXPECT_FALSE(monitor->banding());
+        EXPECT_FALSE(monitor->picture_dragging());
+        EXPECT_FALSE(monitor->resizing());
+        EXPECT_TRUE(model().selected_objects().size() <= 1u) << "an ended band selects nothing";
+        for (const paint_op_s& op : monitor->paint_ops()) {
+            EXPECT_NE(op.kind, paint_kind::band);
+            EXPECT_NE(op.kind, paint_kind::dotted_rect);
+        }
+        const places_t ended = places();
+        EXPECT_EQ(ended[2][2] - ended[2][0], 100) << "a side dragged goes back";
+        monitor->mouse_move({500, 420});
+        monitor->control_mouse_move(kKnob, {90, 90});
+        monitor->mouse_move({520, 440});
+        EXPECT_EQ(places(), ended) << "nothing follows the pointer";
+    }
 }
 
 TEST_F(editing, group_button_grip_decides_between_button_and_drag)

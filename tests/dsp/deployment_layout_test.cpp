@@ -3,6 +3,7 @@
 #include "dsp/deployment_layout.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -180,4 +181,46 @@ TEST(DeploymentLayout, TilesStayInsideTheWindow)
         EXPECT_GE(link.x2, 0);
         EXPECT_LE(link.x2, kMaxTileLeft);
     }
+}
+
+// A tile read from a document keeps the place it was saved at, however small the window it
+// opens in (only the range of window coordinates bounds it), the links and the extent follow
+// it, and a drag moves it by what the pointer moved, never farther out than it lies: toward
+// the area it goes as far as asked, outward it stays.
+TEST(DeploymentLayout, ATileOfADocumentKeepsItsPlaceBeyondTheArea)
+{
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    struct case_s {
+        const char* what;
+        int x, y;       // the stored place
+        int dx, dy;     // then a drag
+        QPoint stored, dragged;
+    };
+    const case_s cases[] = {
+        {"beyond the area, dragged inward", 1040, 630, -20, -10, {1040, 630}, {1020, 620}},
+        {"beyond the area, dragged outward", 1040, 630, 30, 40, {1040, 630}, {1040, 630}},
+        {"beyond the right edge, dragged down and left", 1040, 100, -30, 50, {1040, 100}, {1010, 150}},
+        {"beyond the right edge, dragged past the bottom", 1040, 100, 0, 1000, {1040, 100}, {1040, 260}},
+        {"inside the area", 10, 20, 5, 5, {10, 20}, {15, 25}},
+        {"past the range of window coordinates", kMax, -5, 0, 0, {kMaxTileLeft, 0}, {kMaxTileLeft, 0}},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeploymentLayout l;
+        l.set_area({696, 480});
+        ASSERT_EQ(l.add_tile(kBrixUnitEntry, 40, 30), tile_drop::placed);
+        ASSERT_EQ(l.add_tile(kBrixUnitEntry, c.x, c.y, tile_place::as_stored), tile_drop::placed);
+        EXPECT_EQ(l.tile_position(1), c.stored);
+        EXPECT_EQ(l.links()[1], DeploymentLayout::link_between({40, 30}, c.stored));
+        EXPECT_EQ(l.extent(), QSize(std::max(40, c.stored.x()) + kTileWidth, std::max(30, c.stored.y()) + kTileHeight));
+        l.move_tile(1, c.dx, c.dy);
+        EXPECT_EQ(l.tile_position(1), c.dragged);
+        EXPECT_EQ(l.links()[1].x2, c.dragged.x());
+    }
+    // A drop still stays inside the area.
+    DeploymentLayout l;
+    l.set_area({696, 480});
+    ASSERT_EQ(l.add_tile(kBrixUnitEntry, 1040, 630), tile_drop::placed);
+    EXPECT_EQ(l.tile_position(0), QPoint(628, 260));
+    EXPECT_TRUE(DeploymentLayout().extent().isEmpty());
 }

@@ -310,6 +310,14 @@ uint32_t XServerView::transient_for(uint32_t window) const
     return w;
 }
 
+namespace {
+// The server has taken the events sent so far once a round trip returns.
+void round_trip(xcb_connection_t* c)
+{
+    xcb_reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+} // namespace
+
 void XServerView::click(QPoint p)
 {
     if (!connection_)
@@ -317,6 +325,29 @@ void XServerView::click(QPoint p)
     xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(p.x()), int16_t(p.y()), 0);
     xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    // The server has taken the events once a round trip returns.
-    xcb_reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    round_trip(connection_);
+}
+
+void XServerView::move_pointer(QPoint p)
+{
+    if (!connection_)
+        return;
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(p.x()), int16_t(p.y()), 0);
+    round_trip(connection_);
+}
+
+void XServerView::press(int button)
+{
+    if (!connection_)
+        return;
+    xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    round_trip(connection_);
+}
+
+void XServerView::release(int button)
+{
+    if (!connection_)
+        return;
+    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    round_trip(connection_);
 }

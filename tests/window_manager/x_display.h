@@ -2,7 +2,8 @@
 // An X server of the test process's own (Xvfb on a display it picks itself) managed by openbox,
 // and what the tests ask of that server: the order in which it stacks the top-level windows,
 // where a window lies on the screen, the windows the window manager manages, and pointer
-// clicks (XTEST) that the server delivers, as a user's, to whichever window shows at that point.
+// moves, presses and clicks (XTEST) that the server delivers, as a user's, to whichever window
+// shows at that point.
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -68,6 +69,11 @@ public:
 
     // The pointer moves to `p` and its left button is pressed and released there.
     void click(QPoint p);
+    // The pointer moves to `p` (root coordinates), the buttons held staying held.
+    void move_pointer(QPoint p);
+    // A pointer button (1 left, 2 middle, 3 right) goes down or up where the pointer is.
+    void press(int button);
+    void release(int button);
 
 private:
     xcb_connection_t* connection_ = nullptr;
