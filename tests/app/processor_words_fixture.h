@@ -6,6 +6,7 @@
 // program never saw ("Retrieve preset"). What the processor then holds is read from the
 // simulator's memory and compared with what the compiler wrote and the rows were set to.
 #include "program_with_processor.h"
+#include "support/as_user.h"
 #include "support/module_type_ids.h"
 #include "support/pump.h"
 
@@ -199,6 +200,22 @@ protected:
         ASSERT_TRUE(status_log().contains(QStringLiteral("Reverse success"))) << status_log().toStdString();
         ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
     }
+    // The words the program wrote to `address`, in order, from frame `from` of sent().
+    std::vector<uint16_t> writes_of(uint16_t address, size_t from) const
+    {
+        std::vector<uint16_t> out;
+        const auto s = sent();
+        for (size_t k = from; k < s.size(); ++k) {
+            const QByteArray& p = s[k];
+            if (uint8_t(p[0]) != 0xF2)
+                continue;
+            for (int i = 2; i + 3 < p.size(); i += 4)
+                if (((uint8_t(p[i]) << 8) | uint8_t(p[i + 1])) == address)
+                    out.push_back(uint16_t((uint8_t(p[i + 2]) << 8) | uint8_t(p[i + 3])));
+        }
+        return out;
+    }
+
     // Sends what the output queue holds and waits until the processor took it.
     void send_queued()
     {
@@ -221,12 +238,10 @@ protected:
                 return c;
         return nullptr;
     }
-    // Opens the list, picks an entry and closes it, as the user does.
+    // A click on the box opens its list, a click on the entry chooses it.
     static void pick(TORVComboBox* c, int index)
     {
-        c->showPopup();
-        c->setCurrentIndex(index);
-        c->hidePopup();
+        ASSERT_TRUE(as_user::pick_by_click(c, index));
     }
     // One click on the knob's up arrow (down at its maximum).
     static void step(TBMPKnob* k)
