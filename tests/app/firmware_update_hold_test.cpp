@@ -5,6 +5,7 @@
 // a store or a retrieve started meanwhile neither changes the remembered port nor sends the
 // firmware elsewhere; the windows that would use the port say only that the update holds it.
 #include "firmware_update_fixture.h"
+#include "support/as_user.h"
 #include "support/link_quiet.h"
 #include "support/module_type_ids.h"
 #include "support/pump.h"
@@ -255,8 +256,8 @@ TEST_F(FirmwareUpdateTwoProcessors, StoreOrRetrieveDuringTheUpdateKeepsTheChosen
     const QString chosen_port = second_pty->device_path();
     // Both processors identified: the first at the start, the second once the user chose it.
     probe_remembered_port();
-    Connect_Form->RzComboBox1->setCurrentIndex(Connect_Form->RzComboBox1->findText(chosen_port));
-    Connect_Form->RzComboBox1Select(Connect_Form->RzComboBox1->currentIndex());
+    Connect_Form->show();
+    ASSERT_TRUE(as_user::pick_by_click(Connect_Form->RzComboBox1, Connect_Form->RzComboBox1->findText(chosen_port)));
     ASSERT_EQ(link().scanner().port_name(), chosen_port);
     probe_remembered_port();
     PortList& ports = link().scanner().port_list;
