@@ -141,9 +141,7 @@ TEST_F(FirmwareUpdateHold, ClosingTheWindowDuringTheKindReadTakesTheLinkOffLineA
         }
         // The answer and the link's own frames go through; then a knob is turned.
         link_runs_until_closed(5);
-        knob->edit_box()->clear();
-        QTest::keyClicks(knob->edit_box(), QString::number(seed));
-        QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+        ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), QString::number(seed)));
         shell.output_queue.tick();
 
         // The link ends as after a failed update, within a few seconds of its timers.

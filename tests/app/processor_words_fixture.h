@@ -151,17 +151,22 @@ protected:
         return first;
     }
 
-    // "Data synchronize": on line in sync, the words read back in the rows.
+    // "Data synchronize": on line in sync, the words read back in the rows. (The bounds leave
+    // room for a processor whose answers are paced as on its serial line, on a busy machine.)
     void synchronise()
     {
         shell.panel_actions.set_control_radio(false);
         Connect_Form->on_RzBitBtn->click();
-        ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }));
+        ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }, 20000))
+            << "not in sync after 20 s: " << status_log().toStdString();
         ASSERT_TRUE(in_sync()) << status_log().toStdString();
+        // The read-back's 10 ms timer runs on once the processor has answered every address
+        // asked for: its ticks follow the processor, not the speed of this loop.
         ASSERT_TRUE(run_until([this] {
-            link().clock().tick(link().access().AdrTimer);
+            if (link().access().marks.dsp_read_pending.empty())
+                link().clock().tick(link().access().AdrTimer);
             return status_log().contains(QStringLiteral("Read function values success"));
-        }));
+        }, 20000)) << "the values were not read back within 20 s: " << status_log().toStdString();
         while (current_dsp_window()->Tm_display->enabled())
             current_dsp_window()->online().Tm_displayTimer();
     }
