@@ -210,23 +210,9 @@ inline ::testing::AssertionResult wheel_closed(QComboBox* box, int row)
     return ::testing::AssertionSuccess();
 }
 
-// The list opened with a click, the pointer over an entry, then left with Escape.
-inline ::testing::AssertionResult leave_list_with_escape(QComboBox* box, int over_row)
-{
-    if (::testing::AssertionResult opened = open_list(box); !opened)
-        return opened;
-    QPoint at;
-    if (::testing::AssertionResult shown = hover_entry(box, over_row, &at); !shown)
-        return shown;
-    QTest::keyClick(box->view(), Qt::Key_Escape);
-    if (list_shows(box))
-        return ::testing::AssertionFailure() << "Escape left the list of " << name_of(box) << " open";
-    return ::testing::AssertionSuccess();
-}
-
-// The list opened with a click, the pointer over an entry, then a click beside the list (the
-// open list takes that press and closes).
-inline ::testing::AssertionResult leave_list_by_click_beside(QComboBox* box, int over_row)
+// The list opened with a click and the pointer over an entry, then left without a choice:
+// with Escape, or with a click beside the list (the open list takes that press and closes).
+inline ::testing::AssertionResult leave_list(QComboBox* box, int over_row, bool with_escape)
 {
     if (::testing::AssertionResult opened = open_list(box); !opened)
         return opened;
@@ -234,11 +220,24 @@ inline ::testing::AssertionResult leave_list_by_click_beside(QComboBox* box, int
     if (::testing::AssertionResult shown = hover_entry(box, over_row, &at); !shown)
         return shown;
     QWidget* popup = box->view()->window();
-    const QPoint beside(popup->width() + 40, popup->height() + 40);
-    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, beside);
+    if (with_escape)
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, QPoint(popup->width() + 40, popup->height() + 40));
     if (list_shows(box))
-        return ::testing::AssertionFailure() << "a click beside the list of " << name_of(box) << " left it open";
+        return ::testing::AssertionFailure() << (with_escape ? "Escape" : "a click beside it") << " left the list of "
+                                             << name_of(box) << " open";
     return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult leave_list_with_escape(QComboBox* box, int over_row)
+{
+    return leave_list(box, over_row, true);
+}
+
+inline ::testing::AssertionResult leave_list_by_click_beside(QComboBox* box, int over_row)
+{
+    return leave_list(box, over_row, false);
 }
 
 // ---- windows --------------------------------------------------------------------------------
@@ -280,20 +279,26 @@ inline ::testing::AssertionResult click_check_box(QCheckBox* box)
 
 // ---- text boxes -----------------------------------------------------------------------------
 
+// A click at `at` into a text field, its window active: the field has the focus.
+inline ::testing::AssertionResult click_into_field(QWidget* field, QPoint at)
+{
+    if (::testing::AssertionResult active = activate_window_of(field); !active)
+        return active;
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, at);
+    if (!field->hasFocus()) {
+        const QWidget* focus = QApplication::focusWidget();
+        const QWidget* window = QApplication::activeWindow();
+        return ::testing::AssertionFailure() << "a click into " << name_of(field) << " gave it no focus (the focus is on "
+                                             << (focus ? name_of(focus) : std::string("nothing")) << ", the active window "
+                                             << (window ? name_of(window) : std::string("none")) << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A click into the box, its window active: the box has the focus.
 inline ::testing::AssertionResult click_into(QLineEdit* box)
 {
-    if (::testing::AssertionResult active = activate_window_of(box); !active)
-        return active;
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
-    if (!box->hasFocus()) {
-        const QWidget* focus = QApplication::focusWidget();
-        const QWidget* active = QApplication::activeWindow();
-        return ::testing::AssertionFailure() << "a click into " << name_of(box) << " gave it no focus (the focus is on "
-                                             << (focus ? name_of(focus) : std::string("nothing")) << ", the active window "
-                                             << (active ? name_of(active) : std::string("none")) << ")";
-    }
-    return ::testing::AssertionSuccess();
+    return click_into_field(box, box->rect().center());
 }
 
 // Tab: the focus leaves the box.
@@ -305,37 +310,35 @@ inline ::testing::AssertionResult leave(QLineEdit* box)
     return ::testing::AssertionSuccess();
 }
 
-// A click into the box, Ctrl+A and the text typed over what it held (an empty text: Delete).
-inline ::testing::AssertionResult type_over(QLineEdit* box, const QString& text)
+// Ctrl+A and the text typed over what the field with the focus held (an empty text: Delete).
+template <class Field>
+::testing::AssertionResult typed_over(Field* field, const QString& text)
 {
-    if (::testing::AssertionResult focused = click_into(box); !focused)
-        return focused;
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(field, Qt::Key_Delete);
     else
-        QTest::keyClicks(box, text);
-    if (box->text() != text)
-        return ::testing::AssertionFailure() << name_of(box) << " holds \"" << box->text().toStdString()
+        QTest::keyClicks(field, text);
+    if (field->text() != text)
+        return ::testing::AssertionFailure() << name_of(field) << " holds \"" << field->text().toStdString()
                                              << "\" after typing \"" << text.toStdString() << "\"";
     return ::testing::AssertionSuccess();
 }
 
-// A click into the spin box's field (its window active), Ctrl+A and the text typed over what
-// it held: the number it then holds.
+// A click into the box and the text typed over what it held.
+inline ::testing::AssertionResult type_over(QLineEdit* box, const QString& text)
+{
+    if (::testing::AssertionResult focused = click_into(box); !focused)
+        return focused;
+    return typed_over(box, text);
+}
+
+// A click into the spin box's field and the number typed over what it held.
 inline ::testing::AssertionResult type_into_spin_box(QSpinBox* box, const QString& text)
 {
-    if (::testing::AssertionResult active = activate_window_of(box); !active)
-        return active;
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(4, box->height() / 2));
-    if (!box->hasFocus())
-        return ::testing::AssertionFailure() << "a click into " << name_of(box) << " gave it no focus";
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, text);
-    if (box->text() != text)
-        return ::testing::AssertionFailure() << name_of(box) << " shows \"" << box->text().toStdString()
-                                             << "\" after typing \"" << text.toStdString() << "\"";
-    return ::testing::AssertionSuccess();
+    if (::testing::AssertionResult focused = click_into_field(box, QPoint(4, box->height() / 2)); !focused)
+        return focused;
+    return typed_over(box, text);
 }
 
 // The text typed over what the box held, then Return.
