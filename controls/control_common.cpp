@@ -39,6 +39,7 @@ ValueEditBox::ValueEditBox(QWidget* parent, control_s control) : QLineEdit(paren
 
 void ValueEditBox::show_value(const QString& text)
 {
+    shown_ = text;
     setText(text);
     typed_ = false;
 }
@@ -46,8 +47,10 @@ void ValueEditBox::show_value(const QString& text)
 void ValueEditBox::apply_text()
 {
     const QString typed = text();
-    if (typed.isEmpty())
+    if (typed.isEmpty()) {
+        show_value(shown_);
         return;
+    }
     float v = text_to_value(typed);
     if (v > control_.max())
         v = control_.max();
@@ -58,8 +61,12 @@ void ValueEditBox::apply_text()
 
 void ValueEditBox::enter()
 {
-    if (!control_.operable() || text().isEmpty())
+    if (!control_.operable())
         return;
+    if (text().isEmpty()) {
+        show_value(shown_);
+        return;
+    }
     apply_text();
     clearFocus();
 }

@@ -45,8 +45,8 @@ QImage draw_channel_badge(const QColor& colour, int channel);
 // margins). A text the user typed is read with "k" and "M", held within the control's limits
 // and handed to the control: Enter applies it and leaves the box; leaving the box applies it
 // only when the user typed since the value was last shown, so a value applied with Enter is
-// not applied (and sent) a second time. Nothing is applied while the control is not operable
-// or the box is empty.
+// not applied (and sent) a second time. Nothing is applied while the control is not operable;
+// an emptied box changes nothing and shows the value held again (on Enter or when left).
 class ValueEditBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -73,6 +73,7 @@ private:
     void apply_text();
 
     control_s control_;
+    QString shown_; // the text of the value held
     bool typed_ = false;
 };
 

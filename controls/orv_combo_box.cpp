@@ -19,6 +19,7 @@ TORVComboBox::TORVComboBox(QWidget* parent) : PanelWidget<QComboBox>(parent)
     setObjectName(QStringLiteral("ORVComboBox"));
     setEditable(false);
     build_popup(kPopupItems);
+    connect(this, &QComboBox::activated, this, [this](int) { close_up(); });
 }
 
 TORVComboBox::~TORVComboBox() = default;
@@ -83,16 +84,7 @@ void TORVComboBox::draw_analog_badge()
 void TORVComboBox::showPopup()
 {
     if (drag_auto_) return;
-    popup_open_ = true;
     QComboBox::showPopup();
-}
-
-void TORVComboBox::hidePopup()
-{
-    QComboBox::hidePopup();
-    if (!popup_open_) return;
-    popup_open_ = false;
-    close_up();
 }
 
 void TORVComboBox::paintEvent(QPaintEvent* e)
@@ -123,10 +115,7 @@ void TORVComboBox::mouse_up(QMouseEvent* e)
 void TORVComboBox::keyPressEvent(QKeyEvent* e)
 {
     if (drag_auto_) return;
-    const int before = currentIndex();
     QComboBox::keyPressEvent(e);
-    // A choice made with the keys, the list closed, is applied like a choice from the list.
-    if (!popup_open_ && currentIndex() != before) close_up();
 }
 
 void TORVComboBox::wheelEvent(QWheelEvent* e)
@@ -135,7 +124,5 @@ void TORVComboBox::wheelEvent(QWheelEvent* e)
         e->ignore();
         return;
     }
-    const int before = currentIndex();
     QComboBox::wheelEvent(e);
-    if (!popup_open_ && currentIndex() != before) close_up();
 }

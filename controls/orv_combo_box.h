@@ -1,11 +1,14 @@
 #pragma once
 // The value combo box: a fixed list of entries, each a display name and a parameter value.
-// Choosing an entry (the list closing) stores its value and raises on_value_changed; a value
-// from the model selects the first entry within 0.01, else the entry nearest to it (the value
-// itself is kept as cur_value), without raising it. While the row is
-// bound to an analogue input the box is in automatic drag mode: a click does not open the
-// list and the keyboard and wheel do not change it. A choice made with the keys or the wheel
-// while the list is closed is applied as a choice from the list.
+// Choosing an entry stores its value and raises on_value_changed, once, however the user
+// chooses it: a click on an entry of the open list (the one shown too), Return or Enter in
+// it, the keys or the wheel on the closed box. The choice is taken from what Qt reports once
+// it has set the entry (activated), never from the list closing, which comes first; leaving
+// the list without a choice (Escape, a click beside it) changes nothing and raises nothing. A
+// value from the model selects the first entry within 0.01, else the entry nearest to it (the
+// value itself is kept as cur_value), without raising it. While the row is bound to an
+// analogue input the box is in automatic drag mode: a click does not open the list and the
+// keyboard and wheel do not change it.
 #include "controls/combo_items.h"
 #include "controls/control_common.h"
 
@@ -27,8 +30,8 @@ public:
     void assign_items(const std::vector<combo_s>& items);
     // Adds every entry's name to the end of the list (the list is not cleared first).
     void fill_items();
-    // The list closed: cur_value := the chosen entry's value, then fire_change. Nothing while
-    // no entry is selected.
+    // An entry was chosen (Qt has set it): cur_value := its value, then fire_change. Nothing
+    // while no entry is selected.
     void close_up();
     void fire_change();
     // Redraws the analogue badge from the row; the badge shows at the box's lower left.
@@ -49,9 +52,8 @@ public:
 
     control_event on_value_changed;
 
-    // Opening (refused in automatic drag mode) and closing the list; closing is a close-up.
+    // Opening the list (refused in automatic drag mode).
     void showPopup() override;
-    void hidePopup() override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -64,6 +66,5 @@ protected:
 private:
     std::vector<combo_s> items_;
     bool drag_auto_ = false;
-    bool popup_open_ = false;
     QImage badge_;
 };

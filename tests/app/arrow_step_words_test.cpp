@@ -1,6 +1,7 @@
 // A knob stepped by its arrows on line sends, click after click, the word of the value it shows:
 // every click a word of its own, one step of the knob's decimals from the last.
 #include "processor_words_fixture.h"
+#include "support/as_user.h"
 #include "support/shown_value_word.h"
 
 #include <QLineEdit>
@@ -50,9 +51,7 @@ TEST_F(ProcessorWords, ArrowClicksWriteTheWordOfEachValueShown)
         ASSERT_EQ(row.digits, knob->Digits());
         QLineEdit* box = knob->edit_box();
         if (w.typed) {
-            box->selectAll();
-            QTest::keyClicks(box, QString::fromLatin1(w.typed));
-            QTest::keyClick(box, Qt::Key_Return);
+            ASSERT_TRUE(as_user::type_and_return(box, QString::fromLatin1(w.typed)));
             send_queued();
         }
         ASSERT_EQ(box->text(), w.first);

@@ -5,6 +5,7 @@
 // a store or a retrieve started meanwhile neither changes the remembered port nor sends the
 // firmware elsewhere; the windows that would use the port say only that the update holds it.
 #include "firmware_update_fixture.h"
+#include "support/as_user.h"
 #include "support/link_quiet.h"
 #include "support/module_type_ids.h"
 #include "support/pump.h"
@@ -140,9 +141,7 @@ TEST_F(FirmwareUpdateHold, ClosingTheWindowDuringTheKindReadTakesTheLinkOffLineA
         }
         // The answer and the link's own frames go through; then a knob is turned.
         link_runs_until_closed(5);
-        knob->edit_box()->clear();
-        QTest::keyClicks(knob->edit_box(), QString::number(seed));
-        QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+        ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), QString::number(seed)));
         shell.output_queue.tick();
 
         // The link ends as after a failed update, within a few seconds of its timers.
@@ -255,8 +254,8 @@ TEST_F(FirmwareUpdateTwoProcessors, StoreOrRetrieveDuringTheUpdateKeepsTheChosen
     const QString chosen_port = second_pty->device_path();
     // Both processors identified: the first at the start, the second once the user chose it.
     probe_remembered_port();
-    Connect_Form->RzComboBox1->setCurrentIndex(Connect_Form->RzComboBox1->findText(chosen_port));
-    Connect_Form->RzComboBox1Select(Connect_Form->RzComboBox1->currentIndex());
+    Connect_Form->show();
+    ASSERT_TRUE(as_user::pick_by_click(Connect_Form->RzComboBox1, Connect_Form->RzComboBox1->findText(chosen_port)));
     ASSERT_EQ(link().scanner().port_name(), chosen_port);
     probe_remembered_port();
     PortList& ports = link().scanner().port_list;

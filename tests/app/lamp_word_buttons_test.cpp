@@ -67,21 +67,6 @@ protected:
         processor_reports();
         display_tick();
     }
-    // The words the program wrote to `address`, in order, from frame `from` of sent().
-    std::vector<uint16_t> writes_of(uint16_t address, size_t from) const
-    {
-        std::vector<uint16_t> out;
-        const auto s = sent();
-        for (size_t k = from; k < s.size(); ++k) {
-            const QByteArray& p = s[k];
-            if (uint8_t(p[0]) != 0xF2)
-                continue;
-            for (int i = 2; i + 3 < p.size(); i += 4)
-                if (((uint8_t(p[i]) << 8) | uint8_t(p[i + 1])) == address)
-                    out.push_back(uint16_t((uint8_t(p[i + 2]) << 8) | uint8_t(p[i + 3])));
-        }
-        return out;
-    }
 
     // Ten presses of `button` at one pace; each change must reach the processor with the state
     // the button then shows, and the button must keep it while reports come. A toggle button

@@ -5,6 +5,7 @@
 // is offered or refused; preset changes at the processor and in the preset window are
 // followed on line.
 #include "support/file_bytes.h"
+#include "support/as_user.h"
 #include "support/module_type_ids.h"
 #include "support/pump.h"
 #include "support/gallery.h"
@@ -183,9 +184,7 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
     auto* knob = input_window()->findChild<TBMPKnob*>();
     ASSERT_NE(knob, nullptr);
     const parameterlist& knob_row = *ctx.row(knob->para_idx());
-    knob->edit_box()->clear();
-    QTest::keyClicks(knob->edit_box(), "5");
-    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+    ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), QStringLiteral("5")));
     shell.output_queue.tick();
     QByteArray write;
     ASSERT_TRUE(run_until([&] {
@@ -353,9 +352,7 @@ TEST_F(OnLineProgram, NothingIsWrittenWhileTheOfferIsOpenAndEscapeCancels)
     shell.module_windows.show(in);
     auto* knob = input_window()->findChild<TBMPKnob*>();
     ASSERT_NE(knob, nullptr);
-    knob->edit_box()->clear();
-    QTest::keyClicks(knob->edit_box(), "5");
-    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+    ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), QStringLiteral("5")));
     shell.output_queue.tick();
     const uint16_t a = 0x0012;
     const uint16_t v = 7;
@@ -392,9 +389,7 @@ TEST_F(OnLineProgram, WritesAroundCommunicationOffAreSentOrRefusedAloud)
     auto* knob = input_window()->findChild<TBMPKnob*>();
     ASSERT_NE(knob, nullptr);
     const uint16_t knob_address = uint16_t(ctx.row(knob->para_idx())->dsp_address);
-    knob->edit_box()->clear();
-    QTest::keyClicks(knob->edit_box(), "7");
-    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+    ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), QStringLiteral("7")));
     ASSERT_FALSE(shell.output_queue.empty()) << "waits for the queue's 50 ms";
 
     Connect_Form->off_RzBitBtn->click();

@@ -6,6 +6,7 @@
 // program never saw ("Retrieve preset"). What the processor then holds is read from the
 // simulator's memory and compared with what the compiler wrote and the rows were set to.
 #include "program_with_processor.h"
+#include "support/as_user.h"
 #include "support/module_type_ids.h"
 #include "support/pump.h"
 
@@ -150,17 +151,22 @@ protected:
         return first;
     }
 
-    // "Data synchronize": on line in sync, the words read back in the rows.
+    // "Data synchronize": on line in sync, the words read back in the rows. (The bounds leave
+    // room for a processor whose answers are paced as on its serial line, on a busy machine.)
     void synchronise()
     {
         shell.panel_actions.set_control_radio(false);
         Connect_Form->on_RzBitBtn->click();
-        ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }));
+        ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }, 20000))
+            << "not in sync after 20 s: " << status_log().toStdString();
         ASSERT_TRUE(in_sync()) << status_log().toStdString();
+        // The read-back's 10 ms timer runs on once the processor has answered every address
+        // asked for: its ticks follow the processor, not the speed of this loop.
         ASSERT_TRUE(run_until([this] {
-            link().clock().tick(link().access().AdrTimer);
+            if (link().access().marks.dsp_read_pending.empty())
+                link().clock().tick(link().access().AdrTimer);
             return status_log().contains(QStringLiteral("Read function values success"));
-        }));
+        }, 20000)) << "the values were not read back within 20 s: " << status_log().toStdString();
         while (current_dsp_window()->Tm_display->enabled())
             current_dsp_window()->online().Tm_displayTimer();
     }
@@ -199,6 +205,22 @@ protected:
         ASSERT_TRUE(status_log().contains(QStringLiteral("Reverse success"))) << status_log().toStdString();
         ASSERT_TRUE(boxes.calls.empty()) << boxes.describe();
     }
+    // The words the program wrote to `address`, in order, from frame `from` of sent().
+    std::vector<uint16_t> writes_of(uint16_t address, size_t from) const
+    {
+        std::vector<uint16_t> out;
+        const auto s = sent();
+        for (size_t k = from; k < s.size(); ++k) {
+            const QByteArray& p = s[k];
+            if (uint8_t(p[0]) != 0xF2)
+                continue;
+            for (int i = 2; i + 3 < p.size(); i += 4)
+                if (((uint8_t(p[i]) << 8) | uint8_t(p[i + 1])) == address)
+                    out.push_back(uint16_t((uint8_t(p[i + 2]) << 8) | uint8_t(p[i + 3])));
+        }
+        return out;
+    }
+
     // Sends what the output queue holds and waits until the processor took it.
     void send_queued()
     {
@@ -221,12 +243,10 @@ protected:
                 return c;
         return nullptr;
     }
-    // Opens the list, picks an entry and closes it, as the user does.
+    // A click on the box opens its list, a click on the entry chooses it.
     static void pick(TORVComboBox* c, int index)
     {
-        c->showPopup();
-        c->setCurrentIndex(index);
-        c->hidePopup();
+        ASSERT_TRUE(as_user::pick_by_click(c, index));
     }
     // One click on the knob's up arrow (down at its maximum).
     static void step(TBMPKnob* k)

@@ -8,6 +8,7 @@
 #include "comm/store_steps.h"
 #include "comm/table_store.h"
 #include "core/ui/fm_preset_form.h"
+#include "support/as_user.h"
 #include "support/link_quiet.h"
 #include "support/pump.h"
 #include "tools/procsim/procsim_pty.h"
@@ -83,11 +84,10 @@ protected:
         const auto s = sent();
         return size_t(std::count(s.begin(), s.end(), p));
     }
-    // Switches the program's preset slot off line, as the preset window does.
+    // Switches the program's preset slot off line: the slot picked in the preset window's list.
     void switch_slot(int slot)
     {
-        Fm_preset->RzCB_preset->setCurrentIndex(slot);
-        Fm_preset->RzCB_presetPropertiesCloseUp(slot);
+        ASSERT_TRUE(as_user::pick_by_click(Fm_preset->RzCB_preset, slot));
         ASSERT_EQ(ctx.current_preset_slot(), slot);
     }
     // The compiled tables of the open design put into a slot of the processor, stored; with

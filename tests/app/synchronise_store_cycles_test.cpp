@@ -3,6 +3,7 @@
 // fresh start of the program and stored again keeps every word in the processor and shows the
 // values the user first set, cycle after cycle.
 #include "processor_words_fixture.h"
+#include "support/as_user.h"
 
 #include "controls/dovirivbar.h"
 
@@ -169,9 +170,7 @@ TEST_F(SynchroniseStoreCycles, ArrowWalksKeepEveryWordThroughSynchroniseAndStore
     ASSERT_GT(walked, 20);
     ASSERT_NE(level, nullptr);
     QLineEdit* box = level->edit_box();
-    box->selectAll();
-    QTest::keyClicks(box, QStringLiteral("-3"));
-    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(as_user::type_and_return(box, QStringLiteral("-3")));
     ASSERT_EQ(box->text(), "-3.0");
     for (int i = 0; i < 30; ++i)
         click_arrow(level, true);

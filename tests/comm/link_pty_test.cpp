@@ -5,12 +5,14 @@
 #include "link_fixture.h"
 #include "platform/msgbox.h"
 #include "recording_design.h"
+#include "support/as_user.h"
 #include "support/file_bytes.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -133,7 +135,8 @@ TEST_F(Probe, PortListIsReadEveryFewSecondsAndWhenAComboOpens)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(connect_window->RzComboBox1, &press);
-    connect_window->RzComboBox1->hidePopup();
+    ASSERT_TRUE(as_user::list_shows(connect_window->RzComboBox1));
+    QTest::keyClick(connect_window->RzComboBox1->view(), Qt::Key_Escape);
     EXPECT_EQ(link->scanner().port_enumerations(), at_start + 2);
     EXPECT_LT(link->scanner().port_list.find(other.device_path()), 0);
     EXPECT_LT(connect_window->RzComboBox1->findText(other.device_path()), 0);

@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/msgbx_form.h"
 #include "link_fixture.h"
+#include "support/as_user.h"
 #include "support/file_bytes.h"
 
 #include <QComboBox>
@@ -71,8 +72,7 @@ TEST_F(MainWindowPort, SelectingAPortMakesItTheRememberedPortAndProbesIt)
     QComboBox* combo = MainForm->RzComboBox1;
     const int i = combo->findText(sim.device_path());
     ASSERT_GE(i, 0);
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
+    ASSERT_TRUE(as_user::pick_by_click(combo, i));
     EXPECT_EQ(link.scanner().port_name(), sim.device_path());
     EXPECT_EQ(Connect_Form->RzComboBox1->currentText(), sim.device_path());
     EXPECT_EQ(Connect_Form->RzLabel3->text(), "Check");

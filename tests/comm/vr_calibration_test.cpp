@@ -5,6 +5,7 @@
 #include "app/msg_form.h"
 #include "comm/vr_calibration.h"
 #include "comm/ui/rs232_adj_form.h"
+#include "support/as_user.h"
 #include "link_fixture.h"
 #include "support/file_bytes.h"
 #include "support/gallery.h"
@@ -35,6 +36,7 @@ protected:
         };
         const int main_slot = link->access().requests().comm_interface_register(&main_client);
         form = std::make_unique<TRS232_adj_Fm>(*link, main_slot);
+        form->show(); // as the main window's "VR Calibration" opens it
     }
     void TearDown() override
     {
@@ -100,7 +102,7 @@ TEST_F(VrWindow, EachButtonSendsItsRequestOffLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
         sim().received.clear();
-        form->RzSpinEdit1->setValue(c.vr);
+        ASSERT_TRUE(as_user::type_into_spin_box(form->RzSpinEdit1, QString::number(c.vr)));
         (form.get()->*c.button)->click();
         EXPECT_FALSE(buttons_enabled());
         EXPECT_TRUE(model().Timer1->enabled());
@@ -121,7 +123,7 @@ TEST_F(VrWindow, PressWhileOnLineUsesTheOpenLinkAndLeavesItOpen)
 {
     ASSERT_TRUE(connect_window->go_on_line(link->scanner().port_name()));
     ASSERT_TRUE(wait_on_line());
-    form->RzSpinEdit1->setValue(3);
+    ASSERT_TRUE(as_user::type_into_spin_box(form->RzSpinEdit1, QStringLiteral("3")));
     form->RzBitBtn1->click();
     ASSERT_TRUE(tick(model().Timer1));
     EXPECT_FALSE(model().Timer1->enabled()) << "sent at the first tick";
@@ -206,7 +208,7 @@ TEST_F(VrWindow, PressWaitsWhileThePortIsOpenAndNotOnLineForOperation)
         sim().received.clear();
         c.open();
         ASSERT_EQ(link->state(), c.state);
-        form->RzSpinEdit1->setValue(2);
+        ASSERT_TRUE(as_user::type_into_spin_box(form->RzSpinEdit1, QStringLiteral("2")));
         form->RzBitBtn2->click();
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(tick(model().Timer1)) << "still waiting " << i;

@@ -5,11 +5,15 @@
 #include "controls/orv_combo_box.h"
 #include "controls/simple_controls.h"
 #include "core/channel_binding.h"
+#include "support/as_user.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 using namespace ctltest;
 
@@ -25,13 +29,6 @@ protected:
             EXPECT_EQ(sender, combo.get());
             changes.push_back(combo->cur_value);
         };
-    }
-    // Opens the list, picks an entry and closes it, as the user does.
-    void choose(int index)
-    {
-        combo->showPopup();
-        combo->setCurrentIndex(index);
-        combo->hidePopup();
     }
     std::unique_ptr<TORVComboBox> combo;
     std::vector<float> changes;
@@ -86,24 +83,59 @@ TEST_F(combo_test, model_values_select_without_event)
     EXPECT_TRUE(changes.empty());
 }
 
-TEST_F(combo_test, choosing_raises_the_change_event)
+// Every way a user chooses an entry raises the change event once with the entry's own value
+// (also the entry shown, for a value between entries); leaving the open list without a choice
+// raises nothing and keeps the entry shown.
+TEST_F(combo_test, every_way_of_choosing_raises_the_change_event_once)
 {
-    combo->set_items("Low/Mid/High", "10/20/30");
-    choose(1);
-    choose(1);   // the same entry again raises again
-    choose(2);
-    EXPECT_EQ(changes, (std::vector<float>{20.0f, 20.0f, 30.0f}));
-    // Keys on the closed list choose too, once per step.
-    QTest::keyClick(combo.get(), Qt::Key_Up);
-    EXPECT_EQ(changes.back(), 20.0f);
-    EXPECT_EQ(changes.size(), 4u);
-    // Closing the list while no entry is selected raises nothing.
+    combo->set_items("Low/Mid/High/Top", "10/20/30/40");
+    combo->setGeometry(200, 200, 120, 22); // the open list fits above and below it
+    combo->show();
+    using choose_f = std::function<::testing::AssertionResult(QComboBox*, int)>;
+    struct way_s {
+        const char* how;
+        choose_f choose;
+        float model_value; // the value the model shows first
+        int entry;         // chosen, or only pointed at
+        std::vector<float> raised;
+        int shown;
+    };
+    const choose_f keys_and_return = [](QComboBox* b, int r) { return as_user::pick_by_keys(b, r, Qt::Key_Return); };
+    const choose_f keys_and_enter = [](QComboBox* b, int r) { return as_user::pick_by_keys(b, r, Qt::Key_Enter); };
+    const way_s ways[] = {
+        {"a click on an entry of the open list", as_user::pick_by_click, 20.0f, 2, {30.0f}, 2},
+        {"a click on the entry shown", as_user::pick_by_click, 29.0f, 2, {30.0f}, 2},
+        {"a drag from the box onto an entry", as_user::pick_by_drag, 30.0f, 0, {10.0f}, 0},
+        {"Down and Return in the open list", keys_and_return, 10.0f, 1, {20.0f}, 1},
+        {"Down, Down and Enter in the open list", keys_and_enter, 20.0f, 3, {40.0f}, 3},
+        {"Up and Return in the open list", keys_and_return, 40.0f, 2, {30.0f}, 2},
+        {"Up on the closed box", as_user::step_closed, 40.0f, 2, {30.0f}, 2},
+        {"Down twice on the closed box", as_user::step_closed, 10.0f, 2, {20.0f, 30.0f}, 2},
+        {"two notches of the wheel on the closed box", as_user::wheel_closed, 30.0f, 0, {20.0f, 10.0f}, 0},
+        {"Escape in the open list", as_user::leave_list_with_escape, 20.0f, 3, {}, 1},
+        {"a click beside the open list", as_user::leave_list_by_click_beside, 20.0f, 0, {}, 1},
+    };
+    for (const way_s& w : ways) {
+        SCOPED_TRACE(w.how);
+        combo->select_by_value(w.model_value);
+        changes.clear();
+        ASSERT_TRUE(w.choose(combo.get(), w.entry));
+        EXPECT_EQ(changes, w.raised);
+        EXPECT_EQ(combo->currentIndex(), w.shown);
+        if (w.raised.empty()) {
+            EXPECT_FLOAT_EQ(combo->cur_value, w.model_value);
+        }
+    }
+    // A list without entries: a click, the keys and the wheel raise nothing.
     TORVComboBox empty;
     int fired = 0;
     empty.on_value_changed = [&](QWidget*) { ++fired; };
-    empty.showPopup();
-    empty.hidePopup();
-    empty.close_up();
+    empty.resize(120, 22);
+    empty.show();
+    QTest::mouseClick(&empty, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+    EXPECT_FALSE(as_user::list_shows(&empty));
+    QTest::keyClick(&empty, Qt::Key_Down);
+    as_user::wheel_notch(&empty, QPoint(40, 10), false);
     EXPECT_EQ(fired, 0);
 }
 
@@ -120,11 +152,14 @@ TEST_F(combo_test, bound_to_an_analogue_input_the_list_does_not_open)
     EXPECT_TRUE(combo->drag_auto());
     EXPECT_EQ(combo->checked_channel_item(channel_analog), 4);
     EXPECT_EQ(combo->toolTip(), QString("Set TTL_Analog Channel 4"));
+    // Neither a click, the keys that open the list, the keys that step nor the wheel change it.
     click(combo.get(), 40, 10);
     EXPECT_FALSE(combo->view()->isVisible());
-    combo->showPopup();
+    QTest::keyClick(combo.get(), Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(combo.get(), Qt::Key_F4);
     EXPECT_FALSE(combo->view()->isVisible());
     QTest::keyClick(combo.get(), Qt::Key_Down);
+    as_user::wheel_notch(combo.get(), QPoint(40, 10), false);
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_TRUE(changes.empty());
     const QImage img = grab(combo.get());

@@ -4,10 +4,13 @@
 
 #include "controls/dovirivbar.h"
 #include "core/channel_binding.h"
+#include "support/as_user.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+
+#include <string>
 
 using namespace ctltest;
 
@@ -18,7 +21,12 @@ protected:
     void SetUp() override
     {
         control_test::SetUp();
-        fader = std::make_unique<TDovirivBar>();
+        // The fader in a window of its own with a second field, where Tab goes from its box.
+        host.resize(260, 220);
+        next_field = new QLineEdit(&host);
+        next_field->setGeometry(200, 190, 50, 20);
+        fader = std::make_unique<TDovirivBar>(&host);
+        host.show();
         fader->OnChange = [this](QWidget* sender) {
             EXPECT_EQ(sender, fader.get());
             changes.push_back(fader->Position());
@@ -41,6 +49,8 @@ protected:
         return qGray(c.rgb()) > 230;
     }
 
+    QWidget host;
+    QLineEdit* next_field = nullptr;
     std::unique_ptr<TDovirivBar> fader;
     std::vector<float> changes;
 };
@@ -163,8 +173,7 @@ TEST_F(fader_test, vertical_thumb_is_hit_in_its_whole_rectangle)
     };
     fader->SetCurValue(40.0f);
     check_hits("model");
-    fader->edit_box()->setText("80");
-    fader->EditKeyPress();
+    ASSERT_TRUE(as_user::type_and_return(fader->edit_box(), QStringLiteral("80")));
     check_hits("edit");
     press(fader.get(), 18, fader->thumb_position() + 3);
     drag_to(fader.get(), 18, fader->thumb_position() + 30);
@@ -192,26 +201,31 @@ TEST_F(fader_test, edit_box_values)
     for (const row_s& r : rows) {
         changes.clear();
         setup(r.min, r.max, r.digits);
-        fader->edit_box()->clear();
-        QTest::keyClicks(fader->edit_box(), r.typed);
-        QTest::keyClick(fader->edit_box(), Qt::Key_Return);
+        ASSERT_TRUE(as_user::type_and_return(fader->edit_box(), QString::fromLatin1(r.typed)));
         ASSERT_EQ(changes.size(), 1u) << r.typed;
         EXPECT_FLOAT_EQ(changes[0], r.value);
         EXPECT_EQ(fader->edit_box()->text().toStdString(), std::string(r.shown));
-        focus_out(fader->edit_box());   // leaving after Enter: no second event
+        EXPECT_FALSE(fader->edit_box()->hasFocus()) << "Enter leaves the box, with no second event";
         EXPECT_EQ(changes.size(), 1u);
     }
-    // Typed and left: applied once.
+    // Into the box and out again: nothing. Typed and left: applied once.
     changes.clear();
     setup(0.0f, 5000.0f, 0);
     fader->SetCurValue(3.7f);
-    focus_out(fader->edit_box());
+    ASSERT_TRUE(as_user::click_into(fader->edit_box()));
+    ASSERT_TRUE(as_user::leave(fader->edit_box()));
     EXPECT_TRUE(changes.empty());
-    fader->edit_box()->clear();
-    QTest::keyClicks(fader->edit_box(), "2k");
-    focus_out(fader->edit_box());
+    ASSERT_TRUE(as_user::type_and_leave(fader->edit_box(), QStringLiteral("2k")));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FLOAT_EQ(changes[0], 2000.0f);
+    // An emptied box changes nothing, with Return or left: it shows the value held again.
+    changes.clear();
+    ASSERT_TRUE(as_user::type_and_return(fader->edit_box(), QString()));
+    EXPECT_EQ(fader->edit_box()->text().toStdString(), "2000") << "Return on an emptied box";
+    ASSERT_TRUE(as_user::type_and_leave(fader->edit_box(), QString()));
+    EXPECT_EQ(fader->edit_box()->text().toStdString(), "2000") << "an emptied box left";
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FLOAT_EQ(fader->Position(), 2000.0f);
 }
 
 TEST_F(fader_test, orientation_change_and_zero_range)
@@ -275,9 +289,11 @@ TEST_F(fader_test, badge_and_analogue_binding)
     press(fader.get(), 18, y + 5);
     drag_to(fader.get(), 18, y + 40);
     release(fader.get(), 18, y + 40);
-    fader->edit_box()->setText("7");
-    fader->EditKeyPress();
-    fader->edit_exit();
+    QTest::mouseClick(fader->edit_box(), Qt::LeftButton);
+    QTest::keyClicks(fader->edit_box(), "7");
+    QTest::keyClick(fader->edit_box(), Qt::Key_Return);
+    QTest::keyClick(fader->edit_box(), Qt::Key_Tab);
     EXPECT_TRUE(changes.empty());
     EXPECT_FLOAT_EQ(fader->Position(), 5.0f);
+    EXPECT_EQ(fader->edit_box()->text(), QString("5"));
 }

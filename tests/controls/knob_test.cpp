@@ -7,6 +7,7 @@
 #include "core/channel_binding.h"
 #include "platform/paths.h"
 #include "support/bitmap_bytes.h"
+#include "support/as_user.h"
 #include "support/debug_log_recorder.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <string>
 
 #include <sys/stat.h>
 
@@ -27,7 +30,12 @@ protected:
     void SetUp() override
     {
         control_test::SetUp();
-        knob = std::make_unique<TBMPKnob>();
+        // The knob in a window of its own with a second field, where Tab goes from its box.
+        host.resize(120, 80);
+        next_field = new QLineEdit(&host);
+        next_field->setGeometry(50, 10, 60, 20);
+        knob = std::make_unique<TBMPKnob>(&host);
+        host.show();
         knob->default_face_path = platform::program_file("05.bmp");
         knob->picture_list = QStringList{knob->default_face_path};
         knob->OnChange = [this](QWidget* sender) {
@@ -45,11 +53,16 @@ protected:
 
     void type_enter(const QString& text)
     {
-        knob->edit_box()->clear();
-        QTest::keyClicks(knob->edit_box(), text);
-        QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+        ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), text));
+    }
+    // A click on the left (down) or right (up) arrow.
+    void click_arrow(bool up)
+    {
+        QTest::mouseClick(knob->up_down(), Qt::LeftButton, Qt::NoModifier, QPoint(up ? 30 : 4, 3));
     }
 
+    QWidget host;
+    QLineEdit* next_field = nullptr;
     std::unique_ptr<TBMPKnob> knob;
     std::vector<float> changes;
 };
@@ -113,8 +126,8 @@ TEST_F(knob_test, model_and_typed_values)
         ASSERT_EQ(changes.size(), 1u) << r.typed;
         EXPECT_FLOAT_EQ(changes[0], r.value) << r.typed;
         EXPECT_EQ(knob->edit_box()->text().toStdString(), std::string(r.shown));
-        // Leaving the box after Enter neither applies nor sends the value again.
-        focus_out(knob->edit_box());
+        // Enter leaves the box; leaving it neither applies nor sends the value again.
+        EXPECT_FALSE(knob->edit_box()->hasFocus()) << r.typed;
         EXPECT_EQ(changes.size(), 1u) << r.typed;
     }
 }
@@ -123,21 +136,43 @@ TEST_F(knob_test, leaving_the_box_applies_only_typed_text)
 {
     limits(0.0f, 100.0f, 0);
     knob->SetCurValue(12.7f);
-    EXPECT_EQ(knob->edit_box()->text(), QString("12"));
-    focus_out(knob->edit_box());
+    QLineEdit* box = knob->edit_box();
+    EXPECT_EQ(box->text(), QString("12"));
+    // Into the box and out of it again (Tab), nothing typed.
+    ASSERT_TRUE(as_user::click_into(box));
+    ASSERT_TRUE(as_user::leave(box));
     EXPECT_TRUE(changes.empty());
     EXPECT_FLOAT_EQ(knob->Position(), 12.7f);   // not made whole by merely leaving
-    QTest::keyClicks(knob->edit_box(), "3");   // "123" typed, not confirmed
-    focus_out(knob->edit_box());
+    // "123" typed, not confirmed, then the box left.
+    ASSERT_TRUE(as_user::click_into(box));
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, "3");
+    ASSERT_TRUE(as_user::leave(box));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FLOAT_EQ(changes[0], 100.0f);
-    focus_out(knob->edit_box());
+    ASSERT_TRUE(as_user::click_into(box));
+    ASSERT_TRUE(as_user::leave(box));
     EXPECT_EQ(changes.size(), 1u);
-    // An emptied box changes nothing.
-    knob->edit_box()->clear();
-    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
-    focus_out(knob->edit_box());
-    EXPECT_EQ(changes.size(), 1u);
+}
+
+// A box emptied by the user changes nothing, with Return or by leaving it: it shows the value
+// held again.
+TEST_F(knob_test, an_emptied_box_changes_nothing_and_shows_the_value_held)
+{
+    limits(0.0f, 100.0f, 1);
+    knob->SetCurValue(42.5f);
+    QLineEdit* box = knob->edit_box();
+    ASSERT_TRUE(as_user::type_and_return(box, QString()));
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FLOAT_EQ(knob->Position(), 42.5f);
+    EXPECT_EQ(box->text().toStdString(), "42.5") << "Return on an emptied box";
+    ASSERT_TRUE(as_user::type_and_leave(box, QString()));
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(box->text().toStdString(), "42.5") << "an emptied box left";
+    // What is typed next still applies.
+    type_enter("7");
+    EXPECT_EQ(changes, std::vector<float>{7.0f});
+    EXPECT_EQ(box->text(), QString("7.0"));
 }
 
 TEST_F(knob_test, arrows_step_by_the_digits)
@@ -157,26 +192,23 @@ TEST_F(knob_test, arrows_step_by_the_digits)
         changes.clear();
         limits(r.min, r.max, r.digits);
         knob->SetCurValue(r.start);
-        knob->up_down()->set_position(50);
-        if (r.up) knob->up_down()->click_up();
-        else knob->up_down()->click_down();
+        click_arrow(r.up);
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_NEAR(knob->Position(), r.expected, 1e-5);
     }
-    // At the end of the arrows' own range the last direction is repeated.
-    limits(0.0f, 10.0f, 0);
-    knob->SetCurValue(5.0f);
-    knob->up_down()->set_position(99);
-    knob->up_down()->click_up();
-    knob->up_down()->click_up();   // position 100: reports none, repeats up
-    EXPECT_FLOAT_EQ(knob->Position(), 7.0f);
-    // The real arrows: a click on the right half steps up, on the left half down.
+    // The arrows' own range is 0 to 100 clicks up; at its end a click repeats the last
+    // direction: every click steps.
+    limits(0.0f, 1000.0f, 0);
+    knob->SetCurValue(500.0f);
     changes.clear();
-    knob->up_down()->set_position(50);
-    click(knob->up_down(), 30, 3);
-    click(knob->up_down(), 4, 3);
-    click(knob->up_down(), 4, 3);
-    EXPECT_EQ(changes, (std::vector<float>{8.0f, 7.0f, 6.0f}));
+    for (int i = 0; i < 101; ++i)
+        click_arrow(true);
+    EXPECT_EQ(knob->up_down()->position(), 100);
+    EXPECT_EQ(changes.size(), 101u);
+    EXPECT_FLOAT_EQ(knob->Position(), 601.0f);
+    click_arrow(false);
+    click_arrow(false);
+    EXPECT_FLOAT_EQ(knob->Position(), 599.0f);
 }
 
 TEST_F(knob_test, dragging_follows_the_pointer_and_holds_at_the_ends)
@@ -357,13 +389,14 @@ TEST_F(knob_test, bound_to_an_analogue_input_the_knob_is_inert)
     press(knob.get(), 20, 4);
     drag_to(knob.get(), 36, 20);
     release(knob.get(), 36, 20);
-    knob->up_down()->click_up();
-    knob->UpDown_Changing(updown_direction::up);
-    knob->edit_box()->setText("9");
-    knob->EditKeyPress();
-    knob->edit_exit();
+    click_arrow(true);
+    QTest::mouseClick(knob->edit_box(), Qt::LeftButton);
+    QTest::keyClicks(knob->edit_box(), "9");
+    QTest::keyClick(knob->edit_box(), Qt::Key_Return);
+    QTest::keyClick(knob->edit_box(), Qt::Key_Tab);
     EXPECT_TRUE(changes.empty());
     EXPECT_FLOAT_EQ(knob->Position(), 5.0f);
+    EXPECT_EQ(knob->edit_box()->text(), QString("5"));
     // The model still shows values.
     knob->SetCurValue(2.0f);
     EXPECT_FLOAT_EQ(knob->Position(), 2.0f);

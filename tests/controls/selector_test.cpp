@@ -4,9 +4,13 @@
 
 #include "controls/orv_radio.h"
 #include "controls/canvas_rules.h"
+#include "support/as_user.h"
 
 #include <QComboBox>
 #include <QMenu>
+#include <QTest>
+
+#include <string>
 
 using namespace ctltest;
 
@@ -65,13 +69,15 @@ TEST_F(selector_test, class_name_sizes_and_popup)
 TEST_F(selector_test, presses_on_the_full_panel)
 {
     make(0);
+    radio->show();
     struct step_s {
-        int channel_index;   // -1: leave the list alone
+        int channel_index;   // >= 0: this channel picked in the list instead of a click
         QPoint at;
         float expected;      // < 0: no event
     };
     const step_s steps[] = {
-        {4, QPoint(120, 10), 198.0f},   // "TTL in" on ch5
+        {4, {}, 198.0f},                // ch5 picked: "TTL in" on ch5
+        {-1, QPoint(120, 10), 198.0f},  // "TTL in" pressed: the same
         {-1, QPoint(20, 30), 209.0f},   // mute
         {-1, QPoint(20, 30), 198.0f},   // unmute
         {-1, QPoint(60, 30), -1.0f},    // outside every zone
@@ -79,29 +85,33 @@ TEST_F(selector_test, presses_on_the_full_panel)
         {-1, QPoint(30, 10), 17.0f},    // Bypass while muted keeps routing 1
         {-1, QPoint(30, 10), 17.0f},    // the selected choice again still raises
         {-1, QPoint(43, 43), 0.0f},     // mute switch corner, bounds included: unmute
-        {2, QPoint(190, 22), 132.0f},   // "TTL in" corner on ch3
+        {2, {}, 132.0f},                // ch3 picked
+        {-1, QPoint(190, 22), 132.0f},  // "TTL in" corner
         {-1, QPoint(191, 22), -1.0f},
+        {7, {}, 297.0f},                // ch8 picked: selection follows, routing too unless muted
     };
     for (const step_s& s : steps) {
+        SCOPED_TRACE(s.channel_index >= 0 ? "ch" + std::to_string(s.channel_index + 1) + " picked"
+                                          : std::to_string(s.at.x()) + "," + std::to_string(s.at.y()));
         changes.clear();
-        if (s.channel_index >= 0) radio->channel_list()->setCurrentIndex(s.channel_index);
-        click(radio.get(), s.at.x(), s.at.y());
-        if (s.expected < 0) {
-            EXPECT_TRUE(changes.empty()) << s.at.x() << "," << s.at.y();
+        if (s.channel_index >= 0) {
+            ASSERT_TRUE(as_user::pick_by_click(radio->channel_list(), s.channel_index));
         } else {
-            ASSERT_EQ(changes.size(), 1u) << s.at.x() << "," << s.at.y();
+            click(radio.get(), s.at.x(), s.at.y());
+        }
+        if (s.expected < 0) {
+            EXPECT_TRUE(changes.empty());
+        } else {
+            ASSERT_EQ(changes.size(), 1u);
             EXPECT_FLOAT_EQ(changes[0], s.expected);
         }
     }
-    // Choosing a channel in the list: selection follows, routing too unless muted.
+    // Typing into the list, which takes no text, changes nothing and does not mute.
     changes.clear();
-    radio->CB_ch_change(7);
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_FLOAT_EQ(changes[0], 297.0f);
-    // An index outside the list (typed junk) changes nothing and does not mute.
-    radio->CB_ch_change(-1);
-    EXPECT_EQ(changes.size(), 1u);
+    QTest::keyClicks(radio->channel_list(), "junk");
+    EXPECT_TRUE(changes.empty());
     EXPECT_FLOAT_EQ(radio->Position(), 297.0f);
+    EXPECT_EQ(radio->channel_list()->currentIndex(), 7);
 }
 
 TEST_F(selector_test, model_value_is_shown_without_event)

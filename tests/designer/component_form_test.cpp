@@ -18,8 +18,10 @@
 #include "designer/graph/eqgrp_form.h"
 #include "designer/graph/grp_form.h"
 #include "designer/module_window_graph.h"
+#include "support/as_user.h"
 #include "support/debug_log_recorder.h"
 
+#include <QTest>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -124,7 +126,7 @@ TEST_F(ComponentFormTest, DataBusButtonOpensItsOwnDialog)
     EXPECT_EQ(dialog->property("brix_button").value<QObject*>(), button);
     EXPECT_EQ(dialog->parent(), nullptr);
     EXPECT_EQ(main_control(0), w->findChild<TBMPKnob*>());
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     delete dialog;
@@ -360,13 +362,13 @@ TEST_F(ComponentFormTest, GraphWindowsLeaveTheWindowMenuWhenClosed)
         ASSERT_NE(button, nullptr);
         QWidget* graph = button->graph_window();
         ASSERT_NE(graph, nullptr);
-        button->click();
+        QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(graph->isVisible());
         EXPECT_TRUE(listed_in_window_menu(graph));
         graph->close();
         EXPECT_FALSE(graph->isVisible()) << "closing hides the window";
         EXPECT_FALSE(listed_in_window_menu(graph));
-        button->click();
+        QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(MainForm->window_menu_windows().count(graph), 1);
         graph->close();
         EXPECT_FALSE(listed_in_window_menu(graph));
@@ -444,8 +446,10 @@ TEST_F(ComponentFormTest, TurningAKnobStoresTheValueUpdatesTheOtherControlsAndQu
 
     // A change on the mirror (its handler is the same) reaches the module window's knob.
     add_mirror(0, &mirror);
-    mirror.SetCurValue(-3.0f);
-    w->KnobChange(&mirror);
+    mirror.OnChange = [w](QWidget* sender) { w->KnobChange(sender); };
+    mirror.show();
+    ASSERT_TRUE(as_user::type_and_return(mirror.edit_box(), QStringLiteral("-3")));
+    EXPECT_FLOAT_EQ(mirror.Position(), -3.0f);
     EXPECT_FLOAT_EQ(row(0).value, -3.0f);
     EXPECT_FLOAT_EQ(knob->Position(), -3.0f);
     clear_mirrors(0);
@@ -475,8 +479,8 @@ TEST_F(ComponentFormTest, MovingAFaderStoresItsValueAndQueuesTheRowOnce)
     EXPECT_EQ(tick_output(), std::vector<int>{1});
 
     // Typing a value into the fader's box.
-    fader->edit_box()->setText(QStringLiteral("12"));
-    fader->EditKeyPress();
+    fader->window()->show();
+    ASSERT_TRUE(as_user::type_and_return(fader->edit_box(), QStringLiteral("12")));
     EXPECT_FLOAT_EQ(row(1).value, 12.0f);
     EXPECT_FLOAT_EQ(mirror.Position(), 12.0f);
     EXPECT_EQ(queued(), std::vector<int>{1});
@@ -539,9 +543,9 @@ TEST_F(ComponentFormTest, ComboChoiceAndCheckBoxClick)
     home.table(QStringLiteral("T_All"), kAllTable);
     make_module(QStringLiteral("T_All"));
     auto* combo = main_of<TORVComboBox>(6);
-    combo->setCurrentIndex(2);
-    combo->close_up();
-    EXPECT_FLOAT_EQ(row(6).value, 2.0f);
+    combo->window()->show();
+    ASSERT_TRUE(as_user::pick_by_click(combo, 2));
+    EXPECT_FLOAT_EQ(row(6).value, 2.0f) << "the box shows " << combo->currentText().toStdString();
     EXPECT_EQ(queued(), std::vector<int>{6});
     tick_output();
 
@@ -549,10 +553,10 @@ TEST_F(ComponentFormTest, ComboChoiceAndCheckBoxClick)
     auto* box = main_of<TBrixCheckBox>(7);
     TBrixCheckBox mirror;
     add_mirror(7, &mirror);
-    box->click();
+    ASSERT_TRUE(as_user::click_check_box(box));
     EXPECT_FLOAT_EQ(row(7).value, 1.0f);
     EXPECT_FALSE(mirror.isChecked());
-    box->click();
+    ASSERT_TRUE(as_user::click_check_box(box));
     EXPECT_FLOAT_EQ(row(7).value, 0.0f);
     EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(sent_mcu_rows().empty());
@@ -570,8 +574,9 @@ TEST_F(ComponentFormTest, KnobsOfEqBandsMoveTheirBandAndFadersDoNot)
         int row;
         float value;
     };
+    w->show();
     for (const case_s c : {case_s{5, 4000.0f}, case_s{6, 9.0f}, case_s{7, 2.0f}}) {
-        main_of<TBMPKnob>(c.row)->set_user_value(c.value);
+        ASSERT_TRUE(as_user::type_and_return(main_of<TBMPKnob>(c.row)->edit_box(), QString::number(double(c.value))));
         EXPECT_FLOAT_EQ(row(c.row).value, c.value);
     }
     EXPECT_FLOAT_EQ(r.band(1).freq, 4000.0f);
@@ -589,8 +594,7 @@ TEST_F(ComponentFormTest, KnobsOfEqBandsMoveTheirBandAndFadersDoNot)
     const int after_buttons = eq->redraws();
     EXPECT_EQ(after_buttons, redraws + 6);
 
-    main_of<TDovirivBar>(11)->edit_box()->setText(QStringLiteral("5"));
-    main_of<TDovirivBar>(11)->EditKeyPress();
+    ASSERT_TRUE(as_user::type_and_return(main_of<TDovirivBar>(11)->edit_box(), QStringLiteral("5")));
     EXPECT_FLOAT_EQ(row(11).value, 5.0f);
     EXPECT_EQ(eq->redraws(), after_buttons);
 }

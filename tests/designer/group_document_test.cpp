@@ -6,6 +6,7 @@
 
 #include "controls/orv_combo_box.h"
 #include "controls/simple_controls.h"
+#include "support/as_user.h"
 #include "support/gallery.h"
 
 #include <QDir>
@@ -178,11 +179,13 @@ TEST_F(GroupDocumentTest, three_levels_of_groups_reopen_as_they_were_saved)
     const std::vector<TCont_Button*> third = add_row(nullptr, {20, 120}, 1);
     EXPECT_EQ(third[0]->Caption_Text(), QStringLiteral("Group3_1"));
 
-    // The reopened mirrors drive their rows.
+    // The reopened mirrors drive their rows (in control mode, the group opened by its button).
     monitor_section_s again = read_back(first);
     monitor->load_section(again);
-    auto* knob = static_cast<TBMPKnob*>(groups().window(groups().levels().level(0)[0].button)->widgets().placed_controls()[0]);
-    knob->set_user_value(3.0f);
+    monitor->ControlMode->trigger();
+    TBoxForm* zone_window_opened = open(groups().button(groups().levels().level(0)[0].button));
+    auto* knob = static_cast<TBMPKnob*>(zone_window_opened->widgets().placed_controls()[0]);
+    ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), QStringLiteral("3")));
     EXPECT_FLOAT_EQ(parameter_table[0].value, 3.0f);
     EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(main_control(0))->Position(), 3.0f);
 }

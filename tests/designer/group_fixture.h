@@ -17,6 +17,7 @@
 #include "designer/property_form.h"
 #include "dsp/display_list.h"
 #include "dsp/ui/dspd_form.h"
+#include "support/as_user.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace montest {
@@ -87,9 +89,9 @@ protected:
             monitor->Add_AreaBox->trigger();
         }
         EXPECT_TRUE(dialog()->isVisible());
-        dialog()->ComboBox1->setCurrentIndex(count - 1);
-        dialog()->Edit1->setText(name);
-        dialog()->Button1->click();
+        EXPECT_TRUE(as_user::pick_by_click(dialog()->ComboBox1, count - 1));
+        EXPECT_TRUE(as_user::type_over(dialog()->Edit1, name));
+        QTest::mouseClick(dialog()->Button1, Qt::LeftButton);
         EXPECT_FALSE(dialog()->isVisible());
         std::vector<TCont_Button*> made;
         for (panel_control_id id : groups().levels().all_buttons())

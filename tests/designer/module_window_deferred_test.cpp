@@ -20,6 +20,7 @@
 #include "designer/graph/grp_form.h"
 #include "designer/mirror_builder.h"
 
+#include <QTest>
 #include <QAbstractButton>
 
 #include <functional>
@@ -382,7 +383,7 @@ TEST_F(DeferredWindowTest, MirrorReadBeforeTheWindowIsMadeIsTheMirrorReadBesideI
     auto* button = qobject_cast<TGrp_Btn*>(mirror.control);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->made_graph_window(), nullptr);
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     QWidget* opened = button->made_graph_window();
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->isVisible());

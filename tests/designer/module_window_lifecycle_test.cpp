@@ -15,11 +15,13 @@
 #include "designer/module_window_display.h"
 #include "dsp/design_editor.h"
 #include "dsp/display_list.h"
+#include "support/as_user.h"
 #include "support/debug_log_recorder.h"
 
 #include <QComboBox>
 #include <algorithm>
 #include <QPointer>
+#include <QTest>
 #include <QLabel>
 
 using namespace mwtest;
@@ -48,7 +50,7 @@ TEST_F(LifecycleTest, LevelButtonOpensTheSecondLevelWindowBoundToTheGroupRows)
     for (int r = 1; r <= 5; ++r)
         EXPECT_EQ(main_control(r), nullptr) << r;
 
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     auto* second = qobject_cast<TComponentForm*>(button->level_window);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->isVisible());
@@ -95,7 +97,7 @@ TEST_F(LifecycleTest, LevelButtonOpensTheSecondLevelWindowBoundToTheGroupRows)
     EXPECT_FALSE(listed_in_window_menu(second));
     row(1).value = 7.0f;
     set_param_widgets(0, 1, nullptr);
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(button->level_window, second);
     EXPECT_TRUE(second->isVisible());
     EXPECT_TRUE(listed_in_window_menu(second));
@@ -108,7 +110,7 @@ TEST_F(LifecycleTest, SecondLevelControlsChangeTheirRowsAndTheSelectorGoesOutAtO
 {
     home.table(QStringLiteral("T_Level"), kLevelTable);
     TComponentForm* w = make_module(QStringLiteral("T_Level"));
-    level_button(w)->click();
+    QTest::mouseClick(level_button(w), Qt::LeftButton);
     row(5).output_target = 1;  // the selector's row reports to the MCU
 
     // Picking channel 6 in the selector's list; a mirror of the row follows.
@@ -117,7 +119,7 @@ TEST_F(LifecycleTest, SecondLevelControlsChangeTheirRowsAndTheSelectorGoesOutAtO
     mirror.init_rb(1);
     mirror.set_para_idx(5);
     add_mirror(5, &mirror);
-    emit selector->channel_list()->activated(5);
+    ASSERT_TRUE(as_user::pick_by_click(selector->channel_list(), 5));
     EXPECT_FLOAT_EQ(row(5).value, static_cast<float>((7 << 5) | 7));
     EXPECT_FLOAT_EQ(mirror.Position(), row(5).value);
     // Then muting it with the switch.
@@ -142,7 +144,7 @@ TEST_F(LifecycleTest, SecondLevelWindowOpenedOnLineHasItsMenusInOperateState)
     home.table(QStringLiteral("T_Level"), kLevelTable);
     TComponentForm* w = make_module(QStringLiteral("T_Level"));
     set_on_line(true);
-    level_button(w)->click();
+    QTest::mouseClick(level_button(w), Qt::LeftButton);
     set_on_line(false);
     auto* knob = static_cast<TBMPKnob*>(main_control(1));
     EXPECT_FALSE(knob->popup_item(QStringLiteral("&Copy"))->isVisible());
@@ -158,7 +160,7 @@ TEST_F(LifecycleTest, LockedDesignRefusesTheLevelButton)
     home.table(QStringLiteral("T_Level"), kLevelTable);
     TComponentForm* w = make_module(QStringLiteral("T_Level"));
     ctx.locked = 1;
-    level_button(w)->click();
+    QTest::mouseClick(level_button(w), Qt::LeftButton);
     ctx.locked = 0;
     EXPECT_TRUE(boxes.saw(QStringLiteral("Lock just now")));
     EXPECT_EQ(boxes.calls.back().caption, QStringLiteral("Error"));
@@ -195,7 +197,7 @@ TEST_F(LifecycleTest, RemovedRowsTakeTheirWindowsAwayAndTheNextModulesControlsFo
     TComponentForm* second = make_module(QStringLiteral("T_Level"), 0x00050001);
     ASSERT_EQ(rows_of(second), (std::vector<int>{6, 7, 8, 9, 10, 11}));
     show_module_control_window(a);
-    level_button(first)->click();
+    QTest::mouseClick(level_button(first), Qt::LeftButton);
     QPointer<QWidget> first_alive(first);
     QPointer<QWidget> level_alive(level_button(first)->level_window);
     ASSERT_FALSE(level_alive.isNull());
@@ -218,8 +220,8 @@ TEST_F(LifecycleTest, RemovedRowsTakeTheirWindowsAwayAndTheNextModulesControlsFo
     EXPECT_EQ(as_param_control(knob)->para_idx(), 0);
     EXPECT_EQ(queued(), std::vector<int>{0});
     // A change on the moved knob lands on its new row.
-    static_cast<TBMPKnob*>(knob)->SetCurValue(4.0f);
-    second->KnobChange(knob);
+    second->show();
+    ASSERT_TRUE(as_user::type_and_return(static_cast<TBMPKnob*>(knob)->edit_box(), QStringLiteral("4")));
     EXPECT_FLOAT_EQ(row(0).value, 4.0f);
 }
 

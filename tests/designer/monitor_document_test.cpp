@@ -13,6 +13,7 @@
 #include "controls/canvas_rules.h"
 #include "designer/mirror_builder.h"
 #include "designer/panel/panel_records.h"
+#include "support/as_user.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -187,7 +188,7 @@ TEST_F(MonitorDocumentTest, every_mirror_class_labels_and_a_picture_reopen_as_th
     // The rebuilt mirrors drive their rows as pasted ones do.
     auto* knob = static_cast<TBMPKnob*>(monitor->placed_controls()[0]);
     EXPECT_TRUE(knob->AllowUserDrag());
-    knob->set_user_value(7.0f);
+    ASSERT_TRUE(as_user::type_and_return(knob->edit_box(), QStringLiteral("7")));
     EXPECT_FLOAT_EQ(parameter_table[0].value, 7.0f);
     EXPECT_FLOAT_EQ(static_cast<TBMPKnob*>(main_control(0))->Position(), 7.0f);
     EXPECT_EQ(queued(), std::vector<int>{0});

@@ -12,6 +12,7 @@
 #include "designer/mirror_builder.h"
 #include "comm/ui/port_combo.h"
 #include "pixel_rgb.h"
+#include "support/as_user.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -424,7 +425,6 @@ TEST_F(MonitorTest, a_port_combo_changes_only_by_an_explicit_choice)
     EXPECT_TRUE(chosen.isEmpty()) << chosen.join(' ').toStdString();
     EXPECT_EQ(fixed_activated, 0);
     // Chosen from the list, the port is taken.
-    combo->setCurrentIndex(2);
-    emit combo->activated(2);
+    ASSERT_TRUE(as_user::pick_by_click(combo, 2));
     EXPECT_EQ(chosen.value(0), QStringLiteral("/dev/ttyUSB0"));
 }

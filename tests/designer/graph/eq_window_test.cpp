@@ -41,8 +41,8 @@ protected:
     }
     int freq_row(int band) const { return row_named(w, "CenterFreq@1", band); }
     int gain_row(int band) const { return row_named(w, "Level@2", band); }
-    // Turns a band's knob as the user does.
-    void turn(int r, float v) { main_of<TBMPKnob>(r)->set_user_value(v); }
+    // Sets a band's knob as the user does.
+    void turn(int r, float v) { type_into_knob(r, v); }
     // Band 0 on column 300 at +6 dB, band 1 out of its way at 60 Hz; bands 2 and 3 stay at
     // 2000 Hz and 8000 Hz, 0 dB.
     void typical_bands()
@@ -268,7 +268,7 @@ TEST_F(EqWindow, MoreThanSixteenBandsAreRefusedNamingTheModule)
     // The band's knob binds no band; turning it draws nothing and does not fail.
     const int f1 = row_named(big, "CenterFreq@1", 0);
     ASSERT_GE(f1, 0);
-    main_of<TBMPKnob>(f1)->set_user_value(500.0f);
+    type_into_knob(f1, 500.0f);
     EXPECT_FLOAT_EQ(row(f1).value, 500.0f);
 }
 

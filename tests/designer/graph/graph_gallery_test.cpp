@@ -120,8 +120,8 @@ TEST_F(GraphGallery, EqWindowWithFourBands)
     ASSERT_NE(eq, nullptr);
     const float gains[4] = {6.0f, -4.0f, 3.0f, -6.0f};
     for (int b = 0; b < 4; ++b)
-        main_of<TBMPKnob>(row_named(w, "Level@2", b))->set_user_value(gains[b]);
-    main_of<TBMPKnob>(row_named(w, "Bandwidth@3", 2))->set_user_value(2.0f);
+        type_into_knob(row_named(w, "Level@2", b), gains[b]);
+    type_into_knob(row_named(w, "Bandwidth@3", 2), 2.0f);
     // Band 3's curve shown (right click on its marker), band 2 selected (left click).
     const QPoint m3 = centre(eq->model().band(3).gain_rect);
     press(eq, m3, Qt::RightButton);

@@ -9,9 +9,11 @@
 #include "designer/graph/eqgrp_form.h"
 #include "designer/graph/graph_paint.h"
 #include "designer/graph/grp_form.h"
+#include "support/as_user.h"
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 namespace graphtest {
 
@@ -65,6 +67,16 @@ protected:
     {
         w->show();
         return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A value typed into a knob's box and Return, as a user sets a knob to a value (its module
+    // window shown).
+    void type_into_knob(int r, float v)
+    {
+        auto* k = main_of<TBMPKnob>(r);
+        ASSERT_NE(k, nullptr) << "no knob shows row " << r;
+        k->window()->show();
+        ASSERT_TRUE(as_user::type_and_return(k->edit_box(), QString::number(double(v), 'g', 9)));
     }
 
     // A left-button drag: press at `from`, one move to `to`, release there.

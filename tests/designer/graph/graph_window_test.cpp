@@ -10,6 +10,7 @@
 #include "designer/graph/gfm_windows.h"
 #include "designer/module_window_changes.h"
 
+#include <QTest>
 #include <QStringList>
 
 #include <cmath>
@@ -145,7 +146,7 @@ TEST_F(GraphWindow, HoveringAPointShowsItsLabelAboveOrNearTheTopBelow)
     EXPECT_EQ(count_colour(shot(g), cell, kHover), 0);
 
     // A threshold of 0 dB puts the point at the top edge: the label goes below it.
-    main_of<TBMPKnob>(named("Threshold"))->set_user_value(0.0f);
+    type_into_knob(named("Threshold"), 0.0f);
     const ctl_point_s& top = point("Threshold");
     EXPECT_EQ(centre(top.box).y(), axes().plot_top());
     move(g, centre(top.box) + QPoint(2, 0));
@@ -344,10 +345,10 @@ TEST_F(GraphWindow, AMalformedLayoutTextIsReportedNamingTheModule)
     // Its button still opens it; it shows an empty window and ignores the mouse and values.
     auto* button = main_of<TGrp_Btn>(named("Curve"));
     ASSERT_NE(button, nullptr);
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(g->isVisible());
     drag(g, QPoint(100, 100), QPoint(120, 120));
-    main_of<TBMPKnob>(named("Ratio"))->set_user_value(8.0f);
+    type_into_knob(named("Ratio"), 8.0f);
     EXPECT_FALSE(shot(g).isNull());
     EXPECT_EQ(queued(), std::vector<int>{named("Ratio")});
 }
@@ -371,7 +372,7 @@ TEST_F(GraphWindow, RowsRemovedAheadOfAModuleMoveItsSlotsAndBandsWithThem)
     EXPECT_EQ(row(ratio - first_rows).display_text, QByteArray("Ratio"));
     EXPECT_EQ(eq_window->eq_window->model().band(1).freq_row, eq_freq - first_rows);
     // A turn of the moved knob reaches the curve from the row's new place.
-    main_of<TBMPKnob>(ratio - first_rows)->set_user_value(7.0f);
+    type_into_knob(ratio - first_rows, 7.0f);
     EXPECT_FLOAT_EQ(static_cast<const DynamicsGraph*>(second->model())->terms(0).R, 7.0f);
     // A drag in the moved EQ window writes the band's new row.
     TEQGrp_Form* eq = eq_window->eq_window;
