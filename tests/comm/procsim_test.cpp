@@ -104,10 +104,11 @@ TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
     w.settle();
     ASSERT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040});
     // Keep-alives up to the wrap of the PC's sequence: the next one goes out under 0.
-    while (w.engine.tx_sequence != 0) {
+    for (int i = 0; i < 256 && w.engine.tx_sequence != 0; ++i) {
         w.engine.on_keepalive_timer();
         w.settle();
     }
+    ASSERT_EQ(w.engine.tx_sequence, 0) << "the sequence did not wrap";
     // It is not acknowledged and goes out again, unchanged.
     w.sim.faults.no_ack = 1;
     w.engine.on_keepalive_timer();
