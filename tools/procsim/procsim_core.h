@@ -65,6 +65,15 @@ public:
     // Where the simulator's bytes go.
     std::function<void(const QByteArray&)> output;
 
+    // --- a test's hold of the answers: when bytes come in while `hold_answers_when` holds (the
+    // program at the phase a test wants it at), everything the processor sends from then on,
+    // answers to those bytes included, is kept until release_answers() sends it, so the
+    // program stays where it stood for as long as the test needs.
+    std::function<bool()> hold_answers_when;
+    bool holds_answers() const { return holding_; }
+    // Sends what was kept, in order, and answers at once again (the condition is dropped).
+    void release_answers();
+
     // --- memory
     uint16_t mcu_word(uint16_t address) const;
     void set_mcu_word(uint16_t address, uint16_t value);
@@ -138,6 +147,7 @@ public:
     int ttl_preset_lock = -1;         // >= 0: preset changes answer "already set to TTL IN"
     std::vector<QByteArray> received; // every frame from the PC, whole, as received
     std::vector<QByteArray> acks_received; // the PC's C0 frames
+    std::array<quint64, 256> sent_by_code{}; // own frames sent (or kept while held), by code
     std::vector<uint16_t> display_list() const;
     // Whether every function number of a DSP table's command lists (memory order) is one the
     // processor runs: real-time numbers in the real-time list, non-real-time in the other.
@@ -159,6 +169,8 @@ private:
 
     void parse();
     void handle(const QByteArray& frame);
+    // Every byte the processor sends goes out here (or is kept while answers are held).
+    void send_bytes(const QByteArray& bytes);
     void send_ack(uint8_t status, uint8_t echo);
     void write_frame(uint8_t code, const QByteArray& data);
     static bool take(int& counter);
@@ -191,6 +203,8 @@ private:
     void find_lamp_fields(const QByteArray& dsp_table);
 
     QByteArray in_;
+    bool holding_ = false;
+    QByteArray held_;
     QByteArray last_handled_; // a repeated frame is acknowledged again, not run again
     QByteArray last_frame_in_;  // the last frame from the PC, and its sequence (-1: none yet)
     int last_sequence_in_ = -1;
