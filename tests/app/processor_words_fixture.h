@@ -157,12 +157,16 @@ protected:
         Connect_Form->on_RzBitBtn->click();
         ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }));
         ASSERT_TRUE(in_sync()) << status_log().toStdString();
+        // The read-back timer ticks once every read has been answered (a tick while one is
+        // still on its way counts toward the read's time-out).
         ASSERT_TRUE(run_until([this] {
-            link().clock().tick(link().access().AdrTimer);
+            if (link().access().marks.dsp_read_pending.empty())
+                link().clock().tick(link().access().AdrTimer);
             return status_log().contains(QStringLiteral("Read function values success"));
         }));
-        while (current_dsp_window()->Tm_display->enabled())
+        for (int i = 0; i < 1000 && current_dsp_window()->Tm_display->enabled(); ++i)
             current_dsp_window()->online().Tm_displayTimer();
+        ASSERT_FALSE(current_dsp_window()->Tm_display->enabled()) << "the read values were not all shown";
     }
     // The link off line (the status log starts afresh for the next step).
     void go_off_line()
