@@ -49,6 +49,7 @@
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <array>
 #include <functional>

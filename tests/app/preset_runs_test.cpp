@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringList>
 
