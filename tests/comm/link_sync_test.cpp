@@ -112,8 +112,10 @@ protected:
         sim().presets[size_t(slot)] = ProcSim::Preset{d, m, {}, true};
         sim().apply_preset_system_words();
     }
-    // Runs the event loop with the transmit timer ticking until `done`.
-    bool run_until(const std::function<bool()>& done, int limit_ms = 4000)
+    // Runs the event loop with the transmit timer ticking until `done`. The bound leaves room
+    // for the waits the program counts in transmit ticks (a table stream's start waits 100 of
+    // them) however slowly the loop's turns come.
+    bool run_until(const std::function<bool()>& done, int limit_ms = 20000)
     {
         return pump_until([&] {
             link->clock().tick(link->Tx_Witch);
