@@ -61,6 +61,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 

@@ -4,6 +4,7 @@
 // and the work running, and asks nothing (the window's own close rules are not reached); once
 // the work has ended, Escape closes the window.
 #include "firmware_update_fixture.h"
+#include "support/clock_ticks.h"
 #include "support/link_quiet.h"
 #include "support/pump.h"
 
@@ -90,8 +91,8 @@ protected:
         return {form, [&check] { return check.running(); }, [this, &check] {
                     if (!run_until([this] { return link().sync().versions_complete() != 0; }))
                         return false;
-                    while (link().clock().tick(check.Timer1)) {
-                    }
+                    if (!tick_while_running(link().clock(), check.Timer1))
+                        return false;
                     return run_until([this] { return !link().Series_Comm->is_open(); }) && !check.running();
                 }};
     }
@@ -175,13 +176,15 @@ TEST_P(EscapeWhileTalking, EscapeWaitsForTheWorkThenClosesTheWindow)
     ASSERT_TRUE(work.talking()) << boxes.describe();
     escape_changes_nothing(work, "at the start");
     if (GetParam().window == talking_window::mcu_update) {
-        // Again while the loader is being written.
+        // Again while the loader is being written: it keeps its answers meanwhile.
+        sim().hold_answers_when = [this] { return sim().loader.active(); };
         ASSERT_TRUE(pump_until([&] {
             turn_timers();
             return sim().loader.active() || !work.talking();
         })) << boxes.describe();
         ASSERT_TRUE(sim().loader.active()) << boxes.describe();
         escape_changes_nothing(work, "during the transfer");
+        sim().release_answers();
     }
 
     ASSERT_TRUE(work.finish()) << boxes.describe();

@@ -42,7 +42,8 @@ void PrintTo(const exit_way_s& way, std::ostream* os)
 class ExitDuringUpdate : public FirmwareUpdateFixture {
 protected:
     // A DSP code file of `words` words, and Step 1 pressed with it; the transfer runs until
-    // some of its data frames reached the processor.
+    // some of its data frames reached the processor, which keeps its answers from then on
+    // (sim().release_answers() lets the transfer go on).
     void start_dsp_transfer(int words)
     {
         QByteArray text;
@@ -68,6 +69,7 @@ protected:
         QTest::mouseClick(w->dsp_update_btn, Qt::LeftButton);
         DspCodeUpdate& u = w->dsp_update();
         ASSERT_TRUE(u.running()) << boxes.describe();
+        sim().hold_answers_when = [this] { return code_frames() >= 3; };
         // On line, the update's next two ticks queue the code; some of it goes out.
         ASSERT_TRUE(run_until([this] { return link().device_on_line(); })) << boxes.describe();
         link().clock().tick(u.Update_Timer);
@@ -79,6 +81,7 @@ protected:
     // The rest of the transfer and the processor's answer, then the window's progress tick.
     bool finish_dsp_transfer()
     {
+        sim().release_answers();
         DspCodeUpdate& u = window()->dsp_update();
         if (!run_until([&u] { return !u.running(); }, 30000))
             return false;
@@ -210,9 +213,10 @@ protected:
         ctx.set_pm_file_modified(0);
     }
     bool update_running() { return GetParam().mcu ? update().running() : window()->dsp_update().running(); }
-    // One turn of the program's time while a box shows.
+    // One turn of the program's time while a box shows (the processor answers again).
     void turn()
     {
+        sim().release_answers();
         if (GetParam().mcu)
             turn_timers();
         else
@@ -306,7 +310,13 @@ TEST_F(ExitDuringUpdate, TheRealQuestionBoxClosesWhenTheMcuUpdateEnds)
     QStringList shown;
     bool question_showed_over_success = true;
     {
-        QuestionLeftOpen user(boxes, question_text, [this] { turn_timers(); }, [&u] { return !u.running(); });
+        QuestionLeftOpen user(
+            boxes, question_text,
+            [this] {
+                sim().release_answers();
+                turn_timers();
+            },
+            [&u] { return !u.running(); });
         MainForm->Exit1->trigger();
         shown = user.shown;
         question_showed_over_success = user.question_showed_over(QStringLiteral("Firmware Update Successful"));

@@ -46,7 +46,9 @@ void PrintTo(const close_ending_s& e, std::ostream* os)
 class FirmwareCloseQuestion : public FirmwareUpdateFixture, public ::testing::WithParamInterface<close_ending_s> {
 protected:
     // The update of the row under way on a line as fast as a real one: the transfer through
-    // the loader, or (for a device of the other hardware) the read of its hardware kind.
+    // the loader (held by the simulator until the question shows), or (for a device of the
+    // other hardware) the read of its hardware kind, whose answer comes once the program runs
+    // on.
     void start_update()
     {
         sim_pty->set_pace(115200);
@@ -76,9 +78,11 @@ protected:
         }
         }
     }
-    // One turn of the program's time while a box shows; a silent loader is asked again.
+    // One turn of the program's time while a box shows (the loader answers again); a silent
+    // loader is asked again.
     void turn()
     {
+        sim().release_answers();
         turn_timers();
         if (GetParam().ending == UpdateEnding::LoaderSilent)
             link().clock().tick(update().transfer().Timer1);

@@ -30,6 +30,8 @@ TEST_F(FirmwareUpdateProgram, NothingElseReachesTheLoadersStreamWhileTheUpdateRu
     ASSERT_TRUE(MainForm->Open1->isEnabled());
     boxes.calls.clear();
     sim_pty->set_pace(115200); // the transfer takes as long as on a real line
+    // The loader keeps its answers until the other actions have been tried.
+    sim().hold_answers_when = [this] { return sim().loader.active(); };
     w->mcu_update_btn->click();
     McuUpdate& u = w->mcu_update();
     ASSERT_TRUE(pump_until([&] {
@@ -57,6 +59,7 @@ TEST_F(FirmwareUpdateProgram, NothingElseReachesTheLoadersStreamWhileTheUpdateRu
     Connect_Form->start_port_detect();
     EXPECT_FALSE(link().Series_Comm->is_open());
     EXPECT_FALSE(link().scanner().scan_active);
+    sim().release_answers();
     ASSERT_TRUE(pump_until([&] {
         turn();
         return !u.running();

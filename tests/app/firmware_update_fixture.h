@@ -81,13 +81,16 @@ protected:
         w->OpenDialog1 = [path] { return path; };
         w->mcu_load_btn->click();
     }
-    // A compiled design and an MCU file of `bytes`, Step 2 pressed: the transfer runs.
+    // A compiled design and an MCU file of `bytes`, Step 2 pressed: the transfer runs, and the
+    // simulator keeps its loader's answers from the transfer's first frame on, so that the
+    // transfer stays under way until the test lets it go on (sim().release_answers()).
     void start_mcu_transfer(const QByteArray& bytes)
     {
         compile_a_design();
         open_window_with_file(bytes);
-        QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
         McuUpdate& u = update();
+        sim().hold_answers_when = [&u] { return u.transfer().running(); };
+        QTest::mouseClick(window()->mcu_update_btn, Qt::LeftButton);
         ASSERT_TRUE(pump_until([&] {
             turn_timers();
             return u.transfer().running() || !u.running();

@@ -15,6 +15,7 @@
 #include "platform/picture_file.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>

@@ -156,8 +156,11 @@ TEST_F(OnLineProgram, ProcessorHoldingTheDesignComesOnLineForOperation)
         return asked.size() >= want.dsp_addresses.size();
     }));
     EXPECT_EQ(asked, std::multiset<uint16_t>(want.dsp_addresses.begin(), want.dsp_addresses.end()));
+    // The read-back timer ticks once every read has been answered (a tick while one is still
+    // on its way counts toward the read's time-out).
     ASSERT_TRUE(run_until([this] {
-        link().clock().tick(link().access().AdrTimer);
+        if (link().access().marks.dsp_read_pending.empty())
+            link().clock().tick(link().access().AdrTimer);
         return status_log().contains("Read function values success ");
     }));
 

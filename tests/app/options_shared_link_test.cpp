@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -146,11 +147,11 @@ protected:
     {
         LinkSession& l = link();
         switch (m) {
-        case ReadMoment::LinkOpens: return sim().holding() && l.Series_Comm->is_open() && !l.device_on_line();
+        case ReadMoment::LinkOpens: return sim().holds_answers() && l.Series_Comm->is_open() && !l.device_on_line();
         case ReadMoment::BeforeItGoesOut: return l.access().Access_Timer->enabled();
-        case ReadMoment::OnTheLine: return sim().holding() && l.engine().awaiting_ack;
+        case ReadMoment::OnTheLine: return sim().holds_answers() && l.engine().awaiting_ack;
         case ReadMoment::AwaitingTheReply:
-            return sim().holding() && !l.engine().awaiting_ack && l.access().reading();
+            return sim().holds_answers() && !l.engine().awaiting_ack && l.access().reading();
         case ReadMoment::JustAfter: return window_idle();
         }
         return false;
@@ -256,7 +257,7 @@ TEST_P(MachineSaveDuringTheWindowsRead, GoesOutAfterTheRead)
     QTest::mouseClick(MainForm->RzToolbarButton4, Qt::LeftButton);
     deliver_posted();
     EXPECT_TRUE(error_boxes().empty()) << boxes.describe();
-    sim().release_held();
+    sim().release_answers();
     ASSERT_TRUE(run_program([&] { return log_count("auto save success") + log_count("auto save fail") > 0 && window_idle(); }))
         << status_log().toStdString() << boxes.describe();
     deliver_posted();
@@ -309,7 +310,7 @@ TEST_P(LogicButtonDuringTheWindowsRead, WaitsForTheReadAndBothComplete)
         QTest::mouseClick(form()->RzButton1, Qt::LeftButton);
     }
     EXPECT_EQ(form()->RzLb_status->text().toStdString(), "Connecting...") << "it waits, it does not fail";
-    sim().release_held();
+    sim().release_answers();
     const std::string done = c.button == LogicButton::Set ? "Set successful" : "Read value successful";
     ASSERT_TRUE(run_program([&] { return form()->RzLb_status->text() != "Connecting..." && window_idle(); }))
         << form()->RzLb_status->text().toStdString();

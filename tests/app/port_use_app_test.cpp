@@ -49,6 +49,7 @@
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <array>
 #include <functional>
@@ -703,18 +704,32 @@ protected:
         return QString();
     }
 
+    // The first pressed and brought to its phase: the simulator keeps its answers from the
+    // moment the first stands there until release_answers(), so the phase lasts however slowly
+    // the test runs.
+    void bring_to_phase(PortPress first, PortPhase phase)
+    {
+        sim().hold_answers_when = [this, first, phase] { return at_phase(first, phase); };
+        press(first);
+        ASSERT_TRUE(drive_until([&] { return at_phase(first, phase); }))
+            << "not at the phase; the simulator " << (sim().holds_answers() ? "holds" : "does not hold")
+            << " its answers\n" << boxes.describe();
+    }
+
     // The row: the first pressed and brought to its phase, the second pressed there; the
     // program runs until everything has ended.
     void run_pair(const port_pair_case_s& c)
     {
-        press(c.first);
-        ASSERT_TRUE(drive_until([&] { return at_phase(c.first, c.phase); })) << boxes.describe();
+        bring_to_phase(c.first, c.phase);
+        if (HasFatalFailure())
+            return;
         if (c.dsp_result_late)
             sim().faults.dsp_update_result = -2;
         press(c.second);
         // The 3rd Party Control window says a refusal where it says the store's progress (a
         // later refill of its table, after a retrieve, clears it).
         const QString shown_at_press = refusal_shown(c.second);
+        sim().release_answers();
         run_to_the_end();
 
         expect_ended(c.first);
@@ -777,12 +792,14 @@ TEST_F(PortUseOneShot, OptionsOpenedWhileDataSynchronizeConnectsWaitsForItAndAVe
 {
     options_window()->close();
     options_window()->CheckBox1->setChecked(false);
-    press(PortPress::Synchronise);
-    ASSERT_TRUE(drive_until([&] { return at_phase(PortPress::Synchronise, PortPhase::Connecting); }));
+    bring_to_phase(PortPress::Synchronise, PortPhase::Connecting);
+    if (HasFatalFailure())
+        return;
     MainForm->Open1->trigger();
     ASSERT_TRUE(options_window()->isVisible());
     EXPECT_EQ(options_window()->Status_lab->text().toStdString(),
               "\"Data synchronize\" is connecting to the processor. Try again when it has ended.");
+    sim().release_answers();
     run_to_the_end();
     expect_ended(PortPress::Synchronise);
     EXPECT_EQ(count_sent(QByteArray::fromHex("f0041012")), 0u) << "the window's read went out";

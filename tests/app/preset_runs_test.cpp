@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -66,7 +67,7 @@ protected:
         };
         for (int i = 0; i < 300 && !ended(); ++i)
             turn();
-        pump_until([] { return false; }, 50); // the boxes the last step left for the next turn
+        deliver_posted(); // the boxes the last step left for the next turn
         EXPECT_TRUE(ended()) << boxes.describe();
     }
     QStringList details() const { return shell.windows.ConfigForm->RzMemo1->toPlainText().split(QLatin1Char('\n')); }

@@ -160,15 +160,16 @@ protected:
         ASSERT_TRUE(run_until([this] { return in_sync() || shell.status_dialogs.status_dialog_open; }, 20000))
             << "not in sync after 20 s: " << status_log().toStdString();
         ASSERT_TRUE(in_sync()) << status_log().toStdString();
-        // The read-back's 10 ms timer runs on once the processor has answered every address
-        // asked for: its ticks follow the processor, not the speed of this loop.
+        // The read-back timer ticks once every read has been answered (a tick while one is
+        // still on its way counts toward the read's time-out).
         ASSERT_TRUE(run_until([this] {
             if (link().access().marks.dsp_read_pending.empty())
                 link().clock().tick(link().access().AdrTimer);
             return status_log().contains(QStringLiteral("Read function values success"));
         }, 20000)) << "the values were not read back within 20 s: " << status_log().toStdString();
-        while (current_dsp_window()->Tm_display->enabled())
+        for (int i = 0; i < 1000 && current_dsp_window()->Tm_display->enabled(); ++i)
             current_dsp_window()->online().Tm_displayTimer();
+        ASSERT_FALSE(current_dsp_window()->Tm_display->enabled()) << "the read values were not all shown";
     }
     // The link off line (the status log starts afresh for the next step).
     void go_off_line()

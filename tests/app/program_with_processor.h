@@ -11,6 +11,7 @@
 #include "support/as_user.h"
 #include "support/link_quiet.h"
 #include "support/pump.h"
+#include "support/clock_ticks.h"
 #include "tools/procsim/procsim_pty.h"
 
 #include <QComboBox>
@@ -107,8 +108,7 @@ protected:
     {
         ASSERT_TRUE(link().clock().tick(link().scanner().Connect_Timer));
         ASSERT_TRUE(pump_until([this] { return link().scanner().probe_handle->bytes_available() >= 9; }));
-        while (link().clock().tick(link().scanner().Test_Timer)) {
-        }
+        ASSERT_TRUE(tick_while_running(link().clock(), link().scanner().Test_Timer)) << "the probe did not end";
     }
     // The store window's ticks, each once the link has done what the step waits for, until the
     // store ended.

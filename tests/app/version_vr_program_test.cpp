@@ -5,6 +5,7 @@
 #include "program_with_processor.h"
 #include "support/gallery.h"
 #include "support/pump.h"
+#include "support/clock_ticks.h"
 
 #include "app/msg_form.h"
 #include "comm/link_sync.h"
@@ -35,8 +36,7 @@ TEST_F(VersionVrProgram, VersionCheckFromTheHelpMenuShowsTheProcessorsVersions)
     EXPECT_FALSE(MainForm->VerCheck1->isEnabled()) << "locked while the link is open";
     ASSERT_TRUE(run_until([this] { return link().sync().versions_complete() != 0; }));
     VersionCheck& check = form->check();
-    while (link().clock().tick(check.Timer1)) {
-    }
+    ASSERT_TRUE(tick_while_running(link().clock(), check.Timer1)) << "the check did not end";
     ASSERT_TRUE(run_until([this] { return !link().Series_Comm->is_open(); }));
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
     EXPECT_TRUE(form->current_field(0)->text().startsWith(compatible_version_texts(build_has_advanced_hardware())[0]));

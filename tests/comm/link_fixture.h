@@ -16,6 +16,7 @@
 #include "platform/serial_port.h"
 #include "platform/clock_timer.h"
 #include "support/msgbox_recorder.h"
+#include "support/clock_ticks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,8 +78,7 @@ protected:
     {
         ASSERT_TRUE(tick(link->scanner().Connect_Timer));
         ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
-        while (tick(link->scanner().Test_Timer)) {
-        }
+        ASSERT_TRUE(tick_while_running(link->clock(), link->scanner().Test_Timer)) << "the probe did not end";
         sim().received.clear();
     }
     // Every frame the simulator got, as payloads.

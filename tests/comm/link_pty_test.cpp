@@ -6,6 +6,7 @@
 #include "platform/msgbox.h"
 #include "recording_design.h"
 #include "support/as_user.h"
+#include "support/clock_ticks.h"
 #include "support/file_bytes.h"
 
 #include <QComboBox>
@@ -18,9 +19,11 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <algorithm>
 
 class Probe : public LinkFixture {
 protected:
+    static constexpr int kProbeTickLimit = 1000;
     // One idle probe of the remembered port; ticks the answer timer until it stops.
     void probe_once(bool answers)
     {
@@ -31,8 +34,9 @@ protected:
         else
             ASSERT_TRUE(wait_received(1));
         int ticks = 0;
-        while (tick(link->scanner().Test_Timer))
+        while (tick(link->scanner().Test_Timer) && ticks < kProbeTickLimit)
             ++ticks;
+        ASSERT_FALSE(link->scanner().Test_Timer->enabled()) << "the probe did not end";
         last_ticks = ticks;
     }
     int last_ticks = 0;
@@ -200,8 +204,7 @@ TEST_F(Probe, DetectFindsTheProcessorAmongSeveralPorts)
             ASSERT_TRUE(pump_until([this] { return link->scanner().probe_handle->bytes_available() >= 9; }));
         else
             ASSERT_TRUE(pump_until([&] { return !silent.sim().received.empty(); }));
-        while (tick(link->scanner().Test_Timer)) {
-        }
+        ASSERT_TRUE(tick_while_running(link->clock(), link->scanner().Test_Timer)) << "the probe did not end";
     }
     EXPECT_FALSE(link->scanner().scan_active);
     EXPECT_EQ(link->scanner().port_name(), sim_pty->device_path());
@@ -220,10 +223,10 @@ TEST_F(Probe, DetectWithoutAnyProcessorWarns)
         ASSERT_TRUE(tick(link->scanner().Connect_Timer));
         if (!link->scanner().Test_Timer->enabled())
             continue;
-        if (link->scanner().probe_handle->port_name() == sim_pty->device_path())
-            pump_until([&] { return received() > 0; });
-        while (tick(link->scanner().Test_Timer)) {
+        if (link->scanner().probe_handle->port_name() == sim_pty->device_path()) {
+            ASSERT_TRUE(pump_until([&] { return received() > 0; })) << "the probe did not reach the processor";
         }
+        ASSERT_TRUE(tick_while_running(link->clock(), link->scanner().Test_Timer)) << "the probe did not end";
     }
     EXPECT_FALSE(link->scanner().scan_active);
     QCoreApplication::processEvents(); // the box opens once the timer's handler has returned
@@ -372,8 +375,7 @@ TEST_F(OnLine, NoProbeGoesToThePortOfTheLiveConnection)
         c.act();
         for (int i = 0; i < 5; ++i) {
             tick(link->scanner().Connect_Timer);
-            while (tick(link->scanner().Test_Timer)) {
-            }
+            ASSERT_TRUE(tick_while_running(link->clock(), link->scanner().Test_Timer)) << c.name;
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(wait_link_quiet(*link)) << c.name;
@@ -743,9 +745,10 @@ TEST_F(Closing, EveryPathThatEndsTheConnection)
         go_on_line();
         ASSERT_TRUE(wait_on_line()) << c.name;
         c.act();
-        ASSERT_TRUE(pump_until([this] {
+        // Closing (however briefly: the transition is recorded, not caught while it lasts).
+        ASSERT_TRUE(pump_until([&] {
             tick(link->Tx_Witch);
-            return link->state() == LinkState::Closing;
+            return std::find(states.begin(), states.end(), LinkState::Closing) != states.end();
         })) << c.name;
         // The timers carry the queue until the port closes.
         ASSERT_TRUE(pump_until([&] {

@@ -6,6 +6,7 @@
 #include "link_fixture.h"
 #include "support/as_user.h"
 #include "support/file_bytes.h"
+#include "support/clock_ticks.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -83,8 +84,7 @@ TEST_F(MainWindowPort, SelectingAPortMakesItTheRememberedPortAndProbesIt)
     // The next probe goes to the chosen port, and the processor there answers.
     ASSERT_TRUE(link.clock().tick(link.scanner().Connect_Timer));
     ASSERT_TRUE(pump_until([&] { return link.scanner().probe_handle->bytes_available() >= 9; }));
-    while (link.clock().tick(link.scanner().Test_Timer)) {
-    }
+    ASSERT_TRUE(tick_while_running(link.clock(), link.scanner().Test_Timer)) << "the probe did not end";
     EXPECT_EQ(Connect_Form->RzLabel3->text(), "Yes");
     EXPECT_EQ(sim.sim().received.front(), hex("aa c3 00 b0 73"));
 }

@@ -112,8 +112,10 @@ protected:
         sim().presets[size_t(slot)] = ProcSim::Preset{d, m, {}, true};
         sim().apply_preset_system_words();
     }
-    // Runs the event loop with the transmit timer ticking until `done`.
-    bool run_until(const std::function<bool()>& done, int limit_ms = 4000)
+    // Runs the event loop with the transmit timer ticking until `done`. The bound leaves room
+    // for the waits the program counts in transmit ticks (a table stream's start waits 100 of
+    // them) however slowly the loop's turns come.
+    bool run_until(const std::function<bool()>& done, int limit_ms = 20000)
     {
         return pump_until([&] {
             link->clock().tick(link->Tx_Witch);
@@ -191,8 +193,11 @@ TEST_F(Sync, FramesInOrderThenInSyncWithTheVariablesReadBack)
     EXPECT_EQ(design.read_calls, 1);
     ASSERT_TRUE(run_until([this] { return sent_frame(hex("f0 04 10 00")); }));
     EXPECT_TRUE(sent_frame(hex("f0 02 80 10 01 23")));
+    // The read-back timer ticks once every read has been answered (a tick while one is still
+    // on its way counts toward the read's time-out).
     ASSERT_TRUE(run_until([this] {
-        link->clock().tick(link->access().AdrTimer);
+        if (link->access().marks.dsp_read_pending.empty())
+            link->clock().tick(link->access().AdrTimer);
         return !design.variables.empty();
     }));
     EXPECT_EQ(design.variables, (std::vector<std::pair<uint16_t, uint16_t>>{{0x8010, 0x1234}, {0x0123, 0x00FE}}));
@@ -728,8 +733,10 @@ TEST_F(Sync, WhatFailedDuringTheSynchronisationIsInTheStatusLog)
          "The processor stopped answering: the connection ended."},
         {"busy", [this] { sim().faults.busy = -1; },
          [this] {
+             // Each wait for the acknowledgement ends once the busy answer is in.
              for (int i = 0; i < kMaxBusyAnswers + 5 && !port_closed(); ++i) {
-                 pump_until([&] { return link->engine().busy_answer || port_closed(); }, 500);
+                 ASSERT_TRUE(pump_until([&] { return link->engine().busy_answer || port_closed(); }))
+                     << "no busy answer to frame " << i;
                  link->clock().tick(link->Writ_Timer);
              }
          },

@@ -33,6 +33,29 @@ firmware_segment_s segment(int32_t address, const QByteArray& bytes, int index =
     return s;
 }
 
+// The loader's port, counting what goes through it each way.
+class CountingLoaderLine : public SerialLoaderLine {
+public:
+    void write(const QByteArray& bytes) override
+    {
+        written += quint64(bytes.size());
+        SerialLoaderLine::write(bytes);
+    }
+    // Counts from zero what the transfer writes and receives (called once the transfer has
+    // taken on_receive).
+    void count_received()
+    {
+        written = received = 0;
+        on_receive = [this, take = on_receive](const QByteArray& bytes) {
+            received += quint64(bytes.size());
+            if (take)
+                take(bytes);
+        };
+    }
+    quint64 written = 0;
+    quint64 received = 0;
+};
+
 class McuTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,6 +65,7 @@ protected:
         transfer.reset();
         clock.set_manual(true);
         transfer = std::make_unique<McuTransfer>(port, clock);
+        port.count_received();
         QObject::connect(transfer.get(), &McuTransfer::finished, [this](McuTransferEnd e) { end = e; });
     }
     ProcSimLoader& loader() { return sim_pty->sim().loader; }
@@ -49,25 +73,34 @@ protected:
     {
         transfer->start_transfer(sim_pty->device_path(), segments, target);
     }
-    // Lets the frames travel; Timer1 ticks only when the line has gone quiet without an end.
+    // Every byte written on either side has been taken by the other: the simulator took all
+    // the transfer wrote, and the transfer all the loader answered.
+    bool line_quiet()
+    {
+        return sim_pty->sim().bytes_in == port.written && loader().bytes_out == port.received
+               && sim_pty->line_backlog() == 0;
+    }
+    // Lets the frames travel; Timer1 ticks only once the line is quiet (and stays so through
+    // what that posted) without an end: the transfer then waits for an answer that does not come.
     bool run(int max_ticks = 60)
     {
         for (int i = 0; i <= max_ticks; ++i) {
-            size_t seen = loader().received.size();
-            int errors = transfer->checksum_errors();
-            // Quiet: nothing new reached the loader and no answer came back for a while.
-            while (pump_until([&] { return end.has_value() || loader().received.size() != seen
-                                           || transfer->checksum_errors() != errors; },
-                              150)) {
-                if (end)
-                    return true;
-                seen = loader().received.size();
-                errors = transfer->checksum_errors();
-            }
+            const bool settled = pump_until([&] {
+                if (end || !line_quiet())
+                    return end.has_value();
+                deliver_posted();
+                return end.has_value() || line_quiet();
+            }, kLineQuietLimitMs);
+            EXPECT_TRUE(settled) << "the line did not go quiet: " << port.written << " bytes written, "
+                                 << sim_pty->sim().bytes_in << " taken; " << loader().bytes_out << " answered, "
+                                 << port.received << " received";
+            if (end || !settled)
+                return end.has_value();
             clock.tick(transfer->Timer1);
         }
         return end.has_value();
     }
+    static constexpr int kLineQuietLimitMs = 20000;
     std::vector<int> codes() const
     {
         std::vector<int> out;
@@ -77,7 +110,7 @@ protected:
     }
 
     std::unique_ptr<ProcSimPty> sim_pty;
-    SerialLoaderLine port;
+    CountingLoaderLine port;
     platform::TimerClock clock; // before the transfer whose timer runs on it
     std::unique_ptr<McuTransfer> transfer;
     std::optional<McuTransferEnd> end;

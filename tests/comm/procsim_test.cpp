@@ -104,10 +104,11 @@ TEST(ProcSimFrames, KeepAliveAfterTheSequenceWrapsAndItsRepeatKeepTheConnection)
     w.settle();
     ASSERT_EQ(w.sim.display_list(), std::vector<uint16_t>{0x0040});
     // Keep-alives up to the wrap of the PC's sequence: the next one goes out under 0.
-    while (w.engine.tx_sequence != 0) {
+    for (int i = 0; i < 256 && w.engine.tx_sequence != 0; ++i) {
         w.engine.on_keepalive_timer();
         w.settle();
     }
+    ASSERT_EQ(w.engine.tx_sequence, 0) << "the sequence did not wrap";
     // It is not acknowledged and goes out again, unchanged.
     w.sim.faults.no_ack = 1;
     w.engine.on_keepalive_timer();
@@ -136,13 +137,13 @@ TEST(ProcSimFrames, AHeldAnswerGoesOutWhenReleased)
         Sim s;
         s.sim.set_hardware(false);
         s.sim.hold_answer(hex("f0 04 10 1e"), c.at);
-        EXPECT_FALSE(s.sim.holding()) << "not before its frame comes";
+        EXPECT_FALSE(s.sim.holds_answers()) << "not before its frame comes";
         EXPECT_EQ(s.feed("aa c6 00 f0 04 10 1e e8"), c.at_once);
-        EXPECT_TRUE(s.sim.holding());
+        EXPECT_TRUE(s.sim.holds_answers());
         s.out.clear();
-        s.sim.release_held();
+        s.sim.release_answers();
         EXPECT_EQ(s.out, c.released);
-        EXPECT_FALSE(s.sim.holding());
+        EXPECT_FALSE(s.sim.holds_answers());
         // The hold was for one frame: the same read is answered at once now.
         EXPECT_EQ(s.feed("aa c6 01 f0 04 10 1e e9").size(), ack.size() + reply.size());
     }

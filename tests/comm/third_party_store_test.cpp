@@ -1,6 +1,7 @@
 // The "3rd Party Control" table store through the real serial link against the processor
 // simulator on a pseudo-terminal: the frames with the exact bytes, on line and from off line
 // (the link opened and closed again), and each result of a store that does not succeed.
+#include "comm/frame.h"
 #include "comm/link_session.h"
 #include "link_fixture.h"
 #include "support/file_bytes.h"
@@ -131,11 +132,20 @@ TEST_F(ThirdPartyStoreLink, UnconfirmedStoresReportTheirResult)
         const QString port = link->scanner().port_name();
         if (c.bad_port)
             link->scanner().set_port_name(QStringLiteral("/dev/tessaly-no-such-port"));
+        const quint64 answers_before = sim().sent_by_code[frame::kCodeStatus];
         link->rs232_store_third_party(block(21));
         int ticks = 0;
         for (int i = 0; i < 60; ++i) {
-            run_until([this] { return link_idle(); }, c.silent ? 20 : 300);
-            pump_until([this] { return !results.empty(); }, 10);
+            // Before each tick the link has done its part: the processor's answer, once it
+            // sent one, taken; else every frame acknowledged (a silent processor acknowledges
+            // none, a port that did not open carries none).
+            ASSERT_TRUE(run_until([&] {
+                if (!results.empty())
+                    return true;
+                if (sim().sent_by_code[frame::kCodeStatus] != answers_before)
+                    return link->third_party_store().third_party_waiting == 0;
+                return c.silent || !link->Series_Comm->is_open() || link_idle();
+            })) << "the link did not settle before tick " << ticks;
             if (!results.empty())
                 break;
             if (c.silent)

@@ -4,36 +4,43 @@
 // box never withdrawn is answered as any other. Each withdrawal is written to the debug log.
 #include "platform/msgbox.h"
 #include "support/debug_log_recorder.h"
+#include "support/modal_deadline.h"
 #include "support/msgbox_recorder.h"
 #include "support/pump.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+// Time a withdrawn box may take to close before the test says it stayed.
+constexpr int kWithdrawnBoxMs = 10000;
 
 TEST(MessageBoxWithdrawal, ARealBoxClosesWhenWithdrawn)
 {
     ASSERT_FALSE(platform::has_message_box_responder());
     DebugLogRecorder log;
     platform::MsgBoxWithdrawal question;
-    QPointer<QMessageBox> shown;
+    bool shown = false;
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || shown)
             return;
-        shown = box;
+        shown = true;
         question.withdraw(); // what it asked about has ended: nobody pressed a button
     });
     poll.start();
-    const platform::MsgAnswer a = platform::message_box(QStringLiteral("Confirm"), QStringLiteral("Stop it?"),
-                                                        platform::MsgIcon::Question, platform::MsgButtons::YesNo,
-                                                        nullptr, &question);
+    platform::MsgAnswer a = platform::MsgAnswer::Yes;
+    {
+        const ModalDeadline deadline(kWithdrawnBoxMs, "the box withdrawn while it showed");
+        a = platform::message_box(QStringLiteral("Confirm"), QStringLiteral("Stop it?"), platform::MsgIcon::Question,
+                                  platform::MsgButtons::YesNo, nullptr, &question);
+    }
     poll.stop();
+    EXPECT_TRUE(shown) << "the box showed";
     EXPECT_TRUE(question.withdrawn());
     EXPECT_EQ(a, platform::MsgAnswer::Withdrawn);
     EXPECT_TRUE(log.lines.contains(QStringLiteral("msgbox withdrawn"))) << log.lines.join('\n').toStdString();

@@ -17,12 +17,14 @@ inline QByteArray read_file(const QString& path)
 }
 
 // Runs the generator `name` (from the build's bin folder) with the folder `out` as its one
-// argument, without a display; empty when it ran and succeeded, else what went wrong.
-inline std::string run_generator(const char* name, const QString& out)
+// argument, without a display (and with the variables of `extra` set); empty when it ran and
+// succeeded, else what went wrong.
+inline std::string run_generator(const char* name, const QString& out, const QProcessEnvironment& extra = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(extra);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TESSALY_BIN_DIR) + QLatin1Char('/') + QLatin1String(name), {out});
     if (!p.waitForFinished(60000))

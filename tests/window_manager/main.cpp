@@ -1,9 +1,11 @@
 // Entry of the tests that need a window manager: the process starts an X server of its own
 // with openbox on it (x_display.h) and runs the application on it through the xcb platform, in
-// folders of its own (support/test_process.h). Listing the tests needs no display.
+// folders of its own (support/test_process.h), its modal windows waiting for an answer a
+// bounded time (support/modal_deadline.h). Listing the tests needs no display.
 #include "window_manager_display.h"
 #include "x_display.h"
 
+#include "support/modal_deadline.h"
 #include "support/test_process.h"
 
 #include <QApplication>
@@ -37,5 +39,6 @@ int main(int argc, char** argv)
     qunsetenv("XDG_CURRENT_DESKTOP");
     qunsetenv("WAYLAND_DISPLAY");
     QApplication app(argc, argv);
+    const ModalLoopWatch modal_loops;
     return RUN_ALL_TESTS();
 }

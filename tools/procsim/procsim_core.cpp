@@ -69,10 +69,28 @@ ProcSim::ProcSim() : mcu_(kMcuBytes + 2, 0), dsp_(kDspWords, 0), lamp_mask_(kDsp
     set_hardware(false);
     set_system_file_name("design.orv", false);
     set_mcu_word(kAutoSaveIntervalWord, kDefaultAutoSaveInterval);
-    loader.output = [this](const QByteArray& b) {
-        if (output)
-            output(b);
-    };
+    loader.output = [this](const QByteArray& b) { send_bytes(b); };
+}
+
+void ProcSim::send_bytes(const QByteArray& bytes)
+{
+    if (holding_ || hold_.active) {
+        held_.append(bytes);
+        return;
+    }
+    if (output)
+        output(bytes);
+}
+
+void ProcSim::release_answers()
+{
+    hold_answers_when = nullptr;
+    holding_ = false;
+    hold_ = hold_s{};
+    const QByteArray kept = std::move(held_);
+    held_.clear();
+    if (!kept.isEmpty())
+        send_bytes(kept);
 }
 
 uint16_t ProcSim::mcu_word(uint16_t a) const { return uint16_t(mcu_[a] | (mcu_[a + 1] << 8)); }
@@ -126,6 +144,8 @@ bool ProcSim::take(int& counter)
 void ProcSim::feed(const QByteArray& bytes)
 {
     bytes_in += quint64(bytes.size());
+    if (!holding_ && hold_answers_when && hold_answers_when())
+        holding_ = true;
     if (loader.active()) {
         loader.feed(bytes);
         return;
@@ -215,20 +235,10 @@ void ProcSim::handle(const QByteArray& f)
 
 void ProcSim::hold_answer(const QByteArray& payload, ProcSimHoldAt at)
 {
-    release_held();
+    release_answers();
     hold_.payload = payload;
     hold_.at = at;
     hold_.armed = true;
-}
-
-void ProcSim::release_held()
-{
-    std::vector<QByteArray> frames;
-    frames.swap(hold_.frames);
-    hold_ = hold_s{};
-    for (const QByteArray& f : frames)
-        if (output)
-            output(f);
 }
 
 void ProcSim::handle_frame(const QByteArray& f)
@@ -291,12 +301,8 @@ void ProcSim::write_frame(uint8_t code, const QByteArray& data)
     }
     if (take(faults.bad_checksum_once) || take(faults.bad_checksum))
         f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
-    if (hold_.active) {
-        hold_.frames.push_back(f);
-        return;
-    }
-    if (output)
-        output(f);
+    ++sent_by_code[code];
+    send_bytes(f);
 }
 
 void ProcSim::send_ack(uint8_t status, uint8_t echo)
@@ -325,8 +331,8 @@ void ProcSim::on_identify(uint8_t seq, const QByteArray&)
     QByteArray f = build(seq, p);
     if (take(faults.bad_checksum))
         f[f.size() - 1] = char(uint8_t(f[f.size() - 1]) ^ 0x5A);
-    if (output)
-        output(f);
+    ++sent_by_code[kCodeIdentify];
+    send_bytes(f);
 }
 
 void ProcSim::on_mode(uint8_t, const QByteArray& d)

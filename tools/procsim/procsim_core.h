@@ -69,6 +69,17 @@ public:
     // Where the simulator's bytes go.
     std::function<void(const QByteArray&)> output;
 
+    // --- a test's hold of the answers: when bytes come in while `hold_answers_when` holds (the
+    // program at the phase a test wants it at), everything the processor sends from then on,
+    // answers to those bytes included, is kept until release_answers() sends it, so the
+    // program stays where it stood for as long as the test needs.
+    std::function<bool()> hold_answers_when;
+    // Answers are kept: the condition held, or the frame named by hold_answer() came.
+    bool holds_answers() const { return holding_ || hold_.came; }
+    // Sends what was kept, in order, and answers at once again (the condition or the frame
+    // waited for is dropped).
+    void release_answers();
+
     // --- memory
     uint16_t mcu_word(uint16_t address) const;
     void set_mcu_word(uint16_t address, uint16_t value);
@@ -104,15 +115,10 @@ public:
     // stored and when the preset changes (C4 22).
     void run_current_preset();
 
-    // --- an exchange held at a moment, for tests that act there
     // The answer to the next frame from the PC whose payload (code, then data) begins with
-    // `payload` is held from `at` on: kept, in order, until release_held() sends it. The
-    // answers of other frames go out as ever.
+    // `payload` is held from `at` on: kept with the rest until release_answers(). The answers
+    // of other frames go out as ever.
     void hold_answer(const QByteArray& payload, ProcSimHoldAt at);
-    // Sends what is held; nothing is held or waited for any more.
-    void release_held();
-    // The held frame came: its answer waits for release_held().
-    bool holding() const { return hold_.came; }
 
     // --- presets
     // A stored DSP or MCU table goes into the preset its first word names (the preset slot
@@ -152,6 +158,7 @@ public:
     int ttl_preset_lock = -1;         // >= 0: preset changes answer "already set to TTL IN"
     std::vector<QByteArray> received; // every frame from the PC, whole, as received
     std::vector<QByteArray> acks_received; // the PC's C0 frames
+    std::array<quint64, 256> sent_by_code{}; // own frames sent (or kept while held), by code
     std::vector<uint16_t> display_list() const;
     // Whether every function number of a DSP table's command lists (memory order) is one the
     // processor runs: real-time numbers in the real-time list, non-real-time in the other.
@@ -174,6 +181,8 @@ private:
     void parse();
     void handle(const QByteArray& frame);
     void handle_frame(const QByteArray& frame);
+    // Every byte the processor sends goes out here (or is kept while answers are held).
+    void send_bytes(const QByteArray& bytes);
     void send_ack(uint8_t status, uint8_t echo);
     void write_frame(uint8_t code, const QByteArray& data);
     static bool take(int& counter);
@@ -206,6 +215,8 @@ private:
     void find_lamp_fields(const QByteArray& dsp_table);
 
     QByteArray in_;
+    bool holding_ = false;
+    QByteArray held_;
     QByteArray last_handled_; // a repeated frame is acknowledged again, not run again
     QByteArray last_frame_in_;  // the last frame from the PC, and its sequence (-1: none yet)
     int last_sequence_in_ = -1;
@@ -224,7 +235,6 @@ private:
         bool came = false;           // it came: its answer is held
         bool active = false;         // frames written now are held
         bool after_ack = false;      // held from the acknowledgement on, once it has gone
-        std::vector<QByteArray> frames;
     };
     hold_s hold_;
     uint16_t meter_step_ = 0;

@@ -395,8 +395,11 @@ TEST_F(OptionsWindow, SaveWaitsForTheReadThatHoldsTheLink)
     form->Set_edit->setText(QStringLiteral("30"));
     form->Save_btn->click();
     EXPECT_NE(form->Status_lab->text(), "Save time write -->fail ");
+    // The save's wait ticks once the read has ended (a tick while it runs counts toward the
+    // wait's bound).
     ASSERT_TRUE(run_until([this] {
-        tick(options().AccessWait);
+        if (!link->access().marks.access_busy)
+            tick(options().AccessWait);
         return options().option_request_state == option_none && !options().waiting() && !link->access().marks.access_busy;
     }));
     ASSERT_TRUE(settle());
