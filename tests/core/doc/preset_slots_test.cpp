@@ -6,6 +6,7 @@
 #include "support/msgbox_recorder.h"
 
 #include <deque>
+#include <functional>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
@@ -172,6 +173,45 @@ TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
     }
 }
 
+// The preset manager's New and Open ask about the modified design of each slot in a row (the
+// log-in of a user with a linked file opens it so too): each question names its slot and file.
+TEST_F(PresetSlotsTest, EachSaveQuestionOfTheRunOverTheSlotsNamesItsSlot)
+{
+    const QString question = QStringLiteral("File has been modified. Save changes?");
+    struct run_case_s {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const run_case_s cases[] = {
+        {"preset manager New", [this] { return manager->pm_new(); }},
+        {"preset manager Open", [this] { return manager->open_file(path("none.opm")); }},
+    };
+    ASSERT_TRUE(save_file_bytes(path("none.opm"), write_pm_file({QString(), QString(), QString()}), nullptr));
+    for (const run_case_s& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxRecorder boxes;
+        ctx.set_current_preset_slot(0);
+        ctx.set_design_modified(0);
+        start();
+        // Slot 3 holds a modified new design, slot 1 a modified design from zero.orv.
+        ASSERT_TRUE(slot_commands->preset_manager_select(2));
+        parameter_table = {make_row(0x30000, "Two")};
+        ctx.set_design_modified(1);
+        ASSERT_TRUE(slot_commands->preset_manager_select(0));
+        parameter_table = {make_row(0x10000, "Zero")};
+        dialog_answers = {path("zero.orv")};
+        ASSERT_TRUE(commands->file_save_as());
+        ctx.set_design_modified(1);
+        ctx.set_pm_file_modified(0);
+        boxes.calls.clear();
+        boxes.answers = {MsgAnswer::No, MsgAnswer::No};
+        EXPECT_TRUE(c.run());
+        QStringList texts;
+        for (const auto& call : boxes.calls) texts << call.text;
+        EXPECT_EQ(texts, (QStringList{"Preset 1 (" + path("zero.orv") + ")\n" + question, "Preset 3 (New)\n" + question}));
+    }
+}
+
 TEST_F(PresetSlotsTest, PresetManagerFileLayout)
 {
     const pm_paths paths = {QString(), QStringLiteral("/a/b.orv"), QString()};
@@ -256,7 +296,7 @@ TEST_F(PresetSlotsTest, OpeningAPresetManagerFile)
     ASSERT_EQ(boxes.calls.size(), 2u);
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(boxes.calls[0].text.startsWith(QStringLiteral("Preset 3: Cannot open file"))) << boxes.calls[0].text.toStdString();
-    EXPECT_EQ(boxes.calls[1].text, QStringLiteral("File has been modified. Save changes?"));
+    EXPECT_EQ(boxes.calls[1].text, "Preset 1 (" + path("own.orv") + QStringLiteral(")\nFile has been modified. Save changes?"));
     // The saved design of slot 0 holds the change.
     design_document_s own;
     doc_error_s error;
