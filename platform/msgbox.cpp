@@ -18,6 +18,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#if defined(TESSALY_HAS_XCB)
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 namespace platform {
 namespace {
 MsgBoxPlacer& placer()
@@ -119,6 +124,22 @@ void stand_as(QWidget* box, const box_stand_s& stand)
         box->windowHandle()->setTransientParent(over->windowHandle());
 }
 
+// Makes `box`, which the window system shows already, transient for `parent` there too (Qt
+// tells the window system a window's transient parent only when it maps it); nothing off X11.
+void transient_on_server(QWindow* box, QWindow* parent)
+{
+    box->setTransientParent(parent);
+#if defined(TESSALY_HAS_XCB)
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    const xcb_window_t over = xcb_window_t(parent->winId());
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(box->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &over);
+    xcb_flush(x11->connection());
+#endif
+}
+
 // Keeps a box that waits for its answer above the windows that stay on top and show after it
 // (a status dialog that a link event opens meanwhile). Its place is checked again each time
 // such a window shows, once the window system has been asked to show it, again once the window
@@ -188,7 +209,7 @@ private:
         if (!box || !w->windowHandle())
             return;
         box->setFlag(Qt::WindowStaysOnTopHint, true);
-        box->setTransientParent(w->windowHandle());
+        transient_on_server(box, w->windowHandle());
         box_->raise();
         box_->activateWindow();
     }
