@@ -13,7 +13,26 @@ using platform::MsgButtons;
 
 namespace {
 
-class PresetSlotsTest : public PresetCommandsTest {};
+class PresetSlotsTest : public PresetCommandsTest {
+protected:
+    // Started again in slot 1, slot 3 holding a modified new design ("Two") and slot 1 a
+    // modified design saved as zero.orv ("Zero"), the program back in slot 1.
+    void modify_slots_one_and_three()
+    {
+        ctx.set_current_preset_slot(0);
+        ctx.set_design_modified(0);
+        start();
+        ASSERT_TRUE(slot_commands->preset_manager_select(2));
+        parameter_table = {make_row(0x30000, "Two")};
+        ctx.set_design_modified(1);
+        ASSERT_TRUE(slot_commands->preset_manager_select(0));
+        EXPECT_EQ(ctx.design_modified(), 0);
+        parameter_table = {make_row(0x10000, "Zero")};
+        dialog_answers = {path("zero.orv")};
+        ASSERT_TRUE(commands->file_save_as());
+        ctx.set_design_modified(1);
+    }
+};
 
 } // namespace
 
@@ -143,18 +162,7 @@ TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MsgBoxRecorder boxes;
-        ctx.set_current_preset_slot(0);
-        ctx.set_design_modified(0);
-        start();
-        ASSERT_TRUE(slot_commands->preset_manager_select(2));
-        parameter_table = {make_row(0x30000, "Two")};
-        ctx.set_design_modified(1);
-        ASSERT_TRUE(slot_commands->preset_manager_select(0));
-        EXPECT_EQ(ctx.design_modified(), 0);
-        parameter_table = {make_row(0x10000, "Zero")};
-        dialog_answers = {path("zero.orv")};
-        ASSERT_TRUE(commands->file_save_as());
-        ctx.set_design_modified(1);
+        ASSERT_NO_FATAL_FAILURE(modify_slots_one_and_three());
         ctx.set_pm_file_modified(1);
         boxes.calls.clear();
         selected.clear();
@@ -190,18 +198,7 @@ TEST_F(PresetSlotsTest, EachSaveQuestionOfTheRunOverTheSlotsNamesItsSlot)
     for (const run_case_s& c : cases) {
         SCOPED_TRACE(c.name);
         MsgBoxRecorder boxes;
-        ctx.set_current_preset_slot(0);
-        ctx.set_design_modified(0);
-        start();
-        // Slot 3 holds a modified new design, slot 1 a modified design from zero.orv.
-        ASSERT_TRUE(slot_commands->preset_manager_select(2));
-        parameter_table = {make_row(0x30000, "Two")};
-        ctx.set_design_modified(1);
-        ASSERT_TRUE(slot_commands->preset_manager_select(0));
-        parameter_table = {make_row(0x10000, "Zero")};
-        dialog_answers = {path("zero.orv")};
-        ASSERT_TRUE(commands->file_save_as());
-        ctx.set_design_modified(1);
+        ASSERT_NO_FATAL_FAILURE(modify_slots_one_and_three());
         ctx.set_pm_file_modified(0);
         boxes.calls.clear();
         boxes.answers = {MsgAnswer::No, MsgAnswer::No};
