@@ -30,22 +30,27 @@ std::vector<FirmwareUpdateWindow*> firmware_windows(const ProgramShell& shell)
     return out;
 }
 
-// Asks whether to stop the update and exit. An update that ends by itself while the question
-// shows takes the question back: the exit goes on as without an update. `ends` connects the
-// updates' end to the withdrawal, for as long as its context lives.
-bool stop_and_exit(const QString& text, const std::function<void(QObject* context, std::function<void()> withdraw)>& ends)
+// Asks whether to stop the update and exit (`running`). An update that ends by itself while
+// the question shows takes the question back; the exit then asks whether to go on now
+// (`ended`), so that what the user was about to press keeps its meaning: No (or a click on the
+// place of the No that went) keeps the program. `ends` connects the updates' end to the
+// withdrawal, for as long as its context lives.
+bool stop_and_exit(const QString& running, const QString& ended,
+                   const std::function<void(QObject* context, std::function<void()> withdraw)>& ends)
 {
     platform::MsgBoxWithdrawal question;
     {
         QObject context;
         ends(&context, [&question] { question.withdraw(); });
-        const platform::MsgAnswer a = platform::message_box(QStringLiteral("Confirm"), text, platform::MsgIcon::Question,
+        const platform::MsgAnswer a = platform::message_box(QStringLiteral("Confirm"), running, platform::MsgIcon::Question,
                                                             platform::MsgButtons::YesNo, nullptr, &question);
         if (a != platform::MsgAnswer::Withdrawn)
             return a == platform::MsgAnswer::Yes;
     }
     platform::debug_log(QStringLiteral("the update ended while its exit question showed"));
-    return true;
+    return platform::message_box(QStringLiteral("Confirm"), ended, platform::MsgIcon::Question,
+                                 platform::MsgButtons::YesNo)
+        == platform::MsgAnswer::Yes;
 }
 
 void end_program(ProgramShell& shell)
@@ -79,7 +84,8 @@ bool updates_allow_exit(ProgramShell& shell)
             QObject::connect(&w->mcu_update(), &McuUpdate::stopped, context, withdraw);
     };
     if (use.runs(PortOperation::McuUpdate)
-        && !stop_and_exit(QStringLiteral("The firmware update is running. Stop it and exit?"), mcu_ends))
+        && !stop_and_exit(QStringLiteral("The firmware update is running. Stop it and exit?"),
+                          QStringLiteral("The firmware update has ended. Exit now?"), mcu_ends))
         return false;
     const auto dsp_ends = [&shell](QObject* context, const std::function<void()>& withdraw) {
         for (FirmwareUpdateWindow* w : firmware_windows(shell))
@@ -88,7 +94,8 @@ bool updates_allow_exit(ProgramShell& shell)
             QObject::connect(&dsp->update(), &DspCodeUpdate::ended, context, withdraw);
     };
     if (use.runs(PortOperation::DspUpdate)
-        && !stop_and_exit(QStringLiteral("The DSP code update is running. Stop it and exit?"), dsp_ends))
+        && !stop_and_exit(QStringLiteral("The DSP code update is running. Stop it and exit?"),
+                          QStringLiteral("The DSP code update has ended. Exit now?"), dsp_ends))
         return false;
     return true;
 }

@@ -9,7 +9,8 @@ class ProgramShell;
 
 // While a firmware update or a DSP code update runs, asks whether to stop it and exit
 // ("Confirm", Yes/No); true when none runs or every question was answered Yes. An update that
-// ends by itself while its question shows takes the question back: true, as without it.
+// ends by itself while its question shows takes the question back and the exit asks instead
+// whether to exit now ("The DSP code update has ended. Exit now?"): true on Yes.
 bool updates_allow_exit(ProgramShell& shell);
 
 // Ends the program when the main window has closed (the entry's wiring; a test that runs the

@@ -166,9 +166,14 @@ bool ShellDesignAnswers::install_rebuilt()
     TMainForm* main = shell_.windows.MainForm;
     if (!main)
         return false;
-    // The open design is asked about (Yes/No) and closed by File > New; a save that did not
-    // happen keeps it open and the rebuilt design is dropped.
-    if (!main->documents().ask_save_yes_no() || !main->documents().file_new())
+    // The open design is asked about (Yes/No, naming its preset for "Retrieve all presets")
+    // and closed by File > New; a save that did not happen keeps it open and the rebuilt design
+    // is dropped.
+    DocumentCommands& documents = main->documents();
+    const QString subject = shell_.retrieve && shell_.retrieve->retrieve_all_running()
+                                ? documents.slot_subject(documents.context().current_preset_slot())
+                                : QString();
+    if (!documents.ask_save_yes_no(subject) || !documents.file_new())
         return false;
     TDSPDForm* form = window();
     if (!form)

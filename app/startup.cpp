@@ -296,7 +296,13 @@ void connect_retrieve(ProgramShell& shell)
         Qt::QueuedConnection);
     if (TMainForm* main = w.MainForm) {
         QObject::connect(r, &RetrieveSteps::sample_rate_enabled, main->RzCB_sample_rate, &QWidget::setEnabled);
-        QObject::connect(r, &RetrieveSteps::save_question, main, [main] { main->documents().ask_save_yes_no(); });
+        // The questions of "Retrieve all presets" name the preset each is about.
+        QObject::connect(r, &RetrieveSteps::save_question, main, [main, r] {
+            DocumentCommands& documents = main->documents();
+            documents.ask_save_yes_no(r->retrieve_all_running()
+                                          ? documents.slot_subject(documents.context().current_preset_slot())
+                                          : QString());
+        });
         QObject::connect(r, &RetrieveSteps::preset_select_requested, main,
                          [main](int slot) { main->preset_commands().preset_manager_select(slot); });
     }

@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QSpacerItem>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -281,11 +282,25 @@ void WindowPlacer::follow_title(QWidget* w) const
     }
 }
 
+void WindowPlacer::belong_to_main_window(QWidget* w) const
+{
+    const Qt::WindowType type = w->windowType();
+    QWidget* main = windows_.MainForm;
+    if (!w->isWindow() || (type != Qt::Dialog && type != Qt::Tool) || w == main || !main
+        || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || w->windowModality() != Qt::NonModal)
+        return;
+    QWindow* handle = w->windowHandle();
+    if (handle && !handle->transientParent() && main->windowHandle())
+        handle->setTransientParent(main->windowHandle());
+}
+
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto* w = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        belong_to_main_window(w);
     if (event->type() == QEvent::WindowTitleChange)
         follow_title(w);
     if (event->type() == QEvent::Show) {

@@ -62,9 +62,14 @@ public:
     // itself, the Monitor window and its group windows, the design windows, the component
     // tree, the status and preset windows.
     bool works_with_palette(const QWidget* w) const;
+    // A dialog or tool window that does not stay on top and belongs to no window: it belongs
+    // for the window system to the main window. (Left to the whole program, some window
+    // managers keep it above every window of the program, those that stay on top included.)
+    void belong_to_main_window(QWidget* w) const;
 
 protected:
-    // Fits every window as it is shown.
+    // Fits every window as it is shown, and makes a dialog or tool window belong to the main
+    // window (belong_to_main_window).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

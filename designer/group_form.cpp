@@ -9,7 +9,7 @@
 #include "platform/msgbox.h"
 #include "platform/text8.h"
 
-#include <QColorDialog>
+#include <QColor>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,10 +74,11 @@ void TGroupForm::RzBitBtn1Click()
 {
     uint32_t chosen = colour;
     const bool ok = choose_colour ? choose_colour(chosen) : [&] {
-        const QColor c = QColorDialog::getColor(canvas::color(colour), this);
-        if (c.isValid())
-            chosen = canvas::color_number(c);
-        return c.isValid();
+        QColor c = canvas::color(colour);
+        if (!platform::choose_colour(c, this))
+            return false;
+        chosen = canvas::color_number(c);
+        return true;
     }();
     if (ok)
         colour = chosen;

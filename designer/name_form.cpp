@@ -6,9 +6,10 @@
 #include "core/ui/text_entry.h"
 #include "designer/group_windows.h"
 #include "designer/panel/group_levels.h"
+#include "platform/msgbox.h"
 #include "platform/text8.h"
 
-#include <QColorDialog>
+#include <QColor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -94,10 +95,11 @@ void TName_Form::RzBitBtn1Click()
 {
     uint32_t chosen = target_ ? target_->Color() : 0;
     const bool ok = choose_colour ? choose_colour(chosen) : [&] {
-        const QColor c = QColorDialog::getColor(canvas::color(chosen), this);
-        if (c.isValid())
-            chosen = canvas::color_number(c);
-        return c.isValid();
+        QColor c = canvas::color(chosen);
+        if (!platform::choose_colour(c, this))
+            return false;
+        chosen = canvas::color_number(c);
+        return true;
     }();
     if (ok && target_ && groups_)
         groups_->recolour(target_, chosen);

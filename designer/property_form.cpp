@@ -7,9 +7,10 @@
 #include "designer/colour_combo.h"
 #include "designer/image_form.h"
 #include "designer/panel_painter.h"
+#include "platform/msgbox.h"
 #include "platform/text8.h"
 
-#include <QColorDialog>
+#include <QColor>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -137,10 +138,11 @@ TPropertyForm::TPropertyForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     connect(RzColorPicker1, &QToolButton::clicked, this, [this] {
         uint32_t colour = bg_color;
         if (choose_colour ? choose_colour(colour) : [&] {
-                const QColor c = QColorDialog::getColor(colour_of(colour), this);
-                if (c.isValid())
-                    colour = colour_number(c);
-                return c.isValid();
+                QColor c = colour_of(colour);
+                if (!platform::choose_colour(c, this))
+                    return false;
+                colour = colour_number(c);
+                return true;
             }())
             RzColorPicker1Change(colour);
     });

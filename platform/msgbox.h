@@ -1,20 +1,26 @@
 #pragma once
-// Message boxes and file dialogs of the program. Every box is also written to the debug log as
-// "msgbox [caption] text". Tests install a responder that records and answers boxes; when
-// the environment variable TESSALY_AUTO_ANSWER is set (and no responder is installed) every
-// box is answered with its default button without showing, and the answer is logged.
+// Message boxes and the file, colour and print dialogs of the program. Every box is also
+// written to the debug log as "msgbox [caption] text". Tests install a responder that records
+// and answers boxes; when the environment variable TESSALY_AUTO_ANSWER is set (and no
+// responder is installed) every box is answered with its default button without showing, and
+// the answer is logged.
 //
-// Where a box or a file dialog stands is decided here, never by a caller: above every window
-// of the program that shows at that moment, those that stay on top (the log-in dialog, the store
+// Where a box or a dialog stands is decided here, never by a caller: above every window of the
+// program that shows at that moment, those that stay on top (the log-in dialog, the store
 // window, VR Calibration, the tool palette ...) included, so that its buttons take the user's
 // clicks. While such a window shows, the box is kept on top itself and belongs, for the window
 // system, to that window (above which window managers keep it); a box shown while no window of
 // this process shows (a second start's) is kept on top of the windows already there. A window
 // that stays on top and shows while a box waits for its answer (a status dialog a link event
-// opens) does not cover it: the box then stands above that window in the same way.
+// opens) does not cover it: the box then stands above that window in the same way, checked
+// again once the window manager has mapped that window. Input meant for a box that the program
+// took back (MsgBoxWithdrawal) does not answer the box that follows it: a box that shows within
+// two seconds of such a withdrawal takes no click or key until it has shown for a second.
 #include <QString>
 #include <functional>
 
+class QColor;
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -63,13 +69,21 @@ MsgAnswer message_box(const QString& caption, const QString& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::OK,
                       QWidget* parent = nullptr, MsgBoxWithdrawal* withdrawal = nullptr);
 
-// Asks for a file in a modal file dialog that stands, and is placed, as a box does: one to open
-// (an existing file) or a name to save to. `filter` in the form "Name (*.ext);;...";
+// Asks for a file in a modal file dialog (the program's own, on every desktop, no larger than
+// the screen) that stands, and is placed, as a box does: one to open (an existing file) or a
+// name to save to. `filter` in the form "Name (*.ext);;...";
 // `filter_names_only` shows the filters' names without their patterns. The path chosen, or
 // empty when the dialog was cancelled.
 enum class FileChoice { open, save };
 QString choose_file(FileChoice choice, QWidget* parent, const QString& caption = QString(),
                     const QString& filter = QString(), bool filter_names_only = false);
+
+// A colour chosen in a modal colour dialog (the program's own) that stands, and is placed, as a
+// box does, starting from `colour`; true with `colour` set when one was chosen.
+bool choose_colour(QColor& colour, QWidget* parent);
+// The printer's settings in a modal print dialog that stands, and is placed, as a box does;
+// true when the user accepted them.
+bool choose_printer(QPrinter& printer, QWidget* parent);
 
 // Installs a responder in place of real boxes; an empty function restores real boxes.
 void set_message_box_responder(MsgResponder responder);

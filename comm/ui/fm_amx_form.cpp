@@ -19,7 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -332,8 +332,7 @@ QPrinter& TFm_amx::printer()
 
 void TFm_amx::Bt_print_setupClick()
 {
-    QPrintDialog dialog(&printer(), this);
-    dialog.exec();
+    platform::choose_printer(printer(), this);
 }
 
 void TFm_amx::renew_printer()

@@ -275,10 +275,10 @@ void DocumentCommands::new_dsp_window()
     ctx_.current_file_name.clear();
 }
 
-bool DocumentCommands::file_new()
+bool DocumentCommands::file_new(const QString& subject)
 {
     if (!retrieve_running() && !check_offline(true)) return false;
-    if (!ask_save()) return false;
+    if (!ask_save(subject)) return false;
     new_dsp_window();
     set_current_slot(QString(), slot_new);
     return true;
@@ -444,22 +444,35 @@ doc_answer DocumentCommands::ask_with_side_windows_waiting(const QString& text, 
     return a;
 }
 
+namespace {
+// The save question, after the design it is about where one is named.
+QString modified_question_about(const QString& subject)
+{
+    return subject.isEmpty() ? document_text::modified_question
+                             : subject + QLatin1Char('\n') + document_text::modified_question;
+}
+} // namespace
+
+QString DocumentCommands::slot_subject(int slot) const
+{
+    const QString file = ctx_.preset_slot_file(slot);
+    return QStringLiteral("Preset %1 (%2)").arg(slot + 1).arg(file.isEmpty() ? QStringLiteral("New") : file);
+}
+
 bool DocumentCommands::ask_save(const QString& subject)
 {
     if (!ctx_.design_modified()) return true;
-    const QString text =
-        subject.isEmpty() ? document_text::modified_question : subject + QLatin1Char('\n') + document_text::modified_question;
-    switch (ask_with_side_windows_waiting(text, true)) {
+    switch (ask_with_side_windows_waiting(modified_question_about(subject), true)) {
     case doc_answer::yes: return file_save();
     case doc_answer::no: return true;
     default: return false;
     }
 }
 
-bool DocumentCommands::ask_save_direct()
+bool DocumentCommands::ask_save_direct(const QString& subject)
 {
     if (!ctx_.design_modified()) return true;
-    switch (ask_with_side_windows_waiting(document_text::modified_question, true)) {
+    switch (ask_with_side_windows_waiting(modified_question_about(subject), true)) {
     case doc_answer::yes: {
         const QString path = ctx_.current_file_name.isEmpty() ? ask_design_file_name() : ctx_.current_file_name;
         return !path.isEmpty() && write_to(path);
@@ -469,9 +482,9 @@ bool DocumentCommands::ask_save_direct()
     }
 }
 
-bool DocumentCommands::ask_save_yes_no()
+bool DocumentCommands::ask_save_yes_no(const QString& subject)
 {
-    if (ctx_.design_modified() && ask_with_side_windows_waiting(document_text::modified_question, false) == doc_answer::yes) {
+    if (ctx_.design_modified() && ask_with_side_windows_waiting(modified_question_about(subject), false) == doc_answer::yes) {
         if (!file_save()) return false; // the design is still unsaved: keep its flag
         return true;
     }

@@ -99,9 +99,9 @@ public:
     void set_caption(const QString& caption);
     void set_caption(caption_moment moment, const QString& path = {});
 
-    // File > New: off line (unless a retrieve runs), save prompt, empty design in the current
-    // slot (state new). False when refused or cancelled.
-    bool file_new();
+    // File > New: off line (unless a retrieve runs), save prompt (with its `subject`, as
+    // ask_save), empty design in the current slot (state new). False when refused or cancelled.
+    bool file_new(const QString& subject = QString());
     // The BRIX New command (no menu or button offers it): off line, save prompt, an empty BRIX
     // system with its Machine Deployment window; caption "BRIX System (new)", no file name, not
     // compiled, not modified. The preset slot keeps its file name and state.
@@ -123,14 +123,17 @@ public:
 
     // "File has been modified. Save changes?" Yes/No/Cancel; Yes saves. True when the caller
     // may go on: not modified, No, or Yes with the design saved. A `subject` (the slot and
-    // file the question is about) stands on a line before the question.
+    // file the question is about, slot_subject) stands on a line before the question, where
+    // the questions of several slots are asked in a row.
     bool ask_save(const QString& subject = QString());
     // The same question; Yes writes the design to its file (or a chosen one) without changing
     // the slot, caption or flags. True when not modified, No, or Yes and written.
-    bool ask_save_direct();
+    bool ask_save_direct(const QString& subject = QString());
     // The same question with Yes/No (before a retrieve). No clears the modified flag; Yes
     // saves, and when the save did not happen the flag stays and the result is false.
-    bool ask_save_yes_no();
+    bool ask_save_yes_no(const QString& subject = QString());
+    // Which design a save question is about: "Preset 2 (design.orv)", "Preset 1 (New)".
+    QString slot_subject(int slot) const;
 
     // The open design as document bytes (a BRIX system as a BRIX document).
     QByteArray document_bytes() const;

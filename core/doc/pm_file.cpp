@@ -87,7 +87,7 @@ bool PresetManager::pm_new()
     doc_.context().pm_file_path.clear();
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         slots_.preset_manager_select(slot);
-        doc_.file_new();
+        doc_.file_new(doc_.slot_subject(slot));
     }
     slots_.preset_manager_select(0);
     doc_.context().set_pm_file_modified(0);
@@ -219,7 +219,7 @@ bool PresetManager::open_checked(const QString& path)
     std::array<bool, kPresetSlots> took{};
     for (int slot = 0; slot < kPresetSlots; ++slot) {
         if (!slots_.preset_manager_select(slot)) continue;
-        if (!doc_.ask_save_direct()) continue; // the slot keeps its design
+        if (!doc_.ask_save_direct(doc_.slot_subject(slot))) continue; // the slot keeps its design
         const QString& p = paths[static_cast<size_t>(slot)];
         if (p.isEmpty()) {
             doc_.new_dsp_window();

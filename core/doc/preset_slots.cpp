@@ -204,10 +204,7 @@ bool PresetSlotCommands::query_close(const std::function<bool()>& preset_manager
 {
     const int first = doc_.context().current_preset_slot();
     // Which design a question is about: its slot and its file.
-    auto subject = [this](int slot) {
-        const QString file = doc_.context().preset_slot_file(slot);
-        return QStringLiteral("Preset %1 (%2)").arg(slot + 1).arg(file.isEmpty() ? QStringLiteral("New") : file);
-    };
+    auto subject = [this](int slot) { return doc_.slot_subject(slot); };
     // A cancelled question leaves the slot that was open.
     auto stay = [this, first] {
         if (doc_.context().current_preset_slot() != first)

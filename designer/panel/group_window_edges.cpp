@@ -47,6 +47,9 @@ bool GroupEdgeState::press(QPoint p, QSize window, bool on_group_button, bool wi
     press_point_ = p;
     if (window_moving || on_group_button)
         return false;
+    // The side is the one under the press, as the last hover there found it: a hover may not
+    // have come (a window manager that kept a menu's release leaves the moves with the grip).
+    hover(p, window);
     const int x = p.x(), y = p.y();
     if (x < kEdgePress || window.width() - x < kEdgePress || y < kEdgePress || window.height() - y < kEdgePress) {
         resizing_ = true;

@@ -3,8 +3,9 @@
 // "Update " (Step 1) asks first; No keeps the program and the transfer runs to its end, Yes ends
 // the program and leaves the processor without the code's end mark. During the MCU transfer
 // (Step 2) the same question is asked once. An update that ends by itself while its question
-// shows takes the question back, and the exit goes on to its save questions.
-#include "firmware_update_fixture.h"
+// shows takes the question back, and the exit asks whether to exit now: Yes goes on to its save
+// questions, No keeps the program.
+#include "dsp_transfer_fixture.h"
 #include "support/pump.h"
 #include "support/question_left_open.h"
 
@@ -16,7 +17,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 namespace {
 // The ways the user asks the program to end.
@@ -39,66 +42,7 @@ void PrintTo(const exit_way_s& way, std::ostream* os)
 }
 } // namespace
 
-class ExitDuringUpdate : public FirmwareUpdateFixture {
-protected:
-    // A DSP code file of `words` words, and Step 1 pressed with it; the transfer runs until
-    // some of its data frames reached the processor, which keeps its answers from then on
-    // (sim().release_answers() lets the transfer go on).
-    void start_dsp_transfer(int words)
-    {
-        QByteArray text;
-        for (int i = 0; i < words; ++i)
-            text += QByteArray::number((i * 37 + 5) & 0xFFFF) + "\r\n";
-        const QString path = files.filePath(QStringLiteral("dsp_code"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-        f.close();
-        for (int i = 0; i < words; ++i) {
-            const int w = (i * 37 + 5) & 0xFFFF;
-            image.append(char(w & 0xFF));
-            image.append(char(w >> 8));
-        }
-        // The transfer takes as long as on a real line, so that it is met under way.
-        sim_pty->set_pace(115200);
-        MainForm->UpdateMCU1->trigger();
-        FirmwareUpdateWindow* w = window();
-        ASSERT_TRUE(w->isVisible());
-        w->OpenDialog1 = [path] { return path; };
-        QTest::mouseClick(w->dsp_load_btn, Qt::LeftButton);
-        QTest::mouseClick(w->dsp_update_btn, Qt::LeftButton);
-        DspCodeUpdate& u = w->dsp_update();
-        ASSERT_TRUE(u.running()) << boxes.describe();
-        sim().hold_answers_when = [this] { return code_frames() >= 3; };
-        // On line, the update's next two ticks queue the code; some of it goes out.
-        ASSERT_TRUE(run_until([this] { return link().device_on_line(); })) << boxes.describe();
-        link().clock().tick(u.Update_Timer);
-        link().clock().tick(u.Update_Timer);
-        ASSERT_TRUE(run_until([this] { return code_frames() >= 3; })) << boxes.describe();
-        ASSERT_TRUE(u.running()) << code_frames() << " frames\n" << boxes.describe();
-        ASSERT_EQ(end_marks(), 0u);
-    }
-    // The rest of the transfer and the processor's answer, then the window's progress tick.
-    bool finish_dsp_transfer()
-    {
-        sim().release_answers();
-        DspCodeUpdate& u = window()->dsp_update();
-        if (!run_until([&u] { return !u.running(); }, 30000))
-            return false;
-        link().clock().tick(window()->wait_timer);
-        return true;
-    }
-    size_t code_frames() const
-    {
-        size_t n = 0;
-        for (const QByteArray& p : sent())
-            n += !p.isEmpty() && uint8_t(p[0]) == 0xE6 ? 1 : 0;
-        return n;
-    }
-    size_t end_marks() const { return count_sent(QByteArray::fromHex("E40201")); }
-
-    QByteArray image;
-};
+class ExitDuringUpdate : public DspTransferFixture {};
 
 // Each way of asking, in a program of its own.
 class ExitDuringDspTransfer : public ExitDuringUpdate, public ::testing::WithParamInterface<exit_way_s> {};
@@ -186,38 +130,44 @@ struct ending_update_s {
     const char* name;
     bool mcu; // the MCU transfer (Step 2), else the DSP code (Step 1)
     const char* question;
+    const char* exit_now; // asked once the question has been taken back
 };
 
 const ending_update_s kEndingUpdates[] = {
-    {"Mcu", true, "The firmware update is running. Stop it and exit?"},
-    {"Dsp", false, "The DSP code update is running. Stop it and exit?"},
+    {"Mcu", true, "The firmware update is running. Stop it and exit?", "The firmware update has ended. Exit now?"},
+    {"Dsp", false, "The DSP code update is running. Stop it and exit?", "The DSP code update has ended. Exit now?"},
 };
 
 void PrintTo(const ending_update_s& u, std::ostream* os)
 {
     *os << u.name;
 }
+
+// The update, and the answer to the question that follows the one taken back (Yes: exit now).
+using outlived_case = std::tuple<ending_update_s, bool>;
 } // namespace
 
-class ExitQuestionOutlived : public ExitDuringUpdate, public ::testing::WithParamInterface<ending_update_s> {
+class ExitQuestionOutlived : public ExitDuringUpdate, public ::testing::WithParamInterface<outlived_case> {
 protected:
+    const ending_update_s& update_case() const { return std::get<0>(GetParam()); }
+    bool exit_now() const { return std::get<1>(GetParam()); }
     // The update of the row under way, with the open design modified (so the exit asks to
     // save it) and nothing else to save.
     void start_update()
     {
-        if (GetParam().mcu)
+        if (update_case().mcu)
             ASSERT_NO_FATAL_FAILURE(start_mcu_transfer(mcu_bytes));
         else
             ASSERT_NO_FATAL_FAILURE(start_dsp_transfer(kCodeWords));
         ctx.set_design_modified(1);
         ctx.set_pm_file_modified(0);
     }
-    bool update_running() { return GetParam().mcu ? update().running() : window()->dsp_update().running(); }
+    bool update_running() { return update_case().mcu ? update().running() : window()->dsp_update().running(); }
     // One turn of the program's time while a box shows (the processor answers again).
     void turn()
     {
         sim().release_answers();
-        if (GetParam().mcu)
+        if (update_case().mcu)
             turn_timers();
         else
             link().clock().tick(link().Tx_Witch);
@@ -225,7 +175,7 @@ protected:
     // What the processor holds once the update has ended by itself.
     void expect_update_done()
     {
-        if (GetParam().mcu) {
+        if (update_case().mcu) {
             EXPECT_EQ(sim().loader.flash(0x8000, int(mcu_bytes.size())), mcu_bytes);
             EXPECT_EQ(sim().loader.updates_completed, 1);
         } else {
@@ -247,8 +197,9 @@ protected:
 
 // File > Exit during the update; the question is left unanswered while the update runs to its
 // end. The question goes as the update ends (its box is withdrawn, whatever the user would have
-// pressed afterwards), and the exit goes on: the save question, then the program ends.
-TEST_P(ExitQuestionOutlived, TheQuestionGoesAndTheExitAsksToSave)
+// pressed afterwards), and the exit asks whether to exit now: Yes goes on to the save question
+// and the program ends; No keeps the program with its modified design.
+TEST_P(ExitQuestionOutlived, TheQuestionGoesAndTheExitAsksWhetherToExitNow)
 {
     ASSERT_NO_FATAL_FAILURE(start_update());
     QSignalSpy closed(MainForm, &TMainForm::main_window_closed);
@@ -256,7 +207,7 @@ TEST_P(ExitQuestionOutlived, TheQuestionGoesAndTheExitAsksToSave)
     bool withdrawn = false;
     platform::set_message_box_responder([&](const platform::MsgBoxCall& c) {
         boxes.calls.push_back(c);
-        if (c.text == QLatin1String(GetParam().question)) {
+        if (c.text == QLatin1String(update_case().question)) {
             // Unanswered: the program runs on, as while the box shows.
             pump_until([&] {
                 turn();
@@ -266,6 +217,8 @@ TEST_P(ExitQuestionOutlived, TheQuestionGoesAndTheExitAsksToSave)
             withdrawn = c.withdrawal && c.withdrawal->withdrawn();
             return platform::MsgAnswer::No; // pressed now, it would keep the program
         }
+        if (c.text == QLatin1String(update_case().exit_now))
+            return exit_now() ? platform::MsgAnswer::Yes : platform::MsgAnswer::No;
         if (c.text.contains(QLatin1String("modified")))
             return platform::MsgAnswer::No;
         return platform::default_answer(c.buttons);
@@ -276,27 +229,38 @@ TEST_P(ExitQuestionOutlived, TheQuestionGoesAndTheExitAsksToSave)
     EXPECT_FALSE(update_running()) << "the update ran to its end";
     expect_update_done();
     EXPECT_TRUE(withdrawn) << "the question is taken back when the update ends\n" << boxes.describe();
-    const int question = box_index(QLatin1String(GetParam().question));
+    const int question = box_index(QLatin1String(update_case().question));
+    const int again = box_index(QLatin1String(update_case().exit_now));
     const int save = box_index(QStringLiteral("File has been modified. Save changes?"));
     EXPECT_EQ(question, 0) << boxes.describe();
-    EXPECT_GT(save, question) << "the exit goes on to the save question\n" << boxes.describe();
-    if (GetParam().mcu) {
+    EXPECT_GT(again, question) << "the exit asks whether to exit now\n" << boxes.describe();
+    EXPECT_EQ(boxes.calls.at(size_t(std::max(again, 0))).buttons, platform::MsgButtons::YesNo);
+    if (exit_now()) {
+        EXPECT_GT(save, again) << "the exit goes on to the save question\n" << boxes.describe();
+        EXPECT_EQ(closed.count(), 1) << "the program ends\n" << boxes.describe();
+        EXPECT_FALSE(MainForm->isVisible());
+    } else {
+        EXPECT_EQ(save, -1) << "nothing more is asked\n" << boxes.describe();
+        EXPECT_EQ(closed.count(), 0) << "No keeps the program\n" << boxes.describe();
+        EXPECT_TRUE(MainForm->isVisible());
+        EXPECT_EQ(ctx.design_modified(), 1);
+    }
+    if (update_case().mcu) {
         const int success = box_index(QStringLiteral("Firmware Update Successful"));
         EXPECT_GT(success, question) << boxes.describe();
-        EXPECT_LT(success, save) << boxes.describe();
     }
-    EXPECT_EQ(closed.count(), 1) << "the program ends\n" << boxes.describe();
-    EXPECT_FALSE(MainForm->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Updates, ExitQuestionOutlived, ::testing::ValuesIn(kEndingUpdates),
-                         [](const ::testing::TestParamInfo<ending_update_s>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Updates, ExitQuestionOutlived,
+                         ::testing::Combine(::testing::ValuesIn(kEndingUpdates), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<outlived_case>& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "ExitNow" : "Stay");
                          });
 
-// The same with the program's real boxes, each answered by a click: the question's box closes
-// as the MCU update ends, before "Firmware Update Successful" shows, and the save question
-// follows.
+// The same with the program's real boxes, each answered by a click on No once it takes clicks:
+// the question's box closes as the MCU update ends, before "Firmware Update Successful" shows,
+// and the question whether to exit now follows, whose No keeps the program.
 TEST_F(ExitDuringUpdate, TheRealQuestionBoxClosesWhenTheMcuUpdateEnds)
 {
     const QByteArray bytes = firmware_bytes(4096, 3);
@@ -328,6 +292,7 @@ TEST_F(ExitDuringUpdate, TheRealQuestionBoxClosesWhenTheMcuUpdateEnds)
     ASSERT_EQ(shown.size(), 3) << shown.join(QLatin1String("\n---\n")).toStdString();
     EXPECT_EQ(shown[0], question_text);
     EXPECT_EQ(shown[1], QStringLiteral("Firmware Update Successful"));
-    EXPECT_TRUE(shown[2].endsWith(QStringLiteral("File has been modified. Save changes?"))) << shown[2].toStdString();
-    EXPECT_EQ(closed.count(), 1) << "the program ends";
+    EXPECT_EQ(shown[2].toStdString(), "The firmware update has ended. Exit now?");
+    EXPECT_EQ(closed.count(), 0) << "No keeps the program";
+    EXPECT_EQ(ctx.design_modified(), 1);
 }

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,54 @@ TEST_F(PresetRunsProgram, RetrieveAllNamesEachFailedPresetAndWaitsForItsBox)
     EXPECT_GE(save_questions, 3) << boxes.describe();
     EXPECT_FALSE(retrieve().retrieve_all_running());
 }
+
+// The save question asked before each preset is retrieved: "Retrieve all presets" asks one for
+// each preset in a row, each naming its preset ("Preset 2 (New)"); "Retrieve preset" asks the
+// one question as it is. Each in a program of its own.
+struct retrieve_questions_s {
+    const char* name;
+    bool all; // "Retrieve all presets", else "Retrieve preset"
+    std::vector<const char*> subjects; // before each question, "" for none
+};
+
+void PrintTo(const retrieve_questions_s& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RetrieveSaveQuestions : public PresetRunsProgram, public ::testing::WithParamInterface<retrieve_questions_s> {};
+
+TEST_P(RetrieveSaveQuestions, EachNamesItsPresetWhereSeveralAreAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(compile_every_slot());
+    for (int slot : {0, 1, 2})
+        put_in_processor(slot);
+    const QString question = QStringLiteral("File has been modified. Save changes?");
+    QStringList expected;
+    for (const char* subject : GetParam().subjects)
+        expected << (*subject ? QString::fromLatin1(subject) + QLatin1Char('\n') + question : question);
+    platform::set_message_box_responder([&](const platform::MsgBoxCall& call) {
+        boxes.calls.push_back(call);
+        return call.text.contains(QLatin1String("modified")) ? platform::MsgAnswer::No
+                                                              : platform::default_answer(call.buttons);
+    });
+    (GetParam().all ? MainForm->Reverseall1 : MainForm->Reverse1)->trigger();
+    run_to_the_end();
+    boxes.install();
+    QStringList asked;
+    for (const auto& b : boxes.calls)
+        if (b.text.contains(QLatin1String("modified")))
+            asked << b.text;
+    EXPECT_EQ(asked.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString())
+        << boxes.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Retrieves, RetrieveSaveQuestions,
+                         ::testing::Values(retrieve_questions_s{"All", true, {"Preset 1 (New)", "Preset 2 (New)", "Preset 3 (New)"}},
+                                           retrieve_questions_s{"One", false, {""}}),
+                         [](const ::testing::TestParamInfo<retrieve_questions_s>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // "Store all presets" that stopped at a preset the processor refused, then (off line again) one
 // that stores all three, the store window open throughout: the details keep the first run's lines, and each run begins with its own name, so the

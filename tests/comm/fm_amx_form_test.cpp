@@ -371,7 +371,9 @@ TEST_F(FmAmxWindow, PrintingToAFileWritesEveryPageAndAFailedPrintLeavesThePrinte
     EXPECT_TRUE(boxes.calls.empty()) << boxes.describe();
 }
 
-TEST_F(FmAmxWindow, PrinterSetupShowsThePrintDialogOwnedByTheWindow)
+// The print dialog is made where boxes are: no window's child (so no window that closes under it
+// takes it along), placed and stacked as a box is.
+TEST_F(FmAmxWindow, PrinterSetupShowsThePrintDialogAsABox)
 {
     bool print_dialog = false;
     QWidget* parent = nullptr;
@@ -384,7 +386,7 @@ TEST_F(FmAmxWindow, PrinterSetupShowsThePrintDialogOwnedByTheWindow)
     });
     QTest::mouseClick(window->Bt_print_setup, Qt::LeftButton);
     EXPECT_TRUE(print_dialog);
-    EXPECT_EQ(parent, window.get());
+    EXPECT_EQ(parent, nullptr);
     EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty()) << "freed afterwards";
 }
 

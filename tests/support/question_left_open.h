@@ -1,8 +1,8 @@
 #pragma once
 // While it lives, message boxes show as the program's real modal boxes, answered by a user who
 // leaves one question open while the program runs on: its box is pressed (No) only long after
-// what it asks about has ended; every other box is answered at once by a click (No where it has
-// one, else its first button). The recorder answers again when this ends.
+// what it asks about has ended; every other box is answered by a click (No where it has one,
+// else its first button) as soon as it takes clicks. The recorder answers again when this ends.
 #include "support/msgbox_recorder.h"
 
 #include <QAbstractButton>
@@ -73,9 +73,16 @@ private:
                 post_turn();
             return;
         }
-        note(box);
+        if (box != last_noted_) {
+            last_noted_ = box;
+            note(box);
+        }
+        // A box that does not take clicks yet is clicked again at the next turn.
         QAbstractButton* b = box->button(QMessageBox::No);
-        (b ? b : box->buttons().value(0))->click();
+        if (!b)
+            b = box->buttons().value(0);
+        if (b->isEnabled())
+            b->click();
     }
     void note(const QMessageBox* box)
     {
@@ -98,6 +105,7 @@ private:
     std::function<void()> turn_;
     std::function<bool()> ended_;
     QPointer<QMessageBox> question_box_;
+    QPointer<QMessageBox> last_noted_;
     QList<bool> question_visible_;
     QElapsedTimer waited_;
     QTimer user_;

@@ -1,26 +1,30 @@
 #pragma once
-// Answers the program's real message boxes and file dialogs as a user does, on an X server
-// with a window manager: once the server shows one, it reads the stacking order the server
-// holds (is the box above every other window of the program that shows?) and clicks the
-// button the test chooses where the server shows it; a click that lands on another window
-// leaves the box waiting, and the box is then answered through its button directly (so the
-// test goes on) and marked as not answered by the click.
+// Answers the program's real message boxes and its file, colour and print dialogs as a user
+// does, on an X server with a window manager: once the server shows one, it reads the stacking
+// order the server holds (is the box above every other window of the program that shows?) and
+// clicks the button the test chooses where the server shows it, once that button takes input;
+// a click that lands on another window leaves the box waiting, and the box is then answered
+// through its button directly (so the test goes on) and marked as not answered by the click. A
+// dialog the server never shows (a desktop's own chooser in its place) is cancelled.
 #include "x_display.h"
 
 #include "support/pump.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +43,12 @@ inline void click_on_server(XServerView& x, QAbstractButton* b)
 // One box as it showed.
 struct clicked_box_s {
     QString caption;
-    QString text;               // a file dialog's: "file dialog"
+    QString text;               // a dialog's: "file dialog", "colour dialog", "print dialog"
     QStringList covering;       // the program's windows that stood above it, by object name
     QString belongs_to;         // the window the X server has it transient for, by object name
     bool answered_by_click = false;
     QString pressed;            // the button's text
+    QRect frame;                // where the server shows it, its frame included
 };
 
 class BoxClicker {
@@ -125,9 +130,22 @@ private:
     static QWidget* shown_box()
     {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || !(qobject_cast<QMessageBox*>(w) || qobject_cast<QFileDialog*>(w)))
+        if (!w || !w->isVisible() || !box_text(w))
             return nullptr;
         return w;
+    }
+    // What the record calls a box: a message box's text, else the kind of dialog.
+    static std::optional<QString> box_text(QWidget* w)
+    {
+        if (auto* m = qobject_cast<QMessageBox*>(w))
+            return m->text();
+        if (qobject_cast<QFileDialog*>(w))
+            return QStringLiteral("file dialog");
+        if (qobject_cast<QColorDialog*>(w))
+            return QStringLiteral("colour dialog");
+        if (qobject_cast<QPrintDialog*>(w))
+            return QStringLiteral("print dialog");
+        return std::nullopt;
     }
 
     // The program's other windows that the server shows above the box.
@@ -186,10 +204,7 @@ private:
             since_.start();
             clicked_box_s record;
             record.caption = b->windowTitle();
-            if (auto* m = qobject_cast<QMessageBox*>(b))
-                record.text = m->text();
-            else
-                record.text = QStringLiteral("file dialog");
+            record.text = *box_text(b);
             boxes.push_back(record);
             return;
         }
@@ -202,10 +217,17 @@ private:
         if (phase_ == phase::showing) {
             const uint32_t id = uint32_t(box_->winId());
             QAbstractButton* b = chosen_button(box_);
-            if (!x_.viewable(id) || !b) {
+            if (!x_.viewable(id) || !b || !b->isEnabled()) {
                 if (since_.elapsed() < kShowLimitMs)
                     return;
                 record.covering = QStringList{QStringLiteral("(the server does not show it)")};
+                if (!b || !b->isEnabled()) {
+                    // Nothing to click: the dialog is cancelled so that the test goes on.
+                    active_ = false;
+                    if (auto* d = qobject_cast<QDialog*>(box_.data()))
+                        d->reject();
+                    return;
+                }
             } else {
                 if (!shown_at_.isValid())
                     shown_at_.start();
@@ -214,6 +236,7 @@ private:
                 const QPoint at = x_.to_root(id, b->mapTo(box_, b->rect().center()));
                 const bool settled = at == button_at_;
                 button_at_ = at;
+                record.frame = x_.rect_on_root(x_.frame_of(id));
                 if ((!record.covering.isEmpty() || !settled) && shown_at_.elapsed() < kStackLimitMs)
                     return;
             }

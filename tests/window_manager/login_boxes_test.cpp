@@ -159,7 +159,8 @@ TEST_F(LoginBoxes, ExitAsksEverySaveQuestionAndSaveAsAboveTheLoginDialog)
 }
 
 // Logging in again while the slots are modified: the linked file's preset manager question
-// and the save question of each slot, asked while the dialog still shows, all answered No.
+// and the save question of each slot (naming it), asked while the dialog still shows, all
+// answered No.
 TEST_F(LoginBoxes, LoggingInWithALinkedFileAsksEachQuestionAboveTheLoginDialog)
 {
     ctx.set_pm_file_modified(1);
@@ -170,8 +171,13 @@ TEST_F(LoginBoxes, LoggingInWithALinkedFileAsksEachQuestionAboveTheLoginDialog)
     deliver_posted();
     ASSERT_EQ(clicker.boxes.size(), 4u) << clicker.describe();
     EXPECT_EQ(clicker.boxes[0].text, QStringLiteral("Preset manager file modified, save?"));
+    // Each save question names the preset it is about.
+    const QStringList subjects{"Preset 1 (" + files.filePath(QStringLiteral("design1.orv")) + ")",
+                               QStringLiteral("Preset 2 (New)"),
+                               "Preset 3 (" + files.filePath(QStringLiteral("design3.orv")) + ")"};
     for (size_t i = 1; i < 4; ++i)
-        EXPECT_EQ(clicker.boxes[i].text, kModified) << clicker.describe();
+        EXPECT_EQ(clicker.boxes[i].text.toStdString(), (subjects[qsizetype(i - 1)] + QLatin1Char('\n') + kModified).toStdString())
+            << clicker.describe();
     EXPECT_EQ(clicker.misplaced(), "") << "boxes not above every window of the program, or not answered by a click";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(login_dialog_shown(), nullptr);

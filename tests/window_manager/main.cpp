@@ -1,7 +1,10 @@
 // Entry of the tests that need a window manager: the process starts an X server of its own
-// with openbox on it (x_display.h) and runs the application on it through the xcb platform, in
-// folders of its own (support/test_process.h), its modal windows waiting for an answer a
-// bounded time (support/modal_deadline.h). Listing the tests needs no display.
+// with a window manager on it (openbox, or the one TESSALY_WINDOW_MANAGER names; x_display.h)
+// and runs the application on it through the xcb platform, in folders of its own
+// (support/test_process.h), its modal windows waiting for an answer a bounded time
+// (support/modal_deadline.h), as on a desktop without a platform theme, or on the desktop that
+// TESSALY_TEST_DESKTOP names (its XDG_CURRENT_DESKTOP: "GNOME", "XFCE"), whose platform theme
+// Qt then loads where it is installed. Listing the tests needs no display.
 #include "window_manager_display.h"
 #include "x_display.h"
 
@@ -34,9 +37,12 @@ int main(int argc, char** argv)
     g_display = x.name();
     qputenv("DISPLAY", x.name().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    // Qt's own dialogs, as on a desktop without a platform theme.
     qunsetenv("QT_QPA_PLATFORMTHEME");
-    qunsetenv("XDG_CURRENT_DESKTOP");
+    const QByteArray desktop = qgetenv("TESSALY_TEST_DESKTOP");
+    if (desktop.isEmpty())
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    else
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
     qunsetenv("WAYLAND_DISPLAY");
     QApplication app(argc, argv);
     const ModalLoopWatch modal_loops;

@@ -33,17 +33,21 @@
 namespace {
 constexpr int kServerLimitMs = 5000;
 
-// Records where on the screen the program last saw the pointer move, over any of its widgets.
+// Records where on the screen the program last saw the pointer move, over any of its widgets,
+// and whether it saw a button pressed.
 class PointerSeen : public QObject {
 public:
     PointerSeen() { qApp->installEventFilter(this); }
     QPoint last{-1, -1};
+    bool pressed = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::MouseMove)
             last = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        else if (e->type() == QEvent::MouseButtonPress)
+            pressed = true;
         return false;
     }
 };
@@ -89,8 +93,12 @@ protected:
         x.move_pointer(x.to_root(uint32_t(w->window()->winId()), w->mapTo(w->window(), at)));
         x.press(3);
         QMenu* menu = nullptr;
-        pump_until([&menu] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-                   kServerLimitMs);
+        // The button is let go once the server shows the menu, as a hand lets it go: before,
+        // the window manager may take the release (the program then sees none).
+        pump_until([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && x.viewable(uint32_t(menu->winId()));
+        }, kServerLimitMs);
         x.release(3);
         deliver_posted();
         return menu;
@@ -161,7 +169,9 @@ TEST_F(RightClickGrab, a_knob_stays_where_it_is_after_a_right_click_and_escape)
 }
 
 // A right press on a group window's move grip held the grip, and the menu took the release:
-// the window's edges no longer resized until a release on the grip.
+// the window's edges no longer resized until a release on the grip. Under xfwm4 the program
+// sees no release of that button at all (the window manager keeps it while the menu shows),
+// and the pointer's moves go on reaching the grip: the press on the edge finds its side itself.
 TEST_F(RightClickGrab, a_group_windows_edges_resize_after_a_right_click_on_its_grip)
 {
     TImageForm* m = monitor();
@@ -181,11 +191,14 @@ TEST_F(RightClickGrab, a_group_windows_edges_resize_after_a_right_click_on_its_g
 
     // The right edge dragged 30 pixels in with the left button.
     const int width = w->width();
-    const uint32_t id = uint32_t(w->winId());
     ASSERT_TRUE(move_over(w, {width - 3, 100}));
-    x.press(1);
-    x.move_pointer(x.to_root(id, {width - 18, 100}));
-    x.move_pointer(x.to_root(id, {width - 33, 100}));
+    {
+        PointerSeen seen;
+        x.press(1);
+        ASSERT_TRUE(pump_until([&] { return seen.pressed; }, kServerLimitMs)) << "the press reached the window";
+    }
+    ASSERT_TRUE(move_over(w, {width - 18, 100}));
+    ASSERT_TRUE(move_over(w, {width - 33, 100}));
     x.release(1);
     EXPECT_TRUE(pump_until([&] { return w->width() == width - 30; }, kServerLimitMs))
         << "width " << w->width() << ", was " << width;

@@ -35,9 +35,10 @@ template <typename T>
 using xcb_reply = std::unique_ptr<T, free_deleter>;
 
 // Starts `args` with `env` (null: this process's), its input and output on /dev/null; the
-// descriptors this process opened without close-on-exec stay open in it. -1 when it could not
-// be started.
-pid_t spawn(const std::vector<std::string>& args, char** env)
+// descriptors this process opened without close-on-exec stay open in it. With `own_group` it
+// leads a process group of its own, which end_process ends whole. -1 when it could not be
+// started.
+pid_t spawn(const std::vector<std::string>& args, char** env, bool own_group = false)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -48,17 +49,25 @@ pid_t spawn(const std::vector<std::string>& args, char** env)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (own_group) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env ? env : environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), env ? env : environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
 
-void end_process(pid_t& pid)
+// Ends the process (with `group`, every process of the group it leads) and waits for it.
+void end_process(pid_t& pid, bool group = false)
 {
     if (pid <= 0)
         return;
-    ::kill(pid, SIGTERM);
+    ::kill(group ? -pid : pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
     pid = -1;
@@ -93,11 +102,30 @@ bool window_manager_runs(xcb_connection_t* c)
     const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     return property_bytes(c, root_of(c), check, XCB_ATOM_WINDOW).size() >= 4;
 }
+
+// How a window manager is started on a display of its own: without a session manager, with its
+// own defaults. xfwm4 reads its settings over a session bus of its own.
+struct window_manager_s {
+    const char* name;
+    std::vector<std::string> command;
+};
+
+const window_manager_s kWindowManagers[] = {
+    {"openbox", {"openbox", "--sm-disable"}},
+    {"xfwm4", {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"}},
+    {"metacity", {"metacity", "--sm-disable"}},
+};
 } // namespace
+
+QString ManagedXDisplay::window_manager()
+{
+    const QString named = qEnvironmentVariable("TESSALY_WINDOW_MANAGER");
+    return named.isEmpty() ? QStringLiteral("openbox") : named;
+}
 
 ManagedXDisplay::~ManagedXDisplay()
 {
-    end_process(manager_);
+    end_process(manager_, true);
     end_process(server_);
     if (!config_home_.isEmpty())
         QDir(config_home_).removeRecursively();
@@ -112,15 +140,23 @@ bool ManagedXDisplay::start(QString* error)
     };
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         return fail(QStringLiteral("Xvfb is not installed (scripts/deps.sh installs it)"));
-    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-        return fail(QStringLiteral("openbox is not installed (scripts/deps.sh installs it)"));
+    const QString manager = window_manager();
+    const window_manager_s* chosen = nullptr;
+    for (const window_manager_s& m : kWindowManagers)
+        if (manager == QLatin1String(m.name))
+            chosen = &m;
+    if (!chosen)
+        return fail(QStringLiteral("no window manager named %1 (TESSALY_WINDOW_MANAGER: openbox, xfwm4 or metacity)").arg(manager));
+    for (const std::string& program : {chosen->command.front(), std::string(chosen->name)})
+        if (QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty())
+            return fail(QStringLiteral("%1 is not installed (scripts/deps.sh installs it)").arg(QString::fromStdString(program)));
 
     // The server picks a free display itself and writes its number to the pipe.
     int fds[2];
     if (::pipe(fds) != 0)
         return fail(QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1366x768x24", "-nolisten", "tcp"},
                     nullptr);
     ::close(fds[1]);
     QByteArray number;
@@ -153,13 +189,15 @@ bool ManagedXDisplay::start(QString* error)
             env_strings.emplace_back(*e);
     env_strings.push_back("DISPLAY=" + display_.toStdString());
     env_strings.push_back("XDG_CONFIG_HOME=" + config_home_.toStdString());
+    // No accessibility bus for a GTK window manager.
+    env_strings.push_back("NO_AT_BRIDGE=1");
     std::vector<char*> env;
     for (std::string& s : env_strings)
         env.push_back(s.data());
     env.push_back(nullptr);
-    manager_ = spawn({"openbox", "--sm-disable"}, env.data());
+    manager_ = spawn(chosen->command, env.data(), true);
     if (manager_ <= 0)
-        return fail(QStringLiteral("openbox could not be started"));
+        return fail(QStringLiteral("%1 could not be started").arg(manager));
 
     // Waits for the root's property changes until the window manager names itself there.
     xcb_connection_t* c = xcb_connect(display_.toLocal8Bit().constData(), nullptr);
@@ -180,7 +218,7 @@ bool ManagedXDisplay::start(QString* error)
         runs = window_manager_runs(c);
     }
     xcb_disconnect(c);
-    return runs ? true : fail(QStringLiteral("openbox did not take the screen of %1").arg(display_));
+    return runs ? true : fail(QStringLiteral("%1 did not take the screen of %2").arg(manager, display_));
 }
 
 XServerView::XServerView(const QString& display)

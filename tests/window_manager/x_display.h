@@ -1,6 +1,8 @@
 #pragma once
-// An X server of the test process's own (Xvfb on a display it picks itself) managed by openbox,
-// and what the tests ask of that server: the order in which it stacks the top-level windows,
+// An X server of the test process's own (Xvfb on a display it picks itself, 1366 x 768, the
+// smallest screen the program is laid out for) managed by a window manager (openbox, or the one
+// the environment variable TESSALY_WINDOW_MANAGER names: openbox, xfwm4 or metacity), and what
+// the tests ask of that server: the order in which it stacks the top-level windows,
 // where a window lies on the screen, the windows the window manager manages, and pointer
 // moves, presses and clicks (XTEST) that the server delivers, as a user's, to whichever window
 // shows at that point.
@@ -14,10 +16,13 @@
 
 struct xcb_connection_t;
 
-// Xvfb and openbox, started before the application connects to the display and ended with
-// this object.
+// Xvfb and its window manager, started before the application connects to the display and
+// ended with this object.
 class ManagedXDisplay {
 public:
+    // The window manager the environment asks for ("openbox" when it names none).
+    static QString window_manager();
+
     ManagedXDisplay() = default;
     ~ManagedXDisplay();
     ManagedXDisplay(const ManagedXDisplay&) = delete;
@@ -31,7 +36,7 @@ public:
 
 private:
     pid_t server_ = -1;
-    pid_t manager_ = -1;
+    pid_t manager_ = -1; // leads a process group of its own (the window manager and its helpers)
     QString display_;
     QString config_home_;
 };

@@ -353,7 +353,7 @@ TEST_F(OutsideInputTest, APresetManagerFileGivesADocumentToOneSlotOnly)
         boxes.answers = {MsgAnswer::Cancel};
         ASSERT_TRUE(manager->open_file(path("swap.opm")));
         ASSERT_EQ(boxes.calls.size(), 2u) << boxes.describe();
-        EXPECT_EQ(boxes.calls[0].text, QStringLiteral("File has been modified. Save changes?"));
+        EXPECT_EQ(boxes.calls[0].text, "Preset 1 (" + path("b.orv") + QStringLiteral(")\nFile has been modified. Save changes?"));
         EXPECT_EQ(boxes.calls[1].text, QStringLiteral("Preset 1: The filename is the same as preset 2"));
     }
     EXPECT_EQ(preset_slots[1].file_name, path("b.orv"));

@@ -6,13 +6,33 @@
 #include "support/msgbox_recorder.h"
 
 #include <deque>
+#include <functional>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
 
 namespace {
 
-class PresetSlotsTest : public PresetCommandsTest {};
+class PresetSlotsTest : public PresetCommandsTest {
+protected:
+    // Started again in slot 1, slot 3 holding a modified new design ("Two") and slot 1 a
+    // modified design saved as zero.orv ("Zero"), the program back in slot 1.
+    void modify_slots_one_and_three()
+    {
+        ctx.set_current_preset_slot(0);
+        ctx.set_design_modified(0);
+        start();
+        ASSERT_TRUE(slot_commands->preset_manager_select(2));
+        parameter_table = {make_row(0x30000, "Two")};
+        ctx.set_design_modified(1);
+        ASSERT_TRUE(slot_commands->preset_manager_select(0));
+        EXPECT_EQ(ctx.design_modified(), 0);
+        parameter_table = {make_row(0x10000, "Zero")};
+        dialog_answers = {path("zero.orv")};
+        ASSERT_TRUE(commands->file_save_as());
+        ctx.set_design_modified(1);
+    }
+};
 
 } // namespace
 
@@ -142,18 +162,7 @@ TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MsgBoxRecorder boxes;
-        ctx.set_current_preset_slot(0);
-        ctx.set_design_modified(0);
-        start();
-        ASSERT_TRUE(slot_commands->preset_manager_select(2));
-        parameter_table = {make_row(0x30000, "Two")};
-        ctx.set_design_modified(1);
-        ASSERT_TRUE(slot_commands->preset_manager_select(0));
-        EXPECT_EQ(ctx.design_modified(), 0);
-        parameter_table = {make_row(0x10000, "Zero")};
-        dialog_answers = {path("zero.orv")};
-        ASSERT_TRUE(commands->file_save_as());
-        ctx.set_design_modified(1);
+        ASSERT_NO_FATAL_FAILURE(modify_slots_one_and_three());
         ctx.set_pm_file_modified(1);
         boxes.calls.clear();
         selected.clear();
@@ -169,6 +178,34 @@ TEST_F(PresetSlotsTest, ExitAsksAboutModifiedDesignsInOtherSlots)
             EXPECT_EQ(current_file_name, path("zero.orv"));
             EXPECT_EQ(selected.empty() ? 0 : selected.back(), 0) << "the windows show the open slot";
         }
+    }
+}
+
+// The preset manager's New and Open ask about the modified design of each slot in a row (the
+// log-in of a user with a linked file opens it so too): each question names its slot and file.
+TEST_F(PresetSlotsTest, EachSaveQuestionOfTheRunOverTheSlotsNamesItsSlot)
+{
+    const QString question = QStringLiteral("File has been modified. Save changes?");
+    struct run_case_s {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const run_case_s cases[] = {
+        {"preset manager New", [this] { return manager->pm_new(); }},
+        {"preset manager Open", [this] { return manager->open_file(path("none.opm")); }},
+    };
+    ASSERT_TRUE(save_file_bytes(path("none.opm"), write_pm_file({QString(), QString(), QString()}), nullptr));
+    for (const run_case_s& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxRecorder boxes;
+        ASSERT_NO_FATAL_FAILURE(modify_slots_one_and_three());
+        ctx.set_pm_file_modified(0);
+        boxes.calls.clear();
+        boxes.answers = {MsgAnswer::No, MsgAnswer::No};
+        EXPECT_TRUE(c.run());
+        QStringList texts;
+        for (const auto& call : boxes.calls) texts << call.text;
+        EXPECT_EQ(texts, (QStringList{"Preset 1 (" + path("zero.orv") + ")\n" + question, "Preset 3 (New)\n" + question}));
     }
 }
 
@@ -256,7 +293,7 @@ TEST_F(PresetSlotsTest, OpeningAPresetManagerFile)
     ASSERT_EQ(boxes.calls.size(), 2u);
     EXPECT_EQ(boxes.calls[0].caption, QStringLiteral("Error"));
     EXPECT_TRUE(boxes.calls[0].text.startsWith(QStringLiteral("Preset 3: Cannot open file"))) << boxes.calls[0].text.toStdString();
-    EXPECT_EQ(boxes.calls[1].text, QStringLiteral("File has been modified. Save changes?"));
+    EXPECT_EQ(boxes.calls[1].text, "Preset 1 (" + path("own.orv") + QStringLiteral(")\nFile has been modified. Save changes?"));
     // The saved design of slot 0 holds the change.
     design_document_s own;
     doc_error_s error;
