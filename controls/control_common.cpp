@@ -156,7 +156,10 @@ shared_popup_s& build_shared(const popup_layout_s& layout)
     shared_popup_s* self = &sp;
     sp.menu = new QMenu;
     sp.menu->setObjectName(QStringLiteral("PopupMenu1"));
-    QObject::connect(sp.menu, &QMenu::aboutToShow, sp.menu, [self] {
+    // The handlers' context: a menu cuts every connection of an action to itself when the
+    // action is taken out, which a fill for a control that lacks the item does.
+    QObject* const hub = new QObject(sp.menu);
+    QObject::connect(sp.menu, &QMenu::aboutToShow, hub, [self] {
         if (self->target)
             self->target->popup_opening();
     });
@@ -168,7 +171,7 @@ shared_popup_s& build_shared(const popup_layout_s& layout)
         QAction* top = nullptr;
         if (item.channel_kind == 0) {
             top = new QAction(caption, sp.menu);
-            QObject::connect(top, &QAction::triggered, sp.menu, [self, i] {
+            QObject::connect(top, &QAction::triggered, hub, [self, i] {
                 if (self->target)
                     self->target->popup_clicked(static_cast<int>(i), -1);
             });
@@ -183,15 +186,15 @@ shared_popup_s& build_shared(const popup_layout_s& layout)
                                       sub);
                 a->setCheckable(true);
                 group->addAction(a);
-                QObject::connect(a, &QAction::changed, sp.menu, [self, i] { read_back(*self, i); });
-                QObject::connect(a, &QAction::triggered, sp.menu, [self, i, n] {
+                QObject::connect(a, &QAction::changed, hub, [self, i] { read_back(*self, i); });
+                QObject::connect(a, &QAction::triggered, hub, [self, i, n] {
                     if (self->target)
                         self->target->popup_clicked(static_cast<int>(i), n);
                 });
                 items.push_back(a);
             }
         }
-        QObject::connect(top, &QAction::changed, sp.menu, [self, i] { read_back(*self, i); });
+        QObject::connect(top, &QAction::changed, hub, [self, i] { read_back(*self, i); });
         sp.top.push_back(top);
         sp.subs.push_back(sub);
         sp.sub_items.push_back(std::move(items));

@@ -4,6 +4,7 @@
 // menu was filled for. Changes made through the menu while it is filled for a control are that
 // control's.
 #include "control_test_support.h"
+#include "support/as_user.h"
 
 #include "controls/bmp_knob.h"
 #include "controls/brix_imled.h"
@@ -115,6 +116,30 @@ TEST_F(popup_menu_test, a_removed_submenu_is_not_in_the_menu_and_a_gone_control_
     EXPECT_EQ(clicks, 0);
     TSCheckButton other;
     EXPECT_EQ(captions(other.popup_menu()), QStringList({"Copy", "TTL_In", "TTL_Out", "Delete"}));
+}
+
+// Filled for a control that lacks an item, the menu takes its items out and puts them back:
+// chosen afterwards from the menu a right click opens, each still reaches its control (a user's
+// "Copy" on a check button did nothing once a group window's check button had shown its menu).
+TEST_F(popup_menu_test, items_taken_out_by_one_fill_still_reach_the_control_of_the_next)
+{
+    TSCheckButton lacking, full;
+    lacking.remove_channel_menu(channel_ttl_in);
+    std::vector<QWidget*> copied;
+    for (TSCheckButton* c : {&lacking, &full}) {
+        c->on_popup_item(QStringLiteral("Copy"), [&copied, c] { copied.push_back(c); });
+        c->resize(60, 30);
+        c->show();
+    }
+    ASSERT_TRUE(as_user::choose_from_menu(&lacking, QStringLiteral("Copy")));
+    ASSERT_TRUE(as_user::choose_from_menu(&full, QStringLiteral("Copy")));
+    ASSERT_TRUE(as_user::choose_from_menu(&lacking, QStringLiteral("Copy")));
+    EXPECT_EQ(copied, (std::vector<QWidget*>{&lacking, &full, &lacking}));
+
+    // A change made through the menu is still the filled control's.
+    lacking.popup_menu();
+    full.popup_item(QStringLiteral("Delete"))->setVisible(false);
+    EXPECT_FALSE(full.popup_item_visible(QStringLiteral("Delete")));
 }
 
 TEST_F(popup_menu_test, every_kind_keeps_its_items_and_submenus)

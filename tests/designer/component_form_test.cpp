@@ -602,26 +602,29 @@ TEST_F(ComponentFormTest, KnobsOfEqBandsMoveTheirBandAndFadersDoNot)
 TEST_F(ComponentFormTest, CopyTogglesAControlInTheClipboardButKeepsTheOnlyEntry)
 {
     home.table(QStringLiteral("T_All"), kAllTable);
-    make_module(QStringLiteral("T_All"));
-    QAction* knob_copy = main_of<TBMPKnob>(0)->popup_item(QStringLiteral("&Copy"));
-    QAction* button_copy = main_of<TSCheckButton>(2)->popup_item(QStringLiteral("Copy"));
-    QAction* graph_copy = main_of<TGrp_Btn>(10)->copy_item();
+    make_module(QStringLiteral("T_All"))->show();
+    // Each copy chosen from the control's own menu, opened by a right click.
+    const auto copy_knob = [this] { return as_user::choose_from_menu(main_of<TBMPKnob>(0), QStringLiteral("&Copy")); };
+    const auto copy_button = [this] { return as_user::choose_from_menu(main_of<TSCheckButton>(2), QStringLiteral("Copy")); };
+    const auto copy_graph = [this] { return as_user::choose_from_menu(main_of<TGrp_Btn>(10), QStringLiteral("Copy")); };
 
-    knob_copy->trigger();
+    ASSERT_TRUE(copy_knob());
     ASSERT_EQ(control_clipboard.size(), 1u);
     EXPECT_EQ(control_clipboard[0].row, 0);
     EXPECT_EQ(control_clipboard[0].class_name, QByteArray("TBMPKnob"));
     EXPECT_EQ(shell.controls.clipboard_source(0), main_control(0));
-    button_copy->trigger();
-    graph_copy->trigger();
+    ASSERT_TRUE(copy_button());
+    for (auto& c : control_clipboard) fprintf(stderr, "clip %d %s\n", c.row, c.class_name.constData());
+    ASSERT_TRUE(copy_graph());
+    for (auto& c : control_clipboard) fprintf(stderr, "clip2 %d %s\n", c.row, c.class_name.constData());
     ASSERT_EQ(control_clipboard.size(), 3u);
     EXPECT_EQ(control_clipboard[2].class_name, QByteArray("TGrp_Btn"));
     EXPECT_EQ(control_clipboard[2].row, 10);
-    button_copy->trigger();  // out again
+    ASSERT_TRUE(copy_button()); // out again
     ASSERT_EQ(control_clipboard.size(), 2u);
     EXPECT_EQ(shell.controls.clipboard_source(1), main_control(10));
-    knob_copy->trigger();
-    graph_copy->trigger();   // the only entry stays
+    ASSERT_TRUE(copy_knob());
+    ASSERT_TRUE(copy_graph()); // the only entry stays
     ASSERT_EQ(control_clipboard.size(), 1u);
     EXPECT_EQ(shell.controls.clipboard_source(0), main_control(10));
 }

@@ -2,7 +2,8 @@
 // What a user does to a list box, a check box, a text box and a spin box, as the events a user
 // makes: clicks on the box and on an entry of its open list, a drag into the list, keys in the
 // open list or on the closed box, the wheel; a click on a check box's square; a click into a
-// text box or a spin box, Ctrl+A, typing, then Return or Tab. None of them sets an index, a
+// text box or a spin box, Ctrl+A, typing, then Return or Tab; a right click on a widget and a
+// click on an item of the menu it opens. None of them sets an index, a
 // text, a state or a value directly. Each returns whether the user could do it (the list
 // opened, the entry showed, the list closed, the box had the focus), saying what went wrong
 // otherwise.
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QSpinBox>
@@ -257,6 +259,43 @@ inline ::testing::AssertionResult activate_window_of(QWidget* w)
         QApplication::setActiveWindow(window);
     if (QApplication::activeWindow() != window)
         return ::testing::AssertionFailure() << "the window of " << name_of(w) << " is not the active one";
+    return ::testing::AssertionSuccess();
+}
+
+// ---- menus ------------------------------------------------------------------------------------
+
+// A right click on the middle of `w` through its window, as the window system delivers it (the
+// press opens the widget's menu), then a click on the menu's item `caption`: the menu closes.
+inline ::testing::AssertionResult choose_from_menu(QWidget* w, const QString& caption)
+{
+    QWidget* window = w->window();
+    if (!w->isVisible() || !window->windowHandle())
+        return ::testing::AssertionFailure() << name_of(w) << " does not show";
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      w->mapTo(window, w->rect().center()));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return ::testing::AssertionFailure() << "a right click on " << name_of(w) << " opened no menu";
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->text() == caption)
+            item = a;
+    if (!item) {
+        menu->close();
+        return ::testing::AssertionFailure() << "the menu of " << name_of(w) << " shows no \"" << caption.toStdString()
+                                             << "\"";
+    }
+    // The pointer goes down the menu onto the item, then clicks it.
+    const QPoint on_item = menu->actionGeometry(item).center();
+    for (int y = 2; y < on_item.y(); y += 4)
+        QTest::mouseMove(menu, QPoint(on_item.x(), y));
+    QTest::mouseMove(menu, on_item);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, on_item);
+    if (QApplication::activePopupWidget() == menu) {
+        menu->close();
+        return ::testing::AssertionFailure() << "a click on \"" << caption.toStdString() << "\" left the menu of "
+                                             << name_of(w) << " open";
+    }
     return ::testing::AssertionSuccess();
 }
 
