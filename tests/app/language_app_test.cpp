@@ -3,6 +3,7 @@
 // design window comes up in it, and the next start of the program comes up in it again.
 #include "app_fixture.h"
 
+#include "admin/lang_names.h"
 #include "admin/lang_set_file.h"
 #include "admin/ui/lang_dialogs.h"
 #include "admin/ui/language_main_form.h"
@@ -13,11 +14,13 @@
 #include "dsp/ui/md_form.h"
 #include "comm/ui/mcu_std_form.h"
 #include "comm/ui/update_form.h"
+#include "platform/paths.h"
 #include "support/gallery.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +39,22 @@ namespace {
 
 class LanguagesInTheProgram : public StartedProgram {
 protected:
+    // Each test starts with no language of its own: what an earlier test of this process saved
+    // in the program folder (the language files, their list) goes first.
+    void SetUp() override
+    {
+        const QDir folder(platform::program_dir());
+        const QStringList saved = folder.entryList({QStringLiteral("*") + QLatin1String(kLangFileSuffix),
+                                                    QLatin1String(kLangSetFileName)},
+                                                   QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : saved) {
+            const QString file = folder.filePath(name);
+            ASSERT_TRUE(QFileInfo(file).isDir() && !QFileInfo(file).isSymLink() ? QDir(file).removeRecursively()
+                                                                                  : QFile::remove(file))
+                << "cannot remove " << file.toStdString();
+        }
+        StartedProgram::SetUp();
+    }
     TLanguage_Main* editor() { return shell.windows.Language_Main; }
     QString path(const QString& name) { return editor()->program_dir() + name; }
     // Sets the translation of one item in `language` as a user types it into the grid of the
