@@ -7,10 +7,7 @@
 // click where the X server shows it. A refusal still open when "Data synchronize" opens the
 // status dialog, which stays on top, stays above it too.
 #include "box_clicker.h"
-#include "window_manager_display.h"
-#include "x_display.h"
-
-#include "app/firmware_update_fixture.h"
+#include "identified_program_fixture.h"
 #include "support/pump.h"
 
 #include "app/msgbx_form.h"
@@ -40,23 +37,8 @@ constexpr int kRefusalLimitMs = 20000;
 // The program with a compiled design in its slot and the processor identified on its port;
 // the windows of a test are opened as the user opens them, and the boxes are real from the
 // second press on.
-class RefusalBoxes : public FirmwareUpdateFixture {
+class RefusalBoxes : public IdentifiedProgramOnServer {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.connected()) << window_manager_display().toStdString();
-        FirmwareUpdateFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(compile_a_design());
-        identify();
-        boxes.calls.clear();
-    }
-    void TearDown() override
-    {
-        boxes.install();
-        FirmwareUpdateFixture::TearDown();
-    }
 
     // Each window opened by its menu item, shown by the X server.
     void open(std::initializer_list<std::pair<QAction*, QWidget*>> windows)
@@ -79,8 +61,6 @@ protected:
         EXPECT_EQ(clicker.boxes[0].text, refusal);
         EXPECT_EQ(clicker.misplaced(), "") << "a box not above every window of the program, or not answered by a click";
     }
-
-    XServerView x{window_manager_display()};
 };
 
 TEST_F(RefusalBoxes, CheckAtOnceAfterStoreIsRefusedAboveTheStoreWindow)

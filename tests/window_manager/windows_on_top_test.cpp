@@ -4,10 +4,7 @@
 // (Tools). The window that stays on top stands above every window of the program that does not,
 // and a click on its button where the X server shows it reaches it ("Store" starts the store).
 #include "box_clicker.h"
-#include "window_manager_display.h"
-#include "x_display.h"
-
-#include "app/firmware_update_fixture.h"
+#include "identified_program_fixture.h"
 #include "support/pump.h"
 
 #include "comm/store_steps.h"
@@ -27,19 +24,8 @@ namespace {
 constexpr int kStackingLimitMs = 5000;
 } // namespace
 
-class WindowsOnTop : public FirmwareUpdateFixture {
+class WindowsOnTop : public IdentifiedProgramOnServer {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.connected()) << window_manager_display().toStdString();
-        FirmwareUpdateFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(compile_a_design());
-        identify();
-        boxes.calls.clear();
-    }
-
     // The program's windows that show, do not stay on top and stand above `w` on the server.
     QStringList standing_above(QWidget* w) const
     {
@@ -58,8 +44,6 @@ protected:
         }
         return out;
     }
-
-    XServerView x{window_manager_display()};
 };
 
 TEST_F(WindowsOnTop, AWindowThatStaysOnTopOpensAboveTheWindowTheUserWorksIn)
