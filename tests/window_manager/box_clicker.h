@@ -197,6 +197,7 @@ private:
                 return;
             box_ = b;
             pressed_ = nullptr;
+            answered_for_user_ = false;
             shown_at_.invalidate();
             button_at_ = QPoint(-1, -1);
             active_ = true;
@@ -246,6 +247,15 @@ private:
             // Where the server shows the button, the user clicks.
             pressed_ = b;
             record.pressed = b->text().remove(QLatin1Char('&'));
+            // The answer is counted when it comes: the program may go on past the box (and the
+            // test end) before this clicker's next turn.
+            if (auto* d = qobject_cast<QDialog*>(box_.data())) {
+                const size_t index = boxes.size() - 1;
+                QObject::connect(d, &QDialog::finished, &poll_, [this, index] {
+                    if (!answered_for_user_)
+                        boxes[index].answered_by_click = true;
+                });
+            }
             x_.click(button_at_);
             phase_ = phase::clicked;
             since_.restart();
@@ -255,6 +265,7 @@ private:
             return;
         // The click went to another window: the box is answered as the click meant it.
         active_ = false;
+        answered_for_user_ = true;
         QPointer<QWidget> box = box_;
         if (pressed_)
             pressed_->click();
@@ -268,6 +279,7 @@ private:
     QPointer<QWidget> box_;
     QPointer<QAbstractButton> pressed_;
     bool active_ = false;
+    bool answered_for_user_ = false; // the clicker answers a box that its click did not reach
     phase phase_ = phase::showing;
     QElapsedTimer since_;
     QElapsedTimer shown_at_;
